@@ -1,0 +1,32 @@
+#include "base/errors.h"
+
+#include "base/strings.h"
+
+namespace ks {
+
+void Wrap(std::string_view context) {
+  std::string cause;
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    cause = e.what();
+  } catch (...) {
+    cause = "unknown error";
+  }
+  // Still inside the caller's handler, so the original exception is the one nested.
+  std::throw_with_nested(WrappedError(StrCat(context, ": ", cause)));
+}
+
+std::string RootMessage(const std::exception& e) {
+  const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
+  if (nested == nullptr || nested->nested_ptr() == nullptr) return e.what();
+  try {
+    std::rethrow_exception(nested->nested_ptr());
+  } catch (const std::exception& inner) {
+    return RootMessage(inner);
+  } catch (...) {
+    return e.what();
+  }
+}
+
+}  // namespace ks

@@ -1,0 +1,128 @@
+#include "base/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "base/strings.h"
+#include "absl/strings/str_format.h"
+#include "base/errors.h"
+
+namespace ks {
+namespace fs = std::filesystem;
+namespace {
+
+[[noreturn]] void ThrowErrno(std::string_view op, const fs::path& path, int err) {
+  std::string message = absl::StrFormat("%s %s: %s", op, path.string(), std::strerror(err));
+  if (err == ENOENT) throw NotFound(message);
+  if (err == EACCES || err == EPERM) throw PermissionDenied(message);
+  if (err == EEXIST) throw AlreadyExists(message);
+  throw std::runtime_error(message);
+}
+
+// Closes a descriptor on scope exit unless released.
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+void SyncDir(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // best effort: the rename itself already happened
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(StrCat("write: ", std::strerror(errno)));
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void WriteFileAtomicWith(const fs::path& path, fs::perms mode,
+                         const std::function<void(int fd)>& write) {
+  const fs::path dir = path.parent_path();
+  std::string temp = (dir / StrCat(".", path.filename().string(), ".tmp-XXXXXX")).string();
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back('\0');
+  FdCloser fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.get() < 0) ThrowErrno("create temporary file for", path, errno);
+  temp.assign(name.data());
+  try {
+    if (::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) ThrowErrno("chmod", temp, errno);
+    write(fd.get());
+    if (::fsync(fd.get()) != 0) ThrowErrno("sync", temp, errno);
+    if (::close(fd.release()) != 0) ThrowErrno("close", temp, errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno("rename", path, errno);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  SyncDir(dir);
+}
+
+void WriteFileAtomic(const fs::path& path, std::string_view data, fs::perms mode) {
+  WriteFileAtomicWith(path, mode, [&](int fd) { WriteAll(fd, data); });
+}
+
+std::string ReadFile(const fs::path& path, size_t max_bytes) {
+  FdCloser fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) ThrowErrno("open", path, errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) ThrowErrno("stat", path, errno);
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    Errorf<InvalidArgument>("read %s: file is larger than %d bytes", path.string(), max_bytes);
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("read", path, errno);
+    }
+    if (n == 0) break;
+    if (data.size() + static_cast<size_t>(n) > max_bytes) {
+      Errorf<InvalidArgument>("read %s: file is larger than %d bytes", path.string(), max_bytes);
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+void EnsureDir(const fs::path& path, fs::perms mode) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (ec) ThrowErrno("create folder", path, ec.value());
+  fs::permissions(path, mode, fs::perm_options::replace, ec);
+  if (ec) ThrowErrno("chmod", path, ec.value());
+}
+
+bool IsSymlink(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+}  // namespace ks

@@ -1,0 +1,44 @@
+// File: base/files.h
+//
+// File helpers with the durability and permission rules the data folder needs. WriteFileAtomic
+// never leaves a half-written file under the final name: the data goes to a temporary file in
+// the same folder, is flushed to disk, and only then renamed over the target. A failure at any
+// point (including one thrown by the writer callback) removes the temporary file and leaves the
+// old file as it was.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace ks {
+
+inline constexpr std::filesystem::perms kOwnerReadWrite =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+inline constexpr std::filesystem::perms kOwnerAll = std::filesystem::perms::owner_all;
+
+// Writes `data` to `path` atomically with mode `mode`.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view data,
+                     std::filesystem::perms mode = kOwnerReadWrite);
+
+// As above, with the content produced by `write`, which receives an open file descriptor.
+// Anything `write` throws aborts the write and is rethrown.
+void WriteFileAtomicWith(const std::filesystem::path& path, std::filesystem::perms mode,
+                         const std::function<void(int fd)>& write);
+
+// Writes all of `data` to `fd`, retrying short writes; throws on failure.
+void WriteAll(int fd, std::string_view data);
+
+// Reads a whole file. Throws ks::NotFound when it does not exist, a wrapped error otherwise.
+// `max_bytes` bounds what is read; a larger file throws InvalidArgument.
+std::string ReadFile(const std::filesystem::path& path, size_t max_bytes = size_t{1} << 30);
+
+// Creates `path` and missing parents with mode `mode` (owner-only by default) and tightens an
+// existing folder's mode to it.
+void EnsureDir(const std::filesystem::path& path, std::filesystem::perms mode = kOwnerAll);
+
+// Whether `path` itself is a symbolic link (the link is not followed).
+bool IsSymlink(const std::filesystem::path& path);
+
+}  // namespace ks

@@ -1,0 +1,54 @@
+// File: support/http_server.h
+//
+// A small HTTP/1.1 server on 127.0.0.1 for tests: fake model providers, fake peers. Each request
+// is answered by the handler, called on the server's own thread (one request at a time), so the
+// handler needs no locking of its own state against other requests. The server stops and joins
+// its thread on destruction.
+//
+// Example:
+//   ks::testing::LoopbackHttpServer server([](const auto& request) {
+//     ks::testing::HttpResponse response{boost::beast::http::status::ok, request.version()};
+//     response.body() = R"({"ok":true})";
+//     return response;
+//   });
+//   Get(absl::StrCat("http://127.0.0.1:", server.port(), "/v1/models"));
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http.hpp>
+
+namespace ks::testing {
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+
+class LoopbackHttpServer {
+ public:
+  explicit LoopbackHttpServer(HttpHandler handler);
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  unsigned short port() const { return port_; }
+  // How many requests have been answered so far.
+  int request_count() const { return requests_.load(); }
+
+ private:
+  void Accept();
+
+  HttpHandler handler_;
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  unsigned short port_ = 0;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+}  // namespace ks::testing
