@@ -77,8 +77,6 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
   std::unique_ptr<Store> store(new Store(path, vault, options));
   try {
     store->Migrate();
-  } catch (const NewerDataError&) {
-    throw;
   } catch (...) {
     Wrap(absl::StrFormat("upgrading %s", path.string()));
   }

@@ -74,7 +74,8 @@ class Store {
   // owner-only, opens the pool, applies the missing migrations, re-binds
   // stored source secrets when a vault is given, and makes the file owner-only.
   // `vault` may be null; when given it must outlive the store.
-  // Throws NewerDataError for a newer file, else "upgrading <path>: ..." errors.
+  // Failures read "upgrading <path>: ..."; a file written by a newer program
+  // is refused untouched with a NewerDataError inside that wrapping.
   static std::unique_ptr<Store> Open(const std::filesystem::path& path,
                                      const vault::Vault* vault,
                                      const OpenOptions& options = {});
@@ -112,6 +113,8 @@ class Store {
   // REQUIRES: fn does not call back into the store.
   template <class Fn>
   auto Write(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
+    static_assert(!std::is_reference_v<std::invoke_result_t<Fn&, Conn&>>,
+                  "Write returns a value: a reference would outlive the transaction");
     Pool::Lease conn = pool_->Acquire();
     conn->Exec("BEGIN IMMEDIATE");
     // On a throw the lease hands the connection back, which rolls back.

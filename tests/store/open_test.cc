@@ -184,8 +184,9 @@ TEST(StoreOpen, NewerDatabaseIsRefusedUntouched) {
     try {
       Store::Open(db, nullptr, {.executable = "ksx"});
       ADD_FAILURE() << c.name << ": opened";
-    } catch (const NewerDataError& e) {
-      EXPECT_EQ(std::string(e.what()), expected) << c.name;
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "upgrading " + db.string() + ": " + expected) << c.name;
+      EXPECT_TRUE(Is<NewerDataError>(e));
     }
     EXPECT_TRUE(ReadBytes(db) == before) << c.name << ": the file changed";
     EXPECT_EQ(RecordedVersions(db), std::string(kAllVersions) + ",15");
@@ -201,7 +202,8 @@ TEST(StoreOpen, NewerDataMessageQuotesThePath) {
   try {
     Store::Open(db, nullptr);
     FAIL();
-  } catch (const NewerDataError& e) {
+  } catch (const std::exception& e) {
+    ASSERT_TRUE(Is<NewerDataError>(e));
     EXPECT_NE(std::string(e.what()).find("/backups/a\\\"b-before-upgrade-1\" (Administration"),
               std::string::npos)
         << e.what();
