@@ -166,6 +166,8 @@ TEST(VaultFile, UnreadableKeyFileIsAnError) {
   EXPECT_THROW(Open(dir / "vault.key"), std::system_error);
 }
 
+// A racing opener never reads a half-written key file: every opener ends up
+// with the one key that was created.
 TEST(VaultFile, ConcurrentCreatorsAgreeOnOneKey) {
   testing::TempDir dir;
   const fs::path key = dir / "vault.key";
@@ -176,6 +178,9 @@ TEST(VaultFile, ConcurrentCreatorsAgreeOnOneKey) {
   }
   Vault final_vault = Open(key);
   for (auto& value : sealed) EXPECT_EQ(final_vault.Open(value.get()), "same");
+  // No staging file is left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(ModeOf(key), 0600u);
 }
 
 }  // namespace
