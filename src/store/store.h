@@ -98,7 +98,8 @@ class Store {
   void set_session_idle(absl::Duration idle) { session_idle_ = idle; }
 
   // Runs fn(Conn&) on a pooled connection outside any transaction; each
-  // statement commits by itself. Returns what fn returns.
+  // statement commits by itself. Returns what fn returns. Reads that must see
+  // one consistent state across several statements belong in Write.
   // REQUIRES: fn does not call back into the store (it would wait for a
   // second connection while holding one).
   template <class Fn>
