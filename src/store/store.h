@@ -61,9 +61,9 @@ class NewerDataError : public std::runtime_error {
 };
 
 struct OpenOptions {
-  // The executable's file name, named in the advice to restore the copy taken
-  // before an upgrade (the brand record's executable name).
-  std::string executable = "kestrane";
+  // The executable's name in the advice to restore the copy taken before an
+  // upgrade; empty means the brand record's executable name.
+  std::string executable = {};
   // Source of the current time; nullptr means the system clock.
   const Clock* clock = nullptr;
 };
