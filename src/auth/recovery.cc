@@ -1,10 +1,13 @@
 #include "auth/recovery.h"
 
 #include "absl/strings/ascii.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/strings.h"
 
 namespace ks::auth {
+
+using store::RandomBytes;
+using store::Sha256Hex;
 namespace {
 
 // Fixed for every installation: stored hashes depend on it.

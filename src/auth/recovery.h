@@ -1,4 +1,4 @@
-// File: auth/recovery.h
+// File: store/recovery.h
 //
 // Single-use recovery codes for two-step sign-in: eight characters from an alphabet without
 // look-alikes, shown as "abcd-efgh". Only their hashes are stored; a code typed in capitals,

@@ -2,10 +2,14 @@
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/strings.h"
 
 namespace ks::auth {
+
+using store::NewToken;
+using store::HashToken;
+using store::ConstantTimeEqual;
 namespace {
 
 std::string Key(std::string_view text) { return std::string(text); }

@@ -1,14 +1,14 @@
-#include "auth/password.h"
+#include "store/password.h"
 
 #include <crypt.h>
 
 #include <memory>
 
 #include "absl/strings/str_format.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/text.h"
 
-namespace ks::auth {
+namespace ks::store {
 namespace {
 
 size_t CodePoints(std::string_view s) {
@@ -69,4 +69,4 @@ const std::string& DecoyHash() {
   return hash;
 }
 
-}  // namespace ks::auth
+}  // namespace ks::store
