@@ -116,6 +116,24 @@ TEST(TrieCodec, CutOffSequencesAreLeftOverUnlessFinal) {
   EXPECT_EQ(empty.consumed, 0u);
 }
 
+TEST(TrieCodec, OutputLongerThanTheInputGrowsTheBuffer) {
+  // One byte of half-width katakana gives three bytes of UTF-8.
+  std::string in(5000, static_cast<char>(0xB1));
+  std::string want;
+  for (int i = 0; i < 5000; ++i) want += U({0xFF71});
+  std::string out = "prefix";
+  ASSERT_EQ(LookupCodec("shift_jis")->DecodeAll(in, &out), CodecError::kNone);
+  EXPECT_EQ(out, "prefix" + want);
+  // Two-character strings from the pool: six bytes for two.
+  std::string pairs;
+  std::string pairs_want;
+  for (int i = 0; i < 3000; ++i) {
+    pairs += Hex("82 F5");
+    pairs_want += U({0x304B, 0x309A});
+  }
+  EXPECT_EQ(Decode(pairs, "shift_jis_2004").text, pairs_want);
+}
+
 TEST(TrieCodec, GbRunsCoverTheWholeRange) {
   const TrieTable& table = LoadTrie("gb18030");
   EXPECT_EQ(table.gb4.size(), 207u);
