@@ -50,12 +50,15 @@ std::unique_ptr<Codec> NewCodec(std::string_view name) {
 }
 
 const Codec* CodecByInfoName(std::string_view name) {
-  // guarded by codec_mu; holds at most one entry per canonical codec name
-  // (names reach it only through the codec-name table), none included.
+  // guarded by codec_mu. Only codecs that could be built are kept, so the
+  // cache never holds more than one entry per decodable codec name whatever
+  // names callers pass; a name without a codec costs a few comparisons and
+  // keeps answering none.
   static auto* const cache = new std::map<std::string, std::unique_ptr<Codec>, std::less<>>();
   std::lock_guard<std::mutex> lock(codec_mu);
   if (const auto it = cache->find(name); it != cache->end()) return it->second.get();
   std::unique_ptr<Codec> codec = NewCodec(name);
+  if (codec == nullptr) return nullptr;
   const Codec* result = codec.get();
   cache->emplace(std::string(name), std::move(codec));
   return result;
