@@ -66,6 +66,7 @@ struct Case {
 const std::map<std::string, Case>& Cases() {
   static const std::map<std::string, Case> cases = {
       {"single_byte", {"cp1252", "CP1252", Western}},
+      {"utf8", {"utf-8", "UTF-8", Japanese}},
       {"utf16", {"utf-16-le", "UTF-16LE", Japanese}},
       {"cjk_table", {"shift_jis", "SHIFT_JIS", Japanese}},
       {"iso2022", {"iso2022_jp", "ISO-2022-JP", Japanese}},

@@ -1,6 +1,7 @@
 #include "files/readers/chardet/codecs/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ks::chardet {
 namespace {
@@ -10,6 +11,20 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 inline uint8_t Byte(std::string_view data, size_t pos) {
   return static_cast<uint8_t>(data[pos]);
+}
+
+// The position of the first byte of 0x80 or above at or after `pos`, or the
+// end; eight bytes at a time.
+inline size_t SkipAscii(std::string_view data, size_t pos) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  while (data.size() - pos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data.data() + pos, 8);
+    if (word & kHighBits) break;
+    pos += 8;
+  }
+  while (pos < data.size() && Byte(data, pos) < 0x80) ++pos;
+  return pos;
 }
 
 }  // namespace
@@ -50,14 +65,9 @@ Utf8Seq Utf8Check(std::string_view data, size_t pos) {
 
 IncResult Utf8Decode(std::string_view data, bool final, std::string* out) {
   if (out != nullptr) out->reserve(out->size() + data.size());
-  size_t run_start = 0;
   size_t pos = 0;
   IncResult result{data.size(), CodecError::kNone};
-  while (pos < data.size()) {
-    if (Byte(data, pos) < 0x80) {
-      ++pos;
-      continue;
-    }
+  while ((pos = SkipAscii(data, pos)) < data.size()) {
     const Utf8Seq seq = Utf8Check(data, pos);
     if (seq.valid) {
       pos += seq.length;
@@ -70,7 +80,7 @@ IncResult Utf8Decode(std::string_view data, bool final, std::string* out) {
     }
     break;
   }
-  if (out != nullptr) out->append(data.substr(run_start, pos - run_start));
+  if (out != nullptr) out->append(data.substr(0, pos));  // valid up to `pos`
   return result;
 }
 
@@ -79,11 +89,7 @@ void Utf8Replace(std::string_view data, std::string* out) {
   out->reserve(out->size() + data.size());
   size_t run_start = 0;
   size_t pos = 0;
-  while (pos < data.size()) {
-    if (Byte(data, pos) < 0x80) {
-      ++pos;
-      continue;
-    }
+  while ((pos = SkipAscii(data, pos)) < data.size()) {
     const Utf8Seq seq = Utf8Check(data, pos);
     if (seq.valid) {
       pos += seq.length;
