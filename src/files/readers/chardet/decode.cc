@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::string_view kFallbackCodec = "cp1252";
 
+// Decoders make room for the likely output up front; a text that came out
+// much shorter gives the spare room back, since decoded files are kept.
+std::string Trimmed(std::string text) {
+  constexpr size_t kSlackBytes = 4096;
+  if (text.capacity() > text.size() + text.size() / 4 + kSlackBytes) text.shrink_to_fit();
+  return text;
+}
+
 std::mutex codec_mu;
 
 }  // namespace
@@ -75,7 +83,8 @@ Decoded Decode(std::string_view data, std::string_view name) {
   if (codec == nullptr) return {"", CodecError::kUnknownCodec};
   Decoded result;
   result.error = codec->DecodeAll(data, &result.text);
-  if (!result.ok()) result.text.clear();
+  if (!result.ok()) return {"", result.error};
+  result.text = Trimmed(std::move(result.text));
   return result;
 }
 
@@ -87,14 +96,14 @@ std::string DecodeReplace(std::string_view data, std::string_view name) {
   switch (codec->kind()) {
     case CodecKind::kUtf8:
       Utf8Replace(data, &out);
-      return out;
+      return Trimmed(std::move(out));
     case CodecKind::kSingleByte:
       static_cast<const SbcsCodec*>(codec)->DecodeReplace(data, &out);
-      return out;
+      return Trimmed(std::move(out));
     default:
       break;
   }
-  if (codec->DecodeAll(data, &out) == CodecError::kNone) return out;
+  if (codec->DecodeAll(data, &out) == CodecError::kNone) return Trimmed(std::move(out));
   return DecodeReplace(data, kFallbackCodec);
 }
 

@@ -93,7 +93,7 @@ IncResult TrieCodec::DecodeInc(std::string_view data, bool final, std::string* o
   const uint32_t* const nodes = table.nodes.data();
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
   const size_t size = data.size();
-  RawAppender sink(out, size + size / 2);
+  RawAppender sink(out, size + size / 4);
   const auto cut_off = [&](size_t at) {
     return final ? IncResult{at, CodecError::kUndecodable} : IncResult{at, CodecError::kNone};
   };

@@ -170,9 +170,9 @@ inline uint32_t ReadUnit(const uint8_t* p) {
 template <size_t kWidth, bool kBig>
 IncResult RunWide(std::string_view data, bool final, std::string* out) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-  // A UTF-16 unit gives at most 3 bytes of UTF-8 (a pair 4 for 4); UTF-32 at
-  // most 4 for 4: the room never has to grow.
-  RawAppender sink(out, data.size() / 2 * 3);
+  // A UTF-16 unit gives 1 to 3 bytes of UTF-8 (a pair 4 for 4), a UTF-32
+  // unit 1 to 4 for 4: start near the common size and grow when needed.
+  RawAppender sink(out, kWidth == 2 ? data.size() + data.size() / 4 : data.size() / 2);
   size_t pos = 0;
   while (true) {
     const size_t left = data.size() - pos;
