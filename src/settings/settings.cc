@@ -1,9 +1,7 @@
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "absl/strings/ascii.h"
@@ -13,6 +11,7 @@
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "settings/editing.h"
@@ -31,6 +30,8 @@ inline std::string_view TrimSpace(std::string_view s) {
 }
 
 constexpr size_t kMaxLineBytes = 64 * 1024;
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxFileBytes = 16 << 20;
 constexpr int64_t kBytesPerMB = 1048576;
 
 std::string Get(const Values& values, const std::string& key) {
@@ -135,15 +136,7 @@ void ParseEnvText(std::string_view text, std::string_view name, Values& out) {
 }
 
 void ReadEnvFile(const std::string& path, Values& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    throw NotFound(ks::StrCat(path, ": no such file"));
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Unavailable(ks::StrCat("open ", path, ": ", std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Unavailable(ks::StrCat("read ", path, ": ", std::strerror(errno)));
-  ParseEnvText(text, path, out);
+  ParseEnvText(ReadFile(path, kMaxFileBytes), path, out);
 }
 
 std::optional<std::string> FileValue(const std::string& path, std::string_view key) {
