@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "brand/brand.h"
 #include "cli/release_key.h"
+#include "cli/signals.h"
 #include "settings/settings.h"
 
 #ifndef KS_VERSION
@@ -25,7 +26,7 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void VersionCommand(const Invocation&, Console& console) {
+void VersionCommand(const Invocation&, Console& console, const Context&) {
   console.Out() << brand::Product() << " " << VersionText() << "\n" << ReleaseKeyLine() << "\n";
 }
 
@@ -95,7 +96,12 @@ int Run(const std::vector<std::string>& args, Console& console) {
       throw std::runtime_error(
           ks::StrCat("the ", inv.command, " command is not available in this build"));
     }
-    command(inv, console);
+    if (IsStartCommand(inv)) {
+      InterruptContext interrupt;
+      command(inv, console, interrupt.context());
+    } else {
+      command(inv, console, Context());
+    }
     console.Out().flush();
     return 0;
   } catch (const std::exception& e) {
@@ -134,6 +140,16 @@ DataDirChoice DataDirFor(std::string_view config) {
                                                    : settings::DesktopDataDir();
   if (auto dir = settings::Lookup(choice.settingsFile, "KS_DATA_DIR")) choice.dataDir = *dir;
   return choice;
+}
+
+bool IsSignInLink(std::string_view text) {
+  constexpr std::string_view kPrefix = "/api/auth/link?code=";
+  constexpr size_t kCodeDigits = 64;
+  if (!text.starts_with(kPrefix) || text.size() != kPrefix.size() + kCodeDigits) return false;
+  for (char c : text.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 bool FileExists(const std::string& path) {
