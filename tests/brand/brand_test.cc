@@ -21,7 +21,7 @@ std::string ParseError(const std::string& bytes) {
   return "";
 }
 
-TEST(Current, TheBuiltInBrandIsTheDefaultOne) {
+TEST(BrandCurrent, TheBuiltInBrandIsTheDefaultOne) {
   const Brand& b = Current();
   EXPECT_TRUE(b.IsDefault());
   EXPECT_EQ(b.Product, "Kestrane");
@@ -75,7 +75,7 @@ TEST(LoadBrand, MissingOrDamagedFilesStopTheProgram) {
   }
 }
 
-TEST(Parse, DecodingFailuresListNoValidationProblems) {
+TEST(BrandParse, DecodingFailuresListNoValidationProblems) {
   nlohmann::json misspelt = PartnerJson();
   misspelt["colors"] = nlohmann::json::object();
   nlohmann::json nested = PartnerJson();
@@ -94,7 +94,7 @@ TEST(Parse, DecodingFailuresListNoValidationProblems) {
   EXPECT_EQ(ParseError(PartnerJson().dump() + " trailing"), "");
 }
 
-TEST(Validate, EveryProblemIsNamed) {
+TEST(BrandValidate, EveryProblemIsNamed) {
   struct Case {
     std::function<void(nlohmann::json&)> change;
     std::string problem;
@@ -140,7 +140,7 @@ TEST(Validate, EveryProblemIsNamed) {
   EXPECT_EQ(ParseError(ok.dump()), "");
 }
 
-TEST(Validate, ProblemsAreJoinedInCheckOrder) {
+TEST(BrandValidate, ProblemsAreJoinedInCheckOrder) {
   nlohmann::json j = PartnerJson();
   j["package_prefix"] = "Kestrane3";
   j["product"] = "";

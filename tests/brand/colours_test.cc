@@ -88,13 +88,13 @@ TEST(CheckColours, UnmeasurableColoursAreNotMeasured) {
   }
 }
 
-TEST(Contrast, ShortFormIsDoubled) {
+TEST(BrandContrast, ShortFormIsDoubled) {
   EXPECT_EQ(Contrast("#0a8", "#fff"), Contrast("#00aa88", "#ffffff"));
   EXPECT_NEAR(*Contrast("#000", "#FFF"), 21.0, 1e-9);
   EXPECT_FALSE(Contrast("teal", "#fff").has_value());
 }
 
-TEST(RGB, ChannelFractions) {
+TEST(BrandRGB, ChannelFractions) {
   struct Case {
     std::string colour;
     std::optional<std::array<double, 3>> want;
@@ -119,7 +119,7 @@ TEST(RGB, ChannelFractions) {
   }
 }
 
-TEST(CSS, BlocksPerThemeInTokenOrder) {
+TEST(BrandCSS, BlocksPerThemeInTokenOrder) {
   Brand b;
   b.Colours.Dark = {{"--teal", "#2dd4bf"}, {"--bg", "#000"}};
   EXPECT_EQ(b.CSS(),

@@ -8,13 +8,13 @@ namespace {
 
 Brand Partner() { return Parse(PartnerJson().dump()); }
 
-TEST(Words, DefaultBrandAndEmptyTextAreUnchanged) {
+TEST(BrandWords, DefaultBrandAndEmptyTextAreUnchanged) {
   const char* text = "Kestrane 3 by Tarnholt Feldway Pty Ltd keeps kestrane.env in /etc/kestrane-3.";
   EXPECT_EQ(Current().Words(text), text);
   EXPECT_EQ(Partner().Words(""), "");
 }
 
-TEST(Words, PartnerNamesReplaceTheDefaultBrands) {
+TEST(BrandWords, PartnerNamesReplaceTheDefaultBrands) {
   struct Case {
     std::string in, out;
   };
@@ -54,13 +54,13 @@ TEST(Words, PartnerNamesReplaceTheDefaultBrands) {
   for (const Case& c : cases) EXPECT_EQ(b.Words(c.in), c.out) << c.in;
 }
 
-TEST(Document, DefaultBrandKeepsBlocksAndPlaceholder) {
+TEST(BrandDocument, DefaultBrandKeepsBlocksAndPlaceholder) {
   const std::string text =
       "a\n# brand:default-only\nonly for us\n# /brand:default-only\nSupport: ___ (your supplier fills this in)\n";
   EXPECT_EQ(Current().Document(text), "a\nonly for us\nSupport: ___ (your supplier fills this in)\n");
 }
 
-TEST(Document, PartnerDropsBlocksAndFillsSupport) {
+TEST(BrandDocument, PartnerDropsBlocksAndFillsSupport) {
   Brand b = Partner();
   b.Support = {"", "+1 555 0100", ""};
   EXPECT_EQ(b.Document("Kestrane\n# brand:default-only\nours\n# /brand:default-only\n"
@@ -73,7 +73,7 @@ TEST(Document, PartnerDropsBlocksAndFillsSupport) {
   EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)"), "Support: a\\1@acme.example");
 }
 
-TEST(Document, TheSettingsTemplateWordsFitAPartner) {
+TEST(BrandDocument, TheSettingsTemplateWordsFitAPartner) {
   Brand b = Partner();
   std::string out = b.Document("# copy it to kestrane.env beside Kestrane.exe; data in /var/lib/kestrane-3\n");
   EXPECT_EQ(out, "# copy it to acme-answers.env beside AcmeAnswers.exe; data in /var/lib/acme-answers-3\n");

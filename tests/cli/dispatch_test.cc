@@ -56,7 +56,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(Run, VersionPrintsVersionAndReleaseKeyLine) {
+TEST(CliRun, VersionPrintsVersionAndReleaseKeyLine) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({"version"}, c), 0);
   EXPECT_EQ(c.out.str(), "Kestrane " + VersionText() +
@@ -64,7 +64,7 @@ TEST(Run, VersionPrintsVersionAndReleaseKeyLine) {
   EXPECT_EQ(c.err.str(), "");
 }
 
-TEST(Run, UsageProblemsExitWithTwo) {
+TEST(CliRun, UsageProblemsExitWithTwo) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -87,7 +87,7 @@ TEST(Run, UsageProblemsExitWithTwo) {
   }
 }
 
-TEST(Run, ConsoleCommandFailureNamesTheCommand) {
+TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
   for (const char* word : {"restore", "reset-admin", "verify", "install"}) {
     SCOPED_TRACE(word);
     FakeConsole c;
@@ -101,14 +101,14 @@ TEST(Run, ConsoleCommandFailureNamesTheCommand) {
   EXPECT_EQ(c.err.str(), "manage: the manage command is not available in this build\n");
 }
 
-TEST(Run, StartFailureOfServerIsReportedAsSuch) {
+TEST(CliRun, StartFailureOfServerIsReportedAsSuch) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({"serve"}, c), 1);
   EXPECT_EQ(c.err.str(), "\nKestrane could not start: the serve command is not available in this build\n");
   EXPECT_FALSE(c.box_title.has_value());
 }
 
-TEST(Run, FailedDesktopStartShowsMessageBoxAndWaits) {
+TEST(CliRun, FailedDesktopStartShowsMessageBoxAndWaits) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({}, c), 1);
   EXPECT_EQ(c.err.str(), "\nKestrane could not start: the desktop command is not available in this build\n");
@@ -117,7 +117,7 @@ TEST(Run, FailedDesktopStartShowsMessageBoxAndWaits) {
   EXPECT_EQ(c.pauses, 1);
 }
 
-TEST(Run, HelpListsOptionsAndSucceeds) {
+TEST(CliRun, HelpListsOptionsAndSucceeds) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({"-help"}, c), 0);
   EXPECT_THAT(c.err.str(), ::testing::StartsWith("Usage of Kestrane:\n"));
@@ -173,7 +173,7 @@ std::pair<int, std::string> RunBinary(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-TEST(Executable, IsNamedAfterTheBrandAndRunsCommands) {
+TEST(CliExecutable, IsNamedAfterTheBrandAndRunsCommands) {
   EXPECT_EQ(std::filesystem::path(KS_CLI_BINARY).filename(), "Kestrane");
   auto [code, out] = RunBinary("version");
   EXPECT_EQ(code, 0);

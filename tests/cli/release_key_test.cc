@@ -40,7 +40,7 @@ TEST(ParsePublicKey, RefusesOtherTexts) {
   }
 }
 
-TEST(Fingerprint, FourGroupsOfFourUpperCaseDigits) {
+TEST(ReleaseKeyFingerprint, FourGroupsOfFourUpperCaseDigits) {
   PublicKey key;
   for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(0xa0 + i);
   std::string f = Fingerprint(key);

@@ -12,7 +12,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(All, TheThreeBuiltInDocuments) {
+TEST(LegalAll, TheThreeBuiltInDocuments) {
   const std::vector<Doc>& docs = All();
   ASSERT_EQ(docs.size(), 3u);
   const std::tuple<const char*, const char*> want[] = {
@@ -29,7 +29,7 @@ TEST(All, TheThreeBuiltInDocuments) {
   }
 }
 
-TEST(Get, ExactIdOnly) {
+TEST(LegalGet, ExactIdOnly) {
   Doc d;
   EXPECT_TRUE(Get("terms", d));
   EXPECT_EQ(d.Title, "Terms of Service");
@@ -42,7 +42,7 @@ TEST(Get, ExactIdOnly) {
   EXPECT_TRUE(json["html"].is_string());
 }
 
-TEST(Current, EveryDocumentAtItsVersion) {
+TEST(LegalCurrent, EveryDocumentAtItsVersion) {
   using Map = std::map<std::string, std::string>;
   EXPECT_EQ(Versions(), (Map{{"eula", "1.1"}, {"terms", "1.1"}, {"privacy", "1.1"}}));
   EXPECT_FALSE(Current({}));
@@ -52,7 +52,7 @@ TEST(Current, EveryDocumentAtItsVersion) {
   EXPECT_TRUE(Current({{"eula", "1.1"}, {"terms", "1.1"}, {"privacy", "1.1"}, {"cookies", "9"}}));
 }
 
-TEST(ParseDocument, TitleVersionAndDate) {
+TEST(LegalParseDocument, TitleVersionAndDate) {
   struct Case {
     std::string text, title, version, effective;
   };

@@ -140,14 +140,14 @@ TEST(ParseTemplate, CommentBlocksSectionsAndStrayLines) {
   EXPECT_EQ(docs[2], (Doc{"first", "KS_C", "", "", ""}));
 }
 
-TEST(CheckValue, RefusesQuotesAndBreaks) {
+TEST(SettingsCheckValue, RefusesQuotesAndBreaks) {
   EXPECT_EQ(CheckValue("plain value"), std::nullopt);
   for (const std::string& bad : std::vector<std::string>{"a\"b", "a'b", "a\rb", "a\nb", std::string("a\0b", 3)}) {
     EXPECT_EQ(CheckValue(bad), "a setting's value cannot contain quotes or line breaks");
   }
 }
 
-TEST(Rewrite, Goldens) {
+TEST(SettingsRewrite, Goldens) {
   struct Case {
     const char* name;
     std::string text;

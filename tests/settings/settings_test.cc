@@ -21,7 +21,7 @@ std::string ParseError(const Values& values) {
   return "";
 }
 
-TEST(Parse, EmptyMapGivesEveryDefault) {
+TEST(SettingsParse, EmptyMapGivesEveryDefault) {
   ScopedEnv no_program_data("ProgramData", nullptr);
   Settings s = Parse({});
   EXPECT_EQ(s.Listen, "127.0.0.1:8930");
@@ -48,7 +48,7 @@ TEST(Parse, EmptyMapGivesEveryDefault) {
   EXPECT_EQ(s.SyslogAddr, "");
 }
 
-TEST(Parse, ConvertsUnitsAndPaths) {
+TEST(SettingsParse, ConvertsUnitsAndPaths) {
   Settings s = Parse({{"KS_DATA_DIR", "/srv/k/./data/"},
                       {"KS_SESSION_HOURS", "+3"},
                       {"KS_RESULT_TTL_MINUTES", "5"},
@@ -77,7 +77,7 @@ TEST(Parse, ConvertsUnitsAndPaths) {
   EXPECT_EQ(s.TrustedProxies[1].String(), "192.168.0.0/16");
 }
 
-TEST(Parse, CollectsEveryProblemInOrder) {
+TEST(SettingsParse, CollectsEveryProblemInOrder) {
   struct Case {
     Values values;
     std::string error;
@@ -118,13 +118,13 @@ TEST(Parse, CollectsEveryProblemInOrder) {
   }
 }
 
-TEST(Parse, HugeNumbersDoNotWrapAround) {
+TEST(SettingsParse, HugeNumbersDoNotWrapAround) {
   Settings s = Parse({{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_SESSION_HOURS", "9223372036854775807"}});
   EXPECT_EQ(s.ResultMaxBytes, std::numeric_limits<int64_t>::max());
   EXPECT_GT(s.SessionTTL, absl::Hours(1));
 }
 
-TEST(CheckAddress, HostAndPort) {
+TEST(SettingsCheckAddress, HostAndPort) {
   struct Case {
     std::string value;
     std::string problem;  // empty: accepted
@@ -182,7 +182,7 @@ TEST(ParseProxies, AddressesAndRanges) {
   }
 }
 
-class LoadTest : public ::testing::Test {
+class SettingsLoadTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
     std::string path = (dir_ / "kestrane.env").string();
@@ -192,7 +192,7 @@ class LoadTest : public ::testing::Test {
   ks::testing::TempDir dir_;
 };
 
-TEST_F(LoadTest, MissingFileGivesDefaultsAndKeepsPath) {
+TEST_F(SettingsLoadTest, MissingFileGivesDefaultsAndKeepsPath) {
   ScopedEnv no_listen("KS_LISTEN", nullptr);
   std::string path = (dir_ / "absent.env").string();
   Settings s = Load(path, {});
@@ -200,7 +200,7 @@ TEST_F(LoadTest, MissingFileGivesDefaultsAndKeepsPath) {
   EXPECT_EQ(s.Listen, "127.0.0.1:8930");
 }
 
-TEST_F(LoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
+TEST_F(SettingsLoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
   std::string path = Write("KS_LISTEN=10.0.0.1:1\nKS_MODEL=from-file\nKS_EMBED_MODEL=file-embed\nKS_OTHER=x\n");
   ScopedEnv listen("KS_LISTEN", "10.0.0.2:2");
   ScopedEnv model("KS_MODEL", "");  // set but empty: hides the file's value
@@ -213,7 +213,7 @@ TEST_F(LoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
   EXPECT_EQ(Load(path, {{"KS_LISTEN", "127.0.0.1:9"}}).Listen, "127.0.0.1:9");
 }
 
-TEST_F(LoadTest, BadLinesAndBadValuesFail) {
+TEST_F(SettingsLoadTest, BadLinesAndBadValuesFail) {
   std::string path = Write("# fine\nKS_LISTEN=:1\nnot a setting\n");
   try {
     Load(path, {});
@@ -225,7 +225,7 @@ TEST_F(LoadTest, BadLinesAndBadValuesFail) {
   EXPECT_THROW(Load("", {}), InvalidArgument);
 }
 
-TEST_F(LoadTest, FileValueAndLookup) {
+TEST_F(SettingsLoadTest, FileValueAndLookup) {
   std::string path = Write("KS_DATA_DIR=/srv/file\nKS_EMPTY=\n");
   ScopedEnv data_dir("KS_DATA_DIR", nullptr);
   EXPECT_EQ(FileValue(path, "KS_DATA_DIR"), "/srv/file");
@@ -239,7 +239,7 @@ TEST_F(LoadTest, FileValueAndLookup) {
   EXPECT_EQ(Lookup(path, "KS_DATA_DIR"), "/srv/env");
 }
 
-TEST(MaxUploadBytes, EnvironmentOnlyWithFallback) {
+TEST(SettingsMaxUploadBytes, EnvironmentOnlyWithFallback) {
   const std::pair<const char*, int64_t> cases[] = {
       {nullptr, 209715200}, {"", 209715200}, {"abc", 209715200}, {"0", 209715200}, {"-5", 209715200},
       {"1048576", 1048576}};
@@ -250,7 +250,7 @@ TEST(MaxUploadBytes, EnvironmentOnlyWithFallback) {
   }
 }
 
-TEST(DataDirs, WindowsVariablesThenLinuxFolders) {
+TEST(SettingsDataDirs, WindowsVariablesThenLinuxFolders) {
   ScopedEnv local("LOCALAPPDATA", "/win/local");
   ScopedEnv program_data("ProgramData", "/win/programdata");
   EXPECT_EQ(DesktopDataDir(), "/win/local/Kestrane3");
@@ -265,7 +265,7 @@ TEST(DataDirs, WindowsVariablesThenLinuxFolders) {
   EXPECT_EQ(DesktopDataDir(), "/home/u/.local/share/kestrane-3");
 }
 
-TEST(Syslog, CarriesTheSevenFieldsAndTheAppName) {
+TEST(SettingsSyslog, CarriesTheSevenFieldsAndTheAppName) {
   Settings s = Parse({{"KS_SYSLOG_ADDR", "siem:6514"}, {"KS_SYSLOG_CERT", "/c"}, {"KS_SYSLOG_KEY", "/k"}});
   SyslogOptions o = s.Syslog("kestrane-app");
   EXPECT_EQ(o.Addr, "siem:6514");

@@ -30,20 +30,20 @@ mode_t Mode(const std::filesystem::path& p) {
   return st.st_mode & 07777;
 }
 
-class WriteFileTest : public ::testing::Test {
+class SettingsWriteFileTest : public ::testing::Test {
  protected:
   ks::testing::TempDir dir_;
   std::filesystem::path path_ = dir_ / "kestrane.env";
 };
 
-TEST_F(WriteFileTest, MissingFileStartsFromTheTemplateOwnerOnly) {
+TEST_F(SettingsWriteFileTest, MissingFileStartsFromTheTemplateOwnerOnly) {
   WriteFile(path_.string(), "# tmpl\n#KS_LISTEN=127.0.0.1:8930\n", {{"KS_LISTEN", ":9000"}});
   EXPECT_EQ(Slurp(path_), "# tmpl\n#KS_LISTEN=127.0.0.1:8930\nKS_LISTEN=:9000\n");
   EXPECT_EQ(Mode(path_), 0600u);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "kestrane.env.bak"));
 }
 
-TEST_F(WriteFileTest, ExistingFileIsKeptAsBakAndKeepsItsRights) {
+TEST_F(SettingsWriteFileTest, ExistingFileIsKeptAsBakAndKeepsItsRights) {
   std::ofstream(path_, std::ios::binary) << "KS_LISTEN=:1\r\n";
   ::chmod(path_.c_str(), 0640);
   WriteFile(path_.string(), "unused", {{"KS_LISTEN", ":2"}});
@@ -57,7 +57,7 @@ TEST_F(WriteFileTest, ExistingFileIsKeptAsBakAndKeepsItsRights) {
   }
 }
 
-TEST_F(WriteFileTest, RefusedValuesAndEmptyPathWriteNothing) {
+TEST_F(SettingsWriteFileTest, RefusedValuesAndEmptyPathWriteNothing) {
   std::ofstream(path_) << "KS_A=1\n";
   try {
     WriteFile(path_.string(), "", {{"KS_A", "2"}, {"KS_B", "it's"}});
@@ -75,13 +75,13 @@ TEST_F(WriteFileTest, RefusedValuesAndEmptyPathWriteNothing) {
   }
 }
 
-TEST_F(WriteFileTest, AFolderInTheWayFailsAndLeavesItAlone) {
+TEST_F(SettingsWriteFileTest, AFolderInTheWayFailsAndLeavesItAlone) {
   std::filesystem::create_directory(path_);
   EXPECT_THROW(WriteFile(path_.string(), "", {{"KS_A", "1"}}), std::exception);
   EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
-TEST_F(WriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
+TEST_F(SettingsWriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
   std::ofstream(path_) << "# start\n";
   constexpr int kThreads = 8;
   constexpr int kEditsEach = 5;
@@ -99,7 +99,7 @@ TEST_F(WriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
   EXPECT_EQ(values.size(), static_cast<size_t>(kThreads * kEditsEach));
 }
 
-TEST_F(WriteFileTest, ConcurrentWritersInTwoProcessesLoseNoEdit) {
+TEST_F(SettingsWriteFileTest, ConcurrentWritersInTwoProcessesLoseNoEdit) {
   std::ofstream(path_) << "# start\n";
   constexpr int kEditsEach = 15;
   auto edits = [this](const char* prefix) {
