@@ -165,9 +165,8 @@ std::optional<std::string> CheckAddress(std::string_view key, std::string_view v
   std::string_view host, port;
   if (!value.empty() && value[0] == '[') {
     size_t close = value.find(']');
-    if (close == std::string_view::npos || close + 1 >= value.size() || value[close + 1] != ':') {
-      return malformed();
-    }
+    // The port follows the closing bracket directly, after the value's last colon.
+    if (close == std::string_view::npos || close + 1 != value.rfind(':')) return malformed();
     host = value.substr(1, close - 1);
     port = value.substr(close + 2);
     if (host.find_first_of("[]") != std::string_view::npos) return malformed();

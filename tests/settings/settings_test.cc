@@ -142,6 +142,8 @@ TEST(SettingsCheckAddress, HostAndPort) {
       {"::1:80", "KS_LISTEN=\"::1:80\" must be host:port (for example 0.0.0.0:8930)"},
       {"[::1]", "KS_LISTEN=\"[::1]\" must be host:port (for example 0.0.0.0:8930)"},
       {"[::1:80", "KS_LISTEN=\"[::1:80\" must be host:port (for example 0.0.0.0:8930)"},
+      {"[::1]:80:90", "KS_LISTEN=\"[::1]:80:90\" must be host:port (for example 0.0.0.0:8930)"},
+      {"[::1]x:80", "KS_LISTEN=\"[::1]x:80\" must be host:port (for example 0.0.0.0:8930)"},
       {"my host:80", "KS_LISTEN=\"my host:80\": \"my host\" is not a host name or IP address"},
       {"a/b:80", "KS_LISTEN=\"a/b:80\": \"a/b\" is not a host name or IP address"},
       {"a\\b:80", "KS_LISTEN=\"a\\\\b:80\": \"a\\\\b\" is not a host name or IP address"},
