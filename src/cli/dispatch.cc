@@ -9,6 +9,7 @@
 #include <map>
 
 #include "absl/strings/str_join.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -93,8 +94,7 @@ int Run(const std::vector<std::string>& args, Console& console) {
   try {
     CommandFunc command = FindCommand(inv.command);
     if (!command) {
-      throw std::runtime_error(
-          ks::StrCat("the ", inv.command, " command is not available in this build"));
+      throw Unavailable(ks::StrCat("the ", inv.command, " command is not available in this build"));
     }
     if (IsStartCommand(inv)) {
       InterruptContext interrupt;

@@ -101,11 +101,16 @@ TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
   EXPECT_EQ(c.err.str(), "manage: the manage command is not available in this build\n");
 }
 
-TEST(CliRun, StartFailureOfServerIsReportedAsSuch) {
-  FakeConsole c;
-  EXPECT_EQ(cli::Run({"serve"}, c), 1);
-  EXPECT_EQ(c.err.str(), "\nKestrane could not start: the serve command is not available in this build\n");
-  EXPECT_FALSE(c.box_title.has_value());
+TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
+  for (const char* word : {"serve", "manage"}) {
+    SCOPED_TRACE(word);
+    FakeConsole c;
+    EXPECT_EQ(cli::Run({word, "-config", "x.env"}, c), 1);
+    EXPECT_EQ(c.err.str(), std::string("\nKestrane could not start: the ") + word +
+                               " command is not available in this build\n");
+    EXPECT_FALSE(c.box_title.has_value());
+    EXPECT_EQ(c.pauses, 0);
+  }
 }
 
 TEST(CliRun, FailedDesktopStartShowsMessageBoxAndWaits) {
