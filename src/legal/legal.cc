@@ -6,9 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
