@@ -113,8 +113,6 @@ int Run(const std::vector<std::string>& args, Console& console) {
     console.Err().flush();
     return kExitFailed;
   }
-  // Under a service manager the failure would also go to its log; this build has no
-  // service integration yet.
   console.Err() << "\n" << b.Product << " could not start: " << error << "\n";
   console.Err().flush();
   if (inv.command == "desktop") {
