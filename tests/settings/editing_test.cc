@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brand/brand.h"
 #include "nlohmann/json.hpp"
 
 namespace ks::settings {
@@ -117,6 +118,28 @@ TEST(ParseTemplate, ReadsEveryKeyOfTheBuiltInTemplate) {
       EXPECT_EQ(defaults.Value(d.Name), d.Default) << d.Name;
     }
   }
+}
+
+TEST(ParseTemplate, APartnerTemplateShowsNoDefaultBrandName) {
+  brand::Brand partner = brand::Parse(R"({
+    "id": "acme", "product": "Acme Answers", "product_versioned": "Acme Answers 3",
+    "short_name": "Acme", "company": "Acme Data Ltd", "executable": "AcmeAnswers",
+    "app_name": "Acme Answers 3", "bundle_id": "com.acme.answers", "package_prefix": "AcmeAnswers3",
+    "file_prefix": "acme", "file_stem": "acme-answers", "backup_prefix": "acme-backup-",
+    "data_folder": "AcmeAnswers3", "data_folder_linux": "acme-answers-3",
+    "service": {"name": "AcmeAnswers3", "display_name": "Acme Answers 3", "description": "Answers.",
+                "launchd_label": "com.acme.answers.server", "systemd_unit": "acme-answers-3",
+                "unix_user": "acme", "linux_config_dir": "/etc/acme-answers-3"}})");
+  std::string text = partner.Document(Template());
+  for (const char* name : {"estrane", "ESTRANE", "Tarnholt"}) {
+    EXPECT_EQ(text.find(name), std::string::npos) << name;
+  }
+  EXPECT_NE(text.find("acme-answers.env"), std::string::npos);
+  EXPECT_NE(text.find("/var/lib/acme-answers-3"), std::string::npos);
+  EXPECT_NE(text.find("program-data folder AcmeAnswers3"), std::string::npos);
+  // The fitted template still documents every key.
+  EXPECT_EQ(ParseTemplate(text).size(), 27u);
+  EXPECT_EQ(BrandedTemplate(), Template());
 }
 
 TEST(ParseTemplate, CommentBlocksSectionsAndStrayLines) {
