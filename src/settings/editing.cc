@@ -4,13 +4,11 @@
 
 #include <algorithm>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "settings/internal.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -18,15 +16,9 @@
 #include "re2/re2.h"
 
 namespace ks::settings {
-namespace {
+using internal::TrimSpace;
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
+namespace {
 
 constexpr size_t kMaxTemplateLineBytes = 64 * 1024;
 constexpr int64_t kBytesPerMB = 1048576;

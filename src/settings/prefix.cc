@@ -7,22 +7,16 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/numbers.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "settings/internal.h"
 #include "base/text.h"
 
 namespace ks::settings {
-namespace {
+using internal::TrimSpace;
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
+namespace {
 
 constexpr size_t kMaxAddressChars = 64;
 

@@ -1,18 +1,16 @@
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "settings/internal.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "settings/editing.h"
@@ -20,17 +18,13 @@
 extern char** environ;
 
 namespace ks::settings {
+using internal::TrimSpace;
+
 namespace {
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
-
 constexpr size_t kMaxLineBytes = 64 * 1024;
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxFileBytes = 16 << 20;
 constexpr int64_t kBytesPerMB = 1048576;
 
 std::string Get(const Values& values, const std::string& key) {
@@ -135,15 +129,7 @@ void ParseEnvText(std::string_view text, std::string_view name, Values& out) {
 }
 
 void ReadEnvFile(const std::string& path, Values& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    throw NotFound(ks::StrCat(path, ": no such file"));
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Unavailable(ks::StrCat("open ", path, ": ", std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Unavailable(ks::StrCat("read ", path, ": ", std::strerror(errno)));
-  ParseEnvText(text, path, out);
+  ParseEnvText(ReadFile(path, kMaxFileBytes), path, out);
 }
 
 std::optional<std::string> FileValue(const std::string& path, std::string_view key) {
@@ -177,9 +163,8 @@ std::optional<std::string> CheckAddress(std::string_view key, std::string_view v
   std::string_view host, port;
   if (!value.empty() && value[0] == '[') {
     size_t close = value.find(']');
-    if (close == std::string_view::npos || close + 1 >= value.size() || value[close + 1] != ':') {
-      return malformed();
-    }
+    // The port follows the closing bracket directly, after the value's last colon.
+    if (close == std::string_view::npos || close + 1 != value.rfind(':')) return malformed();
     host = value.substr(1, close - 1);
     port = value.substr(close + 2);
     if (host.find_first_of("[]") != std::string_view::npos) return malformed();
