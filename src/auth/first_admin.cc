@@ -28,9 +28,12 @@ void AuditQuietly(store::Store& store, std::string_view actor, std::string_view 
 
 std::string RandomPassword() {
   const std::string bytes = store::RandomBytes(12);
-  std::string text(16, '\0');
-  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-                  reinterpret_cast<const unsigned char*>(bytes.data()), 12);
+  unsigned char encoded[17];  // 16 characters and the terminating NUL EVP_EncodeBlock adds
+  const int length = EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(bytes.data()), 12);
+  std::string text;
+  for (int i = 0; i < length; ++i) {
+    if (encoded[i] != '=') text.push_back(static_cast<char>(encoded[i]));
+  }
   for (char& c : text) {
     if (c == '+') c = 'x';
     if (c == '/') c = 'y';

@@ -1,4 +1,4 @@
-// File: store/recovery.h
+// File: auth/recovery.h
 //
 // Single-use recovery codes for two-step sign-in: eight characters from an alphabet without
 // look-alikes, shown as "abcd-efgh". Only their hashes are stored; a code typed in capitals,

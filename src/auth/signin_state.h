@@ -1,4 +1,4 @@
-// File: store/signin_state.h
+// File: auth/signin_state.h
 //
 // What the sign-in endpoints keep in memory between requests: one-time sign-in codes (the
 // desktop's sign-in link), browser-tab keys, the failed-sign-in throttle and pending second

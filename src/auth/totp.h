@@ -1,4 +1,4 @@
-// File: store/totp.h
+// File: auth/totp.h
 //
 // Time-based one-time codes (RFC 6238 over RFC 4226, HMAC-SHA-1, six digits, 30-second steps)
 // and what enrolment shows a person: the secret in groups, its otpauth address and that address

@@ -12,7 +12,8 @@ const vault::Vault& RequireVault(Store& store) {
 
 void InsertHashes(Conn& conn, int64_t user_id, const std::vector<std::string>& hashes) {
   conn.Run("DELETE FROM mfa_recovery WHERE user_id = ?", user_id);
-  Stmt insert = conn.Prepare("INSERT OR IGNORE INTO mfa_recovery (user_id, code_hash) VALUES (?, ?)");
+  // A hash given twice breaks the primary key and fails the whole transaction.
+  Stmt insert = conn.Prepare("INSERT INTO mfa_recovery (user_id, code_hash) VALUES (?, ?)");
   for (const std::string& hash : hashes) {
     insert.Reset();
     insert.BindAll(user_id, hash);
@@ -42,7 +43,7 @@ MFA MFAOf(Store& store, int64_t user_id) {
   // The secret is sealed in the vault's unbound form.
   if (!row->sealed.empty()) mfa.secret = RequireVault(store).Open(row->sealed);
   mfa.enabled_at = ParseStoredTime(row->enabled_at);
-  mfa.enabled = !row->enabled_at.empty();
+  mfa.enabled = mfa.enabled_at.has_value();
   mfa.last_step = row->last_step;
   mfa.recovery_left = row->left;
   return mfa;
@@ -51,16 +52,18 @@ MFA MFAOf(Store& store, int64_t user_id) {
 void StartMFA(Store& store, int64_t user_id, std::string_view secret) {
   const std::string sealed = RequireVault(store).Seal(secret);
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE users SET mfa_secret = ? WHERE id = ? AND "
-             "mfa_enabled_at IS NULL",
+    // A pending secret that was never confirmed may be replaced; one in use may not.
+    conn.Run("UPDATE users SET mfa_secret = ?, mfa_enabled_at = NULL, mfa_last_step = 0 "
+             "WHERE id = ? AND mfa_enabled_at IS NULL",
              sealed, user_id);
   });
 }
 
 void EnableMFA(Store& store, int64_t user_id, int64_t step, const std::vector<std::string>& hashes) {
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE users SET mfa_enabled_at = ?, mfa_last_step = ? WHERE id = ?", store.Now(),
-             step, user_id);
+    conn.Run("UPDATE users SET mfa_enabled_at = ?, mfa_last_step = ? WHERE id = ? AND "
+             "mfa_secret <> ''",
+             store.Now(), step, user_id);
     InsertHashes(conn, user_id, hashes);
   });
 }

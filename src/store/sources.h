@@ -29,8 +29,8 @@ inline constexpr size_t kMaxStatusDetailBytes = 500;
 
 // Who sees a source or a board.
 struct Visibility {
-  std::string min_role;         // "user", "power_user" or "admin"
-  std::vector<int64_t> groups;  // ascending when read from the store
+  std::string min_role = {};         // "user", "power_user" or "admin"
+  std::vector<int64_t> groups = {};  // ascending when read from the store
 };
 
 struct Source {
@@ -52,26 +52,26 @@ struct Source {
 };
 
 struct SourceSave {
-  std::string name;
-  std::string plugin;  // used on creation only
-  SourceSettings settings;
-  SourceSettings secrets;  // an empty value leaves that field unchanged
-  std::vector<std::string> clear_secrets;
+  std::string name = {};
+  std::string plugin = {};  // used on creation only
+  SourceSettings settings = {};
+  SourceSettings secrets = {};  // an empty value leaves that field unchanged
+  std::vector<std::string> clear_secrets = {};
   bool enabled = false;
-  Visibility visibility;  // an empty min_role means "admin"
-  std::string schedule;   // empty: the default
+  Visibility visibility = {};  // an empty min_role means "admin"
+  std::string schedule = {};   // empty: the default
   int64_t by = 0;
 };
 
 struct SourceSnapshot {
   int64_t source_id = 0;
-  std::string snapshot;  // raw JSON
-  std::string report;    // raw JSON
+  std::string snapshot = {};  // raw JSON
+  std::string report = {};    // raw JSON
   int64_t tables = 0;
   int64_t columns = 0;
   int64_t rows = 0;
-  std::string server;
-  absl::Time tested_at;
+  std::string server = {};
+  absl::Time tested_at = {};
 };
 
 struct SourceUsage {

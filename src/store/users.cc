@@ -60,12 +60,12 @@ void FillGroups(Conn& conn, std::vector<User>& users) {
   }
 }
 
-// Users selected by `where` (with its one bound argument, when given), groups filled in.
-std::vector<User> SelectUsers(Store& store, std::string_view where,
-                              const std::optional<std::string>& arg) {
+// Users selected by `where` (with its bound arguments), groups filled in.
+template <class... Args>
+std::vector<User> SelectUsers(Store& store, std::string_view where, const Args&... args) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(absl::StrFormat("SELECT %s FROM users %s", kUserColumns, where));
-    if (arg) stmt.Bind(1, *arg);
+    stmt.BindAll(args...);
     std::vector<User> users;
     while (stmt.Step()) users.push_back(ScanUser(stmt));
     FillGroups(conn, users);
@@ -205,14 +205,14 @@ void RenameUser(Store& store, int64_t user_id, std::string_view name) {
 }
 
 User FindUser(Store& store, int64_t user_id) {
-  return OneUser(SelectUsers(store, "WHERE id = ?", std::to_string(user_id)));
+  return OneUser(SelectUsers(store, "WHERE id = ?", user_id));
 }
 
 User UserByName(Store& store, std::string_view name) {
   return OneUser(SelectUsers(store, "WHERE username = ?", TrimSpace(name)));
 }
 
-std::vector<User> Users(Store& store) { return SelectUsers(store, "ORDER BY username", std::nullopt); }
+std::vector<User> Users(Store& store) { return SelectUsers(store, "ORDER BY username"); }
 
 int64_t CountUsers(Store& store) {
   return store.Read([](Conn& conn) { return conn.QueryInt("SELECT COUNT(*) FROM users").value_or(0); });

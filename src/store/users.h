@@ -44,19 +44,19 @@ struct User {
 };
 
 struct NewUser {
-  std::string username;
-  std::string display_name;
-  std::string email;
-  std::string password;  // plain text; only its hash is stored
-  std::string role;
+  std::string username = {};
+  std::string display_name = {};
+  std::string email = {};
+  std::string password = {};  // plain text; only its hash is stored
+  std::string role = {};
   bool must_change_password = false;
   bool audit_access = false;
 };
 
 struct UserUpdate {
-  std::string display_name;
-  std::string email;
-  std::string role;
+  std::string display_name = {};
+  std::string email = {};
+  std::string role = {};
   bool disabled = false;
   bool audit_access = false;
 };
