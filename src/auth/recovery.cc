@@ -23,6 +23,7 @@ constexpr unsigned kUnbiasedLimit = 256 - 256 % kRecoveryAlphabet.size();
 
 std::vector<RecoveryCode> NewRecoveryCodes(int n) {
   std::vector<RecoveryCode> codes;
+  if (n <= 0) return codes;
   codes.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     std::string code;

@@ -1,12 +1,13 @@
 #include "store/mfa.h"
 
+#include "base/strings.h"
 #include "vault/vault.h"
 
 namespace ks::store {
 namespace {
 
-const vault::Vault& RequireVault(Store& store) {
-  if (store.Vault() == nullptr) throw std::runtime_error("store: no vault to seal secrets");
+const vault::Vault& RequireVault(Store& store, std::string_view what) {
+  if (store.Vault() == nullptr) throw std::runtime_error(StrCat("store: no vault to ", what, " secrets"));
   return *store.Vault();
 }
 
@@ -41,7 +42,7 @@ MFA MFAOf(Store& store, int64_t user_id) {
   if (!row) ThrowNotFound();
   MFA mfa;
   // The secret is sealed in the vault's unbound form.
-  if (!row->sealed.empty()) mfa.secret = RequireVault(store).Open(row->sealed);
+  if (!row->sealed.empty()) mfa.secret = RequireVault(store, "open").Open(row->sealed);
   mfa.enabled_at = ParseStoredTime(row->enabled_at);
   mfa.enabled = mfa.enabled_at.has_value();
   mfa.last_step = row->last_step;
@@ -50,7 +51,7 @@ MFA MFAOf(Store& store, int64_t user_id) {
 }
 
 void StartMFA(Store& store, int64_t user_id, std::string_view secret) {
-  const std::string sealed = RequireVault(store).Seal(secret);
+  const std::string sealed = RequireVault(store, "seal").Seal(secret);
   store.Write([&](Conn& conn) {
     // A pending secret that was never confirmed may be replaced; one in use may not.
     conn.Run("UPDATE users SET mfa_secret = ?, mfa_enabled_at = NULL, mfa_last_step = 0 "

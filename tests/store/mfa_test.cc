@@ -152,5 +152,14 @@ TEST_F(MFATest, SecretSealedWithAnotherKeyDoesNotOpen) {
   Reopen();  // the store must not outlive `other`
 }
 
+TEST_F(MFATest, NoVault) {
+  StartMFA(store(), ann_.id, kSecret);
+  store_->Close();
+  store_ = Store::Open(dir_ / "app.db", nullptr, OpenOptions{.clock = &clock_, .password_cost = 4});
+  EXPECT_EQ(testing::ErrorOf([&] { MFAOf(store(), ann_.id); }), "store: no vault to open secrets");
+  EXPECT_EQ(testing::ErrorOf([&] { StartMFA(store(), ann_.id, kSecret); }),
+            "store: no vault to seal secrets");
+}
+
 }  // namespace
 }  // namespace ks::store

@@ -52,6 +52,8 @@ TEST_F(UsersTest, CreateRefusesBadInput) {
        "the password must be at least 10 characters"},
       {{.username = "x", .password = std::string(73, 'p'), .role = "user"},
        "bcrypt: password length exceeds 72 bytes"},
+      {{.username = "x", .password = std::string("password-1\0tail", 15), .role = "user"},
+       "the password must not contain a NUL character"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { CreateUser(store(), c.user); }), c.want);
   EXPECT_THROW(CreateUser(store(), {.username = "x", .password = "123456789", .role = "user"}),
