@@ -148,6 +148,15 @@ TEST_F(UsersTest, CountsAndDelete) {
   EXPECT_EQ(active.users, 2);
   EXPECT_EQ(active.admins, 1);
 
+  store().Write([&](Conn& conn) {
+    conn.Run("INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, ?, 't', 't')",
+             b.id);
+    conn.Run("INSERT INTO questions (conversation_id, text, created_at) VALUES (1, 'a', 't'), "
+             "(1, 'b', 't')");
+  });
+  const UserUsage usage = UserUsageOf(store(), b.id);
+  EXPECT_EQ(usage.conversations, 1);
+  EXPECT_EQ(usage.questions, 2);
   const UserUsage none = UserUsageOf(store(), 999);
   EXPECT_EQ(ToJson(none).dump(),
             R"({"conversations":0,"questions":0,"saved_answers":0,"briefs":0,"shares":0,"boards":0})");
