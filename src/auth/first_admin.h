@@ -19,7 +19,9 @@ namespace ks::auth {
 struct FirstAdmin {
   bool created = false;                // made by this start
   std::optional<store::User> user;     // the first administrator
-  std::string password;                // server edition, made now: the new password
+  // Server edition, made now: the new password. Callers tell the operator where the file is
+  // (password_file) and never print or log the password itself.
+  std::string password;
   std::filesystem::path password_file;  // server edition, made now: where it was written (0600)
 };
 
