@@ -3,6 +3,7 @@
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
 #include "store/random.h"
+#include "store/users.h"
 #include "base/strings.h"
 
 namespace ks::auth {
@@ -64,7 +65,8 @@ void TabKeys::Drop(std::string_view session_token) {
 }
 
 std::string AccountKey(std::string_view user_name) {
-  std::string name(ToStd(absl::StripAsciiWhitespace(ToAbsl(user_name))));
+  // Trimmed as the store trims the names it looks up, so " ann\u00a0" counts against "ann".
+  std::string name = store::TrimSpace(user_name);
   absl::AsciiStrToLower(&name);
   return StrCat("account:", name);
 }
