@@ -47,6 +47,11 @@ const RE2& DatasetName() {
   return *re;
 }
 
+const RE2& RecursiveWord() {
+  static const auto re = PyRe(R"(\A\s+(?i:RECURSIVE)\s)");
+  return *re;
+}
+
 const RE2& CteHead() {
   static const auto re = PyRe(
       R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
@@ -200,6 +205,12 @@ CteSet CteNames(std::string_view text) {
     } else if (i + 4 <= text.size() && EqualFoldAscii(text.substr(i, 4), "WITH") &&
                !WordBefore(text, i) && !WordAt(text, i + 4)) {
       start = i + 4;
+      // WITH RECURSIVE names its expressions like WITH does.
+      re2::StringPiece word;
+      const std::string_view after = text.substr(*start);
+      if (RecursiveWord().Match(after, 0, after.size(), RE2::ANCHOR_START, &word, 1)) {
+        *start += word.size() - 1;  // leave the white space for the head pattern
+      }
     }
     if (start) {
       const std::string_view rest = text.substr(*start);

@@ -110,7 +110,8 @@ TEST(CteNames, FindsNamesAfterWithAndCommas) {
   EXPECT_THAT(CteNames("WITH A AS (SELECT 1), \"B\" AS (SELECT 2) SELECT 1"),
               UnorderedElementsAre("a", "b"));
   EXPECT_THAT(CteNames("SELECT x, y AS (z) FROM t"), UnorderedElementsAre("y"));
-  EXPECT_THAT(CteNames("WITH RECURSIVE r AS (SELECT 1) SELECT 1"), IsEmpty());
+  EXPECT_THAT(CteNames("with recursive r AS (SELECT 1) SELECT 1"), UnorderedElementsAre("r"));
+  EXPECT_THAT(CteNames("WITH RECURSIVEr AS (SELECT 1) SELECT 1"), UnorderedElementsAre("recursiver"));
   EXPECT_THAT(CteNames("WITH t(a) AS (SELECT 1) SELECT 1"), IsEmpty());
   EXPECT_THAT(CteNames("SELECT 1 FROMWITH x AS (SELECT 1)"), IsEmpty());
 }
@@ -156,7 +157,7 @@ TEST(ValidateSelectOnly, WholeGate) {
        "Queries may only read the rows of ingested datasets, not describe or summarise tables."},
       {"WITH RECURSIVE r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3) "
        "SELECT * FROM r",
-       NotDatasetText("r")},  // the text stage finds no name after WITH RECURSIVE
+       ""},
       {"WITH a AS (SELECT * FROM ds_1_x), b AS (SELECT * FROM a) SELECT * FROM b JOIN a ON true",
        ""},
       {"SELECT * FROM ds_1_a WHERE", "The query could not be read: syntax error at end of input"},
