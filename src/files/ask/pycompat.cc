@@ -45,6 +45,8 @@ void AppendRune(std::string& out, char32_t c) {
   }
 }
 
+Value Value::Null() { return Value(); }
+
 Value Value::Text(std::string s) {
   Value v;
   v.kind = Kind::kText;
@@ -93,7 +95,7 @@ Value Value::List(std::vector<Value> items) {
   v.list = std::move(items);
   return v;
 }
-Value Value::Map(std::vector<std::pair<std::string, Value>> members) {
+Value Value::Map(std::vector<Member> members) {
   Value v;
   v.kind = Kind::kMap;
   v.map = std::move(members);
@@ -472,17 +474,17 @@ std::string PyStr(const Value& v) {
       return out;
     }
     case Value::Kind::kMap: {
-      std::vector<const std::pair<std::string, Value>*> members;
+      std::vector<const Value::Member*> members;
       members.reserve(v.map.size());
       for (const auto& m : v.map) members.push_back(&m);
       std::sort(members.begin(), members.end(),
-                [](const auto* a, const auto* b) { return a->first < b->first; });
+                [](const auto* a, const auto* b) { return a->key < b->key; });
       std::string out = "{";
       for (size_t idx = 0; idx < members.size(); ++idx) {
         if (idx > 0) out.append(", ");
-        out.append(PyReprText(members[idx]->first));
+        out.append(PyReprText(members[idx]->key));
         out.append(": ");
-        out.append(PyRepr(members[idx]->second));
+        out.append(PyRepr(members[idx]->value));
       }
       out.push_back('}');
       return out;
