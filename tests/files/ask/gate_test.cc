@@ -252,3 +252,21 @@ TEST(DuckTokenize, Kinds) {
 
 }  // namespace
 }  // namespace ks::files::ask
+
+namespace ks::files::ask {
+namespace {
+
+// DuckDB admits up to 1000 levels of nesting; the tree walks must get through
+// them on an ordinary stack.
+TEST(ValidateSelectOnly, DeeplyNestedSubqueries) {
+  std::string query = "SELECT * FROM ";
+  constexpr int kDepth = 450;
+  for (int level = 0; level < kDepth; ++level) query += "(SELECT * FROM ";
+  query += "ds_1_a";
+  for (int level = 0; level < kDepth; ++level) query += ")";
+  const Verdict v = ValidateSelectOnlyTables(query, {"ds_1_a"});
+  EXPECT_TRUE(v.ok()) << v.refusal->Msg();
+}
+
+}  // namespace
+}  // namespace ks::files::ask
