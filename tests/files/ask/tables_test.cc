@@ -1,4 +1,6 @@
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/ask/gate.h"
@@ -80,6 +82,27 @@ TEST(CollectTables, RecursiveCteIsNotATable) {
   names.clear();
   CollectTables(nlohmann::json::array(), {}, [&](const std::string& n) { names.push_back(n); });
   EXPECT_THAT(names, IsEmpty());
+}
+
+// More threads than the parser has connections: the extra ones wait for a
+// free connection and every answer is still right.
+TEST(ValidateSelectOnlyTables, ManyThreadsShareTheParser) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 20;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string own = "ds_" + std::to_string(t) + "_x";
+        const Verdict ok = ValidateSelectOnlyTables("SELECT * FROM " + own, {own});
+        const Verdict refused = ValidateSelectOnlyTables("SELECT * FROM ds_99_y", {own});
+        if (!ok.ok() || refused.ok()) ++wrong;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
