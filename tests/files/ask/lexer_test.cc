@@ -69,6 +69,9 @@ TEST(SqlTokenize, KindsOfTheRuleTable) {
       {"\\copy", {{"Generic.Command", "\\copy"}}},
       {"\x01", {{"Error", "\x01"}}},
       {"'abc", {{"Error", "'"}, {"Name", "abc"}}},
+      // An invalid byte is one non-word character: inside a string it is
+      // taken like any other, alone it is an error token.
+      {"'a\xffb' x\xff", {{"Literal.String.Single", "'a\xffb'"}, {"Name", "x"}, {"Error", "\xff"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Significant(c.text), c.want) << c.text;
 }
