@@ -71,7 +71,8 @@ TEST(SqlTokenize, KindsOfTheRuleTable) {
       {"'abc", {{"Error", "'"}, {"Name", "abc"}}},
       // An invalid byte is one non-word character: inside a string it is
       // taken like any other, alone it is an error token.
-      {"'a\xffb' x\xff", {{"Literal.String.Single", "'a\xffb'"}, {"Name", "x"}, {"Error", "\xff"}}},
+      {"'a\xff" "b' x\xff",
+       {{"Literal.String.Single", "'a\xff" "b'"}, {"Name", "x"}, {"Error", "\xff"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Significant(c.text), c.want) << c.text;
 }
