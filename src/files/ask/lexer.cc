@@ -248,8 +248,9 @@ size_t TryRule(const LexRule& rule, std::string_view rest, char32_t before, bool
 }
 
 // Length of the token the rule table gives at `a`, and its kind.
-std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view view,
-                                      size_t a) {
+// `hits` is scratch space reused across calls.
+std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view view, size_t a,
+                                      std::vector<int>& hits) {
   const std::string_view rest = view.substr(a);
   const char32_t before = a == 0 ? 0xFFFD : DecodeLastRune(text.substr(0, a)).first;
   const std::vector<LexRule>& rules = Rules();
@@ -257,7 +258,7 @@ std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view vi
     if (rule.tt) return {len, *rule.tt};
     return {len, KeywordKind(PyUpper(text.substr(a, len)))};
   };
-  std::vector<int> hits;
+  hits.clear();
   RE2::Set::ErrorInfo info{};
   if (RuleSet().Match(rest, &hits, &info)) {
     std::sort(hits.begin(), hits.end());
@@ -330,6 +331,8 @@ std::vector<SqlTok> SqlTokenize(std::string_view text) {
     view_storage = LexView(text);
     view = view_storage;
   }
+  tokens.reserve(text.size() / 3 + 1);
+  std::vector<int> hits;
   size_t opener_idx = 0;
   size_t a = 0;
   while (a < text.size()) {
@@ -351,7 +354,7 @@ std::vector<SqlTok> SqlTokenize(std::string_view text) {
         }
       }
     }
-    auto [len, kind] = MatchRules(text, view, a);
+    auto [len, kind] = MatchRules(text, view, a, hits);
     tokens.push_back({kind, text.substr(a, len)});
     a += len;
   }
