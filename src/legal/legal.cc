@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "legal/legal.h"
 
 #include <cstdlib>
@@ -20,13 +21,6 @@ namespace ks::legal {
 namespace {
 
 // Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
-
 struct Entry {
   const char* id;
   const char* file;
@@ -171,7 +165,7 @@ Doc ParseDocument(std::string_view id, std::string_view bytes) {
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + pos, end - pos);
     if (line.starts_with("# ")) {
-      d.Title = std::string(TrimSpace(line.substr(2)));
+      d.Title = std::string(TrimAsciiSpace(line.substr(2)));
       break;
     }
     pos = end + 1;

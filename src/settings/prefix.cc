@@ -10,11 +10,9 @@
 #include "absl/strings/str_split.h"
 #include "base/strings.h"
 #include "base/errors.h"
-#include "settings/internal.h"
 #include "base/text.h"
 
 namespace ks::settings {
-using internal::TrimSpace;
 
 namespace {
 
@@ -111,7 +109,7 @@ std::optional<Prefix> ParseCIDR(std::string_view text) {
 std::vector<Prefix> ParseProxies(std::string_view text) {
   std::vector<Prefix> out;
   for (absl::string_view piece : absl::StrSplit(ToAbsl(text), ',')) {
-    std::string_view entry = TrimSpace(ToStd(piece));
+    std::string_view entry = TrimAsciiSpace(ToStd(piece));
     if (entry.empty()) continue;
     auto p = entry.find('/') == std::string_view::npos ? ParseAddr(entry) : ParseCIDR(entry);
     if (!p) {

@@ -9,16 +9,14 @@
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
-#include "settings/internal.h"
-#include "base/files.h"
 #include "base/text.h"
+#include "base/files.h"
 #include "brand/brand.h"
 #include "settings/editing.h"
 
 extern char** environ;
 
 namespace ks::settings {
-using internal::TrimSpace;
 
 namespace {
 
@@ -59,7 +57,7 @@ int64_t SaturatingMul(int64_t value, int64_t unit) {
 
 // The value of a settings line after its "=", with quotes and notes handled.
 std::string LineValue(std::string_view raw) {
-  std::string_view v = TrimSpace(raw);
+  std::string_view v = TrimAsciiSpace(raw);
   if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
     size_t close = v.find(v[0], 1);
     if (close != std::string_view::npos) return std::string(v.substr(1, close - 1));
@@ -68,7 +66,7 @@ std::string LineValue(std::string_view raw) {
   if (!v.empty() && v[0] == '#') return "";
   for (size_t i = 1; i < v.size(); ++i) {
     if (v[i] == '#' && (v[i - 1] == ' ' || v[i - 1] == '\t')) {
-      return std::string(TrimSpace(v.substr(0, i)));
+      return std::string(TrimAsciiSpace(v.substr(0, i)));
     }
   }
   return std::string(v);
@@ -116,14 +114,14 @@ void ParseEnvText(std::string_view text, std::string_view name, Values& out) {
       throw InvalidArgument(absl::StrFormat("%s line %d: the line is longer than 64 KiB", name, line_no));
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimSpace(line);
+    line = TrimAsciiSpace(line);
     if (line.empty() || line[0] == '#') continue;
     if (line.starts_with("export ")) line.remove_prefix(7);
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
       throw InvalidArgument(absl::StrFormat("%s line %d: expected KEY=value", name, line_no));
     }
-    std::string key(TrimSpace(line.substr(0, eq)));
+    std::string key(TrimAsciiSpace(line.substr(0, eq)));
     out[key] = LineValue(line.substr(eq + 1));
   }
 }
