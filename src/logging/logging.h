@@ -21,6 +21,7 @@
 
 #include "logging/slog/slog.h"
 #include "nlohmann/json.hpp"
+#include "syslogfwd/config.h"
 
 namespace ks::logging {
 
@@ -54,6 +55,21 @@ std::string LogFile(std::string_view file_stem);
 // Throws std::system_error when the folder or the file cannot be made.
 // REQUIRES: file_stem is not empty.
 Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string_view file_stem);
+
+struct Forwarding {
+  slog::Logger logger;  // the given logger when forwarding is off
+  closer close;         // clears the process-wide forwarder, then closes it
+  std::string error;    // why forwarding is off; empty when it is on or not configured
+};
+
+// Adds the syslog copy to a logger made by SetupTo (before anything is
+// attached to it): the file, the console and the collector then receive the
+// same masked and redacted lines; records below cfg's level go only to the
+// file. Installs the scrub hook for forwarded entries and makes the forwarder
+// the process-wide one. With an empty `cfg.Addr`, or when the configuration
+// is refused (its reason kept for Status), the logger comes back unchanged
+// with a closer that does nothing.
+Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg);
 
 // The APP-NAME of syslog messages: the executable's name in lower case, with
 // "-manager" appended for the Manager.
