@@ -24,15 +24,15 @@ inline constexpr size_t kMaxTlsTcpMessage = 65536;
 inline constexpr size_t kMaxUdpMessage = 8192;
 
 struct Config {
-  std::string Addr;       // collector host:port; empty: forwarding off
-  std::string Transport;  // "tls" (when empty), "tcp" or "udp"
-  std::string CAFile;     // PEM roots to trust (TLS); empty: the system's roots
-  std::string CertFile;   // PEM client certificate (TLS), with KeyFile
-  std::string KeyFile;
-  std::string Facility;   // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
-  std::string Level;      // least level forwarded: "info" (when empty), "warn", "error"
-  std::string App;        // APP-NAME; "-" when empty
-  std::string Hostname;   // HOSTNAME; the machine's host name when empty
+  std::string Addr{};     // collector host:port; empty: forwarding off
+  std::string Transport{}; // "tls" (when empty), "tcp" or "udp"
+  std::string CAFile{};   // PEM roots to trust (TLS); empty: the system's roots
+  std::string CertFile{}; // PEM client certificate (TLS), with KeyFile
+  std::string KeyFile{};
+  std::string Facility{}; // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
+  std::string Level{};    // least level forwarded: "info" (when empty), "warn", "error"
+  std::string App{};      // APP-NAME; "-" when empty
+  std::string Hostname{}; // HOSTNAME; the machine's host name when empty
 
   bool operator==(const Config&) const = default;
 
