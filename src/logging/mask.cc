@@ -19,8 +19,6 @@ namespace {
 using internal::Groups;
 using internal::HasAsciiDigit;
 using internal::AsciiLower;
-using internal::ContainsFolded;
-using internal::HasNonAscii;
 using internal::kMaskDot;
 using internal::Lower;
 using internal::kRedacted;
@@ -57,12 +55,6 @@ constexpr Words<24> kNotSecretWords = {
     "set",     "invalid", "expired",  "correct",  "needed", "stored", "kept",    "changed",
     "reset",   "the",    "a",         "an",       "no",    "being",   "still",   "now"};
 
-// Substrings (lower case) of which at least one must occur for any
-// credential rule to find something in ASCII text.
-constexpr Words<17> kCredentialHints = {"pass",   "pw",     "pin",     "secret", "token",  "cred",
-                                        "api",    "ssn",    "otp",     "private", "access", "auth",
-                                        "social", "secur",  "signing", "master", "client"};
-
 struct Patterns {
   RE2 intl_phone{R"(\+\d{1,3}(?:[\s.\-]?\(?\d{1,5}\)?){2,6})"};
   RE2 na_phone{R"((?:\([2-9]\d{2}\)\s?|\b[2-9]\d{2}[\s.\-])[2-9]\d{2}[\s.\-]\d{4}\b)"};
@@ -81,6 +73,17 @@ struct Patterns {
       R"((?i)\b((?:password|passwd|passphrase|passcode|pin|secret|token|api[_ -]?key)\s+(?:is|was)(?:\s*[:=]\s*|\s+))("[^"]*"|'[^']*'|[^\s"',;]+))"};
   RE2 key_value_token{R"((?i)^([A-Za-z_\-]+?)(?:\s*(?::=|==|=>|->|[:=#]|%3d|%3a)+)(.+)$)"};
   RE2 iso_date{R"(^\d{4}-\d{2}-\d{2}$)"};
+  // Words of which at least one occurs wherever a credential rule can find
+  // something (the credential words and their prefixes, in any case).
+  RE2 credential_hint{
+      R"((?i)pass|pw|pin|secret|token|cred|api|ssn|otp|private|access|auth|social|secur|signing|master|client)"};
+
+  // Steps 2 to 9 of maskText, in order, for one first pass over a text.
+  std::array<const RE2*, 8> steps = {&intl_phone, &na_phone,  &zero_phone, &grouped_324,
+                                     &ssn_label,  &iban,      &pct_email,  &disguised_email};
+  internal::PatternSet step_set{{intl_phone.pattern(), na_phone.pattern(), zero_phone.pattern(),
+                                 grouped_324.pattern(), ssn_label.pattern(), iban.pattern(),
+                                 pct_email.pattern(), disguised_email.pattern()}};
 };
 
 const Patterns& P() {
@@ -89,16 +92,6 @@ const Patterns& P() {
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-// Whether any credential rule could find something. Non-ASCII text always
-// may: case folding can turn other characters into the ASCII hint letters.
-bool MayHoldCredential(std::string_view text) {
-  if (HasNonAscii(text)) return true;
-  for (std::string_view hint : kCredentialHints) {
-    if (ContainsFolded(text, hint)) return true;
-  }
-  return false;
-}
 
 bool IsLetter(char32_t cp) {
   if (cp < 0x80) return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
@@ -119,8 +112,8 @@ std::string_view TrimChars(std::string_view s, std::string_view chars) {
 
 // Replaces each match that passes `test` by its partial mask.
 template <class Test>
-void MaskWhere(const RE2& re, std::string* text, Test test) {
-  internal::ReplaceMatches(re, text, [&](const Groups& g, std::string& out) {
+bool MaskWhere(const RE2& re, std::string* text, Test test) {
+  return internal::ReplaceMatches(re, text, [&](const Groups& g, std::string& out) {
     const std::string_view m = View(g[0]);
     if (test(m)) {
       out.append(maskValue(m));
@@ -139,25 +132,6 @@ auto DigitsBetween(size_t low, size_t high) {
 }
 
 bool Always(std::string_view) { return true; }
-
-bool HasDisguisedAt(std::string_view text) {
-  if (text.find('@') != std::string_view::npos || text.find("&#") != std::string_view::npos ||
-      text.find("%40") != std::string_view::npos) {
-    return true;
-  }
-  if (HasNonAscii(text)) return true;  // case folding may give other letters
-  // "at" right after white space or an opening bracket (with spaces between).
-  for (size_t pos = 0; pos + 1 < text.size(); ++pos) {
-    if (AsciiLower(text[pos]) != 'a' || AsciiLower(text[pos + 1]) != 't') continue;
-    size_t before = pos;
-    while (before > 0 && IsSpace(text[before - 1])) --before;
-    if (before < pos) return true;
-    if (before > 0 && (text[before - 1] == '(' || text[before - 1] == '[' || text[before - 1] == '{')) {
-      return true;
-    }
-  }
-  return false;
-}
 
 struct Token {
   size_t start;
@@ -305,23 +279,38 @@ std::string credentialWords(std::string_view text) {
 std::string maskText(std::string_view text) {
   const Patterns& p = P();
   std::string t = MaskPersonal(text);
-  // Masking and redaction only ever remove digits and the signs below, so
-  // tests on the original text stay valid for every later step.
-  const bool has_digit = HasAsciiDigit(text);
-  if (has_digit) {
-    if (text.find('+') != std::string_view::npos) MaskWhere(p.intl_phone, &t, DigitsBetween(8, 15));
-    MaskWhere(p.na_phone, &t, Always);
-    MaskWhere(p.zero_phone, &t, DigitsBetween(10, 11));
-    MaskWhere(p.grouped_324, &t, Always);
-    internal::ReplaceMatches(p.ssn_label, &t, [](const Groups& g, std::string& out) {
-      out.append(View(g[1]));
-      out.append(kRedacted);
-    });
-    MaskWhere(p.iban, &t, ibanValid);
+  // One pass tells which of the steps 2 to 9 can find anything; after a step
+  // changed the text the pass runs again, so later steps see what they would
+  // see when run one after the other.
+  std::vector<bool> hits;
+  p.step_set.Which(t, &hits);
+  for (size_t step = 0; step < p.steps.size(); ++step) {
+    if (!hits[step]) continue;
+    const RE2& re = *p.steps[step];
+    bool changed = false;
+    switch (step) {
+      case 0:
+        changed = MaskWhere(re, &t, DigitsBetween(8, 15));
+        break;
+      case 2:
+        changed = MaskWhere(re, &t, DigitsBetween(10, 11));
+        break;
+      case 4:
+        changed = internal::ReplaceMatches(re, &t, [](const Groups& g, std::string& out) {
+          out.append(View(g[1]));
+          out.append(kRedacted);
+        });
+        break;
+      case 5:
+        changed = MaskWhere(re, &t, ibanValid);
+        break;
+      default:
+        changed = MaskWhere(re, &t, Always);
+        break;
+    }
+    if (changed) p.step_set.Which(t, &hits);
   }
-  if (text.find("%40") != std::string_view::npos) MaskWhere(p.pct_email, &t, Always);
-  if (HasDisguisedAt(t)) MaskWhere(p.disguised_email, &t, Always);
-  if (!MayHoldCredential(text)) return t;
+  if (!RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), p.credential_hint)) return t;
   t = credentialWords(t);
   if (HasAsciiDigit(t)) {
     internal::ReplaceMatches(p.word_long_value, &t, [](const Groups& g, std::string& out) {
