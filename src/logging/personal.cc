@@ -74,6 +74,16 @@ constexpr int kVerhoeffP[8][10] = {
 
 }  // namespace
 
+void to_json(nlohmann::json& j, const Found& f) {
+  j = nlohmann::json{{"kind", f.Kind}, {"start", f.Start}, {"end", f.End}};
+}
+
+void from_json(const nlohmann::json& j, Found& f) {
+  j.at("kind").get_to(f.Kind);
+  j.at("start").get_to(f.Start);
+  j.at("end").get_to(f.End);
+}
+
 std::string digits(std::string_view text) {
   std::string out;
   for (char c : text) {

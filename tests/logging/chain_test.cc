@@ -72,6 +72,34 @@ TEST(Chain, AttributesAttachedToTheLoggerAreMaskedToo) {
   EXPECT_EQ(j["req"]["email"], "j" + Dots(7) + "g");
 }
 
+TEST(MaskAttr, ByKindOfValue) {
+  using slog::Value;
+  EXPECT_EQ(maskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
+  EXPECT_EQ(maskAttr({"b", Value::FromBytes("plain")}).value.kind(), Value::Kind::kBytes);
+  EXPECT_EQ(maskAttr({"user", Value::Describe("jo@ex.org")}).value.kind(), Value::Kind::kDescribed);
+  EXPECT_EQ(maskAttr({"user", Value::Error("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
+  EXPECT_EQ(maskAttr({"l", Value::FromLazy([] { return Value::String("9876543210"); })}).value.string(),
+            "9" + Dots(8) + "0");
+  EXPECT_EQ(maskAttr({"n", Value::Int64(9876543210)}).value.int64(), 9876543210);
+  EXPECT_EQ(maskAttr(slog::Any("j", {{"mail", "jo@ex.org"}})).value.string(),
+            "{\"mail\":\"j" + Dots(7) + "g\"}");
+}
+
+TEST(RedactAttr, ByKindOfValue) {
+  using slog::Value;
+  EXPECT_EQ(redactAttr({"b", Value::FromBytes("token=abc")}).value.string(), "token=[REDACTED]");
+  EXPECT_EQ(redactAttr({"d", Value::Describe("plain")}).value.kind(), Value::Kind::kString);
+  EXPECT_EQ(redactAttr({"e", Value::Error("pwd=x")}).value.string(), "pwd=[REDACTED]");
+  EXPECT_EQ(redactAttr({"api_key", Value::Duration(absl::Seconds(1))}).value.duration(), absl::Seconds(1));
+  EXPECT_EQ(redactAttr({"api_key", Value::FromBytes("x")}).value.string(), "[REDACTED]");
+  const slog::Attr group = redactAttr(slog::Group("g", {slog::String("secret", "s"), slog::Int("n", 1)}));
+  EXPECT_EQ(group.value.group()[0].value.string(), "[REDACTED]");
+  EXPECT_EQ(group.value.group()[1].value.int64(), 1);
+  // Large integers inside structured values keep every digit.
+  EXPECT_EQ(redactAttr(slog::Any("j", {{"token", "t"}, {"id", 9007199254740993}})).value.json()["id"],
+            9007199254740993);
+}
+
 TEST(SetupTo, WritesMaskedLinesToTheFile) {
   testing::TempDir tmp;
   const std::string dir = (tmp / "a" / "logs").string();
