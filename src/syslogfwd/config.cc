@@ -98,29 +98,40 @@ size_t SafeJsonCut(std::string_view s, size_t max_bytes) {
 }
 
 // Shortens the strings of a JSON text, longest first, until the text fits
-// `room`; each shortened string ends in the cut marker. Returns nothing when
-// the text is no JSON or cannot be made to fit.
+// `room`; each shortened string ends in the cut marker. The cuts are planned
+// on the original text and applied in one rebuild, so the work stays
+// proportional to the text. Returns nothing when the text is no JSON or
+// cannot be made to fit this way.
 std::optional<std::string> CutJson(std::string_view text, size_t room) {
-  std::string t(text);
-  while (t.size() > room) {
-    std::vector<Span> spans = JsonStrings(t);
-    const Span* longest = nullptr;
-    for (const Span& s : spans) {
-      const std::string_view contents(t.data() + s.begin, s.end - s.begin);
-      if (contents.ends_with(kCutMarker)) continue;  // cut already
-      if (s.end - s.begin > kCutMarker.size() && (longest == nullptr || s.end - s.begin > longest->end - longest->begin)) {
-        longest = &s;
-      }
-    }
-    if (longest == nullptr) return std::nullopt;
-    const size_t length = longest->end - longest->begin;
-    const size_t excess = t.size() - room;
-    const size_t keep_max = length > excess + kCutMarker.size() ? length - excess - kCutMarker.size() : 0;
-    const size_t keep = SafeJsonCut(std::string_view(t).substr(longest->begin, length), keep_max);
-    t = StrCat(std::string_view(t).substr(0, longest->begin + keep), kCutMarker,
-               std::string_view(t).substr(longest->end));
+  const std::vector<Span> spans = JsonStrings(text);
+  if (spans.empty() || text.size() <= room) return std::nullopt;
+  std::vector<size_t> order(spans.size());
+  for (size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
+  auto length = [&](size_t idx) { return spans[idx].end - spans[idx].begin; };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return length(a) > length(b); });
+  constexpr size_t kUntouched = std::string_view::npos;
+  std::vector<size_t> keep(spans.size(), kUntouched);
+  size_t excess = text.size() - room;
+  for (size_t idx : order) {
+    const size_t len = length(idx);
+    if (excess == 0 || len <= kCutMarker.size()) break;
+    const size_t keep_max = len > excess + kCutMarker.size() ? len - excess - kCutMarker.size() : 0;
+    keep[idx] = SafeJsonCut(text.substr(spans[idx].begin, len), keep_max);
+    const size_t saved = len - keep[idx] - kCutMarker.size();
+    excess = saved >= excess ? 0 : excess - saved;
   }
-  return t;
+  if (excess > 0) return std::nullopt;
+  std::string out;
+  out.reserve(room);
+  size_t copied = 0;
+  for (size_t idx = 0; idx < spans.size(); ++idx) {
+    if (keep[idx] == kUntouched) continue;
+    out.append(text.substr(copied, spans[idx].begin + keep[idx] - copied));
+    out.append(kCutMarker);
+    copied = spans[idx].end;
+  }
+  out.append(text.substr(copied));
+  return out;
 }
 
 }  // namespace

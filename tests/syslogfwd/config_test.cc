@@ -143,6 +143,14 @@ TEST(Format, CutKeepsJsonValid) {
   EXPECT_EQ(j["level"], "INFO");
   EXPECT_EQ(j["n"], 1);
   EXPECT_TRUE(j["msg"].get<std::string>().ends_with("\xE2\x80\xA6[cut]"));
+
+  // Many strings of the same size: several are cut, the JSON stays whole.
+  nlohmann::json many = nlohmann::json::array();
+  for (int n = 0; n < 400; ++n) many.push_back(std::string(40, 'a' + n % 26));
+  const std::string m2 = cfg.Format(kAt, Severity::kInfo, "log", many.dump(), cfg.max());
+  EXPECT_LE(m2.size(), 8192u);
+  const nlohmann::json j2 = nlohmann::json::parse(m2.substr(Header(m2).size()));
+  EXPECT_EQ(j2.size(), 400u);
 }
 
 TEST(Format, HeaderLongerThanTheRoomGivesTheMarkerAlone) {
