@@ -121,8 +121,9 @@ class TlsConn : public PlainConn {
  public:
   TlsConn(int fd, SSL* ssl) : PlainConn(fd, false), ssl_(ssl) {}
   ~TlsConn() override {
-    SSL_shutdown(ssl_);  // sends close_notify without waiting for the reply
+    if (SSL_is_init_finished(ssl_)) SSL_shutdown(ssl_);  // close_notify, without waiting for a reply
     SSL_free(ssl_);
+    ERR_clear_error();
   }
 
   void Handshake(absl::Time deadline, const CancelFn& cancel) {

@@ -149,9 +149,14 @@ TEST(Event, NeedsAScrubHook) {
   EXPECT_EQ(Parts(got[0]).second, R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
   for (int n = 0; n < 100 && Status().Sent < 1; ++n) absl::SleepFor(absl::Milliseconds(10));
   EXPECT_EQ(Status().Sent, 1u);
+  // A hook that fails drops the entry rather than sending it unscrubbed.
+  f->SetScrub([](nlohmann::json) -> nlohmann::json { throw std::runtime_error("cannot scrub"); });
+  Event(Severity::kNotice, "audit", {{"action", "login"}});
+  EXPECT_EQ(f->Stats().Dropped, 2u);
   SetDefault(nullptr);
   f->Close();
   Event(Severity::kNotice, "audit", {{"action", "x"}});  // no forwarder: nothing happens
+  EXPECT_EQ(collector.Wait(2, absl::Milliseconds(200)).size(), 1u);
 }
 
 TEST(SeverityOf, ReadsTheLevel) {
