@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logging/personal.h"
+#include "logging/personal_internal.h"
 #include "logging/text_util.h"
 #include "logging/word_sets.h"
 
@@ -48,9 +49,20 @@ struct Patterns {
   // Steps 2 to 9 of maskText, in order, for one first pass over a text.
   std::array<const RE2*, 8> steps = {&intl_phone, &na_phone,  &zero_phone, &grouped_324,
                                      &ssn_label,  &iban,      &pct_email,  &disguised_email};
-  internal::PatternSet step_set{{intl_phone.pattern(), na_phone.pattern(), zero_phone.pattern(),
-                                 grouped_324.pattern(), ssn_label.pattern(), iban.pattern(),
-                                 pct_email.pattern(), disguised_email.pattern()}};
+  internal::PatternSet step_set{StepPatterns(false)};
+  // The personal kinds, the steps and the credential hint: the first pass
+  // over a text, which for most texts is the only one.
+  internal::PatternSet first_pass{StepPatterns(true)};
+
+  std::vector<std::string_view> StepPatterns(bool all) const {
+    std::vector<std::string_view> out;
+    if (all) {
+      for (std::string_view kind : internal::PersonalPatterns()) out.push_back(kind);
+    }
+    for (const RE2* step : steps) out.emplace_back(step->pattern());
+    if (all) out.emplace_back(credential_hint.pattern());
+    return out;
+  }
 };
 
 const Patterns& P() {
@@ -109,14 +121,20 @@ bool ibanValid(std::string_view text) {
 
 std::string maskText(std::string_view text) {
   const Patterns& p = P();
-  std::string t = MaskPersonal(text);
-  // One pass tells which of the steps 2 to 9 can find anything; after a step
-  // changed the text the pass runs again, so later steps see what they would
-  // see when run one after the other.
+  constexpr size_t kSteps = 8;
   std::vector<bool> hits;
-  p.step_set.Which(t, &hits);
-  for (size_t step = 0; step < p.steps.size(); ++step) {
-    if (!hits[step]) continue;
+  p.first_pass.Which(text, &hits);
+  const bool credential_hint = hits[internal::kPersonalKinds + kSteps];
+  const std::vector<Found> found = internal::DetectKinds(text, hits);
+  std::string t = Mask(text, found);
+  // Which of the steps 2 to 9 can find anything; after a step changed the
+  // text the pass runs again, so later steps see what they would see when
+  // run one after the other.
+  std::vector<bool> step_hits(hits.begin() + internal::kPersonalKinds,
+                              hits.begin() + internal::kPersonalKinds + kSteps);
+  if (!found.empty()) p.step_set.Which(t, &step_hits);
+  for (size_t step = 0; step < kSteps; ++step) {
+    if (!step_hits[step]) continue;
     const RE2& re = *p.steps[step];
     bool changed = false;
     switch (step) {
@@ -139,9 +157,9 @@ std::string maskText(std::string_view text) {
         changed = MaskWhere(re, &t, Always);
         break;
     }
-    if (changed) p.step_set.Which(t, &hits);
+    if (changed) p.step_set.Which(t, &step_hits);
   }
-  if (!RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), p.credential_hint)) return t;
+  if (!credential_hint) return t;
   t = credentialWords(t);
   if (HasAsciiDigit(t)) {
     internal::ReplaceMatches(p.word_long_value, &t, [](const Groups& g, std::string& out) {

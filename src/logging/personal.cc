@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 
+#include "logging/personal_internal.h"
 #include "logging/text_util.h"
 
 namespace ks::logging {
@@ -14,6 +15,7 @@ namespace {
 
 using internal::DecodeRune;
 using internal::kMaskDot;
+using internal::View;
 
 struct Kind {
   const char* name;
@@ -120,17 +122,24 @@ bool verhoeff(std::string_view text) {
   return c == 0;
 }
 
-std::vector<Found> Detect(std::string_view text) {
+namespace internal {
+
+const std::array<std::string_view, kPersonalKinds>& PersonalPatterns() {
+  static const std::array<std::string_view, kPersonalKinds> patterns = [] {
+    std::array<std::string_view, kPersonalKinds> out;
+    for (size_t i = 0; i < kKinds.size(); ++i) out[i] = kKinds[i].pattern;
+    return out;
+  }();
+  return patterns;
+}
+
+std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& kind_hits) {
   std::vector<Found> found;
-  // Every kind but e-mail needs a digit; e-mail needs an at sign.
-  if (!internal::HasAsciiDigit(text) && text.find('@') == std::string_view::npos) return found;
   const Patterns& p = P();
-  std::vector<bool> hits;
-  p.any->Which(text, &hits);
   const re2::StringPiece whole(text.data(), text.size());
   std::vector<Found> kind_found;
   for (size_t kind_idx = 0; kind_idx < kKinds.size(); ++kind_idx) {
-    if (!hits[kind_idx]) continue;
+    if (!kind_hits[kind_idx]) continue;
     const Kind& kind = kKinds[kind_idx];
     const RE2& re = *p.kinds[kind_idx];
     re2::StringPiece m;
@@ -141,7 +150,7 @@ std::vector<Found> Detect(std::string_view text) {
       const int end = start + static_cast<int>(m.size());
       pos = m.empty() ? static_cast<size_t>(end) + 1 : static_cast<size_t>(end);
       if (m.empty() || Overlaps(found, start, end)) continue;
-      if (kind.check != nullptr && !kind.check(internal::View(m))) continue;
+      if (kind.check != nullptr && !kind.check(View(m))) continue;
       kind_found.push_back(Found{kind.name, start, end});
     }
     // Matches of one kind never overlap each other and come in order.
@@ -151,6 +160,16 @@ std::vector<Found> Detect(std::string_view text) {
                        [](const Found& a, const Found& b) { return a.Start < b.Start; });
   }
   return found;
+}
+
+}  // namespace internal
+
+std::vector<Found> Detect(std::string_view text) {
+  // Every kind but e-mail needs a digit; e-mail needs an at sign.
+  if (!internal::HasAsciiDigit(text) && text.find('@') == std::string_view::npos) return {};
+  std::vector<bool> hits;
+  P().any->Which(text, &hits);
+  return internal::DetectKinds(text, hits);
 }
 
 std::string maskValue(std::string_view value) {

@@ -77,6 +77,8 @@ class Forwarder {
   // The installed scrub hook, or null.
   std::shared_ptr<const ScrubHook> scrub() const;
   // Sets the connection-change callback; it runs on the sending task.
+  // REQUIRES: the callback holds no reference to this forwarder (it must not
+  // be the one to destroy it) and does not call Close.
   void SetOnState(StateFn fn);
 
   // Queues one message (its own copy); never waits, never fails. Ignored
