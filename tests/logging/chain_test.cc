@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <mutex>
@@ -121,6 +124,28 @@ TEST(SetupTo, WritesMaskedLinesToTheFile) {
             std::filesystem::perms(0750));
   EXPECT_EQ(std::filesystem::status(dir + "/kestrane.jsonl").permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0640));
+}
+
+TEST(SetupTo, BrokenStandardOutputNeverStopsTheFile) {
+  testing::TempDir tmp;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);  // nobody will ever read: writes fail with EPIPE
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(fds[1], STDOUT_FILENO);
+  ::close(fds[1]);
+  {
+    Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, /*console=*/true, "k");
+    for (int n = 0; n < 2000; ++n) log.logger.Info("line", {slog::Int("n", n)});
+    log.close.Close();
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::ifstream in(tmp / "k.jsonl");
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, 2000);
 }
 
 TEST(SetupTo, FailsWhenTheFolderCannotBeMade) {
