@@ -21,7 +21,7 @@ using testing::Collector;
 
 // The MSGID and the text of an RFC 5424 message: the header has seven
 // fields separated by single spaces.
-std::pair<std::string, std::string> Parts(const std::string& m) {
+std::pair<std::string, std::string> MsgIdAndText(const std::string& m) {
   size_t pos = 0;
   std::vector<std::string> fields;
   for (int n = 0; n < 7; ++n) {
@@ -63,9 +63,9 @@ TEST(Forwarder, SendsOctetCountedMessagesOverTls) {
   const std::vector<std::string> got = collector.Wait(2);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_TRUE(got[0].starts_with("<134>1 "));
-  EXPECT_EQ(Parts(got[0]), (std::pair<std::string, std::string>{"log", "{\"msg\":\"one\"}"}));
+  EXPECT_EQ(MsgIdAndText(got[0]), (std::pair<std::string, std::string>{"log", "{\"msg\":\"one\"}"}));
   EXPECT_TRUE(got[1].starts_with("<133>1 "));
-  EXPECT_EQ(Parts(got[1]).first, "audit");
+  EXPECT_EQ(MsgIdAndText(got[1]).first, "audit");
   EXPECT_EQ(collector.prefixes()[0], std::to_string(got[0].size()));
   // The collector may see the last message before the sender counts it.
   for (int n = 0; n < 100 && f->Stats().Sent < 2; ++n) absl::SleepFor(absl::Milliseconds(10));
@@ -146,7 +146,7 @@ TEST(Event, NeedsAScrubHook) {
   Event(Severity::kNotice, "audit", {{"z", "<b>"}, {"action", "login"}});
   const std::vector<std::string> got = collector.Wait(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(Parts(got[0]).second, R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
+  EXPECT_EQ(MsgIdAndText(got[0]).second, R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
   for (int n = 0; n < 100 && Status().Sent < 1; ++n) absl::SleepFor(absl::Milliseconds(10));
   EXPECT_EQ(Status().Sent, 1u);
   // A hook that fails drops the entry rather than sending it unscrubbed.
