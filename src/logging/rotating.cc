@@ -1,6 +1,9 @@
 #include "logging/rotating.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +42,26 @@ std::string ScratchPath(const std::string& path) {
   return ks::StrCat(dir, ".", base, ".next");
 }
 
+// Reports on standard error without ever waiting on it or dying of it: a
+// full or broken standard error loses the report, never the log line.
+void ReportOnStderr(std::string_view msg) {
+  pollfd p{STDERR_FILENO, POLLOUT, 0};
+  if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return;
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  sigset_t pending_before;
+  sigpending(&pending_before);
+  const ssize_t n = ::write(STDERR_FILENO, msg.data(), msg.size());
+  if (n < 0 && errno == EPIPE && sigismember(&pending_before, SIGPIPE) != 1) {
+    const timespec zero{0, 0};
+    sigtimedwait(&pipe_only, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 }  // namespace
 
 std::shared_ptr<rotating> rotating::Open(std::string path) {
@@ -62,8 +85,7 @@ std::error_code rotating::Write(std::string_view line) {
   if (f_ < 0) return std::error_code(EBADF, std::generic_category());
   if (static_cast<int64_t>(line.size()) + size_ > kMaxLogFileBytes) {
     if (const std::error_code err = Rotate()) {
-      const std::string msg = ks::StrCat("log rotation failed: ", err.message(), "\n");
-      (void)!::write(STDERR_FILENO, msg.data(), msg.size());
+      ReportOnStderr(ks::StrCat("log rotation failed: ", err.message(), "\n"));
     }
   }
   int64_t written = 0;
