@@ -98,12 +98,17 @@ TEST(Forwarder, RefusesACollectorItDoesNotTrust) {
 
 TEST(Forwarder, CollectorDownFillsTheQueueThenDrops) {
   auto f = Forwarder::New(Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "tcp"});
-  for (int n = 0; n < 5000; ++n) f->Send(Severity::kInfo, "log", "line");
+  // The sending task takes the first message and holds it while it waits to
+  // reconnect; the rest fill the queue and then overflow.
+  f->Send(Severity::kInfo, "log", "line");
+  for (int n = 0; n < 200 && f->Stats().Queued != 0; ++n) absl::SleepFor(absl::Milliseconds(5));
+  for (int n = 1; n < 5000; ++n) f->Send(Severity::kInfo, "log", "line");
+  for (int n = 0; n < 200 && f->Stats().LastError.empty(); ++n) absl::SleepFor(absl::Milliseconds(5));
   const Stats s = f->Stats();
   EXPECT_EQ(s.Queued, kQueueSize);
-  // The sending task holds at most one message of its own.
-  EXPECT_GE(s.Dropped, 5000u - kQueueSize - 1);
-  EXPECT_LE(s.Dropped, 5000u - kQueueSize);
+  EXPECT_EQ(s.Dropped, 5000u - kQueueSize - 1);
+  EXPECT_FALSE(s.Connected);
+  EXPECT_NE(s.LastError.find("refused"), std::string::npos) << s.LastError;
   const absl::Time start = absl::Now();
   f->Close();
   EXPECT_LT(absl::Now() - start, absl::Seconds(3) + absl::Milliseconds(500));
