@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/sigpipe.h"
 #include "base/strings.h"
 
 namespace ks::logging {
@@ -47,19 +48,8 @@ std::string ScratchPath(const std::string& path) {
 void ReportOnStderr(std::string_view msg) {
   pollfd p{STDERR_FILENO, POLLOUT, 0};
   if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0) return;
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  sigset_t pending_before;
-  sigpending(&pending_before);
-  const ssize_t n = ::write(STDERR_FILENO, msg.data(), msg.size());
-  if (n < 0 && errno == EPIPE && sigismember(&pending_before, SIGPIPE) != 1) {
-    const timespec zero{0, 0};
-    sigtimedwait(&pipe_only, nullptr, &zero);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ScopedNoSigpipe no_sigpipe;
+  (void)::write(STDERR_FILENO, msg.data(), msg.size());
 }
 
 }  // namespace

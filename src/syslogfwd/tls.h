@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "absl/time/time.h"
+#include "base/sigpipe.h"
 
 namespace ks::syslogfwd {
 
@@ -63,19 +64,7 @@ class Conn {
 std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
                            const CancelFn& cancel);
 
-// Blocks SIGPIPE on the calling thread for its lifetime, so that writes to a
-// closed connection fail with EPIPE instead of ending the process; a SIGPIPE
-// raised meanwhile is consumed before the old mask comes back.
-class ScopedNoSigpipe {
- public:
-  ScopedNoSigpipe();
-  ~ScopedNoSigpipe();
-  ScopedNoSigpipe(const ScopedNoSigpipe&) = delete;
-  ScopedNoSigpipe& operator=(const ScopedNoSigpipe&) = delete;
-
- private:
-  bool was_pending_ = false;
-  bool was_blocked_ = false;
-};
+// SIGPIPE is blocked around socket writes with ks::ScopedNoSigpipe (base/sigpipe.h).
+using ks::ScopedNoSigpipe;
 
 }  // namespace ks::syslogfwd
