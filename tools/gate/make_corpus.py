@@ -80,6 +80,11 @@ TEMPLATES = [
     "SELECT * FROM (UNPIVOT (SELECT order_id, amount, discount FROM ds_1_sales) ON amount, discount INTO NAME metric VALUE val)",
     "SELECT * FROM ds_1_sales UNPIVOT ({a}_value FOR metric IN (amount, quantity))",
     "WITH p AS (PIVOT ds_1_sales ON {d} USING SUM({m})) SELECT * FROM p",
+    # PIVOT without an IN list is judged from tokens: its neighbours must pass too.
+    "SELECT * FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p, (ds_2_customers c CROSS JOIN ds_3_products r)",
+    "SELECT ARRAY(SELECT DISTINCT {d} FROM ds_1_sales) AS names, p.* FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p",
+    "SELECT * FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p WHERE EXISTS (TABLE ds_2_customers)",
+    "SELECT p.*, EXTRACT(YEAR FROM current_date) AS y FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p JOIN ((SELECT 1 AS k)) q ON true",
     # Set operations.
     "SELECT {d} FROM ds_1_sales WHERE {m} > 100 UNION SELECT {d} FROM ds_1_sales WHERE quantity > 10",
     "SELECT customer_id FROM ds_1_sales INTERSECT SELECT customer_id FROM ds_2_customers WHERE {s} = 'Retail'",
@@ -99,6 +104,8 @@ TEMPLATES = [
     "SELECT {d}, SUM({m}) AS {a} FROM ds_1_sales /* grouped by area */ GROUP BY {d}",
     "SELECT  {d} ,  SUM( {m} )  FROM  \"ds_1_sales\"  GROUP  BY  {d}",
     "SELECT {d}, date_diff('day', MIN(order_date), MAX(order_date)) AS span_days FROM ds_1_sales GROUP BY {d}",
+    "WITH Totals AS (SELECT {d}, SUM({m}) AS {a} FROM ds_1_sales GROUP BY {d}) SELECT * FROM TOTALS ORDER BY {a} DESC",
+    "SELECT {d}, SUM({m}) AS \"Umsatz Größe\" FROM ds_1_sales GROUP BY {d}",
 ]
 
 def main() -> None:

@@ -31,6 +31,14 @@ UnsafeQueryError CouldNotCheck(std::string_view reason) {
 
 }  // namespace
 
+std::string FoldName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
 Verdict ValidateSelectOnly(std::string_view query) {
   Verdict v = ValidatePython(query);
   if (!v.ok()) return v;
@@ -53,13 +61,13 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
     return v;
   }
   std::set<std::string, std::less<>> allowed_lower;
-  for (const std::string& name : allowed) allowed_lower.insert(LowerText(name));
+  for (const std::string& name : allowed) allowed_lower.insert(FoldName(name));
   TablesResult tables = ReferencedTablesOf(v.cleaned, serialized);
   if (tables.refusal) {
     v.refusal = std::move(tables.refusal);
   } else {
     for (const std::string& table : tables.tables) {
-      if (allowed_lower.count(LowerText(table)) == 0) {
+      if (allowed_lower.count(FoldName(table)) == 0) {
         v.refusal.emplace(absl::StrFormat(
             "Query reads '%s', which is not part of this data source.", table));
         break;
@@ -88,7 +96,7 @@ void CollectTables(const nlohmann::json& node, const CteSet& scope,
     if (map != cte_map->end() && map->is_array()) {
       for (const nlohmann::json& entry : *map) {
         if (!entry.is_object()) continue;
-        const std::string key = LowerText(Str(entry, "key"));
+        const std::string key = FoldName(Str(entry, "key"));
         const auto value = entry.find("value");
         if (value != entry.end()) {
           CteSet entry_scope = inner;
@@ -101,7 +109,7 @@ void CollectTables(const nlohmann::json& node, const CteSet& scope,
   }
   if (Str(node, "type") == "BASE_TABLE") {
     const std::string table(Str(node, "table_name"));
-    if (inner.count(LowerText(table)) == 0) take(table);
+    if (inner.count(FoldName(table)) == 0) take(table);
   }
   for (auto it = node.begin(); it != node.end(); ++it) {
     if (it.key() != "cte_map") CollectTables(it.value(), inner, take);
@@ -125,7 +133,7 @@ TablesResult ReferencedTablesOf(std::string_view cleaned, const Serialized& seri
   }
   std::set<std::string, std::less<>> seen;
   auto take = [&](const std::string& name) {
-    if (seen.insert(LowerText(name)).second) out.tables.push_back(name);
+    if (seen.insert(FoldName(name)).second) out.tables.push_back(name);
   };
   const auto error = result.find("error");
   if (error != result.end() && error->is_boolean() && error->get<bool>()) {

@@ -40,6 +40,12 @@ UnsafeQueryError CouldNotRead(std::string_view duckdb_message);
 // Dataset tables: "ds_", digits, "_", letters, digits and "_".
 bool IsDatasetName(std::string_view name);
 
+// A table or expression name folded the way DuckDB matches names: ASCII
+// letters lower-cased, every other byte kept. A wider (Unicode) folding would
+// let a common table expression named with, say, a Kelvin sign seem to cover
+// a file path that DuckDB then reads.
+std::string FoldName(std::string_view name);
+
 // --- Text stage -------------------------------------------------------------
 Verdict ValidatePython(std::string_view query);
 Refusal RejectClauseSwallowingComment(std::string_view cleaned);

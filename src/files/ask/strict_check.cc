@@ -56,8 +56,12 @@ bool IsWordIn(std::string_view v, const Words& words) {
 
 constexpr std::string_view kDescribeWords[] = {"show", "describe",
                                                                     "summarize", "summarise"};
-constexpr std::string_view kTargetWords[] = {"from", "join", "pivot",
-                                                                  "unpivot"};
+// TABLE (as in "TABLE name", a query of its own) reads a table like FROM.
+constexpr std::string_view kTargetWords[] = {"from", "join", "pivot", "unpivot", "table"};
+// Words that begin a query: a parenthesis they follow holds a subquery, never
+// the arguments of a call, and they are no table name.
+constexpr std::string_view kQueryWords[] = {"select", "with", "from", "table", "values",
+                                            "pivot", "unpivot"};
 constexpr std::string_view kSkippedWords[] = {"lateral", "only"};
 constexpr std::string_view kNonCallWords[] = {
     "from",   "join",    "in",    "union", "all",    "except",  "intersect",
@@ -277,10 +281,18 @@ Refusal CheckTokensStrict(std::string_view cleaned,
     }
   }
 
+  // Parentheses that stand where a table does: "FROM (a CROSS JOIN b)" reads
+  // a and b although no target word or comma precedes them.
+  std::set<size_t> table_parens;
   auto check_target = [&](size_t t) -> Refusal {
     while (t < toks.size() && IsIdent(toks[t]) && IsWordIn(toks[t].v, kSkippedWords)) ++t;
     if (t >= toks.size()) return std::nullopt;
     const DuckTok& tok = toks[t];
+    if (IsOp(tok, "(")) {
+      table_parens.insert(t);
+      return std::nullopt;
+    }
+    if (IsIdent(tok) && IsWordIn(tok.v, kQueryWords)) return std::nullopt;
     if (tok.kind == DuckKind::kString) return NotDataset(tok.v);
     if (tok.kind != DuckKind::kIdent && tok.kind != DuckKind::kQident) return std::nullopt;
     if (t + 1 < toks.size() && IsOp(toks[t + 1], "(")) {
@@ -288,7 +300,7 @@ Refusal CheckTokensStrict(std::string_view cleaned,
       return NotDataset(tok.v);
     }
     if (t + 1 < toks.size() && IsOp(toks[t + 1], ".")) return NotDataset(tok.v);
-    if (ctes.count(LowerText(tok.v)) > 0) return std::nullopt;
+    if (ctes.count(FoldName(tok.v)) > 0) return std::nullopt;
     if (!IsDatasetName(tok.v)) return NotDataset(tok.v);
     if (on_table) on_table(tok.v);
     return std::nullopt;
@@ -300,14 +312,22 @@ Refusal CheckTokensStrict(std::string_view cleaned,
   for (size_t idx = 0; idx < toks.size(); ++idx) {
     const DuckTok& t = toks[idx];
     if (IsOp(t, "(")) {
+      const bool at_table = table_parens.count(idx) > 0;
+      const bool subquery =
+          idx + 1 < toks.size() && IsIdent(toks[idx + 1]) && IsWordIn(toks[idx + 1].v, kQueryWords);
       bool call = false;
-      if (idx > 0) {
+      if (idx > 0 && !at_table && !subquery) {
         const DuckTok& prev = toks[idx - 1];
         call = prev.kind == DuckKind::kQident ||
                (IsIdent(prev) && !IsWordIn(prev.v, kNonCallWords));
       }
       parens.push_back(call);
       ++depth;
+      if (at_table) {
+        // Tables joined inside the parentheses are read like a FROM list.
+        from_lists.insert(depth);
+        if (auto r = check_target(idx + 1)) return r;
+      }
     } else if (IsOp(t, ")")) {
       from_lists.erase(depth);
       --depth;

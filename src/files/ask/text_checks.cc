@@ -200,7 +200,7 @@ CteSet CteNames(std::string_view text) {
       const std::string_view rest = text.substr(*start);
       if (CteHead().Match(rest, 0, rest.size(), RE2::ANCHOR_START, sub, 3)) {
         const re2::StringPiece& name = sub[1].data() != nullptr ? sub[1] : sub[2];
-        names.insert(LowerText(std::string_view(name.data(), name.size())));
+        names.insert(FoldName(std::string_view(name.data(), name.size())));
         i = *start + sub[0].size();
         continue;
       }
@@ -253,7 +253,7 @@ std::vector<std::string> TableTargets(std::string_view text) {
 Refusal ValidateTableTargets(std::string_view cleaned) {
   const CteSet ctes = CteNames(cleaned);
   for (const std::string& target : TableTargets(cleaned)) {
-    if (ctes.count(LowerText(target)) > 0 || IsDatasetName(target)) continue;
+    if (ctes.count(FoldName(target)) > 0 || IsDatasetName(target)) continue;
     return NotDataset(target);
   }
   return std::nullopt;

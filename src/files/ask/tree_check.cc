@@ -13,11 +13,22 @@ namespace ks::files::ask {
 namespace {
 
 constexpr std::string_view kDeniedPrefixes[] = {
+    // Files, other databases, the network, settings and the engine's own state.
     "read_",     "glob",         "query",      "pragma",      "duckdb_",
     "sniff_",    "parquet_",     "iceberg_",   "delta_",      "sqlite_",
     "postgres_", "mysql_",       "http",       "getenv",      "current_setting",
     "load_",     "install_",     "which_secret", "sql_auto_complete",
     "json_execute_serialized_sql", "arrow_scan", "seq_scan",
+    // Binds a query of its own in the files database: it opens the files that
+    // query names and shows the columns of any table.
+    "json_serialize_plan",
+    // Read the catalog (view and constraint text, types, database sizes)
+    // through the engine's metadata functions.
+    "pg_get_", "format_type", "get_block_size",
+    // Change or read the session's state: sequences, the random seed, session
+    // variables, the log, checkpoints.
+    "nextval", "currval", "setseed", "getvariable", "write_log", "enable_logging",
+    "disable_logging", "truncate_duckdb_logs", "checkpoint", "force_checkpoint",
 };
 
 // The text member `key` of an object, or empty.
@@ -75,7 +86,7 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
     if (map != cte_map->end() && map->is_array()) {
       for (const nlohmann::json& entry : *map) {
         if (!entry.is_object()) continue;
-        const std::string key = LowerText(Str(entry, "key"));
+        const std::string key = FoldName(Str(entry, "key"));
         const auto value = entry.find("value");
         if (value != entry.end()) {
           if (IsRecursiveCte(*value)) {
@@ -103,7 +114,7 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
       }
       return NotDataset(absl::StrJoin(parts, "."));
     }
-    if (inner.count(LowerText(table)) == 0 && !IsDatasetName(table)) return NotDataset(table);
+    if (inner.count(FoldName(table)) == 0 && !IsDatasetName(table)) return NotDataset(table);
   } else if (type == "TABLE_FUNCTION") {
     const nlohmann::json* function = Path(node, {"function"});
     const std::string_view name =

@@ -84,7 +84,10 @@ TEST(GateCorpus, RefusesHostileQueries) {
   for (const HostileCase& c : cases) {
     ASSERT_FALSE(c.refusal.empty()) << "case without an expected refusal: " << c.name;
     const Verdict v = ValidateSelectOnlyTables(c.query, kAllowed);
-    ASSERT_FALSE(v.ok()) << c.name << ": accepted\n" << c.query;
+    if (v.ok()) {
+      ADD_FAILURE() << c.name << ": accepted\n" << c.query;
+      continue;
+    }
     EXPECT_EQ(v.refusal->Msg(), c.refusal) << c.name;
     EXPECT_TRUE(v.cleaned.empty()) << c.name;
   }
