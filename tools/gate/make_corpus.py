@@ -85,6 +85,9 @@ TEMPLATES = [
     "SELECT ARRAY(SELECT DISTINCT {d} FROM ds_1_sales) AS names, p.* FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p",
     "SELECT * FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p WHERE EXISTS (TABLE ds_2_customers)",
     "SELECT p.*, EXTRACT(YEAR FROM current_date) AS y FROM (PIVOT ds_1_sales ON {d} USING SUM({m})) p JOIN ((SELECT 1 AS k)) q ON true",
+    "WITH t AS (SELECT * FROM ds_1_sales WHERE {m} > 0) SELECT * FROM (PIVOT t ON {d} USING SUM({m}))",
+    "SELECT * FROM (WITH s AS (SELECT {d}, {m} FROM ds_1_sales) PIVOT s ON {d} USING SUM({m})) p",
+    "WITH RECURSIVE n AS (SELECT 1 AS i UNION ALL SELECT i + 1 FROM n WHERE i < 12) SELECT n.i, p.* FROM n, (PIVOT ds_1_sales ON {d} USING SUM({m})) p",
     # Set operations.
     "SELECT {d} FROM ds_1_sales WHERE {m} > 100 UNION SELECT {d} FROM ds_1_sales WHERE quantity > 10",
     "SELECT customer_id FROM ds_1_sales INTERSECT SELECT customer_id FROM ds_2_customers WHERE {s} = 'Retail'",

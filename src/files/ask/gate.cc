@@ -17,14 +17,6 @@ std::string_view Str(const nlohmann::json& obj, std::string_view key) {
   return it->get_ref<const std::string&>();
 }
 
-bool IsRecursiveCte(const nlohmann::json& value) {
-  if (!value.is_object()) return false;
-  const auto query = value.find("query");
-  if (query == value.end() || !query->is_object()) return false;
-  const auto node = query->find("node");
-  return node != query->end() && node->is_object() && Str(*node, "type") == "RECURSIVE_CTE_NODE";
-}
-
 UnsafeQueryError CouldNotCheck(std::string_view reason) {
   return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", reason));
 }
@@ -99,9 +91,15 @@ void CollectTables(const nlohmann::json& node, const CteSet& scope,
         const std::string key = FoldName(Str(entry, "key"));
         const auto value = entry.find("value");
         if (value != entry.end()) {
-          CteSet entry_scope = inner;
-          if (IsRecursiveCte(*value)) entry_scope.insert(key);
-          CollectTables(*value, entry_scope, take);
+          if (auto parts = SplitRecursiveCte(*value, key)) {
+            CollectTables(parts->rest, inner, take);
+            CteSet with_self = inner;
+            with_self.insert(parts->recursive_scope_extra.begin(),
+                             parts->recursive_scope_extra.end());
+            CollectTables(parts->recursive_term, with_self, take);
+          } else {
+            CollectTables(*value, inner, take);
+          }
         }
         inner.insert(key);
       }

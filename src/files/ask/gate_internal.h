@@ -99,6 +99,21 @@ Serialized SerializeSql(std::string_view cleaned, const ParserState& parser);
 Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized);
 Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser);
 Refusal CheckTree(const nlohmann::json& node, const CteSet& scope);
+
+// A recursive common table expression as DuckDB binds it: its first (anchor)
+// term and everything around it cannot read the expression itself; only the
+// recursive term can. `rest` is the entry value without the recursive term;
+// `recursive_scope_extra` holds the names the recursive term sees besides the
+// enclosing scope (the expression itself and the node's own expressions).
+struct RecursiveCteParts {
+  nlohmann::json rest;
+  nlohmann::json recursive_term;
+  CteSet recursive_scope_extra;
+};
+// The parts of a CTE entry value whose query is a recursive node; nullopt for
+// any other value. `self` is the expression's name, folded.
+std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
+                                                   const std::string& self);
 bool DeniedFunction(std::string_view name);
 
 // --- Strict token check -----------------------------------------------------

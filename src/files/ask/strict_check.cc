@@ -56,17 +56,21 @@ bool IsWordIn(std::string_view v, const Words& words) {
 
 constexpr std::string_view kDescribeWords[] = {"show", "describe",
                                                                     "summarize", "summarise"};
-// TABLE (as in "TABLE name", a query of its own) reads a table like FROM.
-constexpr std::string_view kTargetWords[] = {"from", "join", "pivot", "unpivot", "table"};
+// TABLE (as in "TABLE name", a query of its own), PIVOT_WIDER and
+// PIVOT_LONGER read a table like FROM.
+constexpr std::string_view kTargetWords[] = {"from",  "join",        "pivot",       "unpivot",
+                                             "table", "pivot_wider", "pivot_longer"};
 // Words that begin a query: a parenthesis they follow holds a subquery, never
 // the arguments of a call, and they are no table name.
-constexpr std::string_view kQueryWords[] = {"select", "with", "from", "table", "values",
-                                            "pivot", "unpivot"};
+constexpr std::string_view kQueryWords[] = {"select", "with",    "from",        "table",
+                                            "values", "pivot",   "unpivot",     "pivot_wider",
+                                            "pivot_longer"};
 constexpr std::string_view kSkippedWords[] = {"lateral", "only"};
 constexpr std::string_view kNonCallWords[] = {
     "from",   "join",    "in",    "union", "all",    "except",  "intersect",
     "as",     "and",     "or",    "not",   "on",     "where",   "exists",
-    "select", "lateral", "pivot", "unpivot", "using", "any",    "some"};
+    "select", "lateral", "pivot", "unpivot", "using", "any",    "some",
+    "pivot_wider", "pivot_longer"};
 constexpr std::string_view kClauseEndWords[] = {
     "where",  "group",  "having", "order", "limit", "qualify", "window", "union",
     "except", "intersect", "offset", "select", "fetch", "into", "for"};
@@ -95,6 +99,60 @@ std::optional<size_t> ScanString(std::string_view text, size_t pos, bool escapes
 
 bool IsOp(const DuckTok& t, std::string_view v) { return t.kind == DuckKind::kOp && t.v == v; }
 bool IsIdent(const DuckTok& t) { return t.kind == DuckKind::kIdent; }
+bool IsWord(const DuckTok& t, std::string_view word) { return IsIdent(t) && FoldEqual(t.v, word); }
+
+// The index of the ")" that closes the "(" at `open`, or the end.
+size_t Closing(const std::vector<DuckTok>& toks, size_t open) {
+  int level = 0;
+  for (size_t idx = open; idx < toks.size(); ++idx) {
+    if (IsOp(toks[idx], "(")) ++level;
+    if (IsOp(toks[idx], ")") && --level == 0) return idx;
+  }
+  return toks.size();
+}
+
+// A common table expression and the tokens where DuckDB lets a query read it:
+// from the end of its body (from the start of its body under WITH RECURSIVE)
+// up to the ")" that closes the parentheses around its WITH.
+struct ScopedCte {
+  std::string name;  // folded
+  size_t from;
+  size_t to;  // exclusive
+};
+
+std::vector<ScopedCte> ScopedCtes(const std::vector<DuckTok>& toks) {
+  std::vector<ScopedCte> out;
+  std::vector<size_t> open_parens;  // indexes of the "(" still open
+  for (size_t with = 0; with < toks.size(); ++with) {
+    if (IsOp(toks[with], "(")) open_parens.push_back(with);
+    if (IsOp(toks[with], ")") && !open_parens.empty()) open_parens.pop_back();
+    if (!IsWord(toks[with], "with")) continue;
+    const size_t scope_end = open_parens.empty() ? toks.size() : Closing(toks, open_parens.back());
+    size_t j = with + 1;
+    const bool recursive = j < toks.size() && IsWord(toks[j], "recursive");
+    if (recursive) ++j;
+    while (j < toks.size() &&
+           (toks[j].kind == DuckKind::kIdent || toks[j].kind == DuckKind::kQident)) {
+      const std::string name = FoldName(toks[j].v);
+      ++j;
+      if (j < toks.size() && IsOp(toks[j], "(")) j = Closing(toks, j) + 1;  // column names
+      if (j + 1 < toks.size() && IsWord(toks[j], "using") && IsWord(toks[j + 1], "key")) {
+        j += 2;
+        if (j < toks.size() && IsOp(toks[j], "(")) j = Closing(toks, j) + 1;
+      }
+      if (j >= toks.size() || !IsWord(toks[j], "as")) break;
+      ++j;
+      while (j < toks.size() && (IsWord(toks[j], "not") || IsWord(toks[j], "materialized"))) ++j;
+      if (j >= toks.size() || !IsOp(toks[j], "(")) break;
+      const size_t body_end = Closing(toks, j);
+      out.push_back({name, recursive ? j : body_end + 1, scope_end});
+      j = body_end + 1;
+      if (j >= toks.size() || !IsOp(toks[j], ",")) break;
+      ++j;
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -272,7 +330,17 @@ Refusal CheckTokensStrict(std::string_view cleaned,
   for (const DuckTok& t : toks) {
     if (IsIdent(t) && IsWordIn(t.v, kDescribeWords)) return UnsafeQueryError(kMsgDescribe);
   }
+  // A name counts as a common table expression only where DuckDB would read
+  // it as one: a name defined in a subquery, or later in the WITH list, is a
+  // table of the database at that place.
   const CteSet ctes = CteNames(cleaned);
+  const std::vector<ScopedCte> scoped = ScopedCtes(toks);
+  const auto is_cte = [&](const std::string& folded, size_t at) {
+    return ctes.count(folded) > 0 &&
+           std::any_of(scoped.begin(), scoped.end(), [&](const ScopedCte& c) {
+             return c.name == folded && c.from <= at && at < c.to;
+           });
+  };
   for (size_t idx = 0; idx + 1 < toks.size(); ++idx) {
     const DuckTok& t = toks[idx];
     if ((t.kind == DuckKind::kIdent || t.kind == DuckKind::kQident) &&
@@ -300,7 +368,7 @@ Refusal CheckTokensStrict(std::string_view cleaned,
       return NotDataset(tok.v);
     }
     if (t + 1 < toks.size() && IsOp(toks[t + 1], ".")) return NotDataset(tok.v);
-    if (ctes.count(FoldName(tok.v)) > 0) return std::nullopt;
+    if (is_cte(FoldName(tok.v), t)) return std::nullopt;
     if (!IsDatasetName(tok.v)) return NotDataset(tok.v);
     if (on_table) on_table(tok.v);
     return std::nullopt;

@@ -51,12 +51,29 @@ const nlohmann::json* Path(const nlohmann::json& obj,
   return cur;
 }
 
-bool IsRecursiveCte(const nlohmann::json& entry_value) {
-  const nlohmann::json* node = Path(entry_value, {"query", "node"});
-  return node != nullptr && node->is_object() && Str(*node, "type") == "RECURSIVE_CTE_NODE";
-}
-
 }  // namespace
+
+std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
+                                                   const std::string& self) {
+  const nlohmann::json* node = Path(value, {"query", "node"});
+  if (node == nullptr || !node->is_object() || Str(*node, "type") != "RECURSIVE_CTE_NODE") {
+    return std::nullopt;
+  }
+  RecursiveCteParts parts;
+  parts.rest = value;
+  nlohmann::json& rest_node = parts.rest["query"]["node"];
+  if (const auto right = rest_node.find("right"); right != rest_node.end()) {
+    parts.recursive_term = std::move(*right);
+    rest_node.erase("right");
+  }
+  parts.recursive_scope_extra.insert(self);
+  if (const nlohmann::json* map = Path(*node, {"cte_map", "map"}); map != nullptr && map->is_array()) {
+    for (const nlohmann::json& entry : *map) {
+      if (entry.is_object()) parts.recursive_scope_extra.insert(FoldName(Str(entry, "key")));
+    }
+  }
+  return parts;
+}
 
 bool DeniedFunction(std::string_view name) {
   const std::string lower = LowerText(name);
@@ -89,10 +106,12 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
         const std::string key = FoldName(Str(entry, "key"));
         const auto value = entry.find("value");
         if (value != entry.end()) {
-          if (IsRecursiveCte(*value)) {
+          if (auto parts = SplitRecursiveCte(*value, key)) {
+            if (auto r = CheckTree(parts->rest, inner)) return r;
             CteSet with_self = inner;
-            with_self.insert(key);
-            if (auto r = CheckTree(*value, with_self)) return r;
+            with_self.insert(parts->recursive_scope_extra.begin(),
+                             parts->recursive_scope_extra.end());
+            if (auto r = CheckTree(parts->recursive_term, with_self)) return r;
           } else if (auto r = CheckTree(*value, inner)) {
             return r;
           }

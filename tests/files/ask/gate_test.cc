@@ -169,12 +169,20 @@ TEST(ValidateSelectOnly, WholeGate) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(ValidateSelectOnly(c.query)), c.refusal) << c.query;
 }
 
-TEST(CheckTree, RecursiveCteMayReadItself) {
-  const nlohmann::json tree = nlohmann::json::parse(R"({"node": {"type": "SELECT_NODE",
-    "cte_map": {"map": [{"key": "R", "value": {"query": {"node": {"type": "RECURSIVE_CTE_NODE",
-      "left": {"type": "BASE_TABLE", "table_name": "r", "schema_name": "", "catalog_name": ""}}}}}]},
-    "from_table": {"type": "BASE_TABLE", "table_name": "R", "schema_name": "", "catalog_name": ""}}})");
-  EXPECT_FALSE(CheckTree(tree, {}).has_value());
+// DuckDB binds the first (anchor) term of a recursive expression before the
+// expression exists: there its name is an ordinary table (or a file path).
+TEST(CheckTree, OnlyTheRecursiveTermOfARecursiveCteMayReadItself) {
+  const auto tree = [](std::string_view term) {
+    return nlohmann::json::parse(absl::StrFormat(R"({"node": {"type": "SELECT_NODE",
+      "cte_map": {"map": [{"key": "R", "value": {"query": {"node": {"type": "RECURSIVE_CTE_NODE",
+        "%s": {"type": "BASE_TABLE", "table_name": "r", "schema_name": "", "catalog_name": ""}}}}}]},
+      "from_table": {"type": "BASE_TABLE", "table_name": "R", "schema_name": "", "catalog_name": ""}}})",
+      term));
+  };
+  EXPECT_FALSE(CheckTree(tree("right"), {}).has_value());
+  const Refusal anchor = CheckTree(tree("left"), {});
+  ASSERT_TRUE(anchor.has_value());
+  EXPECT_EQ(anchor->Msg(), NotDatasetText("r"));
 }
 
 TEST(CheckTree, LaterCteOnlySeesEarlierOnes) {
@@ -197,7 +205,13 @@ TEST(DeniedFunction, PrefixesAndCase) {
                                 "json_execute_serialized_sql", "arrow_scan", "seq_scan", "Error"}) {
     EXPECT_TRUE(DeniedFunction(name)) << name;
   }
-  for (std::string_view name : {"sum", "errors", "lower", "regexp_matches", "unnest"}) {
+  for (std::string_view name : {"json_serialize_plan", "Write_Log", "nextval", "currval",
+                                "setseed", "getvariable", "pg_get_viewdef", "format_type",
+                                "get_block_size", "checkpoint", "truncate_duckdb_logs"}) {
+    EXPECT_TRUE(DeniedFunction(name)) << name;
+  }
+  for (std::string_view name : {"sum", "errors", "lower", "regexp_matches", "unnest",
+                                "json_serialize_sql", "format", "random", "now"}) {
     EXPECT_FALSE(DeniedFunction(name)) << name;
   }
 }
@@ -230,6 +244,22 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
       {"SELECT 1 /* /* nested */", "Only a single read-only SELECT statement is allowed."},
       {"SELECT $tag$ x $tag$ FROM ds_1_a", ""},
       {"SELECT E'\\'' FROM ds_1_a", ""},
+      // Tables inside parentheses that stand for a table, and subqueries in calls.
+      {"SELECT * FROM (ds_1_a CROSS JOIN other)", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ((ds_2_b CROSS JOIN 'x.csv')) q ON true", NotDatasetText("'x.csv'")},
+      {"SELECT * FROM (ds_1_a CROSS JOIN ds_2_b)", ""},
+      {"SELECT ARRAY(SELECT y FROM other)", NotDatasetText("other")},
+      {"SELECT ARRAY(FROM 'x.csv')", NotDatasetText("'x.csv'")},
+      {"SELECT 1 WHERE EXISTS (TABLE other)", NotDatasetText("other")},
+      {"SELECT 1 WHERE EXISTS (PIVOT_WIDER other ON k USING sum(v))", NotDatasetText("other")},
+      {"SELECT * FROM (VALUES (1), (2)) v(x)", ""},
+      {"SELECT EXTRACT(YEAR FROM d) FROM ds_1_a", ""},
+      // Common table expressions count only where DuckDB lets the query read them.
+      {"SELECT * FROM (WITH t AS (SELECT 1) SELECT * FROM t) q, t", NotDatasetText("t")},
+      {"WITH a AS (SELECT * FROM t), t AS (SELECT 1) SELECT * FROM a", NotDatasetText("t")},
+      {"WITH t AS (SELECT * FROM t) SELECT * FROM t", NotDatasetText("t")},
+      {"WITH RECURSIVE t AS (SELECT 1 UNION ALL SELECT * FROM t) SELECT * FROM t", ""},
+      {"WITH a AS (SELECT 1), b AS (SELECT * FROM a) SELECT * FROM (SELECT * FROM b) q, a", ""},
   };
   for (const Case& c : cases) {
     const Refusal r = ValidateDuckDB(c.query, unavailable);
