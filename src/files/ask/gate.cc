@@ -120,6 +120,10 @@ TablesResult ReferencedTablesWith(std::string_view cleaned, const ParserState& p
 
 TablesResult ReferencedTablesOf(std::string_view cleaned, const Serialized& serialized) {
   TablesResult out;
+  if (cleaned.find('\0') != std::string_view::npos) {
+    out.refusal.emplace(kMsgSingleSelect);  // DuckDB would not see past it
+    return out;
+  }
   if (serialized.failure) {
     out.refusal = CouldNotCheck(*serialized.failure);
     return out;

@@ -180,6 +180,9 @@ Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser) {
 }
 
 Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized) {
+  // DuckDB's parser reads up to the first NUL byte: whatever follows it would
+  // reach a caller unchecked.
+  if (cleaned.find('\0') != std::string_view::npos) return UnsafeQueryError(kMsgSingleSelect);
   const nlohmann::json& result = serialized.result;
   if (serialized.failure || result.is_discarded() || !result.is_object()) {
     return CheckTokensStrict(cleaned);

@@ -169,6 +169,22 @@ TEST(ValidateSelectOnly, WholeGate) {
   for (const Case& c : cases) EXPECT_EQ(Outcome(ValidateSelectOnly(c.query)), c.refusal) << c.query;
 }
 
+// DuckDB's parser stops at a NUL byte, so text after one would be run by a
+// caller that passes the whole text but never checked.
+TEST(ValidateSelectOnly, RefusesTextWithANulByte) {
+  using namespace std::string_literals;
+  for (const std::string& query : {"SELECT 1 FROM ds_1_a\0, read_text('/etc/passwd')"s,
+                                   "SELECT 1 FROM ds_1_a\0, ds_9_b"s, "SELECT 1\0"s}) {
+    EXPECT_EQ(Outcome(ValidateSelectOnly(query)),
+              "Only a single read-only SELECT statement is allowed.");
+    EXPECT_EQ(Outcome(ValidateSelectOnlyTables(query, {"ds_1_a"})),
+              "Only a single read-only SELECT statement is allowed.");
+    const TablesResult tables = ReferencedTables(query);
+    ASSERT_TRUE(tables.refusal.has_value());
+    EXPECT_EQ(tables.refusal->Msg(), "Only a single read-only SELECT statement is allowed.");
+  }
+}
+
 // DuckDB binds the first (anchor) term of a recursive expression before the
 // expression exists: there its name is an ordinary table (or a file path).
 TEST(CheckTree, OnlyTheRecursiveTermOfARecursiveCteMayReadItself) {
