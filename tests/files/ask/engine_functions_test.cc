@@ -1,0 +1,99 @@
+// The deny list measured against the functions of the linked DuckDB: a new
+// engine version that brings a function reaching outside the loaded data (or
+// changing the session's state) fails here until the function is reviewed.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "duckdb.h"
+#include "files/ask/gate_internal.h"
+#include "gtest/gtest.h"
+#include "re2/re2.h"
+
+namespace ks::files::ask {
+namespace {
+
+// Functions whose result may change between calls but that read nothing
+// outside the query and change nothing: clocks, random values, and names and
+// numbers of the running session.
+const std::set<std::string, std::less<>> kReviewedVolatile = {
+    "current_connection_id", "current_database", "current_date",     "current_query",
+    "current_query_id",      "current_schema",   "current_schemas",  "current_transaction_id",
+    "gen_random_uuid",       "get_current_time", "get_current_timestamp", "in_search_path",
+    "now",                   "random",           "stats",            "today",
+    "transaction_timestamp", "txid_current",     "uuid",             "uuidv4",
+    "uuidv7",
+};
+
+struct Row {
+  std::string name;
+  std::string type;
+  std::string stability;
+  std::string macro_definition;
+};
+
+// Every scalar, aggregate and macro function of a fresh in-memory instance.
+std::vector<Row> EngineFunctions() {
+  duckdb_database db = nullptr;
+  EXPECT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
+  std::unique_ptr<duckdb_database, void (*)(duckdb_database*)> db_owner(&db, duckdb_close);
+  duckdb_connection conn = nullptr;
+  EXPECT_EQ(duckdb_connect(db, &conn), DuckDBSuccess);
+  std::unique_ptr<duckdb_connection, void (*)(duckdb_connection*)> conn_owner(&conn,
+                                                                              duckdb_disconnect);
+  duckdb_result result{};
+  std::unique_ptr<duckdb_result, void (*)(duckdb_result*)> result_owner(&result,
+                                                                        duckdb_destroy_result);
+  const duckdb_state state = duckdb_query(
+      conn,
+      "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
+      "coalesce(macro_definition, '') FROM duckdb_functions() "
+      "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
+      &result);
+  EXPECT_EQ(state, DuckDBSuccess) << duckdb_result_error(&result);
+  std::vector<Row> rows;
+  if (state != DuckDBSuccess) return rows;
+  const auto text = [&](idx_t col, idx_t row) {
+    char* v = duckdb_value_varchar(&result, col, row);
+    std::string out = v != nullptr ? v : "";
+    duckdb_free(v);
+    return out;
+  };
+  for (idx_t row = 0; row < duckdb_row_count(&result); ++row) {
+    rows.push_back({text(0, row), text(1, row), text(2, row), text(3, row)});
+  }
+  return rows;
+}
+
+TEST(EngineFunctions, EveryVolatileFunctionIsDeniedOrReviewed) {
+  const std::vector<Row> rows = EngineFunctions();
+  ASSERT_FALSE(rows.empty());
+  for (const Row& row : rows) {
+    if (row.stability.empty() || row.stability == "CONSISTENT") continue;
+    EXPECT_TRUE(DeniedFunction(row.name) || kReviewedVolatile.count(row.name) > 0)
+        << row.type << " " << row.name << " is " << row.stability
+        << ": deny it or review it as harmless";
+  }
+}
+
+// A built-in macro expands to its body after the gate has looked: a macro
+// that calls a denied function must be denied by its own name.
+TEST(EngineFunctions, MacrosThatCallDeniedFunctionsAreDenied) {
+  const std::vector<Row> rows = EngineFunctions();
+  ASSERT_FALSE(rows.empty());
+  const RE2 call(R"(([A-Za-z_][A-Za-z0-9_]*)\s*\()");
+  for (const Row& row : rows) {
+    if (row.type != "macro") continue;
+    re2::StringPiece body(row.macro_definition);
+    std::string callee;
+    while (RE2::FindAndConsume(&body, call, &callee)) {
+      if (DeniedFunction(callee)) {
+        EXPECT_TRUE(DeniedFunction(row.name)) << "macro " << row.name << " calls " << callee;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ks::files::ask
