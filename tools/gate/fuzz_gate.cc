@@ -45,10 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Verdict v = ValidateSelectOnlyTables(text, {"ds_1_sales", "ds_2_customers"});
   if (v.ok()) {
-    // Whatever passes is one SELECT or WITH statement over allowed tables.
+    // Whatever passes is one SELECT or WITH statement over allowed tables,
+    // passes again as it is, and holds nothing DuckDB's parser would not read.
     const std::string first = PyUpper(v.cleaned.substr(0, 6));
     Check(first.rfind("SELECT", 0) == 0 || first.rfind("WITH", 0) == 0);
-    Check(!ReferencedTables(v.cleaned).refusal.has_value());
+    Check(v.cleaned.find('\0') == std::string::npos);
+    const TablesResult tables = ReferencedTables(v.cleaned);
+    Check(!tables.refusal.has_value());
+    for (const std::string& table : tables.tables) {
+      const std::string folded = FoldName(table);
+      Check(folded == "ds_1_sales" || folded == "ds_2_customers");
+    }
+    Check(ValidateSelectOnly(v.cleaned).ok());
   } else {
     Check(v.cleaned.empty());
     Check(!v.refusal->Msg().empty());

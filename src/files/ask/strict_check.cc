@@ -101,19 +101,54 @@ bool IsOp(const DuckTok& t, std::string_view v) { return t.kind == DuckKind::kOp
 bool IsIdent(const DuckTok& t) { return t.kind == DuckKind::kIdent; }
 bool IsWord(const DuckTok& t, std::string_view word) { return IsIdent(t) && FoldEqual(t.v, word); }
 
-// The index of the ")" that closes the "(" at `open`, or the end.
-size_t Closing(const std::vector<DuckTok>& toks, size_t open) {
-  int level = 0;
-  for (size_t idx = open; idx < toks.size(); ++idx) {
-    if (IsOp(toks[idx], "(")) ++level;
-    if (IsOp(toks[idx], ")") && --level == 0) return idx;
+// For every "(" the index of the ")" that closes it, or the end when none
+// does; other tokens map to the end.
+std::vector<size_t> ClosingParens(const std::vector<DuckTok>& toks) {
+  std::vector<size_t> closing(toks.size(), toks.size());
+  std::vector<size_t> open;
+  for (size_t idx = 0; idx < toks.size(); ++idx) {
+    if (IsOp(toks[idx], "(")) open.push_back(idx);
+    if (IsOp(toks[idx], ")") && !open.empty()) {
+      closing[open.back()] = idx;
+      open.pop_back();
+    }
   }
-  return toks.size();
+  return closing;
+}
+
+// The tokens of the recursive term of a body under WITH RECURSIVE whose
+// parentheses are at `open` and `close`: from its last top-level UNION up to a
+// top-level ORDER, LIMIT or OFFSET. DuckDB binds the terms before that UNION
+// without the expression in scope. Nullopt when the last top-level set
+// operation is no UNION (the body is then not recursive at all).
+std::optional<std::pair<size_t, size_t>> RecursiveTerm(const std::vector<DuckTok>& toks,
+                                                       size_t open, size_t close) {
+  static constexpr std::string_view kSetOps[] = {"union", "except", "intersect"};
+  static constexpr std::string_view kModifiers[] = {"order", "limit", "offset"};
+  std::optional<size_t> last_set_op;
+  bool last_is_union = false;
+  size_t term_end = close;
+  int level = 0;
+  for (size_t idx = open + 1; idx < close; ++idx) {
+    if (IsOp(toks[idx], "(")) ++level;
+    if (IsOp(toks[idx], ")")) --level;
+    if (level != 0 || !IsIdent(toks[idx])) continue;
+    if (IsWordIn(toks[idx].v, kSetOps)) {
+      last_set_op = idx;
+      last_is_union = FoldEqual(toks[idx].v, "union");
+      term_end = close;
+    } else if (last_set_op && term_end == close &&
+               IsWordIn(toks[idx].v, kModifiers)) {
+      term_end = idx;
+    }
+  }
+  if (!last_set_op || !last_is_union) return std::nullopt;
+  return std::make_pair(*last_set_op, term_end);
 }
 
 // A common table expression and the tokens where DuckDB lets a query read it:
-// from the end of its body (from the start of its body under WITH RECURSIVE)
-// up to the ")" that closes the parentheses around its WITH.
+// from the end of its body up to the ")" that closes the parentheses around
+// its WITH, and under WITH RECURSIVE also in the recursive term of its body.
 struct ScopedCte {
   std::string name;  // folded
   size_t from;
@@ -121,13 +156,15 @@ struct ScopedCte {
 };
 
 std::vector<ScopedCte> ScopedCtes(const std::vector<DuckTok>& toks) {
+  const std::vector<size_t> closing = ClosingParens(toks);
+  const auto close_of = [&](size_t open) { return closing[open]; };
   std::vector<ScopedCte> out;
   std::vector<size_t> open_parens;  // indexes of the "(" still open
   for (size_t with = 0; with < toks.size(); ++with) {
     if (IsOp(toks[with], "(")) open_parens.push_back(with);
     if (IsOp(toks[with], ")") && !open_parens.empty()) open_parens.pop_back();
     if (!IsWord(toks[with], "with")) continue;
-    const size_t scope_end = open_parens.empty() ? toks.size() : Closing(toks, open_parens.back());
+    const size_t scope_end = open_parens.empty() ? toks.size() : close_of(open_parens.back());
     size_t j = with + 1;
     const bool recursive = j < toks.size() && IsWord(toks[j], "recursive");
     if (recursive) ++j;
@@ -135,17 +172,22 @@ std::vector<ScopedCte> ScopedCtes(const std::vector<DuckTok>& toks) {
            (toks[j].kind == DuckKind::kIdent || toks[j].kind == DuckKind::kQident)) {
       const std::string name = FoldName(toks[j].v);
       ++j;
-      if (j < toks.size() && IsOp(toks[j], "(")) j = Closing(toks, j) + 1;  // column names
+      if (j < toks.size() && IsOp(toks[j], "(")) j = close_of(j) + 1;  // column names
       if (j + 1 < toks.size() && IsWord(toks[j], "using") && IsWord(toks[j + 1], "key")) {
         j += 2;
-        if (j < toks.size() && IsOp(toks[j], "(")) j = Closing(toks, j) + 1;
+        if (j < toks.size() && IsOp(toks[j], "(")) j = close_of(j) + 1;
       }
       if (j >= toks.size() || !IsWord(toks[j], "as")) break;
       ++j;
       while (j < toks.size() && (IsWord(toks[j], "not") || IsWord(toks[j], "materialized"))) ++j;
       if (j >= toks.size() || !IsOp(toks[j], "(")) break;
-      const size_t body_end = Closing(toks, j);
-      out.push_back({name, recursive ? j : body_end + 1, scope_end});
+      const size_t body_end = close_of(j);
+      out.push_back({name, body_end + 1, scope_end});
+      if (recursive && body_end < toks.size()) {
+        if (auto term = RecursiveTerm(toks, j, body_end)) {
+          out.push_back({name, term->first, term->second});
+        }
+      }
       j = body_end + 1;
       if (j >= toks.size() || !IsOp(toks[j], ",")) break;
       ++j;

@@ -275,6 +275,11 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
       {"WITH a AS (SELECT * FROM t), t AS (SELECT 1) SELECT * FROM a", NotDatasetText("t")},
       {"WITH t AS (SELECT * FROM t) SELECT * FROM t", NotDatasetText("t")},
       {"WITH RECURSIVE t AS (SELECT 1 UNION ALL SELECT * FROM t) SELECT * FROM t", ""},
+      {"WITH RECURSIVE t AS (SELECT * FROM t UNION ALL SELECT 1) SELECT * FROM t",
+       NotDatasetText("t")},
+      {"WITH RECURSIVE t AS (SELECT * FROM t) SELECT * FROM t", NotDatasetText("t")},
+      {"WITH RECURSIVE t AS (SELECT 1 UNION SELECT 2 ORDER BY (SELECT 1 FROM t)) SELECT * FROM t",
+       NotDatasetText("t")},
       {"WITH a AS (SELECT 1), b AS (SELECT * FROM a) SELECT * FROM (SELECT * FROM b) q, a", ""},
   };
   for (const Case& c : cases) {
