@@ -18,11 +18,26 @@ namespace {
 // outside the query and change nothing: clocks, random values, and names and
 // numbers of the running session.
 const std::set<std::string, std::less<>> kReviewedVolatile = {
-    "current_connection_id", "current_database", "current_date",     "current_query",
-    "current_query_id",      "current_schema",   "current_schemas",  "current_transaction_id",
-    "gen_random_uuid",       "get_current_time", "get_current_timestamp", "in_search_path",
-    "now",                   "random",           "stats",            "today",
-    "transaction_timestamp", "txid_current",     "uuid",             "uuidv4",
+    "current_connection_id",
+    "current_database",
+    "current_date",
+    "current_query",
+    "current_query_id",
+    "current_schema",
+    "current_schemas",
+    "current_transaction_id",
+    "gen_random_uuid",
+    "get_current_time",
+    "get_current_timestamp",
+    "in_search_path",
+    "now",
+    "random",
+    "stats",
+    "today",
+    "transaction_timestamp",
+    "txid_current",
+    "uuid",
+    "uuidv4",
     "uuidv7",
 };
 
@@ -45,12 +60,12 @@ std::vector<Row> EngineFunctions() {
   duckdb_result result{};
   std::unique_ptr<duckdb_result, void (*)(duckdb_result*)> result_owner(&result,
                                                                         duckdb_destroy_result);
-  const duckdb_state state = duckdb_query(
-      conn,
-      "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
-      "coalesce(macro_definition, '') FROM duckdb_functions() "
-      "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
-      &result);
+  const duckdb_state state =
+      duckdb_query(conn,
+                   "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
+                   "coalesce(macro_definition, '') FROM duckdb_functions() "
+                   "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
+                   &result);
   EXPECT_EQ(state, DuckDBSuccess) << duckdb_result_error(&result);
   std::vector<Row> rows;
   if (state != DuckDBSuccess) return rows;
