@@ -4,8 +4,9 @@
 // A query is accepted only when it is one SELECT (or WITH ... SELECT) that
 // writes nothing, hides no clause in a line comment, reads only dataset tables
 // ("ds_<n>_<name>") or its own common table expressions, calls no function
-// that reaches outside the loaded data, and parses. Acceptance gives the
-// cleaned text to run; a refusal gives a sentence meant for the person who
+// that reaches outside the loaded data, and parses (as a whole: text holding a
+// NUL byte, where DuckDB's parser stops reading, is refused). Acceptance gives
+// the cleaned text to run; a refusal gives a sentence meant for the person who
 // asked.
 //
 // Two stages run in order: a text stage on the gate's own lexer, then a
