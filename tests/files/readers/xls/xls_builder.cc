@@ -158,18 +158,17 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
                        std::vector<std::string>& secs, std::vector<int32_t>& table) {
     const size_t n = (data.size() + unit - 1) / unit;
     const int32_t first = static_cast<int32_t>(secs.size());
-    for (size_t i = 0; i < n; ++i) {
-      std::string s = data.substr(i * unit, unit);
-      s.resize(unit, '\0');
-      secs.push_back(s);
-      table.push_back(-2);
-    }
     std::vector<int32_t> order;
     for (size_t i = 0; i < n; ++i) order.push_back(first + static_cast<int32_t>(i));
     if (fragmented) {
       for (size_t i = 0; i + 1 < n; i += 2) std::swap(order[i], order[i + 1]);
     }
+    secs.resize(secs.size() + n);
+    table.resize(table.size() + n, -2);
     for (size_t i = 0; i < n; ++i) {
+      std::string piece = data.substr(i * unit, unit);
+      piece.resize(unit, '\0');
+      secs[order[i]] = piece;
       table[order[i]] = i + 1 < n ? order[i + 1] : -2;
     }
     return n == 0 ? -2 : order[0];
@@ -243,6 +242,57 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
 
 std::string XlsFile(const std::string& workbook_stream) {
   return BuildCfb({{"Workbook", workbook_stream}}, 0).bytes;
+}
+
+}  // namespace ks::xls::testing
+
+#include "absl/strings/str_format.h"
+#include "files/readers/xls/xls.h"
+
+namespace ks::xls::testing {
+
+std::string ZipWith(const std::vector<std::string>& names) {
+  std::string local, central;
+  for (const auto& name : names) {
+    const auto offset = static_cast<uint32_t>(local.size());
+    const auto len = static_cast<uint32_t>(name.size());
+    local += Le32(0x04034b50) + Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) +
+             Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + name;
+    central += Le32(0x02014b50) + Le16(20) + Le16(20) + Le16(0) + Le16(0) + Le16(0) +
+               Le16(0) + Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + Le16(0) +
+               Le16(0) + Le16(0) + Le32(0) + Le32(offset) + name;
+  }
+  const auto n = static_cast<uint32_t>(names.size());
+  return local + central + Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(n) + Le16(n) +
+         Le32(static_cast<uint32_t>(central.size())) +
+         Le32(static_cast<uint32_t>(local.size())) + Le16(0);
+}
+
+std::string OpenAndShow(const std::string& bytes) {
+  try {
+    const Book book = Open(bytes);
+    std::string out = absl::StrFormat("v=%d d=%d\n", book.BIFFVersion(), book.DateMode());
+    for (const Sheet& sheet : book.Sheets()) {
+      absl::StrAppendFormat(&out, "%s %dx%d\n", sheet.Name(), sheet.NRows(), sheet.NCols());
+      for (int r = 0; r < sheet.NRows(); ++r) {
+        for (int c = 0; c < sheet.NCols(); ++c) {
+          const xls::Cell cell = sheet.Cell(r, c);
+          if (cell.Type == kCellEmpty) continue;
+          const char kind = "-tndbe"[cell.Type];
+          if (cell.Type == kCellText) {
+            absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.Text);
+            if (cell.Number != 0) absl::StrAppendFormat(&out, "/%g", cell.Number);
+            out += "\n";
+          } else {
+            absl::StrAppendFormat(&out, "%d,%d %c:%g\n", r, c, kind, cell.Number);
+          }
+        }
+      }
+    }
+    return out;
+  } catch (const ReaderError& e) {
+    return std::string("error: ") + e.what();
+  }
 }
 
 }  // namespace ks::xls::testing
