@@ -207,13 +207,32 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
                          static_cast<uint32_t>(streams[i].data.size()));
   }
   const int32_t dir_start = add_chain(dir, kSec, false, sectors, sat);
-  // SAT sectors: enough to cover every sector including themselves.
-  size_t sat_secs = 1;
-  while ((sectors.size() + sat_secs) > sat_secs * (kSec / 4)) ++sat_secs;
+  // SAT sectors enough to cover every sector including themselves, and MSAT
+  // extension sectors for the SAT sectors past the header's 109.
+  size_t sat_secs = 1, msat_secs = 0;
+  while (true) {
+    const size_t total = sectors.size() + sat_secs + msat_secs;
+    const size_t need_sat = (total + kSec / 4 - 1) / (kSec / 4);
+    const size_t need_msat = need_sat > 109 ? (need_sat - 109 + 126) / 127 : 0;
+    if (need_sat == sat_secs && need_msat == msat_secs) break;
+    sat_secs = need_sat;
+    msat_secs = need_msat;
+  }
   const int32_t sat_start = static_cast<int32_t>(sectors.size());
   for (size_t i = 0; i < sat_secs; ++i) {
     sectors.emplace_back(kSec, '\0');
     sat.push_back(-3);
+  }
+  const int32_t msat_start = static_cast<int32_t>(sectors.size());
+  for (size_t i = 0; i < msat_secs; ++i) {
+    std::string ext;
+    for (size_t k = 0; k < 127; ++k) {
+      const size_t idx = 109 + i * 127 + k;
+      ext += Le32(idx < sat_secs ? static_cast<uint32_t>(sat_start + idx) : 0xFFFFFFFFu);
+    }
+    ext += Le32(i + 1 < msat_secs ? static_cast<uint32_t>(msat_start + i + 1) : 0xFFFFFFFEu);
+    sectors.push_back(ext);
+    sat.push_back(-4);
   }
   std::string sat_bytes;
   for (int32_t v : sat) sat_bytes += Le32(static_cast<uint32_t>(v));
@@ -229,7 +248,8 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
   header += Le32(static_cast<uint32_t>(sat_secs)) + Le32(static_cast<uint32_t>(dir_start)) +
             Le32(0) + Le32(static_cast<uint32_t>(min_std_size)) +
             Le32(static_cast<uint32_t>(ssat_start)) + Le32(static_cast<uint32_t>(ssat_count)) +
-            Le32(static_cast<uint32_t>(-2)) + Le32(0);
+            Le32(msat_secs ? static_cast<uint32_t>(msat_start) : 0xFFFFFFFEu) +
+            Le32(static_cast<uint32_t>(msat_secs));
   for (size_t i = 0; i < 109; ++i) {
     header += Le32(i < sat_secs ? static_cast<uint32_t>(sat_start + i) : 0xFFFFFFFFu);
   }
