@@ -207,6 +207,23 @@ TEST(CompDoc, ShortStreamDamage) {
             "entry (5000)");
 }
 
+TEST(CompDoc, MsatExtension) {
+  // More than 109 SAT sectors: the MSAT goes on in extension sectors.
+  const std::string big = Payload(110 * 128 * 512);
+  Cfb c = BuildCfb({{"Workbook", big}}, 0);
+  const int32_t ext = static_cast<uint8_t>(c.bytes[68]) + (static_cast<uint8_t>(c.bytes[69]) << 8) +
+                      (static_cast<uint8_t>(c.bytes[70]) << 16);
+  ASSERT_GT(ext, 0);
+  EXPECT_EQ(Locate(c.bytes, "Workbook"), big);
+  // The extension's next-sector link points back at itself.
+  const int64_t ext_at = 512 + int64_t{ext} * 512;
+  c.Put32(ext_at + 508, ext);
+  EXPECT_EQ(Locate(c.bytes, "Workbook"),
+            "error: MSAT corruption: seen[" + std::to_string(ext) + "] == 1");
+  c.Put32(ext_at + 508, -7);
+  EXPECT_EQ(Locate(c.bytes, "Workbook"), "error: MSAT extension: invalid sector id: -7");
+}
+
 TEST(CompDoc, DirectoryEntry250CannotBeMarked) {
   std::vector<CfbStream> streams;
   for (int i = 1; i < 250; ++i) streams.push_back({"s" + std::to_string(i), ""});
