@@ -78,32 +78,30 @@ BookState::BookState(Bytes mem_in, int64_t base_in)
   InitialiseFormatInfo();
 }
 
+// Positions follow the reader's byte-range rule: a (damaged) negative
+// position counts back from the end of the stream's bytes.
 uint32_t BookState::Get2Bytes() {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos >= 0 && pos + 2 <= len) {
-    const uint16_t v = LoadU16(mem.data() + pos);
-    pos += 2;
-    return v;
-  }
-  if (pos < len) pos = len;
-  return kEndMarker;
+  const Bytes b = ClampedSlice(mem, pos, pos + 2);
+  pos += static_cast<int64_t>(b.size());
+  if (b.size() < 2) return kEndMarker;
+  return LoadU16(b.data());
 }
 
 Record BookState::GetRecordParts() {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos < 0 || pos + 4 > len) RaiseShort(4);
+  const Bytes header = ClampedSlice(mem, pos, pos + 4);
+  NeedExactly(header, 4);
   Record rec;
-  rec.opcode = LoadU16(mem.data() + pos);
-  const uint16_t length = LoadU16(mem.data() + pos + 2);
+  rec.opcode = LoadU16(header.data());
+  const uint16_t length = LoadU16(header.data() + 2);
   rec.data = ClampedSlice(mem, pos + 4, pos + 4 + length);
   pos += 4 + length;
   return rec;
 }
 
 std::optional<Bytes> BookState::GetRecordPartsConditional(uint16_t opcode) {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos < 0 || pos + 4 > len) RaiseShort(4);
-  if (LoadU16(mem.data() + pos) != opcode) return std::nullopt;
+  const Bytes header = ClampedSlice(mem, pos, pos + 4);
+  NeedExactly(header, 4);
+  if (LoadU16(header.data()) != opcode) return std::nullopt;
   return GetRecordParts().data;
 }
 

@@ -224,6 +224,12 @@ TEST(Open, Biff4W) {
   const std::string wrong_name = Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) +
                                  Rec(0x0085, std::string("\x01" "A", 2)) + sheet("Z", "0") + Eof();
   EXPECT_EQ(OpenAndShow(wrong_name), "error: ");
+  // A SHEETHDR whose length points back into the globals is refused.
+  std::string back = Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) +
+                     Rec(0x0085, std::string("\x01" "A", 2)) + sheet("A", "0") + Eof();
+  const size_t hdr = back.find(std::string("\x8F\x00", 2));
+  back.replace(hdr + 4, 4, Le32(static_cast<uint32_t>(-40)));
+  EXPECT_EQ(OpenAndShow(back), "error: ");
   const std::string extra = Bof8(0x0100, 0x0400) + sheet("A", "0") + Eof();
   EXPECT_EQ(OpenAndShow(extra), "error: list index out of range");
 }
