@@ -130,6 +130,22 @@ TEST(CompDoc, Damage) {
          return c.bytes;
        },
        "error: _locate_stream: start_sid (-3) is -ve"},
+      {"partial SAT sector", [&] { Cfb c = base(); return c.bytes.substr(0, c.sat_offset + 100); },
+       "error: unpack requires a buffer of 512 bytes"},
+      {"SAT entry beyond the table",
+       [&] {
+         Cfb c = base();
+         c.Put32(c.SatEntry(c.first_sid[0]), 9999);
+         return c.bytes;
+       },
+       "error: array index out of range"},
+      {"SAT entry to a free sector",
+       [&] {
+         Cfb c = base();
+         c.Put32(c.SatEntry(c.first_sid[0] + 2), -1);
+         return c.bytes;
+       },
+       "error: "},
       {"invalid MSAT id",
        [&] {
          Cfb c = base();
