@@ -1,9 +1,12 @@
-// The committed fixture workbooks of every BIFF version (written by
-// tools/xls/make_corpus from the byte builder) open to known cells.
+// The committed fixture workbooks open to known cells: one of every BIFF
+// version written by tools/xls/make_corpus from the byte builder, and two
+// saved by an office suite.
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
 #include "gtest/gtest.h"
 
@@ -42,6 +45,31 @@ TEST(Fixtures, EveryVersionOpens) {
     const std::string bytes = Fixture(c.file);
     ASSERT_FALSE(bytes.empty()) << c.file;
     EXPECT_EQ(testing::OpenAndShow(bytes), c.want) << c.file;
+  }
+}
+
+// Workbooks saved once by an office suite (BIFF 8): real compound documents
+// with a short-stream container, XF and STYLE tables, notes and links.
+TEST(Fixtures, OfficeSavedWorkbooks) {
+  EXPECT_EQ(testing::OpenAndShow(Fixture("office_biff8.xls")),
+            "v=80 d=0\nData 3x5\n0,0 t:name\n0,1 t:amount\n0,2 t:when\n0,3 t:ok\n"
+            "0,4 t:label\n1,0 t:Zo\u00EB \u00C5ngstr\u00F6m\n1,1 n:12.5\n1,2 d:45358\n"
+            "1,3 n:1\n1,4 n:0\n2,0 t:\u65E5\u672C\u8A9E\u30C6\u30AD\u30B9\u30C8\n"
+            "2,1 n:1.23457e+06\n2,2 d:45358.6\n2,3 n:0\n2,4 e:7\nHidden 1x1\n"
+            "0,0 n:-0.25\nEmpty 0x0\n");
+
+  // A shared string table that runs over several CONTINUE records, with
+  // 8-bit and 16-bit strings.
+  const Book book = Open(Fixture("office_biff8_long_sst.xls"));
+  ASSERT_EQ(book.Sheets().size(), 1u);
+  const Sheet& sheet = book.Sheets()[0];
+  ASSERT_EQ(sheet.NRows(), 1000);
+  for (int r = 0; r < sheet.NRows(); ++r) {
+    char want[32];
+    std::snprintf(want, sizeof want, "item %05d ", r);
+    const std::string text(sheet.Cell(r, 0).Text);
+    ASSERT_EQ(text, want + std::string(r % 3 == 0 ? "\u65E5\u672C" : "plain")) << r;
+    ASSERT_EQ(sheet.Cell(r, 1).Number, r * 1.5) << r;
   }
 }
 
