@@ -2,6 +2,7 @@
 // stream and BOF records, and the sheet slots.
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,13 @@ constexpr std::string_view kBofPrefix = "Unsupported format, or corrupt file: ";
 constexpr int kStreamGlobals = 0x0005;
 constexpr int kStreamWorksheet = 0x0010;
 constexpr int kStreamWorkspace = 0x0100;
+
+// Cell storage budget: a few small records can claim far-off cells (and
+// several sheet entries can point at the same records), so the rows and
+// cells stored for a workbook are capped by the file's size. A sound file
+// needs at least 12 bytes per cell record, which reaches at most 256 slots.
+constexpr int64_t kMinCellSlots = 4'194'304;
+constexpr int64_t kCellSlotsPerByte = 32;
 
 [[noreturn]] void RaiseBof(std::string detail) {
   RaiseText(ErrorKind::kWorkbook, std::string(kBofPrefix) + detail);
@@ -80,6 +88,13 @@ BookState::BookState(Bytes mem_in, int64_t base_in)
 
 // Positions follow the reader's byte-range rule: a (damaged) negative
 // position counts back from the end of the stream's bytes.
+void BookState::SpendCellSlots(int64_t n) {
+  cell_slots_left -= n;
+  if (cell_slots_left < 0) {
+    RaiseText(ErrorKind::kWorkbook, "too many cells for a workbook of this size");
+  }
+}
+
 uint32_t BookState::Get2Bytes() {
   const Bytes b = ClampedSlice(mem, pos, pos + 2);
   pos += static_cast<int64_t>(b.size());
@@ -209,6 +224,8 @@ Book Open(std::string_view data) {
   }
 
   BookState book(stream.data(), stream.base);
+  book.cell_slots_left =
+      std::max(kMinCellSlots, kCellSlotsPerByte * static_cast<int64_t>(data.size()));
   const int version = book.GetBOF(kStreamGlobals);
   if (version == 0) RaiseText(ErrorKind::kWorkbook, "Can't determine file's BIFF version");
   book.biff_version = version;

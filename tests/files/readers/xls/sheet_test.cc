@@ -75,6 +75,24 @@ TEST(Sheet, CellsAndExtent) {
   }
 }
 
+// Many sheet entries that point at the same few far-off cells would make a
+// small file take gigabytes; the stored rows and cells are capped by the
+// file's size.
+TEST(Sheet, CellStorageBudget) {
+  auto workbook = [](int entries) {
+    const size_t head = 20 + static_cast<size_t>(entries) * 13 + 4;
+    std::string out = Bof8(0x0005);
+    for (int i = 0; i < entries; ++i) {
+      out += Rec(0x0085, Le32(static_cast<uint32_t>(head)) + std::string(2, '\0') + Uni("S", 1));
+    }
+    out += Eof() + Bof8(0x0010);
+    for (int r = 0; r < 8; ++r) out += Number(r, 255, 0, 1);
+    return out + Eof();
+  };
+  EXPECT_EQ(OpenAndShow(workbook(2048)), "error: too many cells for a workbook of this size");
+  EXPECT_EQ(Open(workbook(1000)).Sheets().size(), 1000u);
+}
+
 TEST(Sheet, RowLimitBeforeBiff8) {
   EXPECT_EQ(Show5(Number(16384, 0, 0, 1)), "error: ");
   EXPECT_EQ(Show5(Number(16383, 0, 0, 1)), "v=50 d=0\nS 16384x1\n16383,0 n:1\n");
