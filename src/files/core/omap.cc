@@ -1,0 +1,31 @@
+#include "files/core/omap.h"
+
+#include <utility>
+
+#include "files/core/json_text.h"
+
+namespace ks::files::core {
+
+void OMap::Set(std::string_view key, nlohmann::ordered_json value) {
+  auto [it, inserted] = Values.try_emplace(std::string(key), nullptr);
+  if (inserted) Keys.emplace_back(key);
+  it->second = std::move(value);
+}
+
+const nlohmann::ordered_json* OMap::Get(std::string_view key) const {
+  auto it = Values.find(absl::string_view(key.data(), key.size()));
+  return it == Values.end() ? nullptr : &it->second;
+}
+
+nlohmann::ordered_json OMap::ToValue() const {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const std::string& key : Keys) {
+    auto it = Values.find(key);
+    out[key] = it == Values.end() ? nlohmann::ordered_json() : it->second;
+  }
+  return out;
+}
+
+std::string OMap::MarshalJSON() const { return JsonText(ToValue()); }
+
+}  // namespace ks::files::core

@@ -1,0 +1,107 @@
+#include "files/core/rows.h"
+
+namespace ks::files::core {
+
+Rows::Rows() : arena_(std::make_shared<TextArena>()) {}
+
+Rows::Rows(std::vector<std::string> cols) : Cols(std::move(cols)), arena_(std::make_shared<TextArena>()) {}
+
+Rows::Rows(const Rows& other)
+    : Cols(other.Cols), Data(other.Data), Num(other.Num), arena_(std::make_shared<TextArena>()) {
+  arena_->Keep(other.arena_);
+}
+
+Rows& Rows::operator=(const Rows& other) {
+  if (this == &other) return *this;
+  Rows copy(other);
+  *this = std::move(copy);
+  return *this;
+}
+
+void Rows::BuildIndex() const {
+  absl::flat_hash_map<std::string, int> idx;
+  idx.reserve(Cols.size());
+  for (size_t i = 0; i < Cols.size(); ++i) idx.try_emplace(Cols[i], static_cast<int>(i));
+  idx_ = std::move(idx);
+}
+
+int Rows::Col(std::string_view name) const {
+  if (!idx_) BuildIndex();
+  auto it = idx_->find(absl::string_view(name.data(), name.size()));
+  return it == idx_->end() ? -1 : it->second;
+}
+
+std::string_view Rows::Get(size_t row, std::string_view name) const {
+  int col = Col(name);
+  if (col < 0) return {};
+  const Row& cells = Data[row];
+  return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : std::string_view{};
+}
+
+void Rows::Set(size_t row, std::string_view name, std::string_view value) {
+  int col = Col(name);
+  if (col < 0) return;
+  Data[row].at(static_cast<size_t>(col)) = Keep(value);
+}
+
+std::vector<std::string_view> Rows::Column(std::string_view name) const {
+  std::vector<std::string_view> out(Data.size());
+  int col = Col(name);
+  if (col < 0) return out;
+  auto c = static_cast<size_t>(col);
+  for (size_t i = 0; i < Data.size(); ++i) {
+    if (c < Data[i].size()) out[i] = Data[i][c];
+  }
+  return out;
+}
+
+int64_t Rows::RowNum(size_t i) const {
+  if (Num && i < Num->size()) return (*Num)[i];
+  return static_cast<int64_t>(i) + 1;
+}
+
+Rows Rows::Select(std::span<const size_t> indexes) const {
+  Rows out;
+  out.arena_->Keep(arena_);
+  out.Cols = Cols;
+  out.idx_ = idx_;
+  out.Data.reserve(indexes.size());
+  for (size_t index : indexes) out.Data.push_back(Data[index]);
+  if (Num) {
+    out.Num.emplace();
+    out.Num->reserve(indexes.size());
+    for (size_t index : indexes) out.Num->push_back(RowNum(index));
+  }
+  return out;
+}
+
+void Rows::AddColumn(std::string_view name, std::string_view value) {
+  std::string_view kept = Keep(value);
+  int col = Col(name);
+  if (col >= 0) {
+    for (Row& row : Data) row.at(static_cast<size_t>(col)) = kept;
+    return;
+  }
+  Cols.emplace_back(name);
+  BuildIndex();
+  for (Row& row : Data) row.push_back(kept);
+}
+
+nlohmann::json Rows::Map(size_t row) const {
+  nlohmann::json out = nlohmann::json::object();
+  const Row& cells = Data[row];
+  for (size_t col = 0; col < Cols.size(); ++col) {
+    if (out.contains(Cols[col])) continue;
+    out[Cols[col]] = col < cells.size() ? std::string(cells[col]) : std::string();
+  }
+  return out;
+}
+
+void Rows::AddRow(std::initializer_list<std::string_view> cells) {
+  Row row;
+  row.reserve(cells.size());
+  for (std::string_view cell : cells) row.push_back(Keep(cell));
+  Data.push_back(std::move(row));
+}
+
+}  // namespace ks::files::core

@@ -1,0 +1,226 @@
+#include "files/core/text_forms.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "files/core/unicode.h"
+
+namespace ks::files::core {
+namespace {
+
+constexpr char32_t kCapitalIWithDot = 0x130;
+constexpr char32_t kCapitalSigma = 0x3A3;
+constexpr char32_t kSmallSigma = 0x3C3;
+constexpr char32_t kFinalSigma = 0x3C2;
+
+void AppendUtf8Char(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// The sigma at position i is final when a cased character comes before it
+// and none after it, skipping case-ignorable characters both ways.
+bool FinalSigma(const std::vector<char32_t>& chars, size_t i) {
+  size_t k = i;
+  while (k > 0 && IsCaseIgnorable(chars[k - 1])) --k;
+  if (k == 0 || !IsCased(chars[k - 1])) return false;
+  size_t j = i + 1;
+  while (j < chars.size() && IsCaseIgnorable(chars[j])) ++j;
+  return j == chars.size() || !IsCased(chars[j]);
+}
+
+}  // namespace
+
+bool IsCased(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CASED); }
+
+bool IsCaseIgnorable(char32_t c) {
+  switch (c) {
+    case 0x27: case 0x2E: case 0x3A: case 0x5E: case 0x60: case 0xAD: case 0xB7:
+    case 0x2018: case 0x2019: case 0x2024: case 0xFE52: case 0xFF07: case 0xFF0E:
+      return true;
+    default:
+      break;
+  }
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_NON_SPACING_MARK: case U_ENCLOSING_MARK: case U_FORMAT_CHAR:
+    case U_MODIFIER_LETTER: case U_MODIFIER_SYMBOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string LowerText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  if (IsAscii(text)) {
+    for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    return out;
+  }
+  std::vector<char32_t> chars;
+  chars.reserve(text.size());
+  bool special = false;
+  for (size_t pos = 0; pos < text.size();) {
+    DecodedChar d = DecodeUtf8(text, pos);
+    chars.push_back(d.ch);
+    special = special || d.ch == kCapitalIWithDot || d.ch == kCapitalSigma;
+    pos += d.len;
+  }
+  for (size_t i = 0; i < chars.size(); ++i) {
+    char32_t c = chars[i];
+    if (special && c == kCapitalIWithDot) {
+      out += 'i';
+      AppendUtf8Char(out, 0x307);
+    } else if (special && c == kCapitalSigma) {
+      AppendUtf8Char(out, FinalSigma(chars, i) ? kFinalSigma : kSmallSigma);
+    } else {
+      AppendUtf8Char(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    }
+  }
+  return out;
+}
+
+std::string Casefold(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+  }
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    if (d.ch < 0x10000) {
+      wide += static_cast<char16_t>(d.ch);
+    } else {
+      char32_t v = d.ch - 0x10000;
+      wide += static_cast<char16_t>(0xD800 + (v >> 10));
+      wide += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    }
+  }
+  // Full folding can grow a text up to three times.
+  std::u16string folded(wide.size() * 3 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t len = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), wide.data(),
+                              static_cast<int32_t>(wide.size()), U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::string out;
+  out.reserve(static_cast<size_t>(len));
+  for (int32_t i = 0; i < len;) {
+    UChar32 c;
+    U16_NEXT(folded.data(), i, len, c);
+    AppendUtf8Char(out, static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+std::string Thousands(int64_t n) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), n);
+  std::string_view text(digits, static_cast<size_t>(end - digits));
+  std::string out;
+  if (!text.empty() && text[0] == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i > 0 && (text.size() - i) % 3 == 0) out += ',';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string QuoteText(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string RoundTripFloat(double x) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+  // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX.
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<size_t>(end - buf));
+  std::string out;
+  if (sci[0] == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  size_t e_pos = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') digits += c;
+  }
+  int exp = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+  auto n = static_cast<int>(digits.size());
+  if (exp >= -4 && exp <= 15) {
+    if (exp < 0) {
+      out += "0.";
+      out.append(static_cast<size_t>(-exp - 1), '0');
+      out += digits;
+    } else if (n > exp + 1) {
+      out += digits.substr(0, static_cast<size_t>(exp + 1));
+      out += '.';
+      out += digits.substr(static_cast<size_t>(exp + 1));
+    } else {
+      out += digits;
+      out.append(static_cast<size_t>(exp + 1 - n), '0');
+      out += ".0";
+    }
+    return out;
+  }
+  out += digits[0];
+  if (n > 1) {
+    out += '.';
+    out += digits.substr(1);
+  }
+  out += 'e';
+  out += exp < 0 ? '-' : '+';
+  int mag = std::abs(exp);
+  if (mag < 10) out += '0';
+  out += std::to_string(mag);
+  return out;
+}
+
+}  // namespace ks::files::core

@@ -1,0 +1,50 @@
+// File: files/core/text_forms.h
+//
+// The fixed textual forms of the file readers: lower-casing with the final
+// sigma rule (LowerText), full case folding (Casefold), integers with comma
+// groups (Thousands), single-quoted text (QuoteText) and the shortest
+// round-trip text of a double (RoundTripFloat). Messages, warnings, cell
+// values and word matching depend on these forms being exactly stable, so
+// that the same file always reads to the same text.
+//
+// Pure functions over UTF-8 text; callable from any thread.
+//
+// Example:
+//   LowerText("ΟΔΟΣ")          // "οδος" with a final sigma
+//   Thousands(-1234)           // "-1,234"
+//   RoundTripFloat(1e16)       // "1e+16"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ks::files::core {
+
+// Full Unicode lower-case mapping without language rules: simple mappings,
+// U+0130 to "i" + U+0307, and capital sigma to final sigma where the final
+// sigma rule holds. A byte that does not begin a valid character becomes
+// U+FFFD.
+std::string LowerText(std::string_view text);
+
+// ASCII text: A-Z lowered and nothing else. Other text: full Unicode case
+// folding without the Turkic mappings (ß to ss, the fi ligature to fi).
+std::string Casefold(std::string_view text);
+
+// n in decimal with a comma before every group of three digits.
+std::string Thousands(int64_t n);
+
+// The text between single quotes with backslash, single quote, tab, line
+// feed and carriage return escaped by a backslash; nothing else changes.
+std::string QuoteText(std::string_view text);
+
+// The shortest decimal that reads back as x: positional for exponents -4 to
+// 15 (always with a fraction part: "1.0"), else "d.ddde+XX"; "inf", "-inf",
+// "nan", "0.0", "-0.0".
+std::string RoundTripFloat(double x);
+
+// Parts of the final sigma rule, exposed for tests.
+bool IsCased(char32_t c);
+bool IsCaseIgnorable(char32_t c);
+
+}  // namespace ks::files::core

@@ -1,0 +1,116 @@
+// File: files/readers/number.h
+//
+// The one reader of written numbers. Business files write amounts with
+// currency signs or codes, the "Rs." prefix and "/-" suffix, Western
+// (1,234,567) or Indian (12,34,567) grouping, accounting parentheses for
+// negatives and decimal commas. ParseNumber reads such texts exactly into a
+// Decimal, never through floating point; ClassifySeparators tells which
+// decimal-separator convention a text follows, DecideDecimals decides it for a
+// whole column and ToDecimalPoint rewrites comma-decimal texts.
+//
+// Every function is pure and thread-safe and never throws for bad input. The
+// per-cell readers (ParseNumber, ClassifySeparators) allocate nothing once a
+// thread has warmed up, except for coefficients of more than 38 digits.
+//
+// Example:
+//   auto n = ParseNumber("₹ 1,24,500");      // 124500
+//   if (n && n->IsWhole() && FitsBigint(*n)) ...
+//   ToDecimalPoint("1.234,56", false);        // "1234.56"
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "files/core/parsed.h"
+
+namespace ks::files::readers {
+
+// An exact decimal: coefficient × 10^Exponent(), the coefficient being the
+// digits as written without leading zeros (1.50 is 150 × 10^-2).
+class Decimal {
+ public:
+  __extension__ using Wide = unsigned __int128;
+
+  bool Negative() const { return negative_; }
+  int32_t Exponent() const { return exponent_; }
+  bool IsZero() const;
+  // The coefficient's digits ("0" for zero).
+  std::string CoefficientText() const;
+  // True when the value has no fraction (1.0 and 2.00 are whole).
+  bool IsWhole() const;
+  // The exact value written out: "-1234.50".
+  std::string Text() const;
+
+ private:
+  friend std::optional<Decimal> ParseDecimalText(std::string_view text);
+  friend std::optional<Decimal> ParseNumber(std::string_view text);
+  friend bool FitsBigint(const Decimal& d);
+  friend double Float(const Decimal& d);
+
+  // The integer part of |value|, which has at most 31 digits.
+  Wide IntegerPart() const;
+
+  bool negative_ = false;
+  int32_t exponent_ = 0;
+  int32_t digit_count_ = 0;  // significant digits of the coefficient
+  Wide small_ = 0;           // the coefficient when it has at most 38 digits
+  std::string big_;          // its ASCII digits otherwise
+};
+
+// Separator classes of ClassifySeparators.
+enum SeparatorClass : int {
+  NotNumber = 0,
+  NoSeparator = 1,
+  CommaDecimal = 2,
+  PointDecimal = 3,
+  AmbiguousComma = 4,
+  AmbiguousPoint = 5,
+};
+
+// Reads a written number: white space trimmed, currency stripped, ASCII
+// spaces removed, commas that are valid thousands separators removed,
+// parentheses negating. Comma-decimal texts (12,5) and percentages are not
+// numbers. At most 4,300 significant digits and a leading digit between
+// 10^-30 and 10^30.
+std::optional<Decimal> ParseNumber(std::string_view text);
+
+// The plain syntax: [sign] digits [. digits] [e [sign] digits], underscores
+// ignored, digits of any script.
+std::optional<Decimal> ParseDecimalText(std::string_view text);
+
+// Value 0-9 of a Unicode decimal digit, or -1.
+int DigitValue(char32_t c);
+
+// The text without currency signs, a leading or trailing currency code, the
+// "Rs." prefix and the "/-" suffix.
+std::string StripCurrency(std::string_view text);
+
+// Whether the commas of the text are valid thousands separators (true when
+// there is none).
+bool CommasValid(std::string_view text);
+
+SeparatorClass ClassifySeparators(std::string_view text);
+
+// A column's decimal convention. semicolon_file: the values come from a
+// semicolon-delimited text; from_workbook: from a workbook or Parquet file.
+core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,
+                                     bool from_workbook);
+
+// Comma-decimal (and ambiguous-comma) texts with points dropped and commas
+// turned into points; an ambiguous-point text too when it comes from
+// delimited text; every other text unchanged.
+std::string ToDecimalPoint(std::string_view text, bool from_workbook);
+
+// True when |value| < 2^63; a fraction does not matter.
+bool FitsBigint(const Decimal& d);
+
+// The double nearest to the exact value.
+double Float(const Decimal& d);
+
+// "1", "y", "yes", "true" and "0", "n", "no", "false", any case, trimmed.
+std::optional<bool> ParseBool(std::string_view text);
+
+}  // namespace ks::files::readers

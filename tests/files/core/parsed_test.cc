@@ -1,0 +1,99 @@
+#include "files/core/parsed.h"
+
+#include <gtest/gtest.h>
+
+#include "base/errors.h"
+#include "files/core/omap.h"
+
+namespace ks::files::core {
+namespace {
+
+TEST(ColumnDef, UnmarshalJSON) {
+  ColumnDef def;
+  def.UnmarshalJSON(R"({"name":"a","DUCKDB_TYPE":"BIGINT","unknown":1})");
+  EXPECT_EQ(def.Name, "a");
+  EXPECT_EQ(def.DuckDBType, "BIGINT");
+  EXPECT_FALSE(def.Nullable.has_value());
+  EXPECT_TRUE(def.IsNullable());
+  EXPECT_FALSE(def.NullTokensSet);
+
+  ColumnDef with_null;
+  with_null.UnmarshalJSON(R"({"null_tokens":null,"nullable":false})");
+  EXPECT_FALSE(with_null.NullTokensSet);
+  EXPECT_FALSE(with_null.IsNullable());
+
+  ColumnDef empty_list;
+  empty_list.UnmarshalJSON(R"({"null_tokens":[]})");
+  EXPECT_TRUE(empty_list.NullTokensSet);
+
+  // Only the exact spelling marks the tokens as given.
+  ColumnDef other_case;
+  other_case.UnmarshalJSON(R"({"Null_Tokens":["-"]})");
+  EXPECT_EQ(other_case.NullTokens.size(), 1u);
+  EXPECT_FALSE(other_case.NullTokensSet);
+}
+
+TEST(ColumnDef, FailedUnmarshalLeavesTargetUnchanged) {
+  ColumnDef def;
+  def.Name = "keep";
+  EXPECT_THROW(def.UnmarshalJSON(R"({"name":5})"), ks::InvalidArgument);
+  EXPECT_THROW(def.UnmarshalJSON(R"({"name":)"), ks::InvalidArgument);
+  EXPECT_EQ(def.Name, "keep");
+}
+
+TEST(ColumnDef, MarshalLeavesOutEmptyFields) {
+  ColumnDef def;
+  def.OriginalName = "A";
+  def.Name = "a";
+  def.DuckDBType = "VARCHAR";
+  EXPECT_EQ(def.MarshalJSON(), R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR"})");
+  def.Nullable = false;
+  def.DateOrder = "dmy";
+  EXPECT_EQ(def.MarshalJSON(),
+            R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR","nullable":false,"date_order":"dmy"})");
+}
+
+TEST(OMap, KeepsFirstInsertionOrder) {
+  OMap map;
+  map.Set("b", 1);
+  map.Set("a", "<x>");
+  map.Set("b", 3);
+  EXPECT_EQ(map.Len(), 2u);
+  EXPECT_EQ(map.Keys[0], "b");
+  EXPECT_EQ(map.MarshalJSON(), R"({"b":3,"a":"\u003cx\u003e"})");
+  EXPECT_EQ(map.Get("missing"), nullptr);
+  ASSERT_NE(map.Get("b"), nullptr);
+  EXPECT_EQ(*map.Get("b"), 3);
+  EXPECT_EQ(OMap().MarshalJSON(), "{}");
+}
+
+TEST(OMap, NestedMapsKeepTheirOwnOrder) {
+  OMap inner;
+  inner.Set("z", 1);
+  inner.Set("a", 2);
+  OMap outer;
+  outer.Set("col", inner.ToValue());
+  EXPECT_EQ(outer.MarshalJSON(), R"({"col":{"z":1,"a":2}})");
+}
+
+TEST(Date, ISOAndTime) {
+  EXPECT_EQ((Date{2024, 3, 7}).ISO(), "2024-03-07");
+  EXPECT_EQ((Date{5, 1, 2}).ISO(), "0005-01-02");
+  EXPECT_EQ((Date{2024, 13, 1}).Time(), (Date{2025, 1, 1}).Time());
+  EXPECT_EQ(absl::FormatTime("%Y-%m-%d %H:%M", (Date{2024, 2, 30}).Time(), absl::UTCTimeZone()),
+            "2024-03-01 00:00");
+}
+
+TEST(Parsed, PreviewRows) {
+  Parsed parsed;
+  parsed.Rows = Rows({"a"});
+  parsed.Rows.AddRow({"1"});
+  parsed.Rows.AddRow({"2"});
+  parsed.Rows.AddRow({"3"});
+  EXPECT_EQ(parsed.PreviewRows(5).size(), 3u);
+  EXPECT_TRUE(parsed.PreviewRows(0).empty());
+  EXPECT_EQ(parsed.PreviewRows(1)[0]["a"], "1");
+}
+
+}  // namespace
+}  // namespace ks::files::core
