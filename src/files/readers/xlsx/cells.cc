@@ -8,10 +8,15 @@
 #include "absl/strings/ascii.h"
 #include "base/strings.h"
 #include "boost/multiprecision/cpp_int.hpp"
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 
 namespace ks::files::readers::xlsx {
+
+using core::TrimSpace;
+
 namespace {
 
 constexpr size_t kMaxIntDigits = 4300;
@@ -68,45 +73,6 @@ bool AllDigits(std::string_view s) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-bool IsSpace(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x1C: case 0x1D: case 0x1E: case 0x1F:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t len;
-    if (!IsSpace(DecodeAt(s, start, len))) break;
-    start += len;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    // Step back to the start of the last code point.
-    size_t p = end - 1;
-    while (p > start && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80 &&
-           end - p < 4) {
-      --p;
-    }
-    size_t len;
-    char32_t c = DecodeAt(s, p, len);
-    if (p + len != end) {  // not one valid sequence: the last byte stands alone
-      p = end - 1;
-      c = DecodeAt(s, p, len);
-    }
-    if (!IsSpace(c)) break;
-    end = p;
-  }
-  return s.substr(start, end - start);
-}
 
 size_t CodePoints(std::string_view s) {
   size_t n = 0;
@@ -213,42 +179,8 @@ double parseFloatText(std::string_view text) {
   return std::strtod(clean.c_str(), nullptr);
 }
 
-std::string roundTripFloat(double x) {
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (std::isnan(x)) return "nan";
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                           std::chars_format::scientific);
-  std::string_view sci(buf, res.ptr - buf);  // d[.ddd]e±XX
-  size_t epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos)) {
-    if (c != '.') digits += c;
-  }
-  int e = std::atoi(std::string(sci.substr(epos + 1)).c_str());
-  const int n = static_cast<int>(digits.size());
-  std::string out = x < 0 ? "-" : "";
-  if (e >= -4 && e <= 15) {
-    if (e < 0) {
-      out += "0." + std::string(-e - 1, '0') + digits;
-    } else if (n > e + 1) {
-      out += digits.substr(0, e + 1) + "." + digits.substr(e + 1);
-    } else {
-      out += digits + std::string(e + 1 - n, '0') + ".0";
-    }
-    return out;
-  }
-  out += digits[0];
-  if (n > 1) out += "." + digits.substr(1);
-  out += e < 0 ? "e-" : "e+";
-  std::string exp = std::to_string(std::abs(e));
-  if (exp.size() < 2) exp = "0" + exp;
-  return out + exp;
-}
-
 std::string floatText(double x) {
-  if (!std::isfinite(x) || std::trunc(x) != x) return roundTripFloat(x);
+  if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
   if (x == 0) return "0";
   if (std::fabs(x) < 9.2e18) return std::to_string(static_cast<int64_t>(x));
   int exp = 0;

@@ -60,11 +60,9 @@ xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col);
 std::string numberText(const xlsxCellContext& book, std::string_view value,
                        int64_t style);
 
-// Whole finite floats as all their integer digits, others roundTripFloat.
+// Whole finite floats as all their integer digits, others the shortest
+// round-trip text ("0.1", "1e-05", "inf").
 std::string floatText(double x);
-
-// The shortest text that reads back as x ("0.1", "1e-05", "1e+16", "inf").
-std::string roundTripFloat(double x);
 
 // Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
 // message.
@@ -79,10 +77,6 @@ std::string richText(const xmlNode& is);
 // "A" is 1, "ZZZ" 18,278, "" 0. Throws "'%s' is not a valid column name.
 // Column names are from A to ZZZ".
 int64_t columnIndex(std::string_view letters);
-
-// White space as the readers trim it: Unicode White_Space plus U+001C-U+001F.
-bool IsSpace(char32_t c);
-std::string_view TrimSpace(std::string_view s);
 
 // Code points of valid UTF-8 (invalid bytes count one each).
 size_t CodePoints(std::string_view s);

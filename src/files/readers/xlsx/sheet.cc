@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/strings.h"
+#include "files/readers/read.h"
 #include "files/readers/xlsx/book.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -63,54 +64,64 @@ void parseRows(xlsxBook& book, ByteSource& stream, const RowHandler& handler) {
 // The rows of one sheet. The stated dimension is a hint: it sets the least
 // width of every row, but rows below it and cells right of it are read too,
 // since writers often leave a stale dimension behind.
-Rows readSheet(xlsxBook& book, const xlsxSheet& sheet) {
+core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
   const std::optional<dimension> dim = book.dimension(sheet.path);
   const int64_t width_hint = dim ? std::max<int64_t>(dim->maxCol, 0) : 0;
   const int64_t c0 = book.cells;
-  Rows rows;
+  core::RowList rows;
   bool out_of_cells = false, out_of_text = false;
-  auto emit = [&](Row row) {
+  std::vector<std::string_view> row;  // the cells of the row being built
+  // Charges the row to the budgets and appends it; false when a budget ran
+  // out, which stops the reading.
+  auto emit = [&]() {
     book.cells -= static_cast<int64_t>(row.size()) + 1;
     if (book.cells < 0) {
       out_of_cells = true;
       return false;
     }
-    for (const std::string& cell : row) {
+    for (std::string_view cell : row) {
       book.textLeft -= static_cast<int64_t>(cell.size());
     }
     if (book.textLeft < 0) {
       out_of_text = true;
       return false;
     }
-    rows.push_back(std::move(row));
+    rows.AddRow();
+    for (std::string_view cell : row) {
+      if (cell.empty()) {
+        rows.AddCellView({});
+      } else {
+        rows.AddCell(cell);
+      }
+    }
     return true;
   };
   int64_t expected = 1;
   RowHandler handler = [&](int64_t n, std::vector<xlsxCell>& cells) {
     while (expected < n) {
-      if (!emit(Row(width_hint))) return false;
+      row.assign(width_hint, std::string_view());
+      if (!emit()) return false;
       ++expected;
     }
     if (n < expected) return true;
     int64_t width = width_hint;
     for (const xlsxCell& c : cells) width = std::max(width, c.col);
-    // The budget is charged before the row is built.
+    // Charged before the row is built, so that a wide row costs nothing.
     if (book.cells - (width + 1) < 0) {
-      book.cells -= width + 1;
       out_of_cells = true;
       return false;
     }
-    Row row(width);
-    for (xlsxCell& c : cells) {
-      if (c.col >= 1) row[c.col - 1] = std::move(c.val);
+    row.assign(width, std::string_view());
+    for (const xlsxCell& c : cells) {
+      if (c.col >= 1) row[c.col - 1] = c.val;
     }
-    if (!emit(std::move(row))) return false;
+    if (!emit()) return false;
     ++expected;
     return true;
   };
   std::unique_ptr<ByteSource> entry = book.open(sheet.path);
   parseRows(book, *entry, handler);
-  if (out_of_cells) throw errTooManyCells(c0);
+  if (out_of_cells) throw ErrTooManyCells(c0);
   if (out_of_text) throw ParseError(std::string(kTooLargeUnpacked));
   return rows;
 }
@@ -127,50 +138,6 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
 }
 
 }  // namespace
-
-std::string thousands(int64_t n) {
-  const std::string digits = std::to_string(n);
-  const size_t start = n < 0 ? 1 : 0;
-  std::string out = digits.substr(0, start);
-  for (size_t i = start; i < digits.size(); ++i) {
-    if (i > start && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-ParseError errTooManyCells(int64_t budget) {
-  return ParseError(ks::StrCat(
-      "This file is too large to read: it unfolds into more than ",
-      thousands(budget),
-      " cells (rows \u00d7 columns). Remove empty rows and columns, or split "
-      "it into smaller files."));
-}
-
-bool allBlank(const Row& row) {
-  for (const std::string& cell : row) {
-    if (!TrimSpace(cell).empty()) return false;
-  }
-  return true;
-}
-
-void trimRows(Rows& rows) {
-  while (!rows.empty() && allBlank(rows.back())) rows.pop_back();
-  if (rows.empty()) return;
-  size_t keep = 0;
-  for (const Row& row : rows) {
-    for (size_t i = row.size(); i > keep; --i) {
-      if (!TrimSpace(row[i - 1]).empty()) {
-        keep = i;
-        break;
-      }
-    }
-  }
-  keep = std::max<size_t>(keep, 1);
-  for (Row& row : rows) {
-    if (row.size() > keep) row.resize(keep);
-  }
-}
 
 std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
   std::unique_ptr<xlsxBook> book = OpenForEntry(
@@ -190,7 +157,7 @@ std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
   return out;
 }
 
-Rows readXLSX(std::string_view data, std::string_view sheet_name) {
+core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
   std::unique_ptr<xlsxBook> book = OpenForEntry(
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
@@ -224,8 +191,8 @@ Rows readXLSX(std::string_view data, std::string_view sheet_name) {
     }
     if (chosen == nullptr) throw std::runtime_error("list index out of range");
   }
-  Rows rows = readSheet(*book, *chosen);
-  trimRows(rows);
+  core::RowList rows = readSheet(*book, *chosen);
+  Trim(rows);
   return rows;
 }
 

@@ -39,25 +39,6 @@ TEST(FloatText, Forms) {
   for (const Case& c : cases) EXPECT_EQ(floatText(c.x), c.text) << c.x;
 }
 
-TEST(RoundTripFloat, Forms) {
-  struct Case {
-    double x;
-    const char* text;
-  };
-  const Case cases[] = {
-      {1.0, "1.0"},         {0.1, "0.1"},
-      {100.0, "100.0"},     {123456.789, "123456.789"},
-      {1e15, "1000000000000000.0"}, {1e16, "1e+16"},
-      {1.5e16, "1.5e+16"},  {0.0001, "0.0001"},
-      {0.00001, "1e-05"},   {0.000123, "0.000123"},
-      {1.23e-5, "1.23e-05"}, {1e100, "1e+100"},
-      {5e-324, "5e-324"},   {-2.5, "-2.5"},
-      {1.0 / 3, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"},
-      {0.0, "0.0"},         {-0.0, "-0.0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(roundTripFloat(c.x), c.text) << c.x;
-}
-
 TEST(WholeNumbers, ParseAndErrors) {
   EXPECT_EQ(parseWholeNumber("007").Text(), "7");
   EXPECT_EQ(parseWholeNumber("-0").Text(), "0");
@@ -105,12 +86,6 @@ TEST(ColumnIndex, Letters) {
             "'ABCD' is not a valid column name. Column names are from A to ZZZ");
   EXPECT_EQ(ErrorOf([] { columnIndex("A1"); }),
             "'A1' is not a valid column name. Column names are from A to ZZZ");
-}
-
-TEST(Trim, UnicodeSpace) {
-  EXPECT_EQ(TrimSpace("\xC2\xA0 x\x1F\t"), "x");
-  EXPECT_EQ(TrimSpace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B stays
-  EXPECT_EQ(TrimSpace("x\xFF"), "x\xFF");
 }
 
 // A book context with style 1 a date, style 2 a duration, style 0 a date

@@ -46,8 +46,15 @@ Outcome Fail(const std::function<void()>& f) {
   return {"", "none"};
 }
 
+using Rows = std::vector<std::vector<std::string>>;
+
 Rows Read(const std::string& data, const std::string& sheet = "") {
-  return readXLSX(data, sheet);
+  core::RowList list = readXLSX(data, sheet);
+  Rows rows;
+  for (size_t i = 0; i < list.size(); ++i) {
+    rows.emplace_back(list[i].begin(), list[i].end());
+  }
+  return rows;
 }
 
 std::string OneSheet(const std::string& sheet_xml,
@@ -394,15 +401,6 @@ TEST(Workbook, CellBudget) {
             "cells (rows \u00d7 columns). Remove empty rows and columns, or split "
             "it into smaller files.");
   EXPECT_EQ(got.kind, "parse");
-}
-
-TEST(Thousands, Groups) {
-  EXPECT_EQ(thousands(0), "0");
-  EXPECT_EQ(thousands(999), "999");
-  EXPECT_EQ(thousands(1000), "1,000");
-  EXPECT_EQ(thousands(1234567), "1,234,567");
-  EXPECT_EQ(thousands(-1234), "-1,234");
-  EXPECT_EQ(thousands(-100), "-100");
 }
 
 }  // namespace
