@@ -72,6 +72,14 @@ bool AllDigits(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A text of 1 to 18 ASCII digits and nothing else, read without allocating.
+std::optional<int64_t> PlainInt(std::string_view s) {
+  if (s.empty() || s.size() > 18 || !AllDigits(s)) return std::nullopt;
+  int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
 }  // namespace
 
 size_t CodePoints(std::string_view s) {
@@ -210,6 +218,21 @@ int64_t columnIndex(std::string_view letters) {
 
 std::string numberText(const xlsxCellContext& book, std::string_view value,
                        int64_t style) {
+  std::string out;
+  numberTextInto(book, value, style, out);
+  return out;
+}
+
+void numberTextInto(const xlsxCellContext& book, std::string_view value,
+                    int64_t style, std::string& out) {
+  const bool is_date = style >= 0 && book.dateStyles.count(style) > 0;
+  // Plain digits, the common case, need no general reading.
+  if (!is_date && !value.empty() && value.size() <= 18 && AllDigits(value)) {
+    const size_t first = value.find_first_not_of('0');
+    out.assign(first == std::string_view::npos ? std::string_view("0")
+                                               : value.substr(first));
+    return;
+  }
   const bool is_float = value.find_first_of(".eE") != std::string_view::npos;
   std::optional<WholeNumber> whole;
   double f = 0;
@@ -218,19 +241,24 @@ std::string numberText(const xlsxCellContext& book, std::string_view value,
   } else {
     whole = parseWholeNumber(value);
   }
-  if (style >= 0 && book.dateStyles.count(style) > 0) {
+  if (is_date) {
     std::optional<int64_t> w;
     if (whole) {
       w = whole->ToInt64();
-      if (!w) return "#VALUE!";
+      if (!w) {
+        out = "#VALUE!";
+        return;
+      }
     }
     if (book.tdStyles.count(style) > 0) {
-      return excelTimedelta(whole.has_value(), w.value_or(0), f);
+      out = excelTimedelta(whole.has_value(), w.value_or(0), f);
+    } else {
+      out = excelDate(whole.has_value(), book.mac1904,
+                      whole ? static_cast<double>(*w) : f);
     }
-    return excelDate(whole.has_value(), book.mac1904,
-                     whole ? static_cast<double>(*w) : f);
+    return;
   }
-  return whole ? whole->Text() : floatText(f);
+  out = whole ? whole->Text() : floatText(f);
 }
 
 std::string richText(const xmlNode& is) {
@@ -251,85 +279,92 @@ std::string richText(const xmlNode& is) {
 }
 
 xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col) {
-  const std::string* t_attr = c.attrOK("t");
+  CellSource src;
+  src.t = c.attrOK("t");
+  src.s = c.attrOK("s");
+  src.r = c.attrOK("r");
+  const bool inline_str = src.t != nullptr && *src.t == "inlineStr";
+  for (const xmlNode& child : c.children) {
+    if (child.name.space != kMainNS) continue;
+    if (!inline_str && child.name.local == "v") {
+      if (src.v == nullptr && !child.text.empty()) src.v = &child.text;
+      break;
+    }
+  }
+  for (const xmlNode& child : c.children) {
+    if (child.name.local == "is" && child.name.space == kMainNS) {
+      src.is = &child;
+      break;
+    }
+  }
+  xlsxCell cell;
+  parseCellParts(book, src, col, cell);
+  return cell;
+}
+
+void parseCellParts(const xlsxCellContext& book, const CellSource& c,
+                    int64_t& col, xlsxCell& out) {
   const std::string_view type =
-      t_attr != nullptr ? std::string_view(*t_attr) : std::string_view("n");
+      c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
 
   int64_t style = 0;
-  if (const std::string* s = c.attrOK("s"); s != nullptr) {
-    if (s->empty()) {
+  if (c.s != nullptr) {
+    if (c.s->empty()) {
       style = -1;
+    } else if (std::optional<int64_t> plain = PlainInt(*c.s)) {
+      style = *plain;
     } else {
       // A style index too large for 64 bits names no style at all.
-      style = parseWholeNumber(*s).ToInt64().value_or(-1);
+      style = parseWholeNumber(*c.s).ToInt64().value_or(-1);
     }
   }
 
-  const std::string* value = nullptr;
-  if (type != "inlineStr") {
-    for (const xmlNode& child : c.children) {
-      if (child.name.local == "v" && child.name.space == kMainNS) {
-        if (!child.text.empty()) value = &child.text;
-        break;
-      }
-    }
-  }
-
-  const std::string& ref = c.attr("r");
-  if (!ref.empty()) {
-    size_t digit = ref.find_first_of("0123456789");
-    col = columnIndex(std::string_view(ref).substr(0, digit));
+  if (c.r != nullptr && !c.r->empty()) {
+    const size_t digit = c.r->find_first_of("0123456789");
+    col = columnIndex(std::string_view(*c.r).substr(0, digit));
   } else {
     col = col + 1;
   }
 
-  xlsxCell cell;
-  cell.col = col;
+  out.col = col;
+  out.nil = false;
+  out.val.clear();
   bool check_length = false;
+  const std::string* value = type == "inlineStr" ? nullptr : c.v;
   if (value != nullptr) {
     if (type == "n") {
-      cell.val = numberText(book, *value, style);
+      numberTextInto(book, *value, style, out.val);
     } else if (type == "s") {
-      std::optional<int64_t> idx;
-      try {
-        idx = parseWholeNumber(*value).ToInt64();
-      } catch (const std::runtime_error&) {
+      std::optional<int64_t> idx = PlainInt(*value);
+      if (!idx) {
+        try {
+          idx = parseWholeNumber(*value).ToInt64();
+        } catch (const std::runtime_error&) {
+        }
       }
       if (!idx || *idx < 0 ||
           *idx >= static_cast<int64_t>(book.shared.size())) {
         throw std::runtime_error("list index out of range");
       }
-      cell.val = book.shared[*idx];
+      out.val.assign(book.shared[*idx]);
     } else if (type == "b") {
-      cell.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
+      out.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
     } else if (type == "d") {
-      cell.val = isoCellText(*value);
+      out.val = isoCellText(*value);
     } else {
-      cell.val = *value;
+      out.val.assign(*value);
       check_length = true;
     }
-  } else if (type == "inlineStr") {
-    const xmlNode* is = nullptr;
-    for (const xmlNode& child : c.children) {
-      if (child.name.local == "is" && child.name.space == kMainNS) {
-        is = &child;
-        break;
-      }
-    }
-    if (is != nullptr) {
-      cell.val = richText(*is);
-      check_length = true;
-    } else {
-      cell.nil = true;
-    }
+  } else if (type == "inlineStr" && c.is != nullptr) {
+    out.val = richText(*c.is);
+    check_length = true;
   } else {
-    cell.nil = true;
+    out.nil = true;
   }
-  if (check_length && cell.val.size() > kMaxCellChars &&
-      CodePoints(cell.val) > kMaxCellChars) {
+  if (check_length && out.val.size() > kMaxCellChars &&
+      CodePoints(out.val) > kMaxCellChars) {
     throw ParseError(std::string(kCellTooLong));
   }
-  return cell;
 }
 
 }  // namespace ks::files::readers::xlsx

@@ -56,9 +56,28 @@ struct WholeNumber {
 // Reads one cell; `col` is the column counter, advanced to the cell's column.
 xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col);
 
+// What parseCell needs of a cell element, taken without building it as a
+// tree: its attributes t, s and r (nullptr when absent), the text of its
+// first "v" child when that is not empty (nullptr otherwise; not looked for
+// in "inlineStr" cells) and its first "is" child (nullptr when none).
+struct CellSource {
+  const std::string* t = nullptr;
+  const std::string* s = nullptr;
+  const std::string* r = nullptr;
+  const std::string* v = nullptr;
+  const xmlNode* is = nullptr;
+};
+
+// parseCell over the parts of a cell, into `out` (whose text's storage is
+// reused).
+void parseCellParts(const xlsxCellContext& book, const CellSource& c,
+                    int64_t& col, xlsxCell& out);
+
 // The text of numeric value `value` under cell style `style`.
 std::string numberText(const xlsxCellContext& book, std::string_view value,
                        int64_t style);
+void numberTextInto(const xlsxCellContext& book, std::string_view value,
+                    int64_t style, std::string& out);
 
 // Whole finite floats as all their integer digits, others the shortest
 // round-trip text ("0.1", "1e-05", "inf").

@@ -246,6 +246,13 @@ namespace {
 
 const std::string kEmpty;
 
+void MakeNode(const xmlToken& t, xmlNode& node) {
+  node.name = t.name;
+  node.attrs = t.attrs;
+}
+
+}  // namespace
+
 int64_t ElementCost(const xmlToken& t) {
   int64_t cost = 96;
   for (const xmlAttr& a : t.attrs) {
@@ -254,13 +261,6 @@ int64_t ElementCost(const xmlToken& t) {
   }
   return cost;
 }
-
-void MakeNode(const xmlToken& t, xmlNode& node) {
-  node.name = t.name;
-  node.attrs = t.attrs;
-}
-
-}  // namespace
 
 const std::string& xmlNode::attr(std::string_view local) const {
   const std::string* v = attrOK(local);
@@ -282,13 +282,31 @@ const std::string& xmlNode::attrNS(std::string_view space,
   return kEmpty;
 }
 
-xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
+void TreeBudget::ChargeRoot(const xmlToken& start) {
+  bytes -= ElementCost(start);
+  if (bytes < 0) ThrowTooLargeToRead();
+  nodes = 1;
+  attrs = static_cast<int64_t>(start.attrs.size());
+}
+
+void TreeBudget::ChargeElement(const xmlToken& start, size_t depth) {
+  if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
+  attrs += static_cast<int64_t>(start.attrs.size());
+  if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
+  if (depth > kMaxTreeDepth) ThrowTooLargeToRead();
+  bytes -= ElementCost(start);
+  if (bytes < 0) ThrowTooLargeToRead();
+}
+
+void TreeBudget::ChargeText(size_t n) {
+  bytes -= static_cast<int64_t>(n);
+  if (bytes < 0) ThrowTooLargeToRead();
+}
+
+xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
+                          TreeBudget& budget, size_t depth) {
   xmlNode root;
   MakeNode(start, root);
-  budget -= ElementCost(start);
-  if (budget < 0) ThrowTooLargeToRead();
-  int64_t nodes = 1;
-  int64_t attrs = static_cast<int64_t>(start.attrs.size());
   std::vector<xmlNode*> stack{&root};
   std::string text;
   for (;;) {
@@ -299,12 +317,7 @@ xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
     xmlNode& cur = *stack.back();
     switch (t->kind) {
       case xmlTokenKind::kStart: {
-        if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
-        attrs += static_cast<int64_t>(t->attrs.size());
-        if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
-        if (stack.size() >= kMaxTreeDepth) ThrowTooLargeToRead();
-        budget -= ElementCost(*t);
-        if (budget < 0) ThrowTooLargeToRead();
+        budget.ChargeElement(*t, depth + stack.size());
         if (cur.children.empty()) cur.text = std::move(text);
         text.clear();
         xmlNode& child = cur.children.emplace_back();
@@ -320,12 +333,17 @@ xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
         break;
       case xmlTokenKind::kCharData:
         if (!cur.children.empty()) break;
-        budget -= static_cast<int64_t>(t->text.size());
-        if (budget < 0) ThrowTooLargeToRead();
+        budget.ChargeText(t->text.size());
         text += t->text;
         break;
     }
   }
+}
+
+xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
+  TreeBudget b{budget};
+  b.ChargeRoot(start);
+  return readSubtreeWithin(dec, start, b, 1);
 }
 
 xmlNode parseXMLTree(ByteSource& src, int64_t budget) {
