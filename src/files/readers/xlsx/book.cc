@@ -261,7 +261,7 @@ void xlsxBook::readShared(std::string_view path) {
           }
           textLeft -= static_cast<int64_t>(s.size()) + 16;
           if (textLeft < 0) throw ParseError(std::string(kTooLargeUnpacked));
-          shared.push_back(std::move(s));
+          shared->push_back(std::move(s));
         }
         collecting = false;
         --depth;

@@ -329,6 +329,7 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
   out.col = col;
   out.nil = false;
   out.val.clear();
+  out.shared_text = nullptr;
   bool check_length = false;
   const std::string* value = type == "inlineStr" ? nullptr : c.v;
   if (value != nullptr) {
@@ -343,10 +344,10 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
         }
       }
       if (!idx || *idx < 0 ||
-          *idx >= static_cast<int64_t>(book.shared.size())) {
+          *idx >= static_cast<int64_t>(book.shared->size())) {
         throw std::runtime_error("list index out of range");
       }
-      out.val.assign(book.shared[*idx]);
+      out.shared_text = &(*book.shared)[*idx];
     } else if (type == "b") {
       out.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
     } else if (type == "d") {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ inline constexpr size_t kMaxCellChars = 32767;
 
 // What a cell needs of its workbook.
 struct xlsxCellContext {
-  std::vector<std::string> shared;
+  // Shared, so that read rows can point into the strings instead of copying
+  // them.
+  std::shared_ptr<std::vector<std::string>> shared =
+      std::make_shared<std::vector<std::string>>();
   std::unordered_set<int64_t> dateStyles;
   std::unordered_set<int64_t> tdStyles;
   bool mac1904 = false;
@@ -40,8 +44,15 @@ struct xlsxCellContext {
 
 struct xlsxCell {
   int64_t col = 0;  // 1-based; 0 when the reference has no letters
-  std::string val;
+  std::string val;  // the text, unless it is a shared string
   bool nil = false;  // the cell has no value
+  // The shared string that is the cell's text, or nullptr.
+  const std::string* shared_text = nullptr;
+
+  std::string_view text() const {
+    return shared_text != nullptr ? std::string_view(*shared_text)
+                                  : std::string_view(val);
+  }
 };
 
 // A whole number of any size, as normalised decimal digits.

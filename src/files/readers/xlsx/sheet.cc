@@ -202,8 +202,14 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
   const int64_t width_hint = dim ? std::max<int64_t>(dim->maxCol, 0) : 0;
   const int64_t c0 = book.cells;
   core::RowList rows;
+  // Shared strings stay where they are; rows point into them.
+  rows.arena().Keep(book.shared);
   bool out_of_cells = false, out_of_text = false;
-  std::vector<std::string_view> row;  // the cells of the row being built
+  struct Slot {
+    std::string_view text;
+    bool kept = false;  // a shared string, kept alive by the arena
+  };
+  std::vector<Slot> row;  // the cells of the row being built
   // Charges the row to the budgets and appends it; false when a budget ran
   // out, which stops the reading.
   auto emit = [&]() {
@@ -212,19 +218,19 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
       out_of_cells = true;
       return false;
     }
-    for (std::string_view cell : row) {
-      book.textLeft -= static_cast<int64_t>(cell.size());
+    for (const Slot& cell : row) {
+      book.textLeft -= static_cast<int64_t>(cell.text.size());
     }
     if (book.textLeft < 0) {
       out_of_text = true;
       return false;
     }
     rows.AddRow();
-    for (std::string_view cell : row) {
-      if (cell.empty()) {
-        rows.AddCellView({});
+    for (const Slot& cell : row) {
+      if (cell.kept || cell.text.empty()) {
+        rows.AddCellView(cell.text);
       } else {
-        rows.AddCell(cell);
+        rows.AddCell(cell.text);
       }
     }
     return true;
@@ -232,7 +238,7 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
   int64_t expected = 1;
   RowHandler handler = [&](int64_t n, std::span<xlsxCell> cells) {
     while (expected < n) {
-      row.assign(width_hint, std::string_view());
+      row.assign(width_hint, Slot{});
       if (!emit()) return false;
       ++expected;
     }
@@ -244,9 +250,9 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
       out_of_cells = true;
       return false;
     }
-    row.assign(width, std::string_view());
+    row.assign(width, Slot{});
     for (const xlsxCell& c : cells) {
-      if (c.col >= 1) row[c.col - 1] = c.val;
+      if (c.col >= 1) row[c.col - 1] = Slot{c.text(), c.shared_text != nullptr};
     }
     if (!emit()) return false;
     ++expected;

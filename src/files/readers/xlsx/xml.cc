@@ -16,7 +16,7 @@ constexpr char kNsSep = '\x01';  // cannot occur in a well-formed document
 constexpr size_t kChunkBytes = 64 * 1024;
 
 void SplitName(const XML_Char* raw, xmlName& out) {
-  const char* sep = std::strrchr(raw, kNsSep);
+  const char* sep = std::strchr(raw, kNsSep);
   if (sep == nullptr) {
     out.space.clear();
     out.local.assign(raw);
@@ -38,17 +38,19 @@ size_t MemorySource::Read(char* buf, size_t n) {
 size_t tagLimitReader::Read(char* buf, size_t n) {
   size_t got = r_.Read(buf, n);
   for (size_t i = 0; i < got; ++i) {
-    char b = buf[i];
     if (!inTag_) {
-      if (b == '<') {
-        inTag_ = true;
-        first_ = true;
-        bang_ = false;
-        quote_ = 0;
-        tagLen_ = 0;
-      }
+      // Text between tags is not looked at: jump to the next "<".
+      const void* lt = std::memchr(buf + i, '<', got - i);
+      if (lt == nullptr) break;
+      i = static_cast<const char*>(lt) - buf;
+      inTag_ = true;
+      first_ = true;
+      bang_ = false;
+      quote_ = 0;
+      tagLen_ = 0;
       continue;
     }
+    const char b = buf[i];
     if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
     if (first_) {
       first_ = false;

@@ -92,7 +92,7 @@ TEST(ColumnIndex, Letters) {
 // (for the empty-s case).
 xlsxCellContext Book() {
   xlsxCellContext b;
-  b.shared = {"zero", "one", "two"};
+  *b.shared = {"zero", "one", "two"};
   b.dateStyles = {0, 1, 2};
   b.tdStyles = {2};
   return b;
@@ -100,7 +100,7 @@ xlsxCellContext Book() {
 
 xlsxCellContext PlainBook() {
   xlsxCellContext b;
-  b.shared = {"zero", "one", "two"};
+  *b.shared = {"zero", "one", "two"};
   b.dateStyles = {1, 2};
   b.tdStyles = {2};
   return b;
@@ -162,7 +162,7 @@ TEST(ParseCell, Values) {
       ADD_FAILURE() << c.xml << ": " << e.what();
       continue;
     }
-    EXPECT_EQ(cell.val, c.text) << c.xml;
+    EXPECT_EQ(cell.text(), c.text) << c.xml;
     EXPECT_EQ(cell.nil, c.nil) << c.xml;
   }
 }
@@ -170,8 +170,8 @@ TEST(ParseCell, Values) {
 TEST(ParseCell, EmptyStyleIsNeverADate) {
   const xlsxCellContext book = Book();
   int64_t col = 0;
-  EXPECT_EQ(parseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).val, "45000");
-  EXPECT_EQ(parseCell(book, Cell("><v>45000</v></c>"), col).val, "2023-03-15");
+  EXPECT_EQ(parseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).text(), "45000");
+  EXPECT_EQ(parseCell(book, Cell("><v>45000</v></c>"), col).text(), "2023-03-15");
 }
 
 TEST(ParseCell, Errors) {
