@@ -3,11 +3,18 @@
 // the time to refuse a zip bomb.
 //
 //   ./build/bench/xlsx/bm_xlsx --benchmark_filter=ReadXLSX/100000
+#include <expat.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "base/files.h"
 #include "benchmark/benchmark.h"
@@ -59,38 +66,51 @@ const std::string& Workbook(int rows) {
   return cache[rows] = ks::ReadFile(path);
 }
 
-// Peak resident memory in bytes since the last reset.
-int64_t PeakRss() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
-  }
-  return 0;
+// Bytes of heap in use (small blocks and mapped large ones). Resident
+// memory would not show the read: the generator's freed memory is reused.
+int64_t HeapInUse() {
+  const struct mallinfo2 mi = mallinfo2();
+  return static_cast<int64_t>(mi.uordblks + mi.hblkhd);
 }
 
-int64_t CurrentRss() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+// Samples the heap in use every 5 ms while alive and keeps the
+// largest growth over the starting value.
+class PeakSampler {
+ public:
+  PeakSampler() : start_(HeapInUse()), thread_([this] { Run(); }) {}
+  ~PeakSampler() {
+    stop_ = true;
+    thread_.join();
   }
-  return 0;
-}
+  int64_t growth() const { return peak_ - start_; }
 
-void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+ private:
+  void Run() {
+    while (!stop_) {
+      peak_ = std::max<int64_t>(peak_, HeapInUse());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  const int64_t start_;
+  std::atomic<int64_t> peak_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 void BM_ReadXLSX(benchmark::State& state) {
   const std::string& data = Workbook(static_cast<int>(state.range(0)));
   int64_t cells = 0;
   int64_t peak_growth = 0;
   for (auto _ : state) {
-    ResetPeakRss();
-    const int64_t before = CurrentRss();
-    core::RowList rows = readXLSX(data, "");
-    peak_growth = std::max(peak_growth, PeakRss() - before);
-    cells += static_cast<int64_t>(rows.cell_count());
-    benchmark::DoNotOptimize(rows);
+    PeakSampler sampler;
+    {
+      core::RowList rows = readXLSX(data, "");
+      cells += static_cast<int64_t>(rows.cell_count());
+      benchmark::DoNotOptimize(rows);
+      state.PauseTiming();
+      peak_growth = std::max(peak_growth, sampler.growth());
+      state.ResumeTiming();
+    }
   }
   state.counters["cells/s"] =
       benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
@@ -98,6 +118,36 @@ void BM_ReadXLSX(benchmark::State& state) {
   state.counters["peak_MB"] = static_cast<double>(peak_growth) / 1e6;
 }
 BENCHMARK(BM_ReadXLSX)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The floor under any reader: unpacking the sheet and tokenizing it with
+// expat, doing nothing with the tokens.
+void BM_InflateAndTokenize(benchmark::State& state) {
+  const std::string& data = Workbook(static_cast<int>(state.range(0)));
+  const int64_t cells = (state.range(0) + 1) * kColumns;
+  for (auto _ : state) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &err);
+    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err);
+    zip_file_t* f = zip_fopen(za, "xl/worksheets/sheet1.xml", 0);
+    XML_Parser p = XML_ParserCreateNS("UTF-8", '\x01');
+    XML_SetElementHandler(
+        p, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(p, [](void*, const XML_Char*, int) {});
+    char buf[65536];
+    zip_int64_t n;
+    while ((n = zip_fread(f, buf, sizeof buf)) > 0) {
+      XML_Parse(p, buf, static_cast<int>(n), 0);
+    }
+    XML_Parse(p, buf, 0, 1);
+    XML_ParserFree(p);
+    zip_fclose(f);
+    zip_discard(za);
+  }
+  state.counters["cells/s"] = benchmark::Counter(
+      static_cast<double>(cells * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InflateAndTokenize)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListSheets(benchmark::State& state) {
   const std::string& data = Workbook(static_cast<int>(state.range(0)));

@@ -15,14 +15,15 @@ namespace {
 constexpr char kNsSep = '\x01';  // cannot occur in a well-formed document
 constexpr size_t kChunkBytes = 64 * 1024;
 
-void SplitName(const XML_Char* raw, xmlName& out) {
+// Splits expat's "uri<sep>local" (or "local") into its two parts.
+void SplitName(const XML_Char* raw, std::string& space, std::string& local) {
   const char* sep = std::strchr(raw, kNsSep);
   if (sep == nullptr) {
-    out.space.clear();
-    out.local.assign(raw);
+    space.clear();
+    local.assign(raw);
   } else {
-    out.space.assign(raw, sep - raw);
-    out.local.assign(sep + 1);
+    space.assign(raw, static_cast<size_t>(sep - raw));
+    local.assign(sep + 1);
   }
 }
 
@@ -36,13 +37,14 @@ size_t MemorySource::Read(char* buf, size_t n) {
 }
 
 size_t tagLimitReader::Read(char* buf, size_t n) {
-  size_t got = r_.Read(buf, n);
-  for (size_t i = 0; i < got; ++i) {
+  const size_t got = r_.Read(buf, n);
+  size_t i = 0;
+  while (i < got) {
     if (!inTag_) {
       // Text between tags is not looked at: jump to the next "<".
       const void* lt = std::memchr(buf + i, '<', got - i);
       if (lt == nullptr) break;
-      i = static_cast<const char*>(lt) - buf;
+      i = static_cast<size_t>(static_cast<const char*>(lt) - buf) + 1;
       inTag_ = true;
       first_ = true;
       bang_ = false;
@@ -50,21 +52,43 @@ size_t tagLimitReader::Read(char* buf, size_t n) {
       tagLen_ = 0;
       continue;
     }
-    const char b = buf[i];
-    if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
     if (first_) {
+      const char b = buf[i++];
+      if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
       first_ = false;
       bang_ = b == '!';
       if (b == '>') inTag_ = false;
-    } else if (quote_ == 0) {
-      if (b == '>') {
-        inTag_ = false;
-      } else if ((b == '"' || b == '\'') && !bang_) {
-        quote_ = b;
-      }
-    } else if (b == quote_) {
-      quote_ = 0;
+      continue;
     }
+    if (quote_ != 0) {
+      // Inside a quoted value only its closing quote matters.
+      const void* q = std::memchr(buf + i, quote_, got - i);
+      const size_t end =
+          q == nullptr ? got : static_cast<size_t>(static_cast<const char*>(q) - buf) + 1;
+      tagLen_ += static_cast<int64_t>(end - i);
+      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      if (q != nullptr) quote_ = 0;
+      i = end;
+      continue;
+    }
+    size_t j = i;
+    while (j < got && buf[j] != '>' &&
+           (bang_ || (buf[j] != '"' && buf[j] != '\''))) {
+      ++j;
+    }
+    if (j == got) {
+      tagLen_ += static_cast<int64_t>(got - i);
+      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      break;
+    }
+    tagLen_ += static_cast<int64_t>(j - i + 1);
+    if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+    if (buf[j] == '>') {
+      inTag_ = false;
+    } else {
+      quote_ = buf[j];
+    }
+    i = j + 1;
   }
   return got;
 }
@@ -118,15 +142,12 @@ struct xmlDecoder::Impl {
     }
     xmlToken& t = d->Slot();
     t.kind = xmlTokenKind::kStart;
-    SplitName(name, t.name);
+    SplitName(name, t.name.space, t.name.local);
     size_t n = 0;
     while (atts[2 * n] != nullptr) ++n;
     t.attrs.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      xmlName an;
-      SplitName(atts[2 * i], an);
-      t.attrs[i].space = std::move(an.space);
-      t.attrs[i].local = std::move(an.local);
+      SplitName(atts[2 * i], t.attrs[i].space, t.attrs[i].local);
       t.attrs[i].value.assign(atts[2 * i + 1]);
     }
     t.text.clear();
@@ -141,7 +162,7 @@ struct xmlDecoder::Impl {
     }
     xmlToken& t = d->Slot();
     t.kind = xmlTokenKind::kEnd;
-    SplitName(name, t.name);
+    SplitName(name, t.name.space, t.name.local);
     t.attrs.clear();
     t.text.clear();
   }
