@@ -31,37 +31,6 @@ constexpr size_t kMaxIntDigits = 4300;
       ks::StrCat("could not convert string to float: '", text, "'"));
 }
 
-// Decodes the code point at s[i] (length in `len`); invalid bytes give
-// U+FFFD with length 1.
-char32_t DecodeAt(std::string_view s, size_t i, size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (b < 0x80) return b;
-  size_t n;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 3;
-  } else {
-    return 0xFFFD;
-  }
-  if (i + n >= s.size()) return 0xFFFD;
-  char32_t c = b & (0x3F >> n);
-  for (size_t k = 1; k <= n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return 0xFFFD;
-  }
-  len = n + 1;
-  return c;
-}
-
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -84,12 +53,7 @@ std::optional<int64_t> PlainInt(std::string_view s) {
 
 size_t CodePoints(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    DecodeAt(s, i, len);
-    i += len;
-    ++n;
-  }
+  for (size_t i = 0; i < s.size(); i += core::DecodeUtf8(s, i).len) ++n;
   return n;
 }
 
