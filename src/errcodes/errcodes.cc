@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "brand/brand.h"
+
 namespace ks::errcodes {
 namespace {
 
@@ -60,7 +62,7 @@ std::vector<std::unique_ptr<Table>>& Retired() {  // guarded by RetiredMutex()
 
 std::atomic<const Table*>& Current() {
   static std::atomic<const Table*> current{[] {
-    auto table = Compose(kDefaultProductName);
+    auto table = Compose(brand::Current().Product);
     const Table* raw = table.get();
     std::lock_guard lock(RetiredMutex());
     Retired().push_back(std::move(table));

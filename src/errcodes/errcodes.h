@@ -7,8 +7,8 @@
 // files and imports; 4xxx the AI model; 5xxx the system, operations and the
 // Manager.
 //
-// The table is fixed. Three meanings carry the product name; they are composed
-// once by SetProductName during start-up, after the brand is loaded.
+// The table is fixed. Three meanings carry the product name of the brand
+// record; they are composed when a code is first used (loading the brand).
 //
 // Thread-safe: codes are immutable and read without locks; SetProductName
 // publishes a new table atomically and keeps the old one alive.
@@ -76,9 +76,7 @@ std::optional<Code> Find(std::string_view id);
 std::span<const Code> All();
 
 // Composes the meanings that name the product ("KS3-1010", "KS3-2009",
-// "KS3-3003"). Until it is called they carry kDefaultProductName.
+// "KS3-3003") with another name than the brand's; for tests and tools.
 void SetProductName(std::string_view product);
-
-inline constexpr std::string_view kDefaultProductName = "Kestrane";
 
 }  // namespace ks::errcodes

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/errors.h"
+
 namespace ks::store {
 
 void ConfigureConnection(Conn& conn) {
@@ -25,7 +27,7 @@ std::unique_ptr<Conn> Pool::OpenConn() {
 Pool::Lease Pool::Acquire() {
   std::unique_lock lock(mu_);
   cv_.wait(lock, [&] { return closed_ || !idle_.empty() || open_ < max_open_; });
-  if (closed_) throw std::logic_error("sql: database is closed");
+  if (closed_) throw Closed("sql: database is closed");
   if (!idle_.empty()) {
     std::unique_ptr<Conn> conn = std::move(idle_.back());
     idle_.pop_back();

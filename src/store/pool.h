@@ -47,7 +47,7 @@ class Pool {
 
   // Hands out a connection, opening one when fewer than `max_open` exist,
   // else waiting for one to come back. Throws SqliteError when opening fails,
-  // or ks::Closed-like std::logic_error after Close.
+  // ks::Closed after Close.
   Lease Acquire();
 
   // Closes the idle connections and refuses further leases.

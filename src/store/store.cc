@@ -10,6 +10,7 @@
 
 #include "absl/strings/str_format.h"
 #include "base/clock.h"
+#include "brand/brand.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/time.h"
@@ -58,7 +59,8 @@ int ReadVersion(Conn& conn) {
 Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& options)
     : path_(std::move(path)),
       vault_(vault),
-      executable_(options.executable),
+      executable_(options.executable.empty() ? brand::Current().Executable
+                                              : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
       pool_(std::make_unique<Pool>(FileUri(path_.string()), kMaxOpenConns)) {}
 
@@ -77,8 +79,6 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
   std::unique_ptr<Store> store(new Store(path, vault, options));
   try {
     store->Migrate();
-  } catch (const NewerDataError&) {
-    throw;
   } catch (...) {
     Wrap(absl::StrFormat("upgrading %s", path.string()));
   }

@@ -61,9 +61,9 @@ class NewerDataError : public std::runtime_error {
 };
 
 struct OpenOptions {
-  // The executable's file name, named in the advice to restore the copy taken
-  // before an upgrade (the brand record's executable name).
-  std::string executable = "kestrane";
+  // The executable's name in the advice to restore the copy taken before an
+  // upgrade; empty means the brand record's executable name.
+  std::string executable = {};
   // Source of the current time; nullptr means the system clock.
   const Clock* clock = nullptr;
 };
@@ -74,7 +74,8 @@ class Store {
   // owner-only, opens the pool, applies the missing migrations, re-binds
   // stored source secrets when a vault is given, and makes the file owner-only.
   // `vault` may be null; when given it must outlive the store.
-  // Throws NewerDataError for a newer file, else "upgrading <path>: ..." errors.
+  // Failures read "upgrading <path>: ..."; a file written by a newer program
+  // is refused untouched with a NewerDataError inside that wrapping.
   static std::unique_ptr<Store> Open(const std::filesystem::path& path,
                                      const vault::Vault* vault,
                                      const OpenOptions& options = {});
@@ -97,7 +98,8 @@ class Store {
   void set_session_idle(absl::Duration idle) { session_idle_ = idle; }
 
   // Runs fn(Conn&) on a pooled connection outside any transaction; each
-  // statement commits by itself. Returns what fn returns.
+  // statement commits by itself. Returns what fn returns. Reads that must see
+  // one consistent state across several statements belong in Write.
   // REQUIRES: fn does not call back into the store (it would wait for a
   // second connection while holding one).
   template <class Fn>
@@ -112,6 +114,8 @@ class Store {
   // REQUIRES: fn does not call back into the store.
   template <class Fn>
   auto Write(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
+    static_assert(!std::is_reference_v<std::invoke_result_t<Fn&, Conn&>>,
+                  "Write returns a value: a reference would outlive the transaction");
     Pool::Lease conn = pool_->Acquire();
     conn->Exec("BEGIN IMMEDIATE");
     // On a throw the lease hands the connection back, which rolls back.

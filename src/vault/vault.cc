@@ -107,6 +107,69 @@ std::string ReadKeyFile(const std::filesystem::path& path, bool* missing) {
   return data;
 }
 
+void WriteFully(int fd, std::string_view data, const std::filesystem::path& path) {
+  size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("write", path);
+    }
+    written += static_cast<size_t>(n);
+  }
+  // Losing the key loses every sealed secret: make it durable before use.
+  if (::fsync(fd) != 0) ThrowErrno("sync", path);
+}
+
+enum class CreateResult { kCreated, kExists };
+
+// Creates `path` holding `key`, failing with kExists when the file exists.
+//
+// The key is written in full to a private staging file and then hard-linked
+// into place, which fails when the name is taken. So a racing opener either
+// finds no file or the complete key: never a half-written file, which would
+// read as a key of the wrong length. File systems without hard links fall
+// back to writing the exclusively created file in place.
+CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view key) {
+  std::array<uint8_t, 8> tag{};
+  RandomBytes(tag.data(), tag.size());
+  std::string staging = path.string() + ".new-";
+  for (uint8_t byte : tag) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    staging += kHex[byte >> 4];
+    staging += kHex[byte & 15];
+  }
+  {
+    Fd fd(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.get() < 0) ThrowErrno("open", staging);
+    try {
+      WriteFully(fd.get(), key, staging);
+      if (fd.Close() != 0) ThrowErrno("close", staging);
+    } catch (...) {
+      ::unlink(staging.c_str());
+      throw;
+    }
+  }
+  const int rc = ::link(staging.c_str(), path.c_str());
+  const int link_errno = errno;
+  ::unlink(staging.c_str());
+  if (rc == 0) return CreateResult::kCreated;
+  if (link_errno == EEXIST) return CreateResult::kExists;
+  if (link_errno != EPERM && link_errno != EOPNOTSUPP && link_errno != ENOSYS) {
+    errno = link_errno;
+    ThrowErrno("link", path);
+  }
+
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) {
+    if (errno == EEXIST) return CreateResult::kExists;
+    ThrowErrno("open", path);
+  }
+  WriteFully(fd.get(), key, path);  // a failed write leaves what was written
+  if (fd.Close() != 0) ThrowErrno("close", path);
+  return CreateResult::kCreated;
+}
+
 Vault OpenKeyFile(const std::filesystem::path& path, int retry) {
   bool missing = false;
   std::string key = ReadKeyFile(path, &missing);
@@ -118,26 +181,13 @@ Vault OpenKeyFile(const std::filesystem::path& path, int retry) {
   OPENSSL_cleanse(fresh.data(), fresh.size());
 
   MakeOwnerOnlyDirs(path.parent_path());
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) {
-    if (errno == EEXIST && retry < kCreateRetries) {
-      OPENSSL_cleanse(fresh_text.data(), fresh_text.size());
-      return OpenKeyFile(path, retry + 1);
-    }
+  CreateResult created = CreateKeyFile(path, fresh_text);
+  if (created == CreateResult::kExists) {
+    OPENSSL_cleanse(fresh_text.data(), fresh_text.size());
+    if (retry < kCreateRetries) return OpenKeyFile(path, retry + 1);
+    errno = EEXIST;
     ThrowErrno("open", path);
   }
-  size_t written = 0;
-  while (written < fresh_text.size()) {
-    ssize_t n = ::write(fd.get(), fresh_text.data() + written, fresh_text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("write", path);
-    }
-    written += static_cast<size_t>(n);
-  }
-  // Losing the key loses every sealed secret: make it durable before use.
-  if (::fsync(fd.get()) != 0) ThrowErrno("sync", path);
-  if (fd.Close() != 0) ThrowErrno("close", path);
   Vault vault = Vault::New(fresh_text);
   OPENSSL_cleanse(fresh_text.data(), fresh_text.size());
   return vault;

@@ -1,5 +1,7 @@
 #include "errcodes/errcodes.h"
 
+#include "brand/brand.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -90,15 +92,21 @@ TEST(ErrcodesTable, ProductNameReachesExactlyThreeMeanings) {
   EXPECT_EQ(with_product, 3);
   EXPECT_EQ(Get("KS3-1001").meaning, "not signed in, or the session has expired");
 
-  SetProductName(kDefaultProductName);
-  EXPECT_EQ(Get("KS3-2009").meaning, "the question asks to change data; Kestrane only reads it");
+  SetProductName(brand::Product());
+  EXPECT_EQ(Get("KS3-2009").meaning,
+            "the question asks to change data; " + brand::Product() + " only reads it");
+}
+
+TEST(ErrcodesTable, MeaningsCarryTheBrandsProductName) {
+  EXPECT_EQ(Get("KS3-1010").meaning, "this would leave nobody who can manage " + brand::Product());
 }
 
 TEST(ErrcodesTable, CodeHandedOutEarlierStaysValidAfterRename) {
   const Code before = Get("KS3-1010");
+  const std::string before_text(before.meaning);
   SetProductName("Other");
-  EXPECT_EQ(before.meaning, "this would leave nobody who can manage Kestrane");
-  SetProductName(kDefaultProductName);
+  EXPECT_EQ(before.meaning, before_text);
+  SetProductName(brand::Product());
 }
 
 }  // namespace
