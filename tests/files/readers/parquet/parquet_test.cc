@@ -192,7 +192,6 @@ TEST(Parquet, TempFolder) {
   ks::WriteFileAtomic(folder / "file", "x");
   Outcome bad = Fail([&] { UseTempDir((folder / "file" / "sub").string()); });
   EXPECT_EQ(bad.kind, "plain");
-  UseTempDir(fs::temp_directory_path().string());
 }
 
 }  // namespace
