@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "absl/strings/ascii.h"
-#include "base/strings.h"
 #include "absl/strings/str_format.h"
+#include "base/strings.h"
 #include "re2/re2.h"
 
 namespace ks::files::readers::xlsx {
