@@ -22,12 +22,9 @@
 #include <vector>
 
 #include "files/readers/parquet/duck_type.h"
+#include "files/readers/parquet/literals.h"
 
 namespace ks::files::readers::parquet {
-
-// 128-bit integers (GCC and Clang), for HUGEINT, UUID and DECIMAL values.
-__extension__ typedef __int128 Int128;
-__extension__ typedef unsigned __int128 UInt128;
 
 // The physical description of a vector's type, children included.
 struct ColumnKind {
@@ -59,19 +56,5 @@ std::string valueText(const Val& v, const duckType* type);
 void literalText(const Val& v, const duckType* type, std::string& out);
 int64_t valueTextLen(const Val& v, const duckType* type);
 int64_t literalTextLen(const Val& v, const duckType* type);
-
-// Building blocks, exposed for tests.
-std::string decimalText(Int128 unscaled, int scale);
-std::string stringLiteral(std::string_view text);
-int64_t stringLiteralLen(std::string_view text);
-std::string bytesLiteral(std::string_view bytes);
-std::string uuidString(const unsigned char bytes[16]);
-
-struct IntervalParts {
-  int64_t days;
-  int64_t seconds;
-  int64_t micros;
-};
-IntervalParts intervalParts(int32_t months, int32_t days, int64_t micros);
 
 }  // namespace ks::files::readers::parquet
