@@ -10,7 +10,7 @@
 // Values are read in place from the vectors of a fetched DuckDB data chunk.
 // A ColumnKind describing the vector's physical type is built once per
 // result column (DescribeKind); a `duckType` parsed from the DESCRIBE text
-// guides the forms where the spec of a column matters (dates, UUIDs, the
+// guides the forms where the declared column type matters (dates, UUIDs, the
 // field order of structs). Pure functions; thread-safe over distinct chunks.
 #pragma once
 
