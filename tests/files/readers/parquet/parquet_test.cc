@@ -1,6 +1,8 @@
 #include "files/readers/parquet/parquet.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <string>
 
@@ -150,6 +152,20 @@ TEST(Parquet, CellBudget) {
             "This file is too large to read: it unfolds into more than 4,194,304 "
             "cells (rows \u00d7 columns). Remove empty rows and columns, or split "
             "it into smaller files.");
+}
+
+TEST(Parquet, ConcurrentReadsAllFinish) {
+  // More readers than may run at once: the later ones wait their turn.
+  const std::string data = ParquetOf("SELECT range AS n, 'x' || range AS s FROM range(1000)");
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int i = 0; i < 2 * kMaxConcurrentReads + 1; ++i) {
+    threads.emplace_back([&] {
+      if (readParquet(data).Rows.size() == 1001) ++ok;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 2 * kMaxConcurrentReads + 1);
 }
 
 TEST(Parquet, MemoryLimits) {
