@@ -204,6 +204,14 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
   core::RowList rows;
   // Shared strings stay where they are; rows point into them.
   rows.arena().Keep(book.shared);
+  if (dim && dim->maxRow > 0) {
+    // Room for what the sheet states, within the cell budget, so that a
+    // large sheet does not pass through every doubling of the lists.
+    const int64_t row_count = std::min(dim->maxRow, book.cells);
+    const int64_t cell_count =
+        std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
+    rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
+  }
   bool out_of_cells = false, out_of_text = false;
   struct Slot {
     std::string_view text;
