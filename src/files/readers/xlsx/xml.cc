@@ -129,18 +129,28 @@ struct xmlDecoder::Impl {
          false);
   }
 
+  // Exceptions must not cross expat's C frames: the callbacks catch what
+  // allocation may throw and stop the parser instead.
   static void OnStart(void* ud, const XML_Char* name, const XML_Char** atts) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    d->saw_root = true;
-    d->ns_stack.push_back(d->pending_ns);
-    d->ns_sum += d->pending_ns;
-    d->pending_ns = 0;
-    if (d->ns_stack.size() > kMaxDepth || d->ns_sum > kMaxNamespaceDecls) {
-      d->Fail(std::string(kTooLargeToRead), true);
+    try {
+      d->Start(name, atts);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
+    }
+  }
+
+  void Start(const XML_Char* name, const XML_Char** atts) {
+    if (failed) return;
+    saw_root = true;
+    ns_stack.push_back(pending_ns);
+    ns_sum += pending_ns;
+    pending_ns = 0;
+    if (ns_stack.size() > kMaxDepth || ns_sum > kMaxNamespaceDecls) {
+      Fail(std::string(kTooLargeToRead), true);
       return;
     }
-    xmlToken& t = d->Slot();
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kStart;
     SplitName(name, t.name.space, t.name.local);
     size_t n = 0;
@@ -155,12 +165,20 @@ struct xmlDecoder::Impl {
 
   static void OnEnd(void* ud, const XML_Char* name) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    if (!d->ns_stack.empty()) {
-      d->ns_sum -= d->ns_stack.back();
-      d->ns_stack.pop_back();
+    try {
+      d->End(name);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
     }
-    xmlToken& t = d->Slot();
+  }
+
+  void End(const XML_Char* name) {
+    if (failed) return;
+    if (!ns_stack.empty()) {
+      ns_sum -= ns_stack.back();
+      ns_stack.pop_back();
+    }
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kEnd;
     SplitName(name, t.name.space, t.name.local);
     t.attrs.clear();
@@ -169,12 +187,20 @@ struct xmlDecoder::Impl {
 
   static void OnText(void* ud, const XML_Char* s, int len) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    if (d->count > 0 && d->tokens[d->count - 1].kind == xmlTokenKind::kCharData) {
-      d->tokens[d->count - 1].text.append(s, len);
+    try {
+      d->Text(s, len);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
+    }
+  }
+
+  void Text(const XML_Char* s, int len) {
+    if (failed) return;
+    if (count > 0 && tokens[count - 1].kind == xmlTokenKind::kCharData) {
+      tokens[count - 1].text.append(s, len);
       return;
     }
-    xmlToken& t = d->Slot();
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kCharData;
     t.attrs.clear();
     t.text.assign(s, len);
