@@ -62,6 +62,7 @@ Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& option
       executable_(options.executable.empty() ? brand::Current().Executable
                                               : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
+      password_cost_(options.password_cost),
       pool_(std::make_unique<Pool>(FileUri(path_.string()), kMaxOpenConns)) {}
 
 Store::~Store() { Close(); }

@@ -1,4 +1,4 @@
-// File: auth/password.h
+// File: store/password.h
 //
 // Password hashes: bcrypt ("$2b$") at cost 12. Hashing and checking each take a noticeable
 // fraction of a second on purpose. Thread-safe.
@@ -12,7 +12,7 @@
 
 #include "base/errors.h"
 
-namespace ks::auth {
+namespace ks::store {
 
 inline constexpr int kBcryptCost = 12;
 inline constexpr size_t kMinPasswordChars = 10;
@@ -42,4 +42,4 @@ bool CheckPassword(std::string_view password, std::string_view hash);
 // that an unknown name costs as much as a known one.
 const std::string& DecoyHash();
 
-}  // namespace ks::auth
+}  // namespace ks::store

@@ -1,4 +1,4 @@
-// File: auth/roles.h
+// File: store/roles.h
 //
 // The three roles and how they compare. Pure functions on values; safe everywhere.
 // An unknown role meets no requirement, and an unknown required role is met by nobody, so a
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ks::auth {
+namespace ks::store {
 
 inline constexpr std::string_view kRoleUser = "user";
 inline constexpr std::string_view kRolePowerUser = "power_user";
@@ -34,4 +34,4 @@ std::string ParseRole(std::string_view text);
 // `requirement` (a role, or "auditor").
 bool Allowed(std::string_view role, bool audit_access, std::string_view requirement);
 
-}  // namespace ks::auth
+}  // namespace ks::store

@@ -1,14 +1,14 @@
-#include "auth/password.h"
+#include "store/password.h"
 
 #include <crypt.h>
 
 #include <memory>
 
 #include "absl/strings/str_format.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/text.h"
 
-namespace ks::auth {
+namespace ks::store {
 namespace {
 
 size_t CodePoints(std::string_view s) {
@@ -35,7 +35,8 @@ std::string HashPassword(std::string_view password, int cost) {
   if (CodePoints(password) < kMinPasswordChars) throw PasswordTooShort();
   if (password.size() > kMaxPasswordBytes) throw PasswordTooLong();
   if (password.find('\0') != std::string_view::npos) {
-    throw std::invalid_argument("the password must not contain a NUL character");
+    // crypt() would stop reading at the NUL and compare only what comes before it.
+    throw InvalidArgument("the password must not contain a NUL character");
   }
   const std::string salt_bytes = RandomBytes(16);
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
@@ -69,4 +70,4 @@ const std::string& DecoyHash() {
   return hash;
 }
 
-}  // namespace ks::auth
+}  // namespace ks::store

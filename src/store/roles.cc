@@ -1,11 +1,11 @@
-#include "auth/roles.h"
+#include "store/roles.h"
 
 #include "absl/strings/ascii.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 
-namespace ks::auth {
+namespace ks::store {
 
 int RoleRank(std::string_view role) {
   if (role == kRoleUser) return 1;
@@ -50,4 +50,4 @@ bool Allowed(std::string_view role, bool audit_access, std::string_view requirem
   return AtLeast(role, requirement);
 }
 
-}  // namespace ks::auth
+}  // namespace ks::store

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "auth/password.h"
-#include "auth/random.h"
-#include "auth/roles.h"
+#include "store/password.h"
+#include "store/random.h"
+#include "store/roles.h"
 #include "base/errors.h"
 
-namespace ks::auth {
+namespace ks::store {
 namespace {
 
 TEST(Roles, AtLeastDeniesUnknownRolesAndRequirements) {
@@ -94,4 +94,4 @@ TEST(Tokens, FormAndHash) {
 }
 
 }  // namespace
-}  // namespace ks::auth
+}  // namespace ks::store

@@ -1,4 +1,4 @@
-// File: auth/random.h
+// File: store/random.h
 //
 // Secure random values and the token forms sign-in uses: 32 random bytes written as 64 lowercase
 // hexadecimal digits, and the SHA-256 hex digest under which a token is stored or looked up, so
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ks::auth {
+namespace ks::store {
 
 // `n` bytes from the system's secure random source; throws when it fails.
 std::string RandomBytes(size_t n);
@@ -28,4 +28,4 @@ inline std::string HashToken(std::string_view token) { return Sha256Hex(token); 
 // Compares two texts in time that depends only on their lengths.
 bool ConstantTimeEqual(std::string_view a, std::string_view b);
 
-}  // namespace ks::auth
+}  // namespace ks::store

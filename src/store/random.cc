@@ -1,4 +1,4 @@
-#include "auth/random.h"
+#include "store/random.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace ks::auth {
+namespace ks::store {
 
 std::string RandomBytes(size_t n) {
   std::string bytes(n, '\0');
@@ -41,4 +41,4 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
   return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-}  // namespace ks::auth
+}  // namespace ks::store
