@@ -253,7 +253,8 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
     if (n < expected) return true;
     int64_t width = width_hint;
     for (const xlsxCell& c : cells) width = std::max(width, c.col);
-    // Charged before the row is built, so that a wide row costs nothing.
+    // Checked before the row is built: a row too wide for the budget
+    // allocates nothing.
     if (book.cells - (width + 1) < 0) {
       out_of_cells = true;
       return false;
