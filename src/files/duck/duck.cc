@@ -8,8 +8,13 @@ namespace {
 
 // Extensions are never installed or loaded behind the program's back.
 void ApplySafeConfig(duckdb_config config) {
-  duckdb_set_config(config, "autoinstall_known_extensions", "false");
-  duckdb_set_config(config, "autoload_known_extensions", "false");
+  for (const char* option :
+       {"autoinstall_known_extensions", "autoload_known_extensions"}) {
+    if (duckdb_set_config(config, option, "false") != DuckDBSuccess) {
+      duckdb_destroy_config(&config);
+      throw std::runtime_error(std::string("duckdb: cannot set ") + option);
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ TEST(LimitDuck, SetsThreadsAndMemory) {
   EXPECT_NEAR(static_cast<double>(*limit), 256000000.0, 0.1 * 1048576);
 }
 
+TEST(Database, NeverLoadsExtensionsOnItsOwn) {
+  Database db("");
+  Connection conn(db);
+  EXPECT_EQ(QueryText(conn.get(), "SELECT current_setting('autoload_known_extensions')"),
+            "false");
+  EXPECT_EQ(QueryText(conn.get(), "SELECT current_setting('autoinstall_known_extensions')"),
+            "false");
+}
+
 TEST(LimitDuck, PassesDatabaseFailuresOn) {
   Database db("");
   Connection conn(db);
