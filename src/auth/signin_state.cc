@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "auth/signin_state.h"
 
 #include "absl/container/flat_hash_set.h"
@@ -66,7 +67,7 @@ void TabKeys::Drop(std::string_view session_token) {
 
 std::string AccountKey(std::string_view user_name) {
   // Trimmed as the store trims the names it looks up, so " ann\u00a0" counts against "ann".
-  std::string name = store::TrimSpace(user_name);
+  std::string name(ks::TrimSpace(user_name));
   absl::AsciiStrToLower(&name);
   return StrCat("account:", name);
 }

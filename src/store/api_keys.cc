@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "store/api_keys.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ nlohmann::ordered_json ToJson(const APIKeyInfo& info) {
 }
 
 std::string APIKeyContext(std::string_view provider, std::string_view base_address) {
-  std::string address = TrimSpace(base_address);
+  std::string address(ks::TrimSpace(base_address));
   while (!address.empty() && address.back() == '/') address.pop_back();
   std::string context = "api_key";
   context += '\0';
@@ -38,7 +39,7 @@ std::string KeyPreview(std::string_view key) {
 
 void SetAPIKey(Store& store, std::string_view provider, std::string_view base_address,
                std::string_view key) {
-  const std::string trimmed = TrimSpace(key);
+  const std::string trimmed(ks::TrimSpace(key));
   if (trimmed.empty()) throw InvalidArgument("empty key");
   if (store.Vault() == nullptr) throw std::runtime_error("store: no vault to seal secrets");
   const std::string sealed = store.Vault()->SealFor(trimmed, APIKeyContext(provider, base_address));

@@ -133,7 +133,7 @@ int64_t EndUserSessions(Store& store, std::string_view username, std::string_vie
   return store.Write([&](Conn& conn) {
     return conn.Run("DELETE FROM sessions WHERE token_hash <> ? AND user_id IN "
                     "(SELECT id FROM users WHERE username = ?)",
-                    HashToken(caller_token), TrimSpace(username));
+                    HashToken(caller_token), ks::TrimSpace(username));
   });
 }
 

@@ -26,7 +26,7 @@ std::string EncodeTextMap(const SourceSettings& map) {
 
 // Checks and completes a form; returns the trimmed copy to store.
 SourceSave CheckSourceSave(SourceSave save) {
-  save.name = TrimSpace(save.name);
+  save.name = std::string(ks::TrimSpace(save.name));
   if (save.name.empty()) throw InvalidArgument("a name for chat is required");
   if (save.plugin.empty()) throw InvalidArgument("the kind of source is required");
   if (save.visibility.min_role.empty()) save.visibility.min_role = std::string(kRoleAdmin);

@@ -18,17 +18,6 @@ constexpr char kUserColumns[] =
     "id, username, display_name, email, role, disabled, must_change_password, created_at, "
     "last_login_at, audit_access";
 
-bool IsUnicodeSpace(char32_t c) {
-  switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 bool IsForeignKeyError(const std::exception& e) {
   const auto* sqlite = As<SqliteError>(e);
   return sqlite != nullptr && sqlite->extended_code() == SQLITE_CONSTRAINT_FOREIGNKEY;
@@ -112,24 +101,6 @@ std::vector<Group> SelectGroups(Store& store, std::optional<int64_t> id) {
 
 }  // namespace
 
-std::string TrimSpace(std::string_view text) {
-  size_t begin = 0;
-  while (begin < text.size()) {
-    size_t size;
-    if (!IsUnicodeSpace(DecodeRune(text.substr(begin), &size))) break;
-    begin += size;
-  }
-  size_t end = text.size();
-  while (end > begin) {
-    size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    size_t size;
-    if (!IsUnicodeSpace(DecodeRune(text.substr(start, end - start), &size))) break;
-    end = start;
-  }
-  return std::string(text.substr(begin, end - begin));
-}
-
 std::string JsonTime(const std::optional<absl::Time>& t) {
   return t ? FormatRFC3339Nano(*t) : "0001-01-01T00:00:00Z";
 }
@@ -169,7 +140,7 @@ nlohmann::ordered_json ToJson(const UserUsage& usage) {
 }
 
 User CreateUser(Store& store, const NewUser& user) {
-  const std::string name = TrimSpace(user.username);
+  const std::string name(ks::TrimSpace(user.username));
   if (name.empty()) throw InvalidArgument("a user name is required");
   RequireValidRole(user.role);
   const std::string hash = HashPassword(user.password, store.password_cost());
@@ -178,7 +149,7 @@ User CreateUser(Store& store, const NewUser& user) {
     id = store.Write([&](Conn& conn) {
       conn.Run("INSERT INTO users (username, display_name, email, password_hash, role, disabled, "
                "must_change_password, created_at, audit_access) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
-               name, TrimSpace(user.display_name), TrimSpace(user.email), hash, user.role,
+               name, ks::TrimSpace(user.display_name), ks::TrimSpace(user.email), hash, user.role,
                user.must_change_password, store.Now(), user.audit_access);
       return conn.LastInsertId();
     });
@@ -190,7 +161,7 @@ User CreateUser(Store& store, const NewUser& user) {
 }
 
 void RenameUser(Store& store, int64_t user_id, std::string_view name) {
-  const std::string trimmed = TrimSpace(name);
+  const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a user name is required");
   int64_t changed = 0;
   try {
@@ -209,7 +180,7 @@ User FindUser(Store& store, int64_t user_id) {
 }
 
 User UserByName(Store& store, std::string_view name) {
-  return OneUser(SelectUsers(store, "WHERE username = ?", TrimSpace(name)));
+  return OneUser(SelectUsers(store, "WHERE username = ?", ks::TrimSpace(name)));
 }
 
 std::vector<User> Users(Store& store) { return SelectUsers(store, "ORDER BY username"); }
@@ -238,7 +209,7 @@ User Authenticate(Store& store, std::string_view name, std::string_view password
   };
   const std::optional<Row> row = store.Read([&](Conn& conn) -> std::optional<Row> {
     Stmt stmt = conn.Prepare("SELECT id, password_hash, disabled FROM users WHERE username = ?");
-    stmt.Bind(1, TrimSpace(name));
+    stmt.Bind(1, ks::TrimSpace(name));
     if (!stmt.Step()) return std::nullopt;
     return Row{stmt.Int(0), stmt.Text(1), stmt.Int(2) != 0};
   });
@@ -277,7 +248,7 @@ void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update) {
   const int64_t changed = store.Write([&](Conn& conn) {
     return conn.Run("UPDATE users SET display_name = ?, email = ?, role = ?, disabled = ?, "
                     "audit_access = ? WHERE id = ?",
-                    TrimSpace(update.display_name), TrimSpace(update.email), update.role,
+                    ks::TrimSpace(update.display_name), ks::TrimSpace(update.email), update.role,
                     update.disabled, update.audit_access, user_id);
   });
   if (changed == 0) ThrowNotFound();
@@ -312,13 +283,13 @@ UserUsage UserUsageOf(Store& store, int64_t user_id) {
 }
 
 Group CreateGroup(Store& store, std::string_view name, std::string_view description) {
-  const std::string trimmed = TrimSpace(name);
+  const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a group name is required");
   int64_t id = 0;
   try {
     id = store.Write([&](Conn& conn) {
       conn.Run("INSERT INTO groups (name, description, created_at) VALUES (?, ?, ?)", trimmed,
-               TrimSpace(description), store.Now());
+               ks::TrimSpace(description), store.Now());
       return conn.LastInsertId();
     });
   } catch (const std::exception& e) {
@@ -329,13 +300,13 @@ Group CreateGroup(Store& store, std::string_view name, std::string_view descript
 }
 
 void UpdateGroup(Store& store, int64_t group_id, std::string_view name, std::string_view description) {
-  const std::string trimmed = TrimSpace(name);
+  const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a group name is required");
   int64_t changed = 0;
   try {
     changed = store.Write([&](Conn& conn) {
       return conn.Run("UPDATE groups SET name = ?, description = ? WHERE id = ?", trimmed,
-                      TrimSpace(description), group_id);
+                      ks::TrimSpace(description), group_id);
     });
   } catch (const std::exception& e) {
     if (IsUnique(e)) ThrowAlreadyExists();

@@ -129,8 +129,6 @@ void SetUserGroups(Store& store, int64_t user_id, const std::vector<int64_t>& gr
 void ReplaceGroupLinks(Conn& conn, std::string_view link_table, std::string_view owner_column,
                        int64_t owner_id, const std::vector<int64_t>& group_ids);
 
-// Trims Unicode white space at both ends.
-std::string TrimSpace(std::string_view text);
 // RFC 3339 text of a stored time for JSON, "0001-01-01T00:00:00Z" when absent.
 std::string JsonTime(const std::optional<absl::Time>& t);
 
