@@ -79,8 +79,8 @@ void Inflate(std::string_view stream, std::vector<uint8_t>& out) {
 
 int64_t Score(const BigramProfile& profile, const ModelVariant& model) {
   int64_t dot = 0;
-  for (size_t k = 0; k < profile.nonzero.size(); ++k) {
-    dot += static_cast<int64_t>(model.table[profile.nonzero[k]]) * profile.values[k];
+  for (const auto& [pair, value] : profile.by_index) {
+    dot += static_cast<int64_t>(model.table[pair]) * value;
   }
   return dot;
 }
@@ -92,6 +92,9 @@ void Finish(BigramProfile& p) {
     sum_sq += p.values[k] * p.values[k];
   }
   p.input_norm = std::sqrt(static_cast<double>(sum_sq));
+  p.by_index.reserve(p.nonzero.size());
+  for (size_t k = 0; k < p.nonzero.size(); ++k) p.by_index.emplace_back(p.nonzero[k], p.values[k]);
+  std::sort(p.by_index.begin(), p.by_index.end());
   for (int r = 0; r < 256; ++r) {
     if (p.row_freq[static_cast<size_t>(r)] != 0) p.nonzero_rows.push_back(static_cast<uint8_t>(r));
   }

@@ -79,6 +79,9 @@ struct BigramProfile {
   double input_norm = 0;
   std::array<int64_t, 256> row_freq{};
   std::vector<uint8_t> nonzero_rows;  // ascending
+  // The pairs and values again, ordered by pair index: scoring walks a
+  // model's table in address order.
+  std::vector<std::pair<uint32_t, int64_t>> by_index;
 };
 
 // The weighted pair counts of a sample; runs of one white-space byte do not count.
