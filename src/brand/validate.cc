@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
@@ -19,13 +17,6 @@ namespace ks::brand {
 namespace {
 
 // Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
-
 constexpr size_t kMaxTextBytes = 80;
 constexpr size_t kMaxShortNameBytes = 30;
 constexpr double kTextContrast = 4.5;
@@ -64,7 +55,7 @@ class Problems {
       if (required) Add(ks::StrCat(key, " is empty"));
       return;
     }
-    bool bad = value.size() > kMaxTextBytes || TrimSpace(value) != value ||
+    bool bad = value.size() > kMaxTextBytes || TrimAsciiSpace(value) != value ||
                value.find_first_of("\"\\<>&{}`\n\r\t") != std::string_view::npos;
     if (bad) {
       Add(ks::StrCat(key, " ", Quote(value),

@@ -9,10 +9,12 @@
 #include <map>
 
 #include "absl/strings/str_join.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "cli/release_key.h"
+#include "cli/signals.h"
 #include "settings/settings.h"
 
 #ifndef KS_VERSION
@@ -25,7 +27,7 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void VersionCommand(const Invocation&, Console& console) {
+void VersionCommand(const Invocation&, Console& console, const Context&) {
   console.Out() << brand::Product() << " " << VersionText() << "\n" << ReleaseKeyLine() << "\n";
 }
 
@@ -92,10 +94,14 @@ int Run(const std::vector<std::string>& args, Console& console) {
   try {
     CommandFunc command = FindCommand(inv.command);
     if (!command) {
-      throw std::runtime_error(
-          ks::StrCat("the ", inv.command, " command is not available in this build"));
+      throw Unavailable(ks::StrCat("the ", inv.command, " command is not available in this build"));
     }
-    command(inv, console);
+    if (IsStartCommand(inv)) {
+      InterruptContext interrupt;
+      command(inv, console, interrupt.context());
+    } else {
+      command(inv, console, Context());
+    }
     console.Out().flush();
     return 0;
   } catch (const std::exception& e) {
@@ -107,8 +113,6 @@ int Run(const std::vector<std::string>& args, Console& console) {
     console.Err().flush();
     return kExitFailed;
   }
-  // Under a service manager the failure would also go to its log; this build has no
-  // service integration yet.
   console.Err() << "\n" << b.Product << " could not start: " << error << "\n";
   console.Err().flush();
   if (inv.command == "desktop") {
@@ -134,6 +138,16 @@ DataDirChoice DataDirFor(std::string_view config) {
                                                    : settings::DesktopDataDir();
   if (auto dir = settings::Lookup(choice.settingsFile, "KS_DATA_DIR")) choice.dataDir = *dir;
   return choice;
+}
+
+bool IsSignInLink(std::string_view text) {
+  constexpr std::string_view kPrefix = "/api/auth/link?code=";
+  constexpr size_t kCodeDigits = 64;
+  if (!text.starts_with(kPrefix) || text.size() != kPrefix.size() + kCodeDigits) return false;
+  for (char c : text.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
 }
 
 bool FileExists(const std::string& path) {

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/context.h"
 #include "cli/options.h"
 
 namespace ks::cli {
@@ -49,8 +50,10 @@ class StdConsole : public Console {
   void PauseBeforeExit() override {}
 };
 
-// A command of the table; throws to fail.
-using CommandFunc = std::function<void(const Invocation&, Console&)>;
+// A command of the table; throws to fail. The long-running commands (desktop, serve, the
+// plain manage) get a context that ends on an interrupt or a termination request; the
+// others get a context that never ends.
+using CommandFunc = std::function<void(const Invocation&, Console&, const Context&)>;
 
 // The command words in the order the "unknown command" message lists them ("desktop" is
 // the default and not listed).
@@ -77,6 +80,10 @@ struct DataDirChoice {
   std::string settingsFile;
 };
 DataDirChoice DataDirFor(std::string_view config);
+
+// Whether `text` is exactly the path of a one-time sign-in link, as a running desktop copy
+// answers a hand-over: "/api/auth/link?code=" and 64 lower-case hexadecimal digits.
+bool IsSignInLink(std::string_view text);
 
 // Whether `path` exists and is not a folder.
 bool FileExists(const std::string& path);

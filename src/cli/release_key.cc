@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "cli/release_key.h"
 
 #include <vector>
@@ -14,13 +15,6 @@ namespace ks::cli {
 namespace {
 
 constexpr size_t kKeyBytes = 32;
-
-std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
 
 // Strict Base64 in one alphabet: padded texts must be padded to a multiple of four, unpadded
 // ones must carry no "=".
@@ -61,7 +55,7 @@ std::optional<std::vector<uint8_t>> Decode(std::string_view text, bool url_safe,
 }  // namespace
 
 std::optional<PublicKey> ParsePublicKey(std::string_view text) {
-  text = TrimSpace(text);
+  text = TrimAsciiSpace(text);
   const std::pair<bool, bool> alphabets[] = {{false, true}, {false, false}, {true, true}, {true, false}};
   for (const auto& [url_safe, padded] : alphabets) {
     auto bytes = Decode(text, url_safe, padded);
@@ -82,7 +76,7 @@ std::string Fingerprint(const PublicKey& key) {
 }
 
 std::optional<PublicKey> ReleaseKey(std::string_view text) {
-  if (TrimSpace(text).empty()) return std::nullopt;
+  if (TrimAsciiSpace(text).empty()) return std::nullopt;
   auto key = ParsePublicKey(text);
   if (!key) {
     throw InvalidArgument(

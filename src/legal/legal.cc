@@ -1,13 +1,12 @@
+#include "base/text.h"
 #include "legal/legal.h"
 
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
@@ -22,13 +21,6 @@ namespace ks::legal {
 namespace {
 
 // Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
-
 struct Entry {
   const char* id;
   const char* file;
@@ -45,6 +37,41 @@ struct NodeDeleter {
 struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }
 };
+struct IterDeleter {
+  void operator()(cmark_iter* i) const { cmark_iter_free(i); }
+};
+
+// Turns every piece of raw HTML into plain text, so that it shows escaped instead of being
+// passed through. A block of HTML becomes a paragraph of its text.
+void EscapeRawHtml(cmark_node* root) {
+  std::vector<cmark_node*> raw;
+  {
+    std::unique_ptr<cmark_iter, IterDeleter> it(cmark_iter_new(root));
+    while (cmark_iter_next(it.get()) != CMARK_EVENT_DONE) {
+      cmark_node* node = cmark_iter_get_node(it.get());
+      cmark_node_type type = cmark_node_get_type(node);
+      if (type == CMARK_NODE_HTML_INLINE || type == CMARK_NODE_HTML_BLOCK) raw.push_back(node);
+    }
+  }
+  // The iterator visits a node on entry and on exit only for containers; raw HTML nodes are
+  // leaves, so each appears once.
+  for (cmark_node* node : raw) {
+    const char* literal = cmark_node_get_literal(node);
+    std::string text = literal == nullptr ? "" : literal;
+    cmark_node* replacement = nullptr;
+    cmark_node* text_node = cmark_node_new(CMARK_NODE_TEXT);
+    if (cmark_node_get_type(node) == CMARK_NODE_HTML_BLOCK) {
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      replacement = cmark_node_new(CMARK_NODE_PARAGRAPH);
+      cmark_node_append_child(replacement, text_node);
+    } else {
+      replacement = text_node;
+    }
+    cmark_node_set_literal(text_node, text.c_str());
+    cmark_node_replace(node, replacement);
+    cmark_node_free(node);
+  }
+}
 
 std::string StripComments(std::string_view text) {
   std::string out;
@@ -104,8 +131,9 @@ std::string Doc::ToJson() const {
 std::string RenderMarkdown(std::string_view markdown) {
   static std::once_flag registered;
   std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
-  // Hard breaks: a single line break inside a paragraph stays a line break. Without
-  // CMARK_OPT_UNSAFE raw HTML and dangerous link schemes are left out of the output.
+  // Hard breaks: a single line break inside a paragraph stays a line break. Raw HTML is
+  // turned into text before rendering; without CMARK_OPT_UNSAFE dangerous link schemes are
+  // dropped as well.
   const int options = CMARK_OPT_HARDBREAKS;
   std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(options));
   if (!parser) throw Unavailable("markdown: cannot make a parser");
@@ -118,6 +146,7 @@ std::string RenderMarkdown(std::string_view markdown) {
   cmark_parser_feed(parser.get(), markdown.data(), markdown.size());
   std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
   if (!doc) throw Unavailable("markdown: the document could not be parsed");
+  EscapeRawHtml(doc.get());
   std::unique_ptr<char, FreeDeleter> html(
       cmark_render_html(doc.get(), options, cmark_parser_get_syntax_extensions(parser.get())));
   if (!html) throw Unavailable("markdown: the document could not be rendered");
@@ -136,7 +165,7 @@ Doc ParseDocument(std::string_view id, std::string_view bytes) {
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + pos, end - pos);
     if (line.starts_with("# ")) {
-      d.Title = std::string(TrimSpace(line.substr(2)));
+      d.Title = std::string(TrimAsciiSpace(line.substr(2)));
       break;
     }
     pos = end + 1;

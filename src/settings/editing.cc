@@ -4,29 +4,19 @@
 
 #include <algorithm>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
-#include "base/json.h"
 #include "base/text.h"
+#include "base/json.h"
 #include "brand/brand.h"
 #include "nlohmann/json.hpp"
 #include "re2/re2.h"
 
 namespace ks::settings {
-namespace {
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
+namespace {
 
 constexpr size_t kMaxTemplateLineBytes = 64 * 1024;
 constexpr int64_t kBytesPerMB = 1048576;
@@ -100,19 +90,19 @@ bool HasQuoteOrBreak(std::string_view value) {
 
 // A line's active key: the key of an uncommented KEY=value line, "export " allowed.
 std::optional<std::string> ActiveKey(std::string_view line) {
-  std::string_view t = TrimSpace(line);
+  std::string_view t = TrimAsciiSpace(line);
   if (t.empty() || t[0] == '#') return std::nullopt;
   if (t.starts_with("export ")) t.remove_prefix(7);
   size_t eq = t.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return std::string(TrimSpace(t.substr(0, eq)));
+  return std::string(TrimAsciiSpace(t.substr(0, eq)));
 }
 
 // A line's template key: the key of a commented-out key line ("#KS_X=...").
 std::optional<std::string> TemplateKey(std::string_view line) {
-  std::string_view t = TrimSpace(line);
+  std::string_view t = TrimAsciiSpace(line);
   if (t.empty() || t[0] != '#') return std::nullopt;
-  t = TrimSpace(t.substr(1));
+  t = TrimAsciiSpace(t.substr(1));
   std::string key;
   if (!RE2::FullMatch(t, KeyLinePattern(), &key)) return std::nullopt;
   return key;
@@ -123,17 +113,17 @@ std::string InlineComment(std::string_view line) {
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return "";
   std::string_view part = line.substr(eq + 1);
-  std::string_view trimmed = TrimSpace(part);
+  std::string_view trimmed = TrimAsciiSpace(part);
   if (!trimmed.empty() && (trimmed[0] == '"' || trimmed[0] == '\'')) {
     size_t close = trimmed.find(trimmed[0], 1);
     if (close == std::string_view::npos) return "";
     size_t hash = trimmed.find('#', close + 1);
     if (hash == std::string_view::npos) return "";
-    return std::string(TrimSpace(trimmed.substr(hash)));
+    return std::string(TrimAsciiSpace(trimmed.substr(hash)));
   }
   for (size_t i = 1; i < part.size(); ++i) {
     if (part[i] == '#' && IsBlank(part[i - 1])) {
-      return std::string(TrimSpace(part.substr(i)));
+      return std::string(TrimAsciiSpace(part.substr(i)));
     }
   }
   return "";
@@ -141,7 +131,7 @@ std::string InlineComment(std::string_view line) {
 
 std::string QuotedValue(std::string_view value) {
   bool plain = value.find_first_of(" \t#") == std::string_view::npos &&
-               TrimSpace(value) == value;
+               TrimAsciiSpace(value) == value;
   return plain ? std::string(value) : ks::StrCat("\"", value, "\"");
 }
 
@@ -269,21 +259,21 @@ std::vector<Doc> ParseTemplate(std::string_view text) {
     std::string_view raw = text.substr(pos, end - pos);
     pos = next;
     if (raw.size() > kMaxTemplateLineBytes) break;
-    std::string_view line = TrimSpace(raw);
+    std::string_view line = TrimAsciiSpace(raw);
     std::string name, rest;
     if (line.size() >= 6 && line.starts_with("# ----")) {
       size_t first = line.find_first_not_of("# -");
       section = first == std::string_view::npos
                     ? ""
-                    : std::string(TrimSpace(line.substr(first)));
+                    : std::string(TrimAsciiSpace(line.substr(first)));
       pending.clear();
       after_key = false;
     } else if (RE2::FullMatch(line, KeyLinePattern(), &name, &rest)) {
       Doc d;
       size_t hash = rest.find('#');
-      d.Default = std::string(TrimSpace(std::string_view(rest).substr(0, hash)));
+      d.Default = std::string(TrimAsciiSpace(std::string_view(rest).substr(0, hash)));
       if (hash != std::string::npos) {
-        d.Note = std::string(TrimSpace(std::string_view(rest).substr(hash + 1)));
+        d.Note = std::string(TrimAsciiSpace(std::string_view(rest).substr(hash + 1)));
       }
       d.Name = name;
       d.Meaning = absl::StrJoin(pending, " ");
@@ -292,7 +282,7 @@ std::vector<Doc> ParseTemplate(std::string_view text) {
       after_key = true;
     } else if (!line.empty() && line[0] == '#') {
       if (after_key) pending.clear();
-      pending.emplace_back(TrimSpace(line.substr(1)));
+      pending.emplace_back(TrimAsciiSpace(line.substr(1)));
       after_key = false;
     } else {
       pending.clear();
@@ -356,7 +346,7 @@ std::string Rewrite(std::string_view text, const Values& changes) {
     if (active >= 0) {
       const std::string& old = lines[active];
       std::string comment = InlineComment(old);
-      bool exported = TrimSpace(old).starts_with("export ");
+      bool exported = TrimAsciiSpace(old).starts_with("export ");
       lines[active] =
           ks::StrCat(exported ? "export " : "", fresh, comment.empty() ? "" : "   ", comment);
     } else if (templ >= 0) {

@@ -7,22 +7,14 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/numbers.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_split.h"
 #include "base/strings.h"
 #include "base/errors.h"
 #include "base/text.h"
 
 namespace ks::settings {
-namespace {
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
+namespace {
 
 constexpr size_t kMaxAddressChars = 64;
 
@@ -117,7 +109,7 @@ std::optional<Prefix> ParseCIDR(std::string_view text) {
 std::vector<Prefix> ParseProxies(std::string_view text) {
   std::vector<Prefix> out;
   for (absl::string_view piece : absl::StrSplit(ToAbsl(text), ',')) {
-    std::string_view entry = TrimSpace(ToStd(piece));
+    std::string_view entry = TrimAsciiSpace(ToStd(piece));
     if (entry.empty()) continue;
     auto p = entry.find('/') == std::string_view::npos ? ParseAddr(entry) : ParseCIDR(entry);
     if (!p) {

@@ -1,36 +1,28 @@
 #include "settings/settings.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
 #include "base/strings.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "base/files.h"
 #include "brand/brand.h"
 #include "settings/editing.h"
 
 extern char** environ;
 
 namespace ks::settings {
+
 namespace {
 
-// Trims ASCII white space from both ends.
-inline std::string_view TrimSpace(std::string_view s) {
-  size_t first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(" \t\n\r\f\v");
-  return s.substr(first, last - first + 1);
-}
-
 constexpr size_t kMaxLineBytes = 64 * 1024;
+// A settings file is a few kilobytes; anything far larger is not one.
+constexpr size_t kMaxFileBytes = 16 << 20;
 constexpr int64_t kBytesPerMB = 1048576;
 
 std::string Get(const Values& values, const std::string& key) {
@@ -65,7 +57,7 @@ int64_t SaturatingMul(int64_t value, int64_t unit) {
 
 // The value of a settings line after its "=", with quotes and notes handled.
 std::string LineValue(std::string_view raw) {
-  std::string_view v = TrimSpace(raw);
+  std::string_view v = TrimAsciiSpace(raw);
   if (!v.empty() && (v[0] == '"' || v[0] == '\'')) {
     size_t close = v.find(v[0], 1);
     if (close != std::string_view::npos) return std::string(v.substr(1, close - 1));
@@ -74,7 +66,7 @@ std::string LineValue(std::string_view raw) {
   if (!v.empty() && v[0] == '#') return "";
   for (size_t i = 1; i < v.size(); ++i) {
     if (v[i] == '#' && (v[i - 1] == ' ' || v[i - 1] == '\t')) {
-      return std::string(TrimSpace(v.substr(0, i)));
+      return std::string(TrimAsciiSpace(v.substr(0, i)));
     }
   }
   return std::string(v);
@@ -122,28 +114,20 @@ void ParseEnvText(std::string_view text, std::string_view name, Values& out) {
       throw InvalidArgument(absl::StrFormat("%s line %d: the line is longer than 64 KiB", name, line_no));
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = TrimSpace(line);
+    line = TrimAsciiSpace(line);
     if (line.empty() || line[0] == '#') continue;
     if (line.starts_with("export ")) line.remove_prefix(7);
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) {
       throw InvalidArgument(absl::StrFormat("%s line %d: expected KEY=value", name, line_no));
     }
-    std::string key(TrimSpace(line.substr(0, eq)));
+    std::string key(TrimAsciiSpace(line.substr(0, eq)));
     out[key] = LineValue(line.substr(eq + 1));
   }
 }
 
 void ReadEnvFile(const std::string& path, Values& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    throw NotFound(ks::StrCat(path, ": no such file"));
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Unavailable(ks::StrCat("open ", path, ": ", std::strerror(errno)));
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Unavailable(ks::StrCat("read ", path, ": ", std::strerror(errno)));
-  ParseEnvText(text, path, out);
+  ParseEnvText(ReadFile(path, kMaxFileBytes), path, out);
 }
 
 std::optional<std::string> FileValue(const std::string& path, std::string_view key) {
@@ -177,9 +161,8 @@ std::optional<std::string> CheckAddress(std::string_view key, std::string_view v
   std::string_view host, port;
   if (!value.empty() && value[0] == '[') {
     size_t close = value.find(']');
-    if (close == std::string_view::npos || close + 1 >= value.size() || value[close + 1] != ':') {
-      return malformed();
-    }
+    // The port follows the closing bracket directly, after the value's last colon.
+    if (close == std::string_view::npos || close + 1 != value.rfind(':')) return malformed();
     host = value.substr(1, close - 1);
     port = value.substr(close + 2);
     if (host.find_first_of("[]") != std::string_view::npos) return malformed();

@@ -12,7 +12,6 @@
 #include <mutex>
 
 #include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
 #include "base/strings.h"
 #include "base/errors.h"
 #include "settings/editing.h"

@@ -422,12 +422,33 @@ def iso_set(key, pool):
     return 1, entries
 
 
+DESIGNATION = {0xC0: b"\x1b$@", 0xC1: b"\x1b$A", 0xC2: b"\x1b$B", 0xC3: b"\x1b$(C",
+               0xC4: b"\x1b$(D", 0xCF: b"\x1b$(O", 0xD0: b"\x1b$(P", 0xD1: b"\x1b$(Q",
+               0x49: b"\x1b(I", 0x4A: b"\x1b(J"}
+
+
+def check_iso_set(name, key, width, entries, pool):
+    """Every code of the set decodes as Python's own ISO-2022 codec has it."""
+    esc = DESIGNATION[key]
+    if name == "iso2022_kr":
+        esc = b"\x1b$)C\x0e"
+    codes = ([(a,) for a in range(0x21, 0x7F)] if width == 1 else
+             [(a, b) for a in range(0x21, 0x7F) for b in range(0x21, 0x7F)])
+    for code in codes:
+        e = entries[code[0] - 0x20] if width == 1 else entries[(code[0] - 0x20) * 256 + code[1]]
+        mine = None if e == 0 else (pool.strs[e & ~STR] if e & STR else chr(e - 1))
+        if mine != dec(name, esc + bytes(code)):
+            sys.exit("%s: set %02X code %s differs from Python" % (name, key, bytes(code).hex()))
+
+
 def build_iso(name):
     pool = Pool()
     keys = sorted(ISO_SETS[name])
     out = bytearray([2, len(keys)])
     for key in keys:
         width, entries = iso_set(key, pool)
+        if key in DESIGNATION:
+            check_iso_set(name, key, width, entries, pool)
         out += bytes([key, width]) + struct.pack("<%dI" % len(entries), *entries)
     if name == "iso2022_jp_2":
         g2 = {0x41: [b + 0x80 + 1 if b < 0x80 else 0 for b in range(256)],
@@ -449,6 +470,11 @@ def build_hz():
             if s is not None:
                 entries[a * 256 + b] = ord(s) + 1
     assert sum(1 for e in entries if e) == 7445
+    for a in range(0x21, 0x7F):  # agrees with Python's own HZ codec
+        for b in range(0x21, 0x7F):
+            e = entries[a * 256 + b]
+            if (chr(e - 1) if e else None) != dec("hz", b"~{" + bytes([a, b]) + b"~}"):
+                sys.exit("hz: code %02X%02X differs from Python" % (a, b))
     return bytes([3]) + struct.pack("<32768I", *entries) + struct.pack("<I", 0)
 
 

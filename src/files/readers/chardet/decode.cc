@@ -14,6 +14,14 @@ namespace {
 
 constexpr std::string_view kFallbackCodec = "cp1252";
 
+// Decoders make room for the likely output up front; a text that came out
+// much shorter gives the spare room back, since decoded files are kept.
+std::string Trimmed(std::string text) {
+  constexpr size_t kSlackBytes = 4096;
+  if (text.capacity() > text.size() + text.size() / 4 + kSlackBytes) text.shrink_to_fit();
+  return text;
+}
+
 std::mutex codec_mu;
 
 }  // namespace
@@ -50,12 +58,15 @@ std::unique_ptr<Codec> NewCodec(std::string_view name) {
 }
 
 const Codec* CodecByInfoName(std::string_view name) {
-  // guarded by codec_mu; holds at most one entry per canonical codec name
-  // (names reach it only through the codec-name table), none included.
+  // guarded by codec_mu. Only codecs that could be built are kept, so the
+  // cache never holds more than one entry per decodable codec name whatever
+  // names callers pass; a name without a codec costs a few comparisons and
+  // keeps answering none.
   static auto* const cache = new std::map<std::string, std::unique_ptr<Codec>, std::less<>>();
   std::lock_guard<std::mutex> lock(codec_mu);
   if (const auto it = cache->find(name); it != cache->end()) return it->second.get();
   std::unique_ptr<Codec> codec = NewCodec(name);
+  if (codec == nullptr) return nullptr;
   const Codec* result = codec.get();
   cache->emplace(std::string(name), std::move(codec));
   return result;
@@ -72,7 +83,8 @@ Decoded Decode(std::string_view data, std::string_view name) {
   if (codec == nullptr) return {"", CodecError::kUnknownCodec};
   Decoded result;
   result.error = codec->DecodeAll(data, &result.text);
-  if (!result.ok()) result.text.clear();
+  if (!result.ok()) return {"", result.error};
+  result.text = Trimmed(std::move(result.text));
   return result;
 }
 
@@ -84,14 +96,14 @@ std::string DecodeReplace(std::string_view data, std::string_view name) {
   switch (codec->kind()) {
     case CodecKind::kUtf8:
       Utf8Replace(data, &out);
-      return out;
+      return Trimmed(std::move(out));
     case CodecKind::kSingleByte:
       static_cast<const SbcsCodec*>(codec)->DecodeReplace(data, &out);
-      return out;
+      return Trimmed(std::move(out));
     default:
       break;
   }
-  if (codec->DecodeAll(data, &out) == CodecError::kNone) return out;
+  if (codec->DecodeAll(data, &out) == CodecError::kNone) return Trimmed(std::move(out));
   return DecodeReplace(data, kFallbackCodec);
 }
 

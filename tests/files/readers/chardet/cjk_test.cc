@@ -27,6 +27,40 @@ TEST(CjkFile, HasEveryRecord) {
   EXPECT_TRUE(CjkRecord("no-such-record").empty());
 }
 
+TEST(RecordReader, RefusesShortAndMalformedRecords) {
+  const std::string error = "encprobe: bad trie record test";
+  // The reader keeps a view: the bytes live in named strings.
+  const std::string short_bytes = Hex("01 02 03");
+  const std::string pool_bytes = Hex("FF FF FF 00");
+  const std::string surrogate_bytes = Hex("01 00 00 00 01 00 D8 00 00");
+  RecordReader short_record(short_bytes, error);
+  EXPECT_EQ(short_record.U8(), 1);
+  try {
+    short_record.U32();
+    ADD_FAILURE() << "read past the end";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), error);
+  }
+  // A string pool that claims more strings than there are bytes.
+  RecordReader pool(pool_bytes, error);
+  EXPECT_THROW(pool.Strings(), std::runtime_error);
+  // A surrogate in a string.
+  RecordReader surrogate(surrogate_bytes, error);
+  EXPECT_THROW(surrogate.Strings(), std::runtime_error);
+
+  RecordReader checker("", error);
+  const uint32_t child_out_of_range[] = {kEntryChild | 5};
+  EXPECT_THROW(checker.CheckEntries(child_out_of_range, 1, 0, 5), std::runtime_error);
+  const uint32_t string_out_of_range[] = {kEntryString | 2};
+  EXPECT_THROW(checker.CheckEntries(string_out_of_range, 1, 2, 0), std::runtime_error);
+  const uint32_t surrogate_entry[] = {0xD800 + 1};
+  EXPECT_THROW(checker.CheckEntries(surrogate_entry, 1, 0, 0), std::runtime_error);
+  const uint32_t marker_outside_trie[] = {kEntryGb4};
+  EXPECT_THROW(checker.CheckEntries(marker_outside_trie, 1, 0, 0), std::runtime_error);
+  const uint32_t fine[] = {0, 0x41 + 1, kEntryChild | 4, kEntryString | 1, kEntryJamo8};
+  EXPECT_NO_THROW(checker.CheckEntries(fine, 5, 2, 5));
+}
+
 TEST(TrieCodec, RowsThatTellVariantsApart) {
   const struct {
     std::string_view name;
@@ -114,6 +148,24 @@ TEST(TrieCodec, CutOffSequencesAreLeftOverUnlessFinal) {
   const auto empty = Inc("gb18030", "", true);
   EXPECT_TRUE(empty.ok);
   EXPECT_EQ(empty.consumed, 0u);
+}
+
+TEST(TrieCodec, OutputLongerThanTheInputGrowsTheBuffer) {
+  // One byte of half-width katakana gives three bytes of UTF-8.
+  std::string in(5000, static_cast<char>(0xB1));
+  std::string want;
+  for (int i = 0; i < 5000; ++i) want += U({0xFF71});
+  std::string out = "prefix";
+  ASSERT_EQ(LookupCodec("shift_jis")->DecodeAll(in, &out), CodecError::kNone);
+  EXPECT_EQ(out, "prefix" + want);
+  // Two-character strings from the pool: six bytes for two.
+  std::string pairs;
+  std::string pairs_want;
+  for (int i = 0; i < 3000; ++i) {
+    pairs += Hex("82 F5");
+    pairs_want += U({0x304B, 0x309A});
+  }
+  EXPECT_EQ(Decode(pairs, "shift_jis_2004").text, pairs_want);
 }
 
 TEST(TrieCodec, GbRunsCoverTheWholeRange) {

@@ -111,6 +111,28 @@ TEST(CodecLookup, ResolvesCodecNames) {
   }
 }
 
+TEST(CodecLookup, EveryReportedNameHasADecoder) {
+  const struct {
+    std::string_view reported, codec;
+  } cases[] = {
+      {"Big5", "big5"},           {"IBM855", "cp855"},          {"IBM866", "cp866"},
+      {"CP874", "cp874"},         {"CP932", "cp932"},           {"CP949", "cp949"},
+      {"EUC-JP", "euc_jp"},       {"EUC-KR", "euc_kr"},         {"GB18030", "gb18030"},
+      {"HZ-GB-2312", "hz"},       {"ISO-2022-JP", "iso2022_jp"}, {"ISO-2022-KR", "iso2022_kr"},
+      {"ISO-8859-1", "iso8859-1"}, {"ISO-8859-13", "iso8859-13"}, {"Johab", "johab"},
+      {"KOI8-R", "koi8-r"},       {"MacCyrillic", "mac-cyrillic"}, {"MacRoman", "mac-roman"},
+      {"SHIFT_JIS", "shift_jis"}, {"TIS-620", "tis-620"},       {"UTF-16", "utf-16"},
+      {"UTF-32", "utf-32"},       {"UTF-8-SIG", "utf-8-sig"},   {"Windows-1250", "cp1250"},
+      {"Windows-1257", "cp1257"}, {"KZ1048", "kz1048"},         {"MacGreek", "mac-greek"},
+      {"MacIceland", "mac-iceland"}, {"MacLatin2", "mac-latin2"}, {"MacTurkish", "mac-turkish"},
+      {"iso2022_jp_2004", "iso2022_jp_2004"}, {"utf-16-le", "utf-16-le"}, {"cp1140", "cp1140"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CodecLookup(c.reported).name, c.codec) << c.reported;
+    EXPECT_NE(LookupCodec(c.reported), nullptr) << c.reported;
+  }
+}
+
 TEST(DecodesWithoutError, ToleratesACutOffTailOnly) {
   EXPECT_TRUE(DecodesWithoutError(Hex("E2 82"), "utf-8"));
   EXPECT_FALSE(DecodesCompletely(Hex("E2 82"), "utf-8"));

@@ -52,6 +52,21 @@ TEST(Utf8, StrictAndIncremental) {
   EXPECT_TRUE(Flush("utf-8", "AB", 2));
 }
 
+TEST(Utf8, FindsABadByteAnywhereInLongAsciiRuns) {
+  for (size_t at = 0; at < 24; ++at) {
+    std::string in(24, 'a');
+    in[at] = static_cast<char>(0xFF);
+    EXPECT_FALSE(Decode(in, "utf-8").ok()) << at;
+    std::string want(24, 'a');
+    want.replace(at, 1, U({0xFFFD}));
+    EXPECT_EQ(DecodeReplace(in, "utf-8"), want) << at;
+    const auto partial = Inc("utf-8", in.substr(0, at) + Hex("E2 82"), false);
+    EXPECT_TRUE(partial.ok);
+    EXPECT_EQ(partial.consumed, at);
+    EXPECT_EQ(partial.text, std::string(at, 'a'));
+  }
+}
+
 TEST(Utf8Check, ReportsTheMaximalPrefix) {
   const struct {
     std::string in;

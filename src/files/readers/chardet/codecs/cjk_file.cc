@@ -78,17 +78,15 @@ std::string Inflate(std::string_view name, std::string_view compressed) {
 }
 
 std::mutex record_mu;
-// guarded by record_mu; values never move once inserted.
-std::map<std::string, std::unique_ptr<const std::string>, std::less<>>* records = nullptr;
 
 }  // namespace
 
 std::string_view CjkRecord(std::string_view name) {
   const auto& directory = Directory();
+  // guarded by record_mu; records are never changed or freed once stored.
+  static auto* const records =
+      new std::map<std::string, std::unique_ptr<const std::string>, std::less<>>();
   std::lock_guard<std::mutex> lock(record_mu);
-  if (records == nullptr) {
-    records = new std::map<std::string, std::unique_ptr<const std::string>, std::less<>>();
-  }
   if (const auto it = records->find(name); it != records->end()) return *it->second;
   const auto entry = directory.find(name);
   if (entry == directory.end()) return {};

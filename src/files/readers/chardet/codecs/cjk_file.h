@@ -57,6 +57,7 @@ inline void WriteEntry(std::string* out, uint32_t entry,
 
 // Sequential reader over a decompressed record. Every read is bounds-checked:
 // a short record throws std::runtime_error(`error`).
+// REQUIRES: the bytes behind `data` outlive the reader (it keeps a view).
 class RecordReader {
  public:
   RecordReader(std::string_view data, std::string error)

@@ -14,8 +14,10 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -95,6 +97,78 @@ inline void Put(std::string* out, char32_t cp) {
     out->append(buf, 4);
   }
 }
+
+// Writes the UTF-8 form of `cp` at `dst` and returns the byte after it.
+// REQUIRES: cp is a Unicode scalar value; dst has room for 4 bytes.
+inline char* PutRaw(char* dst, char32_t cp) {
+  if (cp < 0x80) {
+    *dst++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *dst++ = static_cast<char>(0xC0 | (cp >> 6));
+    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *dst++ = static_cast<char>(0xE0 | (cp >> 12));
+    *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *dst++ = static_cast<char>(0xF0 | (cp >> 18));
+    *dst++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *dst++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return dst;
+}
+
+// Appends to a builder (possibly null) through a raw pointer: room is made
+// up front (an estimate; it grows when the estimate falls short) and the
+// unused rest is cut off when done, so the hot loops of the decoders do not
+// grow the string per character.
+class RawAppender {
+ public:
+  RawAppender(std::string* out, size_t expected_bytes) : out_(out) {
+    if (out_ == nullptr) return;
+    const size_t start = out_->size();
+    out_->resize(start + expected_bytes + kMaxCharBytes);
+    dst_ = out_->data() + start;
+    end_ = out_->data() + out_->size();
+  }
+  RawAppender(const RawAppender&) = delete;
+  RawAppender& operator=(const RawAppender&) = delete;
+  ~RawAppender() { Finish(); }
+
+  void Put(char32_t cp) {
+    if (dst_ == nullptr) return;
+    if (end_ - dst_ < static_cast<ptrdiff_t>(kMaxCharBytes)) Grow(kMaxCharBytes);
+    dst_ = PutRaw(dst_, cp);
+  }
+  void Append(std::string_view bytes) {
+    if (dst_ == nullptr) return;
+    if (static_cast<size_t>(end_ - dst_) < bytes.size()) Grow(bytes.size());
+    std::memcpy(dst_, bytes.data(), bytes.size());
+    dst_ += bytes.size();
+  }
+  // Cuts the builder to what was written; later calls write nothing.
+  void Finish() {
+    if (out_ == nullptr) return;
+    out_->resize(static_cast<size_t>(dst_ - out_->data()));
+    out_ = nullptr;
+    dst_ = end_ = nullptr;
+  }
+
+ private:
+  static constexpr size_t kMaxCharBytes = 4;
+
+  void Grow(size_t need) {
+    const size_t used = static_cast<size_t>(dst_ - out_->data());
+    out_->resize(std::max(out_->size() * 2, used + need + kMaxCharBytes));
+    dst_ = out_->data() + used;
+    end_ = out_->data() + out_->size();
+  }
+
+  std::string* out_;
+  char* dst_ = nullptr;
+  char* end_ = nullptr;
+};
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 

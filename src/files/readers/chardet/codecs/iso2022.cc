@@ -255,14 +255,14 @@ constexpr size_t kHzEntries = 32768;
 
 const HzTables& LoadHz() {
   static const HzTables* const tables = [] {
-    auto* t = new HzTables();
+    auto t = std::make_unique<HzTables>();
     RecordReader reader(CjkRecord("hz"), "encprobe: bad hz record");
     if (reader.U8() != kHzKind) reader.Fail();
     t->entries.resize(kHzEntries);
     reader.U32s(kHzEntries, t->entries.data());
     t->strs = reader.Strings();
     reader.CheckEntries(t->entries.data(), t->entries.size(), t->strs.size(), 0);
-    return t;
+    return t.release();
   }();
   return *tables;
 }

@@ -64,35 +64,43 @@ std::map<std::string, SbcsTable, std::less<>> Load() {
   return tables;
 }
 
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
 // Appends the decoding of `data` to `out`; at an undefined byte writes U+FFFD
 // when `replace`, else stops. Returns false when it stopped.
+//
+// A first pass counts the output bytes (and finds where a strict decode
+// stops), so the builder grows exactly once and the writing pass needs no
+// bounds checks.
 bool Run(const SbcsTable& table, std::string_view data, std::string* out, bool replace) {
-  if (out == nullptr) {
-    for (unsigned char byte : data) {
-      if (table.utf8_len[byte] == 0) return false;
+  size_t need = 0;
+  size_t stop = data.size();
+  for (size_t pos = 0; pos < data.size(); ++pos) {
+    const uint8_t len = table.utf8_len[static_cast<uint8_t>(data[pos])];
+    if (len == 0 && !replace) {
+      stop = pos;
+      break;
     }
-    return true;
+    need += len == 0 ? kReplacementUtf8.size() : len;
   }
-  const size_t start = out->size();
-  out->resize(start + data.size() * 3);
-  char* dst = out->data() + start;
-  bool ok = true;
-  for (unsigned char byte : data) {
-    const uint8_t len = table.utf8_len[byte];
-    if (len == 0) {
-      if (!replace) {
-        ok = false;
-        break;
+  if (out != nullptr) {
+    const size_t start = out->size();
+    // Three spare bytes let every character be copied as a whole 3-byte slot.
+    out->resize(start + need + 3);
+    char* dst = out->data() + start;
+    for (unsigned char byte : data.substr(0, stop)) {
+      const uint8_t len = table.utf8_len[byte];
+      if (len == 0) {
+        std::memcpy(dst, kReplacementUtf8.data(), kReplacementUtf8.size());
+        dst += kReplacementUtf8.size();
+        continue;
       }
-      std::memcpy(dst, "\xEF\xBF\xBD", 3);
-      dst += 3;
-      continue;
+      std::memcpy(dst, table.utf8[byte].data(), 3);
+      dst += len;
     }
-    std::memcpy(dst, table.utf8[byte].data(), 3);  // room is always there
-    dst += len;
+    out->resize(start + need);
   }
-  out->resize(static_cast<size_t>(dst - out->data()));
-  return ok;
+  return stop == data.size();
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ IncResult TrieCodec::DecodeInc(std::string_view data, bool final, std::string* o
   const uint32_t* const nodes = table.nodes.data();
   const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
   const size_t size = data.size();
-  if (out != nullptr) out->reserve(out->size() + size + size / 2);
+  RawAppender sink(out, size + size / 4);
   const auto cut_off = [&](size_t at) {
     return final ? IncResult{at, CodecError::kUndecodable} : IncResult{at, CodecError::kNone};
   };
@@ -101,7 +101,7 @@ IncResult TrieCodec::DecodeInc(std::string_view data, bool final, std::string* o
   while (i < size) {
     uint32_t e = nodes[bytes[i]];
     if (bytes[i] < 0x80 && e != 0 && (e & 0xF0000000u) == 0) {
-      Put(out, e - 1);
+      sink.Put(e - 1);
       ++i;
       continue;
     }
@@ -116,7 +116,7 @@ IncResult TrieCodec::DecodeInc(std::string_view data, bool final, std::string* o
       if (size - i < 4) return cut_off(i);
       const auto cp = table.Gb18030Four(bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]);
       if (!cp) return {i, CodecError::kUndecodable};
-      Put(out, *cp);
+      sink.Put(*cp);
       i += 4;
       continue;
     }
@@ -131,11 +131,15 @@ IncResult TrieCodec::DecodeInc(std::string_view data, bool final, std::string* o
       if (cho < 0 || jung < 0 || jong < 0 || cho >= 19 || jung >= 21 || jong >= 28) {
         return {i, CodecError::kUndecodable};
       }
-      Put(out, kHangulBase + static_cast<char32_t>(cho * 588 + jung * 28 + jong));
+      sink.Put(kHangulBase + static_cast<char32_t>(cho * 588 + jung * 28 + jong));
       i += kJamoSeqLen;
       continue;
     }
-    WriteEntry(out, e, table.strs);
+    if (e & kEntryString) {
+      sink.Append(table.strs[e & ~kEntryString]);
+    } else {
+      sink.Put(e - 1);
+    }
     i = j + 1;
   }
   return {size, CodecError::kNone};

@@ -1,6 +1,7 @@
 #include "files/readers/chardet/codecs/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ks::chardet {
 namespace {
@@ -10,6 +11,20 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 inline uint8_t Byte(std::string_view data, size_t pos) {
   return static_cast<uint8_t>(data[pos]);
+}
+
+// The position of the first byte of 0x80 or above at or after `pos`, or the
+// end; eight bytes at a time.
+inline size_t SkipAscii(std::string_view data, size_t pos) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  while (data.size() - pos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, data.data() + pos, 8);
+    if (word & kHighBits) break;
+    pos += 8;
+  }
+  while (pos < data.size() && Byte(data, pos) < 0x80) ++pos;
+  return pos;
 }
 
 }  // namespace
@@ -50,14 +65,9 @@ Utf8Seq Utf8Check(std::string_view data, size_t pos) {
 
 IncResult Utf8Decode(std::string_view data, bool final, std::string* out) {
   if (out != nullptr) out->reserve(out->size() + data.size());
-  size_t run_start = 0;
   size_t pos = 0;
   IncResult result{data.size(), CodecError::kNone};
-  while (pos < data.size()) {
-    if (Byte(data, pos) < 0x80) {
-      ++pos;
-      continue;
-    }
+  while ((pos = SkipAscii(data, pos)) < data.size()) {
     const Utf8Seq seq = Utf8Check(data, pos);
     if (seq.valid) {
       pos += seq.length;
@@ -70,7 +80,7 @@ IncResult Utf8Decode(std::string_view data, bool final, std::string* out) {
     }
     break;
   }
-  if (out != nullptr) out->append(data.substr(run_start, pos - run_start));
+  if (out != nullptr) out->append(data.substr(0, pos));  // valid up to `pos`
   return result;
 }
 
@@ -79,11 +89,7 @@ void Utf8Replace(std::string_view data, std::string* out) {
   out->reserve(out->size() + data.size());
   size_t run_start = 0;
   size_t pos = 0;
-  while (pos < data.size()) {
-    if (Byte(data, pos) < 0x80) {
-      ++pos;
-      continue;
-    }
+  while ((pos = SkipAscii(data, pos)) < data.size()) {
     const Utf8Seq seq = Utf8Check(data, pos);
     if (seq.valid) {
       pos += seq.length;
@@ -149,34 +155,40 @@ UtfWideCodec::Order UtfWideCodec::Sniff(std::string_view data) const {
   return {false, 0, false};
 }
 
-IncResult UtfWideCodec::Run(std::string_view data, bool big, bool final,
-                            std::string* out) const {
-  const size_t width = static_cast<size_t>(width_);
-  const auto unit = [&](size_t pos) {
-    uint32_t value = 0;
-    for (size_t k = 0; k < width; ++k) {
-      const uint32_t byte = Byte(data, pos + k);
-      value |= big ? byte << (8 * (width - 1 - k)) : byte << (8 * k);
-    }
-    return value;
-  };
-  if (out != nullptr) out->reserve(out->size() + data.size() / width * 3);
+namespace {
+
+template <size_t kWidth, bool kBig>
+inline uint32_t ReadUnit(const uint8_t* p) {
+  if constexpr (kWidth == 2) {
+    return kBig ? (uint32_t{p[0]} << 8) | p[1] : (uint32_t{p[1]} << 8) | p[0];
+  } else {
+    return kBig ? (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]
+                : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  }
+}
+
+template <size_t kWidth, bool kBig>
+IncResult RunWide(std::string_view data, bool final, std::string* out) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  // A UTF-16 unit gives 1 to 3 bytes of UTF-8 (a pair 4 for 4), a UTF-32
+  // unit 1 to 4 for 4: start near the common size and grow when needed.
+  RawAppender sink(out, kWidth == 2 ? data.size() + data.size() / 4 : data.size() / 2);
   size_t pos = 0;
   while (true) {
     const size_t left = data.size() - pos;
-    if (left < width) {
+    if (left < kWidth) {
       if (left > 0 && final) return {pos, CodecError::kUndecodable};
       return {pos, CodecError::kNone};
     }
-    const uint32_t u = unit(pos);
-    if (width == 4) {
+    const uint32_t u = ReadUnit<kWidth, kBig>(bytes + pos);
+    if constexpr (kWidth == 4) {
       if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return {pos, CodecError::kUndecodable};
-      Put(out, u);
+      sink.Put(u);
       pos += 4;
       continue;
     }
     if (u < 0xD800 || u > 0xDFFF) {
-      Put(out, u);
+      sink.Put(u);
       pos += 2;
       continue;
     }
@@ -185,11 +197,21 @@ IncResult UtfWideCodec::Run(std::string_view data, bool big, bool final,
       if (final) return {pos, CodecError::kUndecodable};
       return {pos, CodecError::kNone};
     }
-    const uint32_t v = unit(pos + 2);
+    const uint32_t v = ReadUnit<kWidth, kBig>(bytes + pos + 2);
     if (v < 0xDC00 || v > 0xDFFF) return {pos, CodecError::kUndecodable};
-    Put(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+    sink.Put(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
     pos += 4;
   }
+}
+
+}  // namespace
+
+IncResult UtfWideCodec::Run(std::string_view data, bool big, bool final,
+                            std::string* out) const {
+  if (width_ == 2) {
+    return big ? RunWide<2, true>(data, final, out) : RunWide<2, false>(data, final, out);
+  }
+  return big ? RunWide<4, true>(data, final, out) : RunWide<4, false>(data, final, out);
 }
 
 CodecError UtfWideCodec::DecodeAll(std::string_view data, std::string* out) const {
