@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <string>
 
 #include "base/text.h"
@@ -139,6 +141,33 @@ TEST(GateCjkCandidates, Table) {
   ASSERT_EQ(kept.size(), 3u);  // hz has no analyser: score 0, dropped
   EXPECT_EQ(kept[1]->name, "shift_jis_2004");
   EXPECT_GT(ctx2.coverages.at("cp932"), 0.95);
+}
+
+}  // namespace
+}  // namespace ks::chardet
+
+namespace ks::chardet {
+namespace {
+
+TEST(Detect, ConcurrentCallsAgree) {
+  const std::vector<std::string> inputs = {
+      In(kRussian, "koi8-r"), In(kGerman, "iso8859-15"), In(kJapanese, "euc_jis_2004"),
+      In(kKorean, "cp949"),   In(kChinese, "gb18030"),   In(kRussian, "iso8859-5"),
+  };
+  std::vector<std::string> want;
+  for (const std::string& data : inputs) want.push_back(Detect(data).name);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const size_t k = static_cast<size_t>(t + round) % inputs.size();
+        if (Detect(inputs[k]).name != want[k]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 }  // namespace

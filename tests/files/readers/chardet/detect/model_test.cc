@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace ks::chardet {
@@ -122,6 +123,25 @@ TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
     EXPECT_NE(r.enc, "ascii");
     EXPECT_NE(r.enc, "utf-16");
     EXPECT_GT(r.conf, 0);
+  }
+}
+
+TEST(ScoreCandidates, NicheLatinLeaderBringsTheMainstreamPages) {
+  // Welsh in ISO 8859-14 (0xF0 is w-circumflex, 0xFE y-circumflex).
+  const std::string sample =
+      "Genir pawb yn rhydd ac yn gydradd \xE2 'i gilydd mewn urddas a hawliau. Fe'u cynysgaeddir "
+      "\xE2 rheswm a chydwybod, a dylai pawb ymddwyn y naill at y llall mewn ysbryd brawdol. "
+      "Mae gan bawb hawl i fywyd, i ryddid ac i ddiogelwch personol. Dyn \xF0 a th\xFE yn y dref.";
+  std::vector<const EncodingInfo*> candidates;
+  for (const EncodingInfo& info : Registry()) {
+    if (!info.multibyte) candidates.push_back(&info);
+  }
+  const std::vector<Result> ranked = ScoreCandidates(sample, candidates);
+  std::set<std::string> names;
+  for (const Result& r : ranked) names.insert(r.enc);
+  ASSERT_TRUE(names.contains("iso8859-14"));
+  for (const char* mainstream : {"iso8859-1", "iso8859-15", "cp1252"}) {
+    EXPECT_TRUE(names.contains(mainstream)) << mainstream;
   }
 }
 
