@@ -176,7 +176,10 @@ BigramProfile NewBigramProfile(std::string_view sample) {
   BigramProfile p;
   if (sample.size() < 2) return p;
   const uint8_t* weights = PairWeights();
-  std::vector<int32_t> counts(kTableSize, 0);
+  // One dense scratch array per thread, cleared after use through the list
+  // of pairs touched: a fresh 256 KB array per call costs page faults.
+  thread_local std::vector<int32_t> scratch(kTableSize, 0);
+  std::vector<int32_t>& counts = scratch;
   for (size_t i = 0; i + 1 < sample.size(); ++i) {
     const auto a = static_cast<uint8_t>(sample[i]);
     const auto b = static_cast<uint8_t>(sample[i + 1]);
@@ -186,7 +189,10 @@ BigramProfile NewBigramProfile(std::string_view sample) {
     counts[pair] += weights[pair];
   }
   p.values.reserve(p.nonzero.size());
-  for (uint32_t pair : p.nonzero) p.values.push_back(counts[pair]);
+  for (uint32_t pair : p.nonzero) {
+    p.values.push_back(counts[pair]);
+    counts[pair] = 0;
+  }
   Finish(p);
   return p;
 }
