@@ -84,6 +84,34 @@ TEST(ResolveConfusionGroups, Table) {
   EXPECT_EQ(ResolveConfusionGroups(kLoneA6, weak)[0].enc, "koi8-r");
 }
 
+TEST(ResolveConfusionGroups, Groups) {
+  struct Case {
+    std::string data;
+    Result leader;
+    Result runner_up;
+    std::string want;
+  };
+  const Case cases[] = {
+      // 0x80: the euro sign in Windows-1252, a C1 control in ISO 8859-1.
+      {"Preis: 20 \x80 pro St\xFC" "ck, 30 \x80 f\xFCr zwei", {"iso8859-1", 0.5, "de"},
+       {"cp1252", 0.499, "de"}, "cp1252"},
+      // 0xA4: the euro sign in ISO 8859-15, the currency sign in ISO 8859-1.
+      // Two symbols of one weight tie the vote, no model knows their pairs:
+      // nothing tells them apart and the leader stays.
+      {"S\xFC\xDF: 5 \xA4, 7 \xA4", {"iso8859-15", 0.5, "de"}, {"iso8859-1", 0.499, "de"},
+       "iso8859-15"},
+      // Letters both pages read alike: no differing byte, nothing moves.
+      {"\xCF\xF0\xE8\xE2\xE5\xF2", {"cp1251", 0.5, "ru"}, {"kz1048", 0.49, "kk"}, "cp1251"},
+      // 0xD5: undefined in cp857, the euro sign in cp858.
+      {"Preis 10 \xD5, 20 \xD5", {"cp857", 0.5, "tr"}, {"cp858", 0.499, "de"}, "cp858"},
+  };
+  for (const Case& c : cases) {
+    const auto out = ResolveConfusionGroups(c.data, {c.leader, c.runner_up});
+    EXPECT_EQ(out[0].enc, c.want) << c.leader.enc << " / " << c.runner_up.enc;
+    EXPECT_EQ(out[0].conf, c.leader.conf);
+  }
+}
+
 TEST(ConfusionPairWinner, PairsWithoutEvidence) {
   EXPECT_EQ(ConfusionPairWinner(kLoneA6, "cp1252", "koi8-r", {}), "");
   EXPECT_EQ(ConfusionPairWinner("abc", "utf-8", "utf-8-sig", {}), "");
