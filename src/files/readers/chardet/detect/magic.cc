@@ -94,6 +94,18 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
+// "BM" and "MZ" are also how plain text starts (a list of car makes, a column
+// of names). They count as a bitmap or an executable only with the zero
+// fields every real header has: the reserved bytes 6-9 of a bitmap, and
+// some NUL among the first 64 bytes of a DOS/PE header.
+bool PlausibleTwoLetterSignature(std::string_view s, std::string_view type) {
+  if (type == "image/bmp") return s.size() >= 14 && s.substr(6, 4) == std::string_view("\0\0\0\0", 4);
+  if (type == "application/vnd.microsoft.portable-executable") {
+    return s.substr(0, 64).find('\0') != std::string_view::npos;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string ClassifyZip(std::string_view sample) {
@@ -163,7 +175,9 @@ std::string DetectMagic(std::string_view s) {
     return Be32(s, 4) > 20 ? "application/java-vm" : "application/x-mach-binary";
   }
   for (const Signature& row : kMagicTable) {
-    if (StartsWith(s, row.bytes)) return std::string(row.type);
+    if (StartsWith(s, row.bytes) && PlausibleTwoLetterSignature(s, row.type)) {
+      return std::string(row.type);
+    }
   }
   if (n >= 263 && (s.substr(257, 6) == std::string_view("ustar\x00", 6) ||
                    s.substr(257, 6) == "ustar ")) {

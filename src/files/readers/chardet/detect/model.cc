@@ -265,7 +265,6 @@ class PrunedRanking {
     const double s = ScoreWithProfile(profile_, m);
     auto it = best_.find(enc);
     if (it == best_.end()) {
-      order_.emplace_back(enc);
       it = best_.emplace(std::string(enc), Best{}).first;
     } else if (s < it->second.score || (s == it->second.score && vi >= it->second.vi)) {
       return;
@@ -316,7 +315,6 @@ class PrunedRanking {
   };
   const BigramProfile& profile_;
   std::map<std::string, Best, std::less<>> best_;
-  std::vector<std::string> order_;
   std::string leader_;
   double leader_score_ = 0;
   double runner_up_ = 0;

@@ -53,6 +53,7 @@ TEST(Detect, Table) {
   const Case cases[] = {
       {"", "utf-8", true},
       {"hello, world", "ascii", true},
+      {"BMW,Audi,Opel\n1,2,3\n", "ascii", true},  // not a bitmap
       {"<meta charset=\"windows-1252\"><p>hello", "Windows-1252", true},
       {"<meta charset=\"ISO-8859-1\">caf\xC3\xA9", "utf-8", true},
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", "utf-8", true},

@@ -29,8 +29,12 @@ TEST(DetectMagic, Table) {
   const Case cases[] = {
       {"\x89PNG\r\n\x1A\n....", "image/png"},
       {"%PDF-1.7\n", "application/pdf"},
-      {"BMW,Audi,Opel\n1,2,3\n", "image/bmp"},  // a text file that starts like a bitmap
-      {"MZ\x90\x00"s, "application/vnd.microsoft.portable-executable"},
+      // Text that starts like a bitmap or an executable stays text; real
+      // headers carry zero fields.
+      {"BMW,Audi,Opel\n1,2,3\n", ""},
+      {"MZ,Name\nHamburg,Meier\n", ""},
+      {"BM\x36\x00\x0C\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00"s, "image/bmp"},
+      {"MZ\x90\x00\x03\x00"s, "application/vnd.microsoft.portable-executable"},
       {"\x00\x00\x00\x10" "ftypheic...."s, "image/heic"},
       {"\x00\x00\x00\x10" "ftypisom...."s, "video/mp4"},
       {"\x00\x00\x00\xFF" "ftypisom...."s, ""},  // size beyond the sample
