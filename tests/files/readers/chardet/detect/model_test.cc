@@ -6,8 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
+
+#include "files/readers/chardet/detect/encode.h"
 
 namespace ks::chardet {
 namespace {
@@ -100,29 +105,55 @@ TEST(Profile, WhiteSpaceRunsAndShortSamples) {
   EXPECT_DOUBLE_EQ(w.input_norm, std::sqrt(25.0 + 49.0));
 }
 
-TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
-  const std::string sample =
-      "Der Mensch ist frei geboren, und \xFC" "berall liegt er in Ketten. Gr\xF6\xDF" "e und "
-      "W\xFC" "rde der Pers\xF6nlichkeit sind unver\xE4u\xDF" "erlich.";
-  std::vector<const EncodingInfo*> candidates;
-  for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
+std::vector<Result> Exhaustive(std::string_view sample,
+                               const std::vector<const EncodingInfo*>& candidates) {
   const BigramProfile profile = NewBigramProfile(sample);
-  ASSERT_GE(profile.nonzero.size(), 64u);
-  const std::vector<Result> ranked = ScoreCandidates(sample, candidates);
   std::vector<Result> all;
   for (const EncodingInfo* info : candidates) {
     auto [lang, score] = ScoreBestLanguage(info->name, profile);
     if (score > 0) all.push_back({std::string(info->name), score, lang});
   }
   SortByConfDesc(all);
-  ASSERT_GE(ranked.size(), 2u);
-  EXPECT_EQ(ranked[0], all[0]);
-  EXPECT_EQ(ranked[1], all[1]);
-  EXPECT_EQ(ranked[0].lang, "de");
-  for (const Result& r : ranked) {
+  return all;
+}
+
+std::string HeldOut(const std::string& lang) {
+  std::ifstream in(std::filesystem::path(KS_FIXTURES_DIR) / "chardet/heldout" / (lang + ".txt"),
+                   std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
+  std::vector<const EncodingInfo*> candidates;
+  for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
+  // Held-out text of every language in every single-byte page it is
+  // modelled in: the pruned ranking's first two entries are exact.
+  int compared = 0;
+  for (const ModelVariant& model : GetModels().models) {
+    const std::string enc = model.key.substr(model.key.find('/') + 1);
+    const EncodingInfo* info = RegistryByName(enc);
+    if (model.lang == "zxx" || info == nullptr || info->multibyte || enc == "utf-8") continue;
+    const auto encoded = testing::EncodeTo(HeldOut(model.lang), enc);
+    if (!encoded || encoded->lost > 0.15) continue;  // a page that cannot write the text
+    const std::string sample = encoded->bytes.substr(0, 2048);
+    ASSERT_GE(NewBigramProfile(sample).nonzero.size(), 64u) << model.key;
+    const std::vector<Result> ranked = ScoreCandidates(sample, candidates);
+    const std::vector<Result> all = Exhaustive(sample, candidates);
+    ASSERT_GE(ranked.size(), 2u) << model.key;
+    EXPECT_EQ(ranked[0], all[0]) << model.key;
+    EXPECT_EQ(ranked[1], all[1]) << model.key;
+    for (const Result& r : ranked) EXPECT_GT(r.conf, 0);
+    ++compared;
+  }
+  EXPECT_GT(compared, 250);
+  const std::vector<Result> german = ScoreCandidates(
+      testing::EncodeTo(HeldOut("de"), "cp1252")->bytes, candidates);
+  EXPECT_EQ(german[0].lang, "de");
+  for (const Result& r : german) {
     EXPECT_NE(r.enc, "ascii");
     EXPECT_NE(r.enc, "utf-16");
-    EXPECT_GT(r.conf, 0);
   }
 }
 
