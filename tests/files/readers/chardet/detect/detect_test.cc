@@ -136,6 +136,14 @@ TEST(GateCjkCandidates, Table) {
   EXPECT_EQ(kept[0]->name, "cp1252");
   EXPECT_EQ(ctx.struct_scores.at("hz"), 0);  // recorded even when dropped
 
+  // One well-formed pair among 25 lead bytes: a structural score of 0.04.
+  std::string weak = "\x82\xA0";
+  for (int i = 0; i < 24; ++i) weak += "\x82 ";
+  StructCtx ctx_weak;
+  kept = GateCjkCandidates(weak, candidates, ctx_weak);
+  EXPECT_DOUBLE_EQ(ctx_weak.struct_scores.at("cp932"), 0.04);
+  ASSERT_EQ(kept.size(), 1u);
+
   StructCtx ctx2;
   const std::string sjis = In(kJapanese, "cp932");
   kept = GateCjkCandidates(sjis, candidates, ctx2);

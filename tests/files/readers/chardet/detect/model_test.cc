@@ -89,6 +89,18 @@ TEST(EmbeddedModels, ShapeAndTellingEntries) {
   EXPECT_EQ(w[0x00 * 256 + 0x01], 1);  // in no model
 }
 
+TEST(EmbeddedModels, EveryRegistryLanguageIsModelled) {
+  for (const EncodingInfo& info : Registry()) {
+    for (std::string_view lang : info.languages) {
+      const auto* models = GetModels().Find(info.name);
+      ASSERT_NE(models, nullptr) << info.name;
+      EXPECT_TRUE(std::any_of(models->begin(), models->end(),
+                              [&](const ModelVariant* m) { return m->lang == lang; }))
+          << lang << "/" << info.name;
+    }
+  }
+}
+
 TEST(Profile, WhiteSpaceRunsAndShortSamples) {
   EXPECT_EQ(NewBigramProfile("a").input_norm, 0);
   EXPECT_EQ(NewBigramProfile("        ").input_norm, 0);
