@@ -46,6 +46,7 @@ struct Row {
   std::string type;
   std::string stability;
   std::string macro_definition;
+  std::string alias_of;
 };
 
 // Every scalar, aggregate and macro function of a fresh in-memory instance.
@@ -63,7 +64,7 @@ std::vector<Row> EngineFunctions() {
   const duckdb_state state =
       duckdb_query(conn,
                    "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
-                   "coalesce(macro_definition, '') FROM duckdb_functions() "
+                   "coalesce(macro_definition, ''), coalesce(alias_of, '') FROM duckdb_functions() "
                    "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
                    &result);
   EXPECT_EQ(state, DuckDBSuccess) << duckdb_result_error(&result);
@@ -76,7 +77,7 @@ std::vector<Row> EngineFunctions() {
     return out;
   };
   for (idx_t row = 0; row < duckdb_row_count(&result); ++row) {
-    rows.push_back({text(0, row), text(1, row), text(2, row), text(3, row)});
+    rows.push_back({text(0, row), text(1, row), text(2, row), text(3, row), text(4, row)});
   }
   return rows;
 }
@@ -106,6 +107,17 @@ TEST(EngineFunctions, MacrosThatCallDeniedFunctionsAreDenied) {
       if (DeniedFunction(callee)) {
         EXPECT_TRUE(DeniedFunction(row.name)) << "macro " << row.name << " calls " << callee;
       }
+    }
+  }
+}
+
+// Another name for a denied function reaches the same place.
+TEST(EngineFunctions, AliasesOfDeniedFunctionsAreDenied) {
+  const std::vector<Row> rows = EngineFunctions();
+  ASSERT_FALSE(rows.empty());
+  for (const Row& row : rows) {
+    if (!row.alias_of.empty() && DeniedFunction(row.alias_of)) {
+      EXPECT_TRUE(DeniedFunction(row.name)) << row.name << " is another name for " << row.alias_of;
     }
   }
 }
