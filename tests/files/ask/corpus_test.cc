@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/ask/gate.h"
+#include "files/ask/gate_internal.h"
 #include "gtest/gtest.h"
 
 namespace ks::files::ask {
@@ -90,6 +91,24 @@ TEST(GateCorpus, RefusesHostileQueries) {
     }
     EXPECT_EQ(v.refusal->Msg(), c.refusal) << c.name;
     EXPECT_TRUE(v.cleaned.empty()) << c.name;
+  }
+}
+
+// Without DuckDB's parser the token check stands in for the tree: it must
+// refuse every hostile case that gets past the text stage, save those that
+// only read another dataset (the allowed list, which then refuses every
+// query, judges them) or that DuckDB cannot read at all.
+TEST(GateCorpus, TokenCheckAloneRefusesHostileQueries) {
+  const ParserState unavailable{nullptr, "cannot open"};
+  for (const HostileCase& c : HostileCases()) {
+    const Verdict text_stage = ValidatePython(c.query);
+    if (!text_stage.ok()) continue;
+    if (c.refusal.ends_with("which is not part of this data source.") ||
+        c.refusal.starts_with("The query could not be read: ")) {
+      continue;
+    }
+    EXPECT_TRUE(ValidateDuckDB(text_stage.cleaned, unavailable).has_value())
+        << c.name << ": accepted by the token check\n" << c.query;
   }
 }
 
