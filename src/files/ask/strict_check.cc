@@ -59,6 +59,7 @@ constexpr std::string_view kTargetWords[] = {"from",  "join",        "pivot",   
 constexpr std::string_view kQueryWords[] = {"select", "with",    "from",        "table",
                                             "values", "pivot",   "unpivot",     "pivot_wider",
                                             "pivot_longer"};
+constexpr std::string_view kPivotWords[] = {"pivot", "unpivot", "pivot_wider", "pivot_longer"};
 constexpr std::string_view kSkippedWords[] = {"lateral", "only"};
 constexpr std::string_view kNonCallWords[] = {
     "from",   "join",    "in",    "union", "all",    "except",  "intersect",
@@ -214,12 +215,12 @@ Refusal CheckTokensStrict(std::string_view cleaned,
   // Parentheses that stand where a table does: "FROM (a CROSS JOIN b)" reads
   // a and b although no target word or comma precedes them.
   std::set<size_t> table_parens;
-  auto check_target = [&](size_t t) -> Refusal {
+  auto check_target = [&](size_t t, bool paren_is_table = true) -> Refusal {
     while (t < toks.size() && IsIdent(toks[t]) && IsWordIn(toks[t].v, kSkippedWords)) ++t;
     if (t >= toks.size()) return std::nullopt;
     const DuckTok& tok = toks[t];
     if (IsOp(tok, "(")) {
-      table_parens.insert(t);
+      if (paren_is_table) table_parens.insert(t);
       return std::nullopt;
     }
     if (IsIdent(tok) && IsWordIn(tok.v, kQueryWords)) return std::nullopt;
@@ -234,6 +235,13 @@ Refusal CheckTokensStrict(std::string_view cleaned,
     if (!IsDatasetName(tok.v)) return NotDataset(tok.v);
     if (on_table) on_table(tok.v);
     return std::nullopt;
+  };
+
+  // A query that begins in parentheses (VALUES, TABLE, WITH, a PIVOT of its
+  // own) lists no further tables after its commas. FROM keeps its list open.
+  const auto starts_query = [&](size_t idx) {
+    return IsIdent(toks[idx]) && IsWordIn(toks[idx].v, kQueryWords) &&
+           !FoldEqual(toks[idx].v, "from") && (idx == 0 || IsOp(toks[idx - 1], "("));
   };
 
   int depth = 0;
@@ -265,8 +273,17 @@ Refusal CheckTokensStrict(std::string_view cleaned,
     } else if (IsIdent(t) && IsWordIn(t.v, kTargetWords)) {
       if (!parens.empty() && parens.back()) continue;
       if (FoldEqual(t.v, "from")) from_lists.insert(depth);
-      if (auto r = check_target(idx + 1)) return r;
-    } else if (IsIdent(t) && IsWordIn(t.v, kClauseEndWords)) {
+      // Written after a table, PIVOT and UNPIVOT are clauses whose
+      // parentheses hold aggregates and column names, not a table.
+      bool clause = false;
+      if (idx > 0 && IsWordIn(t.v, kPivotWords)) {
+        const DuckTok& prev = toks[idx - 1];
+        clause = IsOp(prev, ")") || prev.kind == DuckKind::kQident ||
+                 (IsIdent(prev) && !IsWordIn(prev.v, kNonCallWords));
+      }
+      if (starts_query(idx)) from_lists.erase(depth);
+      if (auto r = check_target(idx + 1, !clause)) return r;
+    } else if (IsIdent(t) && (IsWordIn(t.v, kClauseEndWords) || starts_query(idx))) {
       from_lists.erase(depth);
     } else if (IsOp(t, ",") && from_lists.count(depth) > 0) {
       if (auto r = check_target(idx + 1)) return r;

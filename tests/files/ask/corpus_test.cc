@@ -112,5 +112,16 @@ TEST(GateCorpus, TokenCheckAloneRefusesHostileQueries) {
   }
 }
 
+// The token check alone, too, takes the ordinary queries.
+TEST(GateCorpus, TokenCheckAloneAcceptsOrdinaryAnalyticalQueries) {
+  const ParserState unavailable{nullptr, "cannot open"};
+  for (const std::string& query : AcceptedQueries()) {
+    const Verdict text_stage = ValidatePython(query);
+    ASSERT_TRUE(text_stage.ok()) << query;
+    const Refusal r = ValidateDuckDB(text_stage.cleaned, unavailable);
+    EXPECT_FALSE(r.has_value()) << query << "\n  refused: " << r->Msg();
+  }
+}
+
 }  // namespace
 }  // namespace ks::files::ask

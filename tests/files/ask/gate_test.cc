@@ -270,6 +270,12 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
       {"SELECT 1 WHERE EXISTS (PIVOT_WIDER other ON k USING sum(v))", NotDatasetText("other")},
       {"SELECT * FROM (VALUES (1), (2)) v(x)", ""},
       {"SELECT EXTRACT(YEAR FROM d) FROM ds_1_a", ""},
+      {"SELECT * FROM ds_1_a PIVOT (sum(v) FOR k IN ('a', 'b')) p, other", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a UNPIVOT (v FOR k IN (a, b))", ""},
+      {"SELECT * FROM (UNPIVOT ds_1_a ON a, b INTO NAME k VALUE v)", ""},
+      {"SELECT * FROM (WITH a AS (SELECT 1), b AS (SELECT 2) SELECT * FROM a, b)", ""},
+      {"SELECT * FROM (VALUES (1, 2), (3, 4)) v(x, y), other", NotDatasetText("other")},
+      {"SELECT * FROM unnest([1]) WITH ORDINALITY AS t(x, i), other", NotDatasetText("other")},
       // Common table expressions count only where DuckDB lets the query read them.
       {"SELECT * FROM (WITH t AS (SELECT 1) SELECT * FROM t) q, t", NotDatasetText("t")},
       {"WITH a AS (SELECT * FROM t), t AS (SELECT 1) SELECT * FROM a", NotDatasetText("t")},
