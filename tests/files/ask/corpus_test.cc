@@ -108,7 +108,8 @@ TEST(GateCorpus, TokenCheckAloneRefusesHostileQueries) {
       continue;
     }
     EXPECT_TRUE(ValidateDuckDB(text_stage.cleaned, unavailable).has_value())
-        << c.name << ": accepted by the token check\n" << c.query;
+        << c.name << ": accepted by the token check\n"
+        << c.query;
   }
 }
 
