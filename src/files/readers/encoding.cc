@@ -1,0 +1,101 @@
+#include "files/readers/encoding.h"
+
+#include <mutex>
+
+#include "base/text.h"
+#include "files/readers/errors.h"
+
+namespace ks::files::readers {
+namespace {
+
+constexpr size_t kDetectorSampleBytes = 200'000;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::mutex& DetectorMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+EncodingDetector& Detector() {
+  static auto* detector = new EncodingDetector();
+  return *detector;
+}
+
+EncodingDetector CurrentDetector() {
+  std::lock_guard<std::mutex> lock(DetectorMutex());
+  return Detector();
+}
+
+// Code points of bytes 0x80 to 0x9F; 0 marks the five bytes the code page
+// leaves undefined.
+constexpr char32_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The file claims or looks like an encoding it does not decode in: loading it
+// under another code page would only produce mistranslated text.
+[[noreturn]] void NotDecodable(std::string_view name) {
+  throw ParseError("The file's text looks like " + std::string(name) +
+                   ", but it does not decode cleanly in that encoding. Save the file as UTF-8 and upload it again.");
+}
+
+}  // namespace
+
+void SetEncodingDetector(EncodingDetector detector) {
+  std::lock_guard<std::mutex> lock(DetectorMutex());
+  Detector() = std::move(detector);
+}
+
+std::string DecodeWindows1252(std::string_view data) {
+  std::string out;
+  out.reserve(data.size() + data.size() / 4);
+  for (char c : data) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+      continue;
+    }
+    char32_t cp = b < 0xA0 ? kHighControls[b - 0x80] : b;
+    ks::AppendUtf8(out, cp == 0 ? U'\uFFFD' : cp);
+  }
+  return out;
+}
+
+EncodingGuess DetectEncoding(std::string_view data) {
+  if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {"utf-8-sig", true};
+  if (ks::IsValidUtf8(data)) return {"utf-8", true};
+  EncodingDetector detector = CurrentDetector();
+  if (detector.Detect && detector.Decode) {
+    std::string name = detector.Detect(data.substr(0, kDetectorSampleBytes));
+    if (!name.empty()) return {name, true};
+  }
+  return {"windows-1252", false};
+}
+
+DecodedText DecodeText(std::string data) {
+  DecodedText out;
+  out.encoding = DetectEncoding(data);
+  const std::string& name = out.encoding.name;
+  if (name == "utf-8") {
+    out.text = std::move(data);
+    return out;
+  }
+  if (name == "utf-8-sig") {
+    data.erase(0, kUtf8Bom.size());
+    if (!ks::IsValidUtf8(data)) NotDecodable("UTF-8");
+    out.text = std::move(data);
+    return out;
+  }
+  if (out.encoding.confident) {
+    EncodingDetector detector = CurrentDetector();
+    std::optional<std::string> decoded = detector.Decode ? detector.Decode(data, name) : std::nullopt;
+    if (!decoded) NotDecodable(name);
+    out.text = std::move(*decoded);
+    return out;
+  }
+  out.text = DecodeWindows1252(data);
+  return out;
+}
+
+}  // namespace ks::files::readers

@@ -1,0 +1,348 @@
+#include "files/readers/infer.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
+#include "files/readers/date.h"
+#include "files/readers/number.h"
+
+namespace ks::files::readers {
+
+using core::DecodedChar;
+using core::DecodeUtf8;
+using core::TrimSpace;
+
+namespace {
+
+constexpr size_t kMaxTokenBytes = 42;
+constexpr double kKeyColumnFill = 0.9;
+constexpr double kIdBonus = 0.25;
+
+constexpr std::string_view kBooleanWords[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
+constexpr std::string_view kMissingWords[] = {
+    "-",    "--",   "---",     "?",   "n/a", "n.a.", "na", "#n/a", "#na", "null", "none", "nil",
+    "unknown", "tbd", "not available", "not applicable", "missing", "blank"};
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsBooleanWord(std::string_view lowered) {
+  return std::find(std::begin(kBooleanWords), std::end(kBooleanWords), lowered) != std::end(kBooleanWords);
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string UpperText(std::string_view s) {
+  if (IsAscii(s)) return UpperAscii(s);
+  std::string out;
+  for (size_t pos = 0; pos < s.size();) {
+    DecodedChar d = DecodeUtf8(s, pos);
+    pos += d.len;
+    auto up = static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.ch)));
+    char buf[4];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(buf, len, up);
+    out.append(buf, static_cast<size_t>(len));
+  }
+  return out;
+}
+
+// A column's cell of a row; an unknown column or a short row reads as empty.
+std::string_view CellOf(const core::Rows::Row& row, int col) {
+  if (col < 0 || static_cast<size_t>(col) >= row.size()) return {};
+  return row[static_cast<size_t>(col)];
+}
+
+// Appends one cell to a row key: its length, a colon and the text, so that
+// keys of several cells cannot collide.
+void WriteKeyPart(std::string& key, std::string_view text) {
+  key += std::to_string(text.size());
+  key += ':';
+  key += text;
+}
+
+bool IsNormalForNear(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.front() == ' ' || s.back() == ' ') return false;
+  char prev = 0;
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || b < 0x20 || b == 0x7F || (c >= 'A' && c <= 'Z')) return false;
+    if (c == ' ' && prev == ' ') return false;
+    prev = c;
+  }
+  return true;
+}
+
+}  // namespace
+
+TypeGuess InferColumnType(std::span<const std::string_view> values) {
+  thread_local std::vector<std::string_view> kept;
+  kept.clear();
+  for (std::string_view v : values) {
+    std::string_view t = TrimSpace(v);
+    if (!t.empty()) kept.push_back(t);
+  }
+  bool nullable = kept.size() < values.size();
+  if (kept.empty()) return {"VARCHAR", "text", true};
+  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return ParseDate(v, "").has_value(); })) {
+    return {"DATE", "date", nullable};
+  }
+  bool numbers = true;
+  bool whole = true;
+  for (std::string_view v : kept) {
+    auto d = ParseNumber(v);
+    if (!d) {
+      numbers = false;
+      break;
+    }
+    whole = whole && d->IsWhole();
+  }
+  if (numbers) return whole ? TypeGuess{"BIGINT", "integer", nullable} : TypeGuess{"DOUBLE", "decimal", nullable};
+  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return IsBooleanWord(core::LowerText(v)); })) {
+    return {"BOOLEAN", "boolean", nullable};
+  }
+  return {"VARCHAR", "text", nullable};
+}
+
+std::string NormaliseNativeType(std::string_view native_type, std::string_view guessed) {
+  std::string upper = UpperText(native_type);
+  std::string_view t = upper;
+  if (size_t paren = t.find('('); paren != std::string_view::npos) t = t.substr(0, paren);
+  t = TrimSpace(t);
+  if (t.substr(0, 7) == "DECIMAL") return "DOUBLE";
+  if (t == "VARCHAR" && guessed == "DATE") return "DATE";
+  static constexpr std::string_view kBigint[] = {"BIGINT",  "INTEGER",   "SMALLINT",  "TINYINT", "HUGEINT",
+                                                 "UBIGINT", "UINTEGER", "USMALLINT", "UTINYINT"};
+  if (std::find(std::begin(kBigint), std::end(kBigint), t) != std::end(kBigint)) return "BIGINT";
+  if (t == "DOUBLE" || t == "FLOAT" || t == "REAL") return "DOUBLE";
+  if (t == "DATE") return "DATE";
+  if (t == "VARCHAR" || t == "BOOLEAN") return "VARCHAR";
+  return std::string(guessed);
+}
+
+bool IsWordRune(char32_t c) {
+  if (c == U'_') return true;
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UPPERCASE_LETTER: case U_LOWERCASE_LETTER: case U_TITLECASE_LETTER: case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER: case U_DECIMAL_DIGIT_NUMBER: case U_LETTER_NUMBER: case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string InferColumnName(std::string_view header) {
+  std::string lowered = core::LowerText(TrimSpace(header));
+  std::string out;
+  out.reserve(lowered.size());
+  for (size_t pos = 0; pos < lowered.size();) {
+    DecodedChar d = DecodeUtf8(lowered, pos);
+    if (IsWordRune(d.ch)) {
+      out.append(lowered, pos, d.len);
+    } else if (out.empty() || out.back() != '_') {
+      out += '_';
+    }
+    pos += d.len;
+  }
+  std::string collapsed;
+  collapsed.reserve(out.size());
+  for (char c : out) {
+    if (c == '_' && !collapsed.empty() && collapsed.back() == '_') continue;
+    collapsed += c;
+  }
+  std::string_view name = collapsed;
+  while (!name.empty() && name.front() == '_') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '_') name.remove_suffix(1);
+  return name.empty() ? "column" : std::string(name);
+}
+
+bool IsMissingToken(std::string_view text) {
+  if (text.size() > kMaxTokenBytes) return false;
+  std::string lowered;
+  if (IsAscii(text)) {
+    lowered.assign(text);
+    for (char& c : lowered) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+  } else {
+    lowered = core::LowerText(text);
+  }
+  return std::find(std::begin(kMissingWords), std::end(kMissingWords), lowered) != std::end(kMissingWords);
+}
+
+core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
+  core::OMap out;
+  for (const std::string& name : columns) {
+    int col = rows.Col(name);
+    if (col < 0) continue;
+    std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
+    int64_t filled = 0;
+    int64_t token_cells = 0;
+    for (const core::Rows::Row& row : rows.Data) {
+      std::string_view cell = TrimSpace(CellOf(row, col));
+      if (cell.empty()) continue;
+      ++filled;
+      if (!IsMissingToken(cell)) continue;
+      ++token_cells;
+      auto it = std::find_if(tokens.begin(), tokens.end(), [&](const auto& t) { return t.first == cell; });
+      if (it == tokens.end()) {
+        tokens.emplace_back(cell, 1);
+      } else {
+        ++it->second;
+      }
+    }
+    if (tokens.empty() || token_cells == filled) continue;
+    std::stable_sort(tokens.begin(), tokens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    core::OMap counts;
+    for (const auto& [token, count] : tokens) counts.Set(token, count);
+    out.Set(name, counts.ToValue());
+  }
+  return out;
+}
+
+std::string NearKey(std::string_view text) {
+  if (IsNormalForNear(text)) return std::string(text);
+  std::string joined;
+  joined.reserve(text.size());
+  bool pending_space = false;
+  for (size_t pos = 0; pos < text.size();) {
+    DecodedChar d = DecodeUtf8(text, pos);
+    if (core::IsSpace(d.ch)) {
+      pending_space = !joined.empty();
+    } else {
+      if (pending_space) joined += ' ';
+      pending_space = false;
+      joined.append(text, pos, d.len);
+    }
+    pos += d.len;
+  }
+  return core::Casefold(joined);
+}
+
+namespace {
+
+// Finds repeated rows without building a key per row: rows are hashed once
+// and compared cell by cell only when their hashes meet.
+class RepeatCounter {
+ public:
+  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols, bool near)
+      : rows_(rows), cols_(cols), near_(near) {}
+
+  int64_t Count() {
+    hashes_.resize(rows_.Len());
+    Set seen(rows_.Len(), Hash{this}, Eq{this});
+    int64_t repeats = 0;
+    for (size_t i = 0; i < rows_.Len(); ++i) {
+      hashes_[i] = HashRow(i);
+      if (!seen.insert(i).second) ++repeats;
+    }
+    return repeats;
+  }
+
+ private:
+  struct Hash {
+    const RepeatCounter* self;
+    size_t operator()(size_t row) const { return self->hashes_[row]; }
+  };
+  struct Eq {
+    const RepeatCounter* self;
+    bool operator()(size_t a, size_t b) const { return self->Same(a, b); }
+  };
+  using Set = absl::flat_hash_set<size_t, Hash, Eq>;
+
+  std::string_view Part(size_t row, size_t k, std::string& scratch) const {
+    std::string_view cell = CellOf(rows_.Data[row], cols_[k]);
+    if (!near_ || IsNormalForNear(cell)) return cell;
+    scratch = NearKey(cell);
+    return scratch;
+  }
+
+  size_t HashRow(size_t row) const {
+    std::string& key = key_a_;
+    key.clear();
+    std::string scratch;
+    for (size_t k = 0; k < cols_.size(); ++k) WriteKeyPart(key, Part(row, k, scratch));
+    return absl::Hash<std::string_view>()(key);
+  }
+
+  bool Same(size_t a, size_t b) const {
+    std::string sa;
+    std::string sb;
+    for (size_t k = 0; k < cols_.size(); ++k) {
+      if (Part(a, k, sa) != Part(b, k, sb)) return false;
+    }
+    return true;
+  }
+
+  const core::Rows& rows_;
+  const std::vector<int>& cols_;
+  bool near_;
+  std::vector<size_t> hashes_;
+  mutable std::string key_a_;
+};
+
+}  // namespace
+
+nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const std::string> columns) {
+  std::vector<int> cols;
+  cols.reserve(columns.size());
+  for (const std::string& name : columns) cols.push_back(rows.Col(name));
+  int64_t exact = RepeatCounter(rows, cols, false).Count();
+  int64_t near = RepeatCounter(rows, cols, true).Count();
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (exact == 0 && near == 0) {
+    out["exact"] = 0;
+    out["near"] = 0;
+    out["key"] = nullptr;
+    return out;
+  }
+  auto n = static_cast<double>(rows.Len());
+  int best = -1;
+  double best_score = 0;
+  size_t best_distinct = 0;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    absl::flat_hash_set<std::string_view> distinct;
+    size_t non_blank = 0;
+    for (const core::Rows::Row& row : rows.Data) {
+      std::string_view cell = TrimSpace(CellOf(row, cols[k]));
+      if (cell.empty()) continue;
+      ++non_blank;
+      distinct.insert(cell);
+    }
+    if (static_cast<double>(non_blank) < kKeyColumnFill * n) continue;
+    double score = static_cast<double>(distinct.size()) / n;
+    std::string name = core::LowerText(TrimSpace(columns[k]));
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, "id") == 0) score += kIdBonus;
+    if (distinct.size() >= rows.Len()) continue;
+    if (best < 0 || score > best_score) {
+      best = static_cast<int>(k);
+      best_score = score;
+      best_distinct = distinct.size();
+    }
+  }
+  out["exact"] = exact;
+  out["near"] = std::max<int64_t>(near - exact, 0);
+  if (best < 0) {
+    out["key"] = nullptr;
+  } else {
+    out["key"] = {{"column", columns[static_cast<size_t>(best)]}, {"distinct", best_distinct}};
+  }
+  return out;
+}
+
+}  // namespace ks::files::readers
