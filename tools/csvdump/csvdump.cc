@@ -1,0 +1,100 @@
+// csvdump: prints what the file readers make of one file, as JSON.
+//
+//   csvdump [--sheet NAME] [--rows N] FILE
+//
+// Shows every field Parse sets: format, encoding, delimiter, header row,
+// warnings, ragged and blank-row counts, column guesses, decimal decisions,
+// missing-value words, duplicates, and the first N rows (default 10).
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.h"
+#include "files/core/json_text.h"
+#include "files/readers/errors.h"
+#include "files/readers/parse.h"
+
+namespace {
+
+using ks::files::core::Parsed;
+
+nlohmann::ordered_json ToJson(const Parsed& p, size_t preview_rows) {
+  nlohmann::ordered_json out;
+  out["filename"] = p.Filename;
+  out["sheet"] = p.Sheet;
+  out["source_format"] = p.SourceFormat;
+  out["encoding"] = p.Encoding;
+  out["delimiter"] = p.Delimiter;
+  out["header_row_index"] = p.HeaderRowIndex;
+  out["skipped_blank_rows"] = p.SkippedBlankRows;
+  out["parse_warnings"] = p.ParseWarnings;
+  out["ragged_short"] = p.RaggedShort;
+  out["ragged_long"] = p.RaggedLong;
+  out["ragged_indexes"] = p.RaggedIndexes;
+  out["columns"] = nlohmann::ordered_json::array();
+  for (const auto& c : p.Columns) out["columns"].push_back(c.ToJson());
+  out["decimals"] = nlohmann::ordered_json::array();
+  for (const auto& d : p.Decimals) {
+    out["decimals"].push_back({{"column", d.Column}, {"convention", d.Convention}, {"comma", d.Comma},
+                               {"point", d.Point}, {"ambiguous", d.Ambiguous}, {"rewritten", d.Rewritten},
+                               {"example", d.Example}, {"example_read", d.ExampleRead}});
+  }
+  out["missing_tokens"] = p.MissingTokens.ToValue();
+  out["duplicates"] = p.Duplicates;
+  if (p.NativeTypes) out["native_types"] = *p.NativeTypes;
+  out["row_count"] = p.Rows.Len();
+  out["cols"] = p.Rows.Cols;
+  out["rows"] = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < preview_rows && i < p.Rows.Len(); ++i) {
+    nlohmann::ordered_json row = nlohmann::ordered_json::array();
+    for (std::string_view cell : p.Rows.Data[i]) row.push_back(std::string(cell));
+    out["rows"].push_back(std::move(row));
+  }
+  return out;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: csvdump [--sheet NAME] [--rows N] FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sheet;
+  size_t rows = 10;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--sheet" && i + 1 < argc) {
+      sheet = argv[++i];
+    } else if (arg == "--rows" && i + 1 < argc) {
+      rows = static_cast<size_t>(std::strtoull(argv[++i], nullptr, 10));
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Usage();
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+  try {
+    std::string data = ks::ReadFile(path);
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    Parsed parsed = ks::files::readers::Parse(std::move(data), name, sheet);
+    std::printf("%s\n", ToJson(parsed, rows).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    return 0;
+  } catch (const ks::files::readers::ParseError& e) {
+    std::fprintf(stderr, "the file could not be read: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "csvdump: %s\n", e.what());
+    return 1;
+  }
+}
