@@ -66,14 +66,6 @@ std::string_view CellOf(const core::Rows::Row& row, int col) {
   return row[static_cast<size_t>(col)];
 }
 
-// Appends one cell to a row key: its length, a colon and the text, so that
-// keys of several cells cannot collide.
-void WriteKeyPart(std::string& key, std::string_view text) {
-  key += std::to_string(text.size());
-  key += ':';
-  key += text;
-}
-
 bool IsNormalForNear(std::string_view s) {
   if (s.empty()) return true;
   if (s.front() == ' ' || s.back() == ' ') return false;
@@ -173,11 +165,16 @@ std::string InferColumnName(std::string_view header) {
 bool IsMissingToken(std::string_view text) {
   if (text.size() > kMaxTokenBytes) return false;
   std::string lowered;
+  // The longest word, "not applicable", has 14 characters.
+  if (text.size() > 14 && IsAscii(text)) return false;
   if (IsAscii(text)) {
-    lowered.assign(text);
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    char buf[14];
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
+    std::string_view low(buf, text.size());
+    return std::find(std::begin(kMissingWords), std::end(kMissingWords), low) != std::end(kMissingWords);
   } else {
     lowered = core::LowerText(text);
   }
@@ -235,64 +232,84 @@ std::string NearKey(std::string_view text) {
 
 namespace {
 
-// Finds repeated rows without building a key per row: rows are hashed once
-// and compared cell by cell only when their hashes meet.
+// Counts the rows that repeat an earlier row, exactly and nearly, without
+// building a key per row: each row is hashed once per kind and compared cell
+// by cell only when hashes meet. Rows with equal cells are exactly the rows
+// whose length-prefixed keys are equal.
 class RepeatCounter {
  public:
-  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols, bool near)
-      : rows_(rows), cols_(cols), near_(near) {}
+  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols) : rows_(rows), cols_(cols) {}
 
-  int64_t Count() {
-    hashes_.resize(rows_.Len());
-    Set seen(rows_.Len(), Hash{this}, Eq{this});
-    int64_t repeats = 0;
-    for (size_t i = 0; i < rows_.Len(); ++i) {
-      hashes_[i] = HashRow(i);
-      if (!seen.insert(i).second) ++repeats;
+  void Count(int64_t& exact, int64_t& near) {
+    const size_t n = rows_.Len();
+    exact_hashes_.resize(n);
+    near_hashes_.resize(n);
+    Set exact_seen(n, Hash{&exact_hashes_}, Eq{this, false});
+    Set near_seen(n, Hash{&near_hashes_}, Eq{this, true});
+    exact = 0;
+    near = 0;
+    std::string scratch;
+    for (size_t i = 0; i < n; ++i) {
+      size_t h = kSeed;
+      size_t nh = kSeed;
+      for (size_t k = 0; k < cols_.size(); ++k) {
+        std::string_view cell = CellOf(rows_.Data[i], cols_[k]);
+        size_t c = CellHash(cell);
+        h = Mix(h, c);
+        if (IsNormalForNear(cell)) {
+          nh = Mix(nh, c);
+        } else {
+          scratch = NearKey(cell);
+          nh = Mix(nh, CellHash(scratch));
+        }
+      }
+      exact_hashes_[i] = h;
+      near_hashes_[i] = nh;
+      if (!exact_seen.insert(i).second) ++exact;
+      if (!near_seen.insert(i).second) ++near;
     }
-    return repeats;
   }
 
  private:
+  static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
+
+  static size_t CellHash(std::string_view cell) {
+    return absl::Hash<std::string_view>()(cell) ^ (cell.size() * 0xFF51AFD7ED558CCDull);
+  }
+  static size_t Mix(size_t h, size_t cell_hash) { return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29); }
+
   struct Hash {
-    const RepeatCounter* self;
-    size_t operator()(size_t row) const { return self->hashes_[row]; }
+    const std::vector<size_t>* hashes;
+    size_t operator()(size_t row) const { return (*hashes)[row]; }
   };
   struct Eq {
     const RepeatCounter* self;
-    bool operator()(size_t a, size_t b) const { return self->Same(a, b); }
+    bool near;
+    bool operator()(size_t a, size_t b) const { return near ? self->SameNear(a, b) : self->SameExact(a, b); }
   };
   using Set = absl::flat_hash_set<size_t, Hash, Eq>;
 
-  std::string_view Part(size_t row, size_t k, std::string& scratch) const {
-    std::string_view cell = CellOf(rows_.Data[row], cols_[k]);
-    if (!near_ || IsNormalForNear(cell)) return cell;
-    scratch = NearKey(cell);
-    return scratch;
+  bool SameExact(size_t a, size_t b) const {
+    for (int col : cols_) {
+      if (CellOf(rows_.Data[a], col) != CellOf(rows_.Data[b], col)) return false;
+    }
+    return true;
   }
 
-  size_t HashRow(size_t row) const {
-    std::string& key = key_a_;
-    key.clear();
-    std::string scratch;
-    for (size_t k = 0; k < cols_.size(); ++k) WriteKeyPart(key, Part(row, k, scratch));
-    return absl::Hash<std::string_view>()(key);
-  }
-
-  bool Same(size_t a, size_t b) const {
-    std::string sa;
-    std::string sb;
-    for (size_t k = 0; k < cols_.size(); ++k) {
-      if (Part(a, k, sa) != Part(b, k, sb)) return false;
+  bool SameNear(size_t a, size_t b) const {
+    for (int col : cols_) {
+      std::string_view x = CellOf(rows_.Data[a], col);
+      std::string_view y = CellOf(rows_.Data[b], col);
+      if (x == y) continue;
+      if (NearKey(x) != NearKey(y)) return false;
     }
     return true;
   }
 
   const core::Rows& rows_;
   const std::vector<int>& cols_;
-  bool near_;
-  std::vector<size_t> hashes_;
-  mutable std::string key_a_;
+  std::vector<size_t> exact_hashes_;
+  std::vector<size_t> near_hashes_;
 };
 
 }  // namespace
@@ -301,8 +318,9 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
   std::vector<int> cols;
   cols.reserve(columns.size());
   for (const std::string& name : columns) cols.push_back(rows.Col(name));
-  int64_t exact = RepeatCounter(rows, cols, false).Count();
-  int64_t near = RepeatCounter(rows, cols, true).Count();
+  int64_t exact = 0;
+  int64_t near = 0;
+  RepeatCounter(rows, cols).Count(exact, near);
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (exact == 0 && near == 0) {
     out["exact"] = 0;
