@@ -50,7 +50,11 @@ std::string EncodeUtf8(char32_t c) {
 }  // namespace
 
 CSVReader::CSVReader(std::string_view input, char32_t delimiter, core::TextArena& arena)
-    : input_(input), delimiter_(EncodeUtf8(delimiter)), arena_(arena) {}
+    : input_(input), delimiter_(EncodeUtf8(delimiter)), arena_(arena) {
+  stops_['\n'] = true;
+  stops_['\r'] = true;
+  stops_[static_cast<unsigned char>(delimiter_[0])] = true;
+}
 
 bool CSVReader::DelimiterAt(size_t pos) const {
   return input_.compare(pos, delimiter_.size(), delimiter_) == 0;
@@ -59,11 +63,10 @@ bool CSVReader::DelimiterAt(size_t pos) const {
 size_t CSVReader::ScanUnquoted(size_t pos, size_t end) const {
   // Lead bytes never stand inside another character, so a byte search for
   // the delimiter's first byte finds only whole characters.
-  const char first = delimiter_[0];
+  const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
   for (; pos < end; ++pos) {
-    char c = input_[pos];
-    if (c == '\n' || c == '\r') return pos;
-    if (c == first && (delimiter_.size() == 1 || DelimiterAt(pos))) return pos;
+    if (!stops_[bytes[pos]]) continue;
+    if (bytes[pos] == '\n' || bytes[pos] == '\r' || delimiter_.size() == 1 || DelimiterAt(pos)) return pos;
   }
   return end;
 }

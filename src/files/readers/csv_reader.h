@@ -25,6 +25,7 @@
 //   while (reader.Next(record)) Use(record);
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -61,6 +62,7 @@ class CSVReader {
 
   std::string_view input_;
   std::string delimiter_;  // the delimiter's UTF-8 bytes
+  std::array<bool, 256> stops_{};  // bytes that may end an unquoted stretch
   core::TextArena& arena_;
   size_t read_pos_ = 0;
   size_t line_end_ = 0;  // end of the current line (after its LF)

@@ -242,10 +242,8 @@ class RepeatCounter {
 
   void Count(int64_t& exact, int64_t& near) {
     const size_t n = rows_.Len();
-    exact_hashes_.resize(n);
-    near_hashes_.resize(n);
-    Set exact_seen(n, Hash{&exact_hashes_}, Eq{this, false});
-    Set near_seen(n, Hash{&near_hashes_}, Eq{this, true});
+    Set exact_seen(n, EntryHash{}, Eq{this, false});
+    Set near_seen(n, EntryHash{}, Eq{this, true});
     exact = 0;
     near = 0;
     std::string scratch;
@@ -263,31 +261,42 @@ class RepeatCounter {
           nh = Mix(nh, CellHash(scratch));
         }
       }
-      exact_hashes_[i] = h;
-      near_hashes_[i] = nh;
-      if (!exact_seen.insert(i).second) ++exact;
-      if (!near_seen.insert(i).second) ++near;
+      if (!exact_seen.insert(Entry{h, i}).second) {
+        // An exact repeat is a near repeat of the same earlier row.
+        ++exact;
+        ++near;
+        continue;
+      }
+      if (!near_seen.insert(Entry{nh, i}).second) ++near;
     }
   }
 
  private:
   static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
 
+  struct Entry {
+    size_t hash;
+    size_t row;
+  };
+
   static size_t CellHash(std::string_view cell) {
-    return absl::Hash<std::string_view>()(cell) ^ (cell.size() * 0xFF51AFD7ED558CCDull);
+    return absl::Hash<absl::string_view>()(absl::string_view(cell.data(), cell.size())) ^
+           (cell.size() * 0xFF51AFD7ED558CCDull);
   }
   static size_t Mix(size_t h, size_t cell_hash) { return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29); }
 
-  struct Hash {
-    const std::vector<size_t>* hashes;
-    size_t operator()(size_t row) const { return (*hashes)[row]; }
+  struct EntryHash {
+    size_t operator()(const Entry& e) const { return e.hash; }
   };
   struct Eq {
     const RepeatCounter* self;
     bool near;
-    bool operator()(size_t a, size_t b) const { return near ? self->SameNear(a, b) : self->SameExact(a, b); }
+    bool operator()(const Entry& a, const Entry& b) const {
+      if (a.hash != b.hash) return false;
+      return near ? self->SameNear(a.row, b.row) : self->SameExact(a.row, b.row);
+    }
   };
-  using Set = absl::flat_hash_set<size_t, Hash, Eq>;
+  using Set = absl::flat_hash_set<Entry, EntryHash, Eq>;
 
   bool SameExact(size_t a, size_t b) const {
     for (int col : cols_) {
@@ -308,8 +317,6 @@ class RepeatCounter {
 
   const core::Rows& rows_;
   const std::vector<int>& cols_;
-  std::vector<size_t> exact_hashes_;
-  std::vector<size_t> near_hashes_;
 };
 
 }  // namespace
