@@ -46,6 +46,9 @@ class CSVReader {
   // false once the input is exhausted (and on every later call).
   bool Next(std::vector<std::string_view>& record);
 
+  // Bytes of the input consumed so far.
+  size_t position() const { return read_pos_; }
+
  private:
   enum class State { kRecordStart, kFieldStart, kUnquoted, kQuoted, kQuoteSeen, kAfterLineEnd };
 

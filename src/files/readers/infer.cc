@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
@@ -11,6 +12,7 @@
 #include "files/core/unicode.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 
@@ -23,6 +25,7 @@ namespace {
 constexpr size_t kMaxTokenBytes = 42;
 constexpr double kKeyColumnFill = 0.9;
 constexpr double kIdBonus = 0.25;
+constexpr size_t kMaxThreads = 8;
 
 constexpr std::string_view kBooleanWords[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
 constexpr std::string_view kMissingWords[] = {
@@ -182,10 +185,11 @@ bool IsMissingToken(std::string_view text) {
 }
 
 core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
-  core::OMap out;
-  for (const std::string& name : columns) {
-    int col = rows.Col(name);
-    if (col < 0) continue;
+  // Columns are counted side by side; the result keeps the order asked for.
+  std::vector<std::optional<core::OMap>> found(columns.size());
+  ParallelFor(columns.size(), kMaxThreads, [&](size_t c) {
+    int col = rows.Col(columns[c]);
+    if (col < 0) return;
     std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
     int64_t filled = 0;
     int64_t token_cells = 0;
@@ -202,11 +206,15 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
         ++it->second;
       }
     }
-    if (tokens.empty() || token_cells == filled) continue;
+    if (tokens.empty() || token_cells == filled) return;
     std::stable_sort(tokens.begin(), tokens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     core::OMap counts;
     for (const auto& [token, count] : tokens) counts.Set(token, count);
-    out.Set(name, counts.ToValue());
+    found[c] = std::move(counts);
+  });
+  core::OMap out;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (found[c]) out.Set(columns[c], found[c]->ToValue());
   }
   return out;
 }
@@ -240,39 +248,47 @@ class RepeatCounter {
  public:
   RepeatCounter(const core::Rows& rows, const std::vector<int>& cols) : rows_(rows), cols_(cols) {}
 
-  void Count(int64_t& exact, int64_t& near) {
+  // Rows whose key (exact, or near when near is set) an earlier row had:
+  // the number of rows less the number of distinct keys. Rows are hashed in
+  // chunks and the keys counted per hash partition, all side by side.
+  int64_t Count(bool near) {
     const size_t n = rows_.Len();
-    Set exact_seen(n, EntryHash{}, Eq{this, false});
-    Set near_seen(n, EntryHash{}, Eq{this, true});
-    exact = 0;
-    near = 0;
-    std::string scratch;
-    for (size_t i = 0; i < n; ++i) {
-      size_t h = kSeed;
-      size_t nh = kSeed;
-      for (size_t k = 0; k < cols_.size(); ++k) {
-        std::string_view cell = CellOf(rows_.Data[i], cols_[k]);
-        size_t c = CellHash(cell);
-        h = Mix(h, c);
-        if (IsNormalForNear(cell)) {
-          nh = Mix(nh, c);
-        } else {
-          scratch = NearKey(cell);
-          nh = Mix(nh, CellHash(scratch));
+    std::vector<size_t> hashes(n);
+    const size_t chunks = std::min<size_t>(n / kRowsPerChunk + 1, kHashChunks);
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      std::string scratch;
+      for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
+        size_t h = kSeed;
+        for (size_t k = 0; k < cols_.size(); ++k) {
+          std::string_view cell = CellOf(rows_.Data[i], cols_[k]);
+          if (near && !IsNormalForNear(cell)) {
+            scratch = NearKey(cell);
+            cell = scratch;
+          }
+          h = Mix(h, CellHash(cell));
         }
+        hashes[i] = h;
       }
-      if (!exact_seen.insert(Entry{h, i}).second) {
-        // An exact repeat is a near repeat of the same earlier row.
-        ++exact;
-        ++near;
-        continue;
+    });
+    const size_t partitions = n < kRowsPerChunk ? 1 : kPartitions;
+    std::vector<size_t> distinct(partitions);
+    ParallelFor(partitions, kMaxThreads, [&](size_t part) {
+      Set seen(n / partitions + 1, EntryHash{}, Eq{this, near});
+      for (size_t i = 0; i < n; ++i) {
+        if ((hashes[i] >> 40) % partitions == part) seen.insert(Entry{hashes[i], i});
       }
-      if (!near_seen.insert(Entry{nh, i}).second) ++near;
-    }
+      distinct[part] = seen.size();
+    });
+    size_t total = 0;
+    for (size_t d : distinct) total += d;
+    return static_cast<int64_t>(n - total);
   }
 
  private:
   static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
+  static constexpr size_t kRowsPerChunk = 16384;
+  static constexpr size_t kHashChunks = 64;
+  static constexpr size_t kPartitions = 16;
 
   struct Entry {
     size_t hash;
@@ -325,9 +341,8 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
   std::vector<int> cols;
   cols.reserve(columns.size());
   for (const std::string& name : columns) cols.push_back(rows.Col(name));
-  int64_t exact = 0;
-  int64_t near = 0;
-  RepeatCounter(rows, cols).Count(exact, near);
+  int64_t exact = RepeatCounter(rows, cols).Count(false);
+  int64_t near = RepeatCounter(rows, cols).Count(true);
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (exact == 0 && near == 0) {
     out["exact"] = 0;
@@ -336,28 +351,35 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
     return out;
   }
   auto n = static_cast<double>(rows.Len());
+  struct ColumnFigures {
+    size_t non_blank = 0;
+    size_t distinct = 0;
+  };
+  std::vector<ColumnFigures> figures(cols.size());
+  ParallelFor(cols.size(), kMaxThreads, [&](size_t k) {
+    absl::flat_hash_set<absl::string_view> distinct;
+    for (const core::Rows::Row& row : rows.Data) {
+      std::string_view cell = TrimSpace(CellOf(row, cols[k]));
+      if (cell.empty()) continue;
+      ++figures[k].non_blank;
+      distinct.insert(absl::string_view(cell.data(), cell.size()));
+    }
+    figures[k].distinct = distinct.size();
+  });
   int best = -1;
   double best_score = 0;
   size_t best_distinct = 0;
   for (size_t k = 0; k < cols.size(); ++k) {
-    absl::flat_hash_set<std::string_view> distinct;
-    size_t non_blank = 0;
-    for (const core::Rows::Row& row : rows.Data) {
-      std::string_view cell = TrimSpace(CellOf(row, cols[k]));
-      if (cell.empty()) continue;
-      ++non_blank;
-      distinct.insert(cell);
-    }
-    if (static_cast<double>(non_blank) < kKeyColumnFill * n) continue;
-    double score = static_cast<double>(distinct.size()) / n;
+    if (static_cast<double>(figures[k].non_blank) < kKeyColumnFill * n) continue;
+    double score = static_cast<double>(figures[k].distinct) / n;
     std::string name = core::LowerText(TrimSpace(columns[k]));
     std::replace(name.begin(), name.end(), ' ', '_');
     if (name.size() >= 2 && name.compare(name.size() - 2, 2, "id") == 0) score += kIdBonus;
-    if (distinct.size() >= rows.Len()) continue;
+    if (figures[k].distinct >= rows.Len()) continue;
     if (best < 0 || score > best_score) {
       best = static_cast<int>(k);
       best_score = score;
-      best_distinct = distinct.size();
+      best_distinct = figures[k].distinct;
     }
   }
   out["exact"] = exact;

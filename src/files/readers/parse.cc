@@ -15,12 +15,15 @@
 #include "files/readers/errors.h"
 #include "files/readers/infer.h"
 #include "files/readers/number.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 namespace {
 
 constexpr int64_t kProgressEvery = 5000;
 constexpr size_t kTypeSampleRows = 200;
+// Threads one parse may use for its column-wise steps.
+constexpr size_t kMaxThreads = 8;
 
 struct Registered {
   FormatReader reader;
@@ -76,7 +79,16 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
   std::vector<std::string_view> record;
   while (reader.Next(record)) {
     rows.AddRowViews(record);
-    if (rows.size() % kProgressEvery == 0) progress.Update(static_cast<int64_t>(rows.size()), "");
+    if (rows.size() % kProgressEvery == 0) {
+      progress.Update(static_cast<int64_t>(rows.size()), "");
+      if (rows.size() == kProgressEvery && reader.position() > 0) {
+        // Size the row list once from the first records instead of growing
+        // (and copying) it many times over.
+        double scale = static_cast<double>(view.size()) / static_cast<double>(reader.position()) * 1.1;
+        rows.Reserve(static_cast<size_t>(static_cast<double>(rows.size()) * scale),
+                     static_cast<size_t>(static_cast<double>(rows.cell_count()) * scale));
+      }
+    }
   }
   return rows;
 }
@@ -163,26 +175,29 @@ std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
 
 std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file, bool not_delimited,
                                                  const std::optional<core::OMap>& native_types) {
-  std::vector<core::ColumnDecimals> out;
-  std::vector<std::string_view> cells;
-  for (size_t col = 0; col < rows.Cols.size(); ++col) {
+  // Columns are decided on threads of their own: each touches only its own
+  // cells and keeps rewritten texts in an arena of its own.
+  std::vector<std::optional<core::ColumnDecimals>> decided(rows.Cols.size());
+  std::vector<std::shared_ptr<core::TextArena>> arenas(rows.Cols.size());
+  ParallelFor(rows.Cols.size(), kMaxThreads, [&](size_t col) {
     const std::string& name = rows.Cols[col];
     if (native_types) {
       const nlohmann::ordered_json* declared = native_types->Get(name);
       if (declared != nullptr && declared->is_string() &&
           NormaliseNativeType(declared->get<std::string>(), "VARCHAR") != "VARCHAR") {
-        continue;
+        return;
       }
     }
-    cells.clear();
+    std::vector<std::string_view> cells;
+    cells.reserve(rows.Len());
     for (const core::Rows::Row& row : rows.Data) cells.push_back(col < row.size() ? row[col] : std::string_view());
     core::DecimalDecision decision = DecideDecimals(cells, semicolon_file, not_delimited);
-    if (decision.Convention.empty()) continue;
+    if (decision.Convention.empty()) return;
     core::ColumnDecimals entry;
     static_cast<core::DecimalDecision&>(entry) = decision;
     entry.Column = name;
     if (decision.Convention == "comma") {
-      std::string_view example;
+      auto arena = std::make_shared<core::TextArena>();
       int example_rank = -1;
       for (core::Rows::Row& row : rows.Data) {
         if (col >= row.size()) continue;
@@ -192,16 +207,21 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
         ++entry.Rewritten;
         int rank = ExampleRank(before);
         if (example_rank < 0 || rank > example_rank) {
-          example = before;
           example_rank = rank;
           entry.Example = core::TrimSpace(before);
           entry.ExampleRead = core::TrimSpace(after);
         }
-        row[col] = rows.Keep(after);
+        row[col] = arena->Copy(after);
       }
-      if (entry.Rewritten == 0) continue;
+      arenas[col] = std::move(arena);
+      if (entry.Rewritten == 0) return;
     }
-    out.push_back(std::move(entry));
+    decided[col] = std::move(entry);
+  });
+  std::vector<core::ColumnDecimals> out;
+  for (size_t col = 0; col < decided.size(); ++col) {
+    if (arenas[col]) rows.arena().Keep(arenas[col]);
+    if (decided[col]) out.push_back(std::move(*decided[col]));
   }
   return out;
 }
