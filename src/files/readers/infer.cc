@@ -186,9 +186,14 @@ bool IsMissingToken(std::string_view text) {
 
 core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
   // Columns are counted side by side; the result keeps the order asked for.
+  // Positions are looked up first, on this thread (the lookup may build the
+  // name index).
+  std::vector<int> positions;
+  positions.reserve(columns.size());
+  for (const std::string& name : columns) positions.push_back(rows.Col(name));
   std::vector<std::optional<core::OMap>> found(columns.size());
   ParallelFor(columns.size(), kMaxThreads, [&](size_t c) {
-    int col = rows.Col(columns[c]);
+    int col = positions[c];
     if (col < 0) return;
     std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
     int64_t filled = 0;

@@ -22,8 +22,9 @@ namespace {
 
 constexpr int64_t kProgressEvery = 5000;
 constexpr size_t kTypeSampleRows = 200;
-// Threads one parse may use for its column-wise steps.
+// Threads one parse may use for its column-wise and row-wise steps.
 constexpr size_t kMaxThreads = 8;
+constexpr size_t kRowsPerChunk = 16384;
 
 struct Registered {
   FormatReader reader;
@@ -295,7 +296,10 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   progress.Stage("rows", static_cast<int64_t>(w));
   core::Rows rows(cols);
   rows.arena().Keep(raw.shared_arena());
-  rows.Data.reserve(w);
+  // First the rows to keep, in order, with the blank and ragged counts; then
+  // the kept rows are laid out under the distinct names side by side.
+  std::vector<size_t> kept;
+  kept.reserve(w);
   for (size_t k = 0; k < w; ++k) {
     if (static_cast<int64_t>(k) % kProgressEvery == 0) progress.Update(static_cast<int64_t>(k), "");
     auto row = raw[header_index + 1 + k];
@@ -304,13 +308,23 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
       continue;
     }
     if (row.size() != header.size()) {
-      parsed.RaggedIndexes.push_back(static_cast<int64_t>(rows.Data.size()));
+      parsed.RaggedIndexes.push_back(static_cast<int64_t>(kept.size()));
       ++(row.size() < header.size() ? parsed.RaggedShort : parsed.RaggedLong);
     }
-    core::Rows::Row cells(d);
-    for (size_t p = 0; p < header.size(); ++p) cells[position[p]] = p < row.size() ? row[p] : std::string_view();
-    rows.Data.push_back(std::move(cells));
+    kept.push_back(header_index + 1 + k);
   }
+  rows.Data.resize(kept.size());
+  const size_t chunks = kept.size() / kRowsPerChunk + 1;
+  ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+    for (size_t i = chunk * kept.size() / chunks; i < (chunk + 1) * kept.size() / chunks; ++i) {
+      auto row = raw[kept[i]];
+      core::Rows::Row& cells = rows.Data[i];
+      cells.resize(d);
+      // Cells beyond the header are dropped; a missing cell reads as empty.
+      for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
+    }
+  });
+  raw = core::RowList();  // the cells live on in the rows; the list itself is no longer needed
 
   if (!delimiter.confident) {
     parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +
