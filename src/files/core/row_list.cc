@@ -14,6 +14,15 @@ void RowList::CutRows(size_t width) {
   cells_.resize(out);
 }
 
+void RowList::Append(RowList&& other) {
+  arena_->Keep(other.arena_);
+  size_t offset = cells_.size();
+  cells_.insert(cells_.end(), other.cells_.begin(), other.cells_.end());
+  starts_.reserve(starts_.size() + other.starts_.size());
+  for (size_t start : other.starts_) starts_.push_back(start + offset);
+  other = RowList();
+}
+
 void RowList::Truncate(size_t count) {
   if (count >= starts_.size()) return;
   cells_.resize(starts_[count]);

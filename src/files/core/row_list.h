@@ -66,6 +66,10 @@ class RowList {
   // Drops every row from index `count` on. REQUIRES: count <= size().
   void Truncate(size_t count);
 
+  // Moves every row of other to the end of this list; other's arena is kept
+  // alive with this one.
+  void Append(RowList&& other);
+
   void Reserve(size_t rows, size_t cells) {
     starts_.reserve(rows);
     cells_.reserve(cells);

@@ -214,6 +214,8 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
 
 bool CSVReader::Next(std::vector<std::string_view>& record) {
   record.clear();
+  record_start_ = read_pos_;
+  record_cut_ = false;
   has_chars_ = false;
   copied_ = false;
   buffer_.clear();
@@ -222,6 +224,7 @@ bool CSVReader::Next(std::vector<std::string_view>& record) {
   for (;;) {
     if (read_pos_ >= input_.size()) {
       if (has_chars_ || state_ == State::kQuoted) {
+        record_cut_ = state_ == State::kQuoted;
         SaveField(record);
         state_ = State::kRecordStart;
         return true;

@@ -48,6 +48,11 @@ class CSVReader {
 
   // Bytes of the input consumed so far.
   size_t position() const { return read_pos_; }
+  // Where the record last returned by Next began.
+  size_t record_start() const { return record_start_; }
+  // True when that record was ended by the end of the input inside a quoted
+  // field rather than by a line end (in a longer input it would go on).
+  bool record_cut() const { return record_cut_; }
 
  private:
   enum class State { kRecordStart, kFieldStart, kUnquoted, kQuoted, kQuoteSeen, kAfterLineEnd };
@@ -68,6 +73,8 @@ class CSVReader {
   std::array<bool, 256> stops_{};  // bytes that may end an unquoted stretch
   core::TextArena& arena_;
   size_t read_pos_ = 0;
+  size_t record_start_ = 0;
+  bool record_cut_ = false;
   size_t line_end_ = 0;  // end of the current line (after its LF)
   State state_ = State::kRecordStart;
 

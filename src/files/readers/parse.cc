@@ -9,13 +9,13 @@
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
-#include "files/readers/csv_reader.h"
 #include "files/readers/detect.h"
 #include "files/readers/encoding.h"
 #include "files/readers/errors.h"
 #include "files/readers/infer.h"
 #include "files/readers/number.h"
 #include "files/readers/parallel.h"
+#include "files/readers/tokenize.h"
 
 namespace ks::files::readers {
 namespace {
@@ -68,30 +68,6 @@ int ExampleRank(std::string_view text) {
   while (!decimals.empty() && decimals.front() == '0') decimals.remove_prefix(1);
   while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
   return decimals.empty() ? 1 : 2;
-}
-
-// Tokenizes the decoded text into rows whose cells point into it.
-core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress) {
-  core::RowList rows;
-  std::string_view view = rows.arena().Adopt(std::move(text));
-  progress.Stage("read", static_cast<int64_t>(std::count(view.begin(), view.end(), '\n')) + 1);
-  core::DecodedChar first = core::DecodeUtf8(delimiter, 0);
-  CSVReader reader(view, first.ch, rows.arena());
-  std::vector<std::string_view> record;
-  while (reader.Next(record)) {
-    rows.AddRowViews(record);
-    if (rows.size() % kProgressEvery == 0) {
-      progress.Update(static_cast<int64_t>(rows.size()), "");
-      if (rows.size() == kProgressEvery && reader.position() > 0) {
-        // Size the row list once from the first records instead of growing
-        // (and copying) it many times over.
-        double scale = static_cast<double>(view.size()) / static_cast<double>(reader.position()) * 1.1;
-        rows.Reserve(static_cast<size_t>(static_cast<double>(rows.size()) * scale),
-                     static_cast<size_t>(static_cast<double>(rows.cell_count()) * scale));
-      }
-    }
-  }
-  return rows;
 }
 
 }  // namespace
