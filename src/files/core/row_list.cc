@@ -15,7 +15,7 @@ void RowList::CutRows(size_t width) {
 }
 
 void RowList::Append(RowList&& other) {
-  arena_->Keep(other.arena_);
+  arena().Keep(other.arena_);
   size_t offset = cells_.size();
   cells_.insert(cells_.end(), other.cells_.begin(), other.cells_.end());
   starts_.reserve(starts_.size() + other.starts_.size());

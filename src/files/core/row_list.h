@@ -37,7 +37,7 @@ class RowList {
 
   // Appends a cell to the last row, copying its bytes into the arena.
   // REQUIRES: AddRow was called at least once.
-  void AddCell(std::string_view text) { cells_.push_back(arena_->Copy(text)); }
+  void AddCell(std::string_view text) { cells_.push_back(arena().Copy(text)); }
 
   // Appends a cell without copying.
   // REQUIRES: the bytes live as long as this list (for example inside a
@@ -75,7 +75,10 @@ class RowList {
     cells_.reserve(cells);
   }
 
-  TextArena& arena() { return *arena_; }
+  TextArena& arena() {
+    if (!arena_) arena_ = std::make_shared<TextArena>();  // a moved-from list
+    return *arena_;
+  }
   const std::shared_ptr<TextArena>& shared_arena() const { return arena_; }
 
  private:

@@ -62,7 +62,7 @@ int64_t Rows::RowNum(size_t i) const {
 
 Rows Rows::Select(std::span<const size_t> indexes) const {
   Rows out;
-  out.arena_->Keep(arena_);
+  out.arena().Keep(arena_);
   out.Cols = Cols;
   out.idx_ = idx_;
   out.Data.reserve(indexes.size());

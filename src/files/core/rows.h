@@ -92,8 +92,11 @@ class Rows {
   // Appends a row, copying its cells into the arena.
   void AddRow(std::initializer_list<std::string_view> cells);
   // Copies text into the arena and returns the view to store in Data.
-  std::string_view Keep(std::string_view text) { return arena_->Copy(text); }
-  TextArena& arena() { return *arena_; }
+  std::string_view Keep(std::string_view text) { return arena().Copy(text); }
+  TextArena& arena() {
+    if (!arena_) arena_ = std::make_shared<TextArena>();  // a moved-from table
+    return *arena_;
+  }
   const std::shared_ptr<TextArena>& shared_arena() const { return arena_; }
   // Rebuilds the name index from Cols.
   void BuildIndex() const;

@@ -84,5 +84,17 @@ TEST(Rows, AddColumnOnEmptyTableAddsTheNameOnly) {
   EXPECT_EQ(rows.Get(0, "c"), "y");
 }
 
+TEST(Rows, MovedFromTableStaysUsable) {
+  Rows source = RepeatedNames();
+  Rows target = std::move(source);
+  source = Rows({"z"});
+  source.AddRow({"1"});
+  EXPECT_EQ(source.Get(0, "z"), "1");
+  EXPECT_EQ(target.Get(2, "b"), "8");
+  Rows moved = std::move(target);
+  target.AddColumn("n", "v");  // NOLINT: exercising a moved-from table on purpose
+  EXPECT_EQ(target.Len(), 0u);
+}
+
 }  // namespace
 }  // namespace ks::files::core
