@@ -106,6 +106,48 @@ std::string_view CutUtf8(std::string_view s, size_t max_bytes) {
   return s.substr(0, cut);
 }
 
+std::string_view TrimAsciiSpace(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+namespace {
+
+// Go's unicode.IsSpace.
+bool IsUnicodeSpace(char32_t c) {
+  switch (c) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::string_view TrimSpace(std::string_view s) {
+  while (!s.empty()) {
+    size_t size;
+    if (!IsUnicodeSpace(DecodeRune(s, &size))) break;
+    s.remove_prefix(size);
+  }
+  while (!s.empty()) {
+    size_t start = s.size() - 1;
+    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    size_t size;
+    const char32_t c = DecodeRune(s.substr(start), &size);
+    if (start + size != s.size() || !IsUnicodeSpace(c)) break;
+    s.remove_suffix(size);
+  }
+  return s;
+}
+
 namespace {
 
 // Go's strconv.IsPrint: letters, marks, numbers, punctuation, symbols and the ASCII space.

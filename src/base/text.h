@@ -29,6 +29,12 @@ std::string ToValidUtf8(std::string_view s);
 // The longest prefix of `s` of at most `max_bytes` bytes that does not end inside a character.
 std::string_view CutUtf8(std::string_view s, size_t max_bytes);
 
+// `s` without ASCII white space (space, \t, \n, \v, \f, \r) at either end.
+std::string_view TrimAsciiSpace(std::string_view s);
+
+// `s` without Unicode white space at either end (Go's strings.TrimSpace).
+std::string_view TrimSpace(std::string_view s);
+
 // Double-quoted Go string literal (strconv.Quote): escapes quotes, backslashes, control and
 // non-printable characters; invalid bytes as \xNN.
 std::string Quote(std::string_view s);

@@ -65,3 +65,20 @@ TEST(Text, AppendUtf8ReplacesSurrogates) {
 
 }  // namespace
 }  // namespace ks
+
+namespace ks {
+namespace {
+
+TEST(Text, Trimming) {
+  EXPECT_EQ(TrimAsciiSpace(" \t a b \r\n"), "a b");
+  EXPECT_EQ(TrimAsciiSpace("   "), "");
+  EXPECT_EQ(TrimAsciiSpace("\xC2\xA0x"), "\xC2\xA0x");  // not ASCII space
+  EXPECT_EQ(TrimSpace("\xC2\xA0\xE3\x80\x80 x y\xE2\x80\xA8\t"), "x y");
+  EXPECT_EQ(TrimSpace(" na\xC3\xAFve "), "na\xC3\xAFve");
+  EXPECT_EQ(TrimSpace("\xE2\x80\x8B"), "\xE2\x80\x8B");  // zero-width space is not white space
+  EXPECT_EQ(TrimSpace("a\xff"), "a\xff");
+  EXPECT_EQ(TrimSpace(""), "");
+}
+
+}  // namespace
+}  // namespace ks

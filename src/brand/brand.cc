@@ -1,0 +1,301 @@
+#include "brand/brand.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/str_join.h"
+#include "base/strings.h"
+#include "base/embedded.h"
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/text.h"
+#include "brand/internal.h"
+#include "nlohmann/json.hpp"
+
+namespace ks::brand {
+namespace {
+
+using nlohmann::json;
+
+const char* JsonKind(const json& value) {
+  switch (value.type()) {
+    case json::value_t::object: return "object";
+    case json::value_t::array: return "array";
+    case json::value_t::string: return "string";
+    case json::value_t::boolean: return "bool";
+    case json::value_t::null: return "null";
+    default: return "number";
+  }
+}
+
+// Strict decoding: every key must be one the record has, every value of the right kind.
+// A null value leaves the field as it is, as a JSON decoder into a record does.
+class Decoder {
+ public:
+  explicit Decoder(const json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+  void Known(std::initializer_list<std::string_view> keys) {
+    for (const auto& [key, value] : object_.items()) {
+      bool found = false;
+      for (std::string_view known : keys) found = found || known == key;
+      if (!found) throw InvalidArgument(ks::StrCat("json: unknown field ", Quote(key)));
+    }
+  }
+
+  void Text(std::string_view key, std::string& out) {
+    const json* value = Find(key);
+    if (value == nullptr) return;
+    if (!value->is_string()) Mismatch(key, *value, "string");
+    out = value->get<std::string>();
+  }
+
+  void Flag(std::string_view key, bool& out) {
+    const json* value = Find(key);
+    if (value == nullptr) return;
+    if (!value->is_boolean()) Mismatch(key, *value, "bool");
+    out = value->get<bool>();
+  }
+
+  // An object member; nullptr when absent or null.
+  const json* Object(std::string_view key) {
+    const json* value = Find(key);
+    if (value != nullptr && !value->is_object()) Mismatch(key, *value, "object");
+    return value;
+  }
+
+  void TextMap(std::string_view key, std::map<std::string, std::string>& out) {
+    const json* value = Object(key);
+    if (value == nullptr) return;
+    for (const auto& [token, colour] : value->items()) {
+      if (!colour.is_string()) Mismatch(ks::StrCat(key, ".", token), colour, "string");
+      out[token] = colour.get<std::string>();
+    }
+  }
+
+  std::string Path(std::string_view key) const {
+    return path_.empty() ? std::string(key) : ks::StrCat(path_, ".", key);
+  }
+
+ private:
+  const json* Find(std::string_view key) const {
+    auto it = object_.find(std::string(key));
+    if (it == object_.end() || it->is_null()) return nullptr;
+    return &*it;
+  }
+
+  [[noreturn]] void Mismatch(std::string_view key, const json& value, std::string_view want) const {
+    throw InvalidArgument(ks::StrCat("json: cannot unmarshal ", JsonKind(value),
+                                       " into brand field ", Path(key), " of type ", want));
+  }
+
+  const json& object_;
+  std::string path_;
+};
+
+Brand Decode(std::string_view bytes) {
+  json root;
+  try {
+    // Reads the first JSON value only; what follows it is not looked at.
+    std::istringstream in{std::string(bytes)};
+    in >> root;
+  } catch (const json::exception& e) {
+    throw InvalidArgument(ks::StrCat("json: ", e.what()));
+  }
+  if (!root.is_object()) {
+    throw InvalidArgument(ks::StrCat("json: cannot unmarshal ", JsonKind(root), " into brand"));
+  }
+  Brand b;
+  Decoder top(root, "");
+  top.Known({"id", "product", "product_versioned", "short_name", "company", "website", "support",
+             "executable", "app_name", "bundle_id", "package_prefix", "file_prefix", "file_stem",
+             "backup_prefix", "data_folder", "data_folder_linux", "service", "colours",
+             "logo_in_header"});
+  top.Text("id", b.ID);
+  top.Text("product", b.Product);
+  top.Text("product_versioned", b.ProductVersioned);
+  top.Text("short_name", b.ShortName);
+  top.Text("company", b.Company);
+  top.Text("website", b.Website);
+  if (const json* support = top.Object("support")) {
+    Decoder d(*support, "support");
+    d.Known({"email", "phone", "url"});
+    d.Text("email", b.Support.Email);
+    d.Text("phone", b.Support.Phone);
+    d.Text("url", b.Support.URL);
+  }
+  top.Text("executable", b.Executable);
+  top.Text("app_name", b.AppName);
+  top.Text("bundle_id", b.BundleID);
+  top.Text("package_prefix", b.PackagePrefix);
+  top.Text("file_prefix", b.FilePrefix);
+  top.Text("file_stem", b.FileStem);
+  top.Text("backup_prefix", b.BackupPrefix);
+  top.Text("data_folder", b.DataFolder);
+  top.Text("data_folder_linux", b.DataFolderLinux);
+  if (const json* service = top.Object("service")) {
+    Decoder d(*service, "service");
+    d.Known({"name", "display_name", "description", "launchd_label", "systemd_unit", "unix_user",
+             "linux_config_dir"});
+    d.Text("name", b.Service.Name);
+    d.Text("display_name", b.Service.DisplayName);
+    d.Text("description", b.Service.Description);
+    d.Text("launchd_label", b.Service.LaunchdLabel);
+    d.Text("systemd_unit", b.Service.SystemdUnit);
+    d.Text("unix_user", b.Service.UnixUser);
+    d.Text("linux_config_dir", b.Service.LinuxConfigDir);
+  }
+  if (const json* colours = top.Object("colours")) {
+    Decoder d(*colours, "colours");
+    d.Known({"light", "dark"});
+    d.TextMap("light", b.Colours.Light);
+    d.TextMap("dark", b.Colours.Dark);
+  }
+  top.Flag("logo_in_header", b.LogoInHeader);
+  return b;
+}
+
+constexpr std::string_view kAssetNames[] = {"brand.json", "logo.svg", "tray.png", "tray.ico",
+                                            "tray-template.png"};
+constexpr std::string_view kRequiredAssets[] = {"logo.svg", "tray.png", "tray.ico"};
+
+const internal::LoadedAssets& LoadedBrand() {
+  static const internal::LoadedAssets* loaded = [] {
+    try {
+      return new internal::LoadedAssets(internal::LoadBrand([](std::string_view name) {
+        return Embedded(ks::StrCat("default/", name));
+      }));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      std::exit(1);
+    }
+  }();
+  return *loaded;
+}
+
+}  // namespace
+
+Brand Parse(std::string_view bytes) {
+  Brand b;
+  try {
+    b = Decode(bytes);
+  } catch (const std::exception& e) {
+    throw InvalidArgument(ks::StrCat("brand file: ", e.what()));
+  }
+  if (auto problems = b.Validate()) throw InvalidArgument(*problems);
+  return b;
+}
+
+namespace internal {
+
+LoadedAssets LoadBrand(const AssetReader& read) {
+  LoadedAssets out;
+  for (std::string_view name : kAssetNames) {
+    if (auto bytes = read(name)) out.assets.emplace(std::string(name), *bytes);
+  }
+  auto json_it = out.assets.find("brand.json");
+  std::string_view json_bytes = json_it == out.assets.end() ? std::string_view() : json_it->second;
+  try {
+    out.brand = Parse(json_bytes);
+  } catch (const std::exception& e) {
+    throw InvalidArgument(ks::StrCat("the brand built into this program is damaged: ", e.what()));
+  }
+  for (std::string_view name : kRequiredAssets) {
+    if (!out.assets.contains(name)) {
+      throw InvalidArgument(ks::StrCat("the brand built into this program has no ", name));
+    }
+  }
+  return out;
+}
+
+}  // namespace internal
+
+const Brand& Current() { return LoadedBrand().brand; }
+
+std::string_view Asset(std::string_view name) {
+  const auto& assets = LoadedBrand().assets;
+  auto it = assets.find(name);
+  return it == assets.end() ? std::string_view() : it->second;
+}
+
+std::string Product() { return Current().Product; }
+std::string ProductVersioned() { return Current().ProductVersioned; }
+std::string App() { return Current().AppName + ".app"; }
+
+const Brand& DefaultNames() {
+  static const Brand* names = [] {
+    auto* b = new Brand;
+    b->Executable = "Kestrane";
+    b->BundleID = std::string(internal::kDefaultBundleID);
+    b->PackagePrefix = "Kestrane3";
+    b->FileStem = "kestrane";
+    b->DataFolder = "Kestrane3";
+    b->DataFolderLinux = "kestrane-3";
+    b->Service.Name = "Kestrane3";
+    b->Service.LaunchdLabel = std::string(internal::kDefaultLaunchdLabel);
+    b->Service.SystemdUnit = "kestrane-3";
+    return b;
+  }();
+  return *names;
+}
+
+bool Brand::IsDefault() const { return ID == kDefaultID; }
+
+std::string Brand::SupportLine() const {
+  std::vector<std::string> parts;
+  for (const std::string* part : {&Support.Email, &Support.Phone, &Support.URL}) {
+    if (!part->empty()) parts.push_back(*part);
+  }
+  return absl::StrJoin(parts, " \xC2\xB7 ");
+}
+
+std::string Brand::CSS() const {
+  if (Colours.Light.empty() && Colours.Dark.empty()) return "";
+  std::string out = "/* The brand's colours (internal/brand). */\n";
+  auto block = [&out](std::string_view selector, const std::map<std::string, std::string>& theme) {
+    if (theme.empty()) return;
+    ks::StrAppend(&out, selector, " {\n");
+    for (const auto& [token, value] : theme) ks::StrAppend(&out, "  ", token, ": ", value, ";\n");
+    out += "}\n";
+  };
+  block(":root", Colours.Light);
+  block(":root[data-theme='dark']", Colours.Dark);
+  return out;
+}
+
+brand::Public Brand::Public() const {
+  brand::Public p;
+  p.ID = ID;
+  p.Product = Product;
+  p.ProductVersioned = ProductVersioned;
+  p.ShortName = ShortName;
+  p.Company = Company;
+  p.Website = Website;
+  p.Support = Support;
+  p.Executable = Executable;
+  if (LogoInHeader) p.LogoURL = "/brand/logo.svg";
+  if (!CSS().empty()) p.CSSURL = "/brand/colours.css";
+  p.Default = IsDefault();
+  return p;
+}
+
+std::string Public::ToJson() const {
+  nlohmann::ordered_json out;
+  out["id"] = ID;
+  out["product"] = Product;
+  out["product_versioned"] = ProductVersioned;
+  out["short_name"] = ShortName;
+  out["company"] = Company;
+  if (!Website.empty()) out["website"] = Website;
+  out["support"] = {{"email", Support.Email}, {"phone", Support.Phone}, {"url", Support.URL}};
+  out["executable"] = Executable;
+  if (!LogoURL.empty()) out["logo_url"] = LogoURL;
+  if (!CSSURL.empty()) out["css_url"] = CSSURL;
+  out["default"] = Default;
+  return ks::ToJson(out);
+}
+
+}  // namespace ks::brand

@@ -1,0 +1,158 @@
+#include "cli/dispatch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include "absl/strings/str_join.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "brand/brand.h"
+#include "cli/release_key.h"
+#include "cli/signals.h"
+#include "settings/settings.h"
+
+#ifndef KS_VERSION
+#define KS_VERSION "0.0.0-dev"
+#endif
+
+namespace ks::cli {
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void VersionCommand(const Invocation&, Console& console, const Context&) {
+  console.Out() << brand::Product() << " " << VersionText() << "\n" << ReleaseKeyLine() << "\n";
+}
+
+// The commands built into this program. The others of CommandNames() are recognised but
+// not available yet.
+const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
+  static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
+      {"version", VersionCommand},
+  };
+  return *table;
+}
+
+// Commands whose failure is a start failure of an edition rather than a console command's.
+bool IsStartCommand(const Invocation& inv) {
+  return inv.command == "desktop" || inv.command == "serve" ||
+         (inv.command == "manage" && inv.second.empty());
+}
+
+std::string ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+std::ostream& StdConsole::Out() { return std::cout; }
+std::ostream& StdConsole::Err() { return std::cerr; }
+
+std::string VersionText() { return KS_VERSION; }
+
+const std::vector<std::string>& CommandNames() {
+  static const auto* names = new std::vector<std::string>{
+      "serve",   "manage", "reset-admin", "service", "restore", "upgrade",
+      "verify",  "verify-package", "install", "uninstall", "version"};
+  return *names;
+}
+
+CommandFunc FindCommand(std::string_view word) {
+  auto it = BuiltCommands().find(word);
+  return it == BuiltCommands().end() ? nullptr : it->second;
+}
+
+int Run(const std::vector<std::string>& args, Console& console) {
+  const brand::Brand& b = brand::Current();
+  ParseOutcome parsed = ParseCommandLine(args, b.Executable, b.FileStem);
+  if (parsed.exit_code) {
+    console.Err() << parsed.message;
+    console.Err().flush();
+    return *parsed.exit_code;
+  }
+  const Invocation& inv = parsed.invocation;
+  const auto& names = CommandNames();
+  bool known = inv.command == "desktop" ||
+               std::find(names.begin(), names.end(), inv.command) != names.end();
+  if (!known) {
+    console.Err() << "unknown command " << Quote(inv.command) << " (" << absl::StrJoin(names, ", ")
+                  << "; nothing for the desktop edition)\n";
+    console.Err().flush();
+    return kExitUsage;
+  }
+
+  std::string error;
+  try {
+    CommandFunc command = FindCommand(inv.command);
+    if (!command) {
+      throw Unavailable(ks::StrCat("the ", inv.command, " command is not available in this build"));
+    }
+    if (IsStartCommand(inv)) {
+      InterruptContext interrupt;
+      command(inv, console, interrupt.context());
+    } else {
+      command(inv, console, Context());
+    }
+    console.Out().flush();
+    return 0;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  console.Out().flush();
+  if (!IsStartCommand(inv)) {
+    console.Err() << inv.command << ": " << error << "\n";
+    console.Err().flush();
+    return kExitFailed;
+  }
+  console.Err() << "\n" << b.Product << " could not start: " << error << "\n";
+  console.Err().flush();
+  if (inv.command == "desktop") {
+    console.ShowStartError(ks::StrCat(b.Product, " could not start"), error);
+    console.PauseBeforeExit();
+  }
+  return kExitFailed;
+}
+
+std::string ServerSettingsFile(std::string_view config) {
+  if (!config.empty()) return std::string(config);
+  const char* env = std::getenv("KS_CONFIG");
+  if (env != nullptr && *env != '\0') return env;
+  std::string exe = ExecutablePath();
+  if (exe.empty()) return "";
+  return (std::filesystem::path(exe).parent_path() / brand::Current().SettingsFile()).string();
+}
+
+DataDirChoice DataDirFor(std::string_view config) {
+  DataDirChoice choice;
+  choice.settingsFile = ServerSettingsFile(config);
+  choice.dataDir = FileExists(choice.settingsFile) ? settings::ServerDataDir()
+                                                   : settings::DesktopDataDir();
+  if (auto dir = settings::Lookup(choice.settingsFile, "KS_DATA_DIR")) choice.dataDir = *dir;
+  return choice;
+}
+
+bool IsSignInLink(std::string_view text) {
+  constexpr std::string_view kPrefix = "/api/auth/link?code=";
+  constexpr size_t kCodeDigits = 64;
+  if (!text.starts_with(kPrefix) || text.size() != kPrefix.size() + kCodeDigits) return false;
+  for (char c : text.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace ks::cli

@@ -1,0 +1,149 @@
+#include "files/ask/gate.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_format.h"
+#include "files/ask/gate_internal.h"
+#include "files/ask/pycompat.h"
+
+namespace ks::files::ask {
+namespace {
+
+std::string_view Str(const nlohmann::json& obj, std::string_view key) {
+  const auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+bool IsRecursiveCte(const nlohmann::json& value) {
+  if (!value.is_object()) return false;
+  const auto query = value.find("query");
+  if (query == value.end() || !query->is_object()) return false;
+  const auto node = query->find("node");
+  return node != query->end() && node->is_object() && Str(*node, "type") == "RECURSIVE_CTE_NODE";
+}
+
+UnsafeQueryError CouldNotCheck(std::string_view reason) {
+  return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", reason));
+}
+
+}  // namespace
+
+Verdict ValidateSelectOnly(std::string_view query) {
+  Verdict v = ValidatePython(query);
+  if (!v.ok()) return v;
+  if (auto r = ValidateDuckDB(v.cleaned, Parser())) {
+    v.refusal = std::move(r);
+    v.cleaned.clear();
+  }
+  return v;
+}
+
+Verdict ValidateSelectOnlyTables(std::string_view query,
+                                 const std::vector<std::string>& allowed) {
+  Verdict v = ValidateSelectOnly(query);
+  if (!v.ok()) return v;
+  std::set<std::string, std::less<>> allowed_lower;
+  for (const std::string& name : allowed) allowed_lower.insert(LowerText(name));
+  TablesResult tables = ReferencedTables(v.cleaned);
+  if (tables.refusal) {
+    v.refusal = std::move(tables.refusal);
+  } else {
+    for (const std::string& table : tables.tables) {
+      if (allowed_lower.count(LowerText(table)) == 0) {
+        v.refusal.emplace(absl::StrFormat(
+            "Query reads '%s', which is not part of this data source.", table));
+        break;
+      }
+    }
+  }
+  if (!v.ok()) v.cleaned.clear();
+  return v;
+}
+
+TablesResult ReferencedTables(std::string_view cleaned) {
+  return ReferencedTablesWith(cleaned, Parser());
+}
+
+void CollectTables(const nlohmann::json& node, const CteSet& scope,
+                   const std::function<void(const std::string&)>& take) {
+  if (node.is_array()) {
+    for (const nlohmann::json& element : node) CollectTables(element, scope, take);
+    return;
+  }
+  if (!node.is_object()) return;
+  CteSet inner = scope;
+  const auto cte_map = node.find("cte_map");
+  if (cte_map != node.end() && cte_map->is_object()) {
+    const auto map = cte_map->find("map");
+    if (map != cte_map->end() && map->is_array()) {
+      for (const nlohmann::json& entry : *map) {
+        if (!entry.is_object()) continue;
+        const std::string key = LowerText(Str(entry, "key"));
+        const auto value = entry.find("value");
+        if (value != entry.end()) {
+          CteSet entry_scope = inner;
+          if (IsRecursiveCte(*value)) entry_scope.insert(key);
+          CollectTables(*value, entry_scope, take);
+        }
+        inner.insert(key);
+      }
+    }
+  }
+  if (Str(node, "type") == "BASE_TABLE") {
+    const std::string table(Str(node, "table_name"));
+    if (inner.count(LowerText(table)) == 0) take(table);
+  }
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    if (it.key() != "cte_map") CollectTables(it.value(), inner, take);
+  }
+}
+
+TablesResult ReferencedTablesWith(std::string_view cleaned, const ParserState& parser) {
+  TablesResult out;
+  if (parser.parser == nullptr) {
+    out.refusal = CouldNotCheck(parser.error);
+    return out;
+  }
+  std::string serialised;
+  try {
+    serialised = parser.parser->Serialize(cleaned);
+  } catch (const std::exception& e) {
+    out.refusal = CouldNotCheck(e.what());
+    return out;
+  }
+  const nlohmann::json result = nlohmann::json::parse(serialised, nullptr, false);
+  if (result.is_discarded() || !result.is_object()) {
+    out.refusal.emplace(kMsgSingleSelect);
+    return out;
+  }
+  std::set<std::string, std::less<>> seen;
+  auto take = [&](const std::string& name) {
+    if (seen.insert(LowerText(name)).second) out.tables.push_back(name);
+  };
+  const auto error = result.find("error");
+  if (error != result.end() && error->is_boolean() && error->get<bool>()) {
+    // DuckDB serialises no PIVOT statement; the gate judged those from their
+    // tokens, and their tables are read from the same tokens here.
+    const DuckTokens toks = DuckTokenize(cleaned);
+    if (Str(result, "error_type") != "parser" && !toks.error &&
+        HasWordToken(toks.toks, {"pivot", "unpivot"})) {
+      out.refusal = CheckTokensStrict(cleaned, take);
+      if (out.refusal) out.tables.clear();
+      return out;
+    }
+    out.refusal = CouldNotRead(Str(result, "error_message"));
+    return out;
+  }
+  const auto statements = result.find("statements");
+  if (statements == result.end() || !statements->is_array() || statements->size() != 1) {
+    out.refusal.emplace(kMsgMultiple);
+    return out;
+  }
+  CollectTables((*statements)[0], CteSet{}, take);
+  return out;
+}
+
+}  // namespace ks::files::ask

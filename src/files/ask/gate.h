@@ -1,0 +1,64 @@
+// File: files/ask/gate.h
+//
+// The read-only gate that every query over loaded files passes before it runs.
+// A query is accepted only when it is one SELECT (or WITH ... SELECT) that
+// writes nothing, hides no clause in a line comment, reads only dataset tables
+// ("ds_<n>_<name>") or its own common table expressions, calls no function
+// that reaches outside the loaded data, and parses. Acceptance gives the
+// cleaned text to run; a refusal gives a sentence meant for the person who
+// asked.
+//
+// Two stages run in order: a text stage on the gate's own lexer, then a
+// parse-tree stage on DuckDB's parser (a process-wide in-memory instance with
+// external access off, at most 4 parses at once). When that parser cannot be
+// had, a strict token check makes the same decisions from tokens.
+//
+// Thread-safe: any number of threads may check queries at once.
+//
+// Example:
+//   Verdict v = ValidateSelectOnlyTables(sql, {"ds_3_sales"});
+//   if (!v.ok()) throw *v.refusal;   // UnsafeQueryError, shown to the user
+//   Run(v.cleaned);
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::files::ask {
+
+// A refusal of the gate. what() is Msg() unchanged: a whole sentence that may
+// be shown to the user.
+class UnsafeQueryError : public std::runtime_error {
+ public:
+  explicit UnsafeQueryError(const std::string& msg) : std::runtime_error(msg) {}
+  std::string Msg() const { return what(); }
+};
+
+// The answer of the gate: the cleaned query on acceptance, or the refusal.
+struct Verdict {
+  std::string cleaned;
+  std::optional<UnsafeQueryError> refusal;
+  bool ok() const { return !refusal.has_value(); }
+};
+
+// The whole gate for one query text over the loaded-files database.
+Verdict ValidateSelectOnly(std::string_view query);
+
+// ValidateSelectOnly, then requires that every table the query reads is one of
+// `allowed` (compared without regard to case).
+Verdict ValidateSelectOnlyTables(std::string_view query,
+                                 const std::vector<std::string>& allowed);
+
+// The tables a cleaned query reads, as written, each once (case-insensitive),
+// common table expressions left out. A query DuckDB cannot read, or a parser
+// that cannot be opened, gives a refusal.
+struct TablesResult {
+  std::vector<std::string> tables;
+  std::optional<UnsafeQueryError> refusal;
+};
+TablesResult ReferencedTables(std::string_view cleaned);
+
+}  // namespace ks::files::ask

@@ -1,0 +1,112 @@
+// File: files/ask/gate_internal.h
+//
+// The stages of the read-only gate, exposed to the gate's own files and tests.
+// Not for use outside files/ask: callers use gate.h.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/ask/gate.h"
+#include "nlohmann/json.hpp"
+
+namespace ks::files::ask {
+
+using Refusal = std::optional<UnsafeQueryError>;
+using CteSet = std::set<std::string, std::less<>>;
+
+// Refusal texts shared by several stages.
+inline constexpr char kMsgNoStatement[] =
+    "No SQL statement was found in the model's response.";
+inline constexpr char kMsgMultiple[] =
+    "Multiple SQL statements were generated; only a single SELECT is allowed.";
+inline constexpr char kMsgSingleSelect[] =
+    "Only a single read-only SELECT statement is allowed.";
+inline constexpr char kMsgDescribe[] =
+    "Queries may only read the rows of ingested datasets, not describe or summarise tables.";
+
+// "Query references '%s', which is not an ingested dataset. ..."
+UnsafeQueryError NotDataset(std::string_view name);
+// "Query uses '%s', which reads outside your data. ..."
+UnsafeQueryError ReadsOutside(std::string_view function);
+// "The query could not be read: %s"
+UnsafeQueryError CouldNotRead(std::string_view duckdb_message);
+
+// Dataset tables: "ds_", digits, "_", letters, digits and "_".
+bool IsDatasetName(std::string_view name);
+
+// --- Text stage -------------------------------------------------------------
+Verdict ValidatePython(std::string_view query);
+Refusal RejectClauseSwallowingComment(std::string_view cleaned);
+// Lower-case names of common table expressions written after WITH or a comma.
+CteSet CteNames(std::string_view text);
+// Names that follow FROM, JOIN, PIVOT and UNPIVOT outside calls, in order.
+std::vector<std::string> TableTargets(std::string_view text);
+Refusal ValidateTableTargets(std::string_view cleaned);
+
+// --- DuckDB parser instance -------------------------------------------------
+// An in-memory DuckDB database used only to serialise statements with
+// json_serialize_sql: no extension is installed or loaded automatically and
+// external access is off. At most 4 parses run at once; further callers wait.
+class DuckParser {
+ public:
+  // Opens the instance; throws std::runtime_error with DuckDB's reason.
+  static std::unique_ptr<DuckParser> Open();
+  ~DuckParser();
+  DuckParser(const DuckParser&) = delete;
+  DuckParser& operator=(const DuckParser&) = delete;
+
+  // The JSON text of json_serialize_sql(sql); throws std::runtime_error when
+  // the statement cannot be run or its value read.
+  std::string Serialize(std::string_view sql);
+
+ private:
+  struct Impl;
+  explicit DuckParser(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The process-wide instance: opened once on first use, never reopened. A
+// failed open is remembered in `error` and `parser` is null.
+struct ParserState {
+  DuckParser* parser = nullptr;
+  std::string error;
+};
+const ParserState& Parser();
+
+// --- Parse-tree stage -------------------------------------------------------
+Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser);
+Refusal CheckTree(const nlohmann::json& node, const CteSet& scope);
+bool DeniedFunction(std::string_view name);
+
+// --- Strict token check -----------------------------------------------------
+enum class DuckKind { kIdent, kQident, kString, kNumber, kParam, kOp };
+struct DuckTok {
+  DuckKind kind;
+  std::string v;  // a qident's name unquoted and unescaped
+};
+struct DuckTokens {
+  std::vector<DuckTok> toks;
+  std::optional<std::string> error;  // the lexError text
+};
+DuckTokens DuckTokenize(std::string_view text);
+// Name of the quoted identifier whose opening quote ends before `pos`, and the
+// position after its closing quote; nullopt when it is not closed.
+std::optional<std::pair<std::string, size_t>> ScanQuoted(std::string_view text, size_t pos);
+bool HasWordToken(const std::vector<DuckTok>& toks, std::initializer_list<std::string_view> words);
+// `on_table`, when given, receives every table name the check admits that is
+// not a common table expression.
+Refusal CheckTokensStrict(std::string_view cleaned,
+                          const std::function<void(const std::string&)>& on_table = {});
+
+// --- Tables read ------------------------------------------------------------
+void CollectTables(const nlohmann::json& node, const CteSet& scope,
+                   const std::function<void(const std::string&)>& take);
+TablesResult ReferencedTablesWith(std::string_view cleaned, const ParserState& parser);
+
+}  // namespace ks::files::ask

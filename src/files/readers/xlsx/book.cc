@@ -1,0 +1,418 @@
+#include "files/readers/xlsx/book.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "base/strings.h"
+#include "absl/strings/str_replace.h"
+#include "files/readers/xlsx/dates.h"
+#include "files/readers/xlsx/errors.h"
+
+namespace ks::files::readers::xlsx {
+namespace {
+
+constexpr int64_t kMinUnpackBudget = 67108864;
+constexpr int64_t kMinCellBudget = 4194304;
+constexpr int kMaxSharedDepth = 64;
+
+constexpr std::string_view kSharedStringsType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+"
+    "xml";
+constexpr std::string_view kWorkbookTypes[] = {
+    "application/vnd.ms-excel.template.macroEnabled.main+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+"
+    "xml",
+    "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+};
+
+// Built-in number format codes (ids without an entry have none).
+const std::map<int64_t, std::string_view>& BuiltinFormats() {
+  static const auto* table = new std::map<int64_t, std::string_view>{
+      {0, "General"},
+      {1, "0"},
+      {2, "0.00"},
+      {3, "#,##0"},
+      {4, "#,##0.00"},
+      {5, "\"$\"#,##0_);(\"$\"#,##0)"},
+      {6, "\"$\"#,##0_);[Red](\"$\"#,##0)"},
+      {7, "\"$\"#,##0.00_);(\"$\"#,##0.00)"},
+      {8, "\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
+      {9, "0%"},
+      {10, "0.00%"},
+      {11, "0.00E+00"},
+      {12, "# ?/?"},
+      {13, "# ?\?/??"},
+      {14, "mm-dd-yy"},
+      {15, "d-mmm-yy"},
+      {16, "d-mmm"},
+      {17, "mmm-yy"},
+      {18, "h:mm AM/PM"},
+      {19, "h:mm:ss AM/PM"},
+      {20, "h:mm"},
+      {21, "h:mm:ss"},
+      {22, "m/d/yy h:mm"},
+      {37, "#,##0_);(#,##0)"},
+      {38, "#,##0_);[Red](#,##0)"},
+      {39, "#,##0.00_);(#,##0.00)"},
+      {40, "#,##0.00_);[Red](#,##0.00)"},
+      {41, "_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
+      {42, "_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
+      {43, "_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
+      {44, "_(\"$\"* #,##0.00_)_(\"$\"* \\(#,##0.00\\)_(\"$\"* \"-\"??_)_(@_)"},
+      {45, "mm:ss"},
+      {46, "[h]:mm:ss"},
+      {47, "mmss.0"},
+      {48, "##0.0E+0"},
+      {49, "@"},
+  };
+  return *table;
+}
+
+std::optional<int64_t> ParseDecimal(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty()) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::string_view Dir(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view()
+                                         : path.substr(0, slash + 1);
+}
+
+std::string StripSlash(std::string_view name) {
+  if (!name.empty() && name[0] == '/') name.remove_prefix(1);
+  return std::string(name);
+}
+
+}  // namespace
+
+std::string CleanPath(std::string_view path) {
+  const bool rooted = !path.empty() && path[0] == '/';
+  std::vector<std::string_view> out;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string_view::npos) slash = path.size();
+    std::string_view part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!out.empty() && out.back() != "..") {
+        out.pop_back();
+      } else if (!rooted) {
+        out.push_back(part);
+      }
+      continue;
+    }
+    out.push_back(part);
+  }
+  std::string joined;
+  for (std::string_view part : out) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  if (rooted) return "/" + joined;
+  return joined.empty() ? "." : joined;
+}
+
+std::string RelsPath(std::string_view part) {
+  std::string_view dir = Dir(part);
+  return ks::StrCat(dir, "_rels/", part.substr(dir.size()), ".rels");
+}
+
+xlsxBook::xlsxBook(std::string_view data) : files(data) {
+  const auto size = static_cast<int64_t>(data.size());
+  unzipLeft = textLeft = std::max<int64_t>(16 * size, kMinUnpackBudget);
+  cells = std::max<int64_t>(size, kMinCellBudget);
+}
+
+std::unique_ptr<ByteSource> xlsxBook::open(std::string_view name) {
+  return files.Open(name, unzipLeft);
+}
+
+xmlNode xlsxBook::readXML(std::string_view name, int64_t budget) {
+  if (!files.Has(name)) {
+    throw std::runtime_error(
+        ks::StrCat("\"There is no item named '", name, "' in the archive\""));
+  }
+  std::unique_ptr<ByteSource> entry = open(name);
+  return parseXMLTree(*entry, budget);
+}
+
+xlsxContentTypes contentTypes(const xmlNode& root) {
+  xlsxContentTypes out;
+  for (const xmlNode& child : root.children) {
+    if (child.name.local == "Default") {
+      out.defaults.push_back(child.attr("ContentType"));
+    } else if (child.name.local == "Override") {
+      out.overrides.emplace_back(child.attr("PartName"),
+                                 child.attr("ContentType"));
+    }
+  }
+  return out;
+}
+
+std::map<std::string, xlsxRel> xlsxBook::rels(std::string_view part) {
+  const std::string rels_path = RelsPath(part);
+  std::map<std::string, xlsxRel> out;
+  xmlNode root;
+  try {
+    root = readXML(rels_path, kSmallPartBudget);
+  } catch (const std::exception&) {
+    return out;
+  }
+  // The directory of the directory of the relationships part.
+  std::string base = CleanPath(ks::StrCat(Dir(rels_path), ".."));
+  for (const xmlNode& rel : root.children) {
+    if (rel.name.local != "Relationship") continue;
+    std::string target = rel.attr("Target");
+    if (rel.attr("TargetMode") != "External") {
+      if (!target.empty() && target[0] == '/') {
+        target.erase(0, 1);
+      } else {
+        target = CleanPath(ks::StrCat(base, "/", target));
+      }
+    }
+    out[rel.attr("Id")] = {std::move(target), rel.attr("Type")};
+  }
+  return out;
+}
+
+void xlsxBook::readWorkbook(std::string_view path) {
+  const xmlNode root = readXML(path, kLargePartBudget);
+  const std::map<std::string, xlsxRel> relations = rels(path);
+  for (const xmlNode& child : root.children) {
+    if (child.name.local == "sheets") {
+      for (const xmlNode& sheet : child.children) {
+        if (sheet.name.local != "sheet") continue;
+        const std::string& id = sheet.attrNS(kRelNS, "id");
+        if (id.empty()) continue;
+        auto rel = relations.find(id);
+        if (rel == relations.end()) {
+          throw std::runtime_error(ks::StrCat("'", id, "'"));
+        }
+        const std::string& target = rel->second.target;
+        if (!files.Has(target)) continue;
+        const bool chart = rel->second.type.find("chartsheet") != std::string::npos;
+        if (chart && !files.Has(RelsPath(target))) {
+          throw std::runtime_error("'list' object has no attribute 'find'");
+        }
+        sheets.push_back({sheet.attr("name"), target, chart});
+      }
+    } else if (child.name.local == "workbookPr") {
+      const std::string& v = child.attr("date1904");
+      mac1904 = v == "1" || absl::EqualsIgnoreCase(ks::ToAbsl(v), "true");
+    }
+  }
+}
+
+void xlsxBook::readShared(std::string_view path) {
+  if (!files.Has(path)) {
+    throw std::runtime_error(
+        ks::StrCat("\"There is no item named '", path, "' in the archive\""));
+  }
+  std::unique_ptr<ByteSource> entry = open(path);
+  tagLimitReader limited(*entry);
+  xmlDecoder dec(limited);
+  int depth = 0;
+  bool in_si = false, in_run = false, run_t_taken = false, collecting = false;
+  std::string cur;
+  while (const xmlToken* t = dec.Token()) {
+    switch (t->kind) {
+      case xmlTokenKind::kStart: {
+        if (++depth > kMaxSharedDepth) ThrowTooLargeToRead();
+        const std::string& local = t->name.local;
+        collecting = false;
+        if (local == "si" && depth == 2) {
+          in_si = true;
+          in_run = false;
+          cur.clear();
+        } else if (in_si && depth == 3 && local == "t") {
+          collecting = true;
+        } else if (in_si && depth == 3 && local == "r") {
+          in_run = true;
+          run_t_taken = false;
+        } else if (in_si && in_run && depth == 4 && local == "t" &&
+                   !run_t_taken) {
+          run_t_taken = true;
+          collecting = true;
+        }
+        break;
+      }
+      case xmlTokenKind::kCharData:
+        if (collecting) cur += t->text;
+        break;
+      case xmlTokenKind::kEnd: {
+        const std::string& local = t->name.local;
+        if (local == "r" && depth == 3) in_run = false;
+        if (in_si && depth == 2 && local == "si") {
+          in_si = false;
+          std::string s = absl::StrReplaceAll(cur, {{"x005F_", ""}});
+          if (s.size() > kMaxCellChars && CodePoints(s) > kMaxCellChars) {
+            throw ParseError(std::string(kCellTooLong));
+          }
+          textLeft -= static_cast<int64_t>(s.size()) + 16;
+          if (textLeft < 0) throw ParseError(std::string(kTooLargeUnpacked));
+          shared.push_back(std::move(s));
+        }
+        collecting = false;
+        --depth;
+        break;
+      }
+    }
+  }
+}
+
+void xlsxBook::readStyles() {
+  constexpr std::string_view kStyles = "xl/styles.xml";
+  if (!files.Has(kStyles)) return;
+  const xmlNode root = readXML(kStyles, kLargePartBudget);
+  std::vector<int64_t> style_formats;
+  std::map<int64_t, std::string> custom;
+  for (const xmlNode& child : root.children) {
+    if (child.name.local == "cellXfs") {
+      for (const xmlNode& xf : child.children) {
+        if (xf.name.local != "xf") continue;
+        style_formats.push_back(ParseDecimal(xf.attr("numFmtId")).value_or(0));
+      }
+    } else if (child.name.local == "numFmts") {
+      for (const xmlNode& fmt : child.children) {
+        if (fmt.name.local != "numFmt") continue;
+        if (auto id = ParseDecimal(fmt.attr("numFmtId"))) {
+          custom[*id] = fmt.attr("formatCode");
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < style_formats.size(); ++i) {
+    const int64_t f = style_formats[i];
+    std::string_view code;
+    if (auto it = custom.find(f); it != custom.end()) {
+      code = it->second;
+    } else if (auto b = BuiltinFormats().find(f); b != BuiltinFormats().end()) {
+      code = b->second;
+    } else {
+      continue;
+    }
+    const auto idx = static_cast<int64_t>(i);
+    if (isDateFormat(code)) dateStyles.insert(idx);
+    if (isTimedeltaFormat(code)) tdStyles.insert(idx);
+  }
+}
+
+std::vector<std::string> xlsxBook::sheetNames() const {
+  std::vector<std::string> names;
+  names.reserve(sheets.size());
+  for (const xlsxSheet& s : sheets) names.push_back(s.name);
+  return names;
+}
+
+std::optional<xlsx::dimension> xlsxBook::dimension(std::string_view sheet_path) {
+  std::unique_ptr<ByteSource> entry = open(sheet_path);
+  tagLimitReader limited(*entry);
+  xmlDecoder dec(limited);
+  while (const xmlToken* t = dec.Token()) {
+    if (t->name.space != kMainNS) continue;
+    if (t->kind == xmlTokenKind::kStart && t->name.local == "dimension") {
+      std::string ref;
+      for (const xmlAttr& a : t->attrs) {
+        if (a.space.empty() && a.local == "ref") {
+          ref = a.value;
+          break;
+        }
+      }
+      return rangeBoundaries(ref);
+    }
+    if (t->kind == xmlTokenKind::kEnd && t->name.local == "sheetData") break;
+  }
+  return std::nullopt;
+}
+
+xlsx::dimension rangeBoundaries(std::string_view ref) {
+  auto bad = [&]() {
+    return std::runtime_error(
+        ks::StrCat(ref, " is not a valid coordinate or range"));
+  };
+  auto one = [&](std::string_view part, int64_t& col, int64_t& row) {
+    std::string s = absl::StrReplaceAll(ks::ToAbsl(part), {{"$", ""}});
+    size_t letters = 0;
+    while (letters < s.size() && letters < 3 &&
+           absl::ascii_isalpha(static_cast<unsigned char>(s[letters]))) {
+      ++letters;
+    }
+    if (letters == 0 || letters >= s.size()) throw bad();
+    std::string_view digits = std::string_view(s).substr(letters);
+    std::string_view unsigned_digits = digits;
+    if (unsigned_digits[0] == '+' || unsigned_digits[0] == '-') {
+      unsigned_digits.remove_prefix(1);
+    }
+    if (unsigned_digits.empty() ||
+        unsigned_digits.find_first_not_of("0123456789") !=
+            std::string_view::npos) {
+      throw bad();
+    }
+    int64_t v = 0;
+    auto [p, ec] =
+        std::from_chars(digits.data() + (digits[0] == '+'),
+                        digits.data() + digits.size(), v);
+    if (ec != std::errc()) throw bad();
+    col = columnIndex(std::string_view(s).substr(0, letters));
+    row = v;
+  };
+  xlsx::dimension d;
+  const size_t colon = ref.find(':');
+  one(ref.substr(0, colon), d.minCol, d.minRow);
+  if (colon == std::string_view::npos) {
+    d.maxCol = d.minCol;
+    d.maxRow = d.minRow;
+  } else {
+    one(ref.substr(colon + 1), d.maxCol, d.maxRow);
+  }
+  return d;
+}
+
+std::unique_ptr<xlsxBook> openXLSX(std::string_view data) {
+  auto book = std::make_unique<xlsxBook>(data);
+  const xlsxContentTypes types =
+      contentTypes(book->readXML("[Content_Types].xml", kSmallPartBudget));
+  for (const auto& [part, type] : types.overrides) {
+    if (type == kSharedStringsType) {
+      std::string path = StripSlash(part);
+      if (!path.empty()) book->readShared(path);
+      break;
+    }
+  }
+  std::string workbook;
+  for (std::string_view wanted : kWorkbookTypes) {
+    for (const auto& [part, type] : types.overrides) {
+      if (type == wanted) {
+        workbook = StripSlash(part);
+        break;
+      }
+    }
+    if (!workbook.empty()) break;
+  }
+  if (workbook.empty()) {
+    for (std::string_view wanted : kWorkbookTypes) {
+      for (const std::string& d : types.defaults) {
+        if (d == wanted) workbook = "xl/workbook.xml";
+      }
+    }
+    if (workbook.empty()) {
+      throw std::runtime_error("File contains no valid workbook part");
+    }
+  }
+  book->readWorkbook(workbook);
+  book->readStyles();
+  return book;
+}
+
+}  // namespace ks::files::readers::xlsx

@@ -1,0 +1,98 @@
+// File: files/readers/xlsx/book.h
+//
+// One opened XLSX workbook: its package, sheets, shared strings, date styles
+// and the three budgets (unpacked bytes, produced cells, produced text) that
+// stop a small file from unfolding into an enormous amount of data. A book
+// lives for one listing or one read; the budgets only decrease.
+//
+// Failures while opening are plain std::runtime_errors with fixed texts
+// (which the entry points wrap into a FormatError) or the ParseErrors of the
+// budgets and limits (passed on unchanged). Not thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "files/readers/xlsx/cells.h"
+#include "files/readers/xlsx/package.h"
+#include "files/readers/xlsx/xml.h"
+
+namespace ks::files::readers::xlsx {
+
+// Tree budgets of the parts read whole.
+inline constexpr int64_t kSmallPartBudget = 16777216;
+inline constexpr int64_t kLargePartBudget = 67108864;
+
+struct xlsxSheet {
+  std::string name;
+  std::string path;  // zip entry name of the sheet's part
+  bool chart = false;
+};
+
+// A sheet's stated extent, 1-based. Only maxCol and maxRow are used.
+struct dimension {
+  int64_t minCol = 0;
+  int64_t minRow = 0;
+  int64_t maxCol = 0;
+  int64_t maxRow = 0;
+};
+
+struct xlsxRel {
+  std::string target;
+  std::string type;
+};
+
+struct xlsxContentTypes {
+  std::vector<std::pair<std::string, std::string>> overrides;  // part, type
+  std::vector<std::string> defaults;
+};
+
+class xlsxBook : public xlsxCellContext {
+ public:
+  // Opens the package and sets the budgets from the file's size.
+  explicit xlsxBook(std::string_view data);
+
+  ZipPackage files;
+  std::vector<xlsxSheet> sheets;
+  int64_t unzipLeft = 0;
+  int64_t cells = 0;
+  int64_t textLeft = 0;
+
+  // The entry's unpacked bytes, charged to unzipLeft.
+  std::unique_ptr<ByteSource> open(std::string_view name);
+  // The part's root element; "\"There is no item named '%s' in the
+  // archive\"" when the entry is missing.
+  xmlNode readXML(std::string_view name, int64_t budget);
+  // Relationship id to (target, type); empty when the part is missing or
+  // does not read.
+  std::map<std::string, xlsxRel> rels(std::string_view part);
+  void readWorkbook(std::string_view path);
+  void readShared(std::string_view path);
+  void readStyles();
+  std::vector<std::string> sheetNames() const;
+  std::optional<xlsx::dimension> dimension(std::string_view sheet_path);
+};
+
+xlsxContentTypes contentTypes(const xmlNode& root);
+
+// Opens a workbook: content types, shared strings, workbook part, styles.
+std::unique_ptr<xlsxBook> openXLSX(std::string_view data);
+
+// "A1" gives 1,1,1,1; "$B$2:D10" gives 2,2,4,10. Throws "%s is not a valid
+// coordinate or range".
+xlsx::dimension rangeBoundaries(std::string_view ref);
+
+// The relationships part of a part path ("xl/workbook.xml" gives
+// "xl/_rels/workbook.xml.rels").
+std::string RelsPath(std::string_view part);
+
+// Lexical clean of a slash path: "." and ".." resolved, slashes collapsed.
+std::string CleanPath(std::string_view path);
+
+}  // namespace ks::files::readers::xlsx

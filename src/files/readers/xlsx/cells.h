@@ -1,0 +1,90 @@
+// File: files/readers/xlsx/cells.h
+//
+// The text forms of spreadsheet cell values: one worksheet cell element
+// becomes its column number and its text. Whole numbers keep all their
+// digits, other numbers take their shortest round-trip form, numbers under
+// date styles become ISO 8601 texts, booleans "TRUE" and "FALSE", strings stay
+// as they are. floatText is shared with the Parquet value texts.
+//
+// Failures are plain std::runtime_errors with fixed texts, apart from the
+// ParseError kCellTooLong. Pure functions over the book's read-only data;
+// thread-safe.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "files/readers/xlsx/xml.h"
+
+namespace ks::files::readers::xlsx {
+
+inline constexpr std::string_view kMainNS =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view kRelNS =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Longest cell text Excel allows, in code points.
+inline constexpr size_t kMaxCellChars = 32767;
+
+// What a cell needs of its workbook.
+struct xlsxCellContext {
+  std::vector<std::string> shared;
+  std::unordered_set<int64_t> dateStyles;
+  std::unordered_set<int64_t> tdStyles;
+  bool mac1904 = false;
+};
+
+struct xlsxCell {
+  int64_t col = 0;  // 1-based; 0 when the reference has no letters
+  std::string val;
+  bool nil = false;  // the cell has no value
+};
+
+// A whole number of any size, as normalised decimal digits.
+struct WholeNumber {
+  bool negative = false;
+  std::string digits;  // no leading zeros; "0" for zero (never negative)
+
+  std::optional<int64_t> ToInt64() const;
+  std::string Text() const { return negative ? "-" + digits : digits; }
+};
+
+// Reads one cell; `col` is the column counter, advanced to the cell's column.
+xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col);
+
+// The text of numeric value `value` under cell style `style`.
+std::string numberText(const xlsxCellContext& book, std::string_view value,
+                       int64_t style);
+
+// Whole finite floats as all their integer digits, others roundTripFloat.
+std::string floatText(double x);
+
+// The shortest text that reads back as x ("0.1", "1e-05", "1e+16", "inf").
+std::string roundTripFloat(double x);
+
+// Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
+// message.
+WholeNumber parseWholeNumber(std::string_view text);
+
+// Throws "could not convert string to float: '%s'".
+double parseFloatText(std::string_view text);
+
+// The text of an inline string element ("is").
+std::string richText(const xmlNode& is);
+
+// "A" is 1, "ZZZ" 18,278, "" 0. Throws "'%s' is not a valid column name.
+// Column names are from A to ZZZ".
+int64_t columnIndex(std::string_view letters);
+
+// White space as the readers trim it: Unicode White_Space plus U+001C-U+001F.
+bool IsSpace(char32_t c);
+std::string_view TrimSpace(std::string_view s);
+
+// Code points of valid UTF-8 (invalid bytes count one each).
+size_t CodePoints(std::string_view s);
+
+}  // namespace ks::files::readers::xlsx

@@ -1,0 +1,73 @@
+// File: files/readers/xlsx/dates.h
+//
+// Spreadsheet dates, times and durations as text. Spreadsheets store them as
+// serial numbers (days since a day zero, the fraction being the time of day)
+// and show them through number format codes. These pure functions decide from
+// a format code whether it shows a date or an elapsed duration and turn
+// serials and the ISO 8601 texts of "d" cells into fixed ISO 8601 texts.
+//
+// All times are plain calendar times (proleptic Gregorian, 86,400-second
+// days) from 0001-01-01 to 9999-12-31, with microsecond precision. Serials
+// out of range give "#VALUE!", never an error. Thread-safe.
+//
+// Example:
+//   excelDate(false, false, 45000.5)       // "2023-03-15T12:00:00"
+//   excelTimedelta(false, 0, 1.25)         // "1 day, 6:00:00"
+//   isoCellText("PT36H")                   // "1 day, 12:00:00"
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ks::files::readers::xlsx {
+
+// True when the first section of `code` shows a date or time.
+bool isDateFormat(std::string_view code);
+
+// True when the first section of `code` holds an elapsed-time form such as
+// "[h]" (case-insensitive).
+bool isTimedeltaFormat(std::string_view code);
+
+struct DivMod {
+  double whole;
+  double frac;  // in [0, 1)
+};
+// Floor and the distance to it, as Python's divmod(x, 1.0) computes them.
+DivMod floatDivmod(double x);
+
+// The text of serial `value`: a date, a date and time, or (below 1) a time of
+// day. `whole` says the value came from a whole-number text.
+std::string excelDate(bool whole, bool mac1904, double value);
+
+// The duration text of a serial. When `whole` is true only `whole_value` is
+// used, else only `value`.
+std::string excelTimedelta(bool whole, int64_t whole_value, double value);
+
+// Microseconds since 0001-01-01T00:00:00 of a plain calendar time.
+std::string datetimeText(int64_t micros_since_epoch);
+
+// "HH:MM:SS[.ffffff]" of microseconds since midnight.
+std::string timeISO(int64_t micros);
+
+// "[D day(s), ]H:MM:SS[.ffffff]".
+std::string excelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros);
+
+// The text of a "d" cell. Throws std::runtime_error with "day is out of range
+// for month", "hour must be in 0..23" or "Invalid datetime value %s".
+std::string isoCellText(std::string_view text);
+
+// Days since 0001-01-01 of a proleptic Gregorian date (month 1-12).
+int64_t DaysFromCivil(int64_t year, int month, int day);
+
+struct CivilDay {
+  int64_t year;
+  int month;
+  int day;
+};
+CivilDay CivilFromDays(int64_t days_since_epoch);
+
+inline constexpr int64_t kMicrosPerSecond = 1000000;
+inline constexpr int64_t kMicrosPerDay = 86400LL * kMicrosPerSecond;
+
+}  // namespace ks::files::readers::xlsx

@@ -1,0 +1,48 @@
+// File: files/readers/xlsx/xlsx.h
+//
+// The XLSX workbook reader (".xlsx", ".xlsm", ".xltx"). listSheetsXLSX lists
+// a workbook's worksheets with their stated size; readXLSX reads one sheet
+// into rows of cell texts (numbers in fixed forms, dates as ISO 8601 texts,
+// booleans as "TRUE"/"FALSE"), trimmed of trailing blank rows and columns.
+//
+// Failures: a FormatError when the bytes do not open as a workbook or the
+// sheet is not there; the ParseErrors of the budgets and limits; plain
+// std::runtime_errors with fixed texts for broken sheets. No partial result
+// is returned with a failure. Calls share nothing and may run concurrently.
+//
+// Example:
+//   Rows rows = readXLSX(bytes, "");         // the first worksheet
+//   auto sheets = listSheetsXLSX(bytes);     // [{"Data", 120, 6}, ...]
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::files::readers::xlsx {
+
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+// One worksheet of a listing. `rows` leaves out the header row; both counts
+// come from the sheet's stated dimension (0 without one).
+struct SheetListing {
+  std::string name;
+  int64_t rows = 0;
+  int64_t columns = 0;
+};
+
+// Worksheets in workbook order, chart sheets left out, hidden ones included.
+std::vector<SheetListing> listSheetsXLSX(std::string_view data);
+
+// The rows of sheet `sheet` (exact name), or of the first worksheet when
+// `sheet` is empty.
+Rows readXLSX(std::string_view data, std::string_view sheet);
+
+// Drops trailing blank rows and cuts every row after the last column that
+// holds a non-blank cell in any row.
+void trimRows(Rows& rows);
+bool allBlank(const Row& row);
+
+}  // namespace ks::files::readers::xlsx

@@ -1,0 +1,144 @@
+// File: files/readers/xlsx/xml.h
+//
+// Bounded XML reading for the parts of a workbook package. Three pieces stack
+// on the unpacked bytes of a zip entry:
+//
+//   tagLimitReader  limits the length of any one tag (1 MiB);
+//   xmlDecoder      a strict, namespace-aware XML 1.0 token reader (expat)
+//                   that limits nesting depth (64) and namespace declarations
+//                   in scope (1,024);
+//   readSubtree /   build an xmlNode tree from the tokens within a byte
+//   parseXMLTree    budget and limits on nodes, attributes and depth.
+//
+// Every limit fails with the ParseError kTooLargeToRead. Syntax errors of the
+// tokenizer are plain std::runtime_errors ("XML syntax error on line N: ...").
+// Entity declarations and references to undeclared entities are refused, so
+// neither external entities nor entity expansion can be used against the
+// reader. Only UTF-8 documents of version 1.0 are read.
+//
+// Nothing here is thread-safe; each reader belongs to one call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::files::readers::xlsx {
+
+// A pull stream of bytes. Read returns the number of bytes placed in `buf`
+// (at most `n`), 0 only at the end of the stream; failures throw.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual size_t Read(char* buf, size_t n) = 0;
+};
+
+// Limits the length of every tag of the stream it wraps to kMaxTagBytes bytes
+// from after its "<" to its ">" (included). Quotes are tracked in ordinary
+// tags only; in "<!" tags the first ">" ends the tag.
+class tagLimitReader : public ByteSource {
+ public:
+  static constexpr int64_t kMaxTagBytes = 1048576;
+
+  explicit tagLimitReader(ByteSource& r) : r_(r) {}
+  size_t Read(char* buf, size_t n) override;
+
+ private:
+  ByteSource& r_;
+  bool inTag_ = false;
+  bool bang_ = false;
+  char quote_ = 0;
+  bool first_ = false;
+  int64_t tagLen_ = 0;
+};
+
+struct xmlName {
+  std::string space;  // namespace URI after resolution, empty for none
+  std::string local;
+};
+
+struct xmlAttr {
+  std::string space;
+  std::string local;
+  std::string value;
+};
+
+enum class xmlTokenKind { kStart, kEnd, kCharData };
+
+// One token. For kStart: name and attrs; kEnd: name; kCharData: text (with
+// entities and character references decoded, CDATA delivered as text).
+// Comments, processing instructions and declarations are not delivered.
+struct xmlToken {
+  xmlTokenKind kind = xmlTokenKind::kCharData;
+  xmlName name;
+  std::vector<xmlAttr> attrs;
+  std::string text;
+};
+
+// The depth- and namespace-limited token reader.
+class xmlDecoder {
+ public:
+  static constexpr size_t kMaxDepth = 64;
+  static constexpr int64_t kMaxNamespaceDecls = 1024;
+
+  explicit xmlDecoder(ByteSource& src);
+  ~xmlDecoder();
+  xmlDecoder(const xmlDecoder&) = delete;
+  xmlDecoder& operator=(const xmlDecoder&) = delete;
+
+  // Returns the next token, valid until the next call, or nullptr at the end
+  // of a well-formed stream (or of a stream holding no element at all).
+  // Throws the tokenizer's syntax error or kTooLargeToRead.
+  const xmlToken* Token();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// An element read whole.
+struct xmlNode {
+  xmlName name;
+  std::vector<xmlAttr> attrs;
+  std::string text;  // character data before the first child element
+  std::vector<xmlNode> children;
+
+  // The first attribute of that local name without a namespace, or "".
+  const std::string& attr(std::string_view local) const;
+  // The first attribute of that namespace and local name, or "".
+  const std::string& attrNS(std::string_view space,
+                            std::string_view local) const;
+  // The first attribute of that local name without a namespace, or nullptr.
+  const std::string* attrOK(std::string_view local) const;
+};
+
+// Tree limits (the byte budget is the caller's).
+inline constexpr int64_t kMaxTreeNodes = 1048576;
+inline constexpr int64_t kMaxTreeAttrs = 4194304;
+inline constexpr size_t kMaxTreeDepth = 64;
+
+// Builds the element whose start token (`start`) was just read from `dec`,
+// leaving the decoder just after the element's end. `budget` is in bytes: 96
+// per element plus 64 per attribute plus the bytes of names, values and text.
+xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget);
+
+// Reads the first element of `src` (through a tagLimitReader and an
+// xmlDecoder) as a tree. Throws "no element found" when there is none.
+// Nothing after the element's end is read.
+xmlNode parseXMLTree(ByteSource& src, int64_t budget);
+
+// A ByteSource over bytes in memory (the caller keeps them alive).
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string_view data) : data_(data) {}
+  size_t Read(char* buf, size_t n) override;
+
+ private:
+  std::string_view data_;
+};
+
+}  // namespace ks::files::readers::xlsx

@@ -1,0 +1,60 @@
+// File: logging/personal.h
+//
+// Personal-value detection: finds e-mail addresses, GST identification
+// numbers, permanent account numbers, payment card numbers, Aadhaar numbers
+// and Indian mobile numbers inside a text, and masks the places found.
+//
+// Every function is pure and safe to call from any thread at once. The same
+// text always yields the same findings in the same order; findings never
+// overlap; a masked text keeps every byte outside the found places.
+//
+// Example:
+//   auto found = ks::logging::Detect("mail a.b@example.com");
+//   std::string masked = ks::logging::Mask(text, found);
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::logging {
+
+// One personal value in a UTF-8 text: its kind ("email", "gstin", "pan",
+// "card", "aadhaar" or "phone") and its byte offsets, `End` not included.
+struct Found {
+  std::string Kind;
+  int Start = 0;
+  int End = 0;
+
+  bool operator==(const Found&) const = default;
+};
+
+// The personal values of `text`, ordered by `Start`; empty when none.
+// Kinds are searched in the order listed above; a later kind never claims
+// bytes an earlier one found. Cards pass the Luhn check, Aadhaar numbers the
+// Verhoeff check.
+std::vector<Found> Detect(std::string_view text);
+
+// `text` with each place of `found` replaced by maskValue of its bytes.
+// Places are used in list order; a place that starts before the end of the
+// previous used one, ends beyond the text, or is empty, is skipped.
+std::string Mask(std::string_view text, const std::vector<Found>& found);
+
+// Mask(text, Detect(text)).
+std::string MaskPersonal(std::string_view text);
+
+// The ASCII digits of `text`, in order.
+std::string digits(std::string_view text);
+
+// The partial mask of one value: fewer than three code points become that
+// many mask dots (U+2022); otherwise the first and last code point stay with
+// mask dots between.
+std::string maskValue(std::string_view value);
+
+// The Luhn check over the ASCII digits of `text` (13 to 19 of them).
+bool luhn(std::string_view text);
+
+// The Verhoeff check over the ASCII digits of `text` (exactly 12 of them).
+bool verhoeff(std::string_view text);
+
+}  // namespace ks::logging

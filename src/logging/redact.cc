@@ -1,0 +1,274 @@
+#include "logging/redact.h"
+
+#include <re2/re2.h>
+
+#include <array>
+
+#include "logging/text_util.h"
+
+namespace ks::logging {
+namespace {
+
+using internal::ContainsFolded;
+using internal::Groups;
+using internal::HasNonAscii;
+using internal::kRedacted;
+using internal::OffsetIn;
+using internal::View;
+
+constexpr std::array<std::string_view, 15> kCredentialFragments = {
+    "password",  "passwd",        "passphrase",    "passcode",      "secret",
+    "apikey",    "credential",    "privatekey",    "vaultkey",      "keyhash",
+    "accesskey", "encryptionkey", "authorization", "authorisation", "cookie"};
+
+constexpr std::array<std::string_view, 11> kHarmlessPassWords = {
+    "bypass",    "compass",   "overpass", "underpass", "surpass",  "trespass",
+    "firstpass", "onepass",   "twopass",  "multipass", "maxtoken"};
+
+struct Rules {
+  RE2 named{
+      R"re((?i)\b((?:[a-z0-9]+[_-]?)*(?:password|passwd|passphrase|pwd|secret|token|api[_-]?key|apikey|[a-z0-9]+_pass)"?\s*[=:]\s*"?)("[^"]*"|'[^']*'|[^\s"',;&}]+))re"};
+  RE2 auth_scheme{R"((?i)\b(bearer|basic)\s+[A-Za-z0-9._~+/=-]{8,})"};
+  RE2 openai_key{R"(\bsk-[A-Za-z0-9_\-]{12,})"};
+  RE2 google_key{R"(\bAIza[A-Za-z0-9_\-]{30,})"};
+  RE2 aws_key_id{R"(\bAKIA[A-Z0-9]{16}\b)"};
+  RE2 fernet{R"(\bgAAAAA[A-Za-z0-9_\-]{40,}={0,2})"};
+  RE2 url_password{R"((://[^/\s:@]+:)[^\s]*@)"};
+  RE2 dsn_password{R"(([A-Za-z0-9_.\-$]+:)\S+?(@(?:(?:tcp|tcp4|tcp6|udp|unix)\(|/)))"};
+  RE2 oracle_quoted{R"re((^|[\s"'=(,;])([A-Za-z][A-Za-z0-9_$#]*/)\\?"[^"]*\\?"@)re"};
+  RE2 oracle_plain{R"re((^|[\s"'=(,;])([A-Za-z][A-Za-z0-9_$#]*/)[^\s/@"']+@)re"};
+  RE2 oracle_tools{
+      R"re((?i)(\b(?:sqlplus|rman|expdp|impdp|dgmgrl|sqlldr|exp|imp)(?:\s+-\S+)*\s+[A-Za-z][A-Za-z0-9_$#]*/)("[^"]*"|[^\s@"/]+))re"};
+  RE2 mysql_tools{
+      R"((?i)(\b(?:mysql|mysqldump|mysqladmin|mysqlimport|mysqlcheck|mysqlsh|mariadb|mariadb-dump)\b[^\n]*?\s-p)([^\s]+))"};
+  RE2 share_token{R"((/api/shares/|/s/)[A-Za-z0-9_-]{16,})"};
+  RE2 name_value{R"re((^|[^A-Za-z0-9_\-])([A-Za-z][A-Za-z0-9_\-]*)("?\s*[=:]\s*"?)("[^"]*"|'[^']*'|[^\s"',;&}]+))re"};
+  RE2 flag_value{R"re((^|\s)(--?[A-Za-z][A-Za-z0-9_\-]*)(\s+|=)("[^"]*"|'[^']*'|[^\s"']+))re"};
+  RE2 sensitive_key{R"((?:api|private|vault|access|encryption)[_-]?key|key[_-]?hash|^pwd$|(?:^|[_-])pass$)"};
+};
+
+const Rules& R() {
+  static const Rules* rules = new Rules;
+  return *rules;
+}
+
+bool Has(std::string_view text, std::string_view needle) {
+  return text.find(needle) != std::string_view::npos;
+}
+
+bool HasAny(std::string_view text, std::string_view chars) {
+  return text.find_first_of(chars) != std::string_view::npos;
+}
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    if (internal::AsciiLower(a[k]) != internal::AsciiLower(b[k])) return false;
+  }
+  return true;
+}
+
+// A value after a separator that ends in a double quote runs to the closing
+// quote, blanks included. Returns the offset of that closing quote, or npos.
+size_t ClosingQuote(std::string_view in, const re2::StringPiece& sep) {
+  if (sep.empty() || sep[sep.size() - 1] != '"') return std::string_view::npos;
+  return in.find('"', OffsetIn(in, sep) + sep.size());
+}
+
+void AppendRedactedValue(std::string_view value, std::string& out) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    out.push_back('"');
+    out.append(kRedacted);
+    out.push_back('"');
+  } else {
+    out.append(kRedacted);
+  }
+}
+
+// Rule 1: a secret's name, a separator and its value.
+void RedactNamedSecrets(std::string* text) {
+  internal::ReplaceEach(R().named, text, [](std::string_view in, const Groups& g, std::string& out) {
+    out.append(View(g[1]));
+    const size_t quote = ClosingQuote(in, g[1]);
+    if (quote != std::string_view::npos) {
+      out.append(kRedacted);
+      out.push_back('"');
+      return quote + 1;
+    }
+    AppendRedactedValue(View(g[2]), out);
+    return OffsetIn(in, g[0]) + g[0].size();
+  });
+}
+
+// The first pass of redactNamed: any name that credName accepts.
+void RedactCredentialNames(std::string* text) {
+  internal::ReplaceEach(R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
+    const size_t match_end = OffsetIn(in, g[0]) + g[0].size();
+    const size_t quote = ClosingQuote(in, g[3]);
+    std::string_view value = View(g[4]);
+    if (quote != std::string_view::npos) {
+      const size_t begin = OffsetIn(in, g[3]) + g[3].size();
+      value = in.substr(begin, quote - begin);
+    } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    const bool keep = !credName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" ||
+                      EqualFold(value, "bearer") || EqualFold(value, "basic");
+    if (keep) {
+      out.append(View(g[0]));
+      return match_end;
+    }
+    out.append(View(g[1]));
+    out.append(View(g[2]));
+    out.append(View(g[3]));
+    if (quote != std::string_view::npos) {
+      out.append(kRedacted);
+      out.push_back('"');
+      return quote + 1;
+    }
+    AppendRedactedValue(View(g[4]), out);
+    return match_end;
+  });
+}
+
+// The second pass of redactNamed: command-line flags naming a credential.
+void RedactCredentialFlags(std::string* text) {
+  internal::ReplaceMatches(R().flag_value, text, [](const Groups& g, std::string& out) {
+    const std::string_view value = View(g[4]);
+    if (!credName(View(g[2])) || value == kRedacted || value.front() == '-') {
+      out.append(View(g[0]));
+      return;
+    }
+    out.append(View(g[1]));
+    out.append(View(g[2]));
+    out.append(View(g[3]));
+    out.append(kRedacted);
+  });
+}
+
+bool MayNameSecret(std::string_view text) {
+  if (HasNonAscii(text)) return true;  // case folding may give the ASCII words
+  for (std::string_view hint : {"pass", "pwd", "secret", "token", "api"}) {
+    if (ContainsFolded(text, hint)) return true;
+  }
+  return false;
+}
+
+template <class Json>
+bool RedactValue(Json& value) {
+  if (value.is_object()) {
+    bool changed = false;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      Json& member = it.value();
+      if (IsSensitiveKey(it.key()) && !member.is_null() && !member.is_boolean() && !member.is_number()) {
+        if (member.is_string() && member.template get_ref<const std::string&>() == kRedacted) continue;
+        member = std::string(kRedacted);
+        changed = true;
+        continue;
+      }
+      changed = RedactValue(member) || changed;
+    }
+    return changed;
+  }
+  if (value.is_array()) {
+    bool changed = false;
+    for (Json& element : value) changed = RedactValue(element) || changed;
+    return changed;
+  }
+  if (value.is_string()) {
+    const std::string& text = value.template get_ref<const std::string&>();
+    std::string redacted = RedactText(text);
+    if (redacted == text) return false;
+    value = std::move(redacted);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string RedactText(std::string_view text) {
+  std::string t(text);
+  if (t.empty()) return t;
+  const Rules& r = R();
+  // Redaction only inserts "[REDACTED]" and blanks, so the signs tested here
+  // on the original text stay necessary for every rule.
+  const bool has_sep = HasAny(text, "=:");
+  const bool has_at = Has(text, "@");
+  const bool has_slash = Has(text, "/");
+  if (has_sep && MayNameSecret(text)) RedactNamedSecrets(&t);
+  if (HasNonAscii(text) || ContainsFolded(text, "bearer") || ContainsFolded(text, "basic")) {
+    RE2::GlobalReplace(&t, r.auth_scheme, "\\1 [REDACTED]");
+  }
+  if (Has(text, "sk-")) RE2::GlobalReplace(&t, r.openai_key, "[REDACTED]");
+  if (Has(text, "AIza")) RE2::GlobalReplace(&t, r.google_key, "[REDACTED]");
+  if (Has(text, "AKIA")) RE2::GlobalReplace(&t, r.aws_key_id, "[REDACTED]");
+  if (Has(text, "gAAAAA")) RE2::GlobalReplace(&t, r.fernet, "[REDACTED]");
+  if (has_at && Has(text, "://")) RE2::GlobalReplace(&t, r.url_password, "\\1[REDACTED]@");
+  if (has_at && Has(text, ":")) RE2::GlobalReplace(&t, r.dsn_password, "\\1[REDACTED]\\2");
+  if (has_at && has_slash) {
+    RE2::GlobalReplace(&t, r.oracle_quoted, "\\1\\2[REDACTED]@");
+    RE2::GlobalReplace(&t, r.oracle_plain, "\\1\\2[REDACTED]@");
+  }
+  if (has_slash) RE2::GlobalReplace(&t, r.oracle_tools, "\\1[REDACTED]");
+  if (Has(text, "-p") || Has(text, "-P")) RE2::GlobalReplace(&t, r.mysql_tools, "\\1[REDACTED]");
+  if (Has(text, "/s/") || Has(text, "/api/shares/")) RE2::GlobalReplace(&t, r.share_token, "\\1[REDACTED]");
+  if (has_sep) RedactCredentialNames(&t);
+  if (Has(text, "-")) RedactCredentialFlags(&t);
+  return t;
+}
+
+bool credName(std::string_view name) {
+  while (!name.empty() && name.front() == '-') name.remove_prefix(1);
+  std::string n;
+  for (char c : internal::Lower(name)) {
+    if (c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '-' || c == '.' || c == '_') continue;
+    n.push_back(c);
+  }
+  if (n.empty()) return false;
+  for (std::string_view fragment : kCredentialFragments) {
+    if (Has(n, fragment)) return true;
+  }
+  const std::string_view v(n);
+  const bool credential_end = v.ends_with("pass") || v.ends_with("pwd") || v.ends_with("pw") ||
+                              v.ends_with("token");
+  if (!credential_end) return false;
+  for (std::string_view harmless : kHarmlessPassWords) {
+    if (v == harmless) return false;
+  }
+  return true;
+}
+
+bool IsSensitiveKey(std::string_view name) {
+  if (credName(name)) return true;
+  const std::string n = internal::Lower(name);
+  for (std::string_view word : {"password", "passwd", "passphrase", "secret", "token", "apikey",
+                                "cookie", "credential", "authorization", "authorisation"}) {
+    if (Has(n, word)) return true;
+  }
+  return RE2::PartialMatch(n, R().sensitive_key);
+}
+
+bool redactJSONValue(nlohmann::json& value) { return RedactValue(value); }
+bool redactJSONValue(nlohmann::ordered_json& value) { return RedactValue(value); }
+
+nlohmann::json& RedactJSON(nlohmann::json& value) {
+  RedactValue(value);
+  return value;
+}
+
+nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value) {
+  RedactValue(value);
+  return value;
+}
+
+bool mightHoldSecret(std::string_view text) {
+  if (RedactText(text) != text) return true;
+  const std::string lower = internal::Lower(text);
+  for (std::string_view word : {"pass", "secret", "token", "key", "authori", "cookie", "credential"}) {
+    if (Has(lower, word)) return true;
+  }
+  return false;
+}
+
+}  // namespace ks::logging

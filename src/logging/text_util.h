@@ -1,0 +1,125 @@
+// File: logging/text_util.h
+//
+// Small text helpers shared by the masking and redaction code of this area:
+// decoding UTF-8 one code point at a time (invalid bytes count as one
+// character each, read as U+FFFD), and replacing regular-expression matches
+// by a decision taken on each match. Internal to the logging area.
+#pragma once
+
+#include <re2/re2.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ks::logging::internal {
+
+inline constexpr std::string_view kMaskDot = "\xE2\x80\xA2";  // U+2022
+inline constexpr std::string_view kRedacted = "[REDACTED]";
+
+struct Rune {
+  char32_t cp;
+  int width;
+};
+
+// The code point at byte `pos` of `s` (REQUIRES: pos < s.size()). An invalid
+// or truncated sequence gives U+FFFD with width 1.
+Rune DecodeRune(std::string_view s, size_t pos);
+
+// Number of code points, counting each invalid byte as one.
+size_t CountRunes(std::string_view s);
+
+inline bool HasNonAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+inline char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` contains `lower_needle` when ASCII case is ignored.
+bool ContainsFolded(std::string_view text, std::string_view lower_needle);
+
+// Appends the UTF-8 form of `cp`.
+void AppendRune(std::string& out, char32_t cp);
+
+// Unicode simple lower-casing, code point by code point; invalid bytes stay.
+std::string Lower(std::string_view s);
+
+inline bool HasAsciiDigit(std::string_view s) {
+  for (char c : s) {
+    if (c >= '0' && c <= '9') return true;
+  }
+  return false;
+}
+
+inline std::string_view View(const re2::StringPiece& p) {
+  return std::string_view(p.data(), p.size());
+}
+
+// Byte offset of `part` inside `whole` (REQUIRES: part points into whole).
+inline size_t OffsetIn(std::string_view whole, const re2::StringPiece& part) {
+  return static_cast<size_t>(part.data() - whole.data());
+}
+
+constexpr int kMaxGroups = 6;
+using Groups = std::array<re2::StringPiece, kMaxGroups>;
+
+// Replaces every non-overlapping match of `re` in `*text`, scanning left to
+// right. For each match `decide(text, groups, out)` appends the replacement to
+// `out` and returns the byte offset in `text` where the scan resumes (the end
+// of the match, or further when the decision swallowed more). Returns true
+// when a match was found; `*text` is rebuilt only then.
+// REQUIRES: re has fewer than kMaxGroups capturing groups.
+template <class Decide>
+bool ReplaceEach(const RE2& re, std::string* text, Decide decide) {
+  const std::string_view in(*text);
+  const int ngroups = re.NumberOfCapturingGroups() + 1;
+  Groups g;
+  size_t pos = 0;
+  size_t copied = 0;
+  std::string out;
+  bool found = false;
+  while (pos <= in.size() &&
+         re.Match(re2::StringPiece(in.data(), in.size()), pos, in.size(), RE2::UNANCHORED,
+                  g.data(), ngroups)) {
+    if (!found) {
+      found = true;
+      out.reserve(in.size() + 16);
+    }
+    const size_t start = OffsetIn(in, g[0]);
+    const size_t end = start + g[0].size();
+    out.append(in.substr(copied, start - copied));
+    size_t resume = decide(in, g, out);
+    if (resume < end) resume = end;
+    copied = resume;
+    if (resume == start) {  // empty match: step over one character
+      if (start >= in.size()) break;
+      const size_t width = static_cast<size_t>(DecodeRune(in, start).width);
+      out.append(in.substr(start, width));
+      copied = start + width;
+      resume = copied;
+    }
+    pos = resume;
+  }
+  if (!found) return false;
+  out.append(in.substr(copied));
+  *text = std::move(out);
+  return true;
+}
+
+// ReplaceEach with a fixed decision: `replace(groups)` gives the text for a
+// match (and may return the match itself to keep it).
+template <class Fn>
+bool ReplaceMatches(const RE2& re, std::string* text, Fn replace) {
+  return ReplaceEach(re, text, [&](std::string_view in, const Groups& g, std::string& out) {
+    replace(g, out);
+    return OffsetIn(in, g[0]) + g[0].size();
+  });
+}
+
+}  // namespace ks::logging::internal

@@ -1,0 +1,87 @@
+// File: settings/editing.h
+//
+// Changing the settings file in place. Holds the table of settings that the Manager's
+// settings page may change (`Item`, with the check of a new value), the reading of the
+// commented settings template into documentation records (`Doc`), and the rewrite of a
+// settings file that keeps its comments, order and line endings, keeps the previous file as
+// ".bak" and replaces the file in one rename.
+//
+// Thread safety: the table is built once and read-only. `WriteFile` serialises writers: within
+// the process by a mutex, across processes by an exclusive lock on "<file>.lock", and it
+// re-reads the file under the lock, so two writers at once never lose an edit.
+//
+// Example:
+//   ks::settings::WriteFile(path, ks::settings::BrandedTemplate(), {{"KS_LISTEN", ":8930"}});
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace ks::settings {
+
+// One setting that the Manager's settings page may show and change.
+struct Item {
+  std::string Key;
+  std::string Group;  // "network", "manager", "data", "backups", "limits" or "syslog"
+  std::string Apply;  // "manager" or "app": which process must restart for a change
+  std::string Kind;   // "address", "path", "list", "number" or "choice"
+  std::string Unit;
+  int64_t Min = 0;
+  int64_t Max = 0;  // zero means no upper bound
+  std::vector<std::string> Choices;
+  bool ReadOnly = false;
+  bool Secret = false;
+
+  // The problem with `value` as this setting's new value, or nullopt when it is acceptable.
+  // The empty value is always acceptable: it stands for the default.
+  std::optional<std::string> Check(std::string_view value) const;
+
+  // The JSON form ("key", "group", ...; empty and zero fields left out).
+  std::string ToJson() const;
+};
+
+// The editable settings in their fixed order.
+const std::vector<Item>& ServerItems();
+
+// The item for `key`, or nullptr when the key is not editable.
+const Item* ServerItem(std::string_view key);
+
+// One key of the settings template.
+struct Doc {
+  std::string Section;
+  std::string Name;
+  std::string Default;
+  std::string Note;
+  std::string Meaning;
+
+  friend bool operator==(const Doc&, const Doc&) = default;
+};
+
+// The keys of a settings template in its order.
+std::vector<Doc> ParseTemplate(std::string_view text);
+
+// The commented settings template as written for the default brand, and fitted to the
+// current brand.
+std::string_view Template();
+std::string BrandedTemplate();
+
+// Refuses a value with quotes, line breaks or NUL: the message, or nullopt when acceptable.
+std::optional<std::string> CheckValue(std::string_view value);
+
+// The settings-file text with `changes` applied (an empty value comments the key out),
+// keeping comments, order and line endings.
+std::string Rewrite(std::string_view text, const Values& changes);
+
+// Applies `changes` to the settings file at `path` in place; a missing file starts from
+// `template_text` and is created owner-only. The previous file is kept as "<path>.bak".
+// Throws ks::InvalidArgument for an empty path or a refused value (nothing written), and
+// the file system's errors otherwise; on every failure the settings file is unchanged.
+void WriteFile(const std::string& path, std::string_view template_text, const Values& changes);
+
+}  // namespace ks::settings

@@ -1,0 +1,194 @@
+// WriteFile: the serialised, atomic in-place change of a settings file.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "absl/strings/str_cat.h"
+#include "base/strings.h"
+#include "base/errors.h"
+#include "settings/editing.h"
+
+namespace ks::settings {
+namespace {
+
+constexpr mode_t kNewFileMode = 0600;
+constexpr size_t kTempSuffixBytes = 6;
+
+// Writers in this process take this first; the file lock then orders them against other
+// processes (a flock is held per open file, so it would also order threads, but the mutex
+// keeps them from piling up on the lock file).
+std::mutex& WriterMutex() {
+  static std::mutex* mu = new std::mutex;
+  return *mu;
+}
+
+[[noreturn]] void ThrowErrno(std::string_view what, const std::string& path) {
+  int err = errno;
+  throw Unavailable(ks::StrCat(what, " ", path, ": ", std::strerror(err)));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports a failure of the close itself.
+  int Close() {
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc;
+  }
+
+ private:
+  int fd_;
+};
+
+// An exclusive lock on "<path>.lock" for the life of the object.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode)) {
+    if (fd_.get() < 0) ThrowErrno("opening the lock file", path);
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) ThrowErrno("locking", path);
+    }
+  }
+  // Closing the descriptor releases the lock.
+
+ private:
+  Fd fd_;
+};
+
+// Writes a new file: removes any file of that name, creates it exclusively with `mode`,
+// writes all bytes, sets the mode again (past the umask), flushes to disk and closes.
+void WriteNew(const std::string& path, std::string_view data, mode_t mode) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("removing", path);
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  if (fd.get() < 0) ThrowErrno("creating", path);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("writing", path);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd.get(), mode) != 0) ThrowErrno("setting the rights of", path);
+  if (::fsync(fd.get()) != 0) ThrowErrno("flushing", path);
+  if (fd.Close() != 0) ThrowErrno("closing", path);
+}
+
+// Gives `target` the owner and group of `source` (the rights are set when written).
+// Failures are ignored: an unprivileged writer keeps its own ownership.
+void CopyOwner(const struct stat& source, const std::string& target) {
+  if (::chown(target.c_str(), source.st_uid, source.st_gid) != 0) {
+    // Only root may give a file away; the copy then stays the writer's own.
+  }
+}
+
+std::string RandomHex(size_t bytes) {
+  unsigned char buf[kTempSuffixBytes] = {};
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = ::getrandom(buf + got, bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("reading random bytes for", "a temporary name");
+    }
+    got += static_cast<size_t>(n);
+  }
+  std::string out;
+  for (size_t i = 0; i < bytes; ++i) ks::StrAppend(&out, absl::Hex(buf[i], absl::kZeroPad2));
+  return out;
+}
+
+void SyncDir(const std::string& file) {
+  std::string dir = std::filesystem::path(file).parent_path().string();
+  Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+}  // namespace
+
+void WriteFile(const std::string& path, std::string_view template_text, const Values& changes) {
+  if (path.empty()) throw InvalidArgument("no settings file");
+  for (const auto& [key, value] : changes) {
+    if (auto problem = CheckValue(value)) {
+      throw InvalidArgument(ks::StrCat(key, ": ", *problem));
+    }
+  }
+
+  std::lock_guard<std::mutex> in_process(WriterMutex());
+  FileLock across_processes(path + ".lock");
+
+  // Read under the lock, so that an edit made by another writer since our caller looked at
+  // the file is kept rather than overwritten.
+  std::string text;
+  mode_t mode = kNewFileMode;
+  struct stat old_stat {};
+  bool existed = false;
+  {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+      if (errno != ENOENT) ThrowErrno("reading", path);
+      text = std::string(template_text);
+    } else {
+      if (::fstat(fd.get(), &old_stat) != 0) ThrowErrno("reading", path);
+      if (!S_ISREG(old_stat.st_mode)) {
+        throw InvalidArgument(ks::StrCat(path, " is not a plain file"));
+      }
+      existed = true;
+      mode = old_stat.st_mode & 07777;
+      char buf[64 * 1024];
+      while (true) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          ThrowErrno("reading", path);
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+
+  if (existed) {
+    std::string backup = path + ".bak";
+    try {
+      WriteNew(backup, text, mode);
+    } catch (const std::exception& e) {
+      throw Unavailable(ks::StrCat("keeping a copy of the settings file: ", e.what()));
+    }
+    CopyOwner(old_stat, backup);
+  }
+
+  std::string temp = ks::StrCat(path, ".tmp-", RandomHex(kTempSuffixBytes));
+  try {
+    WriteNew(temp, Rewrite(text, changes), mode);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (existed) CopyOwner(old_stat, temp);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    ThrowErrno("replacing", path);
+  }
+  SyncDir(path);
+}
+
+}  // namespace ks::settings

@@ -1,0 +1,77 @@
+// File: store/pool.h
+//
+// A pool of at most `max_open` SQLite connections to one database file.
+// Connections are opened on demand with the store's settings (WAL, busy
+// timeout, foreign keys, synchronous NORMAL); a caller that finds every
+// connection in use waits until one is handed back.
+//
+// Thread-safe. A `Lease` gives one caller exclusive use of a connection until
+// it is destroyed; a connection handed back with a transaction still open is
+// rolled back first, so the next caller always starts clean.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/sqlite.h"
+
+namespace ks::store {
+
+class Pool {
+ public:
+  // `uri` is a "file:" URI; no connection is opened until the first Acquire.
+  Pool(std::string uri, int max_open);
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool();
+
+  class Lease {
+   public:
+    Lease(Lease&& other) noexcept;
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Lease& operator=(Lease&&) = delete;
+    ~Lease();
+    Conn& operator*() const { return *conn_; }
+    Conn* operator->() const { return conn_.get(); }
+
+   private:
+    friend class Pool;
+    Lease(Pool* pool, std::unique_ptr<Conn> conn) : pool_(pool), conn_(std::move(conn)) {}
+    Pool* pool_;
+    std::unique_ptr<Conn> conn_;
+  };
+
+  // Hands out a connection, opening one when fewer than `max_open` exist,
+  // else waiting for one to come back. Throws SqliteError when opening fails,
+  // ks::Closed after Close.
+  Lease Acquire();
+
+  // Closes the idle connections and refuses further leases.
+  // REQUIRES: no lease is outstanding.
+  void Close();
+
+  int max_open() const { return max_open_; }
+
+ private:
+  void Release(std::unique_ptr<Conn> conn);
+  std::unique_ptr<Conn> OpenConn();
+
+  const std::string uri_;
+  const int max_open_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::unique_ptr<Conn>> idle_;  // guarded by mu_
+  int open_ = 0;                             // guarded by mu_
+  bool closed_ = false;                      // guarded by mu_
+};
+
+// Applies the per-connection settings every pooled connection gets.
+void ConfigureConnection(Conn& conn);
+
+inline constexpr int kBusyTimeoutMillis = 5000;
+
+}  // namespace ks::store

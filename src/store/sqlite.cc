@@ -1,0 +1,192 @@
+#include "store/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <exception>
+#include <utility>
+
+namespace ks::store {
+namespace {
+
+bool TextSaysUnique(const std::exception& e) {
+  return std::string_view(e.what()).find("UNIQUE") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsUnique(const std::exception& e) {
+  // The wrapped texts carry the cause's text, so one look covers the chain.
+  return TextSaysUnique(e);
+}
+
+std::string FileUri(std::string_view path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    switch (c) {
+      case '%': uri += "%25"; break;
+      case '?': uri += "%3f"; break;
+      case '#': uri += "%23"; break;
+      default: uri += c;
+    }
+  }
+  return uri;
+}
+
+// ---- Stmt ----
+
+Stmt::Stmt(Stmt&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Stmt& Stmt::operator=(Stmt&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+
+void Stmt::Fail() const {
+  throw SqliteError(sqlite3_errcode(db_) & 0xff, sqlite3_extended_errcode(db_),
+                    sqlite3_errmsg(db_));
+}
+
+Stmt& Stmt::Bind(int index, int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail();
+  return *this;
+}
+
+Stmt& Stmt::Bind(int index, double value) {
+  if (sqlite3_bind_double(stmt_, index, value) != SQLITE_OK) Fail();
+  return *this;
+}
+
+Stmt& Stmt::Bind(int index, std::string_view value) {
+  // A non-null pointer keeps an empty text from binding as NULL.
+  const char* data = value.data() != nullptr ? value.data() : "";
+  if (sqlite3_bind_text64(stmt_, index, data, value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+      SQLITE_OK) {
+    Fail();
+  }
+  return *this;
+}
+
+Stmt& Stmt::Bind(int index, Null) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) Fail();
+  return *this;
+}
+
+Stmt& Stmt::BindBlob(int index, std::string_view bytes) {
+  const char* data = bytes.data() != nullptr ? bytes.data() : "";
+  if (sqlite3_bind_blob64(stmt_, index, data, bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) {
+    Fail();
+  }
+  return *this;
+}
+
+bool Stmt::Step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  Fail();
+}
+
+void Stmt::Run() {
+  while (Step()) {
+  }
+}
+
+void Stmt::Reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Stmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+bool Stmt::IsNull(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+int64_t Stmt::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+double Stmt::Double(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::string Stmt::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(stmt_, column);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::string Stmt::Blob(int column) const {
+  const void* blob = sqlite3_column_blob(stmt_, column);
+  if (blob == nullptr) return {};
+  return std::string(static_cast<const char*>(blob),
+                     static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+// ---- Conn ----
+
+Conn Conn::Open(const std::string& uri, Mode mode) {
+  int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  flags |= mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY
+                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
+  Conn conn(db);  // closes the handle even when opening failed
+  if (rc != SQLITE_OK) {
+    if (db == nullptr) throw SqliteError(rc, rc, sqlite3_errstr(rc));
+    conn.Fail(rc);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  return conn;
+}
+
+Conn::Conn(Conn&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Conn& Conn::operator=(Conn&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+Conn::~Conn() { sqlite3_close_v2(db_); }
+
+void Conn::Fail(int rc) const {
+  throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+void Conn::Exec(std::string_view sql) {
+  std::string text(sql);
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string what = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), what);
+  }
+}
+
+Stmt Conn::Prepare(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    Fail(rc);
+  }
+  return Stmt(db_, stmt);
+}
+
+int64_t Conn::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int64_t Conn::Changes() const { return sqlite3_changes64(db_); }
+
+bool Conn::AutoCommit() const { return sqlite3_get_autocommit(db_) != 0; }
+
+void Conn::SetBusyTimeout(int millis) { sqlite3_busy_timeout(db_, millis); }
+
+}  // namespace ks::store

@@ -1,0 +1,194 @@
+#include "store/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include "absl/strings/str_format.h"
+#include "base/clock.h"
+#include "brand/brand.h"
+#include "base/errors.h"
+#include "base/text.h"
+#include "base/time.h"
+#include "store/migrations.h"
+
+namespace ks::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBeforeUpgradeMark = "-before-upgrade-";
+
+// Makes `dir` and any missing parents with owner-only rights. Folders that
+// exist already keep their rights.
+void MakeOwnerOnlyDirs(const fs::path& dir) {
+  if (dir.empty()) return;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  MakeOwnerOnlyDirs(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw std::system_error(errno, std::generic_category(), "mkdir " + dir.string());
+  }
+}
+
+// The newest copy taken before an upgrade in the "backups" folder beside the
+// database, or an empty path when there is none (or the folder is unreadable).
+fs::path NewestBeforeUpgrade(const fs::path& db_path) {
+  fs::path dir = db_path.parent_path() / "backups";
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.find(kBeforeUpgradeMark) != std::string::npos) names.push_back(std::move(name));
+  }
+  if (names.empty()) return {};
+  std::sort(names.begin(), names.end());
+  return dir / names.back();
+}
+
+int ReadVersion(Conn& conn) {
+  return static_cast<int>(conn.QueryInt("SELECT MAX(version) FROM schema_version").value_or(0));
+}
+
+}  // namespace
+
+Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& options)
+    : path_(std::move(path)),
+      vault_(vault),
+      executable_(options.executable.empty() ? brand::Current().Executable
+                                              : options.executable),
+      clock_(options.clock != nullptr ? options.clock : &SystemClock()),
+      pool_(std::make_unique<Pool>(FileUri(path_.string()), kMaxOpenConns)) {}
+
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  if (pool_) pool_->Close();
+}
+
+std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vault,
+                                   const OpenOptions& options) {
+  MakeOwnerOnlyDirs(path.parent_path());
+  // Created owner-only before SQLite sees it, so its journal files, which take
+  // the database file's rights, are owner-only from the start.
+  if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+  std::unique_ptr<Store> store(new Store(path, vault, options));
+  try {
+    store->Migrate();
+  } catch (...) {
+    Wrap(absl::StrFormat("upgrading %s", path.string()));
+  }
+  try {
+    store->BindSecrets();
+  } catch (...) {
+    Wrap(absl::StrFormat("upgrading %s: binding the stored passwords to their sources",
+                         path.string()));
+  }
+  ::chmod(path.c_str(), 0600);  // best effort: the folder is owner-only already
+  return store;
+}
+
+void Store::Migrate() {
+  Pool::Lease conn = pool_->Acquire();
+  conn->Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+  const int applied = ReadVersion(*conn);
+  const int newest = SchemaVersionOfProgram();
+  if (applied > newest) {
+    fs::path copy = NewestBeforeUpgrade(path_);
+    if (!copy.empty()) {
+      throw NewerDataError(absl::StrFormat(
+          "this data was upgraded by a newer version (data version %d, this program %d). "
+          "Run the newer version, or go back to the data as it was before that upgrade: "
+          "%s restore %s (Administration Guide, Backups)",
+          applied, newest, executable_, Quote(copy.string())));
+    }
+    throw NewerDataError(absl::StrFormat(
+        "the database is version %d, newer than this program (%d): run the newer version or "
+        "restore a backup",
+        applied, newest));
+  }
+  auto migrations = Migrations();
+  for (int version = applied + 1; version <= newest; ++version) {
+    conn->Exec("BEGIN IMMEDIATE");
+    try {
+      conn->Exec(migrations[version - 1]);
+    } catch (...) {
+      conn->Exec("ROLLBACK");
+      Wrap(absl::StrFormat("migration %d", version));
+    }
+    try {
+      conn->Run("INSERT INTO schema_version (version) VALUES (?)", version);
+      conn->Exec("COMMIT");
+    } catch (...) {
+      if (!conn->AutoCommit()) conn->Exec("ROLLBACK");
+      throw;
+    }
+  }
+}
+
+std::string Store::Now() const { return FormatStoredTime(clock_->Now()); }
+
+int Store::SchemaVersion() {
+  try {
+    return Read([](Conn& conn) { return ReadVersion(conn); });
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::string Store::Setting(std::string_view key, std::string_view fallback) {
+  try {
+    std::optional<std::string> value = Read([&](Conn& conn) {
+      return conn.QueryText("SELECT value FROM settings WHERE key = ?", key);
+    });
+    if (value) return *value;
+  } catch (const std::exception&) {
+    // a failed read gives the default, as an absent key does
+  }
+  return std::string(fallback);
+}
+
+std::map<std::string, std::string> Store::Settings() {
+  return Read([](Conn& conn) {
+    std::map<std::string, std::string> out;
+    Stmt stmt = conn.Prepare("SELECT key, value FROM settings");
+    while (stmt.Step()) out[stmt.Text(0)] = stmt.Text(1);
+    return out;
+  });
+}
+
+void Store::SetSetting(std::string_view key, std::string_view value, std::string_view by) {
+  const std::string now = Now();
+  Read([&](Conn& conn) {
+    conn.Run(
+        "INSERT INTO settings (key, value, updated_by, updated_at) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, "
+        "updated_by = excluded.updated_by, updated_at = excluded.updated_at",
+        key, value, by, now);
+  });
+}
+
+void Store::DeleteSetting(std::string_view key) {
+  Read([&](Conn& conn) { conn.Run("DELETE FROM settings WHERE key = ?", key); });
+}
+
+void Store::Backup(const fs::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    throw std::runtime_error(absl::StrFormat("%s already exists", target.string()));
+  }
+  Read([&](Conn& conn) { conn.Run("VACUUM INTO ?", target.string()); });
+}
+
+std::string FormatStoredTime(absl::Time t) { return FormatStamp(t); }
+
+std::optional<absl::Time> ParseStoredTime(std::string_view text) { return ParseRFC3339(text); }
+
+[[noreturn]] void ThrowNotFound() { throw NotFound("not found"); }
+[[noreturn]] void ThrowAlreadyExists() { throw AlreadyExists("already exists"); }
+
+}  // namespace ks::store

@@ -1,0 +1,190 @@
+// File: store/store.h
+//
+// `Store` is the one handle on the application database "app.db", a SQLite
+// file in the data folder. Opening it brings an older file up to the current
+// schema with the numbered migrations (store/migrations.h); a file written by
+// a newer program is refused untouched.
+//
+// Every operation runs on a pooled connection (at most 4 open): `Read` hands a
+// connection for statements that each commit by themselves; `Write` runs its
+// function inside one transaction begun with BEGIN IMMEDIATE, so it holds the
+// single write lock from its start and never fails half-way on a lock
+// upgrade. Writers queue on a 5-second busy timeout; readers never wait for a
+// writer (write-ahead logging).
+//
+// Operations on the application's tables are methods of `Store` written in
+// their own files on top of `Read` and `Write`, for example:
+//
+//   int64_t Store::CreateGroup(std::string_view name) {
+//     return Write([&](Conn& conn) {
+//       conn.Run("INSERT INTO groups (name, created_at) VALUES (?, ?)", name, Now());
+//       return conn.LastInsertId();
+//     });
+//   }
+//
+// Thread-safe: one Store serves every request and background task at once.
+// The store keeps no cache; `set_session_idle` is called once after opening,
+// before the store is shared.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "absl/time/time.h"
+#include "store/pool.h"
+#include "store/sqlite.h"
+
+namespace ks {
+class Clock;
+}
+namespace ks::vault {
+class Vault;
+}
+
+namespace ks::store {
+
+// At most this many connections to app.db are open at a time.
+inline constexpr int kMaxOpenConns = 4;
+
+// The refusal of a database written by a newer program; nothing was changed.
+class NewerDataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OpenOptions {
+  // The executable's name in the advice to restore the copy taken before an
+  // upgrade; empty means the brand record's executable name.
+  std::string executable = {};
+  // Source of the current time; nullptr means the system clock.
+  const Clock* clock = nullptr;
+};
+
+class Store {
+ public:
+  // Opens (creating when missing) the database at `path`: makes its folder
+  // owner-only, opens the pool, applies the missing migrations, re-binds
+  // stored source secrets when a vault is given, and makes the file owner-only.
+  // `vault` may be null; when given it must outlive the store.
+  // Failures read "upgrading <path>: ..."; a file written by a newer program
+  // is refused untouched with a NewerDataError inside that wrapping.
+  static std::unique_ptr<Store> Open(const std::filesystem::path& path,
+                                     const vault::Vault* vault,
+                                     const OpenOptions& options = {});
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+  // Closes the pool. REQUIRES: no operation is running.
+  void Close();
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The pool itself, for callers that run their own statements on app.db.
+  Pool& DB() { return *pool_; }
+  // The vault, or nullptr when the store was opened without one.
+  const vault::Vault* Vault() const { return vault_; }
+
+  // Sessions idle for longer than this are ended; zero means no idle limit.
+  absl::Duration session_idle() const { return session_idle_; }
+  void set_session_idle(absl::Duration idle) { session_idle_ = idle; }
+
+  // Runs fn(Conn&) on a pooled connection outside any transaction; each
+  // statement commits by itself. Returns what fn returns. Reads that must see
+  // one consistent state across several statements belong in Write.
+  // REQUIRES: fn does not call back into the store (it would wait for a
+  // second connection while holding one).
+  template <class Fn>
+  auto Read(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
+    Pool::Lease conn = pool_->Acquire();
+    return fn(*conn);
+  }
+
+  // Runs fn(Conn&) inside one transaction begun with BEGIN IMMEDIATE and
+  // commits when fn returns. When fn throws, or the commit fails, the
+  // transaction is rolled back and the exception travels on unchanged.
+  // REQUIRES: fn does not call back into the store.
+  template <class Fn>
+  auto Write(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
+    static_assert(!std::is_reference_v<std::invoke_result_t<Fn&, Conn&>>,
+                  "Write returns a value: a reference would outlive the transaction");
+    Pool::Lease conn = pool_->Acquire();
+    conn->Exec("BEGIN IMMEDIATE");
+    // On a throw the lease hands the connection back, which rolls back.
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Conn&>>) {
+      fn(*conn);
+      conn->Exec("COMMIT");
+    } else {
+      auto result = fn(*conn);
+      conn->Exec("COMMIT");
+      return result;
+    }
+  }
+
+  // The current time as the store writes it (see FormatStoredTime).
+  std::string Now() const;
+
+  // The applied schema version; 0 when the read fails.
+  int SchemaVersion();
+
+  // The stored value of `key`, or `fallback` when there is no row or the read
+  // fails. A stored empty value is returned as empty.
+  std::string Setting(std::string_view key, std::string_view fallback);
+  // Every settings row, key to value. Throws on a failed read.
+  std::map<std::string, std::string> Settings();
+  // Writes `key`: a new row, or the new value with `updated_by` = by and
+  // `updated_at` = now. `by` is a user name, or "system".
+  void SetSetting(std::string_view key, std::string_view value, std::string_view by);
+  // Deletes the row of `key`; an absent key is no error.
+  void DeleteSetting(std::string_view key);
+
+  // Writes a compacted, consistent copy of the database to `target` while the
+  // store stays in use. Throws "<target> already exists" when anything is
+  // there already.
+  void Backup(const std::filesystem::path& target);
+
+ private:
+  Store(std::filesystem::path path, const vault::Vault* vault, const OpenOptions& options);
+  void Migrate();
+  void BindSecrets();
+
+  const std::filesystem::path path_;
+  const vault::Vault* const vault_;
+  const std::string executable_;
+  const Clock* const clock_;
+  std::unique_ptr<Pool> pool_;
+  absl::Duration session_idle_ = absl::ZeroDuration();
+};
+
+// Whether the file at `path` holds an older schema that Open would upgrade
+// (version 1 to 13). No file, no schema table, version 0 and a current or
+// newer version all answer false. Opens the file read-only, briefly.
+bool UpgradePending(const std::filesystem::path& path);
+
+// How many values sealed with the vault key the file at `path` holds: source
+// secrets, live API keys, two-step sign-in secrets and the activity archive's
+// signing key. 0 when there is no file. Opens the file read-only, briefly.
+int64_t SealedSecrets(const std::filesystem::path& path);
+
+// A time as the store keeps it: RFC 3339 in UTC with "Z" and always nine
+// fraction digits, so that comparing stored times as text (ranges, expiry)
+// orders them exactly as the times themselves.
+std::string FormatStoredTime(absl::Time t);
+// Reads a stored time: RFC 3339 with an optional fraction. Text that does not
+// parse, empty text and NULL columns (read as "") give nothing, which callers
+// treat as "no time".
+std::optional<absl::Time> ParseStoredTime(std::string_view text);
+
+// The store's sentinels, "not found" and "already exists".
+[[noreturn]] void ThrowNotFound();
+[[noreturn]] void ThrowAlreadyExists();
+
+}  // namespace ks::store

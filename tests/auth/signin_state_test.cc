@@ -1,0 +1,125 @@
+#include "auth/signin_state.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace ks::auth {
+namespace {
+
+TEST(SignInCodes, WorkOnceWithinLifetime) {
+  FakeClock clock;
+  SignInCodes codes(absl::Minutes(2), clock);
+  const std::string code = codes.New(7);
+  EXPECT_EQ(codes.Take(code), 7);
+  EXPECT_EQ(codes.Take(code), std::nullopt);
+  const std::string at_limit = codes.New(8);
+  clock.Advance(absl::Minutes(2));
+  EXPECT_EQ(codes.Take(at_limit), 8);  // valid at the expiry instant
+  const std::string late = codes.New(9);
+  clock.Advance(absl::Minutes(2) + absl::Nanoseconds(1));
+  EXPECT_EQ(codes.Take(late), std::nullopt);
+  EXPECT_EQ(codes.Take("unknown"), std::nullopt);
+}
+
+TEST(TabKeys, BindCheckDrop) {
+  TabKeys keys;
+  EXPECT_FALSE(keys.Check("session", "anything"));
+  const std::string key = keys.Bind("session");
+  EXPECT_EQ(key.size(), 64u);
+  EXPECT_TRUE(keys.Check("session", key));
+  std::string upper = key;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_FALSE(keys.Check("session", upper));
+  EXPECT_FALSE(keys.Check("session", ""));
+  EXPECT_EQ(keys.Bind("other", key), key);  // carried over to a new session
+  EXPECT_EQ(keys.Of("other"), key);
+  keys.Drop("session");
+  EXPECT_EQ(keys.Of("session"), std::nullopt);
+}
+
+TEST(Throttle, WindowsAndLimits) {
+  FakeClock clock;
+  Throttle throttle(clock);
+  for (int i = 0; i < 4; ++i) {
+    throttle.Fail("10.0.0.1");
+    clock.Advance(absl::Minutes(1));
+  }
+  EXPECT_FALSE(throttle.Blocked("10.0.0.1"));
+  throttle.Fail("10.0.0.1");
+  EXPECT_TRUE(throttle.Blocked("10.0.0.1"));
+  // The oldest failure is 15 minutes old 11 minutes later: four left.
+  clock.Advance(absl::Minutes(11));
+  EXPECT_FALSE(throttle.Blocked("10.0.0.1"));
+  clock.Advance(absl::Minutes(5));
+  EXPECT_FALSE(throttle.Blocked("10.0.0.1"));
+  EXPECT_EQ(throttle.KeyCount(), 0u);
+
+  for (int i = 0; i < 9; ++i) throttle.FailAccount("Ann ");
+  EXPECT_FALSE(throttle.AccountBlocked("ann"));
+  throttle.FailAccount("ANN");
+  EXPECT_TRUE(throttle.AccountBlocked("ann"));
+  throttle.Fail("ann");
+  throttle.Clear("ann");
+  EXPECT_TRUE(throttle.AccountBlocked("ann"));  // clearing the address leaves the account
+  throttle.ClearAccount(" Ann");
+  EXPECT_FALSE(throttle.AccountBlocked("ann"));
+}
+
+TEST(Throttle, ForgetsKeysNobodyChecksAgain) {
+  FakeClock clock;
+  Throttle throttle(clock);
+  for (int i = 0; i < 1000; ++i) throttle.FailAccount("random-" + std::to_string(i));
+  EXPECT_EQ(throttle.KeyCount(), 1000u);
+  clock.Advance(absl::Minutes(16));
+  throttle.Fail("10.0.0.2");  // any new failure sweeps what has left the window
+  EXPECT_EQ(throttle.KeyCount(), 1u);
+}
+
+TEST(MFASteps, LifetimeAndTries) {
+  FakeClock clock;
+  MFASteps steps(clock);
+  const std::string token = steps.New(3, "/");
+  for (int i = 0; i < 3; ++i) {
+    const auto step = steps.Peek(token);
+    ASSERT_TRUE(step.has_value());
+    EXPECT_EQ(step->user_id, 3);
+    EXPECT_EQ(step->next, "/");
+  }
+  for (int i = 0; i < 4; ++i) steps.Fail(token);
+  EXPECT_TRUE(steps.Peek(token).has_value());
+  steps.Fail(token);
+  EXPECT_FALSE(steps.Peek(token).has_value());
+
+  const std::string expiring = steps.New(4, "/boards");
+  clock.Advance(absl::Minutes(5));
+  EXPECT_TRUE(steps.Peek(expiring).has_value());
+  clock.Advance(absl::Nanoseconds(1));
+  EXPECT_FALSE(steps.Peek(expiring).has_value());
+  const std::string done = steps.New(5, "/");
+  steps.Done(done);
+  EXPECT_FALSE(steps.Peek(done).has_value());
+}
+
+TEST(SignInState, ConcurrentUse) {
+  SignInCodes codes(absl::Minutes(2));
+  Throttle throttle;
+  std::vector<std::thread> threads;
+  std::atomic<int> taken{0};
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        const std::string code = codes.New(t);
+        if (codes.Take(code) == t) ++taken;
+        throttle.Fail("addr" + std::to_string(i % 7));
+        throttle.Blocked("addr" + std::to_string(i % 5));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(taken.load(), 1600);
+}
+
+}  // namespace
+}  // namespace ks::auth

@@ -1,0 +1,191 @@
+#include "cli/dispatch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "settings/settings.h"
+#include "support/temp_dir.h"
+
+namespace ks::cli {
+namespace {
+
+class FakeConsole : public Console {
+ public:
+  std::ostream& Out() override { return out; }
+  std::ostream& Err() override { return err; }
+  void ShowStartError(std::string_view title, std::string_view text) override {
+    box_title = std::string(title);
+    box_text = std::string(text);
+  }
+  void PauseBeforeExit() override { ++pauses; }
+
+  std::ostringstream out, err;
+  std::optional<std::string> box_title, box_text;
+  int pauses = 0;
+};
+
+// Sets or unsets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value == nullptr) {
+      unsetenv(name);
+    } else {
+      setenv(name, value, 1);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+TEST(CliRun, VersionPrintsVersionAndReleaseKeyLine) {
+  FakeConsole c;
+  EXPECT_EQ(cli::Run({"version"}, c), 0);
+  EXPECT_EQ(c.out.str(), "Kestrane " + VersionText() +
+                             "\nRelease key: none (this is a development build; upgrade accepts no packages)\n");
+  EXPECT_EQ(c.err.str(), "");
+}
+
+TEST(CliRun, UsageProblemsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"serve", "now"}, "unexpected \"now\"\n"},
+      {{"Serve"},
+       "unknown command \"Serve\" (serve, manage, reset-admin, service, restore, upgrade, verify, "
+       "verify-package, install, uninstall, version; nothing for the desktop edition)\n"},
+      {{"launch", "-yes"},
+       "unknown command \"launch\" (serve, manage, reset-admin, service, restore, upgrade, verify, "
+       "verify-package, install, uninstall, version; nothing for the desktop edition)\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(k.args));
+    FakeConsole c;
+    EXPECT_EQ(cli::Run(k.args, c), 2);
+    EXPECT_EQ(c.err.str(), k.err);
+    EXPECT_EQ(c.out.str(), "");
+  }
+}
+
+TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
+  for (const char* word : {"restore", "reset-admin", "verify", "install"}) {
+    SCOPED_TRACE(word);
+    FakeConsole c;
+    EXPECT_EQ(cli::Run({word}, c), 1);
+    EXPECT_EQ(c.err.str(), std::string(word) + ": the " + word + " command is not available in this build\n");
+    EXPECT_FALSE(c.box_title.has_value());
+    EXPECT_EQ(c.pauses, 0);
+  }
+  FakeConsole c;
+  EXPECT_EQ(cli::Run({"manage", "reset-password"}, c), 1);
+  EXPECT_EQ(c.err.str(), "manage: the manage command is not available in this build\n");
+}
+
+TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
+  for (const char* word : {"serve", "manage"}) {
+    SCOPED_TRACE(word);
+    FakeConsole c;
+    EXPECT_EQ(cli::Run({word, "-config", "x.env"}, c), 1);
+    EXPECT_EQ(c.err.str(), std::string("\nKestrane could not start: the ") + word +
+                               " command is not available in this build\n");
+    EXPECT_FALSE(c.box_title.has_value());
+    EXPECT_EQ(c.pauses, 0);
+  }
+}
+
+TEST(CliRun, FailedDesktopStartShowsMessageBoxAndWaits) {
+  FakeConsole c;
+  EXPECT_EQ(cli::Run({}, c), 1);
+  EXPECT_EQ(c.err.str(), "\nKestrane could not start: the desktop command is not available in this build\n");
+  EXPECT_EQ(c.box_title, "Kestrane could not start");
+  EXPECT_EQ(c.box_text, "the desktop command is not available in this build");
+  EXPECT_EQ(c.pauses, 1);
+}
+
+TEST(CliRun, HelpListsOptionsAndSucceeds) {
+  FakeConsole c;
+  EXPECT_EQ(cli::Run({"-help"}, c), 0);
+  EXPECT_THAT(c.err.str(), ::testing::StartsWith("Usage of Kestrane:\n"));
+}
+
+TEST(ServerSettingsFile, OptionThenEnvironmentThenBesideTheProgram) {
+  {
+    ScopedEnv env("KS_CONFIG", "/etc/from-env.env");
+    EXPECT_EQ(ServerSettingsFile("given.env"), "given.env");
+    EXPECT_EQ(ServerSettingsFile(""), "/etc/from-env.env");
+  }
+  ScopedEnv env("KS_CONFIG", "");
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(ServerSettingsFile(""), (self.parent_path() / "kestrane.env").string());
+}
+
+TEST(DataDirFor, ChoosesEditionFolderAndHonoursDataDirSetting) {
+  ks::testing::TempDir tmp;
+  ScopedEnv no_data_dir("KS_DATA_DIR", nullptr);
+  ScopedEnv no_program_data("ProgramData", nullptr);
+  ScopedEnv no_local("LOCALAPPDATA", nullptr);
+  ScopedEnv xdg("XDG_DATA_HOME", tmp.path().c_str());
+
+  std::string missing = (tmp / "missing.env").string();
+  DataDirChoice d = DataDirFor(missing);
+  EXPECT_EQ(d.settingsFile, missing);
+  EXPECT_EQ(d.dataDir, settings::DesktopDataDir());
+  EXPECT_EQ(d.dataDir, (tmp / "kestrane-3").string());
+
+  std::filesystem::create_directory(tmp / "folder.env");
+  EXPECT_EQ(DataDirFor((tmp / "folder.env").string()).dataDir, settings::DesktopDataDir());
+
+  std::string file = (tmp / "server.env").string();
+  std::ofstream(file) << "KS_LISTEN=:8930\n";
+  EXPECT_EQ(DataDirFor(file).dataDir, "/var/lib/kestrane-3");
+
+  std::ofstream(file) << "KS_DATA_DIR=/srv/from-file\n";
+  EXPECT_EQ(DataDirFor(file).dataDir, "/srv/from-file");
+  ScopedEnv env_dir("KS_DATA_DIR", "/srv/from-env");
+  EXPECT_EQ(DataDirFor(file).dataDir, "/srv/from-env");
+}
+
+// Runs the built executable and returns its exit code and combined output.
+std::pair<int, std::string> RunBinary(const std::string& args) {
+  std::string cmd = std::string(KS_CLI_BINARY) + " " + args + " 2>&1 </dev/null";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string output;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+  int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(CliExecutable, IsNamedAfterTheBrandAndRunsCommands) {
+  EXPECT_EQ(std::filesystem::path(KS_CLI_BINARY).filename(), "Kestrane");
+  auto [code, out] = RunBinary("version");
+  EXPECT_EQ(code, 0);
+  EXPECT_THAT(out, ::testing::StartsWith("Kestrane 3.0.0-intl-rc.9\nRelease key: "));
+  EXPECT_EQ(RunBinary("serve now"), std::make_pair(2, std::string("unexpected \"now\"\n")));
+  EXPECT_EQ(RunBinary("Serve").first, 2);
+}
+
+}  // namespace
+}  // namespace ks::cli

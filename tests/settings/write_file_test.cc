@@ -1,0 +1,131 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "settings/editing.h"
+#include "support/temp_dir.h"
+
+namespace ks::settings {
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+mode_t Mode(const std::filesystem::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+class SettingsWriteFileTest : public ::testing::Test {
+ protected:
+  ks::testing::TempDir dir_;
+  std::filesystem::path path_ = dir_ / "kestrane.env";
+};
+
+TEST_F(SettingsWriteFileTest, MissingFileStartsFromTheTemplateOwnerOnly) {
+  WriteFile(path_.string(), "# tmpl\n#KS_LISTEN=127.0.0.1:8930\n", {{"KS_LISTEN", ":9000"}});
+  EXPECT_EQ(Slurp(path_), "# tmpl\n#KS_LISTEN=127.0.0.1:8930\nKS_LISTEN=:9000\n");
+  EXPECT_EQ(Mode(path_), 0600u);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "kestrane.env.bak"));
+}
+
+TEST_F(SettingsWriteFileTest, ExistingFileIsKeptAsBakAndKeepsItsRights) {
+  std::ofstream(path_, std::ios::binary) << "KS_LISTEN=:1\r\n";
+  ::chmod(path_.c_str(), 0640);
+  WriteFile(path_.string(), "unused", {{"KS_LISTEN", ":2"}});
+  EXPECT_EQ(Slurp(path_), "KS_LISTEN=:2\r\n");
+  EXPECT_EQ(Slurp(dir_ / "kestrane.env.bak"), "KS_LISTEN=:1\r\n");
+  EXPECT_EQ(Mode(path_), 0640u);
+  EXPECT_EQ(Mode(dir_ / "kestrane.env.bak"), 0640u);
+  // No temporary files are left behind.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(SettingsWriteFileTest, RefusedValuesAndEmptyPathWriteNothing) {
+  std::ofstream(path_) << "KS_A=1\n";
+  try {
+    WriteFile(path_.string(), "", {{"KS_A", "2"}, {"KS_B", "it's"}});
+    FAIL();
+  } catch (const InvalidArgument& e) {
+    EXPECT_STREQ(e.what(), "KS_B: a setting's value cannot contain quotes or line breaks");
+  }
+  EXPECT_EQ(Slurp(path_), "KS_A=1\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "kestrane.env.bak"));
+  try {
+    WriteFile("", "", {{"KS_A", "2"}});
+    FAIL();
+  } catch (const InvalidArgument& e) {
+    EXPECT_STREQ(e.what(), "no settings file");
+  }
+}
+
+TEST_F(SettingsWriteFileTest, AFolderInTheWayFailsAndLeavesItAlone) {
+  std::filesystem::create_directory(path_);
+  EXPECT_THROW(WriteFile(path_.string(), "", {{"KS_A", "1"}}), std::exception);
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(SettingsWriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
+  std::ofstream(path_) << "# start\n";
+  constexpr int kThreads = 8;
+  constexpr int kEditsEach = 5;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int e = 0; e < kEditsEach; ++e) {
+        WriteFile(path_.string(), "", {{"KS_T" + std::to_string(t) + "_" + std::to_string(e), "v"}});
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  Values values;
+  ReadEnvFile(path_.string(), values);
+  EXPECT_EQ(values.size(), static_cast<size_t>(kThreads * kEditsEach));
+}
+
+TEST_F(SettingsWriteFileTest, ConcurrentWritersInTwoProcessesLoseNoEdit) {
+  std::ofstream(path_) << "# start\n";
+  constexpr int kEditsEach = 15;
+  auto edits = [this](const char* prefix) {
+    for (int e = 0; e < kEditsEach; ++e) {
+      WriteFile(path_.string(), "", {{std::string(prefix) + std::to_string(e), "v"}});
+    }
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    try {
+      edits("KS_CHILD_");
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  edits("KS_PARENT_");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Values values;
+  ReadEnvFile(path_.string(), values);
+  EXPECT_EQ(values.size(), static_cast<size_t>(2 * kEditsEach));
+}
+
+}  // namespace
+}  // namespace ks::settings

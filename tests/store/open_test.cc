@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "base/errors.h"
+#include "store/migrations.h"
+#include "store/store.h"
+#include "store/test_db.h"
+#include "support/temp_dir.h"
+
+namespace ks::store {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MakeDatabaseAt;
+using testing::OpenPlain;
+using testing::RecordedVersions;
+
+constexpr char kAllVersions[] = "1,2,3,4,5,6,7,8,9,10,11,12,13,14";
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(StoreOpen, FreshFolderGetsEveryMigrationOwnerOnly) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "data/nested/app.db";
+  auto store = Store::Open(db, nullptr);
+  EXPECT_EQ(store->SchemaVersion(), 14);
+  EXPECT_EQ(store->Path(), db);
+  EXPECT_EQ(ModeOf(dir / "data"), 0700u);
+  EXPECT_EQ(ModeOf(dir / "data/nested"), 0700u);
+  EXPECT_EQ(ModeOf(db), 0600u);
+  EXPECT_EQ(ModeOf(db.string() + "-wal"), 0600u);
+  store->Close();
+  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+}
+
+TEST(StoreOpen, ConnectionsUseWalAndForeignKeys) {
+  ks::testing::TempDir dir;
+  auto store = Store::Open(dir / "app.db", nullptr);
+  store->Read([](Conn& conn) {
+    EXPECT_EQ(conn.QueryText("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(conn.QueryInt("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(conn.QueryInt("PRAGMA synchronous"), 1);  // NORMAL
+    EXPECT_EQ(conn.QueryInt("PRAGMA busy_timeout"), 5000);
+  });
+}
+
+TEST(StoreOpen, SecondOpenAppliesNothing) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  Store::Open(db, nullptr)->Close();
+  auto again = Store::Open(db, nullptr);
+  EXPECT_EQ(again->SchemaVersion(), 14);
+  again->Close();
+  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+}
+
+TEST(StoreOpen, OlderDatabaseIsUpgradedKeepingRows) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 1);
+  {
+    Conn conn = OpenPlain(db);
+    conn.Exec(R"sql(
+      INSERT INTO users (id, username, password_hash, role, created_at) VALUES (1, 'asha', 'h', 'user', 't');
+      INSERT INTO sources (id, name, plugin, created_at, updated_at) VALUES (1, 'Sales', 'files', 't', 't');
+      INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, 1, 't', 't');
+      INSERT INTO questions (id, conversation_id, user_id, text, created_at) VALUES (1, 1, 1, 'q', 't');
+      INSERT INTO answers (id, question_id, status, created_at) VALUES (1, 1, 'ok', 't');
+      INSERT INTO feedback (id, answer_id, user_id, verdict, created_at) VALUES (1, 1, 1, 'down', 't');
+      INSERT INTO review_items (id, feedback_id, answer_id, source_id, created_at) VALUES (1, 1, 1, 1, 't');
+      INSERT INTO review_items (id, source_id, created_at) VALUES (2, 1, 't');
+      INSERT INTO verified_answers (id, source_id, question, sql, verified_at) VALUES (1, 1, 'q', 's', 't');
+      INSERT INTO saved_answers (id, user_id, title, question, created_at) VALUES (1, 1, 't', 'q', 't');
+      INSERT INTO shares (id, token_hash, kind, item_id, created_at) VALUES (1, 'h', 'answer', 1, 't');
+      INSERT INTO boards (id, name, created_at, updated_at) VALUES (1, 'b', 't', 't');
+      INSERT INTO board_tiles (id, board_id, title, kind) VALUES (1, 1, 't', 'number');
+    )sql");
+  }
+  auto store = Store::Open(db, nullptr);
+  store->Read([](Conn& conn) {
+    EXPECT_EQ(conn.QueryText("SELECT question_norm || '|' || COALESCE(answer_id, 'null') || '|' "
+                             "|| params || '|' || expert FROM verified_answers"),
+              "|null|[]|0");
+    EXPECT_EQ(conn.QueryText("SELECT kind || '|' || note || '|' || published || '|' || expert "
+                             "FROM review_items WHERE id = 2"),
+              "correction||{}|{}");
+    EXPECT_EQ(conn.QueryText("SELECT created_at || '|' || page FROM board_tiles"), "|1");
+    EXPECT_EQ(conn.QueryText("SELECT updated_at FROM saved_answers"), "");
+    EXPECT_EQ(conn.QueryText("SELECT note || '|' || COALESCE(revoked_at, 'null') FROM shares"),
+              "|null");
+    EXPECT_EQ(conn.QueryText("SELECT made_in || '|' || audience || '|' || settings FROM boards"),
+              "pins||{}");
+    // Migration 13 fills the reporter from the feedback that raised each item.
+    EXPECT_EQ(conn.QueryInt("SELECT user_id FROM review_items WHERE id = 1"), 1);
+    EXPECT_EQ(conn.QueryInt("SELECT user_id FROM review_items WHERE id = 2"), std::nullopt);
+  });
+}
+
+TEST(StoreOpen, DismissalsGetWhatWasSeenWhenUpgradedFrom11) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 11);
+  OpenPlain(db).Exec(R"sql(
+    INSERT INTO users (id, username, password_hash, role, created_at) VALUES (1, 'asha', 'h', 'user', 't');
+    INSERT INTO sources (id, name, plugin, created_at, updated_at) VALUES (1, 'Sales', 'files', 't', 't');
+    INSERT INTO insights (source_id, kind, key, title, period, created_at, refreshed_at)
+      VALUES (1, 'change', 'k1', 'Revenue fell', 'March 2026', 't', 't');
+    INSERT INTO insight_dismissals (user_id, source_id, key, at) VALUES (1, 1, 'k1', 't');
+    INSERT INTO insight_dismissals (user_id, source_id, key, at) VALUES (1, 1, 'gone', 't');
+  )sql");
+  auto store = Store::Open(db, nullptr);
+  store->Read([](Conn& conn) {
+    EXPECT_EQ(conn.QueryText("SELECT seen FROM insight_dismissals WHERE key = 'k1'"),
+              "March 2026|Revenue fell");
+    EXPECT_EQ(conn.QueryText("SELECT seen FROM insight_dismissals WHERE key = 'gone'"), "");
+  });
+}
+
+TEST(StoreOpen, FailedMigrationLeavesNothingOfItselfAndResumesLater) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 2);
+  // Migration 3 adds columns first and then creates refresh_state, which is
+  // in the way, so it fails half-way.
+  OpenPlain(db).Exec("CREATE TABLE refresh_state (x INTEGER)");
+  try {
+    Store::Open(db, nullptr);
+    FAIL() << "opened";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "upgrading " + db.string() +
+                                         ": migration 3: table refresh_state already exists");
+    EXPECT_TRUE(Is<SqliteError>(e));
+  }
+  EXPECT_EQ(RecordedVersions(db), "1,2");
+  {
+    Conn conn = OpenPlain(db);
+    EXPECT_THROW(conn.Exec("SELECT question_norm FROM verified_answers"), SqliteError);
+    conn.Exec("DROP TABLE refresh_state");
+  }
+  auto store = Store::Open(db, nullptr);
+  EXPECT_EQ(store->SchemaVersion(), 14);
+}
+
+TEST(StoreOpen, NewerDatabaseIsRefusedUntouched) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> backups;  // entries of the backups folder
+    std::string message;               // with $DIR for the data folder
+  };
+  const std::vector<Case> cases = {
+      {"no copy", {"nightly-2026-01-01", "README"},
+       "the database is version 15, newer than this program (14): run the newer version or "
+       "restore a backup"},
+      {"two copies, the last by name wins",
+       {"v3.1-before-upgrade-20260101", "v3.2-before-upgrade-20260301", "zz-nightly"},
+       "this data was upgraded by a newer version (data version 15, this program 14). Run the "
+       "newer version, or go back to the data as it was before that upgrade: ksx restore "
+       "\"$DIR/backups/v3.2-before-upgrade-20260301\" (Administration Guide, Backups)"},
+  };
+  for (const Case& c : cases) {
+    ks::testing::TempDir dir;
+    const fs::path db = dir / "app.db";
+    MakeDatabaseAt(db, 14);
+    OpenPlain(db).Run("INSERT INTO schema_version (version) VALUES (15)");
+    fs::create_directory(dir / "backups");
+    for (const std::string& name : c.backups) fs::create_directory(dir / "backups" / name);
+    const std::string before = ReadBytes(db);
+
+    std::string expected = c.message;
+    if (auto at = expected.find("$DIR"); at != std::string::npos) {
+      expected.replace(at, 4, dir.path().string());
+    }
+    try {
+      Store::Open(db, nullptr, {.executable = "ksx"});
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), "upgrading " + db.string() + ": " + expected) << c.name;
+      EXPECT_TRUE(Is<NewerDataError>(e));
+    }
+    EXPECT_TRUE(ReadBytes(db) == before) << c.name << ": the file changed";
+    EXPECT_EQ(RecordedVersions(db), std::string(kAllVersions) + ",15");
+  }
+}
+
+TEST(StoreOpen, NewerDataMessageQuotesThePath) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 14);
+  OpenPlain(db).Run("INSERT INTO schema_version (version) VALUES (20)");
+  fs::create_directories(dir / "backups" / "a\"b-before-upgrade-1");
+  try {
+    Store::Open(db, nullptr);
+    FAIL();
+  } catch (const std::exception& e) {
+    ASSERT_TRUE(Is<NewerDataError>(e));
+    EXPECT_NE(std::string(e.what()).find("/backups/a\\\"b-before-upgrade-1\" (Administration"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+TEST(StoreOpen, PathWithUriCharactersNamesItsOwnFile) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "odd?name#1%20.db";
+  Store::Open(db, nullptr)->Close();
+  EXPECT_TRUE(fs::exists(db));
+  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+}
+
+TEST(StoreWrite, RollsBackWhenTheFunctionThrows) {
+  ks::testing::TempDir dir;
+  auto store = Store::Open(dir / "app.db", nullptr);
+  EXPECT_THROW(store->Write([](Conn& conn) {
+    conn.Run("INSERT INTO groups (name, created_at) VALUES ('a', 't')");
+    throw std::runtime_error("changed my mind");
+  }),
+               std::runtime_error);
+  const int64_t id = store->Write([](Conn& conn) {
+    conn.Run("INSERT INTO groups (name, created_at) VALUES ('b', 't')");
+    return conn.LastInsertId();
+  });
+  store->Read([&](Conn& conn) {
+    EXPECT_EQ(conn.QueryInt("SELECT COUNT(*) FROM groups"), 1);
+    EXPECT_EQ(conn.QueryText("SELECT name FROM groups WHERE id = ?", id), "b");
+  });
+}
+
+TEST(StoreBackup, CopiesAndRefusesAnExistingTarget) {
+  ks::testing::TempDir dir;
+  auto store = Store::Open(dir / "data/app.db", nullptr);
+  store->SetSetting("region", "IN", "system");
+
+  const fs::path copy = dir / "copy.db";
+  store->Backup(copy);
+  auto restored = Store::Open(copy, nullptr);
+  EXPECT_EQ(restored->SchemaVersion(), 14);
+  EXPECT_EQ(restored->Setting("region", ""), "IN");
+
+  std::ofstream(dir / "taken") << "keep me";
+  try {
+    store->Backup(dir / "taken");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), (dir / "taken").string() + " already exists");
+  }
+  EXPECT_EQ(ReadBytes(dir / "taken"), "keep me");
+}
+
+}  // namespace
+}  // namespace ks::store
