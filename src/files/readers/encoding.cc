@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/text.h"
+#include "files/readers/chardet/decode.h"
 #include "files/readers/errors.h"
 
 namespace ks::files::readers {
@@ -17,7 +18,7 @@ std::mutex& DetectorMutex() {
 }
 
 EncodingDetector& Detector() {
-  static auto* detector = new EncodingDetector();
+  static auto* detector = new EncodingDetector(DefaultEncodingDetector());
   return *detector;
 }
 
@@ -42,6 +43,14 @@ constexpr char32_t kHighControls[32] = {
 
 }  // namespace
 
+EncodingDetector DefaultEncodingDetector() {
+  return EncodingDetector{nullptr, [](std::string_view data, std::string_view encoding) -> std::optional<std::string> {
+                            ks::chardet::Decoded decoded = ks::chardet::Decode(data, encoding);
+                            if (!decoded.ok()) return std::nullopt;
+                            return std::move(decoded.text);
+                          }};
+}
+
 void SetEncodingDetector(EncodingDetector detector) {
   std::lock_guard<std::mutex> lock(DetectorMutex());
   Detector() = std::move(detector);
@@ -63,14 +72,14 @@ std::string DecodeWindows1252(std::string_view data) {
 }
 
 EncodingGuess DetectEncoding(std::string_view data) {
-  if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {"utf-8-sig", true};
-  if (ks::IsValidUtf8(data)) return {"utf-8", true};
+  if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {"utf-8-sig", true, ""};
+  if (ks::IsValidUtf8(data)) return {"utf-8", true, ""};
   EncodingDetector detector = CurrentDetector();
   if (detector.Detect && detector.Decode) {
-    std::string name = detector.Detect(data.substr(0, kDetectorSampleBytes));
-    if (!name.empty()) return {name, true};
+    DetectedEncoding found = detector.Detect(data.substr(0, kDetectorSampleBytes));
+    if (!found.display.empty()) return {found.display, true, found.codec};
   }
-  return {"windows-1252", false};
+  return {"windows-1252", false, ""};
 }
 
 DecodedText DecodeText(std::string data) {
@@ -89,7 +98,10 @@ DecodedText DecodeText(std::string data) {
   }
   if (out.encoding.confident) {
     EncodingDetector detector = CurrentDetector();
-    std::optional<std::string> decoded = detector.Decode ? detector.Decode(data, name) : std::nullopt;
+    // Decode with the codec of the encoding detected, never a narrower one
+    // that its reported name may stand for.
+    const std::string& codec = out.encoding.codec.empty() ? name : out.encoding.codec;
+    std::optional<std::string> decoded = detector.Decode ? detector.Decode(data, codec) : std::nullopt;
     if (!decoded) NotDecodable(name);
     out.text = std::move(*decoded);
     return out;

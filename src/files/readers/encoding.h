@@ -22,19 +22,31 @@
 
 namespace ks::files::readers {
 
-// The detector's seam. Detect looks at the first bytes of a file and names
-// an encoding (empty: no decision); Decode decodes a whole file strictly in a
-// named encoding (nullopt: the bytes are not valid in it).
+// What the detector found: the name to report ("Big5", "SHIFT_JIS") and the
+// codec of the very encoding it detected ("big5hkscs", "shift_jis_2004"),
+// which is the one used to decode. An empty display name: no decision.
+struct DetectedEncoding {
+  std::string display;
+  std::string codec;
+};
+
+// The detector's seam. Detect looks at the first bytes of a file; Decode
+// decodes a whole file strictly in a named encoding (nullopt: the bytes are
+// not valid in it). Decode defaults to the codecs of the encoding library;
+// Detect is empty until the detector is linked in.
 struct EncodingDetector {
-  std::function<std::string(std::string_view head)> Detect;
+  std::function<DetectedEncoding(std::string_view head)> Detect;
   std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> Decode;
 };
 
 void SetEncodingDetector(EncodingDetector detector);
+// The seam as it starts: no Detect, the library's Decode.
+EncodingDetector DefaultEncodingDetector();
 
 struct EncodingGuess {
-  std::string name;
+  std::string name;   // as reported in Parsed::Encoding
   bool confident = false;
+  std::string codec;  // the codec that decodes it; empty: by name
 };
 
 // The encoding of a file: "utf-8-sig", "utf-8", a detector's name, or

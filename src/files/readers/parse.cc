@@ -215,7 +215,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
 
   core::RowList raw;
   std::optional<core::OMap> native_types;
-  EncodingGuess encoding{"utf-8", true};
+  EncodingGuess encoding{"utf-8", true, ""};
   DelimiterGuess delimiter;
   if (delimited) {
     DecodedText decoded = DecodeText(std::move(data));

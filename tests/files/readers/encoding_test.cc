@@ -1,0 +1,64 @@
+#include "files/readers/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/readers/errors.h"
+#include "files/readers/parse.h"
+
+namespace ks::files::readers {
+namespace {
+
+// Installs a detector for one test and puts the default back afterwards.
+class WithDetector {
+ public:
+  explicit WithDetector(EncodingDetector detector) { SetEncodingDetector(std::move(detector)); }
+  ~WithDetector() { SetEncodingDetector(DefaultEncodingDetector()); }
+};
+
+TEST(DetectEncoding, SignatureAndValidUtf8) {
+  EXPECT_EQ(DetectEncoding("\xEF\xBB\xBFx").name, "utf-8-sig");
+  EXPECT_EQ(DetectEncoding("caf\xC3\xA9").name, "utf-8");
+  EncodingGuess fallback = DetectEncoding("caf\xE9");
+  EXPECT_EQ(fallback.name, "windows-1252");
+  EXPECT_FALSE(fallback.confident);
+}
+
+TEST(DecodeWindows1252, UndefinedBytesAreReplaced) {
+  EXPECT_EQ(DecodeWindows1252("\x80\x81\x9F\xE9"), "\u20AC\uFFFD\u0178\u00E9");
+}
+
+TEST(DecodeText, DecodesWithTheCodecOfTheEncodingDetected) {
+  std::string used;
+  EncodingDetector detector = DefaultEncodingDetector();
+  detector.Detect = [](std::string_view) { return DetectedEncoding{"Windows-1251", "cp1251"}; };
+  auto library_decode = detector.Decode;
+  detector.Decode = [&](std::string_view data, std::string_view codec) {
+    used = codec;
+    return library_decode(data, codec);
+  };
+  WithDetector scope(detector);
+  core::Parsed p = Parse("name\n\xCF\xF0\xE8\xE2\xE5\xF2\n", "ru.csv", "");
+  EXPECT_EQ(used, "cp1251");
+  EXPECT_EQ(p.Encoding, "Windows-1251");
+  EXPECT_EQ(p.Rows.Get(0, "name"), "\u041F\u0440\u0438\u0432\u0435\u0442");
+}
+
+TEST(DecodeText, RefusesTextThatDoesNotDecodeInTheEncodingDetected) {
+  EncodingDetector detector = DefaultEncodingDetector();
+  detector.Detect = [](std::string_view) { return DetectedEncoding{"Big5", "big5hkscs"}; };
+  detector.Decode = [](std::string_view, std::string_view) { return std::optional<std::string>(); };
+  WithDetector scope(detector);
+  try {
+    Parse("a\n\xFF\xFF\n", "x.csv", "");
+    FAIL() << "no error";
+  } catch (const ParseError& e) {
+    EXPECT_STREQ(e.what(),
+                 "The file's text looks like Big5, but it does not decode cleanly in that encoding. Save the file as "
+                 "UTF-8 and upload it again.");
+  }
+}
+
+}  // namespace
+}  // namespace ks::files::readers
