@@ -1,11 +1,13 @@
 // csvdump: prints what the file readers make of one file, as JSON.
 //
-//   csvdump [--sheet NAME] [--rows N] FILE
+//   csvdump [--sheet NAME] [--rows N] [--stages] FILE
 //
 // Shows every field Parse sets: format, encoding, delimiter, header row,
 // warnings, ragged and blank-row counts, column guesses, decimal decisions,
 // missing-value words, duplicates, and the first N rows (default 10).
+// --stages prints how long each stage of the parse took, on standard error.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +18,7 @@
 
 #include "base/files.h"
 #include "files/core/json_text.h"
+#include "files/core/progress.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
 
@@ -58,8 +61,30 @@ nlohmann::ordered_json ToJson(const Parsed& p, size_t preview_rows) {
   return out;
 }
 
+// Prints the time each parse stage took.
+class StageTimer final : public ks::files::core::Progress {
+ public:
+  void LockIn() override {}
+  void Stage(std::string_view name, int64_t) override {
+    Finish();
+    name_ = name;
+    start_ = std::chrono::steady_clock::now();
+  }
+  void Update(int64_t, std::string_view) override {}
+  void Finish() {
+    if (name_.empty()) return;
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    std::fprintf(stderr, "%-8s %8.1f ms\n", name_.c_str(), ms);
+    name_.clear();
+  }
+
+ private:
+  std::string name_;
+  std::chrono::steady_clock::time_point start_;
+};
+
 int Usage() {
-  std::fprintf(stderr, "usage: csvdump [--sheet NAME] [--rows N] FILE\n");
+  std::fprintf(stderr, "usage: csvdump [--sheet NAME] [--rows N] [--stages] FILE\n");
   return 2;
 }
 
@@ -69,9 +94,12 @@ int main(int argc, char** argv) {
   std::string sheet;
   size_t rows = 10;
   std::string path;
+  bool stages = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--sheet" && i + 1 < argc) {
+    if (arg == "--stages") {
+      stages = true;
+    } else if (arg == "--sheet" && i + 1 < argc) {
       sheet = argv[++i];
     } else if (arg == "--rows" && i + 1 < argc) {
       rows = static_cast<size_t>(std::strtoull(argv[++i], nullptr, 10));
@@ -87,7 +115,14 @@ int main(int argc, char** argv) {
   try {
     std::string data = ks::ReadFile(path);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    Parsed parsed = ks::files::readers::Parse(std::move(data), name, sheet);
+    StageTimer timer;
+    auto start = std::chrono::steady_clock::now();
+    Parsed parsed = ks::files::readers::Parse(std::move(data), name, sheet, stages ? &timer : nullptr);
+    if (stages) {
+      timer.Finish();
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "%-8s %8.1f ms\n", "total", ms);
+    }
     std::printf("%s\n", ToJson(parsed, rows).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
     return 0;
   } catch (const ks::files::readers::ParseError& e) {

@@ -275,13 +275,22 @@ class RepeatCounter {
         hashes[i] = h;
       }
     });
+    // Rows are sorted into partitions by hash once; each partition then
+    // counts its distinct keys on its own.
     const size_t partitions = n < kRowsPerChunk ? 1 : kPartitions;
+    auto partition_of = [&](size_t row) { return (hashes[row] >> 40) % partitions; };
+    std::vector<size_t> starts(partitions + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++starts[partition_of(i) + 1];
+    for (size_t p = 0; p < partitions; ++p) starts[p + 1] += starts[p];
+    std::vector<size_t> order(n);
+    {
+      std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+      for (size_t i = 0; i < n; ++i) order[fill[partition_of(i)]++] = i;
+    }
     std::vector<size_t> distinct(partitions);
     ParallelFor(partitions, kMaxThreads, [&](size_t part) {
-      Set seen(n / partitions + 1, EntryHash{}, Eq{this, near});
-      for (size_t i = 0; i < n; ++i) {
-        if ((hashes[i] >> 40) % partitions == part) seen.insert(Entry{hashes[i], i});
-      }
+      Set seen(starts[part + 1] - starts[part], EntryHash{}, Eq{this, near});
+      for (size_t k = starts[part]; k < starts[part + 1]; ++k) seen.insert(Entry{hashes[order[k]], order[k]});
       distinct[part] = seen.size();
     });
     size_t total = 0;

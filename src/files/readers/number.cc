@@ -520,16 +520,23 @@ SeparatorClass ClassifySeparators(std::string_view text) {
 
 core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,
                                      bool from_workbook) {
+  return DecideDecimals(
+      values.size(), [&](size_t i) { return values[i]; }, semicolon_file, from_workbook);
+}
+
+core::DecimalDecision DecideDecimals(size_t count, const std::function<std::string_view(size_t)>& value_at,
+                                     bool semicolon_file, bool from_workbook) {
   core::DecimalDecision out;
   int64_t total_non_blank = 0;
-  for (std::string_view value : values) {
-    if (!TrimSpace(value).empty()) ++total_non_blank;
+  for (size_t i = 0; i < count; ++i) {
+    if (!TrimSpace(value_at(i)).empty()) ++total_non_blank;
   }
   const double needed = 0.8 * static_cast<double>(total_non_blank);
   int64_t non_blank = 0;
   int64_t numeric = 0;
   int64_t ambiguous_commas = 0;
-  for (std::string_view value : values) {
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view value = value_at(i);
     std::string_view trimmed = TrimSpace(value);
     if (trimmed.empty()) continue;
     // Once even an all-numeric rest cannot reach the share, the decision is

@@ -165,10 +165,11 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
         return;
       }
     }
-    std::vector<std::string_view> cells;
-    cells.reserve(rows.Len());
-    for (const core::Rows::Row& row : rows.Data) cells.push_back(col < row.size() ? row[col] : std::string_view());
-    core::DecimalDecision decision = DecideDecimals(cells, semicolon_file, not_delimited);
+    auto cell = [&](size_t i) {
+      const core::Rows::Row& row = rows.Data[i];
+      return col < row.size() ? row[col] : std::string_view();
+    };
+    core::DecimalDecision decision = DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
     if (decision.Convention.empty()) return;
     core::ColumnDecimals entry;
     static_cast<core::DecimalDecision&>(entry) = decision;
