@@ -25,6 +25,7 @@ constexpr size_t kTypeSampleRows = 200;
 // Threads one parse may use for its column-wise and row-wise steps.
 constexpr size_t kMaxThreads = 8;
 constexpr size_t kRowsPerChunk = 16384;
+constexpr size_t kLayoutBatches = 8;
 
 struct Registered {
   FormatReader reader;
@@ -291,17 +292,24 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     kept.push_back(header_index + 1 + k);
   }
   rows.Data.resize(kept.size());
-  const size_t chunks = kept.size() / kRowsPerChunk + 1;
-  ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
-    for (size_t i = chunk * kept.size() / chunks; i < (chunk + 1) * kept.size() / chunks; ++i) {
-      auto row = raw[kept[i]];
-      core::Rows::Row& cells = rows.Data[i];
-      cells.resize(d);
-      // Cells beyond the header are dropped; a missing cell reads as empty.
-      for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
-    }
-  });
-  raw = core::RowList();  // the cells live on in the rows; the list itself is no longer needed
+  // In batches, so that the row list's storage is given back as the rows
+  // are laid out (the cells' bytes live on in the arena).
+  for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
+    const size_t begin = batch * kept.size() / kLayoutBatches;
+    const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
+    const size_t chunks = (end - begin) / kRowsPerChunk + 1;
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      for (size_t i = begin + chunk * (end - begin) / chunks; i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
+        auto row = raw[kept[i]];
+        core::Rows::Row& cells = rows.Data[i];
+        cells.resize(d);
+        // Cells beyond the header are dropped; a missing cell reads as empty.
+        for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
+      }
+    });
+    raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
+  }
+  raw = core::RowList();
 
   if (!delimiter.confident) {
     parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +

@@ -85,13 +85,6 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
       pieces[k].error = std::current_exception();
     }
   });
-  size_t total_cells = 0;
-  size_t total_rows = 0;
-  for (const Piece& piece : pieces) {
-    total_cells += piece.rows.cell_count();
-    total_rows += piece.rows.size();
-  }
-  rows.Reserve(total_rows, total_cells);
   for (size_t k = 0; k < pieces.size(); ++k) {
     Piece& piece = pieces[k];
     // This piece began where a record began: its error is the first one.
