@@ -356,9 +356,13 @@ Order OrderOf(std::string_view format) {
   return Order::kNone;
 }
 
+// What the first character of a text must be for a format to read it.
+enum class Lead { kDigit, kLetter };
+
 struct BuiltIn {
   std::array<Pattern, kDateFormats.size()> patterns;
   std::array<Order, kDateFormats.size()> orders;
+  std::array<Lead, kDateFormats.size()> leads;
 };
 
 const BuiltIn& BuiltIns() {
@@ -367,6 +371,10 @@ const BuiltIn& BuiltIns() {
     for (size_t i = 0; i < kDateFormats.size(); ++i) {
       Compile(kDateFormats[i], b->patterns[i]);
       b->orders[i] = OrderOf(kDateFormats[i]);
+      // Every built-in format begins with a directive: a month name, or a
+      // number (a day may also begin with a space, which trimming removes).
+      char32_t first = b->patterns[i].tokens.front().ch;
+      b->leads[i] = first == 'b' || first == 'B' ? Lead::kLetter : Lead::kDigit;
     }
     return b;
   }();
@@ -393,10 +401,19 @@ int DaysIn(int year, int month) {
 
 std::optional<DateReading> ParseDate(std::string_view text, std::string_view order) {
   std::string_view trimmed = core::TrimSpace(text);
+  if (trimmed.empty()) return std::nullopt;
   const BuiltIn& b = BuiltIns();
   Order skip = order == "dmy" ? Order::kMonthFirst : order == "mdy" ? Order::kDayFirst : Order::kNone;
+  // A cheap first look: an ASCII letter can only begin a month name, an
+  // ASCII digit only a number, and other ASCII characters begin no date.
+  // (Other characters may be digits of another script: every format is tried.)
+  const auto c0 = static_cast<unsigned char>(trimmed[0]);
+  const bool ascii_letter = (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
+  const bool ascii_digit = c0 >= '0' && c0 <= '9';
+  if (c0 < 0x80 && !ascii_letter && !ascii_digit) return std::nullopt;
   for (size_t i = 0; i < kDateFormats.size(); ++i) {
     if (skip != Order::kNone && b.orders[i] == skip) continue;
+    if ((ascii_letter && b.leads[i] != Lead::kLetter) || (ascii_digit && b.leads[i] != Lead::kDigit)) continue;
     if (auto date = Run(b.patterns[i], trimmed)) return DateReading{*date, kDateFormats[i]};
   }
   return std::nullopt;

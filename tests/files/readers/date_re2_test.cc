@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/core/unicode.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 
@@ -176,6 +177,19 @@ TEST(DateMatchers, AgreeWithTheRegularExpressions) {
     }
   }
   EXPECT_GT(dates, 1000);  // the corpus reaches the matching paths
+
+  // ParseDate takes the first format that reads the text.
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = round % 2 ? RandomText(rng) : FilledFormat(rng, DateFormats()[rng() % DateFormats().size()]);
+    std::string_view trimmed = core::TrimSpace(text);
+    std::optional<core::Date> want;
+    for (const auto& re : expressions) {
+      if ((want = ReferenceStrptime(*re, trimmed))) break;
+    }
+    auto got = ParseDate(text, "");
+    ASSERT_EQ(got.has_value(), want.has_value()) << "'" << text << "'";
+    if (want) ASSERT_EQ(got->date, *want) << "'" << text << "'";
+  }
 }
 
 }  // namespace
