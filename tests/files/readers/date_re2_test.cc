@@ -188,7 +188,9 @@ TEST(DateMatchers, AgreeWithTheRegularExpressions) {
     }
     auto got = ParseDate(text, "");
     ASSERT_EQ(got.has_value(), want.has_value()) << "'" << text << "'";
-    if (want) ASSERT_EQ(got->date, *want) << "'" << text << "'";
+    if (want) {
+      ASSERT_EQ(got->date, *want) << "'" << text << "'";
+    }
   }
 }
 
