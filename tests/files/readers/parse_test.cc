@@ -224,6 +224,33 @@ TEST(Parse, RegisteredFormatReaders) {
   EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
 }
 
+TEST(Parse, LargeFileReadOnSeveralThreads) {
+  // Large enough to be read in pieces and laid out in batches.
+  std::string data = "id,name,amount\n";
+  int64_t expected_rows = 0;
+  for (int i = 0; data.size() < (9 << 20); ++i) {
+    if (i % 1000 == 999) {
+      data += "\n";  // a blank row
+      continue;
+    }
+    data += std::to_string(i) + ",\"name " + std::to_string(i) + "\nsecond line\"," + std::to_string(i % 97) + "\n";
+    ++expected_rows;
+  }
+  data += "last,row\n";
+  ++expected_rows;
+  core::Parsed p = Parse(std::move(data), "big.csv", "");
+  ASSERT_EQ(static_cast<int64_t>(p.Rows.Len()), expected_rows);
+  EXPECT_EQ(p.Rows.Get(0, "name"), "name 0\nsecond line");
+  EXPECT_EQ(p.Rows.Get(998, "id"), "998");
+  EXPECT_EQ(p.Rows.Get(999, "id"), "1000");
+  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "id"), "last");
+  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "amount"), "");
+  EXPECT_EQ(p.RaggedShort, 1);
+  EXPECT_THAT(p.RaggedIndexes, ElementsAre(expected_rows - 1));
+  EXPECT_GT(p.SkippedBlankRows, 0);
+  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+}
+
 TEST(DetectFormat, ByExtension) {
   struct Case {
     std::string_view name, want;
