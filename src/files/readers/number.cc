@@ -373,6 +373,16 @@ bool CommasValid(std::string_view text) {
 }
 
 std::optional<Decimal> ParseNumber(std::string_view text) {
+  // Plain numbers (ASCII digits, point, sign, exponent, underscores) hold
+  // nothing that currency stripping, space or comma removal would change.
+  bool plain_number = !text.empty();
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E' || c == '_')) {
+      plain_number = false;
+      break;
+    }
+  }
+  if (plain_number) return ParseDecimalText(text);
   thread_local std::string stripped;
   thread_local std::string compact;
   std::string_view s = StripCurrencyView(TrimSpace(text), stripped);
