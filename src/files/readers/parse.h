@@ -11,6 +11,10 @@
 // Failures meant for the user are ParseError (see errors.h); a tokenizer
 // failure and an exception from the progress hook pass through unchanged.
 // Parse keeps no state between calls and may run for several files at once.
+// Within one call, large texts are tokenized and the row-wise and column-wise
+// steps run on a few threads of its own (at most 8); the result is the same
+// as on one thread, and the progress hook is only called on the caller's
+// thread.
 //
 // The workbook and Parquet readers live in libraries of their own, which
 // depend on this one; they plug in through RegisterFormatReader at start-up.
