@@ -198,6 +198,31 @@ TEST(Parse, AnnouncesStages) {
   EXPECT_THAT(progress.stages, ElementsAre("read", "rows", "types", "quality"));
 }
 
+class StopAt : public core::Progress {
+ public:
+  explicit StopAt(std::string stage) : stage_(std::move(stage)) {}
+  void LockIn() override {}
+  void Stage(std::string_view name, int64_t) override {
+    if (name == stage_) throw std::runtime_error("stopped at " + stage_);
+  }
+  void Update(int64_t, std::string_view) override {}
+
+ private:
+  std::string stage_;
+};
+
+TEST(Parse, AHookThatFailsStopsTheParse) {
+  for (std::string stage : {"read", "rows", "types", "quality"}) {
+    StopAt hook(stage);
+    try {
+      Parse("a,b\n1,2\n", "x.csv", "", &hook);
+      FAIL() << stage;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "stopped at " + stage);
+    }
+  }
+}
+
 TEST(Parse, RegisteredFormatReaders) {
   RegisterFormatReader(
       "parquet",
