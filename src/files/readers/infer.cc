@@ -64,7 +64,7 @@ std::string UpperText(std::string_view s) {
 }
 
 // A column's cell of a row; an unknown column or a short row reads as empty.
-std::string_view CellOf(const core::Rows::Row& row, int col) {
+std::string_view CellOf(core::CellTable::ConstRow row, int col) {
   if (col < 0 || static_cast<size_t>(col) >= row.size()) return {};
   return row[static_cast<size_t>(col)];
 }
@@ -198,7 +198,7 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
     std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
     int64_t filled = 0;
     int64_t token_cells = 0;
-    for (const core::Rows::Row& row : rows.Data) {
+    for (core::CellTable::ConstRow row : rows.Data) {
       std::string_view cell = TrimSpace(CellOf(row, col));
       if (cell.empty()) continue;
       ++filled;
@@ -372,7 +372,7 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
   std::vector<ColumnFigures> figures(cols.size());
   ParallelFor(cols.size(), kMaxThreads, [&](size_t k) {
     absl::flat_hash_set<absl::string_view> distinct;
-    for (const core::Rows::Row& row : rows.Data) {
+    for (core::CellTable::ConstRow row : rows.Data) {
       std::string_view cell = TrimSpace(CellOf(row, cols[k]));
       if (cell.empty()) continue;
       ++figures[k].non_blank;

@@ -167,7 +167,7 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
       }
     }
     auto cell = [&](size_t i) {
-      const core::Rows::Row& row = rows.Data[i];
+      core::CellTable::ConstRow row = rows.Data[i];
       return col < row.size() ? row[col] : std::string_view();
     };
     core::DecimalDecision decision = DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
@@ -178,7 +178,7 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
     if (decision.Convention == "comma") {
       auto arena = std::make_shared<core::TextArena>();
       int example_rank = -1;
-      for (core::Rows::Row& row : rows.Data) {
+      for (core::Rows::Row row : rows.Data) {
         if (col >= row.size()) continue;
         std::string_view before = row[col];
         std::string after = ToDecimalPoint(before, not_delimited);
@@ -274,35 +274,48 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   progress.Stage("rows", static_cast<int64_t>(w));
   core::Rows rows(cols);
   rows.arena().Keep(raw.shared_arena());
-  // First the rows to keep, in order, with the blank and ragged counts; then
-  // the kept rows are laid out under the distinct names side by side.
+  // First the rows to keep, in order, with the blank and ragged counts (each
+  // row is looked at side by side, then tallied in order); then the kept rows
+  // are laid out under the distinct names side by side.
+  enum RowKind : uint8_t { kBlank, kFull, kShort, kLong };
+  std::vector<uint8_t> kinds(w);
+  ParallelFor(w / kRowsPerChunk + 1, kMaxThreads, [&](size_t chunk) {
+    const size_t chunks = w / kRowsPerChunk + 1;
+    for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
+      auto row = raw[header_index + 1 + k];
+      kinds[k] = AllBlank(row)                    ? kBlank
+                 : row.size() < header.size()     ? kShort
+                 : row.size() > header.size()     ? kLong
+                                                  : kFull;
+    }
+  });
   std::vector<size_t> kept;
   kept.reserve(w);
   for (size_t k = 0; k < w; ++k) {
     if (static_cast<int64_t>(k) % kProgressEvery == 0) progress.Update(static_cast<int64_t>(k), "");
-    auto row = raw[header_index + 1 + k];
-    if (AllBlank(row)) {
+    if (kinds[k] == kBlank) {
       ++parsed.SkippedBlankRows;
       continue;
     }
-    if (row.size() != header.size()) {
+    if (kinds[k] != kFull) {
       parsed.RaggedIndexes.push_back(static_cast<int64_t>(kept.size()));
-      ++(row.size() < header.size() ? parsed.RaggedShort : parsed.RaggedLong);
+      ++(kinds[k] == kShort ? parsed.RaggedShort : parsed.RaggedLong);
     }
     kept.push_back(header_index + 1 + k);
   }
-  rows.Data.resize(kept.size());
-  // In batches, so that the row list's storage is given back as the rows
-  // are laid out (the cells' bytes live on in the arena).
+  std::vector<uint8_t>().swap(kinds);
+  // In batches, so that the table grows while the row list's storage is
+  // given back (the cells' bytes live on in the arena).
+  rows.Data.reserve(kept.size());
   for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
     const size_t begin = batch * kept.size() / kLayoutBatches;
     const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
+    rows.Data.resize(end);
     const size_t chunks = (end - begin) / kRowsPerChunk + 1;
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       for (size_t i = begin + chunk * (end - begin) / chunks; i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
         auto row = raw[kept[i]];
-        core::Rows::Row& cells = rows.Data[i];
-        cells.resize(d);
+        core::Rows::Row cells = rows.Data[i];
         // Cells beyond the header are dropped; a missing cell reads as empty.
         for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
       }

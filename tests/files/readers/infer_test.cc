@@ -64,9 +64,9 @@ TEST(IsMissingToken, Words) {
 core::Rows Table(std::vector<std::string> cols, std::vector<std::vector<std::string_view>> data) {
   core::Rows rows(std::move(cols));
   for (const auto& r : data) {
-    core::Rows::Row row;
+    std::vector<std::string_view> row;
     for (std::string_view cell : r) row.push_back(rows.Keep(cell));
-    rows.Data.push_back(std::move(row));
+    rows.Data.push_back(row);
   }
   rows.BuildIndex();
   return rows;
