@@ -1,10 +1,14 @@
 #include "files/readers/encoding.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "base/text.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/errors.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 namespace {
@@ -33,6 +37,28 @@ constexpr char32_t kHighControls[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+constexpr size_t kParallelCheckBytes = 8 << 20;
+constexpr size_t kCheckPieces = 8;
+
+// Whether data is valid UTF-8, large texts checked in pieces side by side.
+// Pieces begin at bytes that are not continuation bytes, so no character
+// straddles two pieces.
+bool ValidUtf8(std::string_view data) {
+  if (data.size() < kParallelCheckBytes) return ks::IsValidUtf8(data);
+  std::vector<size_t> points = {0};
+  for (size_t k = 1; k < kCheckPieces; ++k) {
+    size_t p = std::max(k * data.size() / kCheckPieces, points.back());
+    while (p < data.size() && (static_cast<unsigned char>(data[p]) & 0xC0) == 0x80) ++p;
+    points.push_back(p);
+  }
+  points.push_back(data.size());
+  std::atomic<bool> valid{true};
+  ParallelFor(kCheckPieces, kCheckPieces, [&](size_t k) {
+    if (!ks::IsValidUtf8(data.substr(points[k], points[k + 1] - points[k]))) valid = false;
+  });
+  return valid;
+}
 
 // The file claims or looks like an encoding it does not decode in: loading it
 // under another code page would only produce mistranslated text.
@@ -73,7 +99,7 @@ std::string DecodeWindows1252(std::string_view data) {
 
 EncodingGuess DetectEncoding(std::string_view data) {
   if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {"utf-8-sig", true, ""};
-  if (ks::IsValidUtf8(data)) return {"utf-8", true, ""};
+  if (ValidUtf8(data)) return {"utf-8", true, ""};
   EncodingDetector detector = CurrentDetector();
   if (detector.Detect && detector.Decode) {
     DetectedEncoding found = detector.Detect(data.substr(0, kDetectorSampleBytes));
@@ -92,7 +118,7 @@ DecodedText DecodeText(std::string data) {
   }
   if (name == "utf-8-sig") {
     data.erase(0, kUtf8Bom.size());
-    if (!ks::IsValidUtf8(data)) NotDecodable("UTF-8");
+    if (!ValidUtf8(data)) NotDecodable("UTF-8");
     out.text = std::move(data);
     return out;
   }

@@ -57,12 +57,26 @@ std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
   return points;
 }
 
+// Line feeds in the text, counted in pieces side by side for large texts.
+int64_t CountLineFeeds(std::string_view text) {
+  const size_t pieces = text.size() < kParallelBytes ? 1 : kMaxPieces;
+  std::vector<int64_t> counts(pieces);
+  ParallelFor(pieces, kMaxPieces, [&](size_t k) {
+    auto begin = text.begin() + static_cast<std::ptrdiff_t>(k * text.size() / pieces);
+    auto end = text.begin() + static_cast<std::ptrdiff_t>((k + 1) * text.size() / pieces);
+    counts[k] = std::count(begin, end, '\n');
+  });
+  int64_t total = 0;
+  for (int64_t c : counts) total += c;
+  return total;
+}
+
 }  // namespace
 
 core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress) {
   core::RowList rows;
   std::string_view view = rows.arena().Adopt(std::move(text));
-  progress.Stage("read", static_cast<int64_t>(std::count(view.begin(), view.end(), '\n')) + 1);
+  progress.Stage("read", CountLineFeeds(view) + 1);
   const char32_t delim = core::DecodeUtf8(delimiter, 0).ch;
   const size_t threads = std::min<size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency()));
   if (view.size() < kParallelBytes || threads < 2) {

@@ -25,6 +25,19 @@ TEST(DetectEncoding, SignatureAndValidUtf8) {
   EXPECT_FALSE(fallback.confident);
 }
 
+TEST(DetectEncoding, LargeTextsAreCheckedWhole) {
+  // Three-byte characters throughout, so that pieces must start past
+  // continuation bytes; large enough to be checked in pieces.
+  std::string text;
+  while (text.size() < (9 << 20)) text += "\u20AC";
+  EXPECT_EQ(DetectEncoding(text).name, "utf-8");
+  std::string broken = text;
+  broken[broken.size() * 5 / 8 + 1] = '\xFF';
+  EXPECT_EQ(DetectEncoding(broken).name, "windows-1252");
+  std::string cut = text.substr(0, text.size() - 1);
+  EXPECT_EQ(DetectEncoding(cut).name, "windows-1252");
+}
+
 TEST(DecodeWindows1252, UndefinedBytesAreReplaced) {
   EXPECT_EQ(DecodeWindows1252("\x80\x81\x9F\xE9"), "\u20AC\uFFFD\u0178\u00E9");
 }
