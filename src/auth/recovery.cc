@@ -1,10 +1,13 @@
 #include "auth/recovery.h"
 
 #include "absl/strings/ascii.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/strings.h"
 
 namespace ks::auth {
+
+using store::RandomBytes;
+using store::Sha256Hex;
 namespace {
 
 // Fixed for every installation: stored hashes depend on it.
@@ -20,6 +23,7 @@ constexpr unsigned kUnbiasedLimit = 256 - 256 % kRecoveryAlphabet.size();
 
 std::vector<RecoveryCode> NewRecoveryCodes(int n) {
   std::vector<RecoveryCode> codes;
+  if (n <= 0) return codes;
   codes.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     std::string code;

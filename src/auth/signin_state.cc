@@ -1,11 +1,17 @@
+#include "base/text.h"
 #include "auth/signin_state.h"
 
 #include "absl/container/flat_hash_set.h"
 #include "absl/strings/ascii.h"
-#include "auth/random.h"
+#include "store/random.h"
+#include "store/users.h"
 #include "base/strings.h"
 
 namespace ks::auth {
+
+using store::NewToken;
+using store::HashToken;
+using store::ConstantTimeEqual;
 namespace {
 
 std::string Key(std::string_view text) { return std::string(text); }
@@ -60,7 +66,8 @@ void TabKeys::Drop(std::string_view session_token) {
 }
 
 std::string AccountKey(std::string_view user_name) {
-  std::string name(ToStd(absl::StripAsciiWhitespace(ToAbsl(user_name))));
+  // Trimmed as the store trims the names it looks up, so " ann\u00a0" counts against "ann".
+  std::string name(ks::TrimSpace(user_name));
   absl::AsciiStrToLower(&name);
   return StrCat("account:", name);
 }

@@ -5,11 +5,14 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
-#include "auth/random.h"
+#include "store/random.h"
 #include "base/errors.h"
 #include "base/strings.h"
 
 namespace ks::auth {
+
+using store::RandomBytes;
+using store::ConstantTimeEqual;
 namespace {
 
 constexpr char kBase32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";

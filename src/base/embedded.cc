@@ -10,7 +10,7 @@ namespace embedded_internal {
 struct Entry {
   const char* path;
   const char* data;
-  std::size_t size;
+  const char* end;
 };
 // Defined in the generated asset table, sorted by path.
 extern const Entry* const kEntries;
@@ -33,7 +33,7 @@ std::optional<std::string_view> Embedded(std::string_view path) {
                                      return std::string_view(entry.path) < key;
                                    });
   if (it == entries.end() || std::string_view(it->path) != path) return std::nullopt;
-  return std::string_view(it->data, it->size);
+  return std::string_view(it->data, static_cast<size_t>(it->end - it->data));
 }
 
 std::vector<std::string_view> EmbeddedPaths(std::string_view prefix) {

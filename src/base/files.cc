@@ -24,22 +24,6 @@ namespace {
   throw std::runtime_error(message);
 }
 
-// Closes a descriptor on scope exit unless released.
-class FdCloser {
- public:
-  explicit FdCloser(int fd) : fd_(fd) {}
-  ~FdCloser() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdCloser(const FdCloser&) = delete;
-  FdCloser& operator=(const FdCloser&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 void SyncDir(const fs::path& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // best effort: the rename itself already happened
@@ -48,6 +32,29 @@ void SyncDir(const fs::path& dir) {
 }
 
 }  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() { Close(); }
+
+int UniqueFd::Close() {
+  if (fd_ < 0) return 0;
+  return ::close(std::exchange(fd_, -1));
+}
+
+void MakeOwnerOnlyDirs(const fs::path& dir) {
+  if (dir.empty()) return;
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  MakeOwnerOnlyDirs(dir.parent_path());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("create folder", dir, errno);
+}
 
 void WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -66,7 +73,7 @@ void WriteFileAtomicWith(const fs::path& path, fs::perms mode,
   std::string temp = (dir / StrCat(".", path.filename().string(), ".tmp-XXXXXX")).string();
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back('\0');
-  FdCloser fd(::mkostemp(name.data(), O_CLOEXEC));
+  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
   if (fd.get() < 0) ThrowErrno("create temporary file for", path, errno);
   temp.assign(name.data());
   try {
@@ -87,7 +94,7 @@ void WriteFileAtomic(const fs::path& path, std::string_view data, fs::perms mode
 }
 
 std::string ReadFile(const fs::path& path, size_t max_bytes) {
-  FdCloser fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) ThrowErrno("open", path, errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) ThrowErrno("stat", path, errno);

@@ -11,12 +11,33 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ks {
 
 inline constexpr std::filesystem::perms kOwnerReadWrite =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 inline constexpr std::filesystem::perms kOwnerAll = std::filesystem::perms::owner_all;
+
+// Owns a file descriptor and closes it on every way out.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  // Closes now; returns what close(2) returned (0 when nothing was open).
+  int Close();
+
+ private:
+  int fd_;
+};
 
 // Writes `data` to `path` atomically with mode `mode`.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view data,
@@ -37,6 +58,10 @@ std::string ReadFile(const std::filesystem::path& path, size_t max_bytes = size_
 // Creates `path` and missing parents with mode `mode` (owner-only by default) and tightens an
 // existing folder's mode to it.
 void EnsureDir(const std::filesystem::path& path, std::filesystem::perms mode = kOwnerAll);
+
+// Creates `dir` and its missing parents owner-only (0700); folders that exist already keep the
+// rights their owner gave them.
+void MakeOwnerOnlyDirs(const std::filesystem::path& dir);
 
 // Whether `path` itself is a symbolic link (the link is not followed).
 bool IsSymlink(const std::filesystem::path& path);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 
+#include "logging/personal_internal.h"
 #include "logging/text_util.h"
 
 namespace ks::logging {
@@ -13,32 +15,49 @@ namespace {
 
 using internal::DecodeRune;
 using internal::kMaskDot;
+using internal::View;
 
 struct Kind {
   const char* name;
   const char* pattern;
   bool (*check)(std::string_view);
-  bool needs_at;  // the pattern cannot match without an at sign
 };
 
 constexpr std::array<Kind, 6> kKinds = {{
-    {"email", R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})", nullptr, true},
-    {"gstin", R"(\b\d{2}[A-Za-z]{5}\d{4}[A-Za-z][1-9A-Za-z][Zz][0-9A-Za-z]\b)", nullptr, false},
-    {"pan", R"(\b[A-Za-z]{3}[PCHFATBLJGpchfatbljg][A-Za-z]\d{4}[A-Za-z]\b)", nullptr, false},
-    {"card", R"(\b\d(?:[\s\-]?\d){12,18}\b)", luhn, false},
-    {"aadhaar", R"(\b[2-9]\d{3}[\s\-]?\d{4}[\s\-]?\d{4}\b)", verhoeff, false},
-    {"phone", R"((?:\+91[\s\-]?|\b0|\b)[6-9]\d{4}[\s\-]?\d{5}\b)", nullptr, false},
+    {"email", R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})", nullptr},
+    {"gstin", R"(\b\d{2}[A-Za-z]{5}\d{4}[A-Za-z][1-9A-Za-z][Zz][0-9A-Za-z]\b)", nullptr},
+    {"pan", R"(\b[A-Za-z]{3}[PCHFATBLJGpchfatbljg][A-Za-z]\d{4}[A-Za-z]\b)", nullptr},
+    {"card", R"(\b\d(?:[\s\-]?\d){12,18}\b)", luhn},
+    {"aadhaar", R"(\b[2-9]\d{3}[\s\-]?\d{4}[\s\-]?\d{4}\b)", verhoeff},
+    {"phone", R"((?:\+91[\s\-]?|\b0|\b)[6-9]\d{4}[\s\-]?\d{5}\b)", nullptr},
 }};
 
-const std::array<std::unique_ptr<RE2>, 6>& Patterns() {
-  static const auto* patterns = [] {
-    auto* p = new std::array<std::unique_ptr<RE2>, 6>;
+struct Patterns {
+  std::array<std::unique_ptr<RE2>, 6> kinds;
+  std::unique_ptr<internal::PatternSet> any;  // all six, for one first pass
+};
+
+const Patterns& P() {
+  static const Patterns* patterns = [] {
+    auto* p = new Patterns;
+    std::vector<std::string_view> all;
     for (size_t i = 0; i < kKinds.size(); ++i) {
-      (*p)[i] = std::make_unique<RE2>(kKinds[i].pattern);
+      p->kinds[i] = std::make_unique<RE2>(kKinds[i].pattern);
+      all.emplace_back(kKinds[i].pattern);
     }
+    p->any = std::make_unique<internal::PatternSet>(all);
     return p;
   }();
   return *patterns;
+}
+
+// Whether [start, end) overlaps a place of `sorted` (non-overlapping places
+// ordered by Start, so their ends are ordered too).
+bool Overlaps(const std::vector<Found>& sorted, int start, int end) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), end,
+                             [](const Found& f, int value) { return f.Start < value; });
+  if (it == sorted.begin()) return false;
+  return std::prev(it)->End > start;
 }
 
 // Multiplication table of the dihedral group D5 and the permutation table of
@@ -56,6 +75,16 @@ constexpr int kVerhoeffP[8][10] = {
     {2, 7, 9, 3, 8, 0, 6, 4, 1, 5}, {7, 0, 4, 6, 9, 1, 3, 2, 5, 8}};
 
 }  // namespace
+
+void to_json(nlohmann::json& j, const Found& f) {
+  j = nlohmann::json{{"kind", f.Kind}, {"start", f.Start}, {"end", f.End}};
+}
+
+void from_json(const nlohmann::json& j, Found& f) {
+  j.at("kind").get_to(f.Kind);
+  j.at("start").get_to(f.Start);
+  j.at("end").get_to(f.End);
+}
 
 std::string digits(std::string_view text) {
   std::string out;
@@ -93,37 +122,54 @@ bool verhoeff(std::string_view text) {
   return c == 0;
 }
 
-std::vector<Found> Detect(std::string_view text) {
+namespace internal {
+
+const std::array<std::string_view, kPersonalKinds>& PersonalPatterns() {
+  static const std::array<std::string_view, kPersonalKinds> patterns = [] {
+    std::array<std::string_view, kPersonalKinds> out;
+    for (size_t i = 0; i < kKinds.size(); ++i) out[i] = kKinds[i].pattern;
+    return out;
+  }();
+  return patterns;
+}
+
+std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& kind_hits) {
   std::vector<Found> found;
-  // Every kind but e-mail needs a digit; e-mail needs an at sign.
-  const bool has_digit = internal::HasAsciiDigit(text);
-  const bool has_at = text.find('@') != std::string_view::npos;
-  if (!has_digit && !has_at) return found;
-  const auto& patterns = Patterns();
+  const Patterns& p = P();
   const re2::StringPiece whole(text.data(), text.size());
+  std::vector<Found> kind_found;
   for (size_t kind_idx = 0; kind_idx < kKinds.size(); ++kind_idx) {
+    if (!kind_hits[kind_idx]) continue;
     const Kind& kind = kKinds[kind_idx];
-    if (kind.needs_at ? !has_at : !has_digit) continue;
-    const RE2& re = *patterns[kind_idx];
+    const RE2& re = *p.kinds[kind_idx];
     re2::StringPiece m;
     size_t pos = 0;
-    const size_t known = found.size();
+    kind_found.clear();
     while (pos < text.size() && re.Match(whole, pos, text.size(), RE2::UNANCHORED, &m, 1)) {
       const int start = static_cast<int>(m.data() - text.data());
       const int end = start + static_cast<int>(m.size());
       pos = m.empty() ? static_cast<size_t>(end) + 1 : static_cast<size_t>(end);
-      if (m.empty()) continue;
-      const bool overlaps = std::any_of(found.begin(), found.begin() + known, [&](const Found& f) {
-        return start < f.End && end > f.Start;
-      });
-      if (overlaps) continue;
-      if (kind.check != nullptr && !kind.check(internal::View(m))) continue;
-      found.push_back(Found{kind.name, start, end});
+      if (m.empty() || Overlaps(found, start, end)) continue;
+      if (kind.check != nullptr && !kind.check(View(m))) continue;
+      kind_found.push_back(Found{kind.name, start, end});
     }
+    // Matches of one kind never overlap each other and come in order.
+    const size_t middle = found.size();
+    found.insert(found.end(), kind_found.begin(), kind_found.end());
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(middle), found.end(),
+                       [](const Found& a, const Found& b) { return a.Start < b.Start; });
   }
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return a.Start < b.Start; });
   return found;
+}
+
+}  // namespace internal
+
+std::vector<Found> Detect(std::string_view text) {
+  // Every kind but e-mail needs a digit; e-mail needs an at sign.
+  if (!internal::HasAsciiDigit(text) && text.find('@') == std::string_view::npos) return {};
+  std::vector<bool> hits;
+  P().any->Which(text, &hits);
+  return internal::DetectKinds(text, hits);
 }
 
 std::string maskValue(std::string_view value) {

@@ -13,6 +13,8 @@
 //   std::string masked = ks::logging::Mask(text, found);
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,10 @@ struct Found {
 
   bool operator==(const Found&) const = default;
 };
+
+// JSON form: {"kind": ..., "start": ..., "end": ...}.
+void to_json(nlohmann::json& j, const Found& f);
+void from_json(const nlohmann::json& j, Found& f);
 
 // The personal values of `text`, ordered by `Start`; empty when none.
 // Kinds are searched in the order listed above; a later kind never claims

@@ -3,15 +3,14 @@
 #include <re2/re2.h>
 
 #include <array>
+#include <vector>
 
 #include "logging/text_util.h"
 
 namespace ks::logging {
 namespace {
 
-using internal::ContainsFolded;
 using internal::Groups;
-using internal::HasNonAscii;
 using internal::kRedacted;
 using internal::OffsetIn;
 using internal::View;
@@ -44,6 +43,12 @@ struct Rules {
   RE2 share_token{R"((/api/shares/|/s/)[A-Za-z0-9_-]{16,})"};
   RE2 name_value{R"re((^|[^A-Za-z0-9_\-])([A-Za-z][A-Za-z0-9_\-]*)("?\s*[=:]\s*"?)("[^"]*"|'[^']*'|[^\s"',;&}]+))re"};
   RE2 flag_value{R"re((^|\s)(--?[A-Za-z][A-Za-z0-9_\-]*)(\s+|=)("[^"]*"|'[^']*'|[^\s"']+))re"};
+  // Every rule of RedactText in its order, for one first pass over a text.
+  internal::PatternSet rule_set{{named.pattern(), auth_scheme.pattern(), openai_key.pattern(),
+                                 google_key.pattern(), aws_key_id.pattern(), fernet.pattern(),
+                                 url_password.pattern(), dsn_password.pattern(), oracle_quoted.pattern(),
+                                 oracle_plain.pattern(), oracle_tools.pattern(), mysql_tools.pattern(),
+                                 share_token.pattern(), name_value.pattern(), flag_value.pattern()}};
   RE2 sensitive_key{R"((?:api|private|vault|access|encryption)[_-]?key|key[_-]?hash|^pwd$|(?:^|[_-])pass$)"};
 };
 
@@ -54,10 +59,6 @@ const Rules& R() {
 
 bool Has(std::string_view text, std::string_view needle) {
   return text.find(needle) != std::string_view::npos;
-}
-
-bool HasAny(std::string_view text, std::string_view chars) {
-  return text.find_first_of(chars) != std::string_view::npos;
 }
 
 bool EqualFold(std::string_view a, std::string_view b) {
@@ -86,8 +87,8 @@ void AppendRedactedValue(std::string_view value, std::string& out) {
 }
 
 // Rule 1: a secret's name, a separator and its value.
-void RedactNamedSecrets(std::string* text) {
-  internal::ReplaceEach(R().named, text, [](std::string_view in, const Groups& g, std::string& out) {
+bool RedactNamedSecrets(std::string* text) {
+  return internal::ReplaceEach(R().named, text, [](std::string_view in, const Groups& g, std::string& out) {
     out.append(View(g[1]));
     const size_t quote = ClosingQuote(in, g[1]);
     if (quote != std::string_view::npos) {
@@ -101,8 +102,8 @@ void RedactNamedSecrets(std::string* text) {
 }
 
 // The first pass of redactNamed: any name that credName accepts.
-void RedactCredentialNames(std::string* text) {
-  internal::ReplaceEach(R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
+bool RedactCredentialNames(std::string* text) {
+  return internal::ReplaceEach(R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
     const size_t match_end = OffsetIn(in, g[0]) + g[0].size();
     const size_t quote = ClosingQuote(in, g[3]);
     std::string_view value = View(g[4]);
@@ -132,8 +133,8 @@ void RedactCredentialNames(std::string* text) {
 }
 
 // The second pass of redactNamed: command-line flags naming a credential.
-void RedactCredentialFlags(std::string* text) {
-  internal::ReplaceMatches(R().flag_value, text, [](const Groups& g, std::string& out) {
+bool RedactCredentialFlags(std::string* text) {
+  return internal::ReplaceMatches(R().flag_value, text, [](const Groups& g, std::string& out) {
     const std::string_view value = View(g[4]);
     if (!credName(View(g[2])) || value == kRedacted || value.front() == '-') {
       out.append(View(g[0]));
@@ -144,14 +145,6 @@ void RedactCredentialFlags(std::string* text) {
     out.append(View(g[3]));
     out.append(kRedacted);
   });
-}
-
-bool MayNameSecret(std::string_view text) {
-  if (HasNonAscii(text)) return true;  // case folding may give the ASCII words
-  for (std::string_view hint : {"pass", "pwd", "secret", "token", "api"}) {
-    if (ContainsFolded(text, hint)) return true;
-  }
-  return false;
 }
 
 template <class Json>
@@ -191,30 +184,37 @@ std::string RedactText(std::string_view text) {
   std::string t(text);
   if (t.empty()) return t;
   const Rules& r = R();
-  // Redaction only inserts "[REDACTED]" and blanks, so the signs tested here
-  // on the original text stay necessary for every rule.
-  const bool has_sep = HasAny(text, "=:");
-  const bool has_at = Has(text, "@");
-  const bool has_slash = Has(text, "/");
-  if (has_sep && MayNameSecret(text)) RedactNamedSecrets(&t);
-  if (HasNonAscii(text) || ContainsFolded(text, "bearer") || ContainsFolded(text, "basic")) {
-    RE2::GlobalReplace(&t, r.auth_scheme, "\\1 [REDACTED]");
+  // One pass tells which rules can find anything; after a rule changed the
+  // text the pass runs again, so each rule sees what it would see when all
+  // run one after the other.
+  std::vector<bool> hits;
+  r.rule_set.Which(t, &hits);
+  auto replace = [&t](const RE2& re, std::string_view rewrite) {
+    return RE2::GlobalReplace(&t, re, re2::StringPiece(rewrite.data(), rewrite.size())) > 0;
+  };
+  for (size_t rule = 0; rule < hits.size(); ++rule) {
+    if (!hits[rule]) continue;
+    bool changed = false;
+    switch (rule) {
+      case 0: changed = RedactNamedSecrets(&t); break;
+      case 1: changed = replace(r.auth_scheme, "\\1 [REDACTED]"); break;
+      case 2: changed = replace(r.openai_key, "[REDACTED]"); break;
+      case 3: changed = replace(r.google_key, "[REDACTED]"); break;
+      case 4: changed = replace(r.aws_key_id, "[REDACTED]"); break;
+      case 5: changed = replace(r.fernet, "[REDACTED]"); break;
+      case 6: changed = replace(r.url_password, "\\1[REDACTED]@"); break;
+      case 7: changed = replace(r.dsn_password, "\\1[REDACTED]\\2"); break;
+      case 8: changed = replace(r.oracle_quoted, "\\1\\2[REDACTED]@"); break;
+      case 9: changed = replace(r.oracle_plain, "\\1\\2[REDACTED]@"); break;
+      case 10: changed = replace(r.oracle_tools, "\\1[REDACTED]"); break;
+      case 11: changed = replace(r.mysql_tools, "\\1[REDACTED]"); break;
+      case 12: changed = replace(r.share_token, "\\1[REDACTED]"); break;
+      case 13: changed = RedactCredentialNames(&t); break;
+      case 14: changed = RedactCredentialFlags(&t); break;
+      default: break;
+    }
+    if (changed) r.rule_set.Which(t, &hits);
   }
-  if (Has(text, "sk-")) RE2::GlobalReplace(&t, r.openai_key, "[REDACTED]");
-  if (Has(text, "AIza")) RE2::GlobalReplace(&t, r.google_key, "[REDACTED]");
-  if (Has(text, "AKIA")) RE2::GlobalReplace(&t, r.aws_key_id, "[REDACTED]");
-  if (Has(text, "gAAAAA")) RE2::GlobalReplace(&t, r.fernet, "[REDACTED]");
-  if (has_at && Has(text, "://")) RE2::GlobalReplace(&t, r.url_password, "\\1[REDACTED]@");
-  if (has_at && Has(text, ":")) RE2::GlobalReplace(&t, r.dsn_password, "\\1[REDACTED]\\2");
-  if (has_at && has_slash) {
-    RE2::GlobalReplace(&t, r.oracle_quoted, "\\1\\2[REDACTED]@");
-    RE2::GlobalReplace(&t, r.oracle_plain, "\\1\\2[REDACTED]@");
-  }
-  if (has_slash) RE2::GlobalReplace(&t, r.oracle_tools, "\\1[REDACTED]");
-  if (Has(text, "-p") || Has(text, "-P")) RE2::GlobalReplace(&t, r.mysql_tools, "\\1[REDACTED]");
-  if (Has(text, "/s/") || Has(text, "/api/shares/")) RE2::GlobalReplace(&t, r.share_token, "\\1[REDACTED]");
-  if (has_sep) RedactCredentialNames(&t);
-  if (Has(text, "-")) RedactCredentialFlags(&t);
   return t;
 }
 

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ks::logging::internal {
 
@@ -65,6 +67,23 @@ inline std::string_view View(const re2::StringPiece& p) {
 inline size_t OffsetIn(std::string_view whole, const re2::StringPiece& part) {
   return static_cast<size_t>(part.data() - whole.data());
 }
+
+// Many patterns tested in one pass over a text: which of them match
+// anywhere. Lets a chain of rules skip the rules that cannot change a text.
+class PatternSet {
+ public:
+  // REQUIRES: every pattern compiles.
+  explicit PatternSet(const std::vector<std::string_view>& patterns);
+
+  // Sets (*hits)[k] for each pattern k that matches somewhere in `text`.
+  // When the one-pass match cannot decide (its memory budget ran out) every
+  // entry is set, so callers simply run all their rules.
+  void Which(std::string_view text, std::vector<bool>* hits) const;
+
+ private:
+  RE2::Set set_;
+  size_t size_;
+};
 
 constexpr int kMaxGroups = 6;
 using Groups = std::array<re2::StringPiece, kMaxGroups>;

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "absl/strings/str_cat.h"
+#include "base/files.h"
 #include "base/strings.h"
 #include "base/errors.h"
 #include "settings/editing.h"
@@ -35,26 +36,6 @@ std::mutex& WriterMutex() {
   throw Unavailable(ks::StrCat(what, " ", path, ": ", std::strerror(err)));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports a failure of the close itself.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 // An exclusive lock on "<path>.lock" for the life of the object.
 class FileLock {
  public:
@@ -67,14 +48,14 @@ class FileLock {
   // Closing the descriptor releases the lock.
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
 };
 
 // Writes a new file: removes any file of that name, creates it exclusively with `mode`,
 // writes all bytes, sets the mode again (past the umask), flushes to disk and closes.
 void WriteNew(const std::string& path, std::string_view data, mode_t mode) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("removing", path);
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
   if (fd.get() < 0) ThrowErrno("creating", path);
   size_t done = 0;
   while (done < data.size()) {
@@ -116,7 +97,7 @@ std::string RandomHex(size_t bytes) {
 
 void SyncDir(const std::string& file) {
   std::string dir = std::filesystem::path(file).parent_path().string();
-  Fd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -140,7 +121,7 @@ void WriteFile(const std::string& path, std::string_view template_text, const Va
   struct stat old_stat {};
   bool existed = false;
   {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
       if (errno != ENOENT) ThrowErrno("reading", path);
       text = std::string(template_text);

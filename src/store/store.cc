@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "absl/strings/str_format.h"
+#include "base/files.h"
 #include "base/clock.h"
 #include "brand/brand.h"
 #include "base/errors.h"
@@ -22,18 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBeforeUpgradeMark = "-before-upgrade-";
-
-// Makes `dir` and any missing parents with owner-only rights. Folders that
-// exist already keep their rights.
-void MakeOwnerOnlyDirs(const fs::path& dir) {
-  if (dir.empty()) return;
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return;
-  MakeOwnerOnlyDirs(dir.parent_path());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw std::system_error(errno, std::generic_category(), "mkdir " + dir.string());
-  }
-}
 
 // The newest copy taken before an upgrade in the "backups" folder beside the
 // database, or an empty path when there is none (or the folder is unreadable).
@@ -62,6 +51,7 @@ Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& option
       executable_(options.executable.empty() ? brand::Current().Executable
                                               : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
+      password_cost_(options.password_cost),
       pool_(std::make_unique<Pool>(FileUri(path_.string()), kMaxOpenConns)) {}
 
 Store::~Store() { Close(); }

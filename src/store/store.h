@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -51,6 +52,8 @@ class Vault;
 
 namespace ks::store {
 
+struct AuditEntry;
+
 // At most this many connections to app.db are open at a time.
 inline constexpr int kMaxOpenConns = 4;
 
@@ -66,6 +69,8 @@ struct OpenOptions {
   std::string executable = {};
   // Source of the current time; nullptr means the system clock.
   const Clock* clock = nullptr;
+  // bcrypt cost of new password hashes; tests lower it to stay fast.
+  int password_cost = 12;
 };
 
 class Store {
@@ -131,6 +136,15 @@ class Store {
 
   // The current time as the store writes it (see FormatStoredTime).
   std::string Now() const;
+  // The store's clock.
+  const Clock& clock() const { return *clock_; }
+  // bcrypt cost of the password hashes this store writes.
+  int password_cost() const { return password_cost_; }
+
+  // Where each written audit entry goes next (syslog forwarding); none by
+  // default. Set once after opening, before the store is shared.
+  void set_audit_sink(std::function<void(const AuditEntry&)> sink) { audit_sink_ = std::move(sink); }
+  const std::function<void(const AuditEntry&)>& audit_sink() const { return audit_sink_; }
 
   // The applied schema version; 0 when the read fails.
   int SchemaVersion();
@@ -160,6 +174,8 @@ class Store {
   const vault::Vault* const vault_;
   const std::string executable_;
   const Clock* const clock_;
+  const int password_cost_;
+  std::function<void(const AuditEntry&)> audit_sink_;
   std::unique_ptr<Pool> pool_;
   absl::Duration session_idle_ = absl::ZeroDuration();
 };

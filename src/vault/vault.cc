@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/files.h"
 #include "vault/base64.h"
 
 namespace ks::vault {
@@ -27,40 +28,9 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-// Closes a file descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports the error of close(2).
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
-
- private:
-  int fd_;
-};
-
 [[noreturn]] void ThrowErrno(const std::string& op, const std::filesystem::path& path) {
   int err = errno;
   throw std::system_error(err, std::generic_category(), op + " " + path.string());
-}
-
-// Makes `dir` and any missing parents owner-only (0700); folders that exist
-// already keep the rights their owner gave them.
-void MakeOwnerOnlyDirs(const std::filesystem::path& dir) {
-  if (dir.empty()) return;
-  std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return;
-  MakeOwnerOnlyDirs(dir.parent_path());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("mkdir", dir);
 }
 
 std::string FormAAD(uint8_t version, std::string_view context) {
@@ -78,7 +48,7 @@ void RandomBytes(uint8_t* out, size_t n) {
 // Reads the key file; nullopt-like signal through `missing` when absent.
 std::string ReadKeyFile(const std::filesystem::path& path, bool* missing) {
   *missing = false;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) {
       *missing = true;
@@ -140,7 +110,7 @@ CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view k
     staging += kHex[byte & 15];
   }
   {
-    Fd fd(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd fd(::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (fd.get() < 0) ThrowErrno("open", staging);
     try {
       WriteFully(fd.get(), key, staging);
@@ -160,7 +130,7 @@ CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view k
     ThrowErrno("link", path);
   }
 
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) {
     if (errno == EEXIST) return CreateResult::kExists;
     ThrowErrno("open", path);

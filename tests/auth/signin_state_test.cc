@@ -65,6 +65,7 @@ TEST(Throttle, WindowsAndLimits) {
   EXPECT_TRUE(throttle.AccountBlocked("ann"));  // clearing the address leaves the account
   throttle.ClearAccount(" Ann");
   EXPECT_FALSE(throttle.AccountBlocked("ann"));
+  EXPECT_EQ(AccountKey("\u00a0ANN\t"), "account:ann");
 }
 
 TEST(Throttle, ForgetsKeysNobodyChecksAgain) {

@@ -82,6 +82,13 @@ TEST(Mask, IgnoresPlacesThatNoLongerFit) {
   EXPECT_EQ(Mask(text, {}), text);
 }
 
+TEST(Found, JsonForm) {
+  const Found f{"email", 3, 12};
+  const nlohmann::json j = f;
+  EXPECT_EQ(j.dump(), R"({"end":12,"kind":"email","start":3})");
+  EXPECT_EQ(j.get<Found>(), f);
+}
+
 TEST(Checks, LuhnAndVerhoeff) {
   EXPECT_TRUE(luhn("4111111111111111"));
   EXPECT_FALSE(luhn("4111111111111112"));

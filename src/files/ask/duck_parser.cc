@@ -61,10 +61,8 @@ class Result {
   duckdb_result result_{};
 };
 
-// One connection with its prepared serialising statement.
 struct Conn {
   ConnectionPtr connection;
-  PreparedPtr serialize;
 };
 
 std::unique_ptr<Conn> Connect(duckdb_database db) {
@@ -74,14 +72,21 @@ std::unique_ptr<Conn> Connect(duckdb_database db) {
   }
   auto conn = std::make_unique<Conn>();
   conn->connection.reset(raw);
-  duckdb_prepared_statement prepared = nullptr;
-  const duckdb_state state = duckdb_prepare(raw, kSerializeSql, &prepared);
-  conn->serialize.reset(prepared);
+  return conn;
+}
+
+// The serialising statement is prepared for each call: DuckDB keeps state of
+// every execution of a prepared statement until the statement is destroyed,
+// so a long-lived one would grow without bound.
+PreparedPtr PrepareSerialize(duckdb_connection connection) {
+  duckdb_prepared_statement raw = nullptr;
+  const duckdb_state state = duckdb_prepare(connection, kSerializeSql, &raw);
+  PreparedPtr prepared(raw);
   if (state != DuckDBSuccess) {
-    const char* e = prepared != nullptr ? duckdb_prepare_error(prepared) : nullptr;
+    const char* e = raw != nullptr ? duckdb_prepare_error(raw) : nullptr;
     throw std::runtime_error(e != nullptr ? e : "cannot prepare the parse statement");
   }
-  return conn;
+  return prepared;
 }
 
 }  // namespace
@@ -148,24 +153,24 @@ std::unique_ptr<DuckParser> DuckParser::Open() {
 
 std::string DuckParser::Serialize(std::string_view sql) {
   impl_->slots.acquire();
-  struct SlotRelease {
+  struct Lease {
     Impl* impl;
-    ~SlotRelease() { impl->slots.release(); }
-  } release{impl_.get()};
-  std::unique_ptr<Conn> conn = impl_->Take();
-  duckdb_prepared_statement ps = conn->serialize.get();
-  duckdb_clear_bindings(ps);
-  if (duckdb_bind_varchar_length(ps, 1, sql.data(), sql.size()) != DuckDBSuccess) {
-    impl_->Give(std::move(conn));
+    std::unique_ptr<Conn> conn;
+    ~Lease() {
+      if (conn) impl->Give(std::move(conn));
+      impl->slots.release();
+    }
+  } lease{impl_.get(), nullptr};
+  lease.conn = impl_->Take();
+
+  const PreparedPtr prepared = PrepareSerialize(lease.conn->connection.get());
+  if (duckdb_bind_varchar_length(prepared.get(), 1, sql.data(), sql.size()) != DuckDBSuccess) {
     throw std::runtime_error("the query text cannot be passed to the parser");
   }
   Result result;
-  if (duckdb_execute_prepared(ps, result.get()) != DuckDBSuccess) {
-    std::string reason = result.Error();
-    impl_->Give(std::move(conn));
-    throw std::runtime_error(reason);
+  if (duckdb_execute_prepared(prepared.get(), result.get()) != DuckDBSuccess) {
+    throw std::runtime_error(result.Error());
   }
-  impl_->Give(std::move(conn));
   ChunkPtr chunk(duckdb_fetch_chunk(*result.get()));
   if (!chunk || duckdb_data_chunk_get_size(chunk.get()) < 1) {
     throw std::runtime_error("the parser returned no value");
@@ -180,18 +185,23 @@ std::string DuckParser::Serialize(std::string_view sql) {
 }
 
 const ParserState& Parser() {
-  static const ParserState state = [] {
-    ParserState s;
+  // Opened once and kept until the process exits; a failed open is
+  // remembered and never retried.
+  struct Holder {
+    std::unique_ptr<DuckParser> owner;
+    ParserState state;
+  };
+  static const Holder holder = [] {
+    Holder h;
     try {
-      // Kept for the life of the process and never closed: other threads may
-      // still be parsing while static objects are destroyed at exit.
-      s.parser = DuckParser::Open().release();
+      h.owner = DuckParser::Open();
+      h.state.parser = h.owner.get();
     } catch (const std::exception& e) {
-      s.error = e.what();
+      h.state.error = e.what();
     }
-    return s;
+    return h;
   }();
-  return state;
+  return holder.state;
 }
 
 }  // namespace ks::files::ask

@@ -43,11 +43,18 @@ Verdict ValidateSelectOnly(std::string_view query) {
 
 Verdict ValidateSelectOnlyTables(std::string_view query,
                                  const std::vector<std::string>& allowed) {
-  Verdict v = ValidateSelectOnly(query);
+  Verdict v = ValidatePython(query);
   if (!v.ok()) return v;
+  // The tree stage and the tables read both work on one serialisation.
+  const Serialized serialized = SerializeSql(v.cleaned, Parser());
+  if (auto r = ValidateDuckDB(v.cleaned, serialized)) {
+    v.refusal = std::move(r);
+    v.cleaned.clear();
+    return v;
+  }
   std::set<std::string, std::less<>> allowed_lower;
   for (const std::string& name : allowed) allowed_lower.insert(LowerText(name));
-  TablesResult tables = ReferencedTables(v.cleaned);
+  TablesResult tables = ReferencedTablesOf(v.cleaned, serialized);
   if (tables.refusal) {
     v.refusal = std::move(tables.refusal);
   } else {
@@ -102,19 +109,16 @@ void CollectTables(const nlohmann::json& node, const CteSet& scope,
 }
 
 TablesResult ReferencedTablesWith(std::string_view cleaned, const ParserState& parser) {
+  return ReferencedTablesOf(cleaned, SerializeSql(cleaned, parser));
+}
+
+TablesResult ReferencedTablesOf(std::string_view cleaned, const Serialized& serialized) {
   TablesResult out;
-  if (parser.parser == nullptr) {
-    out.refusal = CouldNotCheck(parser.error);
+  if (serialized.failure) {
+    out.refusal = CouldNotCheck(*serialized.failure);
     return out;
   }
-  std::string serialised;
-  try {
-    serialised = parser.parser->Serialize(cleaned);
-  } catch (const std::exception& e) {
-    out.refusal = CouldNotCheck(e.what());
-    return out;
-  }
-  const nlohmann::json result = nlohmann::json::parse(serialised, nullptr, false);
+  const nlohmann::json& result = serialized.result;
   if (result.is_discarded() || !result.is_object()) {
     out.refusal.emplace(kMsgSingleSelect);
     return out;

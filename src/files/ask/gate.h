@@ -37,6 +37,14 @@ class UnsafeQueryError : public std::runtime_error {
   std::string Msg() const { return what(); }
 };
 
+// A generated query that does not apply the scope its question asked for.
+// what() is Msg() unchanged.
+class ScopeNotAppliedError : public std::runtime_error {
+ public:
+  explicit ScopeNotAppliedError(const std::string& msg) : std::runtime_error(msg) {}
+  std::string Msg() const { return what(); }
+};
+
 // The answer of the gate: the cleaned query on acceptance, or the refusal.
 struct Verdict {
   std::string cleaned;

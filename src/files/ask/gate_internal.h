@@ -79,7 +79,18 @@ struct ParserState {
 };
 const ParserState& Parser();
 
+// What the parser made of one statement: `failure` holds why there is no
+// result (the parser's open error, or the serialising query's failure);
+// otherwise `result` is the decoded serialisation, discarded when the text did
+// not decode.
+struct Serialized {
+  std::optional<std::string> failure;
+  nlohmann::json result;
+};
+Serialized SerializeSql(std::string_view cleaned, const ParserState& parser);
+
 // --- Parse-tree stage -------------------------------------------------------
+Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized);
 Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser);
 Refusal CheckTree(const nlohmann::json& node, const CteSet& scope);
 bool DeniedFunction(std::string_view name);
@@ -107,6 +118,7 @@ Refusal CheckTokensStrict(std::string_view cleaned,
 // --- Tables read ------------------------------------------------------------
 void CollectTables(const nlohmann::json& node, const CteSet& scope,
                    const std::function<void(const std::string&)>& take);
+TablesResult ReferencedTablesOf(std::string_view cleaned, const Serialized& serialized);
 TablesResult ReferencedTablesWith(std::string_view cleaned, const ParserState& parser);
 
 }  // namespace ks::files::ask

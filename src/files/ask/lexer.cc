@@ -10,6 +10,7 @@
 #include "absl/strings/str_replace.h"
 #include "files/ask/pycompat.h"
 #include "re2/re2.h"
+#include "re2/set.h"
 
 namespace ks::files::ask {
 namespace {
@@ -28,6 +29,7 @@ constexpr KeywordEntry kKeywords[] = {
 using Behind = bool (*)(char32_t before, bool at_start);
 
 struct LexRule {
+  std::string pattern;  // as compiled
   std::unique_ptr<const RE2> re;
   int group = 0;
   std::optional<TokKind> tt;  // empty for the keyword row
@@ -42,6 +44,7 @@ LexRule Lr(std::string_view pattern, int group, std::optional<TokKind> tt,
   std::string p = absl::StrReplaceAll(
       std::string(pattern), {{R"(\A_)", "[A-ZÀ-Ü]"}, {R"(\N_)", "(?:[^_A-ZÀ-Ü]|\\z)"}});
   LexRule rule;
+  rule.pattern = PyRePattern(R"(\A(?i:)" + p + ")");
   rule.re = PyRe(R"(\A(?i:)" + p + ")");
   rule.group = group;
   rule.tt = tt;
@@ -126,6 +129,23 @@ std::vector<LexRule> BuildRules() {
 const std::vector<LexRule>& Rules() {
   static const std::vector<LexRule> rules = BuildRules();
   return rules;
+}
+
+// All rules as one set: a single pass tells which rules match at a position,
+// so only those are run for their exact extent.
+const RE2::Set& RuleSet() {
+  static const std::unique_ptr<RE2::Set> set = [] {
+    RE2::Options options;
+    options.set_log_errors(false);
+    options.set_max_mem(64 << 20);
+    auto s = std::make_unique<RE2::Set>(options, RE2::ANCHOR_START);
+    for (const LexRule& rule : Rules()) {
+      if (s->Add(rule.pattern, nullptr) < 0) std::abort();  // fixed patterns
+    }
+    if (!s->Compile()) std::abort();
+    return s;
+  }();
+  return *set;
 }
 
 const RE2& DollarTag() {
@@ -217,25 +237,42 @@ Spans DelimitedSpans(std::string_view text) {
   return spans;
 }
 
-// Length of the token the rule table gives at `a`, and its kind.
-std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view view,
-                                      size_t a) {
-  const std::string_view rest = view.substr(a);
-  const auto first = static_cast<unsigned char>(rest[0]);
-  const char32_t before = a == 0 ? 0xFFFD : DecodeLastRune(text.substr(0, a)).first;
+// Tries rule `idx` at `a`: the token length, or 0 when it does not apply.
+size_t TryRule(const LexRule& rule, std::string_view rest, char32_t before, bool at_start) {
+  if (rule.behind != nullptr && !rule.behind(before, at_start)) return 0;
   re2::StringPiece sub[2];
-  for (const LexRule& rule : Rules()) {
-    if (first < rule.first_lo || first > rule.first_hi) continue;
-    if (rule.behind != nullptr && !rule.behind(before, a == 0)) continue;
-    if (!rule.re->Match(rest, 0, rest.size(), RE2::ANCHOR_START, sub, rule.group + 1)) {
-      continue;
-    }
-    const re2::StringPiece& g = sub[rule.group];
-    if (g.data() == nullptr) continue;
-    const size_t len = static_cast<size_t>(g.data() - rest.data()) + g.size();
-    if (len == 0) continue;
+  if (!rule.re->Match(rest, 0, rest.size(), RE2::ANCHOR_START, sub, rule.group + 1)) return 0;
+  const re2::StringPiece& g = sub[rule.group];
+  if (g.data() == nullptr) return 0;
+  return static_cast<size_t>(g.data() - rest.data()) + g.size();
+}
+
+// Length of the token the rule table gives at `a`, and its kind.
+// `hits` is scratch space reused across calls.
+std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view view, size_t a,
+                                      std::vector<int>& hits) {
+  const std::string_view rest = view.substr(a);
+  const char32_t before = a == 0 ? 0xFFFD : DecodeLastRune(text.substr(0, a)).first;
+  const std::vector<LexRule>& rules = Rules();
+  auto emit = [&](const LexRule& rule, size_t len) -> std::pair<size_t, TokKind> {
     if (rule.tt) return {len, *rule.tt};
     return {len, KeywordKind(PyUpper(text.substr(a, len)))};
+  };
+  hits.clear();
+  RE2::Set::ErrorInfo info{};
+  if (RuleSet().Match(rest, &hits, &info)) {
+    std::sort(hits.begin(), hits.end());
+    for (int idx : hits) {
+      const LexRule& rule = rules[static_cast<size_t>(idx)];
+      if (const size_t len = TryRule(rule, rest, before, a == 0); len > 0) return emit(rule, len);
+    }
+  } else if (info.kind != RE2::Set::kNoError) {
+    // The set's automaton ran out of memory: try the rules one by one.
+    const auto first = static_cast<unsigned char>(rest[0]);
+    for (const LexRule& rule : rules) {
+      if (first < rule.first_lo || first > rule.first_hi) continue;
+      if (const size_t len = TryRule(rule, rest, before, a == 0); len > 0) return emit(rule, len);
+    }
   }
   const size_t len = std::max<size_t>(1, DecodeRune(text.substr(a)).second);
   return {len, TokKind::kError};
@@ -294,6 +331,8 @@ std::vector<SqlTok> SqlTokenize(std::string_view text) {
     view_storage = LexView(text);
     view = view_storage;
   }
+  tokens.reserve(text.size() / 3 + 1);
+  std::vector<int> hits;
   size_t opener_idx = 0;
   size_t a = 0;
   while (a < text.size()) {
@@ -315,7 +354,7 @@ std::vector<SqlTok> SqlTokenize(std::string_view text) {
         }
       }
     }
-    auto [len, kind] = MatchRules(text, view, a);
+    auto [len, kind] = MatchRules(text, view, a, hits);
     tokens.push_back({kind, text.substr(a, len)});
     a += len;
   }

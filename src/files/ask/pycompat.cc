@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "absl/strings/str_format.h"
+#include "base/text.h"
 #include "unicode/uchar.h"
 
 namespace ks::files::ask {
@@ -27,23 +28,9 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-void AppendRune(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void AppendRune(std::string& out, char32_t c) { ks::AppendUtf8(out, c); }
+
+Value Value::Null() { return Value(); }
 
 Value Value::Text(std::string s) {
   Value v;
@@ -93,7 +80,7 @@ Value Value::List(std::vector<Value> items) {
   v.list = std::move(items);
   return v;
 }
-Value Value::Map(std::vector<std::pair<std::string, Value>> members) {
+Value Value::Map(std::vector<Member> members) {
   Value v;
   v.kind = Kind::kMap;
   v.map = std::move(members);
@@ -174,29 +161,8 @@ std::unique_ptr<const RE2> PyRe(std::string_view pattern) {
 
 std::pair<char32_t, size_t> DecodeRune(std::string_view s) {
   if (s.empty()) return {kReplacement, 0};
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len;
-  char32_t c;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, c = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, c = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (s.size() < len) return {kReplacement, 1};
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[k]);
-    if (!IsContinuation(b)) return {kReplacement, 1};
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return {kReplacement, 1};
-  }
+  size_t len = 0;
+  const char32_t c = ks::DecodeRune(s, &len);
   return {c, len};
 }
 
@@ -472,17 +438,17 @@ std::string PyStr(const Value& v) {
       return out;
     }
     case Value::Kind::kMap: {
-      std::vector<const std::pair<std::string, Value>*> members;
+      std::vector<const Value::Member*> members;
       members.reserve(v.map.size());
       for (const auto& m : v.map) members.push_back(&m);
       std::sort(members.begin(), members.end(),
-                [](const auto* a, const auto* b) { return a->first < b->first; });
+                [](const auto* a, const auto* b) { return a->key < b->key; });
       std::string out = "{";
       for (size_t idx = 0; idx < members.size(); ++idx) {
         if (idx > 0) out.append(", ");
-        out.append(PyReprText(members[idx]->first));
+        out.append(PyReprText(members[idx]->key));
         out.append(": ");
-        out.append(PyRepr(members[idx]->second));
+        out.append(PyRepr(members[idx]->value));
       }
       out.push_back('}');
       return out;

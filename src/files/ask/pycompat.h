@@ -30,6 +30,7 @@ namespace ks::files::ask {
 
 // A loosely typed cell value as the files database returns it.
 struct Value {
+  struct Member;
   enum class Kind {
     kNull, kText, kBool, kInt, kUint, kFloat32, kFloat64, kDecimal, kList, kMap
   };
@@ -41,9 +42,9 @@ struct Value {
   float float32 = 0;       // kFloat32
   double float64 = 0;      // kFloat64
   std::vector<Value> list;                           // kList
-  std::vector<std::pair<std::string, Value>> map;    // kMap, any key order
+  std::vector<Member> map; // kMap, any key order
 
-  static Value Null() { return {}; }
+  static Value Null();
   static Value Text(std::string s);
   static Value Bool(bool b);
   static Value Int(int64_t v);
@@ -52,7 +53,12 @@ struct Value {
   static Value Float64(double v);
   static Value Decimal(std::string digits);
   static Value List(std::vector<Value> items);
-  static Value Map(std::vector<std::pair<std::string, Value>> members);
+  static Value Map(std::vector<Member> members);
+};
+
+struct Value::Member {
+  std::string key;
+  Value value;
 };
 
 // Compiles a pattern written with Unicode-wide \d, \s, \w and with \B meaning

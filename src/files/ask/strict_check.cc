@@ -20,6 +20,19 @@ bool IsIdentPart(unsigned char b) { return IsIdentStart(b) || IsDigit(b) || b ==
 
 // Equal under Unicode simple case folding.
 bool FoldEqual(std::string_view a, std::string_view b) {
+  const auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             const auto lower = [](char c) {
+               return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+             };
+             return lower(x) == lower(y);
+           });
+  }
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {

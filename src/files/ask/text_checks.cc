@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absl/strings/str_format.h"
+#include "base/text.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
 #include "files/ask/pycompat.h"
@@ -47,28 +48,15 @@ const RE2& DatasetName() {
   return *re;
 }
 
+const RE2& RecursiveWord() {
+  static const auto re = PyRe(R"(\A\s+(?i:RECURSIVE)\s)");
+  return *re;
+}
+
 const RE2& CteHead() {
   static const auto re = PyRe(
       R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
   return *re;
-}
-
-// Every byte that is not valid UTF-8 replaced by U+FFFD, so that patterns see
-// one character there as the lexer does.
-std::string ValidUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto [c, len] = DecodeRune(text.substr(i));
-    if (c == 0xFFFD && len == 1) {
-      out.append("\xEF\xBF\xBD");
-    } else {
-      out.append(text.substr(i, len));
-    }
-    i += len;
-  }
-  return out;
 }
 
 // The first `n` characters of `text`.
@@ -173,7 +161,8 @@ Verdict ValidatePython(std::string_view query) {
 
 Refusal RejectClauseSwallowingComment(std::string_view cleaned) {
   for (std::string_view raw_line : PySplitlines(cleaned)) {
-    std::string line = ValidUtf8(raw_line);
+    // Invalid bytes become U+FFFD so that patterns see one character there.
+    std::string line = ks::ToValidUtf8(raw_line);
     RE2::GlobalReplace(&line, StringBlank(), "''");
     const size_t dash = line.find("--");
     if (dash == std::string::npos) continue;
@@ -200,6 +189,12 @@ CteSet CteNames(std::string_view text) {
     } else if (i + 4 <= text.size() && EqualFoldAscii(text.substr(i, 4), "WITH") &&
                !WordBefore(text, i) && !WordAt(text, i + 4)) {
       start = i + 4;
+      // WITH RECURSIVE names its expressions like WITH does.
+      re2::StringPiece word;
+      const std::string_view after = text.substr(*start);
+      if (RecursiveWord().Match(after, 0, after.size(), RE2::ANCHOR_START, &word, 1)) {
+        *start += word.size() - 1;  // leave the white space for the head pattern
+      }
     }
     if (start) {
       const std::string_view rest = text.substr(*start);

@@ -131,17 +131,29 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
   return std::nullopt;
 }
 
-Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser) {
-  if (parser.parser == nullptr) return CheckTokensStrict(cleaned);
-  std::string serialised;
+Serialized SerializeSql(std::string_view cleaned, const ParserState& parser) {
+  Serialized out;
+  if (parser.parser == nullptr) {
+    out.failure = parser.error;
+    return out;
+  }
   try {
-    serialised = parser.parser->Serialize(cleaned);
-  } catch (const std::exception&) {
+    out.result = nlohmann::json::parse(parser.parser->Serialize(cleaned), nullptr, false);
+  } catch (const std::exception& e) {
+    out.failure = e.what();
+  }
+  return out;
+}
+
+Refusal ValidateDuckDB(std::string_view cleaned, const ParserState& parser) {
+  return ValidateDuckDB(cleaned, SerializeSql(cleaned, parser));
+}
+
+Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized) {
+  const nlohmann::json& result = serialized.result;
+  if (serialized.failure || result.is_discarded() || !result.is_object()) {
     return CheckTokensStrict(cleaned);
   }
-  const nlohmann::json result = nlohmann::json::parse(serialised, nullptr, false);
-  if (result.is_discarded() || !result.is_object()) return CheckTokensStrict(cleaned);
-
   const auto error = result.find("error");
   if (error != result.end() && error->is_boolean() && error->get<bool>()) {
     // A statement DuckDB cannot parse would only fail later; say why now.

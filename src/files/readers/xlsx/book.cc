@@ -5,16 +5,15 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
-#include "base/strings.h"
 #include "absl/strings/str_replace.h"
+#include "base/strings.h"
+#include "files/readers/errors.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
 
-constexpr int64_t kMinUnpackBudget = 67108864;
-constexpr int64_t kMinCellBudget = 4194304;
 constexpr int kMaxSharedDepth = 64;
 
 constexpr std::string_view kSharedStringsType =
@@ -130,8 +129,8 @@ std::string RelsPath(std::string_view part) {
 
 xlsxBook::xlsxBook(std::string_view data) : files(data) {
   const auto size = static_cast<int64_t>(data.size());
-  unzipLeft = textLeft = std::max<int64_t>(16 * size, kMinUnpackBudget);
-  cells = std::max<int64_t>(size, kMinCellBudget);
+  unzipLeft = textLeft = UnpackBudget(size);
+  cells = CellBudget(size);
 }
 
 std::unique_ptr<ByteSource> xlsxBook::open(std::string_view name) {
@@ -261,7 +260,7 @@ void xlsxBook::readShared(std::string_view path) {
           }
           textLeft -= static_cast<int64_t>(s.size()) + 16;
           if (textLeft < 0) throw ParseError(std::string(kTooLargeUnpacked));
-          shared.push_back(std::move(s));
+          shared->push_back(std::move(s));
         }
         collecting = false;
         --depth;

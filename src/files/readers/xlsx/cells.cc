@@ -8,10 +8,15 @@
 #include "absl/strings/ascii.h"
 #include "base/strings.h"
 #include "boost/multiprecision/cpp_int.hpp"
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 
 namespace ks::files::readers::xlsx {
+
+using core::TrimSpace;
+
 namespace {
 
 constexpr size_t kMaxIntDigits = 4300;
@@ -26,37 +31,6 @@ constexpr size_t kMaxIntDigits = 4300;
       ks::StrCat("could not convert string to float: '", text, "'"));
 }
 
-// Decodes the code point at s[i] (length in `len`); invalid bytes give
-// U+FFFD with length 1.
-char32_t DecodeAt(std::string_view s, size_t i, size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (b < 0x80) return b;
-  size_t n;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 3;
-  } else {
-    return 0xFFFD;
-  }
-  if (i + n >= s.size()) return 0xFFFD;
-  char32_t c = b & (0x3F >> n);
-  for (size_t k = 1; k <= n; ++k) {
-    const auto cb = static_cast<unsigned char>(s[i + k]);
-    if ((cb & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (cb & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    return 0xFFFD;
-  }
-  len = n + 1;
-  return c;
-}
-
 bool AllDigits(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
@@ -67,55 +41,19 @@ bool AllDigits(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A text of 1 to 18 ASCII digits and nothing else, read without allocating.
+std::optional<int64_t> PlainInt(std::string_view s) {
+  if (s.empty() || s.size() > 18 || !AllDigits(s)) return std::nullopt;
+  int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
 }  // namespace
-
-bool IsSpace(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x1C: case 0x1D: case 0x1E: case 0x1F:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t len;
-    if (!IsSpace(DecodeAt(s, start, len))) break;
-    start += len;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    // Step back to the start of the last code point.
-    size_t p = end - 1;
-    while (p > start && (static_cast<unsigned char>(s[p]) & 0xC0) == 0x80 &&
-           end - p < 4) {
-      --p;
-    }
-    size_t len;
-    char32_t c = DecodeAt(s, p, len);
-    if (p + len != end) {  // not one valid sequence: the last byte stands alone
-      p = end - 1;
-      c = DecodeAt(s, p, len);
-    }
-    if (!IsSpace(c)) break;
-    end = p;
-  }
-  return s.substr(start, end - start);
-}
 
 size_t CodePoints(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    size_t len;
-    DecodeAt(s, i, len);
-    i += len;
-    ++n;
-  }
+  for (size_t i = 0; i < s.size(); i += core::DecodeUtf8(s, i).len) ++n;
   return n;
 }
 
@@ -213,42 +151,8 @@ double parseFloatText(std::string_view text) {
   return std::strtod(clean.c_str(), nullptr);
 }
 
-std::string roundTripFloat(double x) {
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (std::isnan(x)) return "nan";
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                           std::chars_format::scientific);
-  std::string_view sci(buf, res.ptr - buf);  // d[.ddd]e±XX
-  size_t epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos)) {
-    if (c != '.') digits += c;
-  }
-  int e = std::atoi(std::string(sci.substr(epos + 1)).c_str());
-  const int n = static_cast<int>(digits.size());
-  std::string out = x < 0 ? "-" : "";
-  if (e >= -4 && e <= 15) {
-    if (e < 0) {
-      out += "0." + std::string(-e - 1, '0') + digits;
-    } else if (n > e + 1) {
-      out += digits.substr(0, e + 1) + "." + digits.substr(e + 1);
-    } else {
-      out += digits + std::string(e + 1 - n, '0') + ".0";
-    }
-    return out;
-  }
-  out += digits[0];
-  if (n > 1) out += "." + digits.substr(1);
-  out += e < 0 ? "e-" : "e+";
-  std::string exp = std::to_string(std::abs(e));
-  if (exp.size() < 2) exp = "0" + exp;
-  return out + exp;
-}
-
 std::string floatText(double x) {
-  if (!std::isfinite(x) || std::trunc(x) != x) return roundTripFloat(x);
+  if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
   if (x == 0) return "0";
   if (std::fabs(x) < 9.2e18) return std::to_string(static_cast<int64_t>(x));
   int exp = 0;
@@ -278,6 +182,21 @@ int64_t columnIndex(std::string_view letters) {
 
 std::string numberText(const xlsxCellContext& book, std::string_view value,
                        int64_t style) {
+  std::string out;
+  numberTextInto(book, value, style, out);
+  return out;
+}
+
+void numberTextInto(const xlsxCellContext& book, std::string_view value,
+                    int64_t style, std::string& out) {
+  const bool is_date = style >= 0 && book.dateStyles.count(style) > 0;
+  // Plain digits, the common case, need no general reading.
+  if (!is_date && !value.empty() && value.size() <= 18 && AllDigits(value)) {
+    const size_t first = value.find_first_not_of('0');
+    out.assign(first == std::string_view::npos ? std::string_view("0")
+                                               : value.substr(first));
+    return;
+  }
   const bool is_float = value.find_first_of(".eE") != std::string_view::npos;
   std::optional<WholeNumber> whole;
   double f = 0;
@@ -286,19 +205,24 @@ std::string numberText(const xlsxCellContext& book, std::string_view value,
   } else {
     whole = parseWholeNumber(value);
   }
-  if (style >= 0 && book.dateStyles.count(style) > 0) {
+  if (is_date) {
     std::optional<int64_t> w;
     if (whole) {
       w = whole->ToInt64();
-      if (!w) return "#VALUE!";
+      if (!w) {
+        out = "#VALUE!";
+        return;
+      }
     }
     if (book.tdStyles.count(style) > 0) {
-      return excelTimedelta(whole.has_value(), w.value_or(0), f);
+      out = excelTimedelta(whole.has_value(), w.value_or(0), f);
+    } else {
+      out = excelDate(whole.has_value(), book.mac1904,
+                      whole ? static_cast<double>(*w) : f);
     }
-    return excelDate(whole.has_value(), book.mac1904,
-                     whole ? static_cast<double>(*w) : f);
+    return;
   }
-  return whole ? whole->Text() : floatText(f);
+  out = whole ? whole->Text() : floatText(f);
 }
 
 std::string richText(const xmlNode& is) {
@@ -319,85 +243,93 @@ std::string richText(const xmlNode& is) {
 }
 
 xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col) {
-  const std::string* t_attr = c.attrOK("t");
+  CellSource src;
+  src.t = c.attrOK("t");
+  src.s = c.attrOK("s");
+  src.r = c.attrOK("r");
+  const bool inline_str = src.t != nullptr && *src.t == "inlineStr";
+  for (const xmlNode& child : c.children) {
+    if (child.name.space != kMainNS) continue;
+    if (!inline_str && child.name.local == "v") {
+      if (src.v == nullptr && !child.text.empty()) src.v = &child.text;
+      break;
+    }
+  }
+  for (const xmlNode& child : c.children) {
+    if (child.name.local == "is" && child.name.space == kMainNS) {
+      src.is = &child;
+      break;
+    }
+  }
+  xlsxCell cell;
+  parseCellParts(book, src, col, cell);
+  return cell;
+}
+
+void parseCellParts(const xlsxCellContext& book, const CellSource& c,
+                    int64_t& col, xlsxCell& out) {
   const std::string_view type =
-      t_attr != nullptr ? std::string_view(*t_attr) : std::string_view("n");
+      c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
 
   int64_t style = 0;
-  if (const std::string* s = c.attrOK("s"); s != nullptr) {
-    if (s->empty()) {
+  if (c.s != nullptr) {
+    if (c.s->empty()) {
       style = -1;
+    } else if (std::optional<int64_t> plain = PlainInt(*c.s)) {
+      style = *plain;
     } else {
       // A style index too large for 64 bits names no style at all.
-      style = parseWholeNumber(*s).ToInt64().value_or(-1);
+      style = parseWholeNumber(*c.s).ToInt64().value_or(-1);
     }
   }
 
-  const std::string* value = nullptr;
-  if (type != "inlineStr") {
-    for (const xmlNode& child : c.children) {
-      if (child.name.local == "v" && child.name.space == kMainNS) {
-        if (!child.text.empty()) value = &child.text;
-        break;
-      }
-    }
-  }
-
-  const std::string& ref = c.attr("r");
-  if (!ref.empty()) {
-    size_t digit = ref.find_first_of("0123456789");
-    col = columnIndex(std::string_view(ref).substr(0, digit));
+  if (c.r != nullptr && !c.r->empty()) {
+    const size_t digit = c.r->find_first_of("0123456789");
+    col = columnIndex(std::string_view(*c.r).substr(0, digit));
   } else {
     col = col + 1;
   }
 
-  xlsxCell cell;
-  cell.col = col;
+  out.col = col;
+  out.nil = false;
+  out.val.clear();
+  out.shared_text = nullptr;
   bool check_length = false;
+  const std::string* value = type == "inlineStr" ? nullptr : c.v;
   if (value != nullptr) {
     if (type == "n") {
-      cell.val = numberText(book, *value, style);
+      numberTextInto(book, *value, style, out.val);
     } else if (type == "s") {
-      std::optional<int64_t> idx;
-      try {
-        idx = parseWholeNumber(*value).ToInt64();
-      } catch (const std::runtime_error&) {
+      std::optional<int64_t> idx = PlainInt(*value);
+      if (!idx) {
+        try {
+          idx = parseWholeNumber(*value).ToInt64();
+        } catch (const std::runtime_error&) {
+        }
       }
       if (!idx || *idx < 0 ||
-          *idx >= static_cast<int64_t>(book.shared.size())) {
+          *idx >= static_cast<int64_t>(book.shared->size())) {
         throw std::runtime_error("list index out of range");
       }
-      cell.val = book.shared[*idx];
+      out.shared_text = &(*book.shared)[*idx];
     } else if (type == "b") {
-      cell.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
+      out.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
     } else if (type == "d") {
-      cell.val = isoCellText(*value);
+      out.val = isoCellText(*value);
     } else {
-      cell.val = *value;
+      out.val.assign(*value);
       check_length = true;
     }
-  } else if (type == "inlineStr") {
-    const xmlNode* is = nullptr;
-    for (const xmlNode& child : c.children) {
-      if (child.name.local == "is" && child.name.space == kMainNS) {
-        is = &child;
-        break;
-      }
-    }
-    if (is != nullptr) {
-      cell.val = richText(*is);
-      check_length = true;
-    } else {
-      cell.nil = true;
-    }
+  } else if (type == "inlineStr" && c.is != nullptr) {
+    out.val = richText(*c.is);
+    check_length = true;
   } else {
-    cell.nil = true;
+    out.nil = true;
   }
-  if (check_length && cell.val.size() > kMaxCellChars &&
-      CodePoints(cell.val) > kMaxCellChars) {
+  if (check_length && out.val.size() > kMaxCellChars &&
+      CodePoints(out.val) > kMaxCellChars) {
     throw ParseError(std::string(kCellTooLong));
   }
-  return cell;
 }
 
 }  // namespace ks::files::readers::xlsx

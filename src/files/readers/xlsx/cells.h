@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,10 @@ inline constexpr size_t kMaxCellChars = 32767;
 
 // What a cell needs of its workbook.
 struct xlsxCellContext {
-  std::vector<std::string> shared;
+  // Shared, so that read rows can point into the strings instead of copying
+  // them.
+  std::shared_ptr<std::vector<std::string>> shared =
+      std::make_shared<std::vector<std::string>>();
   std::unordered_set<int64_t> dateStyles;
   std::unordered_set<int64_t> tdStyles;
   bool mac1904 = false;
@@ -40,8 +44,15 @@ struct xlsxCellContext {
 
 struct xlsxCell {
   int64_t col = 0;  // 1-based; 0 when the reference has no letters
-  std::string val;
+  std::string val;  // the text, unless it is a shared string
   bool nil = false;  // the cell has no value
+  // The shared string that is the cell's text, or nullptr.
+  const std::string* shared_text = nullptr;
+
+  std::string_view text() const {
+    return shared_text != nullptr ? std::string_view(*shared_text)
+                                  : std::string_view(val);
+  }
 };
 
 // A whole number of any size, as normalised decimal digits.
@@ -56,15 +67,32 @@ struct WholeNumber {
 // Reads one cell; `col` is the column counter, advanced to the cell's column.
 xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col);
 
+// What parseCell needs of a cell element, taken without building it as a
+// tree: its attributes t, s and r (nullptr when absent), the text of its
+// first "v" child when that is not empty (nullptr otherwise; not looked for
+// in "inlineStr" cells) and its first "is" child (nullptr when none).
+struct CellSource {
+  const std::string* t = nullptr;
+  const std::string* s = nullptr;
+  const std::string* r = nullptr;
+  const std::string* v = nullptr;
+  const xmlNode* is = nullptr;
+};
+
+// parseCell over the parts of a cell, into `out` (whose text's storage is
+// reused).
+void parseCellParts(const xlsxCellContext& book, const CellSource& c,
+                    int64_t& col, xlsxCell& out);
+
 // The text of numeric value `value` under cell style `style`.
 std::string numberText(const xlsxCellContext& book, std::string_view value,
                        int64_t style);
+void numberTextInto(const xlsxCellContext& book, std::string_view value,
+                    int64_t style, std::string& out);
 
-// Whole finite floats as all their integer digits, others roundTripFloat.
+// Whole finite floats as all their integer digits, others the shortest
+// round-trip text ("0.1", "1e-05", "inf").
 std::string floatText(double x);
-
-// The shortest text that reads back as x ("0.1", "1e-05", "1e+16", "inf").
-std::string roundTripFloat(double x);
 
 // Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
 // message.
@@ -79,10 +107,6 @@ std::string richText(const xmlNode& is);
 // "A" is 1, "ZZZ" 18,278, "" 0. Throws "'%s' is not a valid column name.
 // Column names are from A to ZZZ".
 int64_t columnIndex(std::string_view letters);
-
-// White space as the readers trim it: Unicode White_Space plus U+001C-U+001F.
-bool IsSpace(char32_t c);
-std::string_view TrimSpace(std::string_view s);
 
 // Code points of valid UTF-8 (invalid bytes count one each).
 size_t CodePoints(std::string_view s);

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "absl/strings/ascii.h"
-#include "base/strings.h"
 #include "absl/strings/str_format.h"
+#include "base/strings.h"
 #include "re2/re2.h"
 
 namespace ks::files::readers::xlsx {
@@ -42,6 +42,18 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 int64_t FloorMod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
+
+// Appends v (not negative) in decimal, zero-padded to at least `width`.
+void AppendDigits(std::string& out, int64_t v, int width) {
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  while (n < width) buf[n++] = '0';
+  while (n > 0) out += buf[--n];
+}
 
 bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -228,23 +240,39 @@ std::string datetimeText(int64_t micros_since_epoch) {
   const CivilDay c = CivilFromDays(days);
   const int64_t secs = in_day / kMicrosPerSecond;
   const int64_t micros = in_day % kMicrosPerSecond;
-  std::string out =
-      absl::StrFormat("%04d-%02d-%02dT%02d:%02d:%02d", c.year, c.month, c.day,
-                      secs / 3600, secs / 60 % 60, secs % 60);
+  // Formatted by hand: this runs for every date cell.
+  std::string out;
+  out.reserve(26);
+  AppendDigits(out, c.year, 4);
+  out += '-';
+  AppendDigits(out, c.month, 2);
+  out += '-';
+  AppendDigits(out, c.day, 2);
+  if (in_day == 0) return out;
+  out += 'T';
+  AppendDigits(out, secs / 3600, 2);
+  out += ':';
+  AppendDigits(out, secs / 60 % 60, 2);
+  out += ':';
+  AppendDigits(out, secs % 60, 2);
   if (micros != 0) {
-    absl::StrAppendFormat(&out, ".%06d", micros);
-  } else if (out.ends_with("T00:00:00")) {
-    out.resize(10);
+    out += '.';
+    AppendDigits(out, micros, 6);
   }
   return out;
 }
 
 std::string timeISO(int64_t micros) {
   const int64_t secs = micros / kMicrosPerSecond;
-  std::string out = absl::StrFormat("%02d:%02d:%02d", secs / 3600,
-                                    secs / 60 % 60, secs % 60);
+  std::string out;
+  AppendDigits(out, secs / 3600, 2);
+  out += ':';
+  AppendDigits(out, secs / 60 % 60, 2);
+  out += ':';
+  AppendDigits(out, secs % 60, 2);
   if (micros % kMicrosPerSecond != 0) {
-    absl::StrAppendFormat(&out, ".%06d", micros % kMicrosPerSecond);
+    out += '.';
+    AppendDigits(out, micros % kMicrosPerSecond, 6);
   }
   return out;
 }

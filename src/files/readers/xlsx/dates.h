@@ -33,7 +33,8 @@ struct DivMod {
   double whole;
   double frac;  // in [0, 1)
 };
-// Floor and the distance to it, as Python's divmod(x, 1.0) computes them.
+// The floor of x and the distance to it, as a floored division by 1.0
+// gives them (the fraction lies in [0, 1)).
 DivMod floatDivmod(double x);
 
 // The text of serial `value`: a date, a date and time, or (below 1) a time of

@@ -1,30 +1,19 @@
 // File: files/readers/xlsx/errors.h
 //
-// The two failure kinds of the workbook and Parquet readers and the fixed
-// sentences of their budgets. A ParseError is a whole sentence meant for the
-// user; a FormatError says the file does not open as its format (or the sheet
-// asked for is not there). Every other failure is a plain std::runtime_error
-// whose text is passed on unchanged.
+// The fixed sentences of the workbook reader's budgets and limits, all
+// ParseErrors of the file readers. Every other failure of the reader is a
+// plain std::runtime_error whose text is passed on unchanged.
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "files/readers/errors.h"
+
 namespace ks::files::readers::xlsx {
 
-class ParseError : public std::runtime_error {
- public:
-  explicit ParseError(const std::string& msg) : std::runtime_error(msg) {}
-  std::string Msg() const { return what(); }
-};
-
-class FormatError : public std::runtime_error {
- public:
-  explicit FormatError(const std::string& msg) : std::runtime_error(msg) {}
-  std::string Msg() const { return what(); }
-};
+using readers::ParseError;
+using readers::FormatError;
 
 // Any limit of the unpack budget or of the bounded XML layer.
 inline constexpr std::string_view kTooLargeToRead =
@@ -41,12 +30,6 @@ inline constexpr std::string_view kTooLargeUnpacked =
 inline constexpr std::string_view kCellTooLong =
     "This workbook has a cell longer than Excel allows (32,767 characters). "
     "Open it in Excel and save it again, or shorten that cell.";
-
-// Writes n in decimal with a comma between groups of three digits.
-std::string thousands(int64_t n);
-
-// The cell-budget failure for a budget of `budget` cells.
-ParseError errTooManyCells(int64_t budget);
 
 [[noreturn]] inline void ThrowTooLargeToRead() {
   throw ParseError(std::string(kTooLargeToRead));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "files/readers/xlsx/errors.h"
+#include "files/readers/read.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -30,23 +30,17 @@ class EntrySource : public ByteSource {
 class LimitedEntry : public ByteSource {
  public:
   LimitedEntry(zip_file_t* file, int64_t& budget)
-      : entry_(file), limited_(entry_, budget) {}
+      : entry_(file),
+        limited_([this](char* buf, size_t n) { return entry_.Read(buf, n); },
+                 budget) {}
   size_t Read(char* buf, size_t n) override { return limited_.Read(buf, n); }
 
  private:
   EntrySource entry_;
-  limitedReader limited_;
+  LimitedReader limited_;
 };
 
 }  // namespace
-
-size_t limitedReader::Read(char* buf, size_t n) {
-  if (left_ < 1) ThrowTooLargeToRead();
-  n = static_cast<size_t>(std::min<int64_t>(left_, static_cast<int64_t>(n)));
-  size_t got = r_.Read(buf, n);
-  left_ -= static_cast<int64_t>(got);
-  return got;
-}
 
 ZipPackage::ZipPackage(std::string_view data) {
   zip_error_t err;

@@ -22,21 +22,6 @@
 
 namespace ks::files::readers::xlsx {
 
-// A byte stream over another that charges every byte read to a shared
-// budget (`left`). A read asked for when `left` is below 1 fails with the
-// ParseError kTooLargeToRead without reading; no read takes more bytes than
-// are left. A stream exactly as long as the budget therefore fails on the
-// read that would have found its end.
-class limitedReader : public ByteSource {
- public:
-  limitedReader(ByteSource& r, int64_t& left) : r_(r), left_(left) {}
-  size_t Read(char* buf, size_t n) override;
-
- private:
-  ByteSource& r_;
-  int64_t& left_;
-};
-
 class ZipPackage {
  public:
   // Throws std::runtime_error("File is not a zip file") when the directory
@@ -49,7 +34,9 @@ class ZipPackage {
   bool Has(std::string_view name) const { return files_.contains(std::string(name)); }
 
   // Opens entry `name` (REQUIRES: Has(name)) as a stream of its unpacked
-  // bytes charged to `budget`. The stream closes the entry when destroyed.
+  // bytes charged to `budget` through the readers' LimitedReader: a read
+  // asked for when the budget is below one byte fails with the ParseError
+  // kTooLargeToRead. The stream closes the entry when destroyed.
   std::unique_ptr<ByteSource> Open(std::string_view name, int64_t& budget) const;
 
  private:

@@ -1,9 +1,12 @@
 // Reading the rows of one worksheet, and the two entry points.
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "base/strings.h"
+#include "files/readers/read.h"
 #include "files/readers/xlsx/book.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -22,7 +25,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out;
 }
 
-using RowHandler = std::function<bool(int64_t, std::vector<xlsxCell>&)>;
+using RowHandler = std::function<bool(int64_t, std::span<xlsxCell>)>;
 
 int64_t RowNumber(const std::string& r) {
   try {
@@ -39,78 +42,234 @@ int64_t RowNumber(const std::string& r) {
   throw std::runtime_error(ks::StrCat(r, " is not a valid row number"));
 }
 
-// Streams the sheet's rows, one row element built as a tree at a time.
+const std::string* FirstAttr(const xmlToken& t, std::string_view local) {
+  for (const xmlAttr& a : t.attrs) {
+    if (a.space.empty() && a.local == local) return &a.value;
+  }
+  return nullptr;
+}
+
+// Reads one row element, whose start token was just read, as the tree of
+// that element would read, under the same limits and byte budget, without
+// building the tree: only the parts of each cell that parseCell looks at are
+// kept. Storage is reused from row to row.
+class RowCells {
+ public:
+  // Reads the row through its end.
+  void Read(xmlDecoder& dec, const xmlToken& row_start) {
+    TreeBudget budget{kLargePartBudget};
+    budget.ChargeRoot(row_start);
+    levels_.assign(1, Level{false, Role::kRow});
+    text_.clear();
+    count_ = 0;
+    for (;;) {
+      const xmlToken* t = dec.Token();
+      if (t == nullptr) {
+        throw std::runtime_error("XML syntax error: unexpected end of stream");
+      }
+      switch (t->kind) {
+        case xmlTokenKind::kStart: {
+          const size_t depth = levels_.size() + 1;
+          budget.ChargeElement(*t, depth);
+          Level& parent = levels_.back();
+          if (!parent.has_children) {
+            if (parent.role == Role::kValue) cur().value = text_;
+            parent.has_children = true;
+          }
+          text_.clear();
+          Role role = Role::kOther;
+          if (depth == 2) {
+            role = Role::kCell;
+            StartCell(*t);
+          } else if (depth == 3 && parent.role == Role::kCell &&
+                     t->name.space == kMainNS) {
+            Pending& c = cur();
+            if (!c.inline_str && !c.value_seen && t->name.local == "v") {
+              c.value_seen = true;
+              role = Role::kValue;
+            } else if (!c.is_seen && t->name.local == "is") {
+              c.is_seen = true;
+              c.is = readSubtreeWithin(dec, *t, budget, depth);
+              continue;  // read through its end
+            }
+          }
+          levels_.push_back(Level{false, role});
+          break;
+        }
+        case xmlTokenKind::kEnd: {
+          const Level done = levels_.back();
+          if (!done.has_children && done.role == Role::kValue) {
+            cur().value = text_;
+          }
+          text_.clear();
+          if (levels_.size() == 1) return;
+          levels_.pop_back();
+          break;
+        }
+        case xmlTokenKind::kCharData:
+          if (levels_.back().has_children) break;
+          budget.ChargeText(t->text.size());
+          if (levels_.back().role == Role::kValue) text_ += t->text;
+          break;
+      }
+    }
+  }
+
+  // Turns the row's cells into texts, in document order.
+  std::span<xlsxCell> Parse(const xlsxBook& book) {
+    if (cells_.size() < count_) cells_.resize(count_);
+    int64_t col = 0;
+    for (size_t i = 0; i < count_; ++i) {
+      const Pending& p = pending_[i];
+      CellSource src;
+      src.t = p.has_t ? &p.t : nullptr;
+      src.s = p.has_s ? &p.s : nullptr;
+      src.r = p.has_r ? &p.r : nullptr;
+      src.v = p.value_seen && !p.value.empty() ? &p.value : nullptr;
+      src.is = p.is_seen ? &p.is : nullptr;
+      parseCellParts(book, src, col, cells_[i]);
+    }
+    return {cells_.data(), count_};
+  }
+
+ private:
+  enum class Role { kRow, kCell, kValue, kOther };
+  struct Level {
+    bool has_children;
+    Role role;
+  };
+  struct Pending {
+    std::string t, s, r, value;
+    bool has_t = false, has_s = false, has_r = false;
+    bool inline_str = false, value_seen = false, is_seen = false;
+    xmlNode is;
+  };
+
+  Pending& cur() { return pending_[count_ - 1]; }
+
+  void StartCell(const xmlToken& t) {
+    if (count_ == pending_.size()) pending_.emplace_back();
+    Pending& c = pending_[count_++];
+    auto take = [&](std::string_view name, std::string& into) {
+      const std::string* v = FirstAttr(t, name);
+      if (v != nullptr) into.assign(*v);
+      return v != nullptr;
+    };
+    c.has_t = take("t", c.t);
+    c.has_s = take("s", c.s);
+    c.has_r = take("r", c.r);
+    c.inline_str = c.has_t && c.t == "inlineStr";
+    c.value_seen = false;
+    c.is_seen = false;
+    c.value.clear();
+  }
+
+  std::vector<Level> levels_;
+  std::string text_;  // character data of the open value element
+  std::vector<Pending> pending_;
+  size_t count_ = 0;
+  std::vector<xlsxCell> cells_;
+};
+
+// Streams the sheet's rows; each row element is read whole within its own
+// budget.
 void parseRows(xlsxBook& book, ByteSource& stream, const RowHandler& handler) {
   tagLimitReader limited(stream);
   xmlDecoder dec(limited);
   int64_t n = 0;
-  std::vector<xlsxCell> cells;
+  RowCells row;
   while (const xmlToken* t = dec.Token()) {
     if (t->kind != xmlTokenKind::kStart || t->name.local != "row" ||
         t->name.space != kMainNS) {
       continue;
     }
-    const xmlNode row = readSubtree(dec, *t, kLargePartBudget);
-    const std::string* r = row.attrOK("r");
-    n = r != nullptr ? RowNumber(*r) : n + 1;
-    cells.clear();
-    int64_t col = 0;
-    for (const xmlNode& c : row.children) cells.push_back(parseCell(book, c, col));
-    if (!handler(n, cells)) return;
+    // The start token does not outlive the next read; a bad row number
+    // fails only after the row element reads whole.
+    const std::string* r_attr = FirstAttr(*t, "r");
+    const std::optional<std::string> r =
+        r_attr != nullptr ? std::optional<std::string>(*r_attr) : std::nullopt;
+    row.Read(dec, *t);
+    n = r ? RowNumber(*r) : n + 1;
+    if (!handler(n, row.Parse(book))) return;
   }
 }
 
 // The rows of one sheet. The stated dimension is a hint: it sets the least
 // width of every row, but rows below it and cells right of it are read too,
 // since writers often leave a stale dimension behind.
-Rows readSheet(xlsxBook& book, const xlsxSheet& sheet) {
+core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
   const std::optional<dimension> dim = book.dimension(sheet.path);
   const int64_t width_hint = dim ? std::max<int64_t>(dim->maxCol, 0) : 0;
   const int64_t c0 = book.cells;
-  Rows rows;
+  core::RowList rows;
+  // Shared strings stay where they are; rows point into them.
+  rows.arena().Keep(book.shared);
+  if (dim && dim->maxRow > 0) {
+    // Room for what the sheet states, within the cell budget, so that a
+    // large sheet does not pass through every doubling of the lists.
+    const int64_t row_count = std::min(dim->maxRow, book.cells);
+    const int64_t cell_count =
+        std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
+    rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
+  }
   bool out_of_cells = false, out_of_text = false;
-  auto emit = [&](Row row) {
+  struct Slot {
+    std::string_view text;
+    bool kept = false;  // a shared string, kept alive by the arena
+  };
+  std::vector<Slot> row;  // the cells of the row being built
+  // Charges the row to the budgets and appends it; false when a budget ran
+  // out, which stops the reading.
+  auto emit = [&]() {
     book.cells -= static_cast<int64_t>(row.size()) + 1;
     if (book.cells < 0) {
       out_of_cells = true;
       return false;
     }
-    for (const std::string& cell : row) {
-      book.textLeft -= static_cast<int64_t>(cell.size());
+    for (const Slot& cell : row) {
+      book.textLeft -= static_cast<int64_t>(cell.text.size());
     }
     if (book.textLeft < 0) {
       out_of_text = true;
       return false;
     }
-    rows.push_back(std::move(row));
+    rows.AddRow();
+    for (const Slot& cell : row) {
+      if (cell.kept || cell.text.empty()) {
+        rows.AddCellView(cell.text);
+      } else {
+        rows.AddCell(cell.text);
+      }
+    }
     return true;
   };
   int64_t expected = 1;
-  RowHandler handler = [&](int64_t n, std::vector<xlsxCell>& cells) {
+  RowHandler handler = [&](int64_t n, std::span<xlsxCell> cells) {
     while (expected < n) {
-      if (!emit(Row(width_hint))) return false;
+      row.assign(width_hint, Slot{});
+      if (!emit()) return false;
       ++expected;
     }
     if (n < expected) return true;
     int64_t width = width_hint;
     for (const xlsxCell& c : cells) width = std::max(width, c.col);
-    // The budget is charged before the row is built.
+    // Checked before the row is built: a row too wide for the budget
+    // allocates nothing.
     if (book.cells - (width + 1) < 0) {
-      book.cells -= width + 1;
       out_of_cells = true;
       return false;
     }
-    Row row(width);
-    for (xlsxCell& c : cells) {
-      if (c.col >= 1) row[c.col - 1] = std::move(c.val);
+    row.assign(width, Slot{});
+    for (const xlsxCell& c : cells) {
+      if (c.col >= 1) row[c.col - 1] = Slot{c.text(), c.shared_text != nullptr};
     }
-    if (!emit(std::move(row))) return false;
+    if (!emit()) return false;
     ++expected;
     return true;
   };
   std::unique_ptr<ByteSource> entry = book.open(sheet.path);
   parseRows(book, *entry, handler);
-  if (out_of_cells) throw errTooManyCells(c0);
+  if (out_of_cells) throw ErrTooManyCells(c0);
   if (out_of_text) throw ParseError(std::string(kTooLargeUnpacked));
   return rows;
 }
@@ -127,50 +286,6 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
 }
 
 }  // namespace
-
-std::string thousands(int64_t n) {
-  const std::string digits = std::to_string(n);
-  const size_t start = n < 0 ? 1 : 0;
-  std::string out = digits.substr(0, start);
-  for (size_t i = start; i < digits.size(); ++i) {
-    if (i > start && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-ParseError errTooManyCells(int64_t budget) {
-  return ParseError(ks::StrCat(
-      "This file is too large to read: it unfolds into more than ",
-      thousands(budget),
-      " cells (rows \u00d7 columns). Remove empty rows and columns, or split "
-      "it into smaller files."));
-}
-
-bool allBlank(const Row& row) {
-  for (const std::string& cell : row) {
-    if (!TrimSpace(cell).empty()) return false;
-  }
-  return true;
-}
-
-void trimRows(Rows& rows) {
-  while (!rows.empty() && allBlank(rows.back())) rows.pop_back();
-  if (rows.empty()) return;
-  size_t keep = 0;
-  for (const Row& row : rows) {
-    for (size_t i = row.size(); i > keep; --i) {
-      if (!TrimSpace(row[i - 1]).empty()) {
-        keep = i;
-        break;
-      }
-    }
-  }
-  keep = std::max<size_t>(keep, 1);
-  for (Row& row : rows) {
-    if (row.size() > keep) row.resize(keep);
-  }
-}
 
 std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
   std::unique_ptr<xlsxBook> book = OpenForEntry(
@@ -190,7 +305,7 @@ std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
   return out;
 }
 
-Rows readXLSX(std::string_view data, std::string_view sheet_name) {
+core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
   std::unique_ptr<xlsxBook> book = OpenForEntry(
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
@@ -224,8 +339,8 @@ Rows readXLSX(std::string_view data, std::string_view sheet_name) {
     }
     if (chosen == nullptr) throw std::runtime_error("list index out of range");
   }
-  Rows rows = readSheet(*book, *chosen);
-  trimRows(rows);
+  core::RowList rows = readSheet(*book, *chosen);
+  Trim(rows);
   return rows;
 }
 

@@ -11,7 +11,7 @@
 // is returned with a failure. Calls share nothing and may run concurrently.
 //
 // Example:
-//   Rows rows = readXLSX(bytes, "");         // the first worksheet
+//   core::RowList rows = readXLSX(bytes, "");   // the first worksheet
 //   auto sheets = listSheetsXLSX(bytes);     // [{"Data", 120, 6}, ...]
 #pragma once
 
@@ -20,10 +20,9 @@
 #include <string_view>
 #include <vector>
 
-namespace ks::files::readers::xlsx {
+#include "files/core/row_list.h"
 
-using Row = std::vector<std::string>;
-using Rows = std::vector<Row>;
+namespace ks::files::readers::xlsx {
 
 // One worksheet of a listing. `rows` leaves out the header row; both counts
 // come from the sheet's stated dimension (0 without one).
@@ -37,12 +36,7 @@ struct SheetListing {
 std::vector<SheetListing> listSheetsXLSX(std::string_view data);
 
 // The rows of sheet `sheet` (exact name), or of the first worksheet when
-// `sheet` is empty.
-Rows readXLSX(std::string_view data, std::string_view sheet);
-
-// Drops trailing blank rows and cuts every row after the last column that
-// holds a non-blank cell in any row.
-void trimRows(Rows& rows);
-bool allBlank(const Row& row);
+// `sheet` is empty, trimmed as the readers' Trim does.
+core::RowList readXLSX(std::string_view data, std::string_view sheet);
 
 }  // namespace ks::files::readers::xlsx

@@ -15,14 +15,15 @@ namespace {
 constexpr char kNsSep = '\x01';  // cannot occur in a well-formed document
 constexpr size_t kChunkBytes = 64 * 1024;
 
-void SplitName(const XML_Char* raw, xmlName& out) {
-  const char* sep = std::strrchr(raw, kNsSep);
+// Splits expat's "uri<sep>local" (or "local") into its two parts.
+void SplitName(const XML_Char* raw, std::string& space, std::string& local) {
+  const char* sep = std::strchr(raw, kNsSep);
   if (sep == nullptr) {
-    out.space.clear();
-    out.local.assign(raw);
+    space.clear();
+    local.assign(raw);
   } else {
-    out.space.assign(raw, sep - raw);
-    out.local.assign(sep + 1);
+    space.assign(raw, static_cast<size_t>(sep - raw));
+    local.assign(sep + 1);
   }
 }
 
@@ -36,33 +37,58 @@ size_t MemorySource::Read(char* buf, size_t n) {
 }
 
 size_t tagLimitReader::Read(char* buf, size_t n) {
-  size_t got = r_.Read(buf, n);
-  for (size_t i = 0; i < got; ++i) {
-    char b = buf[i];
+  const size_t got = r_.Read(buf, n);
+  size_t i = 0;
+  while (i < got) {
     if (!inTag_) {
-      if (b == '<') {
-        inTag_ = true;
-        first_ = true;
-        bang_ = false;
-        quote_ = 0;
-        tagLen_ = 0;
-      }
+      // Text between tags is not looked at: jump to the next "<".
+      const void* lt = std::memchr(buf + i, '<', got - i);
+      if (lt == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(lt) - buf) + 1;
+      inTag_ = true;
+      first_ = true;
+      bang_ = false;
+      quote_ = 0;
+      tagLen_ = 0;
       continue;
     }
-    if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
     if (first_) {
+      const char b = buf[i++];
+      if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
       first_ = false;
       bang_ = b == '!';
       if (b == '>') inTag_ = false;
-    } else if (quote_ == 0) {
-      if (b == '>') {
-        inTag_ = false;
-      } else if ((b == '"' || b == '\'') && !bang_) {
-        quote_ = b;
-      }
-    } else if (b == quote_) {
-      quote_ = 0;
+      continue;
     }
+    if (quote_ != 0) {
+      // Inside a quoted value only its closing quote matters.
+      const void* q = std::memchr(buf + i, quote_, got - i);
+      const size_t end =
+          q == nullptr ? got : static_cast<size_t>(static_cast<const char*>(q) - buf) + 1;
+      tagLen_ += static_cast<int64_t>(end - i);
+      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      if (q != nullptr) quote_ = 0;
+      i = end;
+      continue;
+    }
+    size_t j = i;
+    while (j < got && buf[j] != '>' &&
+           (bang_ || (buf[j] != '"' && buf[j] != '\''))) {
+      ++j;
+    }
+    if (j == got) {
+      tagLen_ += static_cast<int64_t>(got - i);
+      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      break;
+    }
+    tagLen_ += static_cast<int64_t>(j - i + 1);
+    if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+    if (buf[j] == '>') {
+      inTag_ = false;
+    } else {
+      quote_ = buf[j];
+    }
+    i = j + 1;
   }
   return got;
 }
@@ -103,28 +129,35 @@ struct xmlDecoder::Impl {
          false);
   }
 
+  // Exceptions must not cross expat's C frames: the callbacks catch what
+  // allocation may throw and stop the parser instead.
   static void OnStart(void* ud, const XML_Char* name, const XML_Char** atts) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    d->saw_root = true;
-    d->ns_stack.push_back(d->pending_ns);
-    d->ns_sum += d->pending_ns;
-    d->pending_ns = 0;
-    if (d->ns_stack.size() > kMaxDepth || d->ns_sum > kMaxNamespaceDecls) {
-      d->Fail(std::string(kTooLargeToRead), true);
+    try {
+      d->Start(name, atts);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
+    }
+  }
+
+  void Start(const XML_Char* name, const XML_Char** atts) {
+    if (failed) return;
+    saw_root = true;
+    ns_stack.push_back(pending_ns);
+    ns_sum += pending_ns;
+    pending_ns = 0;
+    if (ns_stack.size() > kMaxDepth || ns_sum > kMaxNamespaceDecls) {
+      Fail(std::string(kTooLargeToRead), true);
       return;
     }
-    xmlToken& t = d->Slot();
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kStart;
-    SplitName(name, t.name);
+    SplitName(name, t.name.space, t.name.local);
     size_t n = 0;
     while (atts[2 * n] != nullptr) ++n;
     t.attrs.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      xmlName an;
-      SplitName(atts[2 * i], an);
-      t.attrs[i].space = std::move(an.space);
-      t.attrs[i].local = std::move(an.local);
+      SplitName(atts[2 * i], t.attrs[i].space, t.attrs[i].local);
       t.attrs[i].value.assign(atts[2 * i + 1]);
     }
     t.text.clear();
@@ -132,26 +165,42 @@ struct xmlDecoder::Impl {
 
   static void OnEnd(void* ud, const XML_Char* name) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    if (!d->ns_stack.empty()) {
-      d->ns_sum -= d->ns_stack.back();
-      d->ns_stack.pop_back();
+    try {
+      d->End(name);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
     }
-    xmlToken& t = d->Slot();
+  }
+
+  void End(const XML_Char* name) {
+    if (failed) return;
+    if (!ns_stack.empty()) {
+      ns_sum -= ns_stack.back();
+      ns_stack.pop_back();
+    }
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kEnd;
-    SplitName(name, t.name);
+    SplitName(name, t.name.space, t.name.local);
     t.attrs.clear();
     t.text.clear();
   }
 
   static void OnText(void* ud, const XML_Char* s, int len) {
     auto* d = static_cast<Impl*>(ud);
-    if (d->failed) return;
-    if (d->count > 0 && d->tokens[d->count - 1].kind == xmlTokenKind::kCharData) {
-      d->tokens[d->count - 1].text.append(s, len);
+    try {
+      d->Text(s, len);
+    } catch (const std::exception& e) {
+      d->Fail(e.what(), false);
+    }
+  }
+
+  void Text(const XML_Char* s, int len) {
+    if (failed) return;
+    if (count > 0 && tokens[count - 1].kind == xmlTokenKind::kCharData) {
+      tokens[count - 1].text.append(s, len);
       return;
     }
-    xmlToken& t = d->Slot();
+    xmlToken& t = Slot();
     t.kind = xmlTokenKind::kCharData;
     t.attrs.clear();
     t.text.assign(s, len);
@@ -246,6 +295,13 @@ namespace {
 
 const std::string kEmpty;
 
+void MakeNode(const xmlToken& t, xmlNode& node) {
+  node.name = t.name;
+  node.attrs = t.attrs;
+}
+
+}  // namespace
+
 int64_t ElementCost(const xmlToken& t) {
   int64_t cost = 96;
   for (const xmlAttr& a : t.attrs) {
@@ -254,13 +310,6 @@ int64_t ElementCost(const xmlToken& t) {
   }
   return cost;
 }
-
-void MakeNode(const xmlToken& t, xmlNode& node) {
-  node.name = t.name;
-  node.attrs = t.attrs;
-}
-
-}  // namespace
 
 const std::string& xmlNode::attr(std::string_view local) const {
   const std::string* v = attrOK(local);
@@ -282,13 +331,31 @@ const std::string& xmlNode::attrNS(std::string_view space,
   return kEmpty;
 }
 
-xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
+void TreeBudget::ChargeRoot(const xmlToken& start) {
+  bytes -= ElementCost(start);
+  if (bytes < 0) ThrowTooLargeToRead();
+  nodes = 1;
+  attrs = static_cast<int64_t>(start.attrs.size());
+}
+
+void TreeBudget::ChargeElement(const xmlToken& start, size_t depth) {
+  if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
+  attrs += static_cast<int64_t>(start.attrs.size());
+  if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
+  if (depth > kMaxTreeDepth) ThrowTooLargeToRead();
+  bytes -= ElementCost(start);
+  if (bytes < 0) ThrowTooLargeToRead();
+}
+
+void TreeBudget::ChargeText(size_t n) {
+  bytes -= static_cast<int64_t>(n);
+  if (bytes < 0) ThrowTooLargeToRead();
+}
+
+xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
+                          TreeBudget& budget, size_t depth) {
   xmlNode root;
   MakeNode(start, root);
-  budget -= ElementCost(start);
-  if (budget < 0) ThrowTooLargeToRead();
-  int64_t nodes = 1;
-  int64_t attrs = static_cast<int64_t>(start.attrs.size());
   std::vector<xmlNode*> stack{&root};
   std::string text;
   for (;;) {
@@ -299,12 +366,7 @@ xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
     xmlNode& cur = *stack.back();
     switch (t->kind) {
       case xmlTokenKind::kStart: {
-        if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
-        attrs += static_cast<int64_t>(t->attrs.size());
-        if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
-        if (stack.size() >= kMaxTreeDepth) ThrowTooLargeToRead();
-        budget -= ElementCost(*t);
-        if (budget < 0) ThrowTooLargeToRead();
+        budget.ChargeElement(*t, depth + stack.size());
         if (cur.children.empty()) cur.text = std::move(text);
         text.clear();
         xmlNode& child = cur.children.emplace_back();
@@ -320,12 +382,17 @@ xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
         break;
       case xmlTokenKind::kCharData:
         if (!cur.children.empty()) break;
-        budget -= static_cast<int64_t>(t->text.size());
-        if (budget < 0) ThrowTooLargeToRead();
+        budget.ChargeText(t->text.size());
         text += t->text;
         break;
     }
   }
+}
+
+xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
+  TreeBudget b{budget};
+  b.ChargeRoot(start);
+  return readSubtreeWithin(dec, start, b, 1);
 }
 
 xmlNode parseXMLTree(ByteSource& src, int64_t budget) {

@@ -121,10 +121,34 @@ inline constexpr int64_t kMaxTreeNodes = 1048576;
 inline constexpr int64_t kMaxTreeAttrs = 4194304;
 inline constexpr size_t kMaxTreeDepth = 64;
 
+// The running counts of one tree being read. Every charge that goes past a
+// limit throws the ParseError kTooLargeToRead.
+struct TreeBudget {
+  int64_t bytes;      // left of the byte budget
+  int64_t nodes = 0;  // elements so far, root included
+  int64_t attrs = 0;  // attributes so far, root's included
+
+  // The root element: its cost, one node and its attributes.
+  void ChargeRoot(const xmlToken& start);
+  // An element that would stand at `depth` (the root is at 1).
+  void ChargeElement(const xmlToken& start, size_t depth);
+  // Character data kept as a node's text.
+  void ChargeText(size_t n);
+};
+
+// Cost of an element: 96 plus, per attribute, 64 and the bytes of its
+// namespace, local name and value.
+int64_t ElementCost(const xmlToken& start);
+
 // Builds the element whose start token (`start`) was just read from `dec`,
 // leaving the decoder just after the element's end. `budget` is in bytes: 96
 // per element plus 64 per attribute plus the bytes of names, values and text.
 xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget);
+
+// The same for an element inside a tree being read, at `depth`, charged to
+// that tree's running counts (its own start already charged).
+xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
+                          TreeBudget& budget, size_t depth);
 
 // Reads the first element of `src` (through a tagLimitReader and an
 // xmlDecoder) as a tree. Throws "no element found" when there is none.

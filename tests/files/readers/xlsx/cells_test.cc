@@ -39,25 +39,6 @@ TEST(FloatText, Forms) {
   for (const Case& c : cases) EXPECT_EQ(floatText(c.x), c.text) << c.x;
 }
 
-TEST(RoundTripFloat, Forms) {
-  struct Case {
-    double x;
-    const char* text;
-  };
-  const Case cases[] = {
-      {1.0, "1.0"},         {0.1, "0.1"},
-      {100.0, "100.0"},     {123456.789, "123456.789"},
-      {1e15, "1000000000000000.0"}, {1e16, "1e+16"},
-      {1.5e16, "1.5e+16"},  {0.0001, "0.0001"},
-      {0.00001, "1e-05"},   {0.000123, "0.000123"},
-      {1.23e-5, "1.23e-05"}, {1e100, "1e+100"},
-      {5e-324, "5e-324"},   {-2.5, "-2.5"},
-      {1.0 / 3, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"},
-      {0.0, "0.0"},         {-0.0, "-0.0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(roundTripFloat(c.x), c.text) << c.x;
-}
-
 TEST(WholeNumbers, ParseAndErrors) {
   EXPECT_EQ(parseWholeNumber("007").Text(), "7");
   EXPECT_EQ(parseWholeNumber("-0").Text(), "0");
@@ -107,17 +88,11 @@ TEST(ColumnIndex, Letters) {
             "'A1' is not a valid column name. Column names are from A to ZZZ");
 }
 
-TEST(Trim, UnicodeSpace) {
-  EXPECT_EQ(TrimSpace("\xC2\xA0 x\x1F\t"), "x");
-  EXPECT_EQ(TrimSpace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B stays
-  EXPECT_EQ(TrimSpace("x\xFF"), "x\xFF");
-}
-
 // A book context with style 1 a date, style 2 a duration, style 0 a date
 // (for the empty-s case).
 xlsxCellContext Book() {
   xlsxCellContext b;
-  b.shared = {"zero", "one", "two"};
+  *b.shared = {"zero", "one", "two"};
   b.dateStyles = {0, 1, 2};
   b.tdStyles = {2};
   return b;
@@ -125,7 +100,7 @@ xlsxCellContext Book() {
 
 xlsxCellContext PlainBook() {
   xlsxCellContext b;
-  b.shared = {"zero", "one", "two"};
+  *b.shared = {"zero", "one", "two"};
   b.dateStyles = {1, 2};
   b.tdStyles = {2};
   return b;
@@ -187,7 +162,7 @@ TEST(ParseCell, Values) {
       ADD_FAILURE() << c.xml << ": " << e.what();
       continue;
     }
-    EXPECT_EQ(cell.val, c.text) << c.xml;
+    EXPECT_EQ(cell.text(), c.text) << c.xml;
     EXPECT_EQ(cell.nil, c.nil) << c.xml;
   }
 }
@@ -195,8 +170,8 @@ TEST(ParseCell, Values) {
 TEST(ParseCell, EmptyStyleIsNeverADate) {
   const xlsxCellContext book = Book();
   int64_t col = 0;
-  EXPECT_EQ(parseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).val, "45000");
-  EXPECT_EQ(parseCell(book, Cell("><v>45000</v></c>"), col).val, "2023-03-15");
+  EXPECT_EQ(parseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).text(), "45000");
+  EXPECT_EQ(parseCell(book, Cell("><v>45000</v></c>"), col).text(), "2023-03-15");
 }
 
 TEST(ParseCell, Errors) {

@@ -1,0 +1,177 @@
+#include "files/readers/chardet/detect/detect.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "files/readers/chardet/codecs/sbcs.h"
+#include "files/readers/chardet/decode.h"
+#include "files/readers/chardet/detect/declared.h"
+#include "files/readers/chardet/detect/early.h"
+#include "files/readers/chardet/detect/magic.h"
+#include "files/readers/chardet/detect/postprocess.h"
+#include "files/readers/chardet/detect/structure.h"
+
+namespace ks::chardet {
+namespace {
+
+constexpr double kMinStructScore = 0.05;
+constexpr double kMinCoverage = 0.35;
+constexpr int64_t kMinHighBytes = 2;
+constexpr int64_t kDiversityHighBytes = 16;
+constexpr int64_t kMinDiversity = 4;
+constexpr double kMultibyteFirstScore = 0.85;
+constexpr double kCoverageBonus = 0.95;
+constexpr std::string_view kFallback = "cp1252";
+
+const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
+  static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
+      {"big5hkscs", "Big5"},        {"cp855", "IBM855"},          {"cp866", "IBM866"},
+      {"cp874", "CP874"},           {"cp932", "CP932"},           {"cp949", "CP949"},
+      {"euc_jis_2004", "EUC-JP"},   {"euc_kr", "EUC-KR"},         {"gb18030", "GB18030"},
+      {"hz", "HZ-GB-2312"},         {"iso2022_jp_2", "ISO-2022-JP"}, {"iso2022_kr", "ISO-2022-KR"},
+      {"iso8859-1", "ISO-8859-1"},  {"iso8859-2", "ISO-8859-2"},  {"iso8859-5", "ISO-8859-5"},
+      {"iso8859-6", "ISO-8859-6"},  {"iso8859-7", "ISO-8859-7"},  {"iso8859-8", "ISO-8859-8"},
+      {"iso8859-9", "ISO-8859-9"},  {"iso8859-13", "ISO-8859-13"}, {"johab", "Johab"},
+      {"koi8-r", "KOI8-R"},         {"mac-cyrillic", "MacCyrillic"}, {"mac-roman", "MacRoman"},
+      {"shift_jis_2004", "SHIFT_JIS"}, {"tis-620", "TIS-620"},    {"utf-16", "UTF-16"},
+      {"utf-32", "UTF-32"},         {"utf-8-sig", "UTF-8-SIG"},   {"cp1250", "Windows-1250"},
+      {"cp1251", "Windows-1251"},   {"cp1252", "Windows-1252"},   {"cp1253", "Windows-1253"},
+      {"cp1254", "Windows-1254"},   {"cp1255", "Windows-1255"},   {"cp1256", "Windows-1256"},
+      {"cp1257", "Windows-1257"},   {"kz1048", "KZ1048"},         {"mac-greek", "MacGreek"},
+      {"mac-iceland", "MacIceland"}, {"mac-latin2", "MacLatin2"}, {"mac-turkish", "MacTurkish"},
+  };
+  return *names;
+}
+
+std::string StatisticalStage(std::string_view sample, bool truncated) {
+  std::vector<const EncodingInfo*> candidates;
+  for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
+  const std::vector<const EncodingInfo*> valid = FilterByValidity(sample, candidates);
+  if (valid.empty()) return std::string(kFallback);
+  StructCtx ctx;
+  const std::vector<const EncodingInfo*> gated = GateCjkCandidates(sample, valid, ctx);
+  if (gated.empty()) return std::string(kFallback);
+
+  std::vector<std::pair<const EncodingInfo*, double>> structural;
+  for (const EncodingInfo* info : gated) {
+    if (!info->multibyte) continue;
+    const auto it = ctx.struct_scores.find(info->name);
+    const double score =
+        it != ctx.struct_scores.end() ? it->second : StructuralScore(sample, *info, ctx);
+    if (score > 0) structural.emplace_back(info, score);
+  }
+  const std::string_view window = sample.substr(0, kScoringWindow);
+
+  if (!structural.empty()) {
+    std::stable_sort(structural.begin(), structural.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (structural.front().second >= kMultibyteFirstScore) {
+      std::vector<const EncodingInfo*> ordered;
+      for (const auto& [info, score] : structural) ordered.push_back(info);
+      for (const EncodingInfo* info : gated) {
+        if (!info->multibyte) ordered.push_back(info);
+      }
+      std::vector<Result> results = ScoreCandidates(window, ordered);
+      for (Result& r : results) {
+        const auto it = ctx.coverages.find(r.enc);
+        const double c = it == ctx.coverages.end() ? 0 : it->second;
+        if (c >= kCoverageBonus) r.conf *= 1 + c;
+      }
+      SortByConfDesc(results);
+      if (!results.empty()) return PostprocessResults(sample, results, truncated).front().enc;
+    }
+  }
+  std::vector<Result> results = ScoreCandidates(window, gated);
+  if (results.empty()) return std::string(kFallback);
+  return PostprocessResults(sample, results, truncated).front().enc;
+}
+
+}  // namespace
+
+std::string_view DisplayName(std::string_view registry_name) {
+  const auto& names = DisplayNames();
+  const auto it = names.find(registry_name);
+  return it == names.end() ? registry_name : it->second;
+}
+
+bool HasDisplayName(std::string_view registry_name) {
+  return DisplayNames().contains(registry_name);
+}
+
+Detection Detect(std::string_view data) {
+  const std::string name = RunPipeline(data);
+  if (name.empty()) return {};
+  return {std::string(DisplayName(name)), true};
+}
+
+std::string RunPipeline(std::string_view data) {
+  const bool truncated = data.size() > kSampleBytes;
+  const std::string_view sample = data.substr(0, kSampleBytes);
+  if (sample.empty()) return "utf-8";
+  for (auto stage : {DetectBom, DetectUtf1632, DetectEscapeEncoding}) {
+    std::string name = stage(sample);
+    if (!name.empty()) return name;
+  }
+  if (!DetectMagic(sample).empty()) return "";
+  const bool utf8 = DetectUtf8(sample);
+  const bool ascii = DetectAscii(sample);
+  if (!utf8 && !ascii && IsBinary(sample)) return "";
+  const std::string declared = DetectMarkupCharset(sample);
+  if (!declared.empty()) {
+    if (utf8 && declared != "utf-8") return "utf-8";
+    return PromoteMarkupSuperset(sample, declared);
+  }
+  if (ascii) return "ascii";
+  if (utf8) return "utf-8";
+  return StatisticalStage(sample, truncated);
+}
+
+std::vector<const EncodingInfo*> FilterByValidity(
+    std::string_view sample, const std::vector<const EncodingInfo*>& candidates) {
+  std::array<bool, 256> present{};
+  for (char c : sample) present[static_cast<uint8_t>(c)] = true;
+  std::vector<const EncodingInfo*> kept;
+  for (const EncodingInfo* info : candidates) {
+    const Codec* codec = LookupCodec(info->name);
+    if (codec == nullptr) continue;
+    if (codec->kind() == CodecKind::kSingleByte) {
+      if (static_cast<const SbcsCodec*>(codec)->ValidFor(present)) kept.push_back(info);
+      continue;
+    }
+    if (codec->DecodeInc(sample, /*final=*/false, nullptr).error == CodecError::kNone) {
+      kept.push_back(info);
+    }
+  }
+  return kept;
+}
+
+std::vector<const EncodingInfo*> GateCjkCandidates(
+    std::string_view sample, const std::vector<const EncodingInfo*>& candidates, StructCtx& ctx) {
+  std::vector<const EncodingInfo*> kept;
+  for (const EncodingInfo* info : candidates) {
+    if (!info->multibyte) {
+      kept.push_back(info);
+      continue;
+    }
+    const double s = StructuralScore(sample, *info, ctx);
+    ctx.struct_scores[std::string(info->name)] = s;
+    if (s < kMinStructScore) continue;
+    if (!ctx.high_bytes_counted) {
+      ctx.high_bytes = std::count_if(sample.begin(), sample.end(),
+                                     [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
+      ctx.high_bytes_counted = true;
+    }
+    if (ctx.high_bytes < kMinHighBytes) continue;
+    const double c = MultibyteCoverage(sample, *info, ctx, ctx.high_bytes);
+    ctx.coverages[std::string(info->name)] = c;
+    if (c < kMinCoverage) continue;
+    if (ctx.high_bytes >= kDiversityHighBytes && LeadDiversity(sample, *info, ctx) < kMinDiversity) {
+      continue;
+    }
+    kept.push_back(info);
+  }
+  return kept;
+}
+
+}  // namespace ks::chardet

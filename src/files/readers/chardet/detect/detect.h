@@ -1,0 +1,63 @@
+// File: detect/detect.h
+//
+// Names the character encoding of a byte sample, or says it is not text.
+//
+// Detect runs a fixed sequence of stages, cheapest and surest first, and
+// stops at the first that decides: byte-order marks, UTF-32/UTF-16 without a
+// mark and escape-based encodings; signatures of binary formats (not text);
+// UTF-8 validity, plain ASCII and a binary test; a charset declared in the
+// text; and finally a statistical stage that ranks every registry encoding
+// that can decode the sample by its multibyte structure and bigram language
+// models. Only the first 200,000 bytes are examined.
+//
+// The name returned resolves with Decode (decode.h): "Windows-1252",
+// "SHIFT_JIS", "UTF-16", "utf-8", "ascii", ... Detect keeps no state between
+// calls and may run on any number of threads at once.
+//
+// Example:
+//   Detection d = Detect(bytes);
+//   if (!d.found) return NotText();
+//   Decoded text = Decode(bytes, d.name);
+
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/readers/chardet/detect/model.h"
+#include "files/readers/chardet/registry.h"
+
+namespace ks::chardet {
+
+inline constexpr size_t kSampleBytes = 200000;
+inline constexpr size_t kScoringWindow = 16384;
+
+struct Detection {
+  std::string name;    // the reported name; empty when not text
+  bool found = false;  // false only for data that is not text
+};
+
+Detection Detect(std::string_view data);
+
+// The registry name the stages decide on, or "" for not text.
+std::string RunPipeline(std::string_view data);
+
+// The name callers see for a registry name ("cp1252" -> "Windows-1252").
+std::string_view DisplayName(std::string_view registry_name);
+
+// True when the registry name has a row in the display-name table.
+bool HasDisplayName(std::string_view registry_name);
+
+// Candidates whose codec accepts every byte of the sample, in their order.
+std::vector<const EncodingInfo*> FilterByValidity(std::string_view sample,
+                                                  const std::vector<const EncodingInfo*>& candidates);
+
+class StructCtx;
+
+// Drops multibyte candidates whose structure does not fit the sample.
+std::vector<const EncodingInfo*> GateCjkCandidates(std::string_view sample,
+                                                   const std::vector<const EncodingInfo*>& candidates,
+                                                   StructCtx& ctx);
+
+}  // namespace ks::chardet

@@ -1,0 +1,247 @@
+#include "files/readers/chardet/detect/postprocess.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <set>
+
+#include "files/readers/chardet/decode.h"
+#include "files/readers/chardet/detect/confusion.h"
+#include "files/readers/chardet/detect/detect.h"
+#include "files/readers/chardet/registry.h"
+
+namespace ks::chardet {
+namespace {
+
+constexpr double kDeadHeat = 0.0001;
+constexpr double kRareBand = 0.02;
+constexpr double kRareWeak = 0.15;
+constexpr double kMacBand = 0.005;
+constexpr size_t kEvidenceWindow = 16384;
+constexpr int kMinCrForMac = 3;
+
+using ByteSet = std::array<bool, 256>;
+
+ByteSet Bytes(std::initializer_list<std::pair<int, int>> ranges) {
+  ByteSet s{};
+  for (const auto& [lo, hi] : ranges) {
+    for (int b = lo; b <= hi; ++b) s[static_cast<size_t>(b)] = true;
+  }
+  return s;
+}
+
+struct NicheLatin {
+  std::string_view name;
+  ByteSet bytes;
+};
+
+const std::array<NicheLatin, 4>& NicheLatinTable() {
+  static const std::array<NicheLatin, 4> table = {{
+      {"iso8859-10",
+       Bytes({{0xA1, 0xA6}, {0xA8, 0xAC}, {0xAE, 0xAF}, {0xB1, 0xB6}, {0xB8, 0xBF}, {0xC0, 0xC0},
+              {0xC7, 0xC8}, {0xCA, 0xCA}, {0xCC, 0xCC}, {0xD1, 0xD2}, {0xD7, 0xD7}, {0xD9, 0xD9},
+              {0xE0, 0xE0}, {0xE7, 0xE8}, {0xEA, 0xEA}, {0xEC, 0xEC}, {0xF1, 0xF2}, {0xF7, 0xF7},
+              {0xF9, 0xF9}, {0xFF, 0xFF}})},
+      {"iso8859-14",
+       Bytes({{0xA1, 0xA2}, {0xA4, 0xA6}, {0xA8, 0xA8}, {0xAA, 0xAC}, {0xAF, 0xB5}, {0xB7, 0xBF},
+              {0xD0, 0xD0}, {0xD7, 0xD7}, {0xDE, 0xDE}, {0xF0, 0xF0}, {0xF7, 0xF7}, {0xFE, 0xFE}})},
+      {"cp1254", Bytes({{0xD0, 0xD0}, {0xDD, 0xDE}, {0xF0, 0xF0}, {0xFD, 0xFE}})},
+      {"hp-roman8", Bytes({{0xC0, 0xCF}, {0xD1, 0xD1}, {0xD4, 0xD6}, {0xD9, 0xD9}, {0xDD, 0xDE}})},
+  }};
+  return table;
+}
+
+const ByteSet& Koi8tBytes() {
+  static const ByteSet set = Bytes({{0x80, 0x81}, {0x83, 0x83}, {0x8A, 0x8A}, {0x8C, 0x8E},
+                                    {0x90, 0x90}, {0xA1, 0xA2}, {0xA5, 0xA5}, {0xB5, 0xB5}});
+  return set;
+}
+
+bool ContainsAny(std::string_view sample, const ByteSet& set) {
+  return std::any_of(sample.begin(), sample.end(),
+                     [&set](char c) { return set[static_cast<uint8_t>(c)]; });
+}
+
+bool IsMainstreamLatin(std::string_view enc) {
+  return enc == "iso8859-1" || enc == "iso8859-15" || enc == "cp1252";
+}
+
+bool IsRareLanguage(std::string_view lang) {
+  return lang == "gd" || lang == "cy" || lang == "ga" || lang == "br";
+}
+
+int EraRank(std::string_view enc) {
+  const EncodingInfo* info = RegistryByName(enc);
+  if (info == nullptr || info->era == 0) return 0;
+  return info->era & -info->era;
+}
+
+// Entries after the first whose confidence is within `band` of it.
+size_t BandEnd(const std::vector<Result>& r, double band) {
+  size_t k = 1;
+  while (k < r.size() && r[0].conf - r[k].conf <= band) ++k;
+  return k;
+}
+
+bool Applies(const std::vector<Result>& r) { return r.size() >= 2 && !r[0].enc.empty(); }
+
+}  // namespace
+
+std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
+                                       bool truncated) {
+  results = PromoteSupersetOnDeadHeat(sample, results);
+  results = PreferPrevalentOnDeadHeat(sample, results);
+  results = ArbitrateRareLanguage(results);
+  results = ResolveConfusionGroups(sample, results);
+  results = DemoteNicheLatin(sample, results);
+  results = PromoteKoi8t(sample, results);
+  results = PromoteMacOnCrLineEndings(sample, results);
+  return PreferDecodableOnTie(sample, results, truncated);
+}
+
+std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r)) return r;
+  std::string_view superset;
+  if (r[0].enc == "shift_jis_2004") superset = "cp932";
+  if (r[0].enc == "euc_kr") superset = "cp949";
+  if (superset.empty()) return r;
+  const size_t end = BandEnd(r, kDeadHeat);
+  for (size_t k = 1; k < end; ++k) {
+    if (r[k].enc == superset) {
+      return DecodesWithoutError(sample, superset) ? PromoteTo(r, k) : r;
+    }
+  }
+  return r;
+}
+
+std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r)) return r;
+  if (HasHighByteEvidence(sample, r[0].enc, r[0].lang)) return r;
+  int best = EraRank(r[0].enc);
+  size_t choice = 0;
+  const size_t end = BandEnd(r, kDeadHeat);
+  for (size_t k = 1; k < end; ++k) {
+    if (r[k].enc.empty()) continue;
+    const int rank = EraRank(r[k].enc);
+    if (rank < best) {
+      best = rank;
+      choice = k;
+    }
+  }
+  return choice == 0 ? r : PromoteTo(r, choice);
+}
+
+bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std::string_view lang) {
+  const auto* models = GetModels().Find(encoding);
+  if (models == nullptr) return false;
+  const std::string_view window = sample.substr(0, kEvidenceWindow);
+  std::vector<bool> seen(65536, false);
+  std::vector<uint32_t> pairs;
+  for (size_t i = 1; i < window.size(); ++i) {
+    const auto a = static_cast<uint8_t>(window[i - 1]);
+    const auto b = static_cast<uint8_t>(window[i]);
+    if (a < 0x80 && b < 0x80) continue;
+    const uint32_t p = static_cast<uint32_t>(a) << 8 | b;
+    if (!seen[p]) {
+      seen[p] = true;
+      pairs.push_back(p);
+    }
+  }
+  if (pairs.empty()) return false;
+  for (const ModelVariant* m : *models) {
+    if (!lang.empty() && m->lang != lang) continue;
+    for (uint32_t p : pairs) {
+      if (m->table[p] != 0) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Result> ArbitrateRareLanguage(const std::vector<Result>& r) {
+  if (!Applies(r) || !IsRareLanguage(r[0].lang) || r[0].conf >= kRareWeak) return r;
+  const size_t end = BandEnd(r, kRareBand);
+  for (size_t k = 1; k < end; ++k) {
+    if (r[k].enc.empty() || r[k].lang.empty()) continue;
+    if (!IsRareLanguage(r[k].lang)) return PromoteTo(r, k);
+  }
+  return r;
+}
+
+std::vector<Result> DemoteNicheLatin(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r)) return r;
+  const auto& table = NicheLatinTable();
+  const auto niche = std::find_if(table.begin(), table.end(),
+                                  [&r](const NicheLatin& n) { return n.name == r[0].enc; });
+  if (niche == table.end() || ContainsAny(sample, niche->bytes)) return r;
+  size_t main = 0;
+  for (size_t k = 1; k < r.size() && main == 0; ++k) {
+    if (IsMainstreamLatin(r[k].enc)) main = k;
+  }
+  if (main == 0) return r;
+  std::vector<Result> out;
+  out.push_back(r[main]);
+  out.front().conf = r[0].conf;
+  std::vector<Result> demoted;
+  for (size_t k = 0; k < r.size(); ++k) {
+    if (k == main) continue;
+    (r[k].enc == r[0].enc ? demoted : out).push_back(r[k]);
+  }
+  out.insert(out.end(), demoted.begin(), demoted.end());
+  return out;
+}
+
+std::vector<Result> PromoteKoi8t(std::string_view sample, const std::vector<Result>& r) {
+  if (r.empty() || r[0].enc != "koi8-r") return r;
+  for (size_t k = 1; k < r.size(); ++k) {
+    if (r[k].enc == "koi8-t") return ContainsAny(sample, Koi8tBytes()) ? PromoteTo(r, k) : r;
+  }
+  return r;
+}
+
+std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r) || EraRank(r[0].enc) == kEraMac || r[0].lang == "zxx") return r;
+  if (sample.find('\n') != std::string_view::npos) return r;
+  if (std::count(sample.begin(), sample.end(), '\r') < kMinCrForMac) return r;
+  const size_t end = BandEnd(r, kMacBand);
+  for (size_t k = 1; k < end; ++k) {
+    if (r[k].enc.empty() || EraRank(r[k].enc) != kEraMac) continue;
+    const std::string winner =
+        ConfusionPairWinner(sample, r[0].enc, r[k].enc, LangSet({r[0].lang, r[k].lang}));
+    return winner == r[0].enc ? r : PromoteTo(r, k);
+  }
+  return r;
+}
+
+bool DanglingTailWithAsciiPrefix(std::string_view sample, std::string_view encoding) {
+  const Codec* codec = LookupCodec(encoding);
+  if (codec == nullptr) return false;
+  std::string text;
+  const IncResult inc = codec->DecodeInc(sample, /*final=*/false, &text);
+  if (inc.error != CodecError::kNone || text.empty()) return false;
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+    return false;
+  }
+  return codec->FlushAfter(sample, inc.consumed) != CodecError::kNone;
+}
+
+bool DecodesUnderPublicNames(std::string_view sample, std::string_view encoding) {
+  if (!DecodesCompletely(sample, encoding)) return false;
+  if (!HasDisplayName(encoding)) return true;
+  return DecodesCompletely(sample, DisplayName(encoding));
+}
+
+std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
+                                         bool truncated) {
+  if (!Applies(r) || truncated) return r;
+  const std::string_view tail = sample.substr(sample.size() - std::min<size_t>(4, sample.size()));
+  if (std::none_of(tail.begin(), tail.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+    return r;
+  }
+  if (!DanglingTailWithAsciiPrefix(sample, r[0].enc)) return r;
+  for (size_t k = 1; k < r.size(); ++k) {
+    if (!r[k].enc.empty() && DecodesUnderPublicNames(sample, r[k].enc)) return PromoteTo(r, k);
+  }
+  return r;
+}
+
+}  // namespace ks::chardet

@@ -1,0 +1,46 @@
+// File: detect/postprocess.h
+//
+// A fixed chain of rules over the ranked candidates of the statistical
+// stage. Each rule looks at the first entry and may bring one other entry to
+// the front (with the first entry's confidence); one rule sends a niche
+// Latin page that the sample gives no evidence for to the back. Rules never
+// add or drop entries. Pure and thread-safe.
+
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "files/readers/chardet/detect/model.h"
+
+namespace ks::chardet {
+
+// Applies, in order: superset on a dead heat, prevalent encoding on a dead
+// heat, rare-language arbitration, confusion groups, niche Latin demotion,
+// KOI8-T promotion, Mac pages on CR line endings, decodable candidate on a
+// dangling tail. `truncated`: the sample was cut from a longer input.
+std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
+                                       bool truncated);
+
+std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> ArbitrateRareLanguage(const std::vector<Result>& r);
+std::vector<Result> DemoteNicheLatin(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PromoteKoi8t(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
+                                         bool truncated);
+
+// True when a byte pair of the sample with a high byte is known to a model
+// of the encoding (of `lang` only, when it is not empty).
+bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std::string_view lang);
+
+// True when, under the encoding, the sample is plain ASCII followed by an
+// unfinished character.
+bool DanglingTailWithAsciiPrefix(std::string_view sample, std::string_view encoding);
+
+// True when the sample decodes completely under the registry name and under
+// its reported name.
+bool DecodesUnderPublicNames(std::string_view sample, std::string_view encoding);
+
+}  // namespace ks::chardet

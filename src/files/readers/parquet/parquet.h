@@ -1,0 +1,68 @@
+// File: files/readers/parquet/parquet.h
+//
+// The Parquet reader (".parquet", ".pq"). It does not decode Parquet itself:
+// it copies the upload to a private temporary file and lets a private
+// in-memory DuckDB instance describe and read the copy. Before any row is
+// turned into text it checks the file's metadata and asks the database for
+// the size of the text, and refuses, with a sentence for the user, a file
+// whose cells or text would exceed budgets derived from the upload's size.
+//
+// Every value becomes one text cell (value_text.h); the result also carries
+// each column's DuckDB type as DESCRIBE writes it.
+//
+// Thread-safety: reads may be called from any thread. At most
+// kMaxConcurrentReads run at once (later callers wait), each with
+// kReadThreads DuckDB threads and a memory limit capped at a share of the
+// machine's memory, so that several uploads cannot exhaust the machine.
+// UseTempDir runs once at start-up, before any read.
+//
+// Example:
+//   parquet::UseTempDir(data_dir + "/tmp");
+//   readers::Read read = parquet::readParquet(bytes);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/readers/read.h"
+
+namespace ks::files::readers::parquet {
+
+inline constexpr int kMaxConcurrentReads = 2;
+inline constexpr int kReadThreads = 2;
+
+// The user-facing sentences of the reader (ParseErrors).
+inline constexpr std::string_view kTooManyColumns =
+    "This Parquet file has more than 4,096 columns (counting each field inside "
+    "a column). Keep only the columns you need, and save the file again.";
+inline constexpr std::string_view kValueTooLong =
+    "This Parquet file has a value longer than 1,048,576 characters when "
+    "written out. Shorten or remove that column, and save the file again.";
+inline constexpr std::string_view kTooLarge =
+    "This file is too large when unpacked: its values add up to far more than "
+    "the file's size. Split it into smaller files.";
+
+// Creates `folder` (mode 0700, parents too), removes copies an earlier run
+// left there ("tmp*.parquet") and makes it the place of later copies.
+// Throws when the folder cannot be created.
+void UseTempDir(const std::string& folder);
+
+// Reads a whole Parquet file: Rows holds the column names, then one row per
+// record; NativeTypes maps each column name to its DuckDB type text.
+// Throws ParseError (budgets), FormatError ("This does not open as a Parquet
+// file. (...)") or the file system's error for the temporary copy.
+Read readParquet(std::string_view data);
+
+// The memory limits, in units of 1,048,576 bytes, of a read with text budget
+// `text_budget` on a machine with `machine_bytes` of memory: while reading
+// (twice the budget plus 256 MiB) and while estimating (half the budget plus
+// 128 MiB), each capped at a 1/(2 * kMaxConcurrentReads) share of the
+// machine but never below 256.
+struct MemoryLimits {
+  int64_t read_mb;
+  int64_t estimate_mb;
+};
+MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes);
+
+}  // namespace ks::files::readers::parquet

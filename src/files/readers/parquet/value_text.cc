@@ -1,0 +1,646 @@
+#include "files/readers/parquet/value_text.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "absl/strings/str_format.h"
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
+#include "files/duck/duck.h"
+#include "files/readers/xlsx/cells.h"
+#include "files/readers/xlsx/dates.h"
+
+namespace ks::files::readers::parquet {
+namespace {
+
+using xlsx::kMicrosPerDay;
+using xlsx::kMicrosPerSecond;
+
+template <class T>
+T At(const Val& v) {
+  return static_cast<const T*>(duckdb_vector_get_data(v.vec))[v.row];
+}
+
+std::string_view StrAt(const Val& v) {
+  auto* s = static_cast<duckdb_string_t*>(duckdb_vector_get_data(v.vec)) + v.row;
+  return {duckdb_string_t_data(s), duckdb_string_t_length(*s)};
+}
+
+Int128 Huge(duckdb_hugeint h) {
+  return static_cast<Int128>(
+      (static_cast<UInt128>(static_cast<uint64_t>(h.upper)) << 64) |
+      h.lower);
+}
+
+const std::string& Base(const duckType* t) {
+  static const std::string kNone;
+  return t != nullptr ? t->base : kNone;
+}
+
+bool IsTzBase(const std::string& base) {
+  return base == "TIMESTAMP WITH TIME ZONE" || base == "TIMESTAMPTZ";
+}
+
+const duckType* Elem(const duckType* t, size_t i, std::string_view base) {
+  if (t == nullptr || t->base != base || t->elems.size() <= i) return nullptr;
+  return &t->elems[i];
+}
+
+const duckType* ListElem(const duckType* t) {
+  if (t == nullptr || (t->base != "LIST" && t->base != "ARRAY") ||
+      t->elems.empty()) {
+    return nullptr;
+  }
+  return &t->elems[0];
+}
+
+// ---- temporal values ----
+
+enum class TimeKind { kDate, kTime, kStamp };
+
+struct TimeParts {
+  TimeKind kind;
+  int64_t year = 1970;
+  int month = 1, day = 1;
+  int64_t hour = 0, minute = 0, second = 0, micros = 0;
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+void SetDay(TimeParts& p, int64_t days_since_1970) {
+  static const int64_t kUnixEpoch = xlsx::DaysFromCivil(1970, 1, 1);
+  const xlsx::CivilDay c = xlsx::CivilFromDays(days_since_1970 + kUnixEpoch);
+  p.year = c.year;
+  p.month = c.month;
+  p.day = c.day;
+}
+
+void SetTime(TimeParts& p, int64_t micros_in_day) {
+  const int64_t secs = micros_in_day / kMicrosPerSecond;
+  p.hour = secs / 3600;
+  p.minute = secs / 60 % 60;
+  p.second = secs % 60;
+  p.micros = micros_in_day % kMicrosPerSecond;
+}
+
+TimeParts Stamp(int64_t micros) {
+  TimeParts p{TimeKind::kStamp};
+  const int64_t days = FloorDiv(micros, kMicrosPerDay);
+  SetDay(p, days);
+  SetTime(p, micros - days * kMicrosPerDay);
+  return p;
+}
+
+bool IsTemporal(duckdb_type id) {
+  switch (id) {
+    case DUCKDB_TYPE_DATE: case DUCKDB_TYPE_TIME: case DUCKDB_TYPE_TIME_NS:
+    case DUCKDB_TYPE_TIMESTAMP: case DUCKDB_TYPE_TIMESTAMP_S:
+    case DUCKDB_TYPE_TIMESTAMP_MS: case DUCKDB_TYPE_TIMESTAMP_NS:
+    case DUCKDB_TYPE_TIMESTAMP_TZ:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TimeParts Temporal(const Val& v) {
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_DATE: {
+      TimeParts p{TimeKind::kDate};
+      SetDay(p, At<int32_t>(v));
+      return p;
+    }
+    case DUCKDB_TYPE_TIME: {
+      TimeParts p{TimeKind::kTime};
+      SetTime(p, At<int64_t>(v));
+      return p;
+    }
+    case DUCKDB_TYPE_TIME_NS: {
+      TimeParts p{TimeKind::kTime};
+      SetTime(p, At<int64_t>(v) / 1000);
+      return p;
+    }
+    case DUCKDB_TYPE_TIMESTAMP_S:
+      return Stamp(At<int64_t>(v) * kMicrosPerSecond);
+    case DUCKDB_TYPE_TIMESTAMP_MS:
+      return Stamp(At<int64_t>(v) * 1000);
+    case DUCKDB_TYPE_TIMESTAMP_NS:
+      // Sub-microsecond digits are dropped, never rounded.
+      return Stamp(FloorDiv(At<int64_t>(v), 1000));
+    default:
+      return Stamp(At<int64_t>(v));
+  }
+}
+
+std::string DateText(const TimeParts& p) {
+  return absl::StrFormat("%04d-%02d-%02d", p.year, p.month, p.day);
+}
+
+std::string TimeText(const TimeParts& p) {
+  std::string s =
+      absl::StrFormat("%02d:%02d:%02d", p.hour, p.minute, p.second);
+  if (p.micros != 0) absl::StrAppendFormat(&s, ".%06d", p.micros);
+  return s;
+}
+
+std::string StampText(const TimeParts& p) {
+  return DateText(p) + "T" + TimeText(p);
+}
+
+std::string TemporalCell(const Val& v, const duckType* type) {
+  const TimeParts p = Temporal(v);
+  const std::string& base = Base(type);
+  if (base == "DATE") return DateText(p);
+  if (base == "TIME" || p.kind == TimeKind::kTime) return TimeText(p);
+  if (IsTzBase(base)) return StampText(p) + "+00:00";
+  std::string s = StampText(p);
+  if (s.ends_with("T00:00:00")) s.resize(s.size() - 9);
+  return s;
+}
+
+void TimeLiteral(const Val& v, const duckType* type, std::string& out) {
+  const TimeParts p = Temporal(v);
+  const std::string& base = Base(type);
+  if (base == "DATE") {
+    absl::StrAppendFormat(&out, "datetime.date(%d, %d, %d)", p.year, p.month,
+                          p.day);
+    return;
+  }
+  if (base == "TIME" || p.kind == TimeKind::kTime) {
+    absl::StrAppendFormat(&out, "datetime.time(%d, %d", p.hour, p.minute);
+    if (p.micros != 0) {
+      absl::StrAppendFormat(&out, ", %d, %d", p.second, p.micros);
+    } else if (p.second != 0) {
+      absl::StrAppendFormat(&out, ", %d", p.second);
+    }
+    out += ")";
+    return;
+  }
+  absl::StrAppendFormat(&out, "datetime.datetime(%d, %d, %d, %d, %d", p.year,
+                        p.month, p.day, p.hour, p.minute);
+  if (p.second != 0 || p.micros != 0) absl::StrAppendFormat(&out, ", %d", p.second);
+  if (p.micros != 0) absl::StrAppendFormat(&out, ", %d", p.micros);
+  out += ")";
+}
+
+std::string TimeTzText(const Val& v) {
+  const duckdb_time_tz_struct t = duckdb_from_time_tz(At<duckdb_time_tz>(v));
+  TimeParts p{TimeKind::kTime};
+  p.hour = t.time.hour;
+  p.minute = t.time.min;
+  p.second = t.time.sec;
+  p.micros = t.time.micros;
+  const int32_t off = t.offset < 0 ? -t.offset : t.offset;
+  return TimeText(p) + absl::StrFormat("%c%02d:%02d", t.offset < 0 ? '-' : '+',
+                                       off / 3600, off / 60 % 60);
+}
+
+// ---- other scalars ----
+
+void UuidBytes(const Val& v, unsigned char out[16]) {
+  const duckdb_hugeint h = At<duckdb_hugeint>(v);
+  // DuckDB stores a UUID with the top bit flipped, so that it sorts as text.
+  const uint64_t upper = static_cast<uint64_t>(h.upper) ^ (uint64_t{1} << 63);
+  for (int i = 0; i < 8; ++i) {
+    out[i] = static_cast<unsigned char>(upper >> (56 - 8 * i));
+    out[8 + i] = static_cast<unsigned char>(h.lower >> (56 - 8 * i));
+  }
+}
+
+Int128 DecimalUnscaled(const Val& v) {
+  switch (v.kind->internal) {
+    case DUCKDB_TYPE_SMALLINT: return At<int16_t>(v);
+    case DUCKDB_TYPE_INTEGER: return At<int32_t>(v);
+    case DUCKDB_TYPE_BIGINT: return At<int64_t>(v);
+    default: return Huge(At<duckdb_hugeint>(v));
+  }
+}
+
+std::string EnumText(const Val& v) {
+  uint64_t idx = 0;
+  switch (v.kind->internal) {
+    case DUCKDB_TYPE_UTINYINT: idx = At<uint8_t>(v); break;
+    case DUCKDB_TYPE_USMALLINT: idx = At<uint16_t>(v); break;
+    default: idx = At<uint32_t>(v); break;
+  }
+  return idx < v.kind->dictionary.size() ? v.kind->dictionary[idx] : "";
+}
+
+// A BIT value: its first byte counts the padding bits of the second.
+std::string BitText(std::string_view raw) {
+  std::string s;
+  if (raw.empty()) return s;
+  const int padding = static_cast<unsigned char>(raw[0]);
+  for (size_t i = 1; i < raw.size(); ++i) {
+    for (int bit = 7; bit >= 0; --bit) {
+      if (i == 1 && 7 - bit < padding) continue;
+      s += ((static_cast<unsigned char>(raw[i]) >> bit) & 1) ? '1' : '0';
+    }
+  }
+  return s;
+}
+
+Val Child(const Val& v, size_t i, duckdb_vector vec, uint64_t row) {
+  return {&v.kind->children[i], vec, row};
+}
+
+Val UnionMember(const Val& v) {
+  const Val tag{nullptr, duckdb_struct_vector_get_child(v.vec, 0), v.row};
+  const uint8_t t = At<uint8_t>(tag);
+  return Child(v, t, duckdb_struct_vector_get_child(v.vec, t + 1), v.row);
+}
+
+bool IsUuidBlob(const Val& v, const duckType* type) {
+  return v.kind->id == DUCKDB_TYPE_BLOB && Base(type) == "UUID" &&
+         StrAt(v).size() == 16;
+}
+
+std::string scalarText(const Val& v) {
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_UNION: return valueText(UnionMember(v), nullptr);
+    case DUCKDB_TYPE_VARCHAR: return std::string(StrAt(v));
+    case DUCKDB_TYPE_ENUM: return EnumText(v);
+    case DUCKDB_TYPE_UUID: {
+      unsigned char b[16];
+      UuidBytes(v, b);
+      return uuidString(b);
+    }
+    case DUCKDB_TYPE_DECIMAL:
+      return decimalText(DecimalUnscaled(v), v.kind->scale);
+    case DUCKDB_TYPE_HUGEINT: return SignedText(Huge(At<duckdb_hugeint>(v)));
+    case DUCKDB_TYPE_UHUGEINT: {
+      const auto u = At<duckdb_uhugeint>(v);
+      return UnsignedText((static_cast<UInt128>(u.upper) << 64) | u.lower);
+    }
+    case DUCKDB_TYPE_TINYINT: return std::to_string(At<int8_t>(v));
+    case DUCKDB_TYPE_SMALLINT: return std::to_string(At<int16_t>(v));
+    case DUCKDB_TYPE_INTEGER: return std::to_string(At<int32_t>(v));
+    case DUCKDB_TYPE_BIGINT: return std::to_string(At<int64_t>(v));
+    case DUCKDB_TYPE_UTINYINT: return std::to_string(At<uint8_t>(v));
+    case DUCKDB_TYPE_USMALLINT: return std::to_string(At<uint16_t>(v));
+    case DUCKDB_TYPE_UINTEGER: return std::to_string(At<uint32_t>(v));
+    case DUCKDB_TYPE_UBIGINT: return std::to_string(At<uint64_t>(v));
+    case DUCKDB_TYPE_BLOB: return bytesLiteral(StrAt(v));
+    case DUCKDB_TYPE_BIT: return BitText(StrAt(v));
+    case DUCKDB_TYPE_TIME_TZ: return TimeTzText(v);
+    case DUCKDB_TYPE_BIGNUM: return bytesLiteral(StrAt(v));
+    default: return "";
+  }
+}
+
+// ---- nested values ----
+
+void StructLiteral(const Val& v, const duckType* type, std::string& out) {
+  const ColumnKind& k = *v.kind;
+  out += '{';
+  bool first = true;
+  auto entry = [&](const std::string& name, const Val* value,
+                   const duckType* field_type) {
+    if (!first) out += ", ";
+    first = false;
+    out += stringLiteral(name);
+    out += ": ";
+    if (value == nullptr) {
+      out += "None";
+    } else {
+      literalText(*value, field_type, out);
+    }
+  };
+  if (type != nullptr && type->base == "STRUCT" &&
+      type->fields.size() == k.names.size()) {
+    for (size_t f = 0; f < type->fields.size(); ++f) {
+      const auto it = std::find(k.names.begin(), k.names.end(), type->fields[f]);
+      if (it == k.names.end()) {
+        entry(type->fields[f], nullptr, nullptr);
+        continue;
+      }
+      const size_t i = static_cast<size_t>(it - k.names.begin());
+      const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
+      entry(type->fields[f], &child,
+            f < type->elems.size() ? &type->elems[f] : nullptr);
+    }
+  } else {
+    std::vector<size_t> order(k.names.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return k.names[a] < k.names[b]; });
+    for (size_t i : order) {
+      const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
+      entry(k.names[i], &child, nullptr);
+    }
+  }
+  out += '}';
+}
+
+// Calls f(element) for each element of a LIST or ARRAY value.
+template <class F>
+void ForEachElement(const Val& v, F&& f) {
+  if (v.kind->id == DUCKDB_TYPE_ARRAY) {
+    const duckdb_vector child = duckdb_array_vector_get_child(v.vec);
+    const uint64_t n = v.kind->array_size;
+    for (uint64_t i = 0; i < n; ++i) f(Child(v, 0, child, v.row * n + i));
+    return;
+  }
+  const auto entry = At<duckdb_list_entry>(v);
+  const duckdb_vector child = duckdb_list_vector_get_child(v.vec);
+  for (uint64_t i = 0; i < entry.length; ++i) {
+    f(Child(v, 0, child, entry.offset + i));
+  }
+}
+
+// Calls f(key, value) for each entry of a MAP value, in stored order.
+template <class F>
+void ForEachEntry(const Val& v, F&& f) {
+  const auto entry = At<duckdb_list_entry>(v);
+  const duckdb_vector pairs = duckdb_list_vector_get_child(v.vec);
+  const duckdb_vector keys = duckdb_struct_vector_get_child(pairs, 0);
+  const duckdb_vector values = duckdb_struct_vector_get_child(pairs, 1);
+  for (uint64_t i = 0; i < entry.length; ++i) {
+    f(Child(v, 0, keys, entry.offset + i), Child(v, 1, values, entry.offset + i));
+  }
+}
+
+void DurationLiteral(const Val& v, std::string& out) {
+  const duckdb_interval iv = At<duckdb_interval>(v);
+  const IntervalParts p = intervalParts(iv.months, iv.days, iv.micros);
+  std::string parts;
+  auto add = [&](const char* name, int64_t n) {
+    if (n == 0) return;
+    if (!parts.empty()) parts += ", ";
+    absl::StrAppendFormat(&parts, "%s=%d", name, n);
+  };
+  add("days", p.days);
+  add("seconds", p.seconds);
+  add("microseconds", p.micros);
+  out += "datetime.timedelta(" + (parts.empty() ? "0" : parts) + ")";
+}
+
+int64_t BlobLen(std::string_view bytes) {
+  int64_t n = 3;
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x22 || b == 0x27 ||
+        b == 0x5C) {
+      n += 2;
+    } else if (b < 0x20 || b >= 0x7F) {
+      n += 4;
+    } else {
+      n += 1;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+bool Val::IsNull() const {
+  const uint64_t* validity = duckdb_vector_get_validity(vec);
+  return validity != nullptr &&
+         !duckdb_validity_row_is_valid(const_cast<uint64_t*>(validity), row);
+}
+
+ColumnKind DescribeKind(duckdb_logical_type type) {
+  ColumnKind k;
+  k.id = duckdb_get_type_id(type);
+  auto child = [&](duckdb_logical_type t) {
+    duck::LogicalType owned(t);
+    k.children.push_back(DescribeKind(owned.get()));
+  };
+  auto name = [&](char* n) {
+    k.names.emplace_back(n != nullptr ? n : "");
+    duckdb_free(n);
+  };
+  switch (k.id) {
+    case DUCKDB_TYPE_DECIMAL:
+      k.scale = duckdb_decimal_scale(type);
+      k.internal = duckdb_decimal_internal_type(type);
+      break;
+    case DUCKDB_TYPE_ENUM: {
+      k.internal = duckdb_enum_internal_type(type);
+      const uint32_t n = duckdb_enum_dictionary_size(type);
+      for (uint32_t i = 0; i < n; ++i) {
+        char* s = duckdb_enum_dictionary_value(type, i);
+        k.dictionary.emplace_back(s != nullptr ? s : "");
+        duckdb_free(s);
+      }
+      break;
+    }
+    case DUCKDB_TYPE_LIST:
+      child(duckdb_list_type_child_type(type));
+      break;
+    case DUCKDB_TYPE_ARRAY:
+      child(duckdb_array_type_child_type(type));
+      k.array_size = duckdb_array_type_array_size(type);
+      break;
+    case DUCKDB_TYPE_MAP:
+      child(duckdb_map_type_key_type(type));
+      child(duckdb_map_type_value_type(type));
+      break;
+    case DUCKDB_TYPE_STRUCT: {
+      const uint64_t n = duckdb_struct_type_child_count(type);
+      for (uint64_t i = 0; i < n; ++i) {
+        name(duckdb_struct_type_child_name(type, i));
+        child(duckdb_struct_type_child_type(type, i));
+      }
+      break;
+    }
+    case DUCKDB_TYPE_UNION: {
+      const uint64_t n = duckdb_union_type_member_count(type);
+      for (uint64_t i = 0; i < n; ++i) {
+        name(duckdb_union_type_member_name(type, i));
+        child(duckdb_union_type_member_type(type, i));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return k;
+}
+
+bool IsFixedWidthKind(duckdb_type id) {
+  switch (id) {
+    case DUCKDB_TYPE_BOOLEAN: case DUCKDB_TYPE_TINYINT: case DUCKDB_TYPE_SMALLINT:
+    case DUCKDB_TYPE_INTEGER: case DUCKDB_TYPE_BIGINT: case DUCKDB_TYPE_UTINYINT:
+    case DUCKDB_TYPE_USMALLINT: case DUCKDB_TYPE_UINTEGER: case DUCKDB_TYPE_UBIGINT:
+    case DUCKDB_TYPE_HUGEINT: case DUCKDB_TYPE_UHUGEINT: case DUCKDB_TYPE_FLOAT:
+    case DUCKDB_TYPE_DOUBLE: case DUCKDB_TYPE_DECIMAL: case DUCKDB_TYPE_INTERVAL:
+    case DUCKDB_TYPE_UUID: case DUCKDB_TYPE_TIME_TZ:
+      return true;
+    default:
+      return IsTemporal(id);
+  }
+}
+
+std::string valueText(const Val& v, const duckType* type) {
+  if (v.IsNull()) return "";
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_BOOLEAN: return At<bool>(v) ? "TRUE" : "FALSE";
+    case DUCKDB_TYPE_DOUBLE: return xlsx::floatText(At<double>(v));
+    case DUCKDB_TYPE_FLOAT: return xlsx::floatText(static_cast<double>(At<float>(v)));
+    case DUCKDB_TYPE_INTERVAL: {
+      const duckdb_interval iv = At<duckdb_interval>(v);
+      const IntervalParts p = intervalParts(iv.months, iv.days, iv.micros);
+      return xlsx::excelTimedeltaParts(p.days, p.seconds, p.micros);
+    }
+    case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_ARRAY: {
+      std::string out;
+      literalText(v, type, out);
+      return out;
+    }
+    default:
+      break;
+  }
+  if (IsTemporal(v.kind->id)) return TemporalCell(v, type);
+  if (IsUuidBlob(v, type)) {
+    return uuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data()));
+  }
+  return scalarText(v);
+}
+
+void literalText(const Val& v, const duckType* type, std::string& out) {
+  if (v.IsNull()) {
+    out += "None";
+    return;
+  }
+  const duckdb_type id = v.kind->id;
+  if (IsTemporal(id)) {
+    TimeLiteral(v, type, out);
+    return;
+  }
+  switch (id) {
+    case DUCKDB_TYPE_UUID:
+      out += "UUID('" + scalarText(v) + "')";
+      return;
+    case DUCKDB_TYPE_DECIMAL:
+      out += "Decimal('" + scalarText(v) + "')";
+      return;
+    case DUCKDB_TYPE_STRUCT:
+      StructLiteral(v, type, out);
+      return;
+    case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
+      out += '[';
+      bool first = true;
+      const duckType* elem = ListElem(type);
+      ForEachElement(v, [&](const Val& e) {
+        if (!first) out += ", ";
+        first = false;
+        literalText(e, elem, out);
+      });
+      out += ']';
+      return;
+    }
+    case DUCKDB_TYPE_MAP: {
+      out += '{';
+      bool first = true;
+      const duckType* key_type = Elem(type, 0, "MAP");
+      const duckType* value_type = Elem(type, 1, "MAP");
+      ForEachEntry(v, [&](const Val& k, const Val& val) {
+        if (!first) out += ", ";
+        first = false;
+        literalText(k, key_type, out);
+        out += ": ";
+        literalText(val, value_type, out);
+      });
+      out += '}';
+      return;
+    }
+    case DUCKDB_TYPE_FLOAT:
+      out += core::RoundTripFloat(static_cast<double>(At<float>(v)));
+      return;
+    case DUCKDB_TYPE_DOUBLE:
+      out += core::RoundTripFloat(At<double>(v));
+      return;
+    case DUCKDB_TYPE_VARCHAR:
+      out += stringLiteral(StrAt(v));
+      return;
+    case DUCKDB_TYPE_ENUM:  // delivered as text
+      out += stringLiteral(EnumText(v));
+      return;
+    case DUCKDB_TYPE_INTERVAL:
+      DurationLiteral(v, out);
+      return;
+    case DUCKDB_TYPE_BOOLEAN:
+      out += At<bool>(v) ? "True" : "False";
+      return;
+    default:
+      break;
+  }
+  if (IsUuidBlob(v, type)) {
+    out += "UUID('" +
+           uuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data())) +
+           "')";
+    return;
+  }
+  out += scalarText(v);
+}
+
+int64_t valueTextLen(const Val& v, const duckType* type) {
+  if (v.IsNull()) return 0;
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_VARCHAR:
+      return static_cast<int64_t>(StrAt(v).size());
+    case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_ARRAY:
+      return literalTextLen(v, type);
+    case DUCKDB_TYPE_BLOB:
+      return IsUuidBlob(v, type) ? 36 : BlobLen(StrAt(v));
+    default:
+      return static_cast<int64_t>(valueText(v, type).size());
+  }
+}
+
+int64_t literalTextLen(const Val& v, const duckType* type) {
+  if (v.IsNull()) return 4;  // None
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_VARCHAR:
+      return stringLiteralLen(StrAt(v));
+    case DUCKDB_TYPE_MAP: {
+      int64_t n = 2;
+      const duckType* key_type = Elem(type, 0, "MAP");
+      const duckType* value_type = Elem(type, 1, "MAP");
+      ForEachEntry(v, [&](const Val& k, const Val& val) {
+        n += literalTextLen(k, key_type) + literalTextLen(val, value_type) + 4;
+      });
+      return n;
+    }
+    case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
+      int64_t n = 2;
+      const duckType* elem = ListElem(type);
+      ForEachElement(v, [&](const Val& e) { n += literalTextLen(e, elem) + 2; });
+      return n;
+    }
+    case DUCKDB_TYPE_BLOB:
+      return IsUuidBlob(v, type) ? 44 : BlobLen(StrAt(v));
+    case DUCKDB_TYPE_STRUCT: {
+      int64_t n = 2;
+      const ColumnKind& k = *v.kind;
+      for (size_t i = 0; i < k.names.size(); ++i) {
+        const duckType* field_type = nullptr;
+        if (type != nullptr && type->base == "STRUCT") {
+          const auto it =
+              std::find(type->fields.begin(), type->fields.end(), k.names[i]);
+          const auto f = static_cast<size_t>(it - type->fields.begin());
+          if (it != type->fields.end() && f < type->elems.size()) {
+            field_type = &type->elems[f];
+          }
+        }
+        const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
+        n += stringLiteralLen(k.names[i]) + literalTextLen(child, field_type) + 4;
+      }
+      return n;
+    }
+    default: {
+      std::string out;
+      literalText(v, type, out);
+      return static_cast<int64_t>(out.size());
+    }
+  }
+}
+
+}  // namespace ks::files::readers::parquet

@@ -1,0 +1,60 @@
+// File: files/readers/parquet/value_text.h
+//
+// The fixed text of every value the Parquet reader reads from DuckDB: the
+// cell text (valueText) and the literal form used inside nested values
+// (literalText: "None", "True", 'quoted', b'bytes', Decimal('1.5'),
+// datetime.date(2024, 1, 5), [1, None], {'a': 1}), and the byte counts the
+// reader charges to its text budget without building a text
+// (valueTextLen, literalTextLen).
+//
+// Values are read in place from the vectors of a fetched DuckDB data chunk.
+// A ColumnKind describing the vector's physical type is built once per
+// result column (DescribeKind); a `duckType` parsed from the DESCRIBE text
+// guides the forms where the declared column type matters (dates, UUIDs, the
+// field order of structs). Pure functions; thread-safe over distinct chunks.
+#pragma once
+
+#include <duckdb.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/readers/parquet/duck_type.h"
+#include "files/readers/parquet/literals.h"
+
+namespace ks::files::readers::parquet {
+
+// The physical description of a vector's type, children included.
+struct ColumnKind {
+  duckdb_type id = DUCKDB_TYPE_INVALID;
+  uint8_t scale = 0;                                 // DECIMAL
+  duckdb_type internal = DUCKDB_TYPE_INVALID;        // DECIMAL, ENUM storage
+  std::vector<std::string> dictionary;               // ENUM
+  std::vector<std::string> names;                    // STRUCT, UNION members
+  std::vector<ColumnKind> children;  // LIST/ARRAY element; STRUCT/UNION
+                                     // members; MAP key and value
+  uint64_t array_size = 0;           // ARRAY
+};
+
+ColumnKind DescribeKind(duckdb_logical_type type);
+
+// One value: row `row` of vector `vec`, whose physical type is `kind`.
+struct Val {
+  const ColumnKind* kind;
+  duckdb_vector vec;
+  uint64_t row;
+
+  bool IsNull() const;
+};
+
+// Values of these kinds cost no text in the reader's budget.
+bool IsFixedWidthKind(duckdb_type id);
+
+std::string valueText(const Val& v, const duckType* type);
+void literalText(const Val& v, const duckType* type, std::string& out);
+int64_t valueTextLen(const Val& v, const duckType* type);
+int64_t literalTextLen(const Val& v, const duckType* type);
+
+}  // namespace ks::files::readers::parquet

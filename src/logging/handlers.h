@@ -1,0 +1,88 @@
+// File: logging/handlers.h
+//
+// The log handlers that stand in front of the JSON handler: `personal` masks
+// personal values and credential words in every record, `redacting` replaces
+// secrets by "[REDACTED]", and `scrub` is the outermost handler that runs
+// the two and also keeps the unmasked inner handler so that syslog
+// forwarding can be slipped in beneath the masking later.
+//
+// All handlers are immutable once built and safe to share between threads.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "logging/slog/slog.h"
+
+namespace ks::logging {
+
+// The text form of a value that is neither text, number, boolean, duration,
+// time nor group: bytes as text, an error's text, a described value's text,
+// a structured value's compact JSON.
+std::string anyText(const slog::Value& value);
+
+// One attribute masked by its own key (see maskFor); identity keys keep
+// their texts; errors are always masked as text.
+slog::Attr maskAttr(const slog::Attr& attr);
+
+// One attribute redacted: numbers, booleans, durations and times are kept;
+// any other value under a sensitive key becomes "[REDACTED]"; texts, bytes,
+// errors and described values go through RedactText; structured values
+// through RedactJSON.
+slog::Attr redactAttr(const slog::Attr& attr);
+
+// Masks the message (never as free text) and every attribute, then hands the
+// record to `h`.
+class personal : public slog::Handler {
+ public:
+  explicit personal(slog::HandlerPtr h) : h_(std::move(h)) {}
+  bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
+  std::error_code Handle(const slog::Record& record) const override;
+  slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
+  slog::HandlerPtr WithGroup(std::string_view name) const override;
+
+ private:
+  slog::HandlerPtr h_;
+};
+
+// Redacts the message and every attribute, then hands the record to `h`.
+class redacting : public slog::Handler {
+ public:
+  explicit redacting(slog::HandlerPtr h, std::vector<std::string> groups = {})
+      : h_(std::move(h)), groups_(std::move(groups)) {}
+  bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
+  std::error_code Handle(const slog::Record& record) const override;
+  slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
+  slog::HandlerPtr WithGroup(std::string_view name) const override;
+
+ private:
+  slog::HandlerPtr h_;
+  std::vector<std::string> groups_;  // open group names, outermost first
+};
+
+// A `redacting` over `h`.
+slog::HandlerPtr Redacting(slog::HandlerPtr h);
+
+// The outermost handler: records go through `h` (the masking chain); `next`
+// is the same inner handler without masking, kept in step with `h` so that
+// the chain can be rebuilt over a new inner handler.
+class scrub : public slog::Handler {
+ public:
+  scrub(slog::HandlerPtr next, slog::HandlerPtr h) : next_(std::move(next)), h_(std::move(h)) {}
+  bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
+  std::error_code Handle(const slog::Record& record) const override { return h_->Handle(record); }
+  slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
+  slog::HandlerPtr WithGroup(std::string_view name) const override;
+
+  const slog::HandlerPtr& next() const { return next_; }
+
+ private:
+  slog::HandlerPtr next_;
+  slog::HandlerPtr h_;
+};
+
+// The full masking chain over `inner`: scrub{next = inner,
+// h = personal(redacting(inner))}.
+slog::HandlerPtr MaskingChain(slog::HandlerPtr inner);
+
+}  // namespace ks::logging

@@ -1,0 +1,132 @@
+#include "logging/logging.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "absl/strings/ascii.h"
+#include "base/strings.h"
+#include "logging/console.h"
+#include "logging/handlers.h"
+#include "logging/mask.h"
+#include "logging/redact.h"
+#include "logging/rotating.h"
+#include "logging/slog/json_handler.h"
+#include "syslogfwd/forwarder.h"
+#include "syslogfwd/handler.h"
+
+namespace ks::logging {
+namespace {
+
+constexpr mode_t kDirMode = 0750;
+
+constexpr std::array<std::string_view, 6> kStructureKeys = {"at",   "hash", "prev_hash",
+                                                            "trace", "kind", "action"};
+
+// mkdir -p with the log folder's permissions on every folder it makes.
+void MakeDirs(const std::string& dir) {
+  if (dir.empty()) return;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = dir.find('/', pos + 1);
+    const std::string part = dir.substr(0, pos);
+    if (part.empty()) continue;
+    if (::mkdir(part.c_str(), kDirMode) == 0 || errno == EEXIST) continue;
+    throw std::system_error(std::error_code(errno, std::generic_category()), "mkdir " + part);
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    throw std::system_error(std::error_code(ENOTDIR, std::generic_category()), "mkdir " + dir);
+  }
+}
+
+bool IsStructureKey(std::string_view key) {
+  for (std::string_view k : kStructureKeys) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string LogFile(std::string_view file_stem) { return ks::StrCat(file_stem, ".jsonl"); }
+
+Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string_view file_stem) {
+  MakeDirs(dir);
+  std::shared_ptr<rotating> file = rotating::Open(ks::StrCat(dir, "/", LogFile(file_stem)));
+  std::shared_ptr<slog::Writer> out = file;
+  std::shared_ptr<ConsoleCopy> copy;
+  if (console) {
+    copy = std::make_shared<ConsoleCopy>(STDOUT_FILENO);
+    out = std::make_shared<consoleTee>(file, copy);
+  }
+  auto json = std::make_shared<slog::JsonHandler>(out, least);
+  Log log;
+  log.logger = slog::Logger(MaskingChain(json));
+  log.close = closer([file, copy] {
+    if (copy) copy->Close();
+    return file->Close();
+  });
+  return log;
+}
+
+Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg) {
+  Forwarding out;
+  out.logger = logger;
+  std::shared_ptr<syslogfwd::Forwarder> f;
+  try {
+    f = syslogfwd::Forwarder::New(cfg);
+  } catch (const std::exception& e) {
+    syslogfwd::SetProblem(e.what());
+    out.error = e.what();
+    return out;
+  }
+  if (!f) return out;
+  // State changes go to the file and console only, never to the collector.
+  f->SetOnState([logger, addr = cfg.Addr, transport = cfg.Transport](bool connected, const std::string& error) {
+    if (connected) {
+      logger.Info("syslog: connected", {slog::String("addr", addr), slog::String("transport", transport)});
+    } else {
+      logger.Warn("syslog: the collector cannot be reached; messages wait, then are dropped",
+                  {slog::String("addr", addr), slog::String("error", error)});
+    }
+  });
+  f->SetScrub(scrubRecord);
+  syslogfwd::SetDefault(f);
+  slog::HandlerPtr base = logger.handler();
+  if (const auto* s = dynamic_cast<const scrub*>(base.get())) base = s->next();
+  out.logger = slog::Logger(MaskingChain(syslogfwd::Handler(base, f)));
+  out.close = closer([f] {
+    syslogfwd::SetDefault(nullptr);
+    f->Close();
+    return std::error_code();
+  });
+  return out;
+}
+
+std::string SyslogApp(std::string_view executable, bool manager) {
+  std::string app = absl::AsciiStrToLower(ks::ToAbsl(executable));
+  if (manager) app += "-manager";
+  return app;
+}
+
+void maskJSON(nlohmann::json& value, std::string_view key) {
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) maskJSON(it.value(), it.key());
+  } else if (value.is_array()) {
+    for (nlohmann::json& element : value) maskJSON(element, key);
+  } else if (value.is_string()) {
+    if (isIdentityKey(key) || IsStructureKey(key)) return;
+    value = maskFor(key, value.get_ref<const std::string&>());
+  }
+}
+
+nlohmann::json scrubRecord(nlohmann::json value) {
+  RedactJSON(value);
+  maskJSON(value, "");
+  return value;
+}
+
+}  // namespace ks::logging

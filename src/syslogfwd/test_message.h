@@ -1,0 +1,44 @@
+// File: syslogfwd/test_message.h
+//
+// The one-off test message of the Manager's syslog page: connects to the
+// collector of a configuration (independently of any running forwarder),
+// sends one notice with the message id "test" and reports what it saw.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/context.h"
+#include "nlohmann/json.hpp"
+#include "syslogfwd/config.h"
+
+namespace ks::syslogfwd {
+
+struct Result {
+  std::string Transport;   // effective transport
+  std::string Addr;        // as configured
+  std::string Remote;      // ip:port of the connection
+  std::string TLSVersion;  // "TLS 1.3"; empty unless TLS
+  std::string Peer;        // the collector certificate's subject (RFC 2253)
+  int64_t MS = 0;          // milliseconds from connecting to the end
+  std::string Note;        // "udp" after a UDP test
+
+  // {"transport","addr","remote","tls_version","peer","ms","note"}, empty
+  // optional texts left out.
+  nlohmann::ordered_json ToJson() const;
+};
+
+struct TestOutcome {
+  Result result;      // filled as far as the test got
+  std::string error;  // empty on success
+  bool ok() const { return error.empty(); }
+};
+
+// Sends {"msg": message, "test": true} to the collector of `cfg`. `ctx`
+// bounds the whole test (the connect time-out of 10 seconds applies too).
+// Failures: "no collector: set KS_SYSLOG_ADDR", a configuration error, a
+// connection or handshake error, a write error, or for UDP a read error other
+// than a time-out (such as a refusal reported by the collector's host).
+TestOutcome Test(const Context& ctx, std::string_view message, const Config& cfg);
+
+}  // namespace ks::syslogfwd

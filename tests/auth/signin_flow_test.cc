@@ -1,0 +1,54 @@
+// The second sign-in step end to end: enrolment, a code per step, the replay guard in the
+// database, and recovery codes.
+#include <gtest/gtest.h>
+
+#include "auth/recovery.h"
+#include "auth/totp.h"
+#include "store/mfa.h"
+#include "store/store_fixture.h"
+
+namespace ks::auth {
+namespace {
+
+class SignInFlowTest : public store::testing::StoreTest {};
+
+TEST_F(SignInFlowTest, EnrolThenSignInOncePerCode) {
+  const store::User ann = AddUser("ann");
+  const std::string secret = NewTOTPSecret();
+  store::StartMFA(store(), ann.id, secret);
+
+  // Enrolment checks the first code against step 0.
+  const absl::Time enrol_at = clock_.Now();
+  const std::string first = TOTPCode(store::MFAOf(store(), ann.id).secret, TOTPStep(enrol_at));
+  const auto [step, ok] = VerifyTOTP(secret, first, 0, enrol_at);
+  ASSERT_TRUE(ok);
+  const std::vector<RecoveryCode> codes = NewRecoveryCodes(10);
+  std::vector<std::string> hashes;
+  for (const RecoveryCode& code : codes) hashes.push_back(code.hash);
+  store::EnableMFA(store(), ann.id, step, hashes);
+
+  // The enrolment code cannot sign in.
+  store::MFA mfa = store::MFAOf(store(), ann.id);
+  EXPECT_FALSE(VerifyTOTP(mfa.secret, first, mfa.last_step, enrol_at).second);
+
+  // The next step's code signs in once.
+  clock_.Advance(absl::Seconds(30));
+  const std::string next = TOTPCode(secret, TOTPStep(clock_.Now()));
+  const auto [next_step, next_ok] = VerifyTOTP(mfa.secret, next, mfa.last_step, clock_.Now());
+  ASSERT_TRUE(next_ok);
+  EXPECT_TRUE(store::UseMFAStep(store(), ann.id, next_step));
+  EXPECT_FALSE(store::UseMFAStep(store(), ann.id, next_step));  // a racing second request
+  mfa = store::MFAOf(store(), ann.id);
+  EXPECT_FALSE(VerifyTOTP(mfa.secret, next, mfa.last_step, clock_.Now()).second);
+
+  // A recovery code, typed in capitals without its hyphen, works once.
+  std::string typed = codes[4].code;
+  typed.erase(4, 1);
+  for (char& c : typed) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(store::UseRecoveryCode(store(), ann.id, RecoveryHash(typed)));
+  EXPECT_FALSE(store::UseRecoveryCode(store(), ann.id, RecoveryHash(codes[4].code)));
+  EXPECT_EQ(store::MFAOf(store(), ann.id).recovery_left, 9);
+}
+
+}  // namespace
+}  // namespace ks::auth

@@ -1,0 +1,272 @@
+#include "files/ask/gate.h"
+
+#include <string>
+#include <vector>
+
+#include "absl/strings/str_format.h"
+#include "files/ask/gate_internal.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace ks::files::ask {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+constexpr char kNotDatasetFmt[] =
+    "Query references '%s', which is not an ingested dataset. Queries may only read tables "
+    "created by ingesting your data.";
+
+std::string NotDatasetText(std::string_view name) {
+  return absl::StrFormat(kNotDatasetFmt, name);
+}
+
+std::string ReadsOutsideText(std::string_view name) {
+  return absl::StrFormat(
+      "Query uses '%s', which reads outside your data. Only read-only queries over ingested "
+      "datasets are permitted.",
+      name);
+}
+
+std::string WriteWordText(std::string_view word) {
+  return absl::StrFormat(
+      "Query contains a disallowed operation: %s. Only read-only SELECT queries are permitted.",
+      word);
+}
+
+std::string FirstWordText(std::string_view word) {
+  return absl::StrFormat(
+      "Only SELECT queries are allowed; generated statement starts with '%s'.", word);
+}
+
+std::string SwallowText(std::string_view rest) {
+  return absl::StrFormat(
+      "The generated query has a comment that swallowed part of it: everything after '--' on "
+      "that line was ignored, including '%s'. The query would have run and returned a "
+      "plausible but wrong answer, so it was rejected instead.",
+      rest);
+}
+
+// Refusal text, or "" when accepted.
+std::string Outcome(const Verdict& v) { return v.ok() ? "" : v.refusal->Msg(); }
+
+struct Case {
+  std::string query;
+  std::string refusal;  // "" means accepted
+};
+
+TEST(ValidatePython, TextStage) {
+  const Case cases[] = {
+      {"", "No SQL statement was found in the model's response."},
+      {" \n\t ", "No SQL statement was found in the model's response."},
+      {"-- only a note", FirstWordText("--")},
+      {";", FirstWordText("")},
+      {"/* c */ SELECT 1", FirstWordText("/*")},
+      {"(SELECT 1)", FirstWordText("(SELECT")},
+      {"SELECT 1; DROP TABLE x",
+       "Multiple SQL statements were generated; only a single SELECT is allowed."},
+      {"SELECT 1;;", "Multiple SQL statements were generated; only a single SELECT is allowed."},
+      {"DELETE FROM ds_1_a", FirstWordText("DELETE")},
+      {"select a from ds_1_a", ""},
+      {"SELECT a FROM ds_1_a -- the amounts", ""},
+      {"SELECT a FROM ds_1_a WHERE n = 'x -- and y'", ""},
+      {"SELECT a FROM ds_1_a -- and b > 2", SwallowText("and b > 2")},
+      {"SELECT a FROM ds_1_a --order  by a", SwallowText("order  by a")},
+      {"SELECT a\nFROM ds_1_a -- WHERE b = 1\nLIMIT 5", SwallowText("WHERE b = 1")},
+      {"SELECT a FROM ds_1_a -- " + std::string(70, 'x') + " and z",
+       SwallowText(std::string(60, 'x'))},
+      {"SELECT a FROM ds_1_a -- sandbox", ""},
+      {"SELECT update FROM ds_1_a", WriteWordText("UPDATE")},
+      {"SELECT a FROM ds_1_a /* set */", WriteWordText("SET")},
+      {"SELECT a FROM ds_1_a -- load", WriteWordText("LOAD")},
+      {"SELECT call FROM ds_1_a", WriteWordText("CALL")},
+      {"SELECT a FROM ds_1_a; COPY ds_1_a TO 'x'",
+       "Multiple SQL statements were generated; only a single SELECT is allowed."},
+      {"SELECT 'update', \"copy\" FROM ds_1_a", ""},
+      {"SELECT created_at FROM ds_1_a LIMIT 1 OFFSET 2", ""},
+      {"SELECT * FROM read_csv('/etc/passwd')", NotDatasetText("read_csv")},
+      {"SELECT * FROM customers", NotDatasetText("customers")},
+      {"SELECT * FROM \"ds_1_a\"", ""},
+      {"SELECT * FROM main.ds_1_a", NotDatasetText("main")},
+      {"SELECT * FROM [ds_1_a]", NotDatasetText("[ds_1_a]")},
+      {"SELECT * FROM `ds_1_a`", NotDatasetText("`ds_1_a`")},
+      {"WITH t AS (SELECT * FROM ds_1_a) SELECT * FROM t", ""},
+      {"WITH t AS (SELECT 1), u AS (SELECT 2) SELECT * FROM u", ""},
+      {"SELECT EXTRACT(YEAR FROM a_date) FROM ds_1_a", ""},
+      {"SELECT * FROM ds_1_a LEFT JOIN other ON true", ""},  // left to the tree stage
+      {"SELECT * FROM ds_1_a JOIN other ON true", NotDatasetText("other")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(ValidatePython(c.query)), c.refusal) << c.query;
+}
+
+TEST(ValidatePython, CleanedText) {
+  EXPECT_EQ(ValidatePython("  select  A  from ds_1_a ;\n").cleaned, "select  A  from ds_1_a ");
+  EXPECT_EQ(ValidatePython("\u3000SELECT 1;").cleaned, "SELECT 1");
+}
+
+TEST(CteNames, FindsNamesAfterWithAndCommas) {
+  EXPECT_THAT(CteNames("WITH A AS (SELECT 1), \"B\" AS (SELECT 2) SELECT 1"),
+              UnorderedElementsAre("a", "b"));
+  EXPECT_THAT(CteNames("SELECT x, y AS (z) FROM t"), UnorderedElementsAre("y"));
+  EXPECT_THAT(CteNames("with recursive r AS (SELECT 1) SELECT 1"), UnorderedElementsAre("r"));
+  EXPECT_THAT(CteNames("WITH RECURSIVEr AS (SELECT 1) SELECT 1"), UnorderedElementsAre("recursiver"));
+  EXPECT_THAT(CteNames("WITH t(a) AS (SELECT 1) SELECT 1"), IsEmpty());
+  EXPECT_THAT(CteNames("SELECT 1 FROMWITH x AS (SELECT 1)"), IsEmpty());
+}
+
+TEST(TableTargets, ReadsNamesAfterTargetWords) {
+  EXPECT_THAT(TableTargets("SELECT * FROM a, b JOIN c ON x PIVOT d"),
+              ElementsAre("a", "c", "d"));
+  EXPECT_THAT(TableTargets("SELECT SUBSTRING(x FROM 2) FROM \"q\"\"t\""), ElementsAre("q\"\"t"));
+  EXPECT_THAT(TableTargets("SELECT * FROM (SELECT 1)"), IsEmpty());
+  EXPECT_THAT(TableTargets(""), IsEmpty());
+}
+
+// --- Parse-tree stage and the whole gate -------------------------------------------------
+
+TEST(ValidateSelectOnly, WholeGate) {
+  const Case cases[] = {
+      {"SELECT region, SUM(amount) FROM ds_1_sales GROUP BY region", ""},
+      {"SELECT * FROM ds_1_sales s LEFT JOIN customers c ON s.id = c.id",
+       NotDatasetText("customers")},
+      {"SELECT * FROM ds_1_sales s LEFT JOIN main.ds_2_b c ON true", NotDatasetText("main.ds_2_b")},
+      {"SELECT * FROM ds_1_a, read_parquet('x.parquet')",
+       "Query reads from 'read_parquet', which is not an ingested dataset. Queries may only read "
+       "tables created by ingesting your data."},
+      {"SELECT * FROM ds_1_a, glob('*')",
+       "Query reads from 'glob', which is not an ingested dataset. Queries may only read "
+       "tables created by ingesting your data."},
+      {"SELECT * FROM ds_1_a, range(3)",
+       "Query reads from 'range', which is not an ingested dataset. Queries may only read "
+       "tables created by ingesting your data."},
+      {"SELECT * FROM ds_1_a, unnest([1, 2])", ""},
+      {"SELECT Read_Text('/etc/passwd') FROM ds_1_a", ReadsOutsideText("read_text")},
+      {"SELECT main.\"read_blob\"('/etc/passwd') FROM ds_1_a", ReadsOutsideText("read_blob")},
+      {"SELECT a FROM ds_1_a WHERE b = getenv('HOME')", ReadsOutsideText("getenv")},
+      {"SELECT a FROM ds_1_a x JOIN ds_1_b y ON query_table('t') IS NOT NULL",
+       ReadsOutsideText("query_table")},
+      {"SELECT error('boom') FROM ds_1_a", ReadsOutsideText("error")},
+      {"SELECT current_setting('threads') FROM ds_1_a", ReadsOutsideText("current_setting")},
+      {"SELECT * FROM ds_1_a x, '/etc/passwd' y", NotDatasetText("/etc/passwd")},
+      {"SELECT * FROM ds_1_a x, \"data.csv\" y", NotDatasetText("data.csv")},
+      {"SELECT * FROM (DESCRIBE ds_1_a)",
+       "Queries may only read the rows of ingested datasets, not describe or summarise tables."},
+      {"SELECT * FROM (SUMMARIZE ds_1_a)",
+       "Queries may only read the rows of ingested datasets, not describe or summarise tables."},
+      {"WITH RECURSIVE r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r WHERE n < 3) "
+       "SELECT * FROM r",
+       ""},
+      {"WITH a AS (SELECT * FROM ds_1_x), b AS (SELECT * FROM a) SELECT * FROM b JOIN a ON true",
+       ""},
+      {"SELECT * FROM ds_1_a WHERE", "The query could not be read: syntax error at end of input"},
+      {"SELECT 'abc", "The query could not be read: unterminated quoted string at or near \"'abc\""},
+      {"SELECT * FROM ds_1_a PIVOT (sum(v) FOR k IN ('a', 'b'))", ""},
+      {"SELECT * FROM (PIVOT ds_1_a ON k USING sum(v))", ""},
+      {"SELECT * FROM (PIVOT other ON k USING sum(v))", NotDatasetText("other")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Outcome(ValidateSelectOnly(c.query)), c.refusal) << c.query;
+}
+
+TEST(CheckTree, RecursiveCteMayReadItself) {
+  const nlohmann::json tree = nlohmann::json::parse(R"({"node": {"type": "SELECT_NODE",
+    "cte_map": {"map": [{"key": "R", "value": {"query": {"node": {"type": "RECURSIVE_CTE_NODE",
+      "left": {"type": "BASE_TABLE", "table_name": "r", "schema_name": "", "catalog_name": ""}}}}}]},
+    "from_table": {"type": "BASE_TABLE", "table_name": "R", "schema_name": "", "catalog_name": ""}}})");
+  EXPECT_FALSE(CheckTree(tree, {}).has_value());
+}
+
+TEST(CheckTree, LaterCteOnlySeesEarlierOnes) {
+  const nlohmann::json tree = nlohmann::json::parse(R"({"node": {"type": "SELECT_NODE",
+    "cte_map": {"map": [
+      {"key": "a", "value": {"query": {"node": {"type": "SELECT_NODE",
+        "from_table": {"type": "BASE_TABLE", "table_name": "b", "schema_name": "", "catalog_name": ""}}}}},
+      {"key": "b", "value": {"query": {"node": {"type": "SELECT_NODE"}}}}]}}})");
+  auto r = CheckTree(tree, {});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->Msg(), NotDatasetText("b"));
+}
+
+TEST(DeniedFunction, PrefixesAndCase) {
+  for (std::string_view name : {"read_csv", "READ_JSON_AUTO", "glob", "query_table", "pragma_x",
+                                "duckdb_settings", "sniff_csv", "parquet_scan", "iceberg_scan",
+                                "delta_scan", "sqlite_scan", "postgres_scan", "mysql_query",
+                                "httpfs", "getenv", "current_setting", "load_aws_credentials",
+                                "install_x", "which_secret", "sql_auto_complete",
+                                "json_execute_serialized_sql", "arrow_scan", "seq_scan", "Error"}) {
+    EXPECT_TRUE(DeniedFunction(name)) << name;
+  }
+  for (std::string_view name : {"sum", "errors", "lower", "regexp_matches", "unnest"}) {
+    EXPECT_FALSE(DeniedFunction(name)) << name;
+  }
+}
+
+// --- Strict token check (the parser instance unavailable) --------------------------------
+
+TEST(CheckTokensStrict, DecidesWithoutTheParser) {
+  const ParserState unavailable{nullptr, "cannot open"};
+  const Case cases[] = {
+      {"SELECT * FROM ds_1_a, ds_2_b", ""},
+      {"SELECT * FROM ds_1_a, other", NotDatasetText("other")},
+      {"SELECT * FROM 'data.csv'", NotDatasetText("'data.csv'")},
+      {"SELECT SUBSTRING(x FROM 2) FROM ds_1_a", ""},
+      {"SELECT * FROM ds_1_a;;", ""},
+      {"SELECT * FROM ds_1_a; SELECT 2",
+       "Multiple SQL statements were generated; only a single SELECT is allowed."},
+      {"SELECT * FROM ds_1_a LEFT JOIN other ON true", NotDatasetText("other")},
+      {"SELECT * FROM main.ds_1_a", NotDatasetText("main")},
+      {"SELECT * FROM read_csv('x')", ReadsOutsideText("read_csv")},
+      {"SELECT * FROM ds_1_a, range(3)", NotDatasetText("range")},
+      {"SELECT * FROM ds_1_a, unnest([1])", ""},
+      {"SELECT * FROM LATERAL ds_1_a", ""},
+      {"SELECT \"READ_csv\"('x') FROM ds_1_a", ReadsOutsideText("READ_csv")},
+      {"SELECT * FROM (DESCRIBE ds_1_a)",
+       "Queries may only read the rows of ingested datasets, not describe or summarise tables."},
+      {"WITH t AS (SELECT * FROM ds_1_a) SELECT * FROM t", ""},
+      {"SELECT * FROM ds_1_a WHERE x IN (SELECT y FROM other)", NotDatasetText("other")},
+      {"SELECT a, b FROM ds_1_a WHERE a IN (1, 2) ORDER BY a, b", ""},
+      {"SELECT 'unterminated", "Only a single read-only SELECT statement is allowed."},
+      {"SELECT 1 /* /* nested */", "Only a single read-only SELECT statement is allowed."},
+      {"SELECT $tag$ x $tag$ FROM ds_1_a", ""},
+      {"SELECT E'\\'' FROM ds_1_a", ""},
+  };
+  for (const Case& c : cases) {
+    const Refusal r = ValidateDuckDB(c.query, unavailable);
+    EXPECT_EQ(r ? r->Msg() : "", c.refusal) << c.query;
+  }
+}
+
+TEST(DuckTokenize, Kinds) {
+  const DuckTokens t = DuckTokenize("SELECT \"a\"\"b\", E'x\\'y', $1, 1.5e3, U&\"q\" -- c\n/* a /* b */ */;");
+  ASSERT_FALSE(t.error.has_value());
+  std::vector<std::string> vs;
+  for (const DuckTok& tok : t.toks) vs.push_back(tok.v);
+  EXPECT_THAT(vs, ElementsAre("SELECT", "a\"b", ",", "E'x\\'y'", ",", "$1", ",", "1.5e3", ",",
+                              "q", ";"));
+  EXPECT_EQ(DuckTokenize("\"open").error, "unterminated quoted identifier");
+  EXPECT_EQ(DuckTokenize("$a$ body").error, "unterminated dollar-quoted string");
+  EXPECT_EQ(DuckTokenize("/* x").error, "unterminated comment");
+  EXPECT_EQ(DuckTokenize("x'").error, "unterminated string");
+}
+
+}  // namespace
+}  // namespace ks::files::ask
+
+namespace ks::files::ask {
+namespace {
+
+// DuckDB admits up to 1000 levels of nesting; the tree walks must get through
+// them on an ordinary stack.
+TEST(ValidateSelectOnly, DeeplyNestedSubqueries) {
+  std::string query = "SELECT * FROM ";
+  constexpr int kDepth = 450;
+  for (int level = 0; level < kDepth; ++level) query += "(SELECT * FROM ";
+  query += "ds_1_a";
+  for (int level = 0; level < kDepth; ++level) query += ")";
+  const Verdict v = ValidateSelectOnlyTables(query, {"ds_1_a"});
+  EXPECT_TRUE(v.ok()) << v.refusal->Msg();
+}
+
+}  // namespace
+}  // namespace ks::files::ask

@@ -1,0 +1,214 @@
+#include "files/readers/parquet/parquet.h"
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <functional>
+#include <string>
+
+#include "base/files.h"
+#include "files/duck/duck.h"
+#include "files/readers/errors.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "support/temp_dir.h"
+
+namespace ks::files::readers::parquet {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+// Writes the result of `select` as a Parquet file and returns its bytes.
+std::string ParquetOf(const std::string& select) {
+  ks::testing::TempDir dir;
+  const std::string path = (dir / "t.parquet").string();
+  duck::Database db("");
+  duck::Connection conn(db);
+  duck::Exec(conn.get(), "COPY (" + select + ") TO '" + path + "' (FORMAT PARQUET)");
+  return ks::ReadFile(path);
+}
+
+using Table = std::vector<std::vector<std::string>>;
+
+Table Rows(const Read& read) {
+  Table out;
+  for (size_t i = 0; i < read.Rows.size(); ++i) {
+    out.emplace_back(read.Rows[i].begin(), read.Rows[i].end());
+  }
+  return out;
+}
+
+std::string NativeType(const Read& read, const std::string& name) {
+  const nlohmann::ordered_json* v = read.NativeTypes->Get(name);
+  return v == nullptr ? "" : v->get<std::string>();
+}
+
+struct Outcome {
+  std::string message;
+  std::string kind;
+};
+
+Outcome Fail(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const ParseError& e) {
+    return {e.what(), "parse"};
+  } catch (const FormatError& e) {
+    return {e.what(), "format"};
+  } catch (const std::exception& e) {
+    return {e.what(), "plain"};
+  }
+  return {"", "none"};
+}
+
+TEST(Parquet, ValueTextsOfEveryKind) {
+  const std::string data = ParquetOf(
+      "SELECT 42::BIGINT AS n, 123.45::DECIMAL(5,2) AS d, "
+      "INTERVAL '1 day 02:03:04.5' AS i, "
+      "TIMESTAMPTZ '2024-01-05 00:00:00+00' AS tz, "
+      "'00112233-4455-6677-8899-aabbccddeeff'::UUID AS u, "
+      "'\\x61\\x00\\xFF'::BLOB AS b, "
+      "{'b': 1, 'a': 'x'} AS s, [1, NULL, 3] AS l, MAP {'k': 1, 'j': 2} AS m, "
+      "DATE '2024-01-05' AS day, 3.0::DOUBLE AS f, NULL::VARCHAR AS missing, "
+      "true AS flag");
+  const Read read = readParquet(data);
+  EXPECT_TRUE(read.Sheet.empty());
+  EXPECT_THAT(Rows(read),
+              ElementsAre(ElementsAre("n", "d", "i", "tz", "u", "b", "s", "l",
+                                      "m", "day", "f", "missing", "flag"),
+                          ElementsAre("42", "123.45", "1 day, 2:03:04.500000",
+                                      "2024-01-05T00:00:00+00:00",
+                                      "00112233-4455-6677-8899-aabbccddeeff",
+                                      "b'a\\x00\\xff'", "{'b': 1, 'a': 'x'}",
+                                      "[1, None, 3]", "{'k': 1, 'j': 2}",
+                                      "2024-01-05", "3", "", "TRUE")));
+  ASSERT_TRUE(read.NativeTypes.has_value());
+  EXPECT_EQ(NativeType(read, "d"), "DECIMAL(5,2)");
+  EXPECT_EQ(NativeType(read, "tz"), "TIMESTAMP WITH TIME ZONE");
+  EXPECT_EQ(NativeType(read, "s"), "STRUCT(b INTEGER, a VARCHAR)");
+  EXPECT_EQ(NativeType(read, "l"), "INTEGER[]");
+  EXPECT_EQ(read.NativeTypes->Keys.size(), 13u);
+}
+
+TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
+  const Read read = readParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
+  EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));
+}
+
+TEST(Parquet, NotAParquetFile) {
+  Outcome got = Fail([] { readParquet("name,age\nx,1\n"); });
+  EXPECT_EQ(got.kind, "format");
+  EXPECT_THAT(got.message, StartsWith("This does not open as a Parquet file. ("));
+  EXPECT_EQ(got.message.back(), ')');
+}
+
+std::string Columns(int n) {
+  std::string select = "SELECT ";
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) select += ", ";
+    select += "1::TINYINT AS c" + std::to_string(i);
+  }
+  return select;
+}
+
+TEST(Parquet, LeafColumnLimit) {
+  // A struct of three fields counts three leaves.
+  const std::string at_limit = ParquetOf(
+      Columns(4093) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
+  EXPECT_EQ(readParquet(at_limit).Rows.size(), 2u);
+  const std::string over = ParquetOf(Columns(4094) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
+  Outcome got = Fail([&] { readParquet(over); });
+  EXPECT_EQ(got.kind, "parse");
+  EXPECT_EQ(got.message, kTooManyColumns);
+}
+
+TEST(Parquet, LongestValue) {
+  const std::string ok = ParquetOf("SELECT repeat('x', 1048576) AS v");
+  EXPECT_EQ(Rows(readParquet(ok))[1][0].size(), 1048576u);
+  const std::string too_long = ParquetOf("SELECT repeat('x', 1048577) AS v");
+  Outcome got = Fail([&] { readParquet(too_long); });
+  EXPECT_EQ(got.kind, "parse");
+  EXPECT_EQ(got.message, kValueTooLong);
+}
+
+TEST(Parquet, TextBudget) {
+  // 70 values of 1 MiB that compress to almost nothing exceed the 64 MiB
+  // text budget of a small file.
+  const std::string data =
+      ParquetOf("SELECT repeat('x', 1000000) AS v FROM range(70)");
+  ASSERT_LT(data.size(), 1u << 20);
+  Outcome got = Fail([&] { readParquet(data); });
+  EXPECT_EQ(got.kind, "parse");
+  EXPECT_EQ(got.message, kTooLarge);
+}
+
+TEST(Parquet, CellBudget) {
+  const std::string data = ParquetOf("SELECT 1::TINYINT AS a FROM range(4194305)");
+  Outcome got = Fail([&] { readParquet(data); });
+  EXPECT_EQ(got.kind, "parse");
+  EXPECT_EQ(got.message,
+            "This file is too large to read: it unfolds into more than 4,194,304 "
+            "cells (rows \u00d7 columns). Remove empty rows and columns, or split "
+            "it into smaller files.");
+}
+
+TEST(Parquet, ConcurrentReadsAllFinish) {
+  // More readers than may run at once: the later ones wait their turn.
+  const std::string data = ParquetOf("SELECT range AS n, 'x' || range AS s FROM range(1000)");
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int i = 0; i < 2 * kMaxConcurrentReads + 1; ++i) {
+    threads.emplace_back([&] {
+      if (readParquet(data).Rows.size() == 1001) ++ok;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(ok.load(), 2 * kMaxConcurrentReads + 1);
+}
+
+TEST(Parquet, MemoryLimits) {
+  const int64_t big_machine = int64_t{64} << 30;
+  MemoryLimits small = ParquetMemoryLimits(67108864, big_machine);
+  EXPECT_EQ(small.read_mb, 384);
+  EXPECT_EQ(small.estimate_mb, 160);
+  MemoryLimits ten_mib = ParquetMemoryLimits(167772160, big_machine);
+  EXPECT_EQ(ten_mib.read_mb, 576);
+  EXPECT_EQ(ten_mib.estimate_mb, 208);
+  // A huge upload on a 4 GiB machine is held to a quarter of it.
+  MemoryLimits capped = ParquetMemoryLimits(int64_t{16} << 30, int64_t{4} << 30);
+  EXPECT_EQ(capped.read_mb, 1024);
+  EXPECT_EQ(capped.estimate_mb, 1024);
+  MemoryLimits tiny = ParquetMemoryLimits(67108864, int64_t{512} << 20);
+  EXPECT_EQ(tiny.read_mb, 256);
+}
+
+TEST(Parquet, TempFolder) {
+  ks::testing::TempDir dir;
+  const fs::path folder = dir / "it's data" / "tmp";
+  UseTempDir(folder.string());
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  ks::WriteFileAtomic(folder / "tmp3k_x9q0a.parquet", "old");
+  ks::WriteFileAtomic(folder / "notes.parquet", "keep");
+  UseTempDir(folder.string());
+  EXPECT_FALSE(fs::exists(folder / "tmp3k_x9q0a.parquet"));
+  EXPECT_TRUE(fs::exists(folder / "notes.parquet"));
+  // Reads work from a folder whose path holds an apostrophe, and leave no
+  // copy behind.
+  const std::string data = ParquetOf("SELECT 1 AS a");
+  EXPECT_EQ(Rows(readParquet(data)).size(), 2u);
+  Fail([] { readParquet("junk"); });
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  // With the folder gone, copies go to the system's temporary folder.
+  fs::remove_all(dir / "it's data");
+  EXPECT_EQ(Rows(readParquet(data)).size(), 2u);
+  // A folder that cannot be made fails.
+  fs::create_directories(folder);
+  ks::WriteFileAtomic(folder / "file", "x");
+  Outcome bad = Fail([&] { UseTempDir((folder / "file" / "sub").string()); });
+  EXPECT_EQ(bad.kind, "plain");
+}
+
+}  // namespace
+}  // namespace ks::files::readers::parquet

@@ -1,0 +1,62 @@
+#include "syslogfwd/test_message.h"
+
+#include <gtest/gtest.h>
+
+#include "nlohmann/json.hpp"
+#include "support/temp_dir.h"
+#include "syslogfwd/collector.h"
+
+namespace ks::syslogfwd {
+namespace {
+
+using testing::Collector;
+
+TEST(TestMessage, NoCollector) {
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{});
+  EXPECT_EQ(out.error, "no collector: set KS_SYSLOG_ADDR");
+  EXPECT_EQ(out.result.Transport, "tls");
+}
+
+TEST(TestMessage, ConfigurationErrorsComeBackAsTheyAre) {
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = "x:1", .Transport = "TLS"});
+  EXPECT_EQ(out.error, "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp");
+}
+
+TEST(TestMessage, OverTlsReportsVersionAndPeer) {
+  ks::testing::TempDir tmp;
+  const std::string cert = (tmp / "c.pem").string();
+  const std::string key = (tmp / "k.pem").string();
+  testing::MakeSelfSigned(cert, key);
+  Collector collector(Collector::Mode::kTls, cert, key);
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = collector.addr(), .CAFile = cert});
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_EQ(out.result.Remote, collector.addr());
+  EXPECT_EQ(out.result.TLSVersion, "TLS 1.3");
+  EXPECT_EQ(out.result.Peer, "CN=127.0.0.1");
+  const auto got = collector.Wait(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].starts_with("<133>1 "));
+  EXPECT_TRUE(got[0].ends_with(" test - {\"msg\":\"hello\",\"test\":true}")) << got[0];
+  EXPECT_FALSE(out.result.ToJson().contains("note"));
+}
+
+TEST(TestMessage, ConnectionRefused) {
+  const TestOutcome out =
+      syslogfwd::Test(Context(), "x", Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "tcp"});
+  EXPECT_NE(out.error.find("refused"), std::string::npos) << out.error;
+}
+
+TEST(TestMessage, Udp) {
+  Collector collector(Collector::Mode::kUdp);
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = collector.addr(), .Transport = "udp"});
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_EQ(out.result.Note, "udp");
+  EXPECT_EQ(collector.Wait(1).size(), 1u);
+  // Nothing listens: the loopback host reports the refusal at once.
+  const TestOutcome refused = syslogfwd::Test(
+      Context(), "x", Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "udp"});
+  EXPECT_NE(refused.error.find("refused"), std::string::npos) << refused.error;
+}
+
+}  // namespace
+}  // namespace ks::syslogfwd

@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes through every stage of the read-only gate and checks
+// the invariants that hold for any input.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/ask/gate.h"
+#include "files/ask/gate_internal.h"
+#include "files/ask/lexer.h"
+#include "files/ask/pycompat.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 4096;  // the parser's cost grows fast with size
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace ks::files::ask;
+  if (size > kMaxInput) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  // The lexer covers every byte with non-empty tokens, in order.
+  std::string joined;
+  for (const SqlTok& tok : SqlTokenize(text)) {
+    Check(!tok.V.empty());
+    joined.append(tok.V);
+  }
+  Check(joined == text);
+  for (const SqlStatement& st : SqlparseParse(text)) Check(!st.tokens.empty());
+
+  PyUpper(text);
+  PySplitlines(text);
+  PyReprText(text);
+  PyInt(text);
+  DuckTokenize(text);
+  CheckTokensStrict(text);
+  CteNames(text);
+
+  const Verdict v = ValidateSelectOnlyTables(text, {"ds_1_sales", "ds_2_customers"});
+  if (v.ok()) {
+    // Whatever passes is one SELECT or WITH statement over allowed tables.
+    const std::string first = PyUpper(v.cleaned.substr(0, 6));
+    Check(first.rfind("SELECT", 0) == 0 || first.rfind("WITH", 0) == 0);
+    Check(!ReferencedTables(v.cleaned).refusal.has_value());
+  } else {
+    Check(v.cleaned.empty());
+    Check(!v.refusal->Msg().empty());
+  }
+  return 0;
+}
