@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "files/readers/chardet/decode.h"
+#include "files/readers/chardet/detect/detect.h"
 #include "files/readers/errors.h"
 #include "files/readers/parallel.h"
 
@@ -64,17 +65,25 @@ bool ValidUtf8(std::string_view data) {
 // under another code page would only produce mistranslated text.
 [[noreturn]] void NotDecodable(std::string_view name) {
   throw ParseError("The file's text looks like " + std::string(name) +
-                   ", but it does not decode cleanly in that encoding. Save the file as UTF-8 and upload it again.");
+                   ", but parts of it are not valid in that encoding. Save the file again as UTF-8 and upload it.");
 }
 
 }  // namespace
 
 EncodingDetector DefaultEncodingDetector() {
-  return EncodingDetector{nullptr, [](std::string_view data, std::string_view encoding) -> std::optional<std::string> {
-                            ks::chardet::Decoded decoded = ks::chardet::Decode(data, encoding);
-                            if (!decoded.ok()) return std::nullopt;
-                            return std::move(decoded.text);
-                          }};
+  return EncodingDetector{
+      [](std::string_view head) -> DetectedEncoding {
+        // The registry name is the encoding the stages decided on; the
+        // display name may stand for a narrower codec.
+        std::string registry_name = ks::chardet::RunPipeline(head);
+        if (registry_name.empty()) return {};
+        return {std::string(ks::chardet::DisplayName(registry_name)), registry_name};
+      },
+      [](std::string_view data, std::string_view encoding) -> std::optional<std::string> {
+        ks::chardet::Decoded decoded = ks::chardet::Decode(data, encoding);
+        if (!decoded.ok()) return std::nullopt;
+        return std::move(decoded.text);
+      }};
 }
 
 void SetEncodingDetector(EncodingDetector detector) {
@@ -103,7 +112,7 @@ EncodingGuess DetectEncoding(std::string_view data) {
   EncodingDetector detector = CurrentDetector();
   if (detector.Detect && detector.Decode) {
     DetectedEncoding found = detector.Detect(data.substr(0, kDetectorSampleBytes));
-    if (!found.display.empty()) return {found.display, true, found.codec};
+    if (!found.display.empty()) return {found.display, true, found.codec.empty() ? found.display : found.codec};
   }
   return {"windows-1252", false, ""};
 }
@@ -112,22 +121,25 @@ DecodedText DecodeText(std::string data) {
   DecodedText out;
   out.encoding = DetectEncoding(data);
   const std::string& name = out.encoding.name;
-  if (name == "utf-8") {
+  // Our own checks (no codec named) found UTF-8 across the whole file.
+  const bool checked_here = out.encoding.codec.empty();
+  if (checked_here && name == "utf-8") {
     out.text = std::move(data);
     return out;
   }
-  if (name == "utf-8-sig") {
+  if (checked_here && name == "utf-8-sig") {
     data.erase(0, kUtf8Bom.size());
     if (!ValidUtf8(data)) NotDecodable("UTF-8");
     out.text = std::move(data);
     return out;
   }
   if (out.encoding.confident) {
+    // The detector saw only the start of the file: the whole must decode, and
+    // with the codec of the encoding detected, never a narrower one that its
+    // reported name may stand for.
     EncodingDetector detector = CurrentDetector();
-    // Decode with the codec of the encoding detected, never a narrower one
-    // that its reported name may stand for.
-    const std::string& codec = out.encoding.codec.empty() ? name : out.encoding.codec;
-    std::optional<std::string> decoded = detector.Decode ? detector.Decode(data, codec) : std::nullopt;
+    std::optional<std::string> decoded =
+        detector.Decode ? detector.Decode(data, out.encoding.codec) : std::nullopt;
     if (!decoded) NotDecodable(name);
     out.text = std::move(*decoded);
     return out;

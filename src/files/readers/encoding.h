@@ -3,16 +3,16 @@
 // The encoding step of delimited text: which character encoding a file is
 // in, and its text decoded to UTF-8. A UTF-8 byte-order mark gives
 // "utf-8-sig" and valid UTF-8 gives "utf-8"; anything else goes to the
-// statistical encoding detector when one is linked in (SetEncodingDetector),
-// and otherwise, or when the detector cannot place the file, reads as
-// "windows-1252" with replacement characters, not confident.
+// staged encoding detector (its first 200,000 bytes), and when the detector
+// cannot place the file it reads as "windows-1252" with replacement
+// characters, not confident.
 //
 // An encoding that is detected (a byte-order mark, or a name the detector
 // gives) is always decoded with that very codec. When the file does not decode
 // in it, DecodeText reports a ParseError instead of loading mistranslated text
 // under a guess.
 //
-// Thread-safe; SetEncodingDetector is meant to be called once at start-up.
+// Thread-safe. SetEncodingDetector replaces the detector (for tests).
 #pragma once
 
 #include <functional>
@@ -32,8 +32,8 @@ struct DetectedEncoding {
 
 // The detector's seam. Detect looks at the first bytes of a file; Decode
 // decodes a whole file strictly in a named encoding (nullopt: the bytes are
-// not valid in it). Decode defaults to the codecs of the encoding library;
-// Detect is empty until the detector is linked in.
+// not valid in it). Both default to the encoding library (its staged
+// detector and its codecs); tests may put others in their place.
 struct EncodingDetector {
   std::function<DetectedEncoding(std::string_view head)> Detect;
   std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> Decode;
@@ -46,7 +46,7 @@ EncodingDetector DefaultEncodingDetector();
 struct EncodingGuess {
   std::string name;   // as reported in Parsed::Encoding
   bool confident = false;
-  std::string codec;  // the codec that decodes it; empty: by name
+  std::string codec;  // the detector's codec; empty when our own checks decided
 };
 
 // The encoding of a file: "utf-8-sig", "utf-8", a detector's name, or

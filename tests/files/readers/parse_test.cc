@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/readers/encoding.h"
 #include "files/readers/errors.h"
 
 namespace ks::files::readers {
@@ -108,7 +109,12 @@ TEST(Parse, HeaderAfterTitleLines) {
 }
 
 TEST(Parse, Encodings) {
+  // A detector that cannot place the file: the Windows-1252 fallback.
+  EncodingDetector undecided = DefaultEncodingDetector();
+  undecided.Detect = [](std::string_view) { return DetectedEncoding{}; };
+  SetEncodingDetector(undecided);
   core::Parsed latin = ParseFixture("windows1252.csv");
+  SetEncodingDetector(DefaultEncodingDetector());
   EXPECT_EQ(latin.Encoding, "windows-1252 (best-effort guess)");
   EXPECT_EQ(latin.Rows.Get(0, "name"), "Jos\u00e9");
   EXPECT_EQ(latin.Rows.Get(0, "city"), "M\u00fcnchen");
@@ -122,8 +128,8 @@ TEST(Parse, Encodings) {
   // A byte-order mark in front of bytes that are not UTF-8 is refused, not
   // loaded as mistranslated text.
   EXPECT_EQ(ParseErrorOf("\xEF\xBB\xBFid\nJos\xE9\n", "x.csv"),
-            "The file's text looks like UTF-8, but it does not decode cleanly in that encoding. Save the file as "
-            "UTF-8 and upload it again.");
+            "The file's text looks like UTF-8, but parts of it are not valid in that encoding. Save the file again "
+            "as UTF-8 and upload it.");
 }
 
 TEST(Parse, MissingWordsAndDuplicates) {
