@@ -26,6 +26,8 @@ constexpr size_t kMaxTokenBytes = 42;
 constexpr double kKeyColumnFill = 0.9;
 constexpr double kIdBonus = 0.25;
 constexpr size_t kMaxThreads = 8;
+// Tables smaller than this are worked on the caller's thread alone.
+constexpr size_t kSmallTable = 16384;
 
 constexpr std::string_view kBooleanWords[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
 constexpr std::string_view kMissingWords[] = {
@@ -192,7 +194,7 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
   positions.reserve(columns.size());
   for (const std::string& name : columns) positions.push_back(rows.Col(name));
   std::vector<std::optional<core::OMap>> found(columns.size());
-  ParallelFor(columns.size(), kMaxThreads, [&](size_t c) {
+  ParallelFor(columns.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t c) {
     int col = positions[c];
     if (col < 0) return;
     std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
@@ -370,7 +372,7 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
     size_t distinct = 0;
   };
   std::vector<ColumnFigures> figures(cols.size());
-  ParallelFor(cols.size(), kMaxThreads, [&](size_t k) {
+  ParallelFor(cols.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t k) {
     absl::flat_hash_set<absl::string_view> distinct;
     for (core::CellTable::ConstRow row : rows.Data) {
       std::string_view cell = TrimSpace(CellOf(row, cols[k]));

@@ -157,7 +157,7 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
   // cells and keeps rewritten texts in an arena of its own.
   std::vector<std::optional<core::ColumnDecimals>> decided(rows.Cols.size());
   std::vector<std::shared_ptr<core::TextArena>> arenas(rows.Cols.size());
-  ParallelFor(rows.Cols.size(), kMaxThreads, [&](size_t col) {
+  ParallelFor(rows.Cols.size(), rows.Len() < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
     const std::string& name = rows.Cols[col];
     if (native_types) {
       const nlohmann::ordered_json* declared = native_types->Get(name);
