@@ -3,8 +3,10 @@
 // number and date readers.
 //
 // BM_ParseCsv/<MB> reports: MB/s of Parse, peak_rss_mb (the process's resident
-// high-water mark during the parse, reset before it), duckdb_s (seconds DuckDB
-// takes to load the file into a table) and ratio (our seconds / DuckDB's).
+// high-water mark during the parse, reset before it; it includes the generated
+// text and the copy handed to Parse), parse_extra_mb (the peak above what the
+// process held just before the parse), duckdb_s (seconds DuckDB takes to load
+// the file into a table) and ratio (our seconds / DuckDB's).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,11 +51,11 @@ std::string GenerateCsv(size_t bytes) {
   return out;
 }
 
-long PeakRssKb() {
+long StatusKb(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       long kb = 0;
       status >> kb;
       return kb;
@@ -62,6 +64,8 @@ long PeakRssKb() {
   }
   return 0;
 }
+
+long PeakRssKb() { return StatusKb("VmHWM:"); }
 
 void ResetPeakRss() {
   std::ofstream clear("/proc/self/clear_refs");
@@ -103,13 +107,16 @@ void BM_ParseCsv(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << csv;
   double ours = 0;
   long peak_kb = 0;
+  long extra_kb = 0;
   for (auto _ : state) {
     std::string copy = csv;
     ResetPeakRss();
+    const long before_kb = StatusKb("VmRSS:");
     auto start = std::chrono::steady_clock::now();
     auto parsed = Parse(std::move(copy), "bench.csv", "");
     auto end = std::chrono::steady_clock::now();
     peak_kb = std::max(peak_kb, PeakRssKb());
+    extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
     benchmark::DoNotOptimize(parsed.Rows.Len());
     double seconds = std::chrono::duration<double>(end - start).count();
     ours += seconds;
@@ -119,6 +126,9 @@ void BM_ParseCsv(benchmark::State& state) {
   double per_run = ours / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(csv.size()));
   state.counters["peak_rss_mb"] = static_cast<double>(peak_kb) / 1024.0;
+  // Above what the process held before the parse (the generated text and
+  // the copy handed to Parse, whose bytes it keeps as the cells' storage).
+  state.counters["parse_extra_mb"] = static_cast<double>(extra_kb) / 1024.0;
   state.counters["duckdb_s"] = duck;
   state.counters["ratio"] = duck > 0 ? per_run / duck : 0;
 }
