@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/files.h"
-#include "files/core/json_text.h"
+#include "base/json.h"
 #include "files/core/progress.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
       auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       std::fprintf(stderr, "%-8s %8.1f ms\n", "total", ms);
     }
-    std::printf("%s\n", ToJson(parsed, rows).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    std::printf("%s\n", ks::ToJson(ToJson(parsed, rows), {.escape_html = false, .indent = 2}).c_str());
     return 0;
   } catch (const ks::files::readers::ParseError& e) {
     std::fprintf(stderr, "the file could not be read: %s\n", e.what());
