@@ -1,0 +1,16 @@
+// File: files/readers/formats.h
+//
+// Plugs the workbook and Parquet readers, which live in libraries of their
+// own, into Parse, ListSheets and ReadRows. Call RegisterFileFormats once at
+// start-up (after parquet::UseTempDir); calling it again does nothing.
+// Thread-safe. Library ks_files_formats.
+//
+// Registered: "excel" (the XLSX reader, with its sheet list) and "parquet".
+// The legacy workbook reader plugs in here once its bridge is in the tree.
+#pragma once
+
+namespace ks::files::readers {
+
+void RegisterFileFormats();
+
+}  // namespace ks::files::readers
