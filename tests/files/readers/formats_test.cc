@@ -45,11 +45,10 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
   auto sheets = ListSheets(bytes, "book.xlsx");
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0]["name"], "Sales");
-  try {
-    Parse(bytes, "book.xlsx", "Missing");
-    FAIL() << "no error";
-  } catch (const ParseError&) {
-  }
+  // A sheet that is not there, and bytes that are no workbook, come back as
+  // ParseErrors for the user.
+  EXPECT_THROW(Parse(bytes, "book.xlsx", "Missing"), ParseError);
+  EXPECT_THROW(Parse("not a workbook", "book.xlsx", ""), ParseError);
 }
 
 TEST(RegisterFileFormats, ParquetReadsThroughParse) {

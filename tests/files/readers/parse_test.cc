@@ -150,7 +150,6 @@ TEST(Parse, Refusals) {
       {"", "a.csv", "The uploaded file is empty or contains no readable data."},
       {"\xEF\xBB\xBF", "a.csv", "No rows found in the file."},
       {"a,b\n\n \n", "a.csv", "No data rows found after the header -- nothing to ingest."},
-      {"x", "book.xlsx", "book.xlsx is not a format this reader handles."},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseErrorOf(c.data, c.file_name), c.want) << c.data;
 }
