@@ -1,7 +1,5 @@
 #include "files/readers/formats.h"
 
-#include <mutex>
-
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -9,25 +7,22 @@
 namespace ks::files::readers {
 
 void RegisterFileFormats() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterFormatReader(
-        "excel",
-        [](std::string_view data, std::string_view sheet) {
-          Read read;
-          read.Rows = xlsx::readXLSX(data, sheet);
-          return read;
-        },
-        [](std::string_view data) {
-          std::vector<nlohmann::ordered_json> sheets;
-          for (const xlsx::SheetListing& s : xlsx::listSheetsXLSX(data)) {
-            sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
-          }
-          return sheets;
-        });
-    RegisterFormatReader(
-        "parquet", [](std::string_view data, std::string_view) { return parquet::readParquet(data); }, nullptr);
-  });
+  RegisterFormatReader(
+      "excel",
+      [](std::string_view data, std::string_view sheet) {
+        Read read;
+        read.Rows = xlsx::readXLSX(data, sheet);
+        return read;
+      },
+      [](std::string_view data) {
+        std::vector<nlohmann::ordered_json> sheets;
+        for (const xlsx::SheetListing& s : xlsx::listSheetsXLSX(data)) {
+          sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
+        }
+        return sheets;
+      });
+  RegisterFormatReader(
+      "parquet", [](std::string_view data, std::string_view) { return parquet::readParquet(data); }, nullptr);
 }
 
 }  // namespace ks::files::readers

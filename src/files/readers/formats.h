@@ -1,9 +1,9 @@
 // File: files/readers/formats.h
 //
 // Plugs the workbook and Parquet readers, which live in libraries of their
-// own, into Parse, ListSheets and ReadRows. Call RegisterFileFormats once at
-// start-up (after parquet::UseTempDir); calling it again does nothing.
-// Thread-safe. Library ks_files_formats.
+// own, into Parse, ListSheets and ReadRows. Call RegisterFileFormats at
+// start-up (after parquet::UseTempDir); calling it again registers the same
+// readers again. Thread-safe. Library ks_files_formats.
 //
 // Registered: "excel" (the XLSX reader, with its sheet list) and "parquet".
 // The legacy workbook reader plugs in here once its bridge is in the tree.

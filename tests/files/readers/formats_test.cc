@@ -40,6 +40,7 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
   EXPECT_EQ(p.SourceFormat, "excel");
   EXPECT_EQ(p.Delimiter, "sheet");
   EXPECT_THAT(p.Rows.Cols, ElementsAre("Region", "Amount"));
+  ASSERT_EQ(p.Columns.size(), 2u);
   EXPECT_EQ(p.Rows.Get(1, "Amount"), "7.5");
   EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
   auto sheets = ListSheets(bytes, "book.xlsx");
@@ -72,6 +73,7 @@ TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   EXPECT_EQ(p.SourceFormat, "parquet");
   EXPECT_EQ(p.Delimiter, "columnar");
   EXPECT_THAT(p.Rows.Cols, ElementsAre("amount", "day", "label"));
+  ASSERT_EQ(p.Columns.size(), 3u);
   EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
   EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
   EXPECT_EQ(p.Columns[2].DuckDBType, "VARCHAR");
