@@ -11,7 +11,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
 #include "files/readers/xls/reader_error.h"
-#include "files/readers/xls/system_codecs.h"
+#include "files/readers/xls/codec_source.h"
 
 namespace ks::xls {
 namespace {
@@ -101,7 +101,7 @@ const std::vector<SingleByteSpec>& SingleByteSpecs() {
 // character, and the published points where mapping variants differ.
 ByteTable BuildByteTable(const SingleByteSpec& spec) {
   ByteTable table;
-  auto conv = SystemConverter::ForCodec(spec.name);
+  auto conv = CodecSource::ForCodec(spec.name);
   for (int b = 0; b < 256; ++b) {
     std::optional<char32_t> cp;
     if (conv) cp = conv->DecodeOne(std::string(1, static_cast<char>(b)));
@@ -172,7 +172,7 @@ bool InRanges(const std::vector<ByteRange>& ranges, int b) {
 
 CjkTable BuildCjkTable(const CjkSpec& spec) {
   CjkTable table;
-  auto conv = SystemConverter::ForCodec(spec.name);
+  auto conv = CodecSource::ForCodec(spec.name);
   for (int b = 0; b < 256; ++b) {
     if (InRanges(spec.leads, b)) {
       table.single[b] = kLead;

@@ -317,7 +317,10 @@ LocatedStream CompDoc::LocateStream(int32_t start, int64_t size,
   if (start < 0) {
     Raise(ErrorKind::kContainer, "_locate_stream: start_sid (%d) is -ve", start);
   }
-  const int64_t expected = size <= 0 ? 0 : (size + sec_size_ - 1) / sec_size_;
+  // Floor division, so a damaged negative size gives a negative expectation.
+  const int64_t numerator = size + sec_size_ - 1;
+  int64_t expected = numerator / sec_size_;
+  if (numerator % sec_size_ != 0 && numerator < 0) --expected;
   struct Run {
     int64_t start;
     int64_t sectors;

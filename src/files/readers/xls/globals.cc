@@ -221,6 +221,9 @@ void BookState::HandleSheethdr(Bytes data) {
     RaiseText(ErrorKind::kIndexOutOfRange, "list index out of range");
   }
   if (name != sheet_names[static_cast<size_t>(k)]) RaiseConsistency();
+  // A negative length would move the stream back over records already read
+  // (the BOUNDSHEET and SHEETHDR among them) and repeat them without end.
+  if (sheet_len < 0) RaiseConsistency();
   const int64_t after = pos;
   InitialiseFormatInfo();
   sheet_list.emplace_back();

@@ -2,6 +2,7 @@
 // stream and BOF records, and the sheet slots.
 #include <zip.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,13 @@ constexpr std::string_view kBofPrefix = "Unsupported format, or corrupt file: ";
 constexpr int kStreamGlobals = 0x0005;
 constexpr int kStreamWorksheet = 0x0010;
 constexpr int kStreamWorkspace = 0x0100;
+
+// Cell storage budget: a few small records can claim far-off cells (and
+// several sheet entries can point at the same records), so the rows and
+// cells stored for a workbook are capped by the file's size. A sound file
+// needs at least 12 bytes per cell record, which reaches at most 256 slots.
+constexpr int64_t kMinCellSlots = 4'194'304;
+constexpr int64_t kCellSlotsPerByte = 32;
 
 [[noreturn]] void RaiseBof(std::string detail) {
   RaiseText(ErrorKind::kWorkbook, std::string(kBofPrefix) + detail);
@@ -78,32 +86,37 @@ BookState::BookState(Bytes mem_in, int64_t base_in)
   InitialiseFormatInfo();
 }
 
-uint32_t BookState::Get2Bytes() {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos >= 0 && pos + 2 <= len) {
-    const uint16_t v = LoadU16(mem.data() + pos);
-    pos += 2;
-    return v;
+// Positions follow the reader's byte-range rule: a (damaged) negative
+// position counts back from the end of the stream's bytes.
+void BookState::SpendCellSlots(int64_t n) {
+  cell_slots_left -= n;
+  if (cell_slots_left < 0) {
+    RaiseText(ErrorKind::kWorkbook, "too many cells for a workbook of this size");
   }
-  if (pos < len) pos = len;
-  return kEndMarker;
+}
+
+uint32_t BookState::Get2Bytes() {
+  const Bytes b = ClampedSlice(mem, pos, pos + 2);
+  pos += static_cast<int64_t>(b.size());
+  if (b.size() < 2) return kEndMarker;
+  return LoadU16(b.data());
 }
 
 Record BookState::GetRecordParts() {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos < 0 || pos + 4 > len) RaiseShort(4);
+  const Bytes header = ClampedSlice(mem, pos, pos + 4);
+  NeedExactly(header, 4);
   Record rec;
-  rec.opcode = LoadU16(mem.data() + pos);
-  const uint16_t length = LoadU16(mem.data() + pos + 2);
+  rec.opcode = LoadU16(header.data());
+  const uint16_t length = LoadU16(header.data() + 2);
   rec.data = ClampedSlice(mem, pos + 4, pos + 4 + length);
   pos += 4 + length;
   return rec;
 }
 
 std::optional<Bytes> BookState::GetRecordPartsConditional(uint16_t opcode) {
-  const int64_t len = static_cast<int64_t>(mem.size());
-  if (pos < 0 || pos + 4 > len) RaiseShort(4);
-  if (LoadU16(mem.data() + pos) != opcode) return std::nullopt;
+  const Bytes header = ClampedSlice(mem, pos, pos + 4);
+  NeedExactly(header, 4);
+  if (LoadU16(header.data()) != opcode) return std::nullopt;
   return GetRecordParts().data;
 }
 
@@ -211,6 +224,8 @@ Book Open(std::string_view data) {
   }
 
   BookState book(stream.data(), stream.base);
+  book.cell_slots_left =
+      std::max(kMinCellSlots, kCellSlotsPerByte * static_cast<int64_t>(data.size()));
   const int version = book.GetBOF(kStreamGlobals);
   if (version == 0) RaiseText(ErrorKind::kWorkbook, "Can't determine file's BIFF version");
   book.biff_version = version;

@@ -92,6 +92,7 @@ void SheetReader::Store(int r, int c, Sheet::Stored cell) {
     if (c + 1 > max_cols_ || r + 1 > max_rows_) RaiseConsistency();
     if (c + 1 > ncols_) ncols_ = c + 1;
     if (r + 1 > nrows_) {
+      book_.SpendCellSlots(r + 1 - static_cast<int64_t>(rows.size()));
       row_width_.resize(static_cast<size_t>(r) + 1, ncols_);
       rows.resize(static_cast<size_t>(r) + 1);
       nrows_ = r + 1;
@@ -100,7 +101,10 @@ void SheetReader::Store(int r, int c, Sheet::Stored cell) {
     }
   }
   auto& cells = rows[static_cast<size_t>(r)];
-  if (cells.size() < static_cast<size_t>(c) + 1) cells.resize(static_cast<size_t>(c) + 1);
+  if (cells.size() < static_cast<size_t>(c) + 1) {
+    book_.SpendCellSlots(c + 1 - static_cast<int64_t>(cells.size()));
+    cells.resize(static_cast<size_t>(c) + 1);
+  }
   cells[static_cast<size_t>(c)] = cell;
 }
 

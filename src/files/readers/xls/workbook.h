@@ -63,6 +63,11 @@ class BookState {
   int64_t pos = 0;
   int biff_version = 0;
 
+  // Row and cell slots all sheets may still take (see SpendCellSlots).
+  int64_t cell_slots_left = 4'194'304;
+  // Takes `n` slots from the budget; refuses the workbook when it runs out.
+  void SpendCellSlots(int64_t n);
+
   std::string encoding;
   int codepage = 0;
   bool has_codepage = false;

@@ -158,18 +158,17 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
                        std::vector<std::string>& secs, std::vector<int32_t>& table) {
     const size_t n = (data.size() + unit - 1) / unit;
     const int32_t first = static_cast<int32_t>(secs.size());
-    for (size_t i = 0; i < n; ++i) {
-      std::string s = data.substr(i * unit, unit);
-      s.resize(unit, '\0');
-      secs.push_back(s);
-      table.push_back(-2);
-    }
     std::vector<int32_t> order;
     for (size_t i = 0; i < n; ++i) order.push_back(first + static_cast<int32_t>(i));
     if (fragmented) {
       for (size_t i = 0; i + 1 < n; i += 2) std::swap(order[i], order[i + 1]);
     }
+    secs.resize(secs.size() + n);
+    table.resize(table.size() + n, -2);
     for (size_t i = 0; i < n; ++i) {
+      std::string piece = data.substr(i * unit, unit);
+      piece.resize(unit, '\0');
+      secs[order[i]] = piece;
       table[order[i]] = i + 1 < n ? order[i + 1] : -2;
     }
     return n == 0 ? -2 : order[0];
@@ -208,13 +207,32 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
                          static_cast<uint32_t>(streams[i].data.size()));
   }
   const int32_t dir_start = add_chain(dir, kSec, false, sectors, sat);
-  // SAT sectors: enough to cover every sector including themselves.
-  size_t sat_secs = 1;
-  while ((sectors.size() + sat_secs) > sat_secs * (kSec / 4)) ++sat_secs;
+  // SAT sectors enough to cover every sector including themselves, and MSAT
+  // extension sectors for the SAT sectors past the header's 109.
+  size_t sat_secs = 1, msat_secs = 0;
+  while (true) {
+    const size_t total = sectors.size() + sat_secs + msat_secs;
+    const size_t need_sat = (total + kSec / 4 - 1) / (kSec / 4);
+    const size_t need_msat = need_sat > 109 ? (need_sat - 109 + 126) / 127 : 0;
+    if (need_sat == sat_secs && need_msat == msat_secs) break;
+    sat_secs = need_sat;
+    msat_secs = need_msat;
+  }
   const int32_t sat_start = static_cast<int32_t>(sectors.size());
   for (size_t i = 0; i < sat_secs; ++i) {
     sectors.emplace_back(kSec, '\0');
     sat.push_back(-3);
+  }
+  const int32_t msat_start = static_cast<int32_t>(sectors.size());
+  for (size_t i = 0; i < msat_secs; ++i) {
+    std::string ext;
+    for (size_t k = 0; k < 127; ++k) {
+      const size_t idx = 109 + i * 127 + k;
+      ext += Le32(idx < sat_secs ? static_cast<uint32_t>(sat_start + idx) : 0xFFFFFFFFu);
+    }
+    ext += Le32(i + 1 < msat_secs ? static_cast<uint32_t>(msat_start + i + 1) : 0xFFFFFFFEu);
+    sectors.push_back(ext);
+    sat.push_back(-4);
   }
   std::string sat_bytes;
   for (int32_t v : sat) sat_bytes += Le32(static_cast<uint32_t>(v));
@@ -230,7 +248,8 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
   header += Le32(static_cast<uint32_t>(sat_secs)) + Le32(static_cast<uint32_t>(dir_start)) +
             Le32(0) + Le32(static_cast<uint32_t>(min_std_size)) +
             Le32(static_cast<uint32_t>(ssat_start)) + Le32(static_cast<uint32_t>(ssat_count)) +
-            Le32(static_cast<uint32_t>(-2)) + Le32(0);
+            Le32(msat_secs ? static_cast<uint32_t>(msat_start) : 0xFFFFFFFEu) +
+            Le32(static_cast<uint32_t>(msat_secs));
   for (size_t i = 0; i < 109; ++i) {
     header += Le32(i < sat_secs ? static_cast<uint32_t>(sat_start + i) : 0xFFFFFFFFu);
   }
@@ -243,6 +262,57 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
 
 std::string XlsFile(const std::string& workbook_stream) {
   return BuildCfb({{"Workbook", workbook_stream}}, 0).bytes;
+}
+
+}  // namespace ks::xls::testing
+
+#include "absl/strings/str_format.h"
+#include "files/readers/xls/xls.h"
+
+namespace ks::xls::testing {
+
+std::string ZipWith(const std::vector<std::string>& names) {
+  std::string local, central;
+  for (const auto& name : names) {
+    const auto offset = static_cast<uint32_t>(local.size());
+    const auto len = static_cast<uint32_t>(name.size());
+    local += Le32(0x04034b50) + Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) +
+             Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + name;
+    central += Le32(0x02014b50) + Le16(20) + Le16(20) + Le16(0) + Le16(0) + Le16(0) +
+               Le16(0) + Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + Le16(0) +
+               Le16(0) + Le16(0) + Le32(0) + Le32(offset) + name;
+  }
+  const auto n = static_cast<uint32_t>(names.size());
+  return local + central + Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(n) + Le16(n) +
+         Le32(static_cast<uint32_t>(central.size())) +
+         Le32(static_cast<uint32_t>(local.size())) + Le16(0);
+}
+
+std::string OpenAndShow(const std::string& bytes) {
+  try {
+    const Book book = Open(bytes);
+    std::string out = absl::StrFormat("v=%d d=%d\n", book.BIFFVersion(), book.DateMode());
+    for (const Sheet& sheet : book.Sheets()) {
+      absl::StrAppendFormat(&out, "%s %dx%d\n", sheet.Name(), sheet.NRows(), sheet.NCols());
+      for (int r = 0; r < sheet.NRows(); ++r) {
+        for (int c = 0; c < sheet.NCols(); ++c) {
+          const xls::Cell cell = sheet.Cell(r, c);
+          if (cell.Type == kCellEmpty) continue;
+          const char kind = "-tndbe"[cell.Type];
+          if (cell.Type == kCellText) {
+            absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.Text);
+            if (cell.Number != 0) absl::StrAppendFormat(&out, "/%g", cell.Number);
+            out += "\n";
+          } else {
+            absl::StrAppendFormat(&out, "%d,%d %c:%g\n", r, c, kind, cell.Number);
+          }
+        }
+      }
+    }
+    return out;
+  } catch (const ReaderError& e) {
+    return std::string("error: ") + e.what();
+  }
 }
 
 }  // namespace ks::xls::testing

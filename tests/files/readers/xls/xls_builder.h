@@ -90,3 +90,16 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size = 4096)
 std::string XlsFile(const std::string& workbook_stream);
 
 }  // namespace ks::xls::testing
+
+namespace ks::xls::testing {
+
+// A ZIP archive of empty stored entries with these names.
+std::string ZipWith(const std::vector<std::string>& names);
+
+// A text picture of a workbook for comparisons: "v=<BIFF> d=<mode>" then per
+// sheet "<name> <nrows>x<ncols>" and one "r,c T:value" line per non-empty
+// cell (T: t text, n number, d date, b boolean, e error; numbers by %g).
+// A failure gives "error: <message>".
+std::string OpenAndShow(const std::string& bytes);
+
+}  // namespace ks::xls::testing
