@@ -5,8 +5,8 @@
 // start-up (after parquet::UseTempDir); calling it again registers the same
 // readers again. Thread-safe. Library ks_files_formats.
 //
-// Registered: "excel" (the XLSX reader, with its sheet list) and "parquet".
-// The legacy workbook reader plugs in here once its bridge is in the tree.
+// Registered: "excel" (the XLSX reader) and "excel_legacy" (the legacy
+// workbook bridge), each with its sheet list, and "parquet".
 #pragma once
 
 namespace ks::files::readers {

@@ -52,6 +52,17 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
   EXPECT_THROW(Parse("not a workbook", "book.xlsx", ""), ParseError);
 }
 
+TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
+  RegisterFileFormats();
+  std::string bytes = ks::ReadFile(std::string(KS_FIXTURES_DIR) + "/xls/office_biff8.xls");
+  core::Parsed p = Parse(bytes, "old.XLS", "");
+  EXPECT_EQ(p.SourceFormat, "excel_legacy");
+  EXPECT_EQ(p.Delimiter, "sheet");
+  EXPECT_GT(p.Rows.Len(), 0u);
+  EXPECT_FALSE(ListSheets(bytes, "old.xls").empty());
+  EXPECT_THROW(Parse("not a workbook", "old.xls", ""), ParseError);
+}
+
 TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
