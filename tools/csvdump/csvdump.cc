@@ -1,4 +1,5 @@
-// csvdump: prints what the file readers make of one file, as JSON.
+// csvdump: prints what the file readers make of one file (delimited text,
+// XLSX, XLS or Parquet), as JSON.
 //
 //   csvdump [--sheet NAME] [--rows N] [--stages] FILE
 //
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,8 @@
 #include "base/json.h"
 #include "files/core/progress.h"
 #include "files/readers/errors.h"
+#include "files/readers/formats.h"
+#include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 
 namespace {
@@ -113,6 +117,10 @@ int main(int argc, char** argv) {
   }
   if (path.empty()) return Usage();
   try {
+    // Workbooks and Parquet files read through their own readers; Parquet
+    // copies go to a private folder under the system's temporary folder.
+    ks::files::readers::parquet::UseTempDir((std::filesystem::temp_directory_path() / "csvdump").string());
+    ks::files::readers::RegisterFileFormats();
     std::string data = ks::ReadFile(path);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     StageTimer timer;
