@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "files/core/json_text.h"
+#include "base/json.h"
 
 namespace ks::files::core {
 
@@ -26,6 +26,6 @@ nlohmann::ordered_json OMap::ToValue() const {
   return out;
 }
 
-std::string OMap::MarshalJSON() const { return JsonText(ToValue()); }
+std::string OMap::MarshalJSON() const { return ks::ToJson(ToValue()); }
 
 }  // namespace ks::files::core

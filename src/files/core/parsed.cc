@@ -3,7 +3,7 @@
 #include <absl/strings/str_format.h>
 
 #include "base/errors.h"
-#include "files/core/json_text.h"
+#include "base/json.h"
 
 namespace ks::files::core {
 
@@ -137,7 +137,7 @@ nlohmann::ordered_json ColumnDef::ToJson() const {
   return out;
 }
 
-std::string ColumnDef::MarshalJSON() const { return JsonText(ToJson()); }
+std::string ColumnDef::MarshalJSON() const { return ks::ToJson(ToJson()); }
 
 std::string Date::ISO() const {
   if (Y < 0) return absl::StrFormat("-%04d-%02d-%02d", -Y, M, D);

@@ -4,7 +4,8 @@ namespace ks::files::core {
 
 Rows::Rows() : arena_(std::make_shared<TextArena>()) {}
 
-Rows::Rows(std::vector<std::string> cols) : Cols(std::move(cols)), arena_(std::make_shared<TextArena>()) {}
+Rows::Rows(std::vector<std::string> cols)
+    : Cols(std::move(cols)), Data(Cols.size()), arena_(std::make_shared<TextArena>()) {}
 
 Rows::Rows(const Rows& other)
     : Cols(other.Cols), Data(other.Data), Num(other.Num), arena_(std::make_shared<TextArena>()) {
@@ -34,14 +35,15 @@ int Rows::Col(std::string_view name) const {
 std::string_view Rows::Get(size_t row, std::string_view name) const {
   int col = Col(name);
   if (col < 0) return {};
-  const Row& cells = Data[row];
+  CellTable::ConstRow cells = Data[row];
   return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : std::string_view{};
 }
 
 void Rows::Set(size_t row, std::string_view name, std::string_view value) {
   int col = Col(name);
   if (col < 0) return;
-  Data[row].at(static_cast<size_t>(col)) = Keep(value);
+  Row cells = Data[row];
+  if (static_cast<size_t>(col) < cells.size()) cells[static_cast<size_t>(col)] = Keep(value);
 }
 
 std::vector<std::string_view> Rows::Column(std::string_view name) const {
@@ -62,9 +64,10 @@ int64_t Rows::RowNum(size_t i) const {
 
 Rows Rows::Select(std::span<const size_t> indexes) const {
   Rows out;
-  out.arena_->Keep(arena_);
+  out.arena().Keep(arena_);
   out.Cols = Cols;
   out.idx_ = idx_;
+  out.Data = CellTable(Data.width());
   out.Data.reserve(indexes.size());
   for (size_t index : indexes) out.Data.push_back(Data[index]);
   if (Num) {
@@ -79,17 +82,19 @@ void Rows::AddColumn(std::string_view name, std::string_view value) {
   std::string_view kept = Keep(value);
   int col = Col(name);
   if (col >= 0) {
-    for (Row& row : Data) row.at(static_cast<size_t>(col)) = kept;
+    for (Row row : Data) {
+      if (static_cast<size_t>(col) < row.size()) row[static_cast<size_t>(col)] = kept;
+    }
     return;
   }
   Cols.emplace_back(name);
   BuildIndex();
-  for (Row& row : Data) row.push_back(kept);
+  Data.AddColumn(kept);
 }
 
 nlohmann::json Rows::Map(size_t row) const {
   nlohmann::json out = nlohmann::json::object();
-  const Row& cells = Data[row];
+  CellTable::ConstRow cells = Data[row];
   for (size_t col = 0; col < Cols.size(); ++col) {
     if (out.contains(Cols[col])) continue;
     out[Cols[col]] = col < cells.size() ? std::string(cells[col]) : std::string();
@@ -98,10 +103,10 @@ nlohmann::json Rows::Map(size_t row) const {
 }
 
 void Rows::AddRow(std::initializer_list<std::string_view> cells) {
-  Row row;
+  std::vector<std::string_view> row;
   row.reserve(cells.size());
   for (std::string_view cell : cells) row.push_back(Keep(cell));
-  Data.push_back(std::move(row));
+  Data.push_back(row);
 }
 
 }  // namespace ks::files::core

@@ -6,9 +6,9 @@
 // from), so reading a file never allocates per cell. Writing a cell through
 // Set or AddColumn copies the new text into the table's own arena.
 //
-// Every producer keeps each row exactly as long as Cols; the readers below
-// still treat a missing cell as the empty text. With repeated names the first
-// occurrence wins everywhere (Col, Get, Set, Column, AddColumn, Map).
+// Every row is exactly as long as Cols (the cells are stored row after row in
+// one array). With repeated names the first occurrence wins everywhere (Col,
+// Get, Set, Column, AddColumn, Map).
 //
 // Thread safety: a Rows may be read from several threads once its name index
 // exists (BuildIndex, or any lookup, builds it); a Rows that one thread changes
@@ -35,20 +35,22 @@
 #include <absl/container/flat_hash_map.h>
 #include <nlohmann/json.hpp>
 
+#include "files/core/cell_table.h"
 #include "files/core/text_arena.h"
 
 namespace ks::files::core {
 
 class Rows {
  public:
-  using Row = std::vector<std::string_view>;
+  using Row = CellTable::Row;
 
-  // Column names in column order; a name may repeat. After changing Cols
-  // directly, call BuildIndex.
+  // Column names in column order; a name may repeat. The rows are exactly as
+  // wide as Cols when the table is made; add columns with AddColumn. After
+  // renaming in Cols directly, call BuildIndex.
   std::vector<std::string> Cols;
-  // The cells, row by row. Views must point at bytes this table's arena keeps
-  // alive (use Keep for new texts).
-  std::vector<Row> Data;
+  // The cells, row after row, each row Cols.size() cells wide. Views must
+  // point at bytes this table's arena keeps alive (use Keep for new texts).
+  CellTable Data;
   // When present, entry i is the 1-based number of row i in the data as first
   // read; absent means row i is number i + 1.
   std::optional<std::vector<int64_t>> Num;
@@ -70,7 +72,7 @@ class Rows {
   // unknown or the row is short. REQUIRES: row < Len().
   std::string_view Get(size_t row, std::string_view name) const;
   // Writes the cell (copying value); does nothing for an unknown column.
-  // REQUIRES: row < Len() and the row holds that cell.
+  // REQUIRES: row < Len().
   void Set(size_t row, std::string_view name, std::string_view value);
   // One entry per row: the cell of the first column of that name, or empty.
   std::vector<std::string_view> Column(std::string_view name) const;
@@ -89,11 +91,15 @@ class Rows {
   // column's cell. REQUIRES: row < Len().
   nlohmann::json Map(size_t row) const;
 
-  // Appends a row, copying its cells into the arena.
+  // Appends a row, copying its cells into the arena; padded with empty
+  // cells or cut to the width of the table.
   void AddRow(std::initializer_list<std::string_view> cells);
   // Copies text into the arena and returns the view to store in Data.
-  std::string_view Keep(std::string_view text) { return arena_->Copy(text); }
-  TextArena& arena() { return *arena_; }
+  std::string_view Keep(std::string_view text) { return arena().Copy(text); }
+  TextArena& arena() {
+    if (!arena_) arena_ = std::make_shared<TextArena>();  // a moved-from table
+    return *arena_;
+  }
   const std::shared_ptr<TextArena>& shared_arena() const { return arena_; }
   // Rebuilds the name index from Cols.
   void BuildIndex() const;

@@ -34,6 +34,11 @@ DecodedChar DecodeLastUtf8(std::string_view text, size_t end) {
 }
 
 std::string_view TrimSpace(std::string_view text) {
+  // Most cells start and end with a printable ASCII character.
+  if (text.empty()) return text;
+  auto first = static_cast<unsigned char>(text.front());
+  auto last = static_cast<unsigned char>(text.back());
+  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
   size_t begin = 0;
   while (begin < text.size()) {
     DecodedChar d = DecodeUtf8(text, begin);

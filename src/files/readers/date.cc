@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -356,9 +357,54 @@ Order OrderOf(std::string_view format) {
   return Order::kNone;
 }
 
+// What the first character of a text must be for a format to read it.
+enum class Lead { kDigit, kLetter };
+
+// Characters a format's literals need, as bits: a text lacking one of them
+// cannot be read by the format. Any byte above ASCII may be a space.
+constexpr uint16_t kSpaceBit = 1;
+
+uint16_t CharBit(unsigned char c) {
+  switch (c | 0x20) {  // letters without regard to case
+    case '-' | 0x20: return 1 << 1;
+    case '/' | 0x20: return 1 << 2;
+    case '.' | 0x20: return 1 << 3;
+    case ':' | 0x20: return 1 << 4;
+    case ',' | 0x20: return 1 << 5;
+    case '\'' | 0x20: return 1 << 6;
+    case 't': return 1 << 7;
+    case 'z': return 1 << 8;
+    default: return 0;
+  }
+}
+
+uint16_t TextBits(std::string_view text) {
+  uint16_t bits = 0;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80 || c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) {
+      bits |= kSpaceBit;
+    } else {
+      bits |= CharBit(c);
+    }
+  }
+  return bits;
+}
+
+uint16_t PatternBits(const Pattern& pattern) {
+  uint16_t bits = 0;
+  for (const Token& t : pattern.tokens) {
+    if (t.kind == TokenKind::kSpace) bits |= kSpaceBit;
+    if (t.kind == TokenKind::kLiteral && t.ch < 0x80) bits |= CharBit(static_cast<unsigned char>(t.ch));
+  }
+  return bits;
+}
+
 struct BuiltIn {
   std::array<Pattern, kDateFormats.size()> patterns;
   std::array<Order, kDateFormats.size()> orders;
+  std::array<Lead, kDateFormats.size()> leads;
+  std::array<uint16_t, kDateFormats.size()> needs;
 };
 
 const BuiltIn& BuiltIns() {
@@ -367,6 +413,11 @@ const BuiltIn& BuiltIns() {
     for (size_t i = 0; i < kDateFormats.size(); ++i) {
       Compile(kDateFormats[i], b->patterns[i]);
       b->orders[i] = OrderOf(kDateFormats[i]);
+      // Every built-in format begins with a directive: a month name, or a
+      // number (a day may also begin with a space, which trimming removes).
+      char32_t first = b->patterns[i].tokens.front().ch;
+      b->leads[i] = first == 'b' || first == 'B' ? Lead::kLetter : Lead::kDigit;
+      b->needs[i] = PatternBits(b->patterns[i]);
     }
     return b;
   }();
@@ -393,10 +444,21 @@ int DaysIn(int year, int month) {
 
 std::optional<DateReading> ParseDate(std::string_view text, std::string_view order) {
   std::string_view trimmed = core::TrimSpace(text);
+  if (trimmed.empty()) return std::nullopt;
   const BuiltIn& b = BuiltIns();
   Order skip = order == "dmy" ? Order::kMonthFirst : order == "mdy" ? Order::kDayFirst : Order::kNone;
+  // A cheap first look: an ASCII letter can only begin a month name, an
+  // ASCII digit only a number, and other ASCII characters begin no date.
+  // (Other characters may be digits of another script: every format is tried.)
+  const auto c0 = static_cast<unsigned char>(trimmed[0]);
+  const bool ascii_letter = (c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z';
+  const bool ascii_digit = c0 >= '0' && c0 <= '9';
+  if (c0 < 0x80 && !ascii_letter && !ascii_digit) return std::nullopt;
+  const uint16_t has = TextBits(trimmed);
   for (size_t i = 0; i < kDateFormats.size(); ++i) {
     if (skip != Order::kNone && b.orders[i] == skip) continue;
+    if ((ascii_letter && b.leads[i] != Lead::kLetter) || (ascii_digit && b.leads[i] != Lead::kDigit)) continue;
+    if ((b.needs[i] & ~has) != 0) continue;
     if (auto date = Run(b.patterns[i], trimmed)) return DateReading{*date, kDateFormats[i]};
   }
   return std::nullopt;

@@ -112,7 +112,8 @@ std::string_view StripCurrencyView(std::string_view text, std::string& scratch) 
 // Digit groups joined by sep: at least two groups, the first of one to three
 // digits not starting with 0, the last of three, the middle ones of
 // min_middle to three.
-bool Grouped(std::u32string_view chars, char32_t sep, size_t min_middle) {
+template <class Char>
+bool Grouped(std::basic_string_view<Char> chars, Char sep, size_t min_middle) {
   size_t groups = 0;
   size_t len = 0;
   bool first_zero = false;
@@ -129,7 +130,7 @@ bool Grouped(std::u32string_view chars, char32_t sep, size_t min_middle) {
       len = 0;
       continue;
     }
-    int v = DigitValue(chars[i]);
+    int v = DigitValue(static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(chars[i])));
     if (v < 0) return false;
     if (groups == 0 && len == 0) first_zero = v == 0;
     ++len;
@@ -178,10 +179,11 @@ bool NumberCore(std::string_view text, std::u32string& out) {
   return digit;
 }
 
-bool AllDigits(std::u32string_view chars) {
+template <class Char>
+bool AllDigits(std::basic_string_view<Char> chars) {
   if (chars.empty()) return false;
-  for (char32_t c : chars) {
-    if (!IsDigit(c)) return false;
+  for (Char c : chars) {
+    if (!IsDigit(static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(c)))) return false;
   }
   return true;
 }
@@ -371,6 +373,16 @@ bool CommasValid(std::string_view text) {
 }
 
 std::optional<Decimal> ParseNumber(std::string_view text) {
+  // Plain numbers (ASCII digits, point, sign, exponent, underscores) hold
+  // nothing that currency stripping, space or comma removal would change.
+  bool plain_number = !text.empty();
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E' || c == '_')) {
+      plain_number = false;
+      break;
+    }
+  }
+  if (plain_number) return ParseDecimalText(text);
   thread_local std::string stripped;
   thread_local std::string compact;
   std::string_view s = StripCurrencyView(TrimSpace(text), stripped);
@@ -401,25 +413,29 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
   return d;
 }
 
-SeparatorClass ClassifySeparators(std::string_view text) {
-  thread_local std::u32string chars;
-  if (!NumberCore(text, chars)) return NotNumber;
-  std::u32string_view v = chars;
+namespace {
+
+// Classes the characters of a number core (signs and decoration removed).
+template <class Char>
+SeparatorClass ClassifyCore(std::basic_string_view<Char> v) {
+  const Char comma = static_cast<Char>(',');
+  const Char point = static_cast<Char>('.');
   size_t commas = 0;
   size_t points = 0;
   size_t last_comma = 0;
   size_t last_point = 0;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] == U',') {
+    if (v[i] == comma) {
       ++commas;
       last_comma = i;
-    } else if (v[i] == U'.') {
+    } else if (v[i] == point) {
       ++points;
       last_point = i;
     }
   }
   auto ambiguous_at = [&](size_t sep) {
-    return v.size() - sep - 1 == 3 && sep >= 1 && sep <= 3 && DigitValue(v[0]) != 0;
+    return v.size() - sep - 1 == 3 && sep >= 1 && sep <= 3 &&
+           DigitValue(static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(v[0]))) != 0;
   };
   if (commas == 0 && points == 0) return NoSeparator;
   if (points == 0) {
@@ -427,36 +443,115 @@ SeparatorClass ClassifySeparators(std::string_view text) {
       if (last_comma == 0 || last_comma == v.size() - 1) return NotNumber;
       return ambiguous_at(last_comma) ? AmbiguousComma : CommaDecimal;
     }
-    return Grouped(v, U',', 2) ? PointDecimal : NotNumber;
+    return Grouped(v, comma, 2) ? PointDecimal : NotNumber;
   }
   if (commas == 0) {
     if (points == 1) {
       if (last_point == v.size() - 1) return NotNumber;
       return ambiguous_at(last_point) ? AmbiguousPoint : PointDecimal;
     }
-    return Grouped(v, U'.', 3) ? CommaDecimal : NotNumber;
+    return Grouped(v, point, 3) ? CommaDecimal : NotNumber;
   }
   if (last_comma > last_point) {
-    if (commas == 1 && AllDigits(v.substr(last_comma + 1)) && Grouped(v.substr(0, last_comma), U'.', 3)) {
+    if (commas == 1 && AllDigits(v.substr(last_comma + 1)) && Grouped(v.substr(0, last_comma), point, 3)) {
       return CommaDecimal;
     }
     return NotNumber;
   }
-  if (points == 1 && AllDigits(v.substr(last_point + 1)) && Grouped(v.substr(0, last_point), U',', 2)) {
+  if (points == 1 && AllDigits(v.substr(last_point + 1)) && Grouped(v.substr(0, last_point), comma, 2)) {
     return PointDecimal;
   }
   return NotNumber;
 }
 
+// The number core of a short plain ASCII cell made only of digits, points,
+// commas, signs, parentheses, percent signs and spaces, without the general
+// currency stripping (which cannot change such a cell). A cell holding a
+// letter that no currency code or rupee prefix contains is no number. Returns
+// false when the cell needs the full reading.
+constexpr size_t kQuickCellBytes = 64;
+
+bool QuickCore(std::string_view text, char* buf, size_t& len, bool& not_number) {
+  not_number = false;
+  if (text.size() > kQuickCellBytes) return false;
+  len = 0;
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) return false;
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '(' || c == ')' || c == '%' || c == '+' ||
+        c == '-') {
+      buf[len++] = c;
+    } else if (c == ' ' || (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x1F)) {
+      // White space is dropped by the number core.
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      if (std::string_view("rsgbpeuind").find(static_cast<char>(c | 0x20)) == std::string_view::npos) {
+        not_number = true;
+        return true;
+      }
+      return false;
+    } else if (c == '/') {
+      // Only a "/-" suffix can take a solidus away.
+      if (TrimRightAsciiSpaces(text).ends_with("/-")) return false;
+      not_number = true;
+      return true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SeparatorClass ClassifySeparators(std::string_view text) {
+  char buf[kQuickCellBytes];
+  size_t len = 0;
+  bool not_number = false;
+  if (QuickCore(text, buf, len, not_number)) {
+    if (not_number) return NotNumber;
+    std::string_view v(buf, len);
+    if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
+    if (!v.empty() && v.back() == '%') v.remove_suffix(1);
+    if (!v.empty() && (v.front() == '+' || v.front() == '-')) v.remove_prefix(1);
+    bool digit = false;
+    for (char c : v) {
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c != '.' && c != ',') {
+        return NotNumber;
+      }
+    }
+    return digit ? ClassifyCore(v) : NotNumber;
+  }
+  thread_local std::u32string chars;
+  if (!NumberCore(text, chars)) return NotNumber;
+  return ClassifyCore(std::u32string_view(chars));
+}
+
 core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,
                                      bool from_workbook) {
+  return DecideDecimals(
+      values.size(), [&](size_t i) { return values[i]; }, semicolon_file, from_workbook);
+}
+
+core::DecimalDecision DecideDecimals(size_t count, const std::function<std::string_view(size_t)>& value_at,
+                                     bool semicolon_file, bool from_workbook) {
   core::DecimalDecision out;
+  int64_t total_non_blank = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!TrimSpace(value_at(i)).empty()) ++total_non_blank;
+  }
+  const double needed = 0.8 * static_cast<double>(total_non_blank);
   int64_t non_blank = 0;
   int64_t numeric = 0;
   int64_t ambiguous_commas = 0;
-  for (std::string_view value : values) {
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view value = value_at(i);
     std::string_view trimmed = TrimSpace(value);
     if (trimmed.empty()) continue;
+    // Once even an all-numeric rest cannot reach the share, the decision is
+    // the empty one whatever the rest holds.
+    if (static_cast<double>(numeric + total_non_blank - non_blank) < needed) return {};
     ++non_blank;
     SeparatorClass cls = ClassifySeparators(value);
     if (from_workbook && (cls == AmbiguousPoint || (cls == PointDecimal && trimmed.find(',') == std::string_view::npos))) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,6 +99,9 @@ SeparatorClass ClassifySeparators(std::string_view text);
 // semicolon-delimited text; from_workbook: from a workbook or Parquet file.
 core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,
                                      bool from_workbook);
+// The same over count values read through value(i), without a list of them.
+core::DecimalDecision DecideDecimals(size_t count, const std::function<std::string_view(size_t)>& value,
+                                     bool semicolon_file, bool from_workbook);
 
 // Comma-decimal (and ambiguous-comma) texts with points dropped and commas
 // turned into points; an ambiguous-point text too when it comes from

@@ -67,6 +67,14 @@ TEST(OMap, KeepsFirstInsertionOrder) {
   EXPECT_EQ(OMap().MarshalJSON(), "{}");
 }
 
+TEST(OMap, ValuesAsTheStandardEncoderWritesThem) {
+  OMap map;
+  map.Set("f", 1e21);
+  map.Set("g", 0.1);
+  map.Set("s", "\u2028&");
+  EXPECT_EQ(map.MarshalJSON(), R"({"f":1e+21,"g":0.1,"s":"\u2028\u0026"})");
+}
+
 TEST(OMap, NestedMapsKeepTheirOwnOrder) {
   OMap inner;
   inner.Set("z", 1);

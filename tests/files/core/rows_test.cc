@@ -11,6 +11,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
+std::vector<std::string_view> Cells(CellTable::ConstRow row) { return {row.begin(), row.end()}; }
+
 Rows RepeatedNames() {
   Rows rows({"a", "b", "a"});
   rows.AddRow({"1", "2", "3"});
@@ -29,7 +31,7 @@ TEST(Rows, FirstOccurrenceOfARepeatedNameWins) {
   EXPECT_EQ(map["a"], "1");
   rows.AddColumn("a", "x");
   EXPECT_EQ(rows.Cols.size(), 3u);
-  EXPECT_THAT(rows.Data[1], ElementsAre("x", "5", "6"));
+  EXPECT_THAT(Cells(rows.Data[1]), ElementsAre("x", "5", "6"));
 }
 
 TEST(Rows, UnknownColumnsNeverFail) {
@@ -37,15 +39,17 @@ TEST(Rows, UnknownColumnsNeverFail) {
   EXPECT_THAT(rows.Column("missing"), ElementsAre("", "", ""));
   EXPECT_EQ(rows.Get(0, "missing"), "");
   rows.Set(0, "missing", "z");
-  EXPECT_THAT(rows.Data[0], ElementsAre("1", "2", "3"));
+  EXPECT_THAT(Cells(rows.Data[0]), ElementsAre("1", "2", "3"));
 }
 
-TEST(Rows, ShortRowsReadAsEmptyCells) {
+TEST(Rows, RowsArePaddedOrCutToTheColumns) {
   Rows rows({"a", "b"});
   rows.AddRow({"1"});
+  rows.AddRow({"2", "3", "4"});
   EXPECT_EQ(rows.Get(0, "b"), "");
-  EXPECT_THAT(rows.Column("b"), ElementsAre(""));
+  EXPECT_THAT(rows.Column("b"), ElementsAre("", "3"));
   EXPECT_EQ(rows.Map(0)["b"], "");
+  EXPECT_THAT(Cells(rows.Data[1]), ElementsAre("2", "3"));
 }
 
 TEST(Rows, RowNumbers) {
@@ -69,8 +73,8 @@ TEST(Rows, CopiesAreIndependentAndOutliveTheSource) {
   }
   // The source and its arena are gone; the selection still reads its cells.
   ASSERT_EQ(copy.Len(), 3u);
-  EXPECT_THAT(copy.Data[0], ElementsAre("7", "8", "9"));
-  EXPECT_THAT(copy.Data[1], ElementsAre("1", "2", "3"));
+  EXPECT_THAT(Cells(copy.Data[0]), ElementsAre("7", "8", "9"));
+  EXPECT_THAT(Cells(copy.Data[1]), ElementsAre("1", "2", "3"));
   EXPECT_THAT(*copy.Num, ElementsAre(7, 1, 7));
 }
 
@@ -82,6 +86,18 @@ TEST(Rows, AddColumnOnEmptyTableAddsTheNameOnly) {
   rows.AddRow({"1", "2"});
   rows.AddColumn("c", "y");
   EXPECT_EQ(rows.Get(0, "c"), "y");
+}
+
+TEST(Rows, MovedFromTableStaysUsable) {
+  Rows source = RepeatedNames();
+  Rows target = std::move(source);
+  source = Rows({"z"});
+  source.AddRow({"1"});
+  EXPECT_EQ(source.Get(0, "z"), "1");
+  EXPECT_EQ(target.Get(2, "b"), "8");
+  Rows moved = std::move(target);
+  target.AddColumn("n", "v");  // NOLINT: exercising a moved-from table on purpose
+  EXPECT_EQ(target.Len(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// File: files/readers/detect.h
+//
+// The two decisions made before any row is trusted: which character
+// separates the fields of a delimited text (DetectDelimiter, on at most 20
+// non-blank lines) and which of the first 15 rows holds the column names
+// (DetectHeaderRow). Stateless and thread-safe; nothing here fails.
+//
+// Example:
+//   DelimiterGuess d = DetectDelimiter(text, "sales.csv");
+//   if (!d.confident) Warn(...);
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/core/row_list.h"
+
+namespace ks::files::readers {
+
+struct DelimiterGuess {
+  std::string delimiter;  // ",", ";", "\t" or "|"
+  bool confident = false;
+};
+
+// The delimiter of a decoded text. The file name (may be empty) breaks ties
+// by its extension: ".tsv" and ".tab" for tab, ".psv" for the vertical bar.
+DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name);
+
+// Index of the header row among the rows as read (blank rows included); 0
+// when no row qualifies.
+size_t DetectHeaderRow(const core::RowList& rows);
+
+// Up to n lines that are not blank, untrimmed, without their line breaks.
+std::vector<std::string_view> FirstNonBlankLines(std::string_view text, size_t n);
+
+// Fields the delimiter makes of one line, quote-aware.
+size_t FieldCount(std::string_view line, std::string_view delimiter);
+
+// Whether a cell reads as a data value (digits, spaces and ",.()-+₹$£€¥%/")
+// rather than a name.
+bool LooksLikeValue(std::string_view cell);
+
+}  // namespace ks::files::readers

@@ -1,0 +1,43 @@
+#include "files/readers/formats.h"
+
+#include "files/readers/parquet/parquet.h"
+#include "files/readers/parse.h"
+#include "files/readers/xls/bridge.h"
+#include "files/readers/xlsx/xlsx.h"
+
+namespace ks::files::readers {
+
+void RegisterFileFormats() {
+  RegisterFormatReader(
+      "excel",
+      [](std::string_view data, std::string_view sheet) {
+        Read read;
+        read.Rows = xlsx::readXLSX(data, sheet);
+        return read;
+      },
+      [](std::string_view data) {
+        std::vector<nlohmann::ordered_json> sheets;
+        for (const xlsx::SheetListing& s : xlsx::listSheetsXLSX(data)) {
+          sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
+        }
+        return sheets;
+      });
+  RegisterFormatReader(
+      "excel_legacy",
+      [](std::string_view data, std::string_view sheet) {
+        Read read;
+        read.Rows = readXLS(data, sheet);
+        return read;
+      },
+      [](std::string_view data) {
+        std::vector<nlohmann::ordered_json> sheets;
+        for (const XLSSheetEntry& s : listSheetsXLS(data)) {
+          sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
+        }
+        return sheets;
+      });
+  RegisterFormatReader(
+      "parquet", [](std::string_view data, std::string_view) { return parquet::readParquet(data); }, nullptr);
+}
+
+}  // namespace ks::files::readers

@@ -1,0 +1,411 @@
+#include "files/readers/infer.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
+#include "files/readers/date.h"
+#include "files/readers/number.h"
+#include "files/readers/parallel.h"
+
+namespace ks::files::readers {
+
+using core::DecodedChar;
+using core::DecodeUtf8;
+using core::TrimSpace;
+
+namespace {
+
+constexpr size_t kMaxTokenBytes = 42;
+constexpr double kKeyColumnFill = 0.9;
+constexpr double kIdBonus = 0.25;
+constexpr size_t kMaxThreads = 8;
+// Tables smaller than this are worked on the caller's thread alone.
+constexpr size_t kSmallTable = 16384;
+
+constexpr std::string_view kBooleanWords[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
+constexpr std::string_view kMissingWords[] = {
+    "-",    "--",   "---",     "?",   "n/a", "n.a.", "na", "#n/a", "#na", "null", "none", "nil",
+    "unknown", "tbd", "not available", "not applicable", "missing", "blank"};
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsBooleanWord(std::string_view lowered) {
+  return std::find(std::begin(kBooleanWords), std::end(kBooleanWords), lowered) != std::end(kBooleanWords);
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+std::string UpperText(std::string_view s) {
+  if (IsAscii(s)) return UpperAscii(s);
+  std::string out;
+  for (size_t pos = 0; pos < s.size();) {
+    DecodedChar d = DecodeUtf8(s, pos);
+    pos += d.len;
+    auto up = static_cast<char32_t>(u_toupper(static_cast<UChar32>(d.ch)));
+    char buf[4];
+    int32_t len = 0;
+    U8_APPEND_UNSAFE(buf, len, up);
+    out.append(buf, static_cast<size_t>(len));
+  }
+  return out;
+}
+
+// A column's cell of a row; an unknown column or a short row reads as empty.
+std::string_view CellOf(core::CellTable::ConstRow row, int col) {
+  if (col < 0 || static_cast<size_t>(col) >= row.size()) return {};
+  return row[static_cast<size_t>(col)];
+}
+
+bool IsNormalForNear(std::string_view s) {
+  if (s.empty()) return true;
+  if (s.front() == ' ' || s.back() == ' ') return false;
+  char prev = 0;
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || b < 0x20 || b == 0x7F || (c >= 'A' && c <= 'Z')) return false;
+    if (c == ' ' && prev == ' ') return false;
+    prev = c;
+  }
+  return true;
+}
+
+}  // namespace
+
+TypeGuess InferColumnType(std::span<const std::string_view> values) {
+  thread_local std::vector<std::string_view> kept;
+  kept.clear();
+  for (std::string_view v : values) {
+    std::string_view t = TrimSpace(v);
+    if (!t.empty()) kept.push_back(t);
+  }
+  bool nullable = kept.size() < values.size();
+  if (kept.empty()) return {"VARCHAR", "text", true};
+  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return ParseDate(v, "").has_value(); })) {
+    return {"DATE", "date", nullable};
+  }
+  bool numbers = true;
+  bool whole = true;
+  for (std::string_view v : kept) {
+    auto d = ParseNumber(v);
+    if (!d) {
+      numbers = false;
+      break;
+    }
+    whole = whole && d->IsWhole();
+  }
+  if (numbers) return whole ? TypeGuess{"BIGINT", "integer", nullable} : TypeGuess{"DOUBLE", "decimal", nullable};
+  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return IsBooleanWord(core::LowerText(v)); })) {
+    return {"BOOLEAN", "boolean", nullable};
+  }
+  return {"VARCHAR", "text", nullable};
+}
+
+std::string NormaliseNativeType(std::string_view native_type, std::string_view guessed) {
+  std::string upper = UpperText(native_type);
+  std::string_view t = upper;
+  if (size_t paren = t.find('('); paren != std::string_view::npos) t = t.substr(0, paren);
+  t = TrimSpace(t);
+  if (t.substr(0, 7) == "DECIMAL") return "DOUBLE";
+  if (t == "VARCHAR" && guessed == "DATE") return "DATE";
+  static constexpr std::string_view kBigint[] = {"BIGINT",  "INTEGER",   "SMALLINT",  "TINYINT", "HUGEINT",
+                                                 "UBIGINT", "UINTEGER", "USMALLINT", "UTINYINT"};
+  if (std::find(std::begin(kBigint), std::end(kBigint), t) != std::end(kBigint)) return "BIGINT";
+  if (t == "DOUBLE" || t == "FLOAT" || t == "REAL") return "DOUBLE";
+  if (t == "DATE") return "DATE";
+  if (t == "VARCHAR" || t == "BOOLEAN") return "VARCHAR";
+  return std::string(guessed);
+}
+
+bool IsWordRune(char32_t c) {
+  if (c == U'_') return true;
+  switch (u_charType(static_cast<UChar32>(c))) {
+    case U_UPPERCASE_LETTER: case U_LOWERCASE_LETTER: case U_TITLECASE_LETTER: case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER: case U_DECIMAL_DIGIT_NUMBER: case U_LETTER_NUMBER: case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string InferColumnName(std::string_view header) {
+  std::string lowered = core::LowerText(TrimSpace(header));
+  std::string out;
+  out.reserve(lowered.size());
+  for (size_t pos = 0; pos < lowered.size();) {
+    DecodedChar d = DecodeUtf8(lowered, pos);
+    if (IsWordRune(d.ch)) {
+      out.append(lowered, pos, d.len);
+    } else if (out.empty() || out.back() != '_') {
+      out += '_';
+    }
+    pos += d.len;
+  }
+  std::string collapsed;
+  collapsed.reserve(out.size());
+  for (char c : out) {
+    if (c == '_' && !collapsed.empty() && collapsed.back() == '_') continue;
+    collapsed += c;
+  }
+  std::string_view name = collapsed;
+  while (!name.empty() && name.front() == '_') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '_') name.remove_suffix(1);
+  return name.empty() ? "column" : std::string(name);
+}
+
+bool IsMissingToken(std::string_view text) {
+  if (text.size() > kMaxTokenBytes) return false;
+  std::string lowered;
+  // The longest word, "not applicable", has 14 characters.
+  if (text.size() > 14 && IsAscii(text)) return false;
+  if (IsAscii(text)) {
+    char buf[14];
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    std::string_view low(buf, text.size());
+    return std::find(std::begin(kMissingWords), std::end(kMissingWords), low) != std::end(kMissingWords);
+  } else {
+    lowered = core::LowerText(text);
+  }
+  return std::find(std::begin(kMissingWords), std::end(kMissingWords), lowered) != std::end(kMissingWords);
+}
+
+core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
+  // Columns are counted side by side; the result keeps the order asked for.
+  // Positions are looked up first, on this thread (the lookup may build the
+  // name index).
+  std::vector<int> positions;
+  positions.reserve(columns.size());
+  for (const std::string& name : columns) positions.push_back(rows.Col(name));
+  std::vector<std::optional<core::OMap>> found(columns.size());
+  ParallelFor(columns.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t c) {
+    int col = positions[c];
+    if (col < 0) return;
+    std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
+    int64_t filled = 0;
+    int64_t token_cells = 0;
+    for (core::CellTable::ConstRow row : rows.Data) {
+      std::string_view cell = TrimSpace(CellOf(row, col));
+      if (cell.empty()) continue;
+      ++filled;
+      if (!IsMissingToken(cell)) continue;
+      ++token_cells;
+      auto it = std::find_if(tokens.begin(), tokens.end(), [&](const auto& t) { return t.first == cell; });
+      if (it == tokens.end()) {
+        tokens.emplace_back(cell, 1);
+      } else {
+        ++it->second;
+      }
+    }
+    if (tokens.empty() || token_cells == filled) return;
+    std::stable_sort(tokens.begin(), tokens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    core::OMap counts;
+    for (const auto& [token, count] : tokens) counts.Set(token, count);
+    found[c] = std::move(counts);
+  });
+  core::OMap out;
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (found[c]) out.Set(columns[c], found[c]->ToValue());
+  }
+  return out;
+}
+
+std::string NearKey(std::string_view text) {
+  if (IsNormalForNear(text)) return std::string(text);
+  std::string joined;
+  joined.reserve(text.size());
+  bool pending_space = false;
+  for (size_t pos = 0; pos < text.size();) {
+    DecodedChar d = DecodeUtf8(text, pos);
+    if (core::IsSpace(d.ch)) {
+      pending_space = !joined.empty();
+    } else {
+      if (pending_space) joined += ' ';
+      pending_space = false;
+      joined.append(text, pos, d.len);
+    }
+    pos += d.len;
+  }
+  return core::Casefold(joined);
+}
+
+namespace {
+
+// Counts the rows that repeat an earlier row, exactly and nearly, without
+// building a key per row: each row is hashed once per kind and compared cell
+// by cell only when hashes meet. Rows with equal cells are exactly the rows
+// whose length-prefixed keys are equal.
+class RepeatCounter {
+ public:
+  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols) : rows_(rows), cols_(cols) {}
+
+  // Rows whose key (exact, or near when near is set) an earlier row had:
+  // the number of rows less the number of distinct keys. Rows are hashed in
+  // chunks and the keys counted per hash partition, all side by side.
+  int64_t Count(bool near) {
+    const size_t n = rows_.Len();
+    std::vector<size_t> hashes(n);
+    const size_t chunks = std::min<size_t>(n / kRowsPerChunk + 1, kHashChunks);
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      std::string scratch;
+      for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
+        size_t h = kSeed;
+        for (size_t k = 0; k < cols_.size(); ++k) {
+          std::string_view cell = CellOf(rows_.Data[i], cols_[k]);
+          if (near && !IsNormalForNear(cell)) {
+            scratch = NearKey(cell);
+            cell = scratch;
+          }
+          h = Mix(h, CellHash(cell));
+        }
+        hashes[i] = h;
+      }
+    });
+    // Rows are sorted into partitions by hash once; each partition then
+    // counts its distinct keys on its own.
+    const size_t partitions = n < kRowsPerChunk ? 1 : kPartitions;
+    auto partition_of = [&](size_t row) { return (hashes[row] >> 40) % partitions; };
+    std::vector<size_t> starts(partitions + 1, 0);
+    for (size_t i = 0; i < n; ++i) ++starts[partition_of(i) + 1];
+    for (size_t p = 0; p < partitions; ++p) starts[p + 1] += starts[p];
+    std::vector<size_t> order(n);
+    {
+      std::vector<size_t> fill(starts.begin(), starts.end() - 1);
+      for (size_t i = 0; i < n; ++i) order[fill[partition_of(i)]++] = i;
+    }
+    std::vector<size_t> distinct(partitions);
+    ParallelFor(partitions, kMaxThreads, [&](size_t part) {
+      Set seen(starts[part + 1] - starts[part], EntryHash{}, Eq{this, near});
+      for (size_t k = starts[part]; k < starts[part + 1]; ++k) seen.insert(Entry{hashes[order[k]], order[k]});
+      distinct[part] = seen.size();
+    });
+    size_t total = 0;
+    for (size_t d : distinct) total += d;
+    return static_cast<int64_t>(n - total);
+  }
+
+ private:
+  static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
+  static constexpr size_t kRowsPerChunk = 16384;
+  static constexpr size_t kHashChunks = 64;
+  static constexpr size_t kPartitions = 16;
+
+  struct Entry {
+    size_t hash;
+    size_t row;
+  };
+
+  static size_t CellHash(std::string_view cell) {
+    return absl::Hash<absl::string_view>()(absl::string_view(cell.data(), cell.size())) ^
+           (cell.size() * 0xFF51AFD7ED558CCDull);
+  }
+  static size_t Mix(size_t h, size_t cell_hash) { return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29); }
+
+  struct EntryHash {
+    size_t operator()(const Entry& e) const { return e.hash; }
+  };
+  struct Eq {
+    const RepeatCounter* self;
+    bool near;
+    bool operator()(const Entry& a, const Entry& b) const {
+      if (a.hash != b.hash) return false;
+      return near ? self->SameNear(a.row, b.row) : self->SameExact(a.row, b.row);
+    }
+  };
+  using Set = absl::flat_hash_set<Entry, EntryHash, Eq>;
+
+  bool SameExact(size_t a, size_t b) const {
+    for (int col : cols_) {
+      if (CellOf(rows_.Data[a], col) != CellOf(rows_.Data[b], col)) return false;
+    }
+    return true;
+  }
+
+  bool SameNear(size_t a, size_t b) const {
+    for (int col : cols_) {
+      std::string_view x = CellOf(rows_.Data[a], col);
+      std::string_view y = CellOf(rows_.Data[b], col);
+      if (x == y) continue;
+      if (NearKey(x) != NearKey(y)) return false;
+    }
+    return true;
+  }
+
+  const core::Rows& rows_;
+  const std::vector<int>& cols_;
+};
+
+}  // namespace
+
+nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const std::string> columns) {
+  std::vector<int> cols;
+  cols.reserve(columns.size());
+  for (const std::string& name : columns) cols.push_back(rows.Col(name));
+  int64_t exact = RepeatCounter(rows, cols).Count(false);
+  int64_t near = RepeatCounter(rows, cols).Count(true);
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (exact == 0 && near == 0) {
+    out["exact"] = 0;
+    out["near"] = 0;
+    out["key"] = nullptr;
+    return out;
+  }
+  auto n = static_cast<double>(rows.Len());
+  struct ColumnFigures {
+    size_t non_blank = 0;
+    size_t distinct = 0;
+  };
+  std::vector<ColumnFigures> figures(cols.size());
+  ParallelFor(cols.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t k) {
+    absl::flat_hash_set<absl::string_view> distinct;
+    for (core::CellTable::ConstRow row : rows.Data) {
+      std::string_view cell = TrimSpace(CellOf(row, cols[k]));
+      if (cell.empty()) continue;
+      ++figures[k].non_blank;
+      distinct.insert(absl::string_view(cell.data(), cell.size()));
+    }
+    figures[k].distinct = distinct.size();
+  });
+  int best = -1;
+  double best_score = 0;
+  size_t best_distinct = 0;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    if (static_cast<double>(figures[k].non_blank) < kKeyColumnFill * n) continue;
+    double score = static_cast<double>(figures[k].distinct) / n;
+    std::string name = core::LowerText(TrimSpace(columns[k]));
+    std::replace(name.begin(), name.end(), ' ', '_');
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, "id") == 0) score += kIdBonus;
+    if (figures[k].distinct >= rows.Len()) continue;
+    if (best < 0 || score > best_score) {
+      best = static_cast<int>(k);
+      best_score = score;
+      best_distinct = figures[k].distinct;
+    }
+  }
+  out["exact"] = exact;
+  out["near"] = std::max<int64_t>(near - exact, 0);
+  if (best < 0) {
+    out["key"] = nullptr;
+  } else {
+    out["key"] = {{"column", columns[static_cast<size_t>(best)]}, {"distinct", best_distinct}};
+  }
+  return out;
+}
+
+}  // namespace ks::files::readers

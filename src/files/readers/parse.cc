@@ -1,0 +1,386 @@
+#include "files/readers/parse.h"
+
+#include <algorithm>
+#include <future>
+#include <map>
+#include <mutex>
+
+#include <absl/container/flat_hash_map.h>
+
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
+#include "files/readers/detect.h"
+#include "files/readers/encoding.h"
+#include "files/readers/errors.h"
+#include "files/readers/infer.h"
+#include "files/readers/number.h"
+#include "files/readers/parallel.h"
+#include "files/readers/tokenize.h"
+
+namespace ks::files::readers {
+namespace {
+
+constexpr int64_t kProgressEvery = 5000;
+constexpr size_t kTypeSampleRows = 200;
+// Threads one parse may use for its column-wise and row-wise steps.
+constexpr size_t kMaxThreads = 8;
+constexpr size_t kRowsPerChunk = 16384;
+constexpr size_t kLayoutBatches = 8;
+
+struct Registered {
+  FormatReader reader;
+  SheetLister lister;
+};
+
+std::mutex& RegistryMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+std::map<std::string, Registered, std::less<>>& Registry() {
+  static auto* registry = new std::map<std::string, Registered, std::less<>>();
+  return *registry;
+}
+
+std::optional<Registered> Lookup(std::string_view format) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto it = Registry().find(format);
+  if (it == Registry().end()) return std::nullopt;
+  return it->second;
+}
+
+bool IsAsciiSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+bool OnlyAsciiSpace(std::string_view data) { return std::all_of(data.begin(), data.end(), IsAsciiSpace); }
+
+std::string DelimiterWord(std::string_view delimiter) {
+  if (delimiter == ";") return "semicolons";
+  if (delimiter == "|") return "pipes";
+  if (delimiter == "\t") return "tabs";
+  if (delimiter == ",") return "commas";
+  return core::QuoteText(delimiter);
+}
+
+int ExampleRank(std::string_view text) {
+  if (ClassifySeparators(text) != CommaDecimal) return 0;
+  size_t comma = text.rfind(',');
+  if (comma == std::string_view::npos) return 1;
+  std::string_view decimals = core::TrimSpace(text.substr(comma + 1));
+  while (!decimals.empty() && decimals.front() == '0') decimals.remove_prefix(1);
+  while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+  return decimals.empty() ? 1 : 2;
+}
+
+}  // namespace
+
+void RegisterFormatReader(std::string_view format, FormatReader reader, SheetLister lister) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  Registry()[std::string(format)] = Registered{std::move(reader), std::move(lister)};
+}
+
+std::string_view SplitExt(std::string_view file_name) {
+  size_t slash = file_name.rfind('/');
+  size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  if (slash != std::string_view::npos && dot < slash) return {};
+  std::string_view stem = file_name.substr(base, dot - base);
+  if (stem.find_first_not_of('.') == std::string_view::npos) return {};
+  return file_name.substr(dot);
+}
+
+std::string DetectFormat(std::string_view file_name) {
+  std::string ext = core::LowerText(SplitExt(file_name));
+  if (ext == ".xlsx" || ext == ".xlsm" || ext == ".xltx") return "excel";
+  if (ext == ".xls") return "excel_legacy";
+  if (ext == ".parquet" || ext == ".pq") return "parquet";
+  return "delimited";
+}
+
+std::vector<std::string> AcceptedExtensions() {
+  std::vector<std::string> out = {".xlsx", ".xlsm", ".xltx", ".xls", ".parquet", ".pq", ".csv", ".tsv", ".txt"};
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<nlohmann::ordered_json> ListSheets(std::string_view data, std::string_view file_name) {
+  std::string format = DetectFormat(file_name);
+  if (format != "excel" && format != "excel_legacy") return {};
+  std::optional<Registered> registered = Lookup(format);
+  if (!registered || !registered->lister) {
+    throw FormatError(std::string(file_name) + " is not a format this reader handles.");
+  }
+  return registered->lister(data);
+}
+
+Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet) {
+  std::string format = DetectFormat(file_name);
+  std::optional<Registered> registered = format == "delimited" ? std::nullopt : Lookup(format);
+  if (!registered || !registered->reader) {
+    throw FormatError(std::string(file_name) + " is not a format this reader handles.");
+  }
+  Read read = registered->reader(data, sheet);
+  if (format != "parquet") {
+    read.Sheet = std::string(sheet);
+    read.NativeTypes.reset();
+  }
+  return read;
+}
+
+std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
+  std::vector<std::string> out;
+  out.reserve(cells.size());
+  absl::flat_hash_map<std::string, int> repeats;  // base name to its last repeat number
+  absl::flat_hash_map<std::string, bool> used;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    std::string name(core::TrimSpace(cells[i]));
+    if (name.empty()) name = "column_" + std::to_string(i + 1);
+    if (used.contains(name)) {
+      // Number the repeat; skip numbers that another header cell already
+      // uses, so that no two columns share a name and none is lost.
+      int& count = repeats[name];
+      std::string candidate;
+      do {
+        candidate = name + "_" + std::to_string(++count);
+      } while (used.contains(candidate));
+      name = std::move(candidate);
+    }
+    used[name] = true;
+    out.push_back(std::move(name));
+  }
+  return out;
+}
+
+std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file, bool not_delimited,
+                                                 const std::optional<core::OMap>& native_types) {
+  // Columns are decided on threads of their own: each touches only its own
+  // cells and keeps rewritten texts in an arena of its own.
+  std::vector<std::optional<core::ColumnDecimals>> decided(rows.Cols.size());
+  std::vector<std::shared_ptr<core::TextArena>> arenas(rows.Cols.size());
+  ParallelFor(rows.Cols.size(), rows.Len() < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
+    const std::string& name = rows.Cols[col];
+    if (native_types) {
+      const nlohmann::ordered_json* declared = native_types->Get(name);
+      if (declared != nullptr && declared->is_string() &&
+          NormaliseNativeType(declared->get<std::string>(), "VARCHAR") != "VARCHAR") {
+        return;
+      }
+    }
+    auto cell = [&](size_t i) {
+      core::CellTable::ConstRow row = rows.Data[i];
+      return col < row.size() ? row[col] : std::string_view();
+    };
+    core::DecimalDecision decision = DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
+    if (decision.Convention.empty()) return;
+    core::ColumnDecimals entry;
+    static_cast<core::DecimalDecision&>(entry) = decision;
+    entry.Column = name;
+    if (decision.Convention == "comma") {
+      auto arena = std::make_shared<core::TextArena>();
+      int example_rank = -1;
+      for (core::Rows::Row row : rows.Data) {
+        if (col >= row.size()) continue;
+        std::string_view before = row[col];
+        std::string after = ToDecimalPoint(before, not_delimited);
+        if (after == before) continue;
+        ++entry.Rewritten;
+        int rank = ExampleRank(before);
+        if (example_rank < 0 || rank > example_rank) {
+          example_rank = rank;
+          entry.Example = core::TrimSpace(before);
+          entry.ExampleRead = core::TrimSpace(after);
+        }
+        row[col] = arena->Copy(after);
+      }
+      arenas[col] = std::move(arena);
+      if (entry.Rewritten == 0) return;
+    }
+    decided[col] = std::move(entry);
+  });
+  std::vector<core::ColumnDecimals> out;
+  for (size_t col = 0; col < decided.size(); ++col) {
+    if (arenas[col]) rows.arena().Keep(arenas[col]);
+    if (decided[col]) out.push_back(std::move(*decided[col]));
+  }
+  return out;
+}
+
+core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
+  core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
+  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
+  const auto data_size = static_cast<int64_t>(data.size());
+  core::Parsed parsed;
+  parsed.Filename = std::string(file_name);
+  parsed.Sheet = std::string(sheet);
+  parsed.SourceFormat = DetectFormat(file_name);
+  const bool delimited = parsed.SourceFormat == "delimited";
+
+  core::RowList raw;
+  std::optional<core::OMap> native_types;
+  EncodingGuess encoding{"utf-8", true, ""};
+  DelimiterGuess delimiter;
+  if (delimited) {
+    DecodedText decoded = DecodeText(std::move(data));
+    encoding = decoded.encoding;
+    delimiter = DetectDelimiter(decoded.text, file_name);
+    raw = TokenizeText(std::move(decoded.text), delimiter.delimiter, progress);
+  } else {
+    progress.Stage("read", -1);
+    Read read;
+    try {
+      read = ReadRows(data, file_name, sheet);
+    } catch (const FormatError& e) {
+      throw ParseError(e.what());
+    }
+    std::string().swap(data);
+    raw = std::move(read.Rows);
+    native_types = std::move(read.NativeTypes);
+    delimiter = {parsed.SourceFormat == "parquet" ? "columnar" : "sheet", true};
+  }
+  parsed.Encoding = encoding.name;
+  parsed.Delimiter = delimiter.delimiter;
+
+  if (raw.empty()) {
+    std::string msg = "No rows found in the file.";
+    if (parsed.SourceFormat == "excel" || parsed.SourceFormat == "excel_legacy") {
+      msg += " The sheet may be empty \u2014 check the sheet list.";
+    }
+    throw ParseError(msg);
+  }
+
+  const size_t header_index = DetectHeaderRow(raw);
+  parsed.HeaderRowIndex = static_cast<int64_t>(header_index);
+  const std::vector<std::string> header = CleanHeader(raw[header_index]);
+
+  // Distinct names in order of first appearance, and each header cell's
+  // position among them (CleanHeader keeps them distinct already).
+  std::vector<std::string> cols;
+  std::vector<size_t> position(header.size());
+  {
+    absl::flat_hash_map<std::string, size_t> seen;
+    for (size_t p = 0; p < header.size(); ++p) {
+      auto [it, inserted] = seen.try_emplace(header[p], cols.size());
+      if (inserted) cols.push_back(header[p]);
+      position[p] = it->second;
+    }
+  }
+  const size_t d = cols.size();
+  const size_t w = raw.size() - header_index - 1;
+  if (d > 0) {
+    int64_t budget = CellBudget(data_size);
+    if (static_cast<size_t>(budget) / d < w) throw ErrTooManyCells(budget);
+  }
+
+  progress.Stage("rows", static_cast<int64_t>(w));
+  core::Rows rows(cols);
+  rows.arena().Keep(raw.shared_arena());
+  // First the rows to keep, in order, with the blank and ragged counts (each
+  // row is looked at side by side, then tallied in order); then the kept rows
+  // are laid out under the distinct names side by side.
+  enum RowKind : uint8_t { kBlank, kFull, kShort, kLong };
+  std::vector<uint8_t> kinds(w);
+  ParallelFor(w / kRowsPerChunk + 1, kMaxThreads, [&](size_t chunk) {
+    const size_t chunks = w / kRowsPerChunk + 1;
+    for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
+      auto row = raw[header_index + 1 + k];
+      kinds[k] = AllBlank(row)                    ? kBlank
+                 : row.size() < header.size()     ? kShort
+                 : row.size() > header.size()     ? kLong
+                                                  : kFull;
+    }
+  });
+  std::vector<size_t> kept;
+  kept.reserve(w);
+  for (size_t k = 0; k < w; ++k) {
+    if (static_cast<int64_t>(k) % kProgressEvery == 0) progress.Update(static_cast<int64_t>(k), "");
+    if (kinds[k] == kBlank) {
+      ++parsed.SkippedBlankRows;
+      continue;
+    }
+    if (kinds[k] != kFull) {
+      parsed.RaggedIndexes.push_back(static_cast<int64_t>(kept.size()));
+      ++(kinds[k] == kShort ? parsed.RaggedShort : parsed.RaggedLong);
+    }
+    kept.push_back(header_index + 1 + k);
+  }
+  std::vector<uint8_t>().swap(kinds);
+  // In batches, so that the table grows while the row list's storage is
+  // given back (the cells' bytes live on in the arena).
+  rows.Data.reserve(kept.size());
+  for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
+    const size_t begin = batch * kept.size() / kLayoutBatches;
+    const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
+    rows.Data.resize(end);
+    const size_t chunks = (end - begin) / kRowsPerChunk + 1;
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      for (size_t i = begin + chunk * (end - begin) / chunks; i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
+        auto row = raw[kept[i]];
+        core::Rows::Row cells = rows.Data[i];
+        // Cells beyond the header are dropped; a missing cell reads as empty.
+        for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
+      }
+    });
+    raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
+  }
+  raw = core::RowList();
+
+  if (!delimiter.confident) {
+    parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +
+                                   DelimiterWord(delimiter.delimiter) +
+                                   ", which is a guess -- check the columns below before loading.");
+  }
+  if (parsed.RaggedShort > 0) {
+    parsed.ParseWarnings.push_back(core::Thousands(parsed.RaggedShort) +
+                                   " row(s) had fewer values than the header has columns. They were padded with "
+                                   "blanks, so values after the gap may be under the wrong heading.");
+  }
+  if (parsed.RaggedLong > 0) {
+    parsed.ParseWarnings.push_back(core::Thousands(parsed.RaggedLong) +
+                                   " row(s) had more values than the header has columns. The extra values were "
+                                   "dropped.");
+  }
+  if (rows.Data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
+  rows.BuildIndex();
+
+  parsed.Decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);
+
+  progress.Stage("types", -1);
+  const size_t sample = std::min(kTypeSampleRows, rows.Len());
+  std::vector<std::string_view> values(sample);
+  for (size_t p = 0; p < header.size(); ++p) {
+    for (size_t r = 0; r < sample; ++r) values[r] = rows.Data[r][position[p]];
+    TypeGuess guess = InferColumnType(values);
+    if (native_types && native_types->Len() > 0) {
+      if (const nlohmann::ordered_json* declared = native_types->Get(header[p]);
+          declared != nullptr && declared->is_string()) {
+        guess.type = NormaliseNativeType(declared->get<std::string>(), guess.type);
+      }
+    }
+    parsed.Columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
+                                               guess.nullable, ""});
+  }
+
+  progress.Stage("quality", -1);
+  auto missing = std::async(std::launch::async, [&rows, &header] { return DetectMissingTokens(rows, header); });
+  parsed.Duplicates = DetectDuplicates(rows, header);
+  parsed.MissingTokens = missing.get();
+  const int64_t exact = parsed.Duplicates["exact"].get<int64_t>();
+  if (exact > 0) {
+    parsed.ParseWarnings.push_back(core::Thousands(exact) +
+                                   " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
+                                   "order line can be real -- but any count will include them.");
+  }
+  if (!encoding.confident) parsed.Encoding += " (best-effort guess)";
+  if (native_types && native_types->Len() > 0) {
+    std::map<std::string, std::string> types;
+    for (const std::string& key : native_types->Keys) {
+      const nlohmann::ordered_json* v = native_types->Get(key);
+      types[key] = v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
+    }
+    parsed.NativeTypes = std::move(types);
+  }
+  parsed.Rows = std::move(rows);
+  return parsed;
+}
+
+}  // namespace ks::files::readers

@@ -1,0 +1,126 @@
+#include "files/readers/tokenize.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "files/core/unicode.h"
+#include "files/readers/csv_reader.h"
+#include "files/readers/parallel.h"
+
+namespace ks::files::readers {
+namespace {
+
+constexpr int64_t kProgressEvery = 5000;
+constexpr size_t kParallelBytes = 8 << 20;  // smaller texts are read on one thread
+constexpr size_t kMaxPieces = 8;
+
+struct Piece {
+  core::RowList rows;
+  bool cut = false;        // the last record ran into the end of the piece inside quotes
+  size_t cut_start = 0;    // where that record began in the whole text
+  std::exception_ptr error;
+};
+
+// Reads input (a stretch of text) to its end into rows.
+void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Piece* piece, size_t offset) {
+  CSVReader reader(input, delimiter, rows.arena());
+  std::vector<std::string_view> record;
+  while (reader.Next(record)) {
+    rows.AddRowViews(record);
+    if (piece != nullptr && reader.record_cut()) {
+      piece->cut = true;
+      piece->cut_start = offset + reader.record_start();
+    }
+    if (rows.size() == static_cast<size_t>(kProgressEvery) && reader.position() > 0) {
+      // Size the list once from the first records instead of growing (and
+      // copying) it many times over.
+      double scale = static_cast<double>(input.size()) / static_cast<double>(reader.position()) * 1.1;
+      rows.Reserve(static_cast<size_t>(static_cast<double>(rows.size()) * scale),
+                   static_cast<size_t>(static_cast<double>(rows.cell_count()) * scale));
+    }
+  }
+}
+
+// Split points just after a line feed, ascending, first 0 and last the end.
+std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
+  std::vector<size_t> points = {0};
+  for (size_t k = 1; k < pieces; ++k) {
+    size_t from = std::max(k * text.size() / pieces, points.back());
+    const void* lf = from < text.size() ? std::memchr(text.data() + from, '\n', text.size() - from) : nullptr;
+    size_t point = lf == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    if (point > points.back() && point < text.size()) points.push_back(point);
+  }
+  points.push_back(text.size());
+  return points;
+}
+
+// Line feeds in the text, counted in pieces side by side for large texts.
+int64_t CountLineFeeds(std::string_view text) {
+  const size_t pieces = text.size() < kParallelBytes ? 1 : kMaxPieces;
+  std::vector<int64_t> counts(pieces);
+  ParallelFor(pieces, kMaxPieces, [&](size_t k) {
+    auto begin = text.begin() + static_cast<std::ptrdiff_t>(k * text.size() / pieces);
+    auto end = text.begin() + static_cast<std::ptrdiff_t>((k + 1) * text.size() / pieces);
+    counts[k] = std::count(begin, end, '\n');
+  });
+  int64_t total = 0;
+  for (int64_t c : counts) total += c;
+  return total;
+}
+
+}  // namespace
+
+core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress) {
+  core::RowList rows;
+  std::string_view view = rows.arena().Adopt(std::move(text));
+  progress.Stage("read", CountLineFeeds(view) + 1);
+  const char32_t delim = core::DecodeUtf8(delimiter, 0).ch;
+  const size_t threads = std::min<size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency()));
+  if (view.size() < kParallelBytes || threads < 2) {
+    // One reader, with progress as it goes.
+    CSVReader reader(view, delim, rows.arena());
+    std::vector<std::string_view> record;
+    while (reader.Next(record)) {
+      rows.AddRowViews(record);
+      if (rows.size() % kProgressEvery == 0) progress.Update(static_cast<int64_t>(rows.size()), "");
+    }
+    return rows;
+  }
+
+  const std::vector<size_t> points = SplitPoints(view, threads);
+  std::vector<Piece> pieces(points.size() - 1);
+  ParallelFor(pieces.size(), threads, [&](size_t k) {
+    try {
+      ReadAll(view.substr(points[k], points[k + 1] - points[k]), delim, pieces[k].rows, &pieces[k], points[k]);
+    } catch (...) {
+      pieces[k].error = std::current_exception();
+    }
+  });
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    Piece& piece = pieces[k];
+    // This piece began where a record began: its error is the first one.
+    if (piece.error) std::rethrow_exception(piece.error);
+    const bool last = k + 1 == pieces.size();
+    if (!piece.cut || last) {
+      rows.Append(std::move(piece.rows));
+      continue;
+    }
+    // A quoted field runs over the split: drop the cut record and read on in
+    // order from where it began.
+    piece.rows.Truncate(piece.rows.size() - 1);
+    rows.Append(std::move(piece.rows));
+    core::RowList rest;
+    ReadAll(view.substr(piece.cut_start), delim, rest, nullptr, 0);
+    rows.Append(std::move(rest));
+    break;
+  }
+  for (int64_t done = kProgressEvery; done <= static_cast<int64_t>(rows.size()); done += kProgressEvery) {
+    progress.Update(done, "");
+  }
+  return rows;
+}
+
+}  // namespace ks::files::readers

@@ -1,0 +1,24 @@
+// File: files/readers/tokenize.h
+//
+// TokenizeText splits a whole decoded text into the rows of a RowList with
+// the CSVReader, on several threads for large texts. The text is split after
+// line feeds; each piece is read as if a record began there, and a piece is
+// kept only when the piece before it ended with a completed record. Where a
+// quoted field runs over a split, reading goes on in order from the record
+// it began. The result, errors included, is the one a single reader gives.
+// Internal to the readers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/core/progress.h"
+#include "files/core/row_list.h"
+
+namespace ks::files::readers {
+
+// Announces the "read" stage, then reads every record. The list's arena
+// keeps the text and every copied field alive. Throws the reader's errors.
+core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress);
+
+}  // namespace ks::files::readers

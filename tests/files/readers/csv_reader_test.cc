@@ -1,0 +1,100 @@
+#include "files/readers/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ks::files::readers {
+namespace {
+
+// Records with fields joined by "|" and records by "/"; errors as "error: <text>".
+std::string Tokenize(std::string_view input, char32_t delimiter = U',') {
+  core::TextArena arena;
+  CSVReader reader(input, delimiter, arena);
+  std::vector<std::string_view> record;
+  std::string out;
+  try {
+    while (reader.Next(record)) {
+      if (!out.empty()) out += "/";
+      out += "[";
+      for (size_t i = 0; i < record.size(); ++i) {
+        if (i > 0) out += "|";
+        out += record[i];
+      }
+      out += "]";
+    }
+  } catch (const std::runtime_error& e) {
+    return std::string("error: ") + e.what();
+  }
+  return out;
+}
+
+TEST(CSVReader, Records) {
+  struct Case {
+    std::string_view input, want;
+  } cases[] = {
+      {"", ""},
+      {"a,b", "[a|b]"},
+      {"a,\n", "[a|]"},
+      {",\n", "[|]"},
+      {"\n", "[]"},
+      {"\r\n", "[]"},
+      {"a,\"b,c\",d\n", "[a|b,c|d]"},
+      {"\"He said \"\"hi\"\"\"", "[He said \"hi\"]"},
+      {"ab\"cd\"", "[ab\"cd\"]"},
+      {" \"x\"", "[ \"x\"]"},
+      {"\"abc\"def", "[abcdef]"},
+      {"\"a\"b\"c\"", "[ab\"c\"]"},
+      {"x,\"one\ntwo\"\n", "[x|one\ntwo]"},
+      {"x,\"open", "[x|open]"},
+      {"x,\"", "[x|]"},
+      {"\"abc\n", "[abc\n]"},
+      {"a,b\r\nc,d\r\n", "[a|b]/[c|d]"},
+      {"a,b\rc,d\r", "error: new-line character seen in unquoted field - do you need to open the file with newline=''?"},
+      {"a,b\r", "[a|b]"},
+      {"\"x\r\ny\"\r\n", "[x\r\ny]"},
+      {"a\n\nb\n", "[a]/[]/[b]"},
+      {std::string_view("a\0b,c", 5), std::string_view("[a\0b|c]", 7)},
+      {"\xff,\xc3\xa9", "[\xff|\xc3\xa9]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Tokenize(c.input), c.want) << c.input;
+}
+
+TEST(CSVReader, OtherDelimiters) {
+  EXPECT_EQ(Tokenize("a\tb,c;d\n", U'\t'), "[a|b,c;d]");
+  EXPECT_EQ(Tokenize("a;\"b;c\";d", U';'), "[a|b;c|d]");
+  EXPECT_EQ(Tokenize("a\u00a7b\u00a7\"c\u00a7d\"", U'\u00a7'), "[a|b|c\u00a7d]");
+}
+
+TEST(CSVReader, FieldLimitCountsCharacters) {
+  std::string exact(CSVReader::kFieldLimit, 'x');
+  EXPECT_EQ(Tokenize(exact + ",y").size(), exact.size() + 4);
+  EXPECT_EQ(Tokenize(exact + "x"), "error: field larger than field limit (131072)");
+  std::string wide;
+  for (size_t i = 0; i < CSVReader::kFieldLimit; ++i) wide += "\xc3\xa9";
+  EXPECT_EQ(Tokenize(wide).size(), wide.size() + 2);
+  EXPECT_EQ(Tokenize(wide + "\xc3\xa9"), "error: field larger than field limit (131072)");
+  // A copied field (a doubled quote inside) is held to the same limit.
+  EXPECT_EQ(Tokenize("\"\"\"" + exact + "\""), "error: field larger than field limit (131072)");
+}
+
+TEST(CSVReader, FieldsAreViewsUnlessAQuoteWasDropped) {
+  std::string input = "plain,\"quoted\",\"a\"\"b\"\n";
+  core::TextArena arena;
+  CSVReader reader(input, U',', arena);
+  std::vector<std::string_view> record;
+  ASSERT_TRUE(reader.Next(record));
+  ASSERT_EQ(record.size(), 3u);
+  auto inside = [&](std::string_view v) { return v.data() >= input.data() && v.data() < input.data() + input.size(); };
+  EXPECT_TRUE(inside(record[0]));
+  EXPECT_TRUE(inside(record[1]));
+  EXPECT_FALSE(inside(record[2]));
+  EXPECT_EQ(record[2], "a\"b");
+  EXPECT_FALSE(reader.Next(record));
+  EXPECT_FALSE(reader.Next(record));
+}
+
+}  // namespace
+}  // namespace ks::files::readers

@@ -1,0 +1,99 @@
+#include "files/readers/detect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ks::files::readers {
+namespace {
+
+std::string Lines(std::string_view line, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(DetectDelimiter, Scores) {
+  struct Case {
+    std::string text;
+    std::string_view file_name;
+    std::string_view want;
+    bool confident;
+  } cases[] = {
+      {Lines("a,b,c,d", 20), "", ",", true},
+      {Lines("a;b;c,d", 20), "", ";", true},
+      {Lines("a,b\tc", 15) + Lines("ab\tc", 5), "", "\t", true},
+      {Lines("abc", 20), "data.tsv", ",", false},
+      {Lines("a|b", 3) + Lines("abc", 7), "data.PSV", "|", true},
+      {Lines("a|b", 3) + Lines("abc", 7), "data.csv", ",", false},
+      {Lines("1,\"a,b\",2", 5), "", ",", true},
+      {"", "", ",", false},
+      {" \n\t\n", "", ",", false},
+      // Neither qualifies and comma and semicolon share the highest median.
+      {Lines("a,b;c", 5) + Lines("x,y", 3) + Lines("p;q", 3) + Lines("z", 3), "", ";", false},
+  };
+  for (const Case& c : cases) {
+    DelimiterGuess got = DetectDelimiter(c.text, c.file_name);
+    EXPECT_EQ(got.delimiter, c.want) << c.text;
+    EXPECT_EQ(got.confident, c.confident) << c.text;
+  }
+}
+
+TEST(DetectDelimiter, SeventyPercentShareQualifies) {
+  EXPECT_TRUE(DetectDelimiter(Lines("a;b", 7) + Lines("ab", 3), "").confident);
+  EXPECT_FALSE(DetectDelimiter(Lines("a;b", 6) + Lines("ab", 4), "").confident);
+}
+
+TEST(FieldCount, QuoteAware) {
+  EXPECT_EQ(FieldCount("1,\"a,b\",2", ","), 3u);
+  EXPECT_EQ(FieldCount("1, \"a,b\",2", ","), 3u);  // a quote after spaces still opens
+  EXPECT_EQ(FieldCount("1,x\"a,b\",2", ","), 4u);
+  EXPECT_EQ(FieldCount("\"a\"\",b\",c", ","), 2u);
+  EXPECT_EQ(FieldCount("abc", ","), 1u);
+}
+
+TEST(FirstNonBlankLines, BreaksAndBlanks) {
+  auto lines = FirstNonBlankLines("a\r\nb\rc\u2028d\n \n\u001ce\x0b f", 10);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "a");
+  EXPECT_EQ(lines[3], "d");
+  EXPECT_EQ(lines[5], " f");
+  EXPECT_EQ(FirstNonBlankLines("a\nb\nc", 2).size(), 2u);
+}
+
+TEST(LooksLikeValue, ValuesAndNames) {
+  for (std::string_view v : {"1,234.50", "(45)", "₹ 100", "12%", "01/02/2024", "\u0661\u0662"}) {
+    EXPECT_TRUE(LooksLikeValue(v)) << v;
+  }
+  for (std::string_view v : {"Total", "N/A", "3 kg", "2024-01-01T10:00", "", "  "}) {
+    EXPECT_FALSE(LooksLikeValue(v)) << v;
+  }
+}
+
+core::RowList Rows(std::initializer_list<std::initializer_list<std::string_view>> rows) {
+  core::RowList out;
+  for (const auto& row : rows) {
+    out.AddRow();
+    for (std::string_view cell : row) out.AddCell(cell);
+  }
+  return out;
+}
+
+TEST(DetectHeaderRow, Cases) {
+  EXPECT_EQ(DetectHeaderRow(Rows({{"Sales report"}, {"Name", "Amount"}, {"a", "1"}, {"b", "2"}})), 1u);
+  EXPECT_EQ(DetectHeaderRow(Rows({{"1", "2"}, {"3", "4"}, {"5", "6"}})), 0u);
+  EXPECT_EQ(DetectHeaderRow(Rows({{"Name", "Amount"}})), 0u);
+  EXPECT_EQ(DetectHeaderRow(Rows({})), 0u);
+  // A row with fewer than half of its cells filled is never the header.
+  EXPECT_EQ(DetectHeaderRow(Rows({{"1", "2", "3"}, {"Name", "", ""}, {"4", "5", "6"}})), 0u);
+  // Title lines, a blank row, then the header on row 3.
+  EXPECT_EQ(DetectHeaderRow(Rows({{"Quarterly sales"}, {"Region: North"}, {}, {"Date", "Region", "Amount"},
+                                  {"2024-01-01", "N", "10"}, {"2024-01-02", "S", "12"}})),
+            3u);
+}
+
+}  // namespace
+}  // namespace ks::files::readers

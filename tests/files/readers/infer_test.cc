@@ -1,0 +1,102 @@
+#include "files/readers/infer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks::files::readers {
+namespace {
+
+TEST(InferColumnType, Guesses) {
+  struct Case {
+    std::vector<std::string_view> values;
+    std::string_view type, kind;
+    bool nullable;
+  } cases[] = {
+      {{"", "  "}, "VARCHAR", "text", true},
+      {{"2024-01-05", "05/01/2024", ""}, "DATE", "date", true},
+      {{"1", "2", "3"}, "BIGINT", "integer", false},
+      {{"1.0", "2.00"}, "BIGINT", "integer", false},
+      {{"1.5", "2"}, "DOUBLE", "decimal", false},
+      {{"$1,200", "(300)"}, "BIGINT", "integer", false},
+      {{"1", "0"}, "BIGINT", "integer", false},
+      {{"Yes", "no", "Y"}, "BOOLEAN", "boolean", false},
+      {{"true", "false", "1"}, "BOOLEAN", "boolean", false},
+      {{"abc", "1"}, "VARCHAR", "text", false},
+      {{"1.2.24", "3.4.24"}, "DATE", "date", false},
+  };
+  for (const Case& c : cases) {
+    TypeGuess g = InferColumnType(c.values);
+    EXPECT_EQ(g.type, c.type) << c.values[0];
+    EXPECT_EQ(g.kind, c.kind) << c.values[0];
+    EXPECT_EQ(g.nullable, c.nullable) << c.values[0];
+  }
+}
+
+TEST(NormaliseNativeType, Table) {
+  EXPECT_EQ(NormaliseNativeType("decimal(18, 2)", "BIGINT"), "DOUBLE");
+  EXPECT_EQ(NormaliseNativeType("INTEGER", "VARCHAR"), "BIGINT");
+  EXPECT_EQ(NormaliseNativeType("BOOLEAN", "BOOLEAN"), "VARCHAR");
+  EXPECT_EQ(NormaliseNativeType("VARCHAR", "DATE"), "DATE");
+  EXPECT_EQ(NormaliseNativeType("VARCHAR", "BIGINT"), "VARCHAR");
+  EXPECT_EQ(NormaliseNativeType("TIMESTAMP", "DATE"), "DATE");
+  EXPECT_EQ(NormaliseNativeType(" float ", "VARCHAR"), "DOUBLE");
+}
+
+TEST(InferColumnName, SnakeCase) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {
+      {"Customer Name", "customer_name"}, {"Total (₹)", "total"}, {"2024 Sales", "2024_sales"},
+      {"Order-ID#", "order_id"},          {"a__b", "a_b"},        {"", "column"},
+      {"?!", "column"},                   {"Größe", "größe"},     {"x²", "x²"},
+      {"  _Net__ Amount_ ", "net_amount"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InferColumnName(c.in), c.want) << c.in;
+}
+
+TEST(IsMissingToken, Words) {
+  for (std::string_view t : {"N/A", "NULL", "Not Available", "-", "#n/a", "tbd"}) EXPECT_TRUE(IsMissingToken(t)) << t;
+  for (std::string_view t : {"----", "\u2014", "0", "", "nothing"}) EXPECT_FALSE(IsMissingToken(t)) << t;
+}
+
+core::Rows Table(std::vector<std::string> cols, std::vector<std::vector<std::string_view>> data) {
+  core::Rows rows(std::move(cols));
+  for (const auto& r : data) {
+    std::vector<std::string_view> row;
+    for (std::string_view cell : r) row.push_back(rows.Keep(cell));
+    rows.Data.push_back(row);
+  }
+  rows.BuildIndex();
+  return rows;
+}
+
+TEST(DetectMissingTokens, CountsAndOrder) {
+  core::Rows rows = Table({"a", "b"}, {{"N/A", "N/A"}, {"n/a", "NA"}, {"5", ""}, {"N/A", ""}, {"", ""}});
+  std::vector<std::string> cols = {"a", "b", "unknown"};
+  core::OMap got = DetectMissingTokens(rows, cols);
+  EXPECT_EQ(got.MarshalJSON(), R"({"a":{"N/A":2,"n/a":1}})");
+}
+
+TEST(DetectDuplicates, ExactNearAndKey) {
+  core::Rows rows = Table({"k", "v"}, {{"a", "1"}, {"a", "1"}, {"A ", "1"}});
+  std::vector<std::string> cols = {"k", "v"};
+  EXPECT_EQ(DetectDuplicates(rows, cols).dump(), R"({"exact":1,"near":1,"key":{"column":"k","distinct":2}})");
+
+  core::Rows unique = Table({"k", "v"}, {{"a", "1"}, {"b", "1"}});
+  EXPECT_EQ(DetectDuplicates(unique, cols).dump(), R"({"exact":0,"near":0,"key":null})");
+
+  // The id bonus: a column whose name ends in "id" wins a tie.
+  core::Rows ids = Table({"name", "Order ID"}, {{"x", "1"}, {"y", "1"}, {"x", "1"}, {"y", "2"}});
+  std::vector<std::string> id_cols = {"name", "Order ID"};
+  EXPECT_EQ(DetectDuplicates(ids, id_cols)["key"]["column"], "Order ID");
+}
+
+TEST(NearKey, Normalises) {
+  EXPECT_EQ(NearKey("already normal"), "already normal");
+  EXPECT_EQ(NearKey("  Straße \t Nord "), "strasse nord");
+}
+
+}  // namespace
+}  // namespace ks::files::readers

@@ -1,0 +1,303 @@
+#include "files/readers/parse.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/readers/encoding.h"
+#include "files/readers/errors.h"
+
+namespace ks::files::readers {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string Fixture(std::string_view name) {
+  std::ifstream in(std::string(KS_FIXTURES_DIR) + "/csv/" + std::string(name), std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+core::Parsed ParseFixture(std::string_view name) { return Parse(Fixture(name), name, ""); }
+
+std::string ParseErrorOf(std::string data, std::string_view file_name) {
+  try {
+    Parse(std::move(data), file_name, "");
+  } catch (const ParseError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> Cells(const core::Rows& rows, size_t i) {
+  return std::vector<std::string>(rows.Data[i].begin(), rows.Data[i].end());
+}
+
+TEST(Parse, RaggedRowsArePaddedOrCut) {
+  core::Parsed p = ParseFixture("ragged.csv");
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("a", "b", "c"));
+  ASSERT_EQ(p.Rows.Len(), 9u);
+  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1", "2", ""));
+  EXPECT_THAT(Cells(p.Rows, 1), ElementsAre("1", "2", "3"));
+  EXPECT_EQ(p.RaggedShort, 1);
+  EXPECT_EQ(p.RaggedLong, 1);
+  EXPECT_THAT(p.RaggedIndexes, ElementsAre(0, 1));
+  EXPECT_EQ(p.SkippedBlankRows, 2);
+  EXPECT_THAT(p.ParseWarnings,
+              ElementsAre("1 row(s) had fewer values than the header has columns. They were padded with blanks, so "
+                          "values after the gap may be under the wrong heading.",
+                          "1 row(s) had more values than the header has columns. The extra values were dropped."));
+  EXPECT_EQ(p.Encoding, "utf-8");
+  EXPECT_EQ(p.Delimiter, ",");
+  EXPECT_EQ(p.SourceFormat, "delimited");
+}
+
+TEST(Parse, DuplicateHeadersKeepEveryColumn) {
+  core::Parsed p = ParseFixture("duplicate_headers.csv");
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("x", "x_1", "x_1_1", "column_4", "amount", "amount_1"));
+  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1", "2", "3", "4", "5", "6"));
+  ASSERT_EQ(p.Columns.size(), 6u);
+  EXPECT_EQ(p.Columns[2].OriginalName, "x_1_1");
+  EXPECT_EQ(p.Columns[2].SuggestedName, "x_1_1");
+  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+}
+
+TEST(CleanHeader, NamesBlanksAndNumbersRepeats) {
+  std::string_view a[] = {"a", " ", "a", "b"};
+  EXPECT_THAT(CleanHeader(a), ElementsAre("a", "column_2", "a_1", "b"));
+  std::string_view b[] = {"x", "x", "x_1"};
+  EXPECT_THAT(CleanHeader(b), ElementsAre("x", "x_1", "x_1_1"));
+  std::string_view c[] = {"amount", "amount", "amount", " amount "};
+  EXPECT_THAT(CleanHeader(c), ElementsAre("amount", "amount_1", "amount_2", "amount_3"));
+}
+
+TEST(Parse, DecimalCommasInASemicolonFile) {
+  core::Parsed p = ParseFixture("semicolon_decimals.csv");
+  EXPECT_EQ(p.Delimiter, ";");
+  EXPECT_THAT(p.Rows.Column("Amount"), ElementsAre("1.5", "2.25", "3"));
+  EXPECT_THAT(p.Rows.Column("Price"), ElementsAre("1234.00", "7.50", "3.25"));
+  ASSERT_EQ(p.Decimals.size(), 2u);
+  EXPECT_EQ(p.Decimals[0].Column, "Amount");
+  EXPECT_EQ(p.Decimals[0].Convention, "comma");
+  EXPECT_EQ(p.Decimals[0].Rewritten, 2);
+  // The example prefers decimals that are not all zeros: 7,50 over 1.234,00.
+  EXPECT_EQ(p.Decimals[1].Example, "7,50");
+  EXPECT_EQ(p.Decimals[1].ExampleRead, "7.50");
+  EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
+}
+
+TEST(Parse, LineBreaksInsideQuotesStayInTheCell) {
+  core::Parsed p = ParseFixture("crlf_in_quotes.csv");
+  ASSERT_EQ(p.Rows.Len(), 2u);
+  EXPECT_EQ(p.Rows.Get(0, "note"), "line one\r\nline two");
+  EXPECT_EQ(p.Rows.Get(1, "note"), "say \"hi\"");
+}
+
+TEST(Parse, HeaderAfterTitleLines) {
+  core::Parsed p = ParseFixture("title_rows.csv");
+  EXPECT_EQ(p.HeaderRowIndex, 3);
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("Date", "Region", "Amount"));
+  EXPECT_EQ(p.Rows.Len(), 2u);
+  EXPECT_EQ(p.Columns[0].DuckDBType, "DATE");
+  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+}
+
+TEST(Parse, Encodings) {
+  // A detector that cannot place the file: the Windows-1252 fallback.
+  EncodingDetector undecided = DefaultEncodingDetector();
+  undecided.Detect = [](std::string_view) { return DetectedEncoding{}; };
+  SetEncodingDetector(undecided);
+  core::Parsed latin = ParseFixture("windows1252.csv");
+  SetEncodingDetector(DefaultEncodingDetector());
+  EXPECT_EQ(latin.Encoding, "windows-1252 (best-effort guess)");
+  EXPECT_EQ(latin.Rows.Get(0, "name"), "Jos\u00e9");
+  EXPECT_EQ(latin.Rows.Get(0, "city"), "M\u00fcnchen");
+  EXPECT_EQ(latin.Rows.Get(1, "name"), "A\uFFFD");
+
+  core::Parsed bom = ParseFixture("bom.csv");
+  EXPECT_EQ(bom.Encoding, "utf-8-sig");
+  EXPECT_THAT(bom.Rows.Cols, ElementsAre("id", "name"));
+  EXPECT_EQ(bom.Rows.Get(0, "name"), "\u00e9t\u00e9");
+
+  // A byte-order mark in front of bytes that are not UTF-8 is refused, not
+  // loaded as mistranslated text.
+  EXPECT_EQ(ParseErrorOf("\xEF\xBB\xBFid\nJos\xE9\n", "x.csv"),
+            "The file's text looks like UTF-8, but parts of it are not valid in that encoding. Save the file again "
+            "as UTF-8 and upload it.");
+}
+
+TEST(Parse, MissingWordsAndDuplicates) {
+  core::Parsed p = ParseFixture("missing_and_duplicates.csv");
+  EXPECT_EQ(p.MissingTokens.MarshalJSON(), R"({"status":{"N/A":2,"n/a":1}})");
+  EXPECT_EQ(p.Duplicates.dump(), R"({"exact":1,"near":0,"key":{"column":"id","distinct":3}})");
+  EXPECT_EQ(p.ParseWarnings.back(),
+            "1 row(s) are exact duplicates of an earlier row. They are kept -- a repeated order line can be real -- "
+            "but any count will include them.");
+}
+
+TEST(Parse, Refusals) {
+  struct Case {
+    std::string data;
+    std::string_view file_name, want;
+  } cases[] = {
+      {" \r\n\t ", "a.csv", "The uploaded file is empty or contains no readable data."},
+      {"", "a.csv", "The uploaded file is empty or contains no readable data."},
+      {"\xEF\xBB\xBF", "a.csv", "No rows found in the file."},
+      {"a,b\n\n \n", "a.csv", "No data rows found after the header -- nothing to ingest."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseErrorOf(c.data, c.file_name), c.want) << c.data;
+}
+
+std::string BudgetFile(int rows) {
+  std::string data;
+  for (int i = 0; i < 100; ++i) data += (i > 0 ? ",h" : "h") + std::to_string(i);
+  data += "\n";
+  for (int i = 0; i < rows; ++i) data += "1\n";
+  return data;
+}
+
+TEST(Parse, CellBudget) {
+  EXPECT_EQ(ParseErrorOf(BudgetFile(41944), "wide.csv"),
+            "This file is too large to read: it unfolds into more than 4,194,304 cells (rows \u00d7 columns). "
+            "Remove empty rows and columns, or split it into smaller files.");
+  core::Parsed fits = Parse(BudgetFile(41943), "wide.csv", "");
+  EXPECT_EQ(fits.Rows.Len(), 41943u);
+  EXPECT_EQ(fits.RaggedShort, 41943);
+}
+
+TEST(Parse, UnsureDelimiterWarns) {
+  core::Parsed p = Parse("name\nalpha\nbeta\n", "list.txt", "");
+  EXPECT_EQ(p.ParseWarnings.front(),
+            "No delimiter split this file consistently. It was read using commas, which is a guess -- check the "
+            "columns below before loading.");
+}
+
+TEST(Parse, TokenizerErrorsPassThrough) {
+  try {
+    Parse("a,b\rc,d\r", "x.csv", "");
+    FAIL();
+  } catch (const ParseError&) {
+    FAIL() << "a tokenizer failure is not a ParseError";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), ::testing::StartsWith("new-line character seen in unquoted field"));
+  }
+}
+
+class RecordingProgress : public core::Progress {
+ public:
+  void LockIn() override {}
+  void Stage(std::string_view name, int64_t) override { stages.emplace_back(name); }
+  void Update(int64_t, std::string_view) override {}
+  std::vector<std::string> stages;
+};
+
+TEST(Parse, AnnouncesStages) {
+  RecordingProgress progress;
+  Parse("a\n1\n", "x.csv", "", &progress);
+  EXPECT_THAT(progress.stages, ElementsAre("read", "rows", "types", "quality"));
+}
+
+class StopAt : public core::Progress {
+ public:
+  explicit StopAt(std::string stage) : stage_(std::move(stage)) {}
+  void LockIn() override {}
+  void Stage(std::string_view name, int64_t) override {
+    if (name == stage_) throw std::runtime_error("stopped at " + stage_);
+  }
+  void Update(int64_t, std::string_view) override {}
+
+ private:
+  std::string stage_;
+};
+
+TEST(Parse, AHookThatFailsStopsTheParse) {
+  for (std::string stage : {"read", "rows", "types", "quality"}) {
+    StopAt hook(stage);
+    try {
+      Parse("a,b\n1,2\n", "x.csv", "", &hook);
+      FAIL() << stage;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "stopped at " + stage);
+    }
+  }
+}
+
+TEST(Parse, RegisteredFormatReaders) {
+  RegisterFormatReader(
+      "parquet",
+      [](std::string_view, std::string_view) {
+        Read read;
+        read.Rows.AddRowViews(std::vector<std::string_view>{"amount", "label"});
+        read.Rows.AddRow();
+        read.Rows.AddCell("1.234");
+        read.Rows.AddCell("2024-01-01");
+        read.NativeTypes.emplace();
+        read.NativeTypes->Set("amount", "DECIMAL(18,2)");
+        read.NativeTypes->Set("label", "VARCHAR");
+        return read;
+      },
+      nullptr);
+  core::Parsed p = Parse("PAR1", "t.pq", "");
+  EXPECT_EQ(p.SourceFormat, "parquet");
+  EXPECT_EQ(p.Delimiter, "columnar");
+  EXPECT_EQ(p.Encoding, "utf-8");
+  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
+  EXPECT_TRUE(p.Decimals.empty());
+  ASSERT_TRUE(p.NativeTypes.has_value());
+  EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
+}
+
+TEST(Parse, LargeFileReadOnSeveralThreads) {
+  // Large enough to be read in pieces and laid out in batches.
+  std::string data = "id,name,amount\n";
+  int64_t expected_rows = 0;
+  for (int i = 0; data.size() < (9 << 20); ++i) {
+    if (i % 1000 == 999) {
+      data += "\n";  // a blank row
+      continue;
+    }
+    data += std::to_string(i) + ",\"name " + std::to_string(i) + "\nsecond line\"," + std::to_string(i % 97) + "\n";
+    ++expected_rows;
+  }
+  data += "last,row\n";
+  ++expected_rows;
+  core::Parsed p = Parse(std::move(data), "big.csv", "");
+  ASSERT_EQ(static_cast<int64_t>(p.Rows.Len()), expected_rows);
+  EXPECT_EQ(p.Rows.Get(0, "name"), "name 0\nsecond line");
+  EXPECT_EQ(p.Rows.Get(998, "id"), "998");
+  EXPECT_EQ(p.Rows.Get(999, "id"), "1000");
+  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "id"), "last");
+  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "amount"), "");
+  EXPECT_EQ(p.RaggedShort, 1);
+  EXPECT_THAT(p.RaggedIndexes, ElementsAre(expected_rows - 1));
+  EXPECT_GT(p.SkippedBlankRows, 0);
+  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+}
+
+TEST(DetectFormat, ByExtension) {
+  struct Case {
+    std::string_view name, want;
+  } cases[] = {
+      {"data.CSV", "delimited"}, {"data.txt", "delimited"},      {"data", "delimited"},
+      {"data.json", "delimited"}, {"Book1.XLSX", "excel"},       {"old.xls", "excel_legacy"},
+      {"t.pq", "parquet"},       {".xlsx", "delimited"},         {"dir.xlsx/data", "delimited"},
+      {"a\\b.xlsm", "excel"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectFormat(c.name), c.want) << c.name;
+  EXPECT_EQ(SplitExt("report.CSV"), ".CSV");
+  EXPECT_EQ(SplitExt("archive.tar.gz"), ".gz");
+  EXPECT_EQ(SplitExt("..csv"), "");
+  EXPECT_EQ(SplitExt("dir.old/data"), "");
+  EXPECT_TRUE(ListSheets("a,b", "data.csv").empty());
+  EXPECT_THROW(ReadRows("a,b", "data.csv", ""), FormatError);
+}
+
+}  // namespace
+}  // namespace ks::files::readers

@@ -1,0 +1,90 @@
+#include "files/readers/tokenize.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "files/readers/csv_reader.h"
+
+namespace ks::files::readers {
+namespace {
+
+constexpr size_t kLarge = 9 << 20;  // above the size read on several threads
+
+// The records of one reader over the whole text, or the error text.
+std::vector<std::vector<std::string>> OneReader(std::string_view text, std::string* error) {
+  core::TextArena arena;
+  CSVReader reader(text, U',', arena);
+  std::vector<std::vector<std::string>> out;
+  std::vector<std::string_view> record;
+  try {
+    while (reader.Next(record)) out.emplace_back(record.begin(), record.end());
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+  }
+  return out;
+}
+
+void ExpectSameAsOneReader(const std::string& text) {
+  std::string want_error;
+  auto want = OneReader(text, &want_error);
+  std::string got_error;
+  core::RowList got;
+  try {
+    got = TokenizeText(text, ",", core::NullProgress());
+  } catch (const std::runtime_error& e) {
+    got_error = e.what();
+  }
+  ASSERT_EQ(got_error, want_error);
+  if (!want_error.empty()) return;
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    auto row = got[i];
+    ASSERT_EQ(row.size(), want[i].size()) << "row " << i;
+    for (size_t j = 0; j < row.size(); ++j) ASSERT_EQ(row[j], want[i][j]) << "row " << i << " cell " << j;
+  }
+}
+
+std::string RandomCsv(size_t bytes, unsigned seed) {
+  std::mt19937 rng(seed);
+  const std::vector<std::string> cells = {"plain", "12,5", "\"quoted, comma\"", "\"two\nlines\"",
+                                          "\"he said \"\"hi\"\"\"", "", "\"a\"b", "x\"y", "\"\r\n\"", "\u00e9"};
+  std::string out;
+  while (out.size() < bytes) {
+    int n = static_cast<int>(rng() % 5) + 1;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) out += ',';
+      out += cells[rng() % cells.size()];
+    }
+    out += rng() % 4 == 0 ? "\r\n" : "\n";
+  }
+  return out;
+}
+
+TEST(TokenizeText, ManyPiecesReadAsOne) {
+  ExpectSameAsOneReader(RandomCsv(kLarge, 1));
+  ExpectSameAsOneReader(RandomCsv(kLarge, 2) + "tail,\"open at the end");
+}
+
+TEST(TokenizeText, QuotedFieldOverEverySplit) {
+  // One quoted field holding most of the text, line feeds included.
+  std::string text = "a,b\n1,\"";
+  while (text.size() < kLarge) text += "inside the quotes\n";
+  text += "\",2\nlast,row\n";
+  ExpectSameAsOneReader(text);
+}
+
+TEST(TokenizeText, ErrorsAreTheFirstInOrder) {
+  std::string text = RandomCsv(kLarge, 3);
+  std::string early = text.substr(0, 1000);
+  early = early.substr(0, early.rfind('\n') + 1) + "bad\rline\n";
+  ExpectSameAsOneReader(early + text + "late\rerror\n");
+  // A stray carriage return after a split that a quoted field runs over.
+  ExpectSameAsOneReader("x,\"" + std::string(kLarge, 'q') + "\nstill quoted\rfine\"\nend\rbad\n");
+}
+
+}  // namespace
+}  // namespace ks::files::readers
