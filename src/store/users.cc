@@ -23,6 +23,26 @@ bool IsForeignKeyError(const std::exception& e) {
   return sqlite != nullptr && sqlite->extended_code() == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+// Runs `insert` for (owner_id, id) with each of `ids`, a repeated pair being ignored. A pair
+// refused by a foreign key fails with "<kind> <id>: not found", which still tests as NotFound.
+void InsertLinks(Stmt& insert, int64_t owner_id, const std::vector<int64_t>& ids,
+                 std::string_view kind) {
+  for (int64_t id : ids) {
+    try {
+      insert.Reset();
+      insert.BindAll(owner_id, id);
+      insert.Run();
+    } catch (const std::exception& e) {
+      if (!IsForeignKeyError(e)) throw;
+      try {
+        ThrowNotFound();
+      } catch (...) {
+        Wrap(absl::StrFormat("%s %d", kind, id));
+      }
+    }
+  }
+}
+
 User ScanUser(Stmt& stmt) {
   User user;
   user.id = stmt.Int(0);
@@ -334,20 +354,7 @@ void ReplaceGroupLinks(Conn& conn, std::string_view link_table, std::string_view
   conn.Run(absl::StrFormat("DELETE FROM %s WHERE %s = ?", link_table, owner_column), owner_id);
   Stmt insert = conn.Prepare(absl::StrFormat(
       "INSERT OR IGNORE INTO %s (%s, group_id) VALUES (?, ?)", link_table, owner_column));
-  for (int64_t group_id : group_ids) {
-    try {
-      insert.Reset();
-      insert.BindAll(owner_id, group_id);
-      insert.Run();
-    } catch (const std::exception& e) {
-      if (!IsForeignKeyError(e)) throw;
-      try {
-        ThrowNotFound();
-      } catch (...) {
-        Wrap(absl::StrFormat("group %d", group_id));
-      }
-    }
-  }
+  InsertLinks(insert, owner_id, group_ids, "group");
 }
 
 void SetGroupMembers(Store& store, int64_t group_id, const std::vector<int64_t>& user_ids) {
@@ -357,20 +364,7 @@ void SetGroupMembers(Store& store, int64_t group_id, const std::vector<int64_t>&
     }
     conn.Run("DELETE FROM group_members WHERE group_id = ?", group_id);
     Stmt insert = conn.Prepare("INSERT OR IGNORE INTO group_members (group_id, user_id) VALUES (?, ?)");
-    for (int64_t user_id : user_ids) {
-      try {
-        insert.Reset();
-        insert.BindAll(group_id, user_id);
-        insert.Run();
-      } catch (const std::exception& e) {
-        if (!IsForeignKeyError(e)) throw;
-        try {
-          ThrowNotFound();
-        } catch (...) {
-          Wrap(absl::StrFormat("user %d", user_id));
-        }
-      }
-    }
+    InsertLinks(insert, group_id, user_ids, "user");
   });
 }
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "settings/settings.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace ks::cli {
@@ -32,29 +33,7 @@ class FakeConsole : public Console {
   int pauses = 0;
 };
 
-// Sets or unsets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    if (value == nullptr) {
-      unsetenv(name);
-    } else {
-      setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ks::testing::ScopedEnv;
 
 TEST(CliRun, VersionPrintsVersionAndReleaseKeyLine) {
   FakeConsole c;

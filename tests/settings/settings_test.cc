@@ -6,11 +6,13 @@
 #include <fstream>
 
 #include "base/errors.h"
-#include "settings/scoped_env.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace ks::settings {
 namespace {
+
+using ks::testing::ScopedEnv;
 
 std::string ParseError(const Values& values) {
   try {

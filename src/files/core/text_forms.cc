@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/text.h"
 #include "files/core/unicode.h"
 
 namespace ks::files::core {
@@ -17,24 +18,6 @@ constexpr char32_t kCapitalIWithDot = 0x130;
 constexpr char32_t kCapitalSigma = 0x3A3;
 constexpr char32_t kSmallSigma = 0x3C3;
 constexpr char32_t kFinalSigma = 0x3C2;
-
-void AppendUtf8Char(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
@@ -95,11 +78,11 @@ std::string LowerText(std::string_view text) {
     char32_t c = chars[i];
     if (special && c == kCapitalIWithDot) {
       out += 'i';
-      AppendUtf8Char(out, 0x307);
+      AppendUtf8(out, 0x307);
     } else if (special && c == kCapitalSigma) {
-      AppendUtf8Char(out, FinalSigma(chars, i) ? kFinalSigma : kSmallSigma);
+      AppendUtf8(out, FinalSigma(chars, i) ? kFinalSigma : kSmallSigma);
     } else {
-      AppendUtf8Char(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+      AppendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
     }
   }
   return out;
@@ -137,7 +120,7 @@ std::string Casefold(std::string_view text) {
   for (int32_t i = 0; i < len;) {
     UChar32 c;
     U16_NEXT(folded.data(), i, len, c);
-    AppendUtf8Char(out, static_cast<char32_t>(c));
+    AppendUtf8(out, static_cast<char32_t>(c));
   }
   return out;
 }

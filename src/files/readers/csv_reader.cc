@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "files/core/unicode.h"
 
 namespace ks::files::readers {
@@ -27,30 +28,16 @@ size_t CountChars(std::string_view text) {
   return count;
 }
 
-std::string EncodeUtf8(char32_t c) {
+std::string Utf8Of(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
   return out;
 }
 
 }  // namespace
 
 CSVReader::CSVReader(std::string_view input, char32_t delimiter, core::TextArena& arena)
-    : input_(input), delimiter_(EncodeUtf8(delimiter)), arena_(arena) {
+    : input_(input), delimiter_(Utf8Of(delimiter)), arena_(arena) {
   stops_['\n'] = true;
   stops_['\r'] = true;
   stops_[static_cast<unsigned char>(delimiter_[0])] = true;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
 #include "files/readers/xls/reader_error.h"
@@ -251,7 +252,7 @@ std::string DecodeCjk(std::string_view bytes, std::string_view table_name) {
       DecodeError(table_name, bytes, i, i + 1, "illegal multibyte sequence");
     }
     if (s != kLead) {
-      AppendCodePoint(out, s);
+      AppendUtf8(out, s);
       ++i;
       continue;
     }
@@ -263,7 +264,7 @@ std::string DecodeCjk(std::string_view bytes, std::string_view table_name) {
     if (c == kIllegal) {
       DecodeError(table_name, bytes, i, i + 1, "illegal multibyte sequence");
     }
-    AppendCodePoint(out, c);
+    AppendUtf8(out, c);
     i += 2;
   }
   return out;
@@ -280,24 +281,6 @@ constexpr Alias kAliases[] = {
 };
 
 }  // namespace
-
-void AppendCodePoint(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 std::optional<std::string> CodecForCodepage(int codepage) {
   static constexpr std::pair<int, std::string_view> kTable[] = {
@@ -329,7 +312,7 @@ std::string NormEncoding(std::string_view name) {
 std::string Latin1(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char ch : bytes) AppendCodePoint(out, static_cast<uint8_t>(ch));
+  for (char ch : bytes) AppendUtf8(out, static_cast<uint8_t>(ch));
   return out;
 }
 
@@ -342,7 +325,7 @@ std::string DecodeUtf16Le(std::string_view bytes) {
     const uint32_t u = static_cast<uint8_t>(bytes[i]) |
                        (static_cast<uint8_t>(bytes[i + 1]) << 8);
     if (u < 0xD800 || u > 0xDFFF) {
-      AppendCodePoint(out, u);
+      AppendUtf8(out, u);
       i += 2;
       continue;
     }
@@ -355,7 +338,7 @@ std::string DecodeUtf16Le(std::string_view bytes) {
     if (v < 0xDC00 || v > 0xDFFF) {
       DecodeError(kCodec, bytes, i, i + 2, "illegal UTF-16 surrogate");
     }
-    AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+    AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
     i += 4;
   }
   if (i < bytes.size()) DecodeError(kCodec, bytes, i, i + 1, "truncated data");
@@ -376,7 +359,7 @@ std::string Decode(std::string_view bytes, std::string_view encoding) {
       if (cp < 0) {
         DecodeError("charmap", bytes, i, i + 1, "character maps to <undefined>");
       }
-      AppendCodePoint(out, static_cast<char32_t>(cp));
+      AppendUtf8(out, static_cast<char32_t>(cp));
     }
     return out;
   }

@@ -37,6 +37,5 @@ std::string Latin1(std::string_view bytes);
 
 // Appends UTF-8 for one code point (no checks; the reader's tables only
 // produce scalar values and BMP code units from strict decoders).
-void AppendCodePoint(std::string& out, char32_t c);
 
 }  // namespace ks::xls

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace ks::settings {
+namespace ks::testing {
 
 class ScopedEnv {
  public:
@@ -33,4 +33,4 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-}  // namespace ks::settings
+}  // namespace ks::testing
