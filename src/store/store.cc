@@ -167,11 +167,20 @@ void Store::DeleteSetting(std::string_view key) {
 }
 
 void Store::Backup(const fs::path& target) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0) {
-    throw std::runtime_error(absl::StrFormat("%s already exists", target.string()));
+  // The copy holds password hashes and sealed secrets: create it owner-only, and exclusively so
+  // that nothing already there is overwritten. VACUUM INTO accepts an existing empty file.
+  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd.valid()) {
+    if (errno == EEXIST) throw std::runtime_error(absl::StrFormat("%s already exists", target.string()));
+    throw std::system_error(errno, std::generic_category(), "create " + target.string());
   }
-  Read([&](Conn& conn) { conn.Run("VACUUM INTO ?", target.string()); });
+  fd.Close();
+  try {
+    Read([&](Conn& conn) { conn.Run("VACUUM INTO ?", target.string()); });
+  } catch (...) {
+    ::unlink(target.c_str());
+    throw;
+  }
 }
 
 std::string FormatStoredTime(absl::Time t) { return FormatStamp(t); }

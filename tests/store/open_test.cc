@@ -243,6 +243,9 @@ TEST(StoreBackup, CopiesAndRefusesAnExistingTarget) {
 
   const fs::path copy = dir / "copy.db";
   store->Backup(copy);
+  // The copy holds password hashes and sealed secrets: owner-only, whatever the umask.
+  EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   auto restored = Store::Open(copy, nullptr);
   EXPECT_EQ(restored->SchemaVersion(), 14);
   EXPECT_EQ(restored->Setting("region", ""), "IN");
@@ -255,6 +258,10 @@ TEST(StoreBackup, CopiesAndRefusesAnExistingTarget) {
     EXPECT_EQ(std::string(e.what()), (dir / "taken").string() + " already exists");
   }
   EXPECT_EQ(ReadBytes(dir / "taken"), "keep me");
+
+  // A failed copy leaves nothing behind.
+  EXPECT_ANY_THROW(store->Backup(dir / "no-such-folder" / "copy.db"));
+  EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
 }
 
 }  // namespace
