@@ -63,9 +63,12 @@ void Store::Close() {
 std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vault,
                                    const OpenOptions& options) {
   MakeOwnerOnlyDirs(path.parent_path());
-  // Created owner-only before SQLite sees it, so its journal files, which take
-  // the database file's rights, are owner-only from the start.
-  if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+  // Created, or an existing file narrowed, owner-only before SQLite sees it, so
+  // its journal files, which take the database file's rights, are owner-only
+  // from the start.
+  if (UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)); fd.valid()) {
+    ::fchmod(fd.get(), 0600);  // best effort, as below
+  }
   std::unique_ptr<Store> store(new Store(path, vault, options));
   try {
     store->Migrate();
@@ -107,7 +110,9 @@ void Store::Migrate() {
     try {
       conn->Exec(migrations[version - 1]);
     } catch (...) {
-      conn->Exec("ROLLBACK");
+      // Some failures (a full disk, an I/O error, a trigger's RAISE(ROLLBACK))
+      // end the transaction themselves; a second rollback would hide them.
+      if (!conn->AutoCommit()) conn->Exec("ROLLBACK");
       Wrap(absl::StrFormat("migration %d", version));
     }
     try {
