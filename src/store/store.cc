@@ -107,6 +107,13 @@ void Store::Migrate() {
   auto migrations = Migrations();
   for (int version = applied + 1; version <= newest; ++version) {
     conn->Exec("BEGIN IMMEDIATE");
+    // Another process starting on the same file may have applied it since the
+    // version was read; the write lock now held makes this answer final.
+    if (const int now_applied = ReadVersion(*conn); now_applied >= version) {
+      conn->Exec("COMMIT");
+      version = now_applied;
+      continue;
+    }
     try {
       conn->Exec(migrations[version - 1]);
     } catch (...) {

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
+#include <vector>
 
 #include "base/errors.h"
 #include "store/migrations.h"
@@ -190,6 +192,22 @@ TEST(StoreOpen, ExistingWideFileIsOwnerOnlyBeforeItsLogIsMade) {
   EXPECT_EQ(ModeOf(fs::path(db.string() + "-wal")), 0600u);
   EXPECT_EQ(ModeOf(fs::path(db.string() + "-shm")), 0600u);
   EXPECT_EQ(ModeOf(db), 0600u);
+}
+
+// Two processes starting on a fresh data folder at once: each migration is
+// applied once, by whichever gets the write lock first, and both open.
+TEST(StoreOpen, ConcurrentOpensOfAFreshFileBothSucceed) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "data" / "app.db";
+  constexpr int kOpeners = 4;
+  std::vector<std::future<int>> openers;
+  for (int i = 0; i < kOpeners; ++i) {
+    openers.push_back(std::async(std::launch::async, [&] {
+      return Store::Open(db, nullptr)->SchemaVersion();
+    }));
+  }
+  for (auto& opener : openers) EXPECT_EQ(opener.get(), 14);
+  EXPECT_EQ(RecordedVersions(db), kAllVersions);
 }
 
 TEST(StoreOpen, NewerDatabaseIsRefusedUntouched) {
