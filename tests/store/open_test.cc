@@ -270,10 +270,14 @@ TEST(StoreOpen, NewerDataMessageQuotesThePath) {
 
 TEST(StoreOpen, PathWithUriCharactersNamesItsOwnFile) {
   ks::testing::TempDir dir;
-  const fs::path db = dir / "odd?name#1%20.db";
-  Store::Open(db, nullptr)->Close();
-  EXPECT_TRUE(fs::exists(db));
-  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+  for (const fs::path& db : {dir / "odd?name#1%20.db",
+                             // a leading "//" is still this machine's root, not a host
+                             fs::path("/" + (dir / "doubled.db").string())}) {
+    Store::Open(db, nullptr)->Close();
+    EXPECT_TRUE(fs::exists(db)) << db;
+    EXPECT_EQ(RecordedVersions(db), kAllVersions) << db;
+    EXPECT_EQ(SealedSecrets(db), 0) << db;
+  }
 }
 
 TEST(StoreWrite, RollsBackWhenTheFunctionThrows) {
