@@ -88,9 +88,10 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
 void Store::Migrate() {
   Pool::Lease conn = pool_->Acquire();
   conn->Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-  const int applied = ReadVersion(*conn);
   const int newest = SchemaVersionOfProgram();
-  if (applied > newest) {
+  // A file written by a newer program is refused untouched.
+  auto refuse_newer = [&](int applied) {
+    if (applied <= newest) return;
     fs::path copy = NewestBeforeUpgrade(path_);
     if (!copy.empty()) {
       throw NewerDataError(absl::StrFormat(
@@ -103,13 +104,16 @@ void Store::Migrate() {
         "the database is version %d, newer than this program (%d): run the newer version or "
         "restore a backup",
         applied, newest));
-  }
+  };
+  const int applied = ReadVersion(*conn);
+  refuse_newer(applied);
   auto migrations = Migrations();
   for (int version = applied + 1; version <= newest; ++version) {
     conn->Exec("BEGIN IMMEDIATE");
     // Another process starting on the same file may have applied it since the
     // version was read; the write lock now held makes this answer final.
     if (const int now_applied = ReadVersion(*conn); now_applied >= version) {
+      refuse_newer(now_applied);  // the lease rolls back
       conn->Exec("COMMIT");
       version = now_applied;
       continue;
