@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "base/files.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "base/text.h"
 #include "settings/editing.h"
 
 namespace ks::settings {
@@ -95,6 +97,27 @@ std::string RandomHex(size_t bytes) {
   return out;
 }
 
+// A settings key must read back as itself: a name of letters, digits and underscores that
+// does not start with a digit. Anything else (a line break, "=", blanks, a leading "#")
+// would write a line that the reader takes for another key, or for none.
+bool IsKeyName(std::string_view key) {
+  if (key.empty() || (key[0] >= '0' && key[0] <= '9')) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// The file that `path` names. When it is a symbolic link, the linked file is the one to
+// change in place: renaming over the link would turn it into a plain file and leave the
+// linked file behind unchanged. A link that leads nowhere is left as it is.
+std::string FollowLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target.string();
+}
+
 void SyncDir(const std::string& file) {
   std::string dir = std::filesystem::path(file).parent_path().string();
   UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -103,14 +126,16 @@ void SyncDir(const std::string& file) {
 
 }  // namespace
 
-void WriteFile(const std::string& path, std::string_view template_text, const Values& changes) {
-  if (path.empty()) throw InvalidArgument("no settings file");
+void WriteFile(const std::string& named_path, std::string_view template_text, const Values& changes) {
+  if (named_path.empty()) throw InvalidArgument("no settings file");
   for (const auto& [key, value] : changes) {
+    if (!IsKeyName(key)) throw InvalidArgument(ks::StrCat(Quote(key), ": not a setting's name"));
     if (auto problem = CheckValue(value)) {
       throw InvalidArgument(ks::StrCat(key, ": ", *problem));
     }
   }
 
+  const std::string path = FollowLink(named_path);
   std::lock_guard<std::mutex> in_process(WriterMutex());
   FileLock across_processes(path + ".lock");
 

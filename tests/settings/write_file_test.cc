@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "settings/editing.h"
 #include "support/temp_dir.h"
 
@@ -79,6 +80,44 @@ TEST_F(SettingsWriteFileTest, AFolderInTheWayFailsAndLeavesItAlone) {
   std::filesystem::create_directory(path_);
   EXPECT_THROW(WriteFile(path_.string(), "", {{"KS_A", "1"}}), std::exception);
   EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(SettingsWriteFileTest, ASymlinkedFileIsChangedWhereItLives) {
+  // Settings kept elsewhere and linked beside the program: the edit must reach the real file
+  // and the link must stay a link.
+  std::filesystem::create_directory(dir_ / "real");
+  std::filesystem::path real = dir_ / "real" / "settings.env";
+  std::ofstream(real, std::ios::binary) << "# kept\nKS_LISTEN=:1\n";
+  ::chmod(real.c_str(), 0640);
+  std::filesystem::create_symlink(std::filesystem::path("real") / "settings.env", path_);
+
+  WriteFile(path_.string(), "unused", {{"KS_LISTEN", ":2"}});
+
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(Slurp(real), "# kept\nKS_LISTEN=:2\n");
+  EXPECT_EQ(Mode(real), 0640u);
+  EXPECT_EQ(Slurp(dir_ / "real" / "settings.env.bak"), "# kept\nKS_LISTEN=:1\n");
+}
+
+TEST_F(SettingsWriteFileTest, AKeyThatIsNoNameWritesNothing) {
+  // A key with a line break, "=" or blanks would write a line that reads back as another key.
+  std::ofstream(path_) << "KS_A=1\n";
+  for (const std::string& key :
+       {std::string("KS_B=1\nKS_A"), std::string("KS_A=2"), std::string(" KS_A"), std::string("#KS_A"),
+        std::string("export KS_A"), std::string(""), std::string("KS_A\r"), std::string("KS_\0A", 5)}) {
+    SCOPED_TRACE(key);
+    try {
+      WriteFile(path_.string(), "", {{key, "x"}});
+      ADD_FAILURE() << "written";
+    } catch (const InvalidArgument& e) {
+      EXPECT_STREQ(e.what(), (Quote(key) + ": not a setting's name").c_str());
+    }
+    EXPECT_EQ(Slurp(path_), "KS_A=1\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "kestrane.env.bak"));
+  // An ordinary name outside the editable table is still written.
+  WriteFile(path_.string(), "", {{"OTHER_key1", "x"}});
+  EXPECT_EQ(Slurp(path_), "KS_A=1\nOTHER_key1=x\n");
 }
 
 TEST_F(SettingsWriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
