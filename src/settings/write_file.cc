@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,10 +74,19 @@ void WriteNew(const std::string& path, std::string_view data, mode_t mode) {
   if (fd.Close() != 0) ThrowErrno("closing", path);
 }
 
-// Gives `target` the owner and group of `source` (the rights are set when written).
+// Gives `target` the access list (when `source` has one), then the owner and group of the
+// file at `source` whose status is `source_stat`. The rights bits are set when written.
 // Failures are ignored: an unprivileged writer keeps its own ownership.
-void CopyOwner(const struct stat& source, const std::string& target) {
-  if (::chown(target.c_str(), source.st_uid, source.st_gid) != 0) {
+void CopyOwnerAndAccess(const std::string& source, const struct stat& source_stat,
+                        const std::string& target) {
+  // A settings file that a service account may read through an access-list entry must stay
+  // readable after an edit.
+  constexpr const char* kAccessList = "system.posix_acl_access";
+  constexpr size_t kMaxAccessListBytes = 64 * 1024;
+  std::string acl(kMaxAccessListBytes, '\0');
+  ssize_t n = ::getxattr(source.c_str(), kAccessList, acl.data(), acl.size());
+  if (n > 0) ::setxattr(target.c_str(), kAccessList, acl.data(), static_cast<size_t>(n), 0);
+  if (::chown(target.c_str(), source_stat.st_uid, source_stat.st_gid) != 0) {
     // Only root may give a file away; the copy then stays the writer's own.
   }
 }
@@ -177,7 +187,7 @@ void WriteFile(const std::string& named_path, std::string_view template_text, co
     } catch (const std::exception& e) {
       throw Unavailable(ks::StrCat("keeping a copy of the settings file: ", e.what()));
     }
-    CopyOwner(old_stat, backup);
+    CopyOwnerAndAccess(path, old_stat, backup);
   }
 
   std::string temp = ks::StrCat(path, ".tmp-", RandomHex(kTempSuffixBytes));
@@ -187,7 +197,7 @@ void WriteFile(const std::string& named_path, std::string_view template_text, co
     ::unlink(temp.c_str());
     throw;
   }
-  if (existed) CopyOwner(old_stat, temp);
+  if (existed) CopyOwnerAndAccess(path, old_stat, temp);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

@@ -1,9 +1,13 @@
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +101,43 @@ TEST_F(SettingsWriteFileTest, ASymlinkedFileIsChangedWhereItLives) {
   EXPECT_EQ(Slurp(real), "# kept\nKS_LISTEN=:2\n");
   EXPECT_EQ(Mode(real), 0640u);
   EXPECT_EQ(Slurp(dir_ / "real" / "settings.env.bak"), "# kept\nKS_LISTEN=:1\n");
+}
+
+// A POSIX access list in its extended-attribute form: version 2, then (tag, rights, id)
+// entries sorted by tag and id.
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string out;
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  put(2, 4);
+  for (const auto& [tag, rights, id] : entries) {
+    put(tag, 2);
+    put(rights, 2);
+    put(id, 4);
+  }
+  return out;
+}
+
+TEST_F(SettingsWriteFileTest, TheAccessListIsKeptOnTheFileAndItsCopy) {
+  // An access list that lets a service account read the settings must survive an edit.
+  constexpr const char* kAttr = "system.posix_acl_access";
+  constexpr uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+  const std::string acl = AccessList(
+      {{kUserObj, 6, 0xffffffff}, {kUser, 4, 4242}, {kGroupObj, 0, 0xffffffff}, {kMask, 4, 0xffffffff},
+       {kOther, 0, 0xffffffff}});
+  std::ofstream(path_) << "KS_A=1\n";
+  if (::setxattr(path_.c_str(), kAttr, acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access lists: " << std::strerror(errno);
+  }
+  WriteFile(path_.string(), "", {{"KS_A", "2"}});
+  for (const std::filesystem::path& p : {path_, dir_ / "kestrane.env.bak"}) {
+    char buf[256];
+    ssize_t n = ::getxattr(p.c_str(), kAttr, buf, sizeof buf);
+    ASSERT_GT(n, 0) << p;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), acl) << p;
+  }
+  EXPECT_EQ(Slurp(path_), "KS_A=2\n");
 }
 
 TEST_F(SettingsWriteFileTest, AKeyThatIsNoNameWritesNothing) {
