@@ -75,6 +75,38 @@ TEST(Chain, AttributesAttachedToTheLoggerAreMaskedToo) {
   EXPECT_EQ(j["req"]["email"], "j" + Dots(7) + "g");
 }
 
+// A structured value that also holds a personal value is written as masked
+// text; the secrets its structure names must not come through that way.
+TEST(Chain, SecretsInStructuredValuesStayRedactedWhenMaskingFlattensThem) {
+  Fixture f;
+  f.log.Info("cfg", {slog::Any("a", {{"password", {{"value", "hunter2"}}}, {"mail", "jo@ex.org"}}),
+                     slog::Any("b", {{"tokens", {"s3cr3t-one", "s3cr3t-two"}}, {"mail", "jo@ex.org"}}),
+                     slog::Any("c", {{"session", {{"cookie", "c00kie-value"}}}, {"mail", "jo@ex.org"}})});
+  const std::string& line = f.w->lines.at(0);
+  for (const char* secret : {"hunter2", "s3cr3t-one", "s3cr3t-two", "c00kie-value"}) {
+    EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+  }
+  EXPECT_EQ(line.find("jo@ex.org"), std::string::npos) << line;
+}
+
+// A group named for a secret hides what it holds, as a structured value
+// under the same name does; numbers, booleans, durations and times stay.
+TEST(Chain, GroupsNamedForASecretAreRedacted) {
+  Fixture f;
+  f.log.Info("login", {slog::Group("credentials", {slog::String("value", "hunter2"), slog::Int("n", 3)}),
+                       slog::Group("req", {slog::String("path", "/x")})});
+  f.log.WithGroup("password").Info("set", {slog::String("new", "hunter3"), slog::Bool("ok", true)});
+  f.log.WithGroup("api_key").With({slog::String("value", "hunter4")}).Info("k");
+  const nlohmann::json a = f.Line(0);
+  EXPECT_EQ(a["credentials"]["value"], "[REDACTED]");
+  EXPECT_EQ(a["credentials"]["n"], 3);
+  EXPECT_EQ(a["req"]["path"], "/x");
+  const nlohmann::json b = f.Line(1);
+  EXPECT_EQ(b["password"]["new"], "[REDACTED]");
+  EXPECT_EQ(b["password"]["ok"], true);
+  EXPECT_EQ(f.Line(2)["api_key"]["value"], "[REDACTED]");
+}
+
 TEST(MaskAttr, ByKindOfValue) {
   using slog::Value;
   EXPECT_EQ(maskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
