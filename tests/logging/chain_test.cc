@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -178,6 +179,32 @@ TEST(SetupTo, BrokenStandardOutputNeverStopsTheFile) {
   int lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
   EXPECT_EQ(lines, 2000);
+}
+
+// A process started without standard output: the log file must not take
+// over its descriptor, or the console copy would write every line into the
+// file a second time (and, after a rotation, into whatever file came next).
+TEST(SetupTo, ClosedStandardOutputNeverDoublesTheFile) {
+  testing::TempDir tmp;
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::close(STDOUT_FILENO);
+  {
+    Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, /*console=*/true, "k");
+    // Some other file opened later takes the free descriptor.
+    const int other = ::open((tmp / "other").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(other, STDOUT_FILENO);
+    for (int n = 0; n < 3; ++n) log.logger.Info("line", {slog::Int("n", n)});
+    log.close.Close();
+    ::close(other);
+  }
+  EXPECT_EQ(std::filesystem::file_size(tmp / "other"), 0u);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::ifstream in(tmp / "k.jsonl");
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, 3);
 }
 
 TEST(SetupTo, FailsWhenTheFolderCannotBeMade) {
