@@ -119,7 +119,7 @@ std::string DetectUtf1632(std::string_view sample) {
   const std::string_view window = sample.substr(0, kWideWindow);
   if (window.size() < 10) return "";
   std::string name = CheckUtf32(window);
-  if (name.empty()) name = CheckUtf16(window);
+  if (name.empty()) name = CheckUtf16(window, window.size() < sample.size());
   return name;
 }
 
@@ -144,7 +144,7 @@ std::string CheckUtf32(std::string_view window) {
   return "";
 }
 
-std::string CheckUtf16(std::string_view window) {
+std::string CheckUtf16(std::string_view window, bool cut) {
   const size_t m = window.size() / 2 * 2;
   if (m < 10) return "";
   const double half = static_cast<double>(m / 2);
@@ -178,11 +178,14 @@ std::string CheckUtf16(std::string_view window) {
   int k = 0;
   bool any_flag = false;
   for (const Order& order : orders) {
-    const Decoded d = Decode(body, order.name);
-    if (!d.ok()) continue;
+    // A cut window may end in the first half of a pair: the incremental form
+    // leaves it over instead of failing on it.
+    std::string text;
+    const IncResult decoded = LookupCodec(order.name)->DecodeInc(body, /*final=*/!cut, &text);
+    if (decoded.error != CodecError::kNone) continue;
     any_flag = any_flag || order.flag;
-    if (!LooksLikeText(d.text)) continue;
-    const double q = TextQuality(d.text);
+    if (!LooksLikeText(text)) continue;
+    const double q = TextQuality(text);
     ++k;
     if (q > best_q + (k > 1 ? 0.05 : 0.0)) {
       best = &order;

@@ -28,7 +28,9 @@ std::string DetectBom(std::string_view sample);
 // 4,096 bytes of a sample of at least 10 bytes.
 std::string DetectUtf1632(std::string_view sample);
 std::string CheckUtf32(std::string_view window);
-std::string CheckUtf16(std::string_view window);
+// `cut`: the window ends before the sample does, so a surrogate pair that the
+// window's end splits is not held against the text.
+std::string CheckUtf16(std::string_view window, bool cut = false);
 
 // Measures of decoded text (UTF-8), over its first 500 characters.
 bool LooksLikeText(std::string_view text);

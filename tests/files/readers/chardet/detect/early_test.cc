@@ -60,6 +60,21 @@ TEST(DetectUtf1632, Table) {
   for (const Case& c : cases) EXPECT_EQ(DetectUtf1632(c.sample), c.want) << c.want;
 }
 
+// The window ends inside a character: the cut must not count against the
+// text, or a UTF-16 file without a mark ends as "not text" when a pair of
+// surrogates straddles the window's end.
+TEST(DetectUtf1632, SurrogatePairCutByTheWindow) {
+  const std::string emoji_le = "\x3D\xD8\x00\xDE";  // U+1F600
+  std::string le = Wide(std::string(2047, 'a'), 2, false) + emoji_le;
+  le += Wide(" and more text after the cut", 2, false);
+  EXPECT_EQ(DetectUtf1632(le), "utf-16-le");
+  std::string be = Wide(std::string(2047, 'a'), 2, true) + "\xD8\x3D\xDE\x00";
+  be += Wide(" and more text after the cut", 2, true);
+  EXPECT_EQ(DetectUtf1632(be), "utf-16-be");
+  // A lone high surrogate at the real end of a short sample is no cut.
+  EXPECT_EQ(DetectUtf1632(Wide("some text here", 2, false) + "\x3D\xD8"), "");
+}
+
 TEST(DetectEscapeEncoding, Table) {
   struct Case {
     std::string sample;
