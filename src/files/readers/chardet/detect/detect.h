@@ -10,14 +10,17 @@
 // that can decode the sample by its multibyte structure and bigram language
 // models. Only the first 200,000 bytes are examined.
 //
-// The name returned resolves with Decode (decode.h): "Windows-1252",
-// "SHIFT_JIS", "UTF-16", "utf-8", "ascii", ... Detect keeps no state between
-// calls and may run on any number of threads at once.
+// The name returned is the one shown to people ("Windows-1252", "SHIFT_JIS",
+// "UTF-16", "utf-8", "ascii", ...). Some display names stand for a narrower
+// codec than the one detected ("Big5" for big5hkscs), so decode with the
+// registry name RunPipeline gives, never with the display name. Detect keeps
+// no state between calls and may run on any number of threads at once.
 //
 // Example:
-//   Detection d = Detect(bytes);
-//   if (!d.found) return NotText();
-//   Decoded text = Decode(bytes, d.name);
+//   std::string encoding = RunPipeline(bytes);   // registry name, "" = not text
+//   if (encoding.empty()) return NotText();
+//   Decoded text = Decode(bytes, encoding);
+//   std::string_view shown = DisplayName(encoding);
 
 #pragma once
 
