@@ -162,6 +162,9 @@ class RowCells {
     c.value_seen = false;
     c.is_seen = false;
     c.value.clear();
+    // Slots outlive their row: an inline string tree left here would stay
+    // in memory for the rest of the sheet, one per slot.
+    c.is = xmlNode{};
   }
 
   std::vector<Level> levels_;
