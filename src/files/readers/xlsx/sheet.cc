@@ -159,6 +159,9 @@ class RowCells {
     c.has_s = take("s", c.s);
     c.has_r = take("r", c.r);
     c.inline_str = c.has_t && c.t == "inlineStr";
+    // Slots outlive their row: an inline string tree left here would stay
+    // in memory for the rest of the sheet, one per slot.
+    if (c.is_seen) c.is = xmlNode{};
     c.value_seen = false;
     c.is_seen = false;
     c.value.clear();

@@ -104,6 +104,7 @@ struct xmlDecoder::Impl {
     XML_SetXmlDeclHandler(parser, &OnXmlDecl);
     XML_SetEntityDeclHandler(parser, &OnEntityDecl);
     XML_SetSkippedEntityHandler(parser, &OnSkippedEntity);
+    XML_SetAttlistDeclHandler(parser, &OnAttlistDecl);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
   }
   ~Impl() { XML_ParserFree(parser); }
@@ -206,8 +207,12 @@ struct xmlDecoder::Impl {
     t.text.assign(s, len);
   }
 
-  static void OnNsDecl(void* ud, const XML_Char*, const XML_Char*) {
-    static_cast<Impl*>(ud)->pending_ns++;
+  static void OnNsDecl(void* ud, const XML_Char*, const XML_Char* uri) {
+    auto* d = static_cast<Impl*>(ud);
+    d->pending_ns++;
+    if (uri != nullptr && std::strlen(uri) > kMaxNamespaceBytes) {
+      d->Fail(std::string(kTooLargeToRead), true);
+    }
   }
 
   static void OnXmlDecl(void* ud, const XML_Char* version,
@@ -228,6 +233,16 @@ struct xmlDecoder::Impl {
                            const XML_Char*, const XML_Char*) {
     static_cast<Impl*>(ud)->FailSyntax(
         ks::StrCat("entity declarations are not allowed (", name, ")"));
+  }
+
+  // A declared default is copied into every element of that name, which
+  // would let a short document unfold without bound, as entities would.
+  static void OnAttlistDecl(void* ud, const XML_Char* element,
+                            const XML_Char* attribute, const XML_Char*,
+                            const XML_Char* dflt, int) {
+    if (dflt == nullptr) return;
+    static_cast<Impl*>(ud)->FailSyntax(ks::StrCat(
+        "attribute defaults are not allowed (", element, " ", attribute, ")"));
   }
 
   static void OnSkippedEntity(void* ud, const XML_Char* name, int) {
@@ -303,7 +318,8 @@ void MakeNode(const xmlToken& t, xmlNode& node) {
 }  // namespace
 
 int64_t ElementCost(const xmlToken& t) {
-  int64_t cost = 96;
+  // The namespace is a copy of the declared URI, not bytes of the markup.
+  int64_t cost = 96 + static_cast<int64_t>(t.name.space.size());
   for (const xmlAttr& a : t.attrs) {
     cost += 64 + static_cast<int64_t>(a.space.size() + a.local.size() +
                                       a.value.size());

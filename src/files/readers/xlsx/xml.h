@@ -12,9 +12,10 @@
 //
 // Every limit fails with the ParseError kTooLargeToRead. Syntax errors of the
 // tokenizer are plain std::runtime_errors ("XML syntax error on line N: ...").
-// Entity declarations and references to undeclared entities are refused, so
-// neither external entities nor entity expansion can be used against the
-// reader. Only UTF-8 documents of version 1.0 are read.
+// Entity declarations, attribute defaults declared in a document type and
+// references to undeclared entities are refused, and namespace URIs are
+// limited in length, so neither external entities nor any expansion of a few
+// bytes into many can be used against the reader. Only UTF-8 documents of version 1.0 are read.
 //
 // Nothing here is thread-safe; each reader belongs to one call.
 #pragma once
@@ -83,6 +84,10 @@ class xmlDecoder {
  public:
   static constexpr size_t kMaxDepth = 64;
   static constexpr int64_t kMaxNamespaceDecls = 1024;
+  // Longest namespace URI a declaration may bind. Every name that uses the
+  // declaration carries a copy of the URI, so a long one would let a few
+  // bytes of markup unfold into megabytes; real ones are under 100 bytes.
+  static constexpr size_t kMaxNamespaceBytes = 1024;
 
   explicit xmlDecoder(ByteSource& src);
   ~xmlDecoder();
@@ -136,13 +141,13 @@ struct TreeBudget {
   void ChargeText(size_t n);
 };
 
-// Cost of an element: 96 plus, per attribute, 64 and the bytes of its
-// namespace, local name and value.
+// Cost of an element: 96 and the bytes of its namespace plus, per attribute,
+// 64 and the bytes of its namespace, local name and value.
 int64_t ElementCost(const xmlToken& start);
 
 // Builds the element whose start token (`start`) was just read from `dec`,
-// leaving the decoder just after the element's end. `budget` is in bytes: 96
-// per element plus 64 per attribute plus the bytes of names, values and text.
+// leaving the decoder just after the element's end. `budget` is in bytes: the
+// ElementCost of each element plus the bytes of its text.
 xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget);
 
 // The same for an element inside a tree being read, at `depth`, charged to

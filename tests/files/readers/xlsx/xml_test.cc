@@ -116,6 +116,23 @@ TEST(Tree, Budget) {
   EXPECT_TRUE(Failure("<a x=\"1\"/>", 161).second);
 }
 
+// A namespace URI is copied into the name of every element and attribute
+// that uses its prefix, so a long one multiplies the memory and time a few
+// bytes of markup cost.
+TEST(Decoder, NamespaceLength) {
+  const std::string at_limit(xmlDecoder::kMaxNamespaceBytes, 'u');
+  EXPECT_EQ(Parse("<p:a xmlns:p=\"" + at_limit + "\"/>").name.space, at_limit);
+  EXPECT_TRUE(Failure("<p:a xmlns:p=\"" + at_limit + "u\"/>").second);
+  EXPECT_TRUE(Failure("<a xmlns=\"" + at_limit + "u\"/>").second);
+}
+
+TEST(Tree, BudgetCountsTheElementNamespace) {
+  // 96 for the element and 5 for the bytes of its namespace "urn:n".
+  EXPECT_NO_THROW(Parse("<a xmlns=\"urn:n\"/>", 101));
+  EXPECT_TRUE(Failure("<a xmlns=\"urn:n\"/>", 100).second);
+  EXPECT_TRUE(Failure("<r><a xmlns=\"urn:n\"/></r>", 196).second);
+}
+
 TEST(Tree, NoElement) {
   EXPECT_EQ(Failure("<?xml version=\"1.0\"?><!-- only a comment -->"),
             std::make_pair(std::string("no element found"), false));
@@ -147,6 +164,13 @@ TEST(Tokenizer, RefusesUnsafeAndMalformedDocuments) {
       {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
        "encoding \"ISO-8859-1\" is not supported"},
       {"other version", "<?xml version=\"1.1\"?><a/>", "unsupported version"},
+      // A declared default would be copied into every element of that
+      // name: a short default and many empty elements make gigabytes.
+      {"attribute default",
+       "<!DOCTYPE a [<!ATTLIST c big CDATA \"xxxx\">]><a><c/><c/></a>",
+       "attribute defaults are not allowed"},
+      {"fixed attribute", "<!DOCTYPE a [<!ATTLIST a v CDATA #FIXED \"1\">]><a/>",
+       "attribute defaults are not allowed"},
       {"mismatched tag", "<a><b></a>", "mismatched tag"},
       {"truncated", "<a><b>", "XML syntax error"},
   };
