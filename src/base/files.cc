@@ -24,13 +24,6 @@ namespace {
   throw std::runtime_error(message);
 }
 
-void SyncDir(const fs::path& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // best effort: the rename itself already happened
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -46,6 +39,13 @@ UniqueFd::~UniqueFd() { Close(); }
 int UniqueFd::Close() {
   if (fd_ < 0) return 0;
   return ::close(std::exchange(fd_, -1));
+}
+
+void SyncDir(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // best effort: the name itself is in place already
+  ::fsync(fd);
+  ::close(fd);
 }
 
 void MakeOwnerOnlyDirs(const fs::path& dir) {

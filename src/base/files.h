@@ -59,6 +59,10 @@ std::string ReadFile(const std::filesystem::path& path, size_t max_bytes = size_
 // existing folder's mode to it.
 void EnsureDir(const std::filesystem::path& path, std::filesystem::perms mode = kOwnerAll);
 
+// Flushes `dir`'s entries to disk, so a file just created, renamed or linked there survives a
+// power cut. Best effort: a folder that cannot be opened is skipped.
+void SyncDir(const std::filesystem::path& dir);
+
 // Creates `dir` and its missing parents owner-only (0700); folders that exist already keep the
 // rights their owner gave them.
 void MakeOwnerOnlyDirs(const std::filesystem::path& dir);

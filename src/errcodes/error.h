@@ -52,7 +52,7 @@ class Error : public std::exception, public std::nested_exception {
   const nlohmann::json& extra() const { return extra_; }
 
   // Whether this error carries the code `id`, whatever its detail.
-  bool Is(errcodes::CodeId id) const { return code_ == errcodes::Get(id); }
+  bool Is(errcodes::CodeId id) const { return code_.id == id.str(); }
 
   const char* what() const noexcept override { return text_.c_str(); }
 

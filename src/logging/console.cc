@@ -1,5 +1,6 @@
 #include "logging/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -19,6 +20,9 @@ constexpr int kPollSliceMs = 50;
 }  // namespace
 
 ConsoleCopy::ConsoleCopy(int fd) : fd_(fd) {
+  // A descriptor that is not open now (a process started without a console)
+  // may later be reused for some file; the copy never writes there.
+  broken_ = ::fcntl(fd_, F_GETFD) < 0;
   task_ = std::jthread([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 

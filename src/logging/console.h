@@ -30,7 +30,8 @@ namespace ks::logging {
 // caller. Lines that do not fit the queue are dropped and counted.
 class ConsoleCopy {
  public:
-  // `fd` is not owned (normally standard output).
+  // `fd` is not owned (normally standard output). When it is not open now,
+  // every line is dropped.
   explicit ConsoleCopy(int fd);
   ~ConsoleCopy();
   ConsoleCopy(const ConsoleCopy&) = delete;

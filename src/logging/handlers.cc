@@ -52,6 +52,16 @@ slog::Attr maskAttr(const slog::Attr& attr) {
   }
   if (kind == Kind::kGroup) return slog::Group(attr.key, MapAttrs(v.group(), maskAttr));
   if (IsPlainScalar(kind)) return {attr.key, v};
+  if (kind == Kind::kJson) {
+    // A structured value that needs masking leaves here as text, and the
+    // redaction after this step no longer sees which members its names make
+    // secret; so those members are redacted first, while they are known.
+    const std::string t = anyText(v);
+    if (isIdentityKey(attr.key) || maskFor(attr.key, t) == t) return {attr.key, v};
+    nlohmann::ordered_json redacted = v.json();
+    redactJSONValue(redacted);
+    return slog::String(attr.key, maskFor(attr.key, ToJson(redacted)));
+  }
   const std::string t = anyText(v);
   if (kind == Kind::kError) return slog::String(attr.key, maskText(t));
   std::string m = maskFor(attr.key, t);
@@ -59,12 +69,21 @@ slog::Attr maskAttr(const slog::Attr& attr) {
   return {attr.key, v};
 }
 
-slog::Attr redactAttr(const slog::Attr& attr) {
+namespace {
+
+// redactAttr for an attribute inside a group named for a secret
+// (`in_secret`): there every value but a number, boolean, duration or time
+// is hidden, as under a secret's own name.
+slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
   const slog::Value v = attr.value.Resolve();
   const Kind kind = v.kind();
-  if (kind == Kind::kGroup) return slog::Group(attr.key, MapAttrs(v.group(), redactAttr));
+  if (kind == Kind::kGroup) {
+    const bool secret = in_secret || IsSensitiveKey(attr.key);
+    return slog::Group(attr.key,
+                       MapAttrs(v.group(), [secret](const slog::Attr& a) { return RedactAttrIn(a, secret); }));
+  }
   if (IsPlainScalar(kind)) return {attr.key, v};
-  if (IsSensitiveKey(attr.key)) return slog::String(attr.key, std::string(kRedactedText));
+  if (in_secret || IsSensitiveKey(attr.key)) return slog::String(attr.key, std::string(kRedactedText));
   switch (kind) {
     case Kind::kString: {
       std::string r = RedactText(v.string());
@@ -85,6 +104,10 @@ slog::Attr redactAttr(const slog::Attr& attr) {
   }
 }
 
+}  // namespace
+
+slog::Attr redactAttr(const slog::Attr& attr) { return RedactAttrIn(attr, false); }
+
 std::error_code personal::Handle(const slog::Record& record) const {
   slog::Record masked{record.time, record.level, maskText(record.message), MapAttrs(record.attrs, maskAttr)};
   return h_->Handle(masked);
@@ -99,19 +122,25 @@ slog::HandlerPtr personal::WithGroup(std::string_view name) const {
 }
 
 std::error_code redacting::Handle(const slog::Record& record) const {
-  slog::Record redacted{record.time, record.level, RedactText(record.message),
-                        MapAttrs(record.attrs, redactAttr)};
+  auto redact = [this](const slog::Attr& a) { return RedactAttrIn(a, in_secret_); };
+  slog::Record redacted{record.time, record.level, RedactText(record.message), MapAttrs(record.attrs, redact)};
   return h_->Handle(redacted);
 }
 
 slog::HandlerPtr redacting::WithAttrs(std::vector<slog::Attr> attrs) const {
-  return std::make_shared<redacting>(h_->WithAttrs(MapAttrs(attrs, redactAttr)), groups_);
+  auto redact = [this](const slog::Attr& a) { return RedactAttrIn(a, in_secret_); };
+  return std::make_shared<redacting>(h_->WithAttrs(MapAttrs(attrs, redact)), groups_);
 }
 
 slog::HandlerPtr redacting::WithGroup(std::string_view name) const {
   std::vector<std::string> groups = groups_;
   groups.emplace_back(name);
   return std::make_shared<redacting>(h_->WithGroup(name), std::move(groups));
+}
+
+redacting::redacting(slog::HandlerPtr h, std::vector<std::string> groups)
+    : h_(std::move(h)), groups_(std::move(groups)) {
+  for (const std::string& name : groups_) in_secret_ = in_secret_ || IsSensitiveKey(name);
 }
 
 slog::HandlerPtr Redacting(slog::HandlerPtr h) { return std::make_shared<redacting>(std::move(h)); }

@@ -26,7 +26,8 @@ std::string anyText(const slog::Value& value);
 slog::Attr maskAttr(const slog::Attr& attr);
 
 // One attribute redacted: numbers, booleans, durations and times are kept;
-// any other value under a sensitive key becomes "[REDACTED]"; texts, bytes,
+// any other value under a sensitive key, or inside a group with a sensitive
+// name, becomes "[REDACTED]"; texts, bytes,
 // errors and described values go through RedactText; structured values
 // through RedactJSON.
 slog::Attr redactAttr(const slog::Attr& attr);
@@ -48,8 +49,7 @@ class personal : public slog::Handler {
 // Redacts the message and every attribute, then hands the record to `h`.
 class redacting : public slog::Handler {
  public:
-  explicit redacting(slog::HandlerPtr h, std::vector<std::string> groups = {})
-      : h_(std::move(h)), groups_(std::move(groups)) {}
+  explicit redacting(slog::HandlerPtr h, std::vector<std::string> groups = {});
   bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
   std::error_code Handle(const slog::Record& record) const override;
   slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
@@ -58,6 +58,7 @@ class redacting : public slog::Handler {
  private:
   slog::HandlerPtr h_;
   std::vector<std::string> groups_;  // open group names, outermost first
+  bool in_secret_ = false;           // one of groups_ names a secret
 };
 
 // A `redacting` over `h`.

@@ -86,6 +86,33 @@ void AppendRedactedValue(std::string_view value, std::string& out) {
   }
 }
 
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The offset of the first name inside in[from, to) that credName accepts and
+// that a separator follows (an optional double quote, blanks, then "=" or
+// ":"), or npos. A value kept whole by redactNamed may hold such a name
+// ("failed: cookie=..."), which the scan would otherwise step over. Stops at
+// the first one, so each stretch of text is looked at a bounded number of
+// times.
+size_t NamedSecretInside(std::string_view in, size_t from, size_t to) {
+  for (size_t p = from; p < to; ++p) {
+    const char c = in[p];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || (p > 0 && IsNameChar(in[p - 1]))) continue;
+    size_t q = p;
+    while (q < in.size() && IsNameChar(in[q])) ++q;
+    size_t sep = q;
+    if (sep < in.size() && in[sep] == '"') ++sep;
+    while (sep < in.size() && IsBlank(in[sep])) ++sep;
+    if (sep < in.size() && (in[sep] == '=' || in[sep] == ':') && credName(in.substr(p, q - p))) return p;
+    p = q;
+  }
+  return std::string_view::npos;
+}
+
 // Rule 1: a secret's name, a separator and its value.
 bool RedactNamedSecrets(std::string* text) {
   return internal::ReplaceEach(R().named, text, [](std::string_view in, const Groups& g, std::string& out) {
@@ -116,6 +143,16 @@ bool RedactCredentialNames(std::string* text) {
     const bool keep = !credName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" ||
                       EqualFold(value, "bearer") || EqualFold(value, "basic");
     if (keep) {
+      // A name that names nothing may still carry a secret's name in its
+      // value: scan again from just before that name.
+      const size_t value_start = OffsetIn(in, g[4]);
+      const size_t inner = credName(View(g[2])) ? std::string_view::npos
+                                                : NamedSecretInside(in, value_start, match_end);
+      if (inner != std::string_view::npos) {
+        const size_t start = OffsetIn(in, g[0]);
+        out.append(in.substr(start, inner - 1 - start));
+        return inner - 1;
+      }
       out.append(View(g[0]));
       return match_end;
     }
@@ -134,16 +171,25 @@ bool RedactCredentialNames(std::string* text) {
 
 // The second pass of redactNamed: command-line flags naming a credential.
 bool RedactCredentialFlags(std::string* text) {
-  return internal::ReplaceMatches(R().flag_value, text, [](const Groups& g, std::string& out) {
+  return internal::ReplaceEach(R().flag_value, text, [](std::string_view in, const Groups& g, std::string& out) {
     const std::string_view value = View(g[4]);
+    const size_t start = OffsetIn(in, g[0]);
+    const size_t end = start + g[0].size();
     if (!credName(View(g[2])) || value == kRedacted || value.front() == '-') {
+      if (value.front() == '-' && IsBlank(in[OffsetIn(in, g[4]) - 1])) {
+        // The value is the next flag: scan again from the blank before it.
+        const size_t blank = OffsetIn(in, g[4]) - 1;
+        out.append(in.substr(start, blank - start));
+        return blank;
+      }
       out.append(View(g[0]));
-      return;
+      return end;
     }
     out.append(View(g[1]));
     out.append(View(g[2]));
     out.append(View(g[3]));
     out.append(kRedacted);
+    return end;
   });
 }
 

@@ -34,6 +34,20 @@ std::error_code WriteAll(int fd, std::string_view data, int64_t* written) {
   return {};
 }
 
+// Opens `path` on a descriptor above standard error. In a process started
+// with standard input, output or error closed, a plain open would take one
+// of those numbers, and whatever writes there (the console copy, a stray
+// print) would land in the log file.
+int OpenLogFile(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, kFileMode);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return moved;
+}
+
 // A scratch name in the same folder that no glob of the log's own name
 // matches: hidden, and not starting with the log's name.
 std::string ScratchPath(const std::string& path) {
@@ -55,7 +69,7 @@ void ReportOnStderr(std::string_view msg) {
 }  // namespace
 
 std::shared_ptr<rotating> rotating::Open(std::string path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kFileMode);
+  const int fd = OpenLogFile(path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) throw std::system_error(LastError(), "open " + path);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
@@ -89,7 +103,7 @@ std::error_code rotating::Write(std::string_view line) {
 // open: no line is lost, and the next line tries again.
 std::error_code rotating::Rotate() {
   const std::string scratch = ScratchPath(path_);
-  const int fresh = ::open(scratch.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+  const int fresh = OpenLogFile(scratch, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC);
   if (fresh < 0) return LastError();
   for (int n = kKeptLogFiles - 1; n >= 1; --n) {
     ::rename(ks::StrCat(path_, ".", n).c_str(), ks::StrCat(path_, ".", n + 1).c_str());

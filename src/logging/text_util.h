@@ -90,9 +90,11 @@ using Groups = std::array<re2::StringPiece, kMaxGroups>;
 
 // Replaces every non-overlapping match of `re` in `*text`, scanning left to
 // right. For each match `decide(text, groups, out)` appends the replacement to
-// `out` and returns the byte offset in `text` where the scan resumes (the end
-// of the match, or further when the decision swallowed more). Returns true
-// when a match was found; `*text` is rebuilt only then.
+// `out` and returns the byte offset in `text` where the scan resumes: the end
+// of the match, further when the decision swallowed more, or inside the
+// match (after its start) when the decision kept only the text before that
+// offset and wants the rest scanned again. Returns true when a match was
+// found; `*text` is rebuilt only then.
 // REQUIRES: re has fewer than kMaxGroups capturing groups.
 template <class Decide>
 bool ReplaceEach(const RE2& re, std::string* text, Decide decide) {
@@ -114,7 +116,7 @@ bool ReplaceEach(const RE2& re, std::string* text, Decide decide) {
     const size_t end = start + g[0].size();
     out.append(in.substr(copied, start - copied));
     size_t resume = decide(in, g, out);
-    if (resume < end) resume = end;
+    if (resume <= start) resume = end;
     copied = resume;
     if (resume == start) {  // empty match: step over one character
       if (start >= in.size()) break;

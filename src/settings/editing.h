@@ -79,9 +79,12 @@ std::optional<std::string> CheckValue(std::string_view value);
 std::string Rewrite(std::string_view text, const Values& changes);
 
 // Applies `changes` to the settings file at `path` in place; a missing file starts from
-// `template_text` and is created owner-only. The previous file is kept as "<path>.bak".
-// Throws ks::InvalidArgument for an empty path or a refused value (nothing written), and
-// the file system's errors otherwise; on every failure the settings file is unchanged.
+// `template_text` and is created owner-only. The previous file is kept as "<path>.bak";
+// the new file and the copy keep the old file's rights, owner, group and access list.
+// When `path` is a symbolic link, the linked file is changed (its ".bak" beside it) and the
+// link stays. Throws ks::InvalidArgument for an empty path, a key that is not a name of
+// letters, digits and underscores, or a refused value (nothing written), and the file
+// system's errors otherwise; on every failure the settings file is unchanged.
 void WriteFile(const std::string& path, std::string_view template_text, const Values& changes);
 
 }  // namespace ks::settings

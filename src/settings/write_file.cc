@@ -4,8 +4,10 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "base/files.h"
 #include "base/strings.h"
 #include "base/errors.h"
+#include "base/text.h"
 #include "settings/editing.h"
 
 namespace ks::settings {
@@ -71,10 +74,19 @@ void WriteNew(const std::string& path, std::string_view data, mode_t mode) {
   if (fd.Close() != 0) ThrowErrno("closing", path);
 }
 
-// Gives `target` the owner and group of `source` (the rights are set when written).
+// Gives `target` the access list (when `source` has one), then the owner and group of the
+// file at `source` whose status is `source_stat`. The rights bits are set when written.
 // Failures are ignored: an unprivileged writer keeps its own ownership.
-void CopyOwner(const struct stat& source, const std::string& target) {
-  if (::chown(target.c_str(), source.st_uid, source.st_gid) != 0) {
+void CopyOwnerAndAccess(const std::string& source, const struct stat& source_stat,
+                        const std::string& target) {
+  // A settings file that a service account may read through an access-list entry must stay
+  // readable after an edit.
+  constexpr const char* kAccessList = "system.posix_acl_access";
+  constexpr size_t kMaxAccessListBytes = 64 * 1024;
+  std::string acl(kMaxAccessListBytes, '\0');
+  ssize_t n = ::getxattr(source.c_str(), kAccessList, acl.data(), acl.size());
+  if (n > 0) ::setxattr(target.c_str(), kAccessList, acl.data(), static_cast<size_t>(n), 0);
+  if (::chown(target.c_str(), source_stat.st_uid, source_stat.st_gid) != 0) {
     // Only root may give a file away; the copy then stays the writer's own.
   }
 }
@@ -95,6 +107,27 @@ std::string RandomHex(size_t bytes) {
   return out;
 }
 
+// A settings key must read back as itself: a name of letters, digits and underscores that
+// does not start with a digit. Anything else (a line break, "=", blanks, a leading "#")
+// would write a line that the reader takes for another key, or for none.
+bool IsKeyName(std::string_view key) {
+  if (key.empty() || (key[0] >= '0' && key[0] <= '9')) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+// The file that `path` names. When it is a symbolic link, the linked file is the one to
+// change in place: renaming over the link would turn it into a plain file and leave the
+// linked file behind unchanged. A link that leads nowhere is left as it is.
+std::string FollowLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(path, ec);
+  return ec ? path : target.string();
+}
+
 void SyncDir(const std::string& file) {
   std::string dir = std::filesystem::path(file).parent_path().string();
   UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -103,14 +136,16 @@ void SyncDir(const std::string& file) {
 
 }  // namespace
 
-void WriteFile(const std::string& path, std::string_view template_text, const Values& changes) {
-  if (path.empty()) throw InvalidArgument("no settings file");
+void WriteFile(const std::string& named_path, std::string_view template_text, const Values& changes) {
+  if (named_path.empty()) throw InvalidArgument("no settings file");
   for (const auto& [key, value] : changes) {
+    if (!IsKeyName(key)) throw InvalidArgument(ks::StrCat(Quote(key), ": not a setting's name"));
     if (auto problem = CheckValue(value)) {
       throw InvalidArgument(ks::StrCat(key, ": ", *problem));
     }
   }
 
+  const std::string path = FollowLink(named_path);
   std::lock_guard<std::mutex> in_process(WriterMutex());
   FileLock across_processes(path + ".lock");
 
@@ -152,7 +187,7 @@ void WriteFile(const std::string& path, std::string_view template_text, const Va
     } catch (const std::exception& e) {
       throw Unavailable(ks::StrCat("keeping a copy of the settings file: ", e.what()));
     }
-    CopyOwner(old_stat, backup);
+    CopyOwnerAndAccess(path, old_stat, backup);
   }
 
   std::string temp = ks::StrCat(path, ".tmp-", RandomHex(kTempSuffixBytes));
@@ -162,7 +197,7 @@ void WriteFile(const std::string& path, std::string_view template_text, const Va
     ::unlink(temp.c_str());
     throw;
   }
-  if (existed) CopyOwner(old_stat, temp);
+  if (existed) CopyOwnerAndAccess(path, old_stat, temp);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());

@@ -1,15 +1,42 @@
 #include "store/pool.h"
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "base/errors.h"
 
 namespace ks::store {
 
+namespace {
+
+// Switching a file into write-ahead logging needs it to itself for a moment.
+// When another connection is using it, SQLite gives up at once, without its
+// busy handler (two processes starting on a fresh file meet this), so this
+// waits here as the busy timeout would. Once the file is in WAL mode the
+// statement changes nothing and never waits.
+void UseWriteAheadLog(Conn& conn) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis);
+  for (;;) {
+    try {
+      conn.Exec("PRAGMA journal_mode=WAL");
+      return;
+    } catch (const SqliteError& e) {
+      if (e.code() != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+}  // namespace
+
 void ConfigureConnection(Conn& conn) {
   conn.SetBusyTimeout(kBusyTimeoutMillis);
-  conn.Exec("PRAGMA journal_mode=WAL");
+  UseWriteAheadLog(conn);
   conn.Exec("PRAGMA foreign_keys=ON");
   conn.Exec("PRAGMA synchronous=NORMAL");
 }

@@ -20,7 +20,9 @@ bool IsUnique(const std::exception& e) {
 }
 
 std::string FileUri(std::string_view path) {
-  std::string uri = "file:";
+  // An absolute path gets an empty authority, so a path that begins with "//"
+  // is not read as naming a host.
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
   for (char c : path) {
     switch (c) {
       case '%': uri += "%25"; break;

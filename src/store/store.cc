@@ -63,9 +63,12 @@ void Store::Close() {
 std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vault,
                                    const OpenOptions& options) {
   MakeOwnerOnlyDirs(path.parent_path());
-  // Created owner-only before SQLite sees it, so its journal files, which take
-  // the database file's rights, are owner-only from the start.
-  if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+  // Created, or an existing file narrowed, owner-only before SQLite sees it, so
+  // its journal files, which take the database file's rights, are owner-only
+  // from the start.
+  if (UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)); fd.valid()) {
+    ::fchmod(fd.get(), 0600);  // best effort, as below
+  }
   std::unique_ptr<Store> store(new Store(path, vault, options));
   try {
     store->Migrate();
@@ -85,9 +88,10 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
 void Store::Migrate() {
   Pool::Lease conn = pool_->Acquire();
   conn->Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
-  const int applied = ReadVersion(*conn);
   const int newest = SchemaVersionOfProgram();
-  if (applied > newest) {
+  // A file written by a newer program is refused untouched.
+  auto refuse_newer = [&](int applied) {
+    if (applied <= newest) return;
     fs::path copy = NewestBeforeUpgrade(path_);
     if (!copy.empty()) {
       throw NewerDataError(absl::StrFormat(
@@ -100,14 +104,26 @@ void Store::Migrate() {
         "the database is version %d, newer than this program (%d): run the newer version or "
         "restore a backup",
         applied, newest));
-  }
+  };
+  const int applied = ReadVersion(*conn);
+  refuse_newer(applied);
   auto migrations = Migrations();
   for (int version = applied + 1; version <= newest; ++version) {
     conn->Exec("BEGIN IMMEDIATE");
+    // Another process starting on the same file may have applied it since the
+    // version was read; the write lock now held makes this answer final.
+    if (const int now_applied = ReadVersion(*conn); now_applied >= version) {
+      refuse_newer(now_applied);  // the lease rolls back
+      conn->Exec("COMMIT");
+      version = now_applied;
+      continue;
+    }
     try {
       conn->Exec(migrations[version - 1]);
     } catch (...) {
-      conn->Exec("ROLLBACK");
+      // Some failures (a full disk, an I/O error, a trigger's RAISE(ROLLBACK))
+      // end the transaction themselves; a second rollback would hide them.
+      if (!conn->AutoCommit()) conn->Exec("ROLLBACK");
       Wrap(absl::StrFormat("migration %d", version));
     }
     try {

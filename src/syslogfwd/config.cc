@@ -228,21 +228,17 @@ std::string Config::Format(absl::Time at, Severity sev, std::string_view msgid, 
   const std::string host = Hostname.empty() ? HostName() : Hostname;
   std::string out = absl::StrFormat("<%d>1 %s %s %s %d %s - ", pri, Timestamp(at), field(host, 255),
                                     field(App, 48), static_cast<int>(::getpid()), field(msgid, 32));
-  while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.remove_suffix(1);
   const size_t room = largest > out.size() ? largest - out.size() : 0;
-  if (msg.size() <= room) {
-    out.append(msg);
-    return out;
-  }
-  if (room >= kCutMarker.size()) {
-    if (std::optional<std::string> cut = CutJson(msg, room)) {
-      out.append(*cut);
-      return out;
-    }
-    out.append(CutUtf8(msg, room - kCutMarker.size()));
-  }
-  out.append(kCutMarker);
+  out.append(FitText(msg, room));
   return out;
+}
+
+std::string FitText(std::string_view msg, size_t room) {
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.remove_suffix(1);
+  if (msg.size() <= room) return std::string(msg);
+  if (room < kCutMarker.size()) return std::string(kCutMarker);
+  if (std::optional<std::string> cut = CutJson(msg, room)) return *std::move(cut);
+  return StrCat(CutUtf8(msg, room - kCutMarker.size()), kCutMarker);
 }
 
 std::string Config::frame(std::string_view msg) const {

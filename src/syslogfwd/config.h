@@ -62,6 +62,11 @@ struct Config {
   std::string frame(std::string_view msg) const;
 };
 
+// The text of a message as it fits `room` bytes: without its trailing line
+// ends and, when still longer than `room`, shortened and marked with
+// "…[cut]" as Format does (the marker alone when `room` is under 8 bytes).
+std::string FitText(std::string_view msg, size_t room);
+
 // Splits "host:port" at its last colon ("[v6]:port" for IPv6 hosts).
 // Returns false when `addr` is not of that form.
 bool SplitHostPort(std::string_view addr, std::string* host, std::string* port);

@@ -74,7 +74,10 @@ void Forwarder::SetOnState(StateFn fn) {
 }
 
 void Forwarder::Send(Severity sev, std::string_view msg_id, std::string_view msg) {
-  Item item{absl::Now(), sev, std::string(msg_id), std::string(msg)};
+  // Nothing beyond the largest message can ever be sent, so the queue keeps
+  // no more than that: its memory stays bounded whatever callers log.
+  Item item{absl::Now(), sev, std::string(msg_id),
+            msg.size() > cfg_.max() ? FitText(msg, cfg_.max()) : std::string(msg)};
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (stop_) return;

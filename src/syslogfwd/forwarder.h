@@ -81,7 +81,8 @@ class Forwarder {
   // be the one to destroy it) and does not call Close.
   void SetOnState(StateFn fn);
 
-  // Queues one message (its own copy); never waits, never fails. Ignored
+  // Queues one message (its own copy, shortened to the largest message size
+  // when longer); never waits, never fails. Ignored
   // after Close; a full queue drops it and counts it.
   void Send(Severity sev, std::string_view msg_id, std::string_view msg);
 

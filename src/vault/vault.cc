@@ -123,7 +123,10 @@ CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view k
   const int rc = ::link(staging.c_str(), path.c_str());
   const int link_errno = errno;
   ::unlink(staging.c_str());
-  if (rc == 0) return CreateResult::kCreated;
+  if (rc == 0) {
+    SyncDir(path.parent_path());  // the key's name must survive a power cut too
+    return CreateResult::kCreated;
+  }
   if (link_errno == EEXIST) return CreateResult::kExists;
   if (link_errno != EPERM && link_errno != EOPNOTSUPP && link_errno != ENOSYS) {
     errno = link_errno;
@@ -137,6 +140,7 @@ CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view k
   }
   WriteFully(fd.get(), key, path);  // a failed write leaves what was written
   if (fd.Close() != 0) ThrowErrno("close", path);
+  SyncDir(path.parent_path());
   return CreateResult::kCreated;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
+#include "brand/brand.h"
 
 namespace ks {
 namespace {
@@ -15,6 +16,16 @@ TEST(Error, TextIsIdAndDetailElseMeaning) {
   EXPECT_EQ(with_detail.meaning(), "the file is larger than allowed");
   EXPECT_TRUE(with_detail.extra().is_object());
   EXPECT_TRUE(with_detail.extra().empty());
+}
+
+// A code is known by its identifier: an error made before the product name
+// changed still carries its code.
+TEST(Error, KeepsItsCodeAcrossARename) {
+  Error before = Fail("KS3-1010");
+  errcodes::SetProductName("Other");
+  EXPECT_TRUE(before.Is("KS3-1010"));
+  EXPECT_TRUE(HasCode(before, "KS3-1010"));
+  errcodes::SetProductName(brand::Product());
 }
 
 TEST(Error, FoundThroughWrapping) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +76,38 @@ TEST(Chain, AttributesAttachedToTheLoggerAreMaskedToo) {
   EXPECT_EQ(j["req"]["email"], "j" + Dots(7) + "g");
 }
 
+// A structured value that also holds a personal value is written as masked
+// text; the secrets its structure names must not come through that way.
+TEST(Chain, SecretsInStructuredValuesStayRedactedWhenMaskingFlattensThem) {
+  Fixture f;
+  f.log.Info("cfg", {slog::Any("a", {{"password", {{"value", "hunter2"}}}, {"mail", "jo@ex.org"}}),
+                     slog::Any("b", {{"tokens", {"s3cr3t-one", "s3cr3t-two"}}, {"mail", "jo@ex.org"}}),
+                     slog::Any("c", {{"session", {{"cookie", "c00kie-value"}}}, {"mail", "jo@ex.org"}})});
+  const std::string& line = f.w->lines.at(0);
+  for (const char* secret : {"hunter2", "s3cr3t-one", "s3cr3t-two", "c00kie-value"}) {
+    EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
+  }
+  EXPECT_EQ(line.find("jo@ex.org"), std::string::npos) << line;
+}
+
+// A group named for a secret hides what it holds, as a structured value
+// under the same name does; numbers, booleans, durations and times stay.
+TEST(Chain, GroupsNamedForASecretAreRedacted) {
+  Fixture f;
+  f.log.Info("login", {slog::Group("credentials", {slog::String("value", "hunter2"), slog::Int("n", 3)}),
+                       slog::Group("req", {slog::String("path", "/x")})});
+  f.log.WithGroup("password").Info("set", {slog::String("new", "hunter3"), slog::Bool("ok", true)});
+  f.log.WithGroup("api_key").With({slog::String("value", "hunter4")}).Info("k");
+  const nlohmann::json a = f.Line(0);
+  EXPECT_EQ(a["credentials"]["value"], "[REDACTED]");
+  EXPECT_EQ(a["credentials"]["n"], 3);
+  EXPECT_EQ(a["req"]["path"], "/x");
+  const nlohmann::json b = f.Line(1);
+  EXPECT_EQ(b["password"]["new"], "[REDACTED]");
+  EXPECT_EQ(b["password"]["ok"], true);
+  EXPECT_EQ(f.Line(2)["api_key"]["value"], "[REDACTED]");
+}
+
 TEST(MaskAttr, ByKindOfValue) {
   using slog::Value;
   EXPECT_EQ(maskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
@@ -146,6 +179,32 @@ TEST(SetupTo, BrokenStandardOutputNeverStopsTheFile) {
   int lines = 0;
   for (std::string line; std::getline(in, line);) ++lines;
   EXPECT_EQ(lines, 2000);
+}
+
+// A process started without standard output: the log file must not take
+// over its descriptor, or the console copy would write every line into the
+// file a second time (and, after a rotation, into whatever file came next).
+TEST(SetupTo, ClosedStandardOutputNeverDoublesTheFile) {
+  testing::TempDir tmp;
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::close(STDOUT_FILENO);
+  {
+    Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, /*console=*/true, "k");
+    // Some other file opened later takes the free descriptor.
+    const int other = ::open((tmp / "other").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_EQ(other, STDOUT_FILENO);
+    for (int n = 0; n < 3; ++n) log.logger.Info("line", {slog::Int("n", n)});
+    log.close.Close();
+    ::close(other);
+  }
+  EXPECT_EQ(std::filesystem::file_size(tmp / "other"), 0u);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  std::ifstream in(tmp / "k.jsonl");
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  EXPECT_EQ(lines, 3);
 }
 
 TEST(SetupTo, FailsWhenTheFolderCannotBeMade) {

@@ -43,6 +43,17 @@ TEST(RedactText, Cases) {
       {"authorization=Bearer", "authorization=Bearer"},
       {"session_token=abc123", "session_token=[REDACTED]"},
       {"plain words only", "plain words only"},
+      // A name and value kept whole must not hide a secret named inside
+      // its value, nor a flag that follows a flag without a value.
+      {"login failed: cookie=abc", "login failed: cookie=[REDACTED]"},
+      {"login failed: Authorization: abc", "login failed: Authorization: [REDACTED]"},
+      {"retry: access_key=abc next", "retry: access_key=[REDACTED] next"},
+      {R"(failed: "pass":"abc")", R"(failed: "pass":"[REDACTED]")"},
+      {"state=open cookie = abc", "state=open cookie = [REDACTED]"},
+      {"url=//host/x?db_pass=abc", "url=//host/x?db_pass=[REDACTED]"},
+      {"run -v --db-pass abc", "run -v --db-pass [REDACTED]"},
+      {"run --quiet --passphrase abc -x", "run --quiet --passphrase [REDACTED] -x"},
+      {"a=b=c=d", "a=b=c=d"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RedactText(c.in), c.want) << c.in;

@@ -215,3 +215,26 @@ TEST(SettingsRewrite, Goldens) {
 
 }  // namespace
 }  // namespace ks::settings
+
+namespace ks::settings {
+namespace {
+
+// Whatever Rewrite writes must read back as the same value, whatever line it replaces.
+TEST(SettingsRewrite, WrittenValuesReadBackUnchanged) {
+  const std::string values[] = {"plain", "two words", " lead", "trail\t", "a#b", "a #b", "#x",
+                                "x=y=z", "\\back\\slash", "export x", "a\vb", "\xC3\xA9t\xC3\xA9 #1"};
+  const std::string lines[] = {"", "KS_A=old\n", "export KS_A=old   # note\n", "KS_A='q # r' # note\n",
+                               "#KS_A=\n", "KS_A=\"open # x\n", "\tKS_A = old#x\r\n"};
+  for (const std::string& line : lines) {
+    for (const std::string& value : values) {
+      SCOPED_TRACE(line + " <- " + value);
+      std::string text = Rewrite(line, {{"KS_A", value}});
+      Values read;
+      ParseEnvText(text, "test", read);
+      EXPECT_EQ(read["KS_A"], value) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ks::settings

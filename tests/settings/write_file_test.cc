@@ -1,9 +1,13 @@
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "settings/editing.h"
 #include "support/temp_dir.h"
 
@@ -79,6 +84,81 @@ TEST_F(SettingsWriteFileTest, AFolderInTheWayFailsAndLeavesItAlone) {
   std::filesystem::create_directory(path_);
   EXPECT_THROW(WriteFile(path_.string(), "", {{"KS_A", "1"}}), std::exception);
   EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
+TEST_F(SettingsWriteFileTest, ASymlinkedFileIsChangedWhereItLives) {
+  // Settings kept elsewhere and linked beside the program: the edit must reach the real file
+  // and the link must stay a link.
+  std::filesystem::create_directory(dir_ / "real");
+  std::filesystem::path real = dir_ / "real" / "settings.env";
+  std::ofstream(real, std::ios::binary) << "# kept\nKS_LISTEN=:1\n";
+  ::chmod(real.c_str(), 0640);
+  std::filesystem::create_symlink(std::filesystem::path("real") / "settings.env", path_);
+
+  WriteFile(path_.string(), "unused", {{"KS_LISTEN", ":2"}});
+
+  EXPECT_TRUE(std::filesystem::is_symlink(path_));
+  EXPECT_EQ(Slurp(real), "# kept\nKS_LISTEN=:2\n");
+  EXPECT_EQ(Mode(real), 0640u);
+  EXPECT_EQ(Slurp(dir_ / "real" / "settings.env.bak"), "# kept\nKS_LISTEN=:1\n");
+}
+
+// A POSIX access list in its extended-attribute form: version 2, then (tag, rights, id)
+// entries sorted by tag and id.
+std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string out;
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  put(2, 4);
+  for (const auto& [tag, rights, id] : entries) {
+    put(tag, 2);
+    put(rights, 2);
+    put(id, 4);
+  }
+  return out;
+}
+
+TEST_F(SettingsWriteFileTest, TheAccessListIsKeptOnTheFileAndItsCopy) {
+  // An access list that lets a service account read the settings must survive an edit.
+  constexpr const char* kAttr = "system.posix_acl_access";
+  constexpr uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
+  const std::string acl = AccessList(
+      {{kUserObj, 6, 0xffffffff}, {kUser, 4, 4242}, {kGroupObj, 0, 0xffffffff}, {kMask, 4, 0xffffffff},
+       {kOther, 0, 0xffffffff}});
+  std::ofstream(path_) << "KS_A=1\n";
+  if (::setxattr(path_.c_str(), kAttr, acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access lists: " << std::strerror(errno);
+  }
+  WriteFile(path_.string(), "", {{"KS_A", "2"}});
+  for (const std::filesystem::path& p : {path_, dir_ / "kestrane.env.bak"}) {
+    char buf[256];
+    ssize_t n = ::getxattr(p.c_str(), kAttr, buf, sizeof buf);
+    ASSERT_GT(n, 0) << p;
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), acl) << p;
+  }
+  EXPECT_EQ(Slurp(path_), "KS_A=2\n");
+}
+
+TEST_F(SettingsWriteFileTest, AKeyThatIsNoNameWritesNothing) {
+  // A key with a line break, "=" or blanks would write a line that reads back as another key.
+  std::ofstream(path_) << "KS_A=1\n";
+  for (const std::string& key :
+       {std::string("KS_B=1\nKS_A"), std::string("KS_A=2"), std::string(" KS_A"), std::string("#KS_A"),
+        std::string("export KS_A"), std::string(""), std::string("KS_A\r"), std::string("KS_\0A", 5)}) {
+    SCOPED_TRACE(key);
+    try {
+      WriteFile(path_.string(), "", {{key, "x"}});
+      ADD_FAILURE() << "written";
+    } catch (const InvalidArgument& e) {
+      EXPECT_STREQ(e.what(), (Quote(key) + ": not a setting's name").c_str());
+    }
+    EXPECT_EQ(Slurp(path_), "KS_A=1\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "kestrane.env.bak"));
+  // An ordinary name outside the editable table is still written.
+  WriteFile(path_.string(), "", {{"OTHER_key1", "x"}});
+  EXPECT_EQ(Slurp(path_), "KS_A=1\nOTHER_key1=x\n");
 }
 
 TEST_F(SettingsWriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {

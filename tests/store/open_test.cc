@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <future>
+#include <vector>
 
 #include "base/errors.h"
 #include "store/migrations.h"
@@ -152,6 +154,62 @@ TEST(StoreOpen, FailedMigrationLeavesNothingOfItselfAndResumesLater) {
   EXPECT_EQ(store->SchemaVersion(), 14);
 }
 
+// A statement that ends the whole transaction itself (here a trigger that
+// rolls back; a full disk or I/O error does the same) must still be reported
+// as the migration's failure, not as a failed rollback.
+TEST(StoreOpen, MigrationThatEndsItsOwnTransactionKeepsItsError) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 11);
+  OpenPlain(db).Exec(R"sql(
+    INSERT INTO users (id, username, password_hash, role, created_at) VALUES (1, 'asha', 'h', 'user', 't');
+    INSERT INTO sources (id, name, plugin, created_at, updated_at) VALUES (1, 'Sales', 'files', 't', 't');
+    INSERT INTO insight_dismissals (user_id, source_id, key, at) VALUES (1, 1, 'k1', 't');
+    CREATE TRIGGER refuse BEFORE UPDATE ON insight_dismissals
+      BEGIN SELECT RAISE(ROLLBACK, 'refused by trigger'); END;
+  )sql");
+  try {
+    Store::Open(db, nullptr);
+    FAIL() << "opened";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "upgrading " + db.string() + ": migration 12: refused by trigger");
+  }
+  EXPECT_EQ(RecordedVersions(db), "1,2,3,4,5,6,7,8,9,10,11");
+}
+
+// An existing file with wider rights is made owner-only before the store
+// opens it, so the write-ahead log, which takes the file's rights, never
+// holds rows readable by others.
+TEST(StoreOpen, ExistingWideFileIsOwnerOnlyBeforeItsLogIsMade) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "app.db";
+  MakeDatabaseAt(db, 14);
+  ASSERT_EQ(::chmod(db.c_str(), 0644), 0);
+  auto store = Store::Open(db, nullptr);
+  store->SetSetting("region", "eu", "system");
+  ASSERT_TRUE(fs::exists(fs::path(db.string() + "-wal")));
+  EXPECT_EQ(ModeOf(fs::path(db.string() + "-wal")), 0600u);
+  EXPECT_EQ(ModeOf(fs::path(db.string() + "-shm")), 0600u);
+  EXPECT_EQ(ModeOf(db), 0600u);
+}
+
+// Two processes starting on a fresh data folder at once: each migration is
+// applied once, by whichever gets the write lock first, and both open.
+TEST(StoreOpen, ConcurrentOpensOfAFreshFileBothSucceed) {
+  ks::testing::TempDir dir;
+  const fs::path db = dir / "data" / "app.db";
+  constexpr int kOpeners = 4;
+  std::vector<std::future<int>> openers;
+  for (int i = 0; i < kOpeners; ++i) {
+    openers.push_back(std::async(std::launch::async, [&] {
+      return Store::Open(db, nullptr)->SchemaVersion();
+    }));
+  }
+  for (auto& opener : openers) EXPECT_EQ(opener.get(), 14);
+  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+}
+
 TEST(StoreOpen, NewerDatabaseIsRefusedUntouched) {
   struct Case {
     std::string name;
@@ -212,10 +270,14 @@ TEST(StoreOpen, NewerDataMessageQuotesThePath) {
 
 TEST(StoreOpen, PathWithUriCharactersNamesItsOwnFile) {
   ks::testing::TempDir dir;
-  const fs::path db = dir / "odd?name#1%20.db";
-  Store::Open(db, nullptr)->Close();
-  EXPECT_TRUE(fs::exists(db));
-  EXPECT_EQ(RecordedVersions(db), kAllVersions);
+  for (const fs::path& db : {dir / "odd?name#1%20.db",
+                             // a leading "//" is still this machine's root, not a host
+                             fs::path("/" + (dir / "doubled.db").string())}) {
+    Store::Open(db, nullptr)->Close();
+    EXPECT_TRUE(fs::exists(db)) << db;
+    EXPECT_EQ(RecordedVersions(db), kAllVersions) << db;
+    EXPECT_EQ(SealedSecrets(db), 0) << db;
+  }
 }
 
 TEST(StoreWrite, RollsBackWhenTheFunctionThrows) {

@@ -45,7 +45,7 @@ void AddExt(X509* cert, int nid, const char* value) {
 }  // namespace
 
 void MakeSelfSigned(const std::filesystem::path& cert_path, const std::filesystem::path& key_path,
-                    const std::string& common_name) {
+                    const std::string& common_name, const std::string& san) {
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = X509_new();
   X509_set_version(cert, 2);
@@ -57,7 +57,7 @@ void MakeSelfSigned(const std::filesystem::path& cert_path, const std::filesyste
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                              reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1, 0);
   X509_set_issuer_name(cert, name);
-  AddExt(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  AddExt(cert, NID_subject_alt_name, san.c_str());
   AddExt(cert, NID_basic_constraints, "critical,CA:TRUE");
   X509_sign(cert, key, EVP_sha256());
   FILE* f = std::fopen(cert_path.c_str(), "w");
@@ -77,7 +77,7 @@ int ClosedPort() {
   return port;
 }
 
-Collector::Collector(Mode mode, const std::filesystem::path& cert, const std::filesystem::path& key)
+Collector::Collector(Mode mode, const std::filesystem::path& cert, const std::filesystem::path& key, int max_tls)
     : mode_(mode) {
   listen_fd_ = BindLoopback(mode == Mode::kUdp ? SOCK_DGRAM : SOCK_STREAM);
   port_ = PortOf(listen_fd_);
@@ -86,6 +86,11 @@ Collector::Collector(Mode mode, const std::filesystem::path& cert, const std::fi
     ctx_ = SSL_CTX_new(TLS_server_method());
     SSL_CTX_use_certificate_file(ctx_, cert.c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM);
+    if (max_tls != 0) {
+      SSL_CTX_set_security_level(ctx_, 0);  // let old protocol versions through at all
+      SSL_CTX_set_min_proto_version(ctx_, 0);
+      SSL_CTX_set_max_proto_version(ctx_, max_tls);
+    }
   }
   thread_ = std::thread([this] { Serve(); });
 }
@@ -106,6 +111,11 @@ std::vector<std::string> Collector::Wait(size_t n, absl::Duration timeout) {
 std::vector<std::string> Collector::prefixes() {
   std::lock_guard<std::mutex> lock(mu_);
   return prefixes_;
+}
+
+std::vector<std::string> Collector::server_names() {
+  std::lock_guard<std::mutex> lock(mu_);
+  return server_names_;
 }
 
 void Collector::Add(std::string msg, std::string prefix) {
@@ -156,6 +166,9 @@ void Collector::ServeStream(int fd) {
       ::close(fd);
       return;
     }
+    const char* sni = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+    std::lock_guard<std::mutex> lock(mu_);
+    server_names_.emplace_back(sni != nullptr ? sni : "");
   }
   std::string buf;
   while (!stop_) {

@@ -19,17 +19,21 @@
 
 namespace ks::syslogfwd::testing {
 
-// Writes a fresh self-signed certificate for 127.0.0.1 and "localhost" and
-// its key as PEM files `cert` and `key`; `common_name` becomes its subject.
+// Writes a fresh self-signed certificate for 127.0.0.1 and "localhost" (or
+// the subject alternative names `san`, OpenSSL's "IP:..,DNS:.." form) and its
+// key as PEM files `cert` and `key`; `common_name` becomes its subject.
 void MakeSelfSigned(const std::filesystem::path& cert, const std::filesystem::path& key,
-                    const std::string& common_name = "127.0.0.1");
+                    const std::string& common_name = "127.0.0.1",
+                    const std::string& san = "IP:127.0.0.1,DNS:localhost");
 
 class Collector {
  public:
   enum class Mode { kTcp, kTls, kUdp };
 
-  // For kTls, `cert` and `key` are the server's PEM files.
-  explicit Collector(Mode mode, const std::filesystem::path& cert = {}, const std::filesystem::path& key = {});
+  // For kTls, `cert` and `key` are the server's PEM files; `max_tls` caps the
+  // protocol version the collector accepts (0: the library's newest).
+  explicit Collector(Mode mode, const std::filesystem::path& cert = {}, const std::filesystem::path& key = {},
+                     int max_tls = 0);
   ~Collector();
 
   int port() const { return port_; }
@@ -40,6 +44,9 @@ class Collector {
   std::vector<std::string> Wait(size_t n, absl::Duration timeout = absl::Seconds(5));
   // The framing prefixes seen (TCP and TLS), e.g. "65536".
   std::vector<std::string> prefixes();
+  // The server names (SNI) clients asked for in TLS handshakes that
+  // completed; "" for a handshake without one.
+  std::vector<std::string> server_names();
 
  private:
   void Serve();
@@ -55,6 +62,7 @@ class Collector {
   std::condition_variable cv_;
   std::vector<std::string> messages_;  // guarded by mu_
   std::vector<std::string> prefixes_;  // guarded by mu_
+  std::vector<std::string> server_names_;  // guarded by mu_
   std::thread thread_;
 };
 

@@ -159,5 +159,21 @@ TEST(Format, HeaderLongerThanTheRoomGivesTheMarkerAlone) {
   EXPECT_TRUE(m.ends_with(" - \xE2\x80\xA6[cut]"));
 }
 
+// The forwarder keeps only what can be sent: a queued message is shortened to
+// the largest size at once, and formatting it later gives the same message
+// as formatting the original would.
+TEST(FitText, ShortensOnceForTheQueue) {
+  const Config cfg{.Transport = "tcp", .App = "k", .Hostname = "h"};
+  nlohmann::ordered_json line = {{"level", "INFO"}, {"msg", std::string(1 << 20, 'm')}, {"n", 1}};
+  for (const std::string& text : {line.dump() + "\n", std::string(1 << 20, 'p')}) {
+    const std::string kept = FitText(text, cfg.max());
+    EXPECT_LE(kept.size(), cfg.max());
+    EXPECT_EQ(cfg.Format(kAt, Severity::kInfo, "log", kept, cfg.max()),
+              cfg.Format(kAt, Severity::kInfo, "log", text, cfg.max()));
+  }
+  EXPECT_EQ(FitText("short\r\n", 100), "short");
+  EXPECT_EQ(FitText("longer than room", 4), "\xE2\x80\xA6[cut]");
+}
+
 }  // namespace
 }  // namespace ks::syslogfwd

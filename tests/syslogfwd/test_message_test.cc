@@ -58,5 +58,48 @@ TEST(TestMessage, Udp) {
   EXPECT_NE(refused.error.find("refused"), std::string::npos) << refused.error;
 }
 
+// The collector's certificate must name the host of the address: by IP
+// address for a literal, by DNS name (sent as SNI) otherwise; and TLS below
+// 1.2 is refused.
+TEST(TestMessage, TlsChecksTheCollectorsNameAndVersion) {
+  ks::testing::TempDir tmp;
+  struct Case {
+    const char* name;
+    std::string san;
+    std::string host;  // "" means the collector's own 127.0.0.1
+    int max_tls;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"ip literal matches an IP name", "IP:127.0.0.1", "", 0, true},
+      {"ip literal needs an IP name", "DNS:collector.example,DNS:127.0.0.1", "", 0, false},
+      {"host name matches", "DNS:localhost", "localhost", 0, true},
+      {"host name mismatch", "DNS:collector.example", "localhost", 0, false},
+      {"host name needs a DNS name", "IP:127.0.0.1", "localhost", 0, false},
+      {"TLS 1.1 refused", "IP:127.0.0.1", "", TLS1_1_VERSION, false},
+      {"TLS 1.2 accepted", "IP:127.0.0.1", "", TLS1_2_VERSION, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cert = (tmp / ("c" + std::to_string(n) + ".pem")).string();
+    const std::string key = (tmp / ("k" + std::to_string(n) + ".pem")).string();
+    ++n;
+    testing::MakeSelfSigned(cert, key, "collector", c.san);
+    Collector collector(Collector::Mode::kTls, cert, key, c.max_tls);
+    const std::string addr =
+        c.host.empty() ? collector.addr() : c.host + ":" + std::to_string(collector.port());
+    const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = addr, .CAFile = cert});
+    EXPECT_EQ(out.ok(), c.ok) << out.error;
+    if (!c.ok) {
+      EXPECT_TRUE(collector.Wait(1, absl::Milliseconds(100)).empty());
+      continue;
+    }
+    ASSERT_EQ(collector.Wait(1).size(), 1u);
+    // SNI carries a host name, never an IP address.
+    EXPECT_EQ(collector.server_names(), std::vector<std::string>{c.host}) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace ks::syslogfwd

@@ -47,6 +47,17 @@ TEST(Vault, SealOpensAndUsesFreshNonces) {
 }
 
 // Every refusal gives the one fixed error, whatever went wrong.
+// Values written by another AES-256-GCM implementation (key "k" x 32, nonce
+// 00..0b) open: the stored layout and the authenticated data of both forms
+// are pinned, so values already in a database keep opening.
+TEST(Vault, OpensValuesSealedElsewhere) {
+  Vault vault = TestVault();
+  EXPECT_EQ(vault.Open("AQABAgMEBQYHCAkKCxqqjmVO425QGgLNesDn9d75uA=="), "pw");
+  EXPECT_EQ(vault.OpenFor("AgABAgMEBQYHCAkKCxqqV7bncjW4HTmEzpY7Wf0xtQ==",
+                          "source\0postgres\0password\0{}"s),
+            "pw");
+}
+
 TEST(Vault, RefusalsGiveTheFixedError) {
   Vault vault = TestVault();
   const std::string form1 = vault.Seal("secret");
