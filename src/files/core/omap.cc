@@ -18,10 +18,15 @@ const nlohmann::ordered_json* OMap::Get(std::string_view key) const {
 }
 
 nlohmann::ordered_json OMap::ToValue() const {
+  // Keys are distinct, so they are appended to the object's list directly:
+  // setting them one by one through the JSON object would search the keys
+  // already there each time (quadratic for a table of many columns).
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  auto& object = out.get_ref<nlohmann::ordered_json::object_t&>();
+  object.reserve(Keys.size());
   for (const std::string& key : Keys) {
     auto it = Values.find(key);
-    out[key] = it == Values.end() ? nlohmann::ordered_json() : it->second;
+    object.emplace_back(key, it == Values.end() ? nlohmann::ordered_json() : it->second);
   }
   return out;
 }

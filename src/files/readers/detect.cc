@@ -182,10 +182,16 @@ bool LooksLikeValue(std::string_view cell) {
 }
 
 size_t DetectHeaderRow(const core::RowList& rows) {
-  size_t best = 0;
+  // Blank rows above the first filled one are no candidates: they neither
+  // count against the rows looked at nor become the header by default (a
+  // header without names would drop every column).
+  size_t first = 0;
+  while (first < rows.size() && std::all_of(rows[first].begin(), rows[first].end(), core::IsBlank)) ++first;
+  if (first == rows.size()) return 0;
+  size_t best = first;
   bool scored = false;
   double best_score = 0;
-  for (size_t i = 0; i < kHeaderRowsExamined && i < rows.size(); ++i) {
+  for (size_t i = first; i < first + kHeaderRowsExamined && i < rows.size(); ++i) {
     auto row = rows[i];
     if (row.empty()) continue;
     size_t filled = 0;

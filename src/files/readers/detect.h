@@ -28,8 +28,10 @@ struct DelimiterGuess {
 // by its extension: ".tsv" and ".tab" for tab, ".psv" for the vertical bar.
 DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name);
 
-// Index of the header row among the rows as read (blank rows included); 0
-// when no row qualifies.
+// Index of the header row among the rows as read (blank rows included).
+// Leading blank rows are passed over; the first 15 rows from the first
+// filled one are scored, and when none qualifies that first filled row (0
+// when every row is blank) is the answer.
 size_t DetectHeaderRow(const core::RowList& rows);
 
 // Up to n lines that are not blank, untrimmed, without their line breaks.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 
@@ -198,6 +199,9 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
     int col = positions[c];
     if (col < 0) return;
     std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
+    // Each spelling's place in tokens: a column may hold thousands of them
+    // (every mix of case of "not applicable"), too many to search in turn.
+    absl::flat_hash_map<absl::string_view, size_t> places;
     int64_t filled = 0;
     int64_t token_cells = 0;
     for (core::CellTable::ConstRow row : rows.Data) {
@@ -206,11 +210,11 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
       ++filled;
       if (!IsMissingToken(cell)) continue;
       ++token_cells;
-      auto it = std::find_if(tokens.begin(), tokens.end(), [&](const auto& t) { return t.first == cell; });
-      if (it == tokens.end()) {
+      auto [place, added] = places.try_emplace(absl::string_view(cell.data(), cell.size()), tokens.size());
+      if (added) {
         tokens.emplace_back(cell, 1);
       } else {
-        ++it->second;
+        ++tokens[place->second].second;
       }
     }
     if (tokens.empty() || token_cells == filled) return;

@@ -490,8 +490,9 @@ bool QuickCore(std::string_view text, char* buf, size_t& len, bool& not_number) 
       }
       return false;
     } else if (c == '/') {
-      // Only a "/-" suffix can take a solidus away.
-      if (TrimRightAsciiSpaces(text).ends_with("/-")) return false;
+      // Only a "/-" suffix can take a solidus away; it is found after
+      // trimming, so white space of any kind may follow it.
+      if (TrimSpace(text).ends_with("/-")) return false;
       not_number = true;
       return true;
     } else {

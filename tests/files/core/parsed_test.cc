@@ -65,6 +65,10 @@ TEST(OMap, KeepsFirstInsertionOrder) {
   ASSERT_NE(map.Get("b"), nullptr);
   EXPECT_EQ(*map.Get("b"), 3);
   EXPECT_EQ(OMap().MarshalJSON(), "{}");
+  nlohmann::ordered_json value = map.ToValue();
+  EXPECT_EQ(value.size(), 2u);
+  EXPECT_EQ(value.at("b"), 3);
+  EXPECT_EQ(value.begin().key(), "b");
 }
 
 TEST(OMap, ValuesAsTheStandardEncoderWritesThem) {

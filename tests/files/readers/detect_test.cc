@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ks::files::readers {
 namespace {
@@ -82,6 +83,15 @@ core::RowList Rows(std::initializer_list<std::initializer_list<std::string_view>
   return out;
 }
 
+core::RowList Rows(const std::vector<std::vector<std::string>>& rows) {
+  core::RowList out;
+  for (const auto& row : rows) {
+    out.AddRow();
+    for (const std::string& cell : row) out.AddCell(cell);
+  }
+  return out;
+}
+
 TEST(DetectHeaderRow, Cases) {
   EXPECT_EQ(DetectHeaderRow(Rows({{"Sales report"}, {"Name", "Amount"}, {"a", "1"}, {"b", "2"}})), 1u);
   EXPECT_EQ(DetectHeaderRow(Rows({{"1", "2"}, {"3", "4"}, {"5", "6"}})), 0u);
@@ -93,6 +103,15 @@ TEST(DetectHeaderRow, Cases) {
   EXPECT_EQ(DetectHeaderRow(Rows({{"Quarterly sales"}, {"Region: North"}, {}, {"Date", "Region", "Amount"},
                                   {"2024-01-01", "N", "10"}, {"2024-01-02", "S", "12"}})),
             3u);
+  // Blank rows above the header do not use up the rows looked at, and when
+  // no row qualifies the first non-blank row is the header, never a blank
+  // one (a header without cells would drop every column).
+  std::vector<std::vector<std::string>> padded(20);
+  padded.push_back({"Name", "Amount"});
+  padded.push_back({"a", "1"});
+  padded.push_back({"b", "2"});
+  EXPECT_EQ(DetectHeaderRow(Rows(padded)), 20u);
+  EXPECT_EQ(DetectHeaderRow(Rows({{}, {"", " "}, {"a", "", "", ""}, {"1", "", "", ""}})), 2u);
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TEST(DetectMissingTokens, CountsAndOrder) {
   std::vector<std::string> cols = {"a", "b", "unknown"};
   core::OMap got = DetectMissingTokens(rows, cols);
   EXPECT_EQ(got.MarshalJSON(), R"({"a":{"N/A":2,"n/a":1}})");
+
+  // Equal counts keep the order in which the spellings first appeared.
+  core::Rows ties = Table({"c"}, {{"nil"}, {"NULL"}, {"-"}, {"NULL"}, {"nil"}, {"x"}});
+  std::vector<std::string> c = {"c"};
+  EXPECT_EQ(DetectMissingTokens(ties, c).MarshalJSON(), R"({"c":{"nil":2,"NULL":2,"-":1}})");
 }
 
 TEST(DetectDuplicates, ExactNearAndKey) {

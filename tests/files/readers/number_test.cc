@@ -125,6 +125,17 @@ TEST(ClassifySeparators, Classes) {
   for (const Case& c : cases) EXPECT_EQ(ClassifySeparators(c.in), c.want) << c.in;
 }
 
+// Trailing white space that trimming removes changes no class: the short
+// ASCII cells take a quicker path than the others, to the same answer.
+TEST(ClassifySeparators, QuickAndFullReadingsAgree) {
+  for (std::string_view in : {"1/-", "1,5/-", "1.234 /-", "(12)/-", "Rs. 1,5", "usd 1,234", "1,5 INR", "12%"}) {
+    EXPECT_EQ(ClassifySeparators(in), ClassifySeparators(std::string(in) + "\u3000")) << in;
+  }
+  // A "/-" suffix followed by a tab or a no-break space is still stripped.
+  EXPECT_EQ(ClassifySeparators("Rs. 1,24,500/-\t"), PointDecimal);
+  EXPECT_EQ(ClassifySeparators("12,5/-\u00a0"), CommaDecimal);
+}
+
 core::DecimalDecision Decide(std::vector<std::string_view> values, bool semicolon, bool workbook = false) {
   return DecideDecimals(values, semicolon, workbook);
 }

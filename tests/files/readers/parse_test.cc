@@ -108,6 +108,15 @@ TEST(Parse, HeaderAfterTitleLines) {
   EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
 }
 
+TEST(Parse, BlankLinesAboveTheHeaderLoseNoColumns) {
+  core::Parsed p = Parse(std::string(20, '\n') + "a,b\n1,2\n3,4\n", "padded.csv", "");
+  EXPECT_EQ(p.HeaderRowIndex, 20);
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("a", "b"));
+  ASSERT_EQ(p.Rows.Len(), 2u);
+  EXPECT_THAT(Cells(p.Rows, 1), ElementsAre("3", "4"));
+  EXPECT_EQ(p.RaggedLong, 0);
+}
+
 TEST(Parse, Encodings) {
   // A detector that cannot place the file: the Windows-1252 fallback.
   EncodingDetector undecided = DefaultEncodingDetector();
