@@ -11,12 +11,6 @@
 namespace ks::files::ask {
 namespace {
 
-std::string_view Str(const nlohmann::json& obj, std::string_view key) {
-  const auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return {};
-  return it->get_ref<const std::string&>();
-}
-
 UnsafeQueryError CouldNotCheck(std::string_view reason) {
   return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", reason));
 }
@@ -81,30 +75,12 @@ void CollectTables(const nlohmann::json& node, const CteSet& scope,
     return;
   }
   if (!node.is_object()) return;
-  CteSet inner = scope;
-  const auto cte_map = node.find("cte_map");
-  if (cte_map != node.end() && cte_map->is_object()) {
-    const auto map = cte_map->find("map");
-    if (map != cte_map->end() && map->is_array()) {
-      for (const nlohmann::json& entry : *map) {
-        if (!entry.is_object()) continue;
-        const std::string key = FoldName(Str(entry, "key"));
-        const auto value = entry.find("value");
-        if (value != entry.end()) {
-          if (auto parts = SplitRecursiveCte(*value, key)) {
-            CollectTables(parts->rest, inner, take);
-            CteSet with_self = inner;
-            with_self.insert(parts->recursive_scope_extra.begin(),
-                             parts->recursive_scope_extra.end());
-            CollectTables(parts->recursive_term, with_self, take);
-          } else {
-            CollectTables(*value, inner, take);
-          }
-        }
-        inner.insert(key);
-      }
-    }
-  }
+  // The visit never stops the walk, so a scope always comes back.
+  const CteSet inner =
+      *ScopeAfterCtes(node, scope, [&](const nlohmann::json& body, const CteSet& visible) {
+        CollectTables(body, visible, take);
+        return false;
+      });
   if (Str(node, "type") == "BASE_TABLE") {
     const std::string table(Str(node, "table_name"));
     if (inner.count(FoldName(table)) == 0) take(table);

@@ -116,6 +116,18 @@ std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
                                                    const std::string& self);
 bool DeniedFunction(std::string_view name);
 
+// The text member `key` of a JSON object, or empty when absent or not text.
+std::string_view Str(const nlohmann::json& obj, std::string_view key);
+
+// Visits the body of every common table expression `node` defines (its
+// "cte_map"), each with the names it can see as DuckDB binds it: the ones
+// defined before it, and for a recursive one only its recursive term sees
+// itself. Returns the scope for the rest of the node, or nullopt as soon as a
+// visit returns true (stop).
+std::optional<CteSet> ScopeAfterCtes(
+    const nlohmann::json& node, const CteSet& scope,
+    const std::function<bool(const nlohmann::json& body, const CteSet& visible)>& visit);
+
 // --- Strict token check -----------------------------------------------------
 enum class DuckKind { kIdent, kQident, kString, kNumber, kParam, kOp };
 struct DuckTok {

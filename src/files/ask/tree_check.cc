@@ -31,13 +31,6 @@ constexpr std::string_view kDeniedPrefixes[] = {
     "disable_logging", "truncate_duckdb_logs", "checkpoint", "force_checkpoint",
 };
 
-// The text member `key` of an object, or empty.
-std::string_view Str(const nlohmann::json& obj, std::string_view key) {
-  const auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return {};
-  return it->get_ref<const std::string&>();
-}
-
 // obj[k1][k2]... when every step is an object; null otherwise.
 const nlohmann::json* Path(const nlohmann::json& obj,
                            std::initializer_list<std::string_view> keys) {
@@ -52,6 +45,12 @@ const nlohmann::json* Path(const nlohmann::json& obj,
 }
 
 }  // namespace
+
+std::string_view Str(const nlohmann::json& obj, std::string_view key) {
+  const auto it = obj.find(key);
+  if (it == obj.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
 
 std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
                                                    const std::string& self) {
@@ -75,6 +74,33 @@ std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
   return parts;
 }
 
+std::optional<CteSet> ScopeAfterCtes(
+    const nlohmann::json& node, const CteSet& scope,
+    const std::function<bool(const nlohmann::json& body, const CteSet& visible)>& visit) {
+  CteSet inner = scope;
+  const auto cte_map = node.find("cte_map");
+  if (cte_map == node.end() || !cte_map->is_object()) return inner;
+  const auto map = cte_map->find("map");
+  if (map == cte_map->end() || !map->is_array()) return inner;
+  for (const nlohmann::json& entry : *map) {
+    if (!entry.is_object()) continue;
+    const std::string key = FoldName(Str(entry, "key"));
+    const auto value = entry.find("value");
+    if (value != entry.end()) {
+      if (auto parts = SplitRecursiveCte(*value, key)) {
+        if (visit(parts->rest, inner)) return std::nullopt;
+        CteSet with_self = inner;
+        with_self.insert(parts->recursive_scope_extra.begin(), parts->recursive_scope_extra.end());
+        if (visit(parts->recursive_term, with_self)) return std::nullopt;
+      } else if (visit(*value, inner)) {
+        return std::nullopt;
+      }
+    }
+    inner.insert(key);
+  }
+  return inner;
+}
+
 bool DeniedFunction(std::string_view name) {
   const std::string lower = LowerText(name);
   if (lower == "error") return true;
@@ -96,30 +122,14 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
   }
   if (!node.is_object()) return std::nullopt;
 
-  CteSet inner = scope;
-  const auto cte_map = node.find("cte_map");
-  if (cte_map != node.end() && cte_map->is_object()) {
-    const auto map = cte_map->find("map");
-    if (map != cte_map->end() && map->is_array()) {
-      for (const nlohmann::json& entry : *map) {
-        if (!entry.is_object()) continue;
-        const std::string key = FoldName(Str(entry, "key"));
-        const auto value = entry.find("value");
-        if (value != entry.end()) {
-          if (auto parts = SplitRecursiveCte(*value, key)) {
-            if (auto r = CheckTree(parts->rest, inner)) return r;
-            CteSet with_self = inner;
-            with_self.insert(parts->recursive_scope_extra.begin(),
-                             parts->recursive_scope_extra.end());
-            if (auto r = CheckTree(parts->recursive_term, with_self)) return r;
-          } else if (auto r = CheckTree(*value, inner)) {
-            return r;
-          }
-        }
-        inner.insert(key);
-      }
-    }
-  }
+  Refusal refusal;
+  const std::optional<CteSet> after = ScopeAfterCtes(
+      node, scope, [&](const nlohmann::json& body, const CteSet& visible) {
+        refusal = CheckTree(body, visible);
+        return refusal.has_value();
+      });
+  if (!after) return refusal;
+  const CteSet& inner = *after;
 
   const std::string_view type = Str(node, "type");
   if (type == "BASE_TABLE") {
