@@ -167,24 +167,18 @@ Source CreateSource(Store& store, const SourceSave& form) {
   if (save.schedule.empty()) save.schedule = store.Setting("brief.default_schedule", kDefaultSchedule);
   save = CheckSourceSave(std::move(save));
   const std::string secrets = SealSecrets(store, save.plugin, save.settings, {}, save.secrets, {});
-  int64_t id = 0;
-  try {
-    id = store.Write([&](Conn& conn) {
-      const std::string now = store.Now();
-      conn.Run("INSERT INTO sources (name, plugin, settings, secrets, enabled, visible_min_role, "
-               "schedule, status, created_by, created_at, updated_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               save.name, save.plugin, EncodeTextMap(save.settings), secrets, save.enabled,
-               save.visibility.min_role, save.schedule, save.enabled ? "not_tested" : "off",
-               save.by != 0 ? std::optional<int64_t>(save.by) : std::nullopt, now, now);
-      const int64_t new_id = conn.LastInsertId();
-      ReplaceGroupLinks(conn, "source_groups", "source_id", new_id, save.visibility.groups);
-      return new_id;
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  const int64_t id = store.WriteUnique([&](Conn& conn) {
+    const std::string now = store.Now();
+    conn.Run("INSERT INTO sources (name, plugin, settings, secrets, enabled, visible_min_role, "
+             "schedule, status, created_by, created_at, updated_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             save.name, save.plugin, EncodeTextMap(save.settings), secrets, save.enabled,
+             save.visibility.min_role, save.schedule, save.enabled ? "not_tested" : "off",
+             save.by != 0 ? std::optional<int64_t>(save.by) : std::nullopt, now, now);
+    const int64_t new_id = conn.LastInsertId();
+    ReplaceGroupLinks(conn, "source_groups", "source_id", new_id, save.visibility.groups);
+    return new_id;
+  });
   return FindSource(store, id, false);
 }
 
@@ -217,25 +211,20 @@ Source UpdateSource(Store& store, int64_t source_id, const SourceSave& form) {
     status = stored.status;
   }
 
-  try {
-    store.Write([&](Conn& conn) {
-      conn.Run("UPDATE sources SET name = ?, settings = ?, secrets = ?, enabled = ?, "
-               "visible_min_role = ?, schedule = ?, status = ?, updated_at = ? WHERE id = ?",
-               save.name, EncodeTextMap(save.settings), secrets, save.enabled,
-               save.visibility.min_role, save.schedule, status, store.Now(), source_id);
-      if (connection_changed) {
-        // No verdict about the old connection survives a change of it.
-        conn.Run("DELETE FROM source_snapshots WHERE source_id = ?", source_id);
-        conn.Run("UPDATE sources SET status_detail = '', checked_at = NULL, last_report = NULL, "
-                 "last_report_at = NULL WHERE id = ?",
-                 source_id);
-      }
-      ReplaceGroupLinks(conn, "source_groups", "source_id", source_id, save.visibility.groups);
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  store.WriteUnique([&](Conn& conn) {
+    conn.Run("UPDATE sources SET name = ?, settings = ?, secrets = ?, enabled = ?, "
+             "visible_min_role = ?, schedule = ?, status = ?, updated_at = ? WHERE id = ?",
+             save.name, EncodeTextMap(save.settings), secrets, save.enabled,
+             save.visibility.min_role, save.schedule, status, store.Now(), source_id);
+    if (connection_changed) {
+      // No verdict about the old connection survives a change of it.
+      conn.Run("DELETE FROM source_snapshots WHERE source_id = ?", source_id);
+      conn.Run("UPDATE sources SET status_detail = '', checked_at = NULL, last_report = NULL, "
+               "last_report_at = NULL WHERE id = ?",
+               source_id);
+    }
+    ReplaceGroupLinks(conn, "source_groups", "source_id", source_id, save.visibility.groups);
+  });
   return FindSource(store, source_id, false);
 }
 

@@ -134,6 +134,11 @@ class Store {
     }
   }
 
+  // As Write, with a uniqueness failure (a name already taken) thrown as
+  // AlreadyExists ("already exists").
+  template <class Fn>
+  auto WriteUnique(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&>;
+
   // The current time as the store writes it (see FormatStoredTime).
   std::string Now() const;
   // The store's clock.
@@ -202,5 +207,15 @@ std::optional<absl::Time> ParseStoredTime(std::string_view text);
 // The store's sentinels, "not found" and "already exists".
 [[noreturn]] void ThrowNotFound();
 [[noreturn]] void ThrowAlreadyExists();
+
+template <class Fn>
+auto Store::WriteUnique(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
+  try {
+    return Write(std::forward<Fn>(fn));
+  } catch (const std::exception& e) {
+    if (IsUnique(e)) ThrowAlreadyExists();
+    throw;
+  }
+}
 
 }  // namespace ks::store

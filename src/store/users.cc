@@ -164,34 +164,22 @@ User CreateUser(Store& store, const NewUser& user) {
   if (name.empty()) throw InvalidArgument("a user name is required");
   RequireValidRole(user.role);
   const std::string hash = HashPassword(user.password, store.password_cost());
-  int64_t id = 0;
-  try {
-    id = store.Write([&](Conn& conn) {
-      conn.Run("INSERT INTO users (username, display_name, email, password_hash, role, disabled, "
-               "must_change_password, created_at, audit_access) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
-               name, ks::TrimSpace(user.display_name), ks::TrimSpace(user.email), hash, user.role,
-               user.must_change_password, store.Now(), user.audit_access);
-      return conn.LastInsertId();
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  const int64_t id = store.WriteUnique([&](Conn& conn) {
+    conn.Run("INSERT INTO users (username, display_name, email, password_hash, role, disabled, "
+             "must_change_password, created_at, audit_access) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
+             name, ks::TrimSpace(user.display_name), ks::TrimSpace(user.email), hash, user.role,
+             user.must_change_password, store.Now(), user.audit_access);
+    return conn.LastInsertId();
+  });
   return FindUser(store, id);
 }
 
 void RenameUser(Store& store, int64_t user_id, std::string_view name) {
   const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a user name is required");
-  int64_t changed = 0;
-  try {
-    changed = store.Write([&](Conn& conn) {
-      return conn.Run("UPDATE users SET username = ? WHERE id = ?", trimmed, user_id);
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  const int64_t changed = store.WriteUnique([&](Conn& conn) {
+    return conn.Run("UPDATE users SET username = ? WHERE id = ?", trimmed, user_id);
+  });
   if (changed == 0) ThrowNotFound();
 }
 
@@ -305,33 +293,21 @@ UserUsage UserUsageOf(Store& store, int64_t user_id) {
 Group CreateGroup(Store& store, std::string_view name, std::string_view description) {
   const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a group name is required");
-  int64_t id = 0;
-  try {
-    id = store.Write([&](Conn& conn) {
-      conn.Run("INSERT INTO groups (name, description, created_at) VALUES (?, ?, ?)", trimmed,
-               ks::TrimSpace(description), store.Now());
-      return conn.LastInsertId();
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  const int64_t id = store.WriteUnique([&](Conn& conn) {
+    conn.Run("INSERT INTO groups (name, description, created_at) VALUES (?, ?, ?)", trimmed,
+             ks::TrimSpace(description), store.Now());
+    return conn.LastInsertId();
+  });
   return FindGroup(store, id);
 }
 
 void UpdateGroup(Store& store, int64_t group_id, std::string_view name, std::string_view description) {
   const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a group name is required");
-  int64_t changed = 0;
-  try {
-    changed = store.Write([&](Conn& conn) {
-      return conn.Run("UPDATE groups SET name = ?, description = ? WHERE id = ?", trimmed,
-                      ks::TrimSpace(description), group_id);
-    });
-  } catch (const std::exception& e) {
-    if (IsUnique(e)) ThrowAlreadyExists();
-    throw;
-  }
+  const int64_t changed = store.WriteUnique([&](Conn& conn) {
+    return conn.Run("UPDATE groups SET name = ?, description = ? WHERE id = ?", trimmed,
+                    ks::TrimSpace(description), group_id);
+  });
   if (changed == 0) ThrowNotFound();
 }
 

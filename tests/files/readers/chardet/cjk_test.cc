@@ -11,6 +11,7 @@
 namespace ks::chardet {
 namespace {
 
+using testing::ExpectDecodes;
 using testing::Flush;
 using testing::Hex;
 using testing::Inc;
@@ -62,11 +63,7 @@ TEST(RecordReader, RefusesShortAndMalformedRecords) {
 }
 
 TEST(TrieCodec, RowsThatTellVariantsApart) {
-  const struct {
-    std::string_view name;
-    std::string in;
-    std::string want;  // "" = fails
-  } cases[] = {
+  ExpectDecodes({
       {"shift_jis", Hex("81 60"), U({0x301C})},
       {"euc_jp", Hex("A1 C1"), U({0x301C})},
       {"cp932", Hex("81 60"), U({0xFF5E})},
@@ -110,16 +107,7 @@ TEST(TrieCodec, RowsThatTellVariantsApart) {
       {"shift_jis", Hex("A0"), ""},
       {"big5", Hex("C8 41"), ""},
       {"big5", "plain", "plain"},
-  };
-  for (const auto& c : cases) {
-    const Decoded d = Decode(c.in, c.name);
-    if (c.want.empty()) {
-      EXPECT_FALSE(d.ok()) << c.name << " " << c.in;
-    } else {
-      EXPECT_TRUE(d.ok()) << c.name << " " << c.in;
-      EXPECT_EQ(d.text, c.want) << c.name;
-    }
-  }
+  });
 }
 
 TEST(TrieCodec, CutOffSequencesAreLeftOverUnlessFinal) {

@@ -8,6 +8,7 @@
 namespace ks::chardet {
 namespace {
 
+using testing::ExpectDecodes;
 using testing::Flush;
 using testing::Hex;
 using testing::Inc;
@@ -18,11 +19,7 @@ constexpr char kEsc = 0x1B;
 std::string E(std::string_view rest) { return std::string(1, kEsc) + std::string(rest); }
 
 TEST(Iso2022, DecodesEscapesAndShifts) {
-  const struct {
-    std::string_view name;
-    std::string in;
-    std::string want;  // "" = fails
-  } cases[] = {
+  ExpectDecodes({
       {"iso2022_jp", E("$B") + Hex("30 21") + E("(B"), U({0x4E9C})},
       {"iso2022_jp", E("$@") + Hex("30 21"), U({0x4E9C})},
       {"iso2022_jp", E("(Z"), ""},
@@ -52,16 +49,7 @@ TEST(Iso2022, DecodesEscapesAndShifts) {
       {"iso2022_jp", Hex("41 80"), ""},
       {"iso2022_kr", Hex("C1"), ""},
       {"iso2022_jp", E("$B") + Hex("7F 7F"), ""},
-  };
-  for (const auto& c : cases) {
-    const Decoded d = Decode(c.in, c.name);
-    if (c.want.empty()) {
-      EXPECT_FALSE(d.ok()) << c.name << " " << c.in;
-    } else {
-      EXPECT_TRUE(d.ok()) << c.name << " " << c.in;
-      EXPECT_EQ(d.text, c.want) << c.name;
-    }
-  }
+  });
 }
 
 TEST(Iso2022, CutOffSequencesAreLeftOverUnlessFinal) {

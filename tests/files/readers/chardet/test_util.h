@@ -1,6 +1,8 @@
 // Small helpers shared by the decoder tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -37,6 +39,26 @@ inline std::string U(std::initializer_list<char32_t> cps) {
   std::string out;
   for (char32_t cp : cps) Put(&out, cp);
   return out;
+}
+
+// One row of a whole-input decoding table.
+struct DecodeCase {
+  std::string_view name;
+  std::string in;
+  std::string want;  // "" = the input must be refused
+};
+
+// Decodes every row with Decode and checks the text, or the refusal.
+inline void ExpectDecodes(std::initializer_list<DecodeCase> cases) {
+  for (const DecodeCase& c : cases) {
+    const Decoded d = Decode(c.in, c.name);
+    if (c.want.empty()) {
+      EXPECT_FALSE(d.ok()) << c.name << " " << c.in;
+    } else {
+      EXPECT_TRUE(d.ok()) << c.name << " " << c.in;
+      EXPECT_EQ(d.text, c.want) << c.name;
+    }
+  }
 }
 
 struct IncOutcome {
