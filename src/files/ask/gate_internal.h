@@ -58,7 +58,8 @@ Refusal ValidateTableTargets(std::string_view cleaned);
 // --- DuckDB parser instance -------------------------------------------------
 // An in-memory DuckDB database used only to serialise statements with
 // json_serialize_sql: no extension is installed or loaded automatically and
-// external access is off. At most 4 parses run at once; further callers wait.
+// external access is off. At most 4 parses run at once, each on a thread of
+// its own with a 16 MiB stack; further callers wait.
 class DuckParser {
  public:
   // Opens the instance; throws std::runtime_error with DuckDB's reason.
