@@ -15,6 +15,16 @@ UnsafeQueryError CouldNotCheck(std::string_view reason) {
   return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", reason));
 }
 
+// The bounds, then the text stage.
+Verdict BoundedTextStage(std::string_view query) {
+  if (Refusal r = CheckBounds(query)) {
+    Verdict v;
+    v.refusal = std::move(r);
+    return v;
+  }
+  return ValidatePython(query);
+}
+
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -26,7 +36,7 @@ std::string FoldName(std::string_view name) {
 }
 
 Verdict ValidateSelectOnly(std::string_view query) {
-  Verdict v = ValidatePython(query);
+  Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
   if (auto r = ValidateDuckDB(v.cleaned, Parser())) {
     v.refusal = std::move(r);
@@ -37,7 +47,7 @@ Verdict ValidateSelectOnly(std::string_view query) {
 
 Verdict ValidateSelectOnlyTables(std::string_view query,
                                  const std::vector<std::string>& allowed) {
-  Verdict v = ValidatePython(query);
+  Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
   // The tree stage and the tables read both work on one serialisation.
   const Serialized serialized = SerializeSql(v.cleaned, Parser());
@@ -65,6 +75,7 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
 }
 
 TablesResult ReferencedTables(std::string_view cleaned) {
+  if (Refusal r = CheckBounds(cleaned)) return {{}, std::move(r)};
   return ReferencedTablesWith(cleaned, Parser());
 }
 

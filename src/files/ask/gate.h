@@ -7,7 +7,8 @@
 // that reaches outside the loaded data, and parses (as a whole: text holding a
 // NUL byte, where DuckDB's parser stops reading, is refused). Acceptance gives
 // the cleaned text to run; a refusal gives a sentence meant for the person who
-// asked.
+// asked. A query must also be valid UTF-8 and stay within the bounds below
+// (size, nesting, common table expressions, subqueries).
 //
 // Two stages run in order: a text stage on the gate's own lexer, then a
 // parse-tree stage on DuckDB's parser (a process-wide in-memory instance with
@@ -22,6 +23,7 @@
 //   Run(v.cleaned);
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,13 @@ class ScopeNotAppliedError : public std::runtime_error {
   explicit ScopeNotAppliedError(const std::string& msg) : std::runtime_error(msg) {}
   std::string Msg() const { return what(); }
 };
+
+// Bounds every query must meet before any parser reads it; each refusal
+// names its bound. Real questions stay far below them.
+inline constexpr size_t kMaxQueryBytes = 65536;
+inline constexpr size_t kMaxNestingDepth = 64;   // parentheses
+inline constexpr size_t kMaxCtes = 100;          // common table expressions
+inline constexpr size_t kMaxQueryBlocks = 256;   // SELECTs and FROM-first subqueries
 
 // The answer of the gate: the cleaned query on acceptance, or the refusal.
 struct Verdict {

@@ -46,6 +46,10 @@ bool IsDatasetName(std::string_view name);
 // a file path that DuckDB then reads.
 std::string FoldName(std::string_view name);
 
+// The size, UTF-8 and structure bounds of gate.h, in time linear in the
+// text. Runs before any other stage.
+Refusal CheckBounds(std::string_view query);
+
 // --- Text stage -------------------------------------------------------------
 Verdict ValidatePython(std::string_view query);
 Refusal RejectClauseSwallowingComment(std::string_view cleaned);
@@ -95,6 +99,9 @@ struct Serialized {
   nlohmann::json result;
 };
 Serialized SerializeSql(std::string_view cleaned, const ParserState& parser);
+// `json` with every non-finite number DuckDB writes outside strings
+// (Infinity, -Infinity, NaN) replaced by null, so that it decodes.
+std::string NullNonFinite(std::string_view json);
 
 // --- Parse-tree stage -------------------------------------------------------
 Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized);
@@ -136,7 +143,7 @@ struct DuckTok {
   std::string v;  // a qident's name unquoted and unescaped
 };
 struct DuckTokens {
-  std::vector<DuckTok> toks;
+  std::vector<DuckTok> toks;         // on an error, the tokens before it
   std::optional<std::string> error;  // the lexError text
 };
 DuckTokens DuckTokenize(std::string_view text);

@@ -59,6 +59,25 @@ const RE2& CteHead() {
   return *re;
 }
 
+const RE2& ProcedureCall() {
+  static const auto re = std::make_unique<const RE2>(R"((?:^|[^\w$])CALL\s+[\w$.\"]+\s*\()");
+  return *re;
+}
+
+// A comment as DuckDB reads one too ("--" or "/*"); the gate's lexer also
+// takes "# " for a comment, which DuckDB does not.
+bool IsDuckComment(const SqlTok& tok) {
+  switch (tok.T) {
+    case TokKind::kCommentSingle:
+    case TokKind::kCommentSingleHint:
+    case TokKind::kCommentMultiline:
+    case TokKind::kCommentMultilineHint:
+      return tok.V.starts_with("--") || tok.V.starts_with("/*");
+    default:
+      return false;
+  }
+}
+
 // The first `n` characters of `text`.
 std::string_view CutChars(std::string_view text, size_t n) {
   size_t pos = 0;
@@ -135,11 +154,20 @@ Verdict ValidatePython(std::string_view query) {
     if (tok.T == TokKind::kLiteralStringSingle || tok.T == TokKind::kLiteralStringSymbol) {
       continue;
     }
+    // A note in a comment ("-- load date") writes nothing; a space keeps the
+    // words on either side apart, as they are for DuckDB.
+    if (IsDuckComment(tok)) {
+      scan.push_back(' ');
+      continue;
+    }
     scan.append(tok.V);
   }
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
-    if (HasWord(scan, word)) {
+    // A column may be named "call"; only CALL of a procedure is a statement.
+    const bool found = word == "CALL" ? RE2::PartialMatch(scan, ProcedureCall())
+                                      : HasWord(scan, word);
+    if (found) {
       v.refusal.emplace(absl::StrFormat(
           "Query contains a disallowed operation: %s. Only read-only SELECT queries are "
           "permitted.",
