@@ -67,6 +67,10 @@ std::string DuckParser::Serialize(std::string_view sql) {
   return impl_->threads.Run([sql](duck::Connection& conn) { return SerializeOn(conn.get(), sql); });
 }
 
+void DuckParser::OnParserThread(const std::function<void()>& fn) {
+  impl_->threads.Run([&fn](duck::Connection&) { fn(); });
+}
+
 const ParserState& Parser() {
   // Opened once and kept until the process exits; a failed open is
   // remembered and never retried.

@@ -25,6 +25,17 @@ Verdict BoundedTextStage(std::string_view query) {
   return ValidatePython(query);
 }
 
+// Runs `fn` on a parser thread when the parser is open: the tree walks
+// recurse as deep as DuckDB's tree, deeper than a small stack allows.
+template <class Fn>
+auto OnParserStack(Fn fn) -> decltype(fn()) {
+  const ParserState& parser = Parser();
+  if (parser.parser == nullptr) return fn();
+  std::optional<decltype(fn())> out;
+  parser.parser->OnParserThread([&] { out.emplace(fn()); });
+  return std::move(*out);
+}
+
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -38,7 +49,7 @@ std::string FoldName(std::string_view name) {
 Verdict ValidateSelectOnly(std::string_view query) {
   Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
-  if (auto r = ValidateDuckDB(v.cleaned, Parser())) {
+  if (auto r = OnParserStack([&] { return ValidateDuckDB(v.cleaned, Parser()); })) {
     v.refusal = std::move(r);
     v.cleaned.clear();
   }
@@ -50,15 +61,13 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
   Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
   // The tree stage and the tables read both work on one serialisation.
-  const Serialized serialized = SerializeSql(v.cleaned, Parser());
-  if (auto r = ValidateDuckDB(v.cleaned, serialized)) {
-    v.refusal = std::move(r);
-    v.cleaned.clear();
-    return v;
-  }
+  TablesResult tables = OnParserStack([&] {
+    const Serialized serialized = SerializeSql(v.cleaned, Parser());
+    if (Refusal r = ValidateDuckDB(v.cleaned, serialized)) return TablesResult{{}, std::move(r)};
+    return ReferencedTablesOf(v.cleaned, serialized);
+  });
   std::set<std::string, std::less<>> allowed_lower;
   for (const std::string& name : allowed) allowed_lower.insert(FoldName(name));
-  TablesResult tables = ReferencedTablesOf(v.cleaned, serialized);
   if (tables.refusal) {
     v.refusal = std::move(tables.refusal);
   } else {
@@ -76,7 +85,7 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
 
 TablesResult ReferencedTables(std::string_view cleaned) {
   if (Refusal r = CheckBounds(cleaned)) return {{}, std::move(r)};
-  return ReferencedTablesWith(cleaned, Parser());
+  return OnParserStack([&] { return ReferencedTablesWith(cleaned, Parser()); });
 }
 
 void CollectTables(const nlohmann::json& node, const CteSet& scope,

@@ -76,6 +76,11 @@ class DuckParser {
   // the statement cannot be run or its value read.
   std::string Serialize(std::string_view sql);
 
+  // Runs `fn` on one of the parser's threads (their stacks are large enough
+  // for walks as deep as DuckDB's trees) and rethrows what it throws.
+  // Serialize called inside `fn` runs on that same thread.
+  void OnParserThread(const std::function<void()>& fn);
+
  private:
   struct Impl;
   explicit DuckParser(std::unique_ptr<Impl> impl);

@@ -53,9 +53,11 @@ class StackThreads {
   StackThreads& operator=(const StackThreads&) = delete;
 
   // Runs `job` on a worker with that worker's state and returns its result,
-  // or rethrows what it threw.
+  // or rethrows what it threw. Called on a worker of this set, it runs the
+  // job there at once.
   template <class Job>
   auto Run(Job job) -> decltype(job(std::declval<State&>())) {
+    if (current_owner_ == this) return job(*current_state_);
     using Result = decltype(job(std::declval<State&>()));
     std::packaged_task<Result(State&)> task(std::move(job));
     std::future<Result> outcome = task.get_future();
@@ -105,6 +107,8 @@ class StackThreads {
   }
 
   void Loop(State& state) {
+    current_owner_ = this;
+    current_state_ = &state;
     for (;;) {
       std::function<void(State&)> job;
       {
@@ -117,6 +121,10 @@ class StackThreads {
       job(state);  // a packaged task: it keeps its own exception
     }
   }
+
+  // The set and state of the worker running on this thread, if any.
+  static inline thread_local const StackThreads* current_owner_ = nullptr;
+  static inline thread_local State* current_state_ = nullptr;
 
   std::vector<std::unique_ptr<Worker>> workers_;
   std::mutex mu_;

@@ -78,6 +78,17 @@ bool IsDuckComment(const SqlTok& tok) {
   }
 }
 
+// Whether the text after "--" is a clause cut off rather than a note: it
+// opens with a clause word ("-- AND b > 2", "-- ORDER BY total"), or holds one
+// together with a comparison ("-- b = 2 AND c = 3"). A note that merely uses
+// such a word ("-- load date and amount") is no clause.
+bool SwallowsClause(std::string_view rest) {
+  const std::optional<Match> clause = SearchLeadB(ClauseWord(), rest, 0);
+  if (!clause) return false;
+  if (TrimSpace(rest.substr(0, clause->begin)).empty()) return true;
+  return rest.find_first_of("=<>") != std::string_view::npos;
+}
+
 // The first `n` characters of `text`.
 std::string_view CutChars(std::string_view text, size_t n) {
   size_t pos = 0;
@@ -195,7 +206,7 @@ Refusal RejectClauseSwallowingComment(std::string_view cleaned) {
     const size_t dash = line.find("--");
     if (dash == std::string::npos) continue;
     const std::string_view rest = std::string_view(line).substr(dash + 2);
-    if (SearchLeadB(ClauseWord(), rest, 0)) {
+    if (SwallowsClause(rest)) {
       return UnsafeQueryError(absl::StrFormat(
           "The generated query has a comment that swallowed part of it: everything after "
           "'--' on that line was ignored, including '%s'. The query would have run and "
