@@ -1,9 +1,12 @@
 // The process-wide DuckDB instance that only parses. Its handles live in the
-// owners of files/duck; each parse runs on a worker thread whose stack is
-// large enough for DuckDB's transformer at its own depth limit.
+// owners of files/duck; each parse runs where the stack is large enough for
+// DuckDB's transformer at its own depth limit.
 #include <memory>
+#include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "files/ask/gate_internal.h"
 #include "files/ask/stack_threads.h"
@@ -13,7 +16,10 @@ namespace ks::files::ask {
 namespace {
 
 constexpr int kMaxParses = 4;
-// DuckDB's transformer needs more than 512 KiB at its expression depth limit.
+// DuckDB's transformer needs more than 512 KiB of stack at its expression
+// depth limit; a parse runs where at least 4 MiB remain (an ordinary 8 MiB
+// thread), or else on a parser thread of 16 MiB.
+constexpr size_t kParseNeedsStackBytes = size_t{4} << 20;
 constexpr size_t kParserStackBytes = size_t{16} << 20;
 constexpr char kSerializeSql[] = "SELECT CAST(json_serialize_sql(CAST(? AS VARCHAR)) AS VARCHAR)";
 
@@ -52,23 +58,57 @@ struct DuckParser::Impl {
   // Parsing needs no extension, no worker threads of DuckDB's own and no
   // access to files.
   duck::Database db{"", {{"threads", "1"}, {"enable_external_access", "false"}}};
-  StackThreads<duck::Connection> threads{kMaxParses, kParserStackBytes,
-                                         [this] { return std::make_unique<duck::Connection>(db); }};
+  StackThreads threads{kMaxParses, kParserStackBytes};
+  std::counting_semaphore<kMaxParses> slots{kMaxParses};
+  std::mutex mu;
+  std::vector<std::unique_ptr<duck::Connection>> idle;  // guarded by mu
+
+  // Takes an idle connection or makes one. REQUIRES: a slot is held.
+  std::unique_ptr<duck::Connection> Take() {
+    {
+      std::lock_guard lock(mu);
+      if (!idle.empty()) {
+        auto conn = std::move(idle.back());
+        idle.pop_back();
+        return conn;
+      }
+    }
+    return std::make_unique<duck::Connection>(db);
+  }
+  void Give(std::unique_ptr<duck::Connection> conn) {
+    std::lock_guard lock(mu);
+    idle.push_back(std::move(conn));
+  }
 };
 
 DuckParser::DuckParser(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 DuckParser::~DuckParser() = default;
 
 std::unique_ptr<DuckParser> DuckParser::Open() {
-  return std::unique_ptr<DuckParser>(new DuckParser(std::make_unique<Impl>()));
+  auto impl = std::make_unique<Impl>();
+  impl->idle.push_back(std::make_unique<duck::Connection>(impl->db));
+  return std::unique_ptr<DuckParser>(new DuckParser(std::move(impl)));
 }
 
 std::string DuckParser::Serialize(std::string_view sql) {
-  return impl_->threads.Run([sql](duck::Connection& conn) { return SerializeOn(conn.get(), sql); });
+  impl_->slots.acquire();
+  struct Lease {
+    Impl* impl;
+    std::unique_ptr<duck::Connection> conn;
+    ~Lease() {
+      if (conn) impl->Give(std::move(conn));
+      impl->slots.release();
+    }
+  } lease{impl_.get(), nullptr};
+  lease.conn = impl_->Take();
+  std::string json;
+  impl_->threads.RunWithStack(kParseNeedsStackBytes,
+                              [&] { json = SerializeOn(lease.conn->get(), sql); });
+  return json;
 }
 
 void DuckParser::OnParserThread(const std::function<void()>& fn) {
-  impl_->threads.Run([&fn](duck::Connection&) { fn(); });
+  impl_->threads.RunWithStack(kParseNeedsStackBytes, fn);
 }
 
 const ParserState& Parser() {

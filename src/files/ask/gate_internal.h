@@ -62,8 +62,9 @@ Refusal ValidateTableTargets(std::string_view cleaned);
 // --- DuckDB parser instance -------------------------------------------------
 // An in-memory DuckDB database used only to serialise statements with
 // json_serialize_sql: no extension is installed or loaded automatically and
-// external access is off. At most 4 parses run at once, each on a thread of
-// its own with a 16 MiB stack; further callers wait.
+// external access is off. At most 4 parses run at once; further callers wait.
+// A parse runs on the caller's thread when at least 4 MiB of its stack
+// remain, otherwise on one of the parser's threads (16 MiB stacks).
 class DuckParser {
  public:
   // Opens the instance; throws std::runtime_error with DuckDB's reason.
@@ -76,9 +77,9 @@ class DuckParser {
   // the statement cannot be run or its value read.
   std::string Serialize(std::string_view sql);
 
-  // Runs `fn` on one of the parser's threads (their stacks are large enough
-  // for walks as deep as DuckDB's trees) and rethrows what it throws.
-  // Serialize called inside `fn` runs on that same thread.
+  // Runs `fn` where as much stack remains as a parse needs (on this thread
+  // or a parser thread), so that walks as deep as DuckDB's trees fit, and
+  // rethrows what it throws. Serialize inside `fn` runs on that same thread.
   void OnParserThread(const std::function<void()>& fn);
 
  private:

@@ -1,18 +1,19 @@
 // File: files/ask/stack_threads.h
 //
-// A fixed set of worker threads whose stacks have a size chosen by the
-// caller, each holding a state of its own (a DuckDB connection, say). Run
-// hands a job to the next free worker and waits for its outcome: DuckDB's
-// parser recurses as deep as the query nests, and a caller's thread may have
-// a small stack, so the parser runs here on stacks of a known size.
+// Deep work on a stack of known size. DuckDB's parser, and the gate's walks
+// of the trees it gives, recurse as deep as a query nests; a caller's thread
+// may have a small stack. RunWithStack runs a job on the caller's thread when
+// at least the asked size of stack remains there (as on an ordinary 8 MiB
+// thread), and otherwise on one of a fixed set of worker threads whose
+// stacks have the size chosen when the set was made.
 //
-// Thread-safe: any number of threads may call Run at once; jobs beyond the
-// number of workers wait their turn. The destructor finishes the jobs already
-// handed over, then joins the workers.
+// Thread-safe: any number of threads may call RunWithStack at once; jobs
+// beyond the number of workers wait their turn. The destructor finishes the
+// jobs already handed over, then joins the workers.
 //
 // Example:
-//   StackThreads<duck::Connection> threads(4, 16 << 20, [&] { return Connect(); });
-//   std::string json = threads.Run([&](duck::Connection& c) { return Serialize(c, sql); });
+//   StackThreads threads(4, 16 << 20);
+//   threads.RunWithStack(4 << 20, [&] { json = Serialize(sql); });
 #pragma once
 
 #include <pthread.h>
@@ -21,116 +22,41 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace ks::files::ask {
 
-template <class State>
 class StackThreads {
  public:
-  // Starts `count` threads with stacks of `stack_bytes`, each with the state
-  // `make_state` returns (called on the constructing thread). Throws what
-  // make_state throws, or std::runtime_error when a thread cannot start.
-  StackThreads(int count, size_t stack_bytes,
-               const std::function<std::unique_ptr<State>()>& make_state) {
-    for (int i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
-    for (auto& worker : workers_) worker->state = make_state();
-    try {
-      for (auto& worker : workers_) Start(*worker, stack_bytes);
-    } catch (...) {
-      StopAndJoin();
-      throw;
-    }
-  }
-
-  ~StackThreads() { StopAndJoin(); }
+  // Starts `count` threads with stacks of `stack_bytes`. Throws
+  // std::runtime_error when a thread cannot start.
+  StackThreads(int count, size_t stack_bytes);
+  ~StackThreads();
   StackThreads(const StackThreads&) = delete;
   StackThreads& operator=(const StackThreads&) = delete;
 
-  // Runs `job` on a worker with that worker's state and returns its result,
-  // or rethrows what it threw. Called on a worker of this set, it runs the
-  // job there at once.
-  template <class Job>
-  auto Run(Job job) -> decltype(job(std::declval<State&>())) {
-    if (current_owner_ == this) return job(*current_state_);
-    using Result = decltype(job(std::declval<State&>()));
-    std::packaged_task<Result(State&)> task(std::move(job));
-    std::future<Result> outcome = task.get_future();
-    {
-      std::lock_guard lock(mu_);
-      jobs_.emplace_back([&task](State& state) { task(state); });
-    }
-    ready_.notify_one();
-    return outcome.get();
-  }
+  // Runs `job` where at least `need_bytes` of stack remain: on this thread,
+  // or on a worker (always on a worker when `need_bytes` is more than the
+  // remaining stack, also when called from a worker with less left). Returns
+  // when the job has ended and rethrows what it threw.
+  void RunWithStack(size_t need_bytes, const std::function<void()>& job);
+
+  // Bytes of stack left below the caller's frame on this thread.
+  static size_t StackRemaining();
 
  private:
-  struct Worker {
-    std::unique_ptr<State> state;
-    pthread_t thread{};
-    bool started = false;
-    StackThreads* owner = nullptr;
-  };
+  struct Job;
+  static void* Main(void* arg);
+  void Loop();
+  void StopAndJoin();
 
-  void StopAndJoin() {
-    {
-      std::lock_guard lock(mu_);
-      stopping_ = true;
-    }
-    ready_.notify_all();
-    for (auto& worker : workers_) {
-      if (worker->started) pthread_join(worker->thread, nullptr);
-      worker->started = false;
-    }
-  }
-
-  void Start(Worker& worker, size_t stack_bytes) {
-    worker.owner = this;
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, stack_bytes);
-    const int rc = pthread_create(&worker.thread, &attr, &StackThreads::Main, &worker);
-    pthread_attr_destroy(&attr);
-    if (rc != 0) throw std::runtime_error("cannot start a parser thread");
-    worker.started = true;
-  }
-
-  static void* Main(void* arg) {
-    auto* worker = static_cast<Worker*>(arg);
-    worker->owner->Loop(*worker->state);
-    return nullptr;
-  }
-
-  void Loop(State& state) {
-    current_owner_ = this;
-    current_state_ = &state;
-    for (;;) {
-      std::function<void(State&)> job;
-      {
-        std::unique_lock lock(mu_);
-        ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty()) return;  // stopping, and nothing left to do
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job(state);  // a packaged task: it keeps its own exception
-    }
-  }
-
-  // The set and state of the worker running on this thread, if any.
-  static inline thread_local const StackThreads* current_owner_ = nullptr;
-  static inline thread_local State* current_state_ = nullptr;
-
-  std::vector<std::unique_ptr<Worker>> workers_;
+  std::vector<pthread_t> threads_;
   std::mutex mu_;
   std::condition_variable ready_;
-  std::deque<std::function<void(State&)>> jobs_;  // guarded by mu_
-  bool stopping_ = false;                         // guarded by mu_
+  std::deque<Job*> jobs_;  // guarded by mu_
+  bool stopping_ = false;  // guarded by mu_
 };
 
 }  // namespace ks::files::ask
