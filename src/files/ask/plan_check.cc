@@ -131,6 +131,22 @@ struct PlanWalk {
   }
 };
 
+std::string PrepareError(const duck::PreparedStatement& prepared) {
+  const char* e = prepared.get() != nullptr ? duckdb_prepare_error(prepared.get()) : nullptr;
+  return e != nullptr ? e : "the query cannot be bound";
+}
+
+// DuckDB's message for a single statement that does not bind, pointing into
+// the query as written rather than into the EXPLAIN around it. Preparing
+// binds and runs nothing.
+std::string BindError(duckdb_connection conn, std::string_view sql) {
+  duck::PreparedStatement prepared;
+  if (duckdb_prepare(conn, std::string(sql).c_str(), prepared.out()) != DuckDBSuccess) {
+    return PrepareError(prepared);
+  }
+  return "the query cannot be planned";
+}
+
 // The unoptimised logical plan among the rows of an EXPLAIN result.
 std::optional<std::string> LogicalPlanText(duckdb_result* result) {
   for (;;) {
@@ -189,15 +205,14 @@ std::optional<UnsafeQueryError> CheckPlanReads(duckdb_connection conn, std::stri
     duck::PreparedStatement explain;
     if (duckdb_prepare_extracted_statement(conn, extracted.get(), count - 1, explain.out()) !=
         DuckDBSuccess) {
-      const char* e = duckdb_prepare_error(explain.get());
-      return CouldNotRead(e != nullptr ? e : "the query cannot be bound");
+      return CouldNotRead(count == 1 ? BindError(conn, sql) : PrepareError(explain));
     }
     if (duckdb_prepared_statement_type(explain.get()) != DUCKDB_STATEMENT_TYPE_EXPLAIN) {
       return UnsafeQueryError(kMsgMultiple);
     }
     duck::Result result;
     if (duckdb_execute_prepared(explain.get(), result.get()) != DuckDBSuccess) {
-      return CouldNotRead(ResultError(result.get()));
+      return CouldNotRead(count == 1 ? BindError(conn, sql) : ResultError(result.get()));
     }
     const std::optional<std::string> plan_text = LogicalPlanText(result.get());
     if (!plan_text) return UnsafeQueryError(kMsgSingleSelect);

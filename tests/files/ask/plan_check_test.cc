@@ -154,3 +154,56 @@ TEST_F(PlanCheckTest, DropPivotTypesClearsWhatARunLeaves) {
 
 }  // namespace
 }  // namespace ks::files::ask
+
+namespace ks::files::ask {
+namespace {
+
+// The plan check must never stand in the way of an ordinary question: every
+// query of the accepted corpus passes it over datasets of the corpus's shape.
+TEST(CheckPlanReads, AdmitsTheAcceptedCorpus) {
+  duck::Database db("");
+  duck::Connection conn(db);
+  duck::Exec(conn.get(),
+             "CREATE TABLE ds_1_sales(order_id INTEGER, order_date DATE, region VARCHAR, "
+             "channel VARCHAR, sales_rep VARCHAR, customer_id INTEGER, product_id INTEGER, "
+             "quantity INTEGER, amount DOUBLE, discount DOUBLE);"
+             "INSERT INTO ds_1_sales VALUES (1, DATE '2024-02-01', 'north', 'web', 'ann', 1, 1, "
+             "2, 10.5, 0.5);"
+             "CREATE TABLE ds_2_customers(customer_id INTEGER, name VARCHAR, country VARCHAR, "
+             "segment VARCHAR);"
+             "CREATE TABLE ds_3_products(product_id INTEGER, product_name VARCHAR, "
+             "category VARCHAR, unit_price DOUBLE);"
+             "SET enable_external_access = false;");
+  std::ifstream in(std::string(KS_FIXTURES_DIR) + "/gate/accepted.sql");
+  ASSERT_TRUE(in);
+  const std::vector<std::string> allowed = {"ds_1_sales", "ds_2_customers", "ds_3_products"};
+  std::string query;
+  int checked = 0;
+  const auto check = [&] {
+    // A few corpus queries do not bind at all (SEMI JOIN hides its right
+    // side): DuckDB refuses to run them itself, and the check says so.
+    duck::Result ran;
+    const bool runs = duckdb_query(conn.get(), query.c_str(), ran.get()) == DuckDBSuccess;
+    const auto refusal = CheckPlanReads(conn.get(), query, allowed);
+    if (runs) {
+      EXPECT_FALSE(refusal.has_value()) << query << "\n" << refusal->Msg();
+    } else {
+      ASSERT_TRUE(refusal.has_value()) << query;
+      EXPECT_TRUE(refusal->Msg().starts_with("The query could not be read: ")) << refusal->Msg();
+    }
+    ++checked;
+    query.clear();
+  };
+  for (std::string line; std::getline(in, line);) {
+    if (line == "----") {
+      check();
+    } else {
+      query += (query.empty() ? "" : "\n") + line;
+    }
+  }
+  if (!query.empty()) check();
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace ks::files::ask
