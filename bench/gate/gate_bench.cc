@@ -114,6 +114,35 @@ void BM_OrdinarySerialize(benchmark::State& state) {
 }
 BENCHMARK(BM_OrdinarySerialize)->UseRealTime();
 
+// Texts just inside the gate's bounds, shaped to cost the most: the time a
+// hostile query can take before it is refused or accepted.
+std::string Fill(std::string head, std::string_view part, std::string_view tail) {
+  while (head.size() + part.size() + tail.size() < kMaxQueryBytes) head += part;
+  return head + std::string(tail);
+}
+
+const std::vector<std::string>& Hostile() {
+  static const std::vector<std::string> queries = {
+      Fill("SELECT 1 FROM ds_1_sales WHERE a = 0", " OR a = 1", ""),
+      Fill("SELECT 1", " + 1", " FROM ds_1_sales"),
+      Fill("SELECT 1 FROM ds_1_sales", ", ds_1_sales", ""),
+      Fill("SELECT a", ", b AS (c)", " FROM ds_1_sales"),
+      Fill("SELECT 1 FROM ds_1_sales -- ", "and ", ""),
+      Fill("SELECT '", "x''", "' FROM ds_1_sales"),
+      std::string(kMaxQueryBytes * 16, '('),
+  };
+  return queries;
+}
+
+void BM_BoundedHostile(benchmark::State& state) {
+  const std::string& q = Hostile()[static_cast<size_t>(state.range(0))];
+  for (auto _ : state) {
+    Verdict v = ValidateSelectOnlyTables(q, kAllowed);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_BoundedHostile)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 void BM_TextStage(benchmark::State& state) {
   RunTimed(state, [](const std::string& q) {
     Verdict v = ValidatePython(q);
