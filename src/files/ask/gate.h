@@ -13,7 +13,9 @@
 // Two stages run in order: a text stage on the gate's own lexer, then a
 // parse-tree stage on DuckDB's parser (a process-wide in-memory instance with
 // external access off, at most 4 parses at once). When that parser cannot be
-// had, a strict token check makes the same decisions from tokens.
+// had, a strict token check makes the same decisions from tokens. Both
+// judge text; what a query really reads is checked once more where it runs,
+// on its bound plan (CheckPlanReads, plan_check.h).
 //
 // Thread-safe: any number of threads may check queries at once.
 //
