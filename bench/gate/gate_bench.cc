@@ -10,6 +10,8 @@
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
+#include "files/ask/plan_check.h"
+#include "files/duck/duck.h"
 
 namespace ks::files::ask {
 namespace {
@@ -93,6 +95,25 @@ void BM_OrdinaryQuery(benchmark::State& state) {
   state.counters["p99_us"] = micros.empty() ? 0 : micros[micros.size() * 99 / 100];
 }
 BENCHMARK(BM_OrdinaryQuery)->UseRealTime();
+
+// The plan check over each ordinary query, on a files database that holds
+// the tables they read: the cost of the wall where a query runs.
+void BM_OrdinaryPlanCheck(benchmark::State& state) {
+  duck::Database db("");
+  duck::Connection conn(db);
+  duck::Exec(conn.get(),
+             "CREATE TABLE ds_1_sales(region VARCHAR, amount DOUBLE, customer_id INTEGER, "
+             "order_date DATE);"
+             "CREATE TABLE ds_2_customers(customer_id INTEGER, segment VARCHAR);"
+             "SET enable_external_access = false;");
+  size_t next = 0;
+  for (auto _ : state) {
+    auto r = CheckPlanReads(conn.get(), kOrdinary[next++ % kOrdinary.size()], kAllowed);
+    if (r) std::abort();
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_OrdinaryPlanCheck);
 
 // The bounds alone over each ordinary query.
 void BM_OrdinaryBounds(benchmark::State& state) {

@@ -50,33 +50,6 @@ std::string ResultError(duckdb_result* result) {
   return e != nullptr ? e : "unknown DuckDB error";
 }
 
-// Sets explain_output to "all" (the plan before optimisation is one of its
-// rows) for the life of the guard, and puts the old value back after.
-class ExplainAll {
- public:
-  explicit ExplainAll(duckdb_connection conn)
-      : conn_(conn), old_(duck::QueryText(conn, "SELECT current_setting('explain_output')")) {
-    if (old_ != "all") duck::Exec(conn_, "SET explain_output = 'all'");
-  }
-  ~ExplainAll() {
-    if (old_ == "all") return;
-    try {
-      // The old value is one of DuckDB's own words; quoting keeps it a literal.
-      std::string literal = "'";
-      for (char c : old_) literal += c == '\'' ? std::string("''") : std::string(1, c);
-      duck::Exec(conn_, "SET explain_output = " + literal + "'");
-    } catch (const std::exception&) {
-      // The setting only shapes EXPLAIN output; queries run the same.
-    }
-  }
-  ExplainAll(const ExplainAll&) = delete;
-  ExplainAll& operator=(const ExplainAll&) = delete;
-
- private:
-  duckdb_connection conn_;
-  std::string old_;
-};
-
 // Drops the PIVOT enum types when it goes, if any were made.
 class PivotTypesCleanup {
  public:
@@ -162,6 +135,58 @@ std::optional<std::string> LogicalPlanText(duckdb_result* result) {
   }
 }
 
+// What binding gave: the plan before optimisation, or a refusal, or neither
+// when EXPLAIN printed no such plan (explain_output is not "all").
+struct Bound {
+  std::optional<std::string> plan;
+  Refusal refusal;
+};
+
+Bound BindPlan(duckdb_connection conn, std::string_view sql) {
+  const std::string text = kExplainPrefix + std::string(sql);
+  duck::ExtractedStatements extracted;
+  const idx_t count = duckdb_extract_statements(conn, text.c_str(), extracted.out());
+  if (count == 0) {
+    const char* e = duckdb_extract_statements_error(extracted.get());
+    return {std::nullopt, CouldNotRead(e != nullptr ? e : "no statement")};
+  }
+  // The text opens with EXPLAIN, so every statement DuckDB puts before it is
+  // one that a PIVOT needs (the enum of its values); any other shape is more
+  // than one statement.
+  std::vector<std::unique_ptr<duck::PreparedStatement>> before;
+  for (idx_t idx = 0; idx + 1 < count; ++idx) {
+    auto prepared = std::make_unique<duck::PreparedStatement>();
+    if (duckdb_prepare_extracted_statement(conn, extracted.get(), idx, prepared->out()) !=
+            DuckDBSuccess ||
+        duckdb_prepared_statement_type(prepared->get()) != DUCKDB_STATEMENT_TYPE_CREATE) {
+      return {std::nullopt, UnsafeQueryError(kMsgMultiple)};
+    }
+    before.push_back(std::move(prepared));
+  }
+  PivotTypesCleanup cleanup(conn);
+  for (const auto& prepared : before) {
+    cleanup.Made();
+    duck::Result made;
+    if (duckdb_execute_prepared(prepared->get(), made.get()) != DuckDBSuccess) {
+      return {std::nullopt, CouldNotRead(ResultError(made.get()))};
+    }
+  }
+  duck::PreparedStatement explain;
+  if (duckdb_prepare_extracted_statement(conn, extracted.get(), count - 1, explain.out()) !=
+      DuckDBSuccess) {
+    return {std::nullopt, CouldNotRead(count == 1 ? BindError(conn, sql) : PrepareError(explain))};
+  }
+  if (duckdb_prepared_statement_type(explain.get()) != DUCKDB_STATEMENT_TYPE_EXPLAIN) {
+    return {std::nullopt, UnsafeQueryError(kMsgMultiple)};
+  }
+  duck::Result result;
+  if (duckdb_execute_prepared(explain.get(), result.get()) != DuckDBSuccess) {
+    return {std::nullopt,
+            CouldNotRead(count == 1 ? BindError(conn, sql) : ResultError(result.get()))};
+  }
+  return {LogicalPlanText(result.get()), std::nullopt};
+}
+
 }  // namespace
 
 std::optional<UnsafeQueryError> CheckPlanReads(duckdb_connection conn, std::string_view sql,
@@ -173,50 +198,16 @@ std::optional<UnsafeQueryError> CheckPlanReads(duckdb_connection conn, std::stri
   for (const std::string& name : allowed) allowed_folded.insert(FoldName(name));
 
   try {
-    const ExplainAll explain_all(conn);
-    const std::string text = kExplainPrefix + std::string(sql);
-    duck::ExtractedStatements extracted;
-    const idx_t count = duckdb_extract_statements(conn, text.c_str(), extracted.out());
-    if (count == 0) {
-      const char* e = duckdb_extract_statements_error(extracted.get());
-      return CouldNotRead(e != nullptr ? e : "no statement");
+    Bound bound = BindPlan(conn, sql);
+    if (!bound.plan && !bound.refusal) {
+      // EXPLAIN prints the plan before optimisation only in this mode; the
+      // connection keeps it, so this happens once.
+      duck::Exec(conn, "SET explain_output = 'all'");
+      bound = BindPlan(conn, sql);
     }
-    // The text opens with EXPLAIN, so every statement DuckDB puts before it
-    // is one that a PIVOT needs (the enum of its values); any other shape is
-    // more than one statement.
-    std::vector<std::unique_ptr<duck::PreparedStatement>> before;
-    for (idx_t idx = 0; idx + 1 < count; ++idx) {
-      auto prepared = std::make_unique<duck::PreparedStatement>();
-      if (duckdb_prepare_extracted_statement(conn, extracted.get(), idx, prepared->out()) !=
-              DuckDBSuccess ||
-          duckdb_prepared_statement_type(prepared->get()) != DUCKDB_STATEMENT_TYPE_CREATE) {
-        return UnsafeQueryError(kMsgMultiple);
-      }
-      before.push_back(std::move(prepared));
-    }
-    PivotTypesCleanup cleanup(conn);
-    for (const auto& prepared : before) {
-      cleanup.Made();
-      duck::Result made;
-      if (duckdb_execute_prepared(prepared->get(), made.get()) != DuckDBSuccess) {
-        return CouldNotRead(ResultError(made.get()));
-      }
-    }
-    duck::PreparedStatement explain;
-    if (duckdb_prepare_extracted_statement(conn, extracted.get(), count - 1, explain.out()) !=
-        DuckDBSuccess) {
-      return CouldNotRead(count == 1 ? BindError(conn, sql) : PrepareError(explain));
-    }
-    if (duckdb_prepared_statement_type(explain.get()) != DUCKDB_STATEMENT_TYPE_EXPLAIN) {
-      return UnsafeQueryError(kMsgMultiple);
-    }
-    duck::Result result;
-    if (duckdb_execute_prepared(explain.get(), result.get()) != DuckDBSuccess) {
-      return CouldNotRead(count == 1 ? BindError(conn, sql) : ResultError(result.get()));
-    }
-    const std::optional<std::string> plan_text = LogicalPlanText(result.get());
-    if (!plan_text) return UnsafeQueryError(kMsgSingleSelect);
-    const nlohmann::json plan = nlohmann::json::parse(*plan_text, nullptr, false);
+    if (bound.refusal) return bound.refusal;
+    if (!bound.plan) return UnsafeQueryError(kMsgSingleSelect);
+    const nlohmann::json plan = nlohmann::json::parse(*bound.plan, nullptr, false);
     if (!plan.is_array()) return UnsafeQueryError(kMsgSingleSelect);
     const PlanWalk walk{allowed_folded};
     for (const nlohmann::json& root : plan) {

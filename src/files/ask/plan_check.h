@@ -16,8 +16,9 @@
 // types; DropPivotTypes clears them.
 //
 // Not thread-safe on one connection: like any use of a DuckDB connection,
-// one thread at a time. The connection's explain_output setting is changed
-// for the check and restored before it returns.
+// one thread at a time. The first check on a connection sets its
+// explain_output to "all" (EXPLAIN then also prints the plan before
+// optimisation) and leaves it so; nothing but EXPLAIN's output changes.
 //
 // Example:
 //   Verdict v = ValidateSelectOnlyTables(sql, allowed);
