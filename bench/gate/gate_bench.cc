@@ -164,6 +164,25 @@ void BM_BoundedHostile(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundedHostile)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
+// The same texts through the text stage alone, and through DuckDB's parser alone.
+void BM_BoundedHostileText(benchmark::State& state) {
+  const std::string& q = Hostile()[static_cast<size_t>(state.range(0))];
+  for (auto _ : state) {
+    Verdict v = ValidatePython(q);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_BoundedHostileText)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_BoundedHostileParse(benchmark::State& state) {
+  const std::string& q = Hostile()[static_cast<size_t>(state.range(0))];
+  for (auto _ : state) {
+    auto s = SerializeSql(q, Parser());
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_BoundedHostileParse)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
 void BM_TextStage(benchmark::State& state) {
   RunTimed(state, [](const std::string& q) {
     Verdict v = ValidatePython(q);
