@@ -176,8 +176,8 @@ Verdict ValidatePython(std::string_view query) {
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
     // A column may be named "call"; only CALL of a procedure is a statement.
-    const bool found = word == "CALL" ? RE2::PartialMatch(scan, ProcedureCall())
-                                      : HasWord(scan, word);
+    const bool found =
+        HasWord(scan, word) && (word != "CALL" || RE2::PartialMatch(scan, ProcedureCall()));
     if (found) {
       v.refusal.emplace(absl::StrFormat(
           "Query contains a disallowed operation: %s. Only read-only SELECT queries are "
