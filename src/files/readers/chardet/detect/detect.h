@@ -46,7 +46,14 @@ Detection Detect(std::string_view data);
 // The registry name the stages decide on, or "" for not text.
 std::string RunPipeline(std::string_view data);
 
-// The name callers see for a registry name ("cp1252" -> "Windows-1252").
+// The ranking of the statistical stage on the input's sample, whatever the
+// earlier stages would decide; empty when nothing can be ranked. For looking
+// into a detection.
+std::vector<Result> RankCandidates(std::string_view data);
+
+// The name callers see for a registry name ("cp1252" -> "Windows-1252",
+// "cp437" -> "IBM437", "iso8859-15" -> "ISO-8859-15"); "utf-8" and "ascii"
+// stay as they are. The name lookup of the registry resolves every one.
 std::string_view DisplayName(std::string_view registry_name);
 
 // True when the registry name has a row in the display-name table.

@@ -254,6 +254,34 @@ std::vector<Result> ScoreCandidates(std::string_view sample,
   return results;
 }
 
+std::vector<Result> ScoreHighBytePairs(std::string_view sample,
+                                       const std::vector<const EncodingInfo*>& candidates) {
+  const uint8_t* weights = PairWeights();
+  std::vector<uint32_t> pairs;
+  std::vector<int64_t> sums;
+  std::map<uint32_t, size_t> slot;
+  for (size_t i = 0; i + 1 < sample.size(); ++i) {
+    const auto a = static_cast<uint8_t>(sample[i]);
+    const auto b = static_cast<uint8_t>(sample[i + 1]);
+    if (a < 0x80 && b < 0x80) continue;
+    const uint32_t index = static_cast<uint32_t>(a) << 8 | b;
+    const auto [it, inserted] = slot.emplace(index, pairs.size());
+    if (inserted) {
+      pairs.push_back(index);
+      sums.push_back(0);
+    }
+    sums[it->second] += weights[index];
+  }
+  const BigramProfile profile = ProfileFromWeighted(pairs, sums);
+  std::vector<Result> results;
+  for (const EncodingInfo* info : candidates) {
+    auto [lang, score] = ScoreBestLanguage(info->name, profile);
+    results.push_back({std::string(info->name), score, std::move(lang)});
+  }
+  SortByConfDesc(results);
+  return results;
+}
+
 namespace {
 
 // The state of one pruned ranking.

@@ -104,6 +104,13 @@ std::pair<std::string, double> ScoreBestLanguage(std::string_view encoding,
 std::vector<Result> ScoreCandidates(std::string_view sample,
                                     const std::vector<const EncodingInfo*>& candidates);
 
+// Ranks every candidate, in candidate order on equal scores and with score 0
+// kept, on the byte pairs of the sample that hold a byte of 0x80 or above:
+// the evidence of a text that is mostly ASCII, whose ASCII pairs would only
+// tell its language.
+std::vector<Result> ScoreHighBytePairs(std::string_view sample,
+                                       const std::vector<const EncodingInfo*>& candidates);
+
 // The pruned exact ranking over a profile, in candidate order (unsorted).
 std::vector<Result> ScorePruned(const std::vector<const EncodingInfo*>& candidates,
                                 const BigramProfile& profile);
