@@ -24,6 +24,7 @@ constexpr int kMinCrForMac = 3;
 // A page that reads a byte as a C1 control gives way to one, ranked at least
 // this share of it, that reads every byte as a character.
 constexpr double kC1Share = 0.25;
+constexpr std::string_view kMostCommonPage = "cp1252";
 constexpr int kMinBoxRun = 3;
 constexpr std::string_view kContentFree = "zxx";
 // Kana in runs at least this share of the high bytes make a text Japanese.
@@ -101,6 +102,18 @@ ByteSet PresentBytes(std::string_view sample) {
 }
 
 bool IsC1(uint16_t cp) { return cp >= 0x80 && cp <= 0x9F; }
+
+// True when two single-byte pages read every byte of the sample alike.
+bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b) {
+  const SbcsTable* ta = SingleByteTable(a);
+  const SbcsTable* tb = SingleByteTable(b);
+  if (ta == nullptr || tb == nullptr) return false;
+  const ByteSet present = PresentBytes(sample);
+  for (size_t x = 0; x < 256; ++x) {
+    if (present[x] && ta->entries[x] != tb->entries[x]) return false;
+  }
+  return true;
+}
 
 bool IsBoxDrawing(uint16_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
 
@@ -270,6 +283,8 @@ bool ReadsC1Controls(std::string_view sample, std::string_view encoding) {
   return false;
 }
 
+namespace {
+
 // A single-byte page of text files, neither DOS nor EBCDIC, that reads
 // every byte of the sample as a character.
 bool IsPlainTextPage(std::string_view sample, std::string_view enc) {
@@ -278,10 +293,23 @@ bool IsPlainTextPage(std::string_view sample, std::string_view enc) {
          !ReadsC1Controls(sample, enc);
 }
 
+// Brings the single-byte page r[k] to the front, or the most common page
+// when that reads the sample alike and ranks below it.
+std::vector<Result> PromotePage(std::string_view sample, const std::vector<Result>& r, size_t k) {
+  for (size_t j = k + 1; j < r.size(); ++j) {
+    if (r[j].enc == kMostCommonPage && ReadAlike(sample, r[k].enc, r[j].enc)) return PromoteTo(r, j);
+  }
+  return PromoteTo(r, k);
+}
+
+}  // namespace
+
 std::vector<Result> PreferPrintableOverC1(std::string_view sample, const std::vector<Result>& r) {
   if (!Applies(r) || !ReadsC1Controls(sample, r[0].enc)) return r;
   for (size_t k = 1; k < r.size(); ++k) {
-    if (r[k].conf >= kC1Share * r[0].conf && IsPlainTextPage(sample, r[k].enc)) return PromoteTo(r, k);
+    if (r[k].conf >= kC1Share * r[0].conf && IsPlainTextPage(sample, r[k].enc)) {
+      return PromotePage(sample, r, k);
+    }
   }
   return r;
 }
@@ -307,7 +335,8 @@ std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::
     // without box drawing it has nothing to say.
     for (size_t k = 1; k < r.size(); ++k) {
       const bool multibyte = SingleByteTable(r[k].enc) == nullptr && !r[k].enc.empty();
-      if (multibyte || IsPlainTextPage(sample, r[k].enc)) return PromoteTo(r, k);
+      if (multibyte) return PromoteTo(r, k);
+      if (IsPlainTextPage(sample, r[k].enc)) return PromotePage(sample, r, k);
     }
     return r;
   }
@@ -315,7 +344,8 @@ std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::
   // high bytes only.
   for (size_t k = 1; k < r.size(); ++k) {
     if (!IsPlainTextPage(sample, r[k].enc)) continue;
-    return HighByteScore(sample, r[0].enc) > HighByteScore(sample, r[k].enc) ? r : PromoteTo(r, k);
+    if (HighByteScore(sample, r[0].enc) > HighByteScore(sample, r[k].enc)) return r;
+    return PromotePage(sample, r, k);
   }
   return r;
 }
