@@ -129,12 +129,12 @@ int EraOf(std::string_view enc) {
   return info == nullptr ? 0 : info->era;
 }
 
-// The score of the encoding's best model on the byte pairs of the sample's
-// first kScoringWindow bytes that hold a high byte.
+// The score of the encoding's best model on the byte pairs of the sample
+// that hold a high byte.
 double HighByteScore(std::string_view sample, std::string_view enc) {
   const EncodingInfo* info = RegistryByName(enc);
   if (info == nullptr) return 0;
-  const std::vector<Result> scored = ScoreHighBytePairs(sample.substr(0, kScoringWindow), {info});
+  const std::vector<Result> scored = ScoreHighBytePairs(sample, {info});
   return scored.empty() ? 0 : scored.front().conf;
 }
 
