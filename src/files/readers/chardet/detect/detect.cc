@@ -29,6 +29,9 @@ constexpr std::string_view kFallback = "cp1252";
 constexpr size_t kMinWindowEvidence = 128;
 // Fewer high bytes than this in the sample are too few for statistics.
 constexpr size_t kThinEvidence = 4;
+// Below this familiarity of the best model with a few pairs, none knows them.
+constexpr double kMinFamiliarity = 0.1;
+constexpr double kFallbackShare = 0.5;
 
 const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
   static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
@@ -92,16 +95,23 @@ std::vector<const EncodingInfo*> ByPrevalence(std::vector<const EncodingInfo*> c
   return candidates;
 }
 
-// A few high bytes are no ground for statistics: the fallback page, the
-// most common of all, comes first when it can read them (and the ranking
-// needs no further rules); the others follow ranked on the byte pairs that
-// hold the high bytes.
+// A few high bytes are no ground for statistics over the whole text: rank
+// on the pairs they make inside words, the most common encodings first on
+// equal scores. The fallback page, the most common of all, comes first when
+// no model knows the pairs well, when it knows them at least half as well
+// as the winner, or when it reads the sample as the winner does.
 std::vector<Result> RankOnFewHighBytes(std::string_view window,
                                        const std::vector<const EncodingInfo*>& gated) {
-  std::vector<Result> results = ScoreHighBytePairs(window, ByPrevalence(gated));
+  std::vector<Result> results = ScoreHighBytePairs(window, ByPrevalence(gated), HighBytePairs::kInWords);
   const auto fallback = std::find_if(results.begin(), results.end(),
                                      [](const Result& r) { return r.enc == kFallback; });
-  if (fallback != results.end()) std::rotate(results.begin(), fallback, fallback + 1);
+  if (fallback == results.end()) return results;
+  const double top = results.front().conf;
+  if (top < kMinFamiliarity || fallback->conf >= kFallbackShare * top ||
+      ReadAlike(window, results.front().enc, kFallback)) {
+    fallback->conf = results.front().conf;
+    std::rotate(results.begin(), fallback, fallback + 1);
+  }
   return results;
 }
 

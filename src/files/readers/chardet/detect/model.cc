@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -254,9 +255,39 @@ std::vector<Result> ScoreCandidates(std::string_view sample,
   return results;
 }
 
+namespace {
+
+// How familiar a model finds a few pairs: their table entries against the
+// largest entry, averaged with the profile's weights, in [0, 1]. Unlike the
+// cosine it does not favour models that know few pairs.
+double Familiarity(const BigramProfile& profile, const ModelVariant& model) {
+  int64_t total = 0;
+  int64_t known = 0;
+  for (const auto& [pair, value] : profile.by_index) {
+    total += value;
+    known += static_cast<int64_t>(model.table[pair]) * value;
+  }
+  return total == 0 ? 0 : static_cast<double>(known) / (255.0 * static_cast<double>(total));
+}
+
+std::pair<std::string, double> BestFamiliarity(std::string_view encoding, const BigramProfile& profile) {
+  const auto* list = GetModels().Find(encoding);
+  std::pair<std::string, double> best{"", 0};
+  if (list == nullptr) return best;
+  for (const ModelVariant* m : *list) {
+    const double f = Familiarity(profile, *m);
+    if (f > best.second) best = {m->lang, f};
+  }
+  return best;
+}
+
+}  // namespace
+
 std::vector<Result> ScoreHighBytePairs(std::string_view sample,
-                                       const std::vector<const EncodingInfo*>& candidates) {
+                                       const std::vector<const EncodingInfo*>& candidates,
+                                       HighBytePairs which) {
   const uint8_t* weights = PairWeights();
+  const auto in_word = [](uint8_t x) { return x >= 0x80 || std::isalpha(x) != 0; };
   std::vector<uint32_t> pairs;
   std::vector<int64_t> sums;
   std::map<uint32_t, size_t> slot;
@@ -264,6 +295,7 @@ std::vector<Result> ScoreHighBytePairs(std::string_view sample,
     const auto a = static_cast<uint8_t>(sample[i]);
     const auto b = static_cast<uint8_t>(sample[i + 1]);
     if (a < 0x80 && b < 0x80) continue;
+    if (which == HighBytePairs::kInWords && !(in_word(a) && in_word(b))) continue;
     const uint32_t index = static_cast<uint32_t>(a) << 8 | b;
     const auto [it, inserted] = slot.emplace(index, pairs.size());
     if (inserted) {
@@ -275,7 +307,8 @@ std::vector<Result> ScoreHighBytePairs(std::string_view sample,
   const BigramProfile profile = ProfileFromWeighted(pairs, sums);
   std::vector<Result> results;
   for (const EncodingInfo* info : candidates) {
-    auto [lang, score] = ScoreBestLanguage(info->name, profile);
+    auto [lang, score] = which == HighBytePairs::kAll ? ScoreBestLanguage(info->name, profile)
+                                                      : BestFamiliarity(info->name, profile);
     results.push_back({std::string(info->name), score, std::move(lang)});
   }
   SortByConfDesc(results);

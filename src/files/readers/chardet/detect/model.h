@@ -108,8 +108,15 @@ std::vector<Result> ScoreCandidates(std::string_view sample,
 // kept, on the byte pairs of the sample that hold a byte of 0x80 or above:
 // the evidence of a text that is mostly ASCII, whose ASCII pairs would only
 // tell its language.
+// kInWords: only the pairs whose other byte is a letter or a high byte too,
+// the pairs inside words (a high byte between spaces, digits or punctuation
+// is most often a symbol, which tells little), each model scored by how
+// familiar its table finds them (entries against the largest, 0-1) instead
+// of the cosine, which favours small models when pairs are few.
+enum class HighBytePairs { kAll, kInWords };
 std::vector<Result> ScoreHighBytePairs(std::string_view sample,
-                                       const std::vector<const EncodingInfo*>& candidates);
+                                       const std::vector<const EncodingInfo*>& candidates,
+                                       HighBytePairs which = HighBytePairs::kAll);
 
 // The pruned exact ranking over a profile, in candidate order (unsorted).
 std::vector<Result> ScorePruned(const std::vector<const EncodingInfo*>& candidates,

@@ -103,17 +103,6 @@ ByteSet PresentBytes(std::string_view sample) {
 
 bool IsC1(uint16_t cp) { return cp >= 0x80 && cp <= 0x9F; }
 
-// True when two single-byte pages read every byte of the sample alike.
-bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b) {
-  const SbcsTable* ta = SingleByteTable(a);
-  const SbcsTable* tb = SingleByteTable(b);
-  if (ta == nullptr || tb == nullptr) return false;
-  const ByteSet present = PresentBytes(sample);
-  for (size_t x = 0; x < 256; ++x) {
-    if (present[x] && ta->entries[x] != tb->entries[x]) return false;
-  }
-  return true;
-}
 
 bool IsBoxDrawing(uint16_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
 
@@ -271,6 +260,17 @@ std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std
     return winner == r[0].enc ? r : PromoteTo(r, k);
   }
   return r;
+}
+
+bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b) {
+  const SbcsTable* ta = SingleByteTable(a);
+  const SbcsTable* tb = SingleByteTable(b);
+  if (ta == nullptr || tb == nullptr) return false;
+  const ByteSet present = PresentBytes(sample);
+  for (size_t x = 0; x < 256; ++x) {
+    if (present[x] && ta->entries[x] != tb->entries[x]) return false;
+  }
+  return true;
 }
 
 bool ReadsC1Controls(std::string_view sample, std::string_view encoding) {

@@ -44,6 +44,9 @@ std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::ve
 std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
                                          bool truncated);
 
+// True when two single-byte pages read every byte of the sample alike.
+bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b);
+
 // True when the single-byte page reads a byte of the sample as a C1 control.
 bool ReadsC1Controls(std::string_view sample, std::string_view encoding);
 // True when the sample holds a line drawn in box-drawing or block

@@ -236,9 +236,52 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
   // Exact shares stay well below 100% in some groups by nature: ISO-8859-1
   // text read as Windows-1252 (the same characters), EUC-KR as CP949, TIS-620
   // as CP874. The same-text share is what a reader of the file sees. Hebrew
-  // EBCDIC (cp424) keeps its letters at 0x41-0x71 and is taken for ASCII.
+  // EBCDIC (cp424) keeps its letters at 0x41-0x71 and is taken for ASCII. A
+  // note with fewer than four high bytes is read in Windows-1252 unless a
+  // page knows their pairs clearly better, so DOS and Mac notes with a word
+  // or two in them come out as Windows-1252.
   const std::vector<Floor> floors = {
-      {"latin", "1024", 0.0, 0.0},
+      {"arabic", "1024", 1.00, 1.00},
+      {"arabic", "4096", 1.00, 1.00},
+      {"arabic", "after ascii", 1.00, 1.00},
+      {"arabic", "note", 1.00, 1.00},
+      {"arabic", "word table", 1.00, 1.00},
+      {"cjk", "1024", 0.74, 1.00},
+      {"cjk", "4096", 0.74, 1.00},
+      {"cjk", "after ascii", 0.74, 1.00},
+      {"cjk", "kana", 0.59, 1.00},
+      {"cjk", "note", 0.74, 1.00},
+      {"cjk", "word table", 0.74, 1.00},
+      {"cyrillic", "1024", 1.00, 1.00},
+      {"cyrillic", "4096", 1.00, 1.00},
+      {"cyrillic", "after ascii", 1.00, 1.00},
+      {"cyrillic", "note", 1.00, 1.00},
+      {"cyrillic", "word table", 1.00, 1.00},
+      {"greek", "1024", 0.83, 1.00},
+      {"greek", "4096", 0.83, 1.00},
+      {"greek", "after ascii", 0.79, 1.00},
+      {"greek", "note", 0.79, 1.00},
+      {"greek", "word table", 0.79, 1.00},
+      {"hebrew", "1024", 0.39, 0.79},
+      {"hebrew", "4096", 0.39, 0.79},
+      {"hebrew", "after ascii", 0.49, 1.00},
+      {"hebrew", "note", 0.49, 1.00},
+      {"hebrew", "word table", 0.49, 1.00},
+      {"latin", "1024", 0.60, 0.99},
+      {"latin", "4096", 0.58, 0.95},
+      {"latin", "after ascii", 0.60, 0.99},
+      {"latin", "note", 0.54, 0.92},
+      {"latin", "word table", 0.60, 0.99},
+      {"thai", "1024", 0.49, 1.00},
+      {"thai", "4096", 0.49, 1.00},
+      {"thai", "after ascii", 0.49, 1.00},
+      {"thai", "note", 0.49, 1.00},
+      {"thai", "word table", 0.49, 1.00},
+      {"vietnamese", "1024", 1.00, 1.00},
+      {"vietnamese", "4096", 1.00, 1.00},
+      {"vietnamese", "after ascii", 1.00, 1.00},
+      {"vietnamese", "note", 1.00, 1.00},
+      {"vietnamese", "word table", 1.00, 1.00},
   };
 
   for (const auto& [key, t] : tallies) {
