@@ -45,16 +45,32 @@ struct Result {
   bool operator==(const Result&) const = default;
 };
 
+// The nonzero entries of every table, by byte pair: for each pair the
+// models that know it, in model order, with their entries. A sample is
+// scored against every model in one pass over its pairs, and the tables
+// (mostly zeros) take a few megabytes instead of 65,536 bytes each.
+struct PairIndex {
+  std::vector<uint32_t> row_start;  // 65,537 offsets into `model` and `value`
+  std::vector<uint16_t> model;      // model index
+  std::vector<uint8_t> value;       // its entry, 1-255
+
+  // The entry of a model for a pair; 0 when the model does not know it.
+  uint8_t Value(size_t model_index, uint32_t pair) const;
+};
+
 struct ModelVariant {
   std::string lang;
   std::string key;
-  const uint8_t* table = nullptr;  // 65,536 entries in the shared buffer
+  size_t index = 0;  // position in ModelSet::models
   double norm = 0;
-  std::array<uint8_t, 256> rowmax{};
+  const PairIndex* pairs = nullptr;
+
+  // The table entry of a pair (0-255).
+  uint8_t At(uint32_t pair) const { return pairs->Value(index, pair); }
 };
 
 struct ModelSet {
-  std::vector<uint8_t> buffer;  // every table, back to back
+  PairIndex pairs;
   std::vector<ModelVariant> models;
   // Encoding name -> its models in file order. Also reachable under the
   // registry name of an encoding when that differs.
@@ -64,7 +80,7 @@ struct ModelSet {
   const std::vector<const ModelVariant*>* Find(std::string_view encoding) const;
 };
 
-// Parses a models file. Throws std::runtime_error on damage.
+// Parses a models file into a ModelSet. Throws std::runtime_error on damage.
 std::unique_ptr<ModelSet> ParseModels(std::string_view file);
 
 // The embedded models, loaded on the first call.
@@ -77,10 +93,7 @@ struct BigramProfile {
   std::vector<uint32_t> nonzero;  // pair indexes, in order of first occurrence
   std::vector<int64_t> values;    // accumulated weight of each pair
   double input_norm = 0;
-  std::array<int64_t, 256> row_freq{};
-  std::vector<uint8_t> nonzero_rows;  // ascending
-  // The pairs and values again, ordered by pair index: scoring walks a
-  // model's table in address order.
+  // The pairs and values again, ordered by pair index.
   std::vector<std::pair<uint32_t, int64_t>> by_index;
 };
 
@@ -118,9 +131,8 @@ std::vector<Result> ScoreHighBytePairs(std::string_view sample,
                                        const std::vector<const EncodingInfo*>& candidates,
                                        HighBytePairs which = HighBytePairs::kAll);
 
-// The pruned exact ranking over a profile, in candidate order (unsorted).
-std::vector<Result> ScorePruned(const std::vector<const EncodingInfo*>& candidates,
-                                const BigramProfile& profile);
+// The dot product of the profile with every model's table, by model index.
+std::vector<int64_t> DotWithEveryModel(const BigramProfile& profile);
 
 // Stable sort by confidence, highest first.
 void SortByConfDesc(std::vector<Result>& results);

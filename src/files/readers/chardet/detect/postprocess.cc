@@ -201,7 +201,7 @@ bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std
   for (const ModelVariant* m : *models) {
     if (!lang.empty() && m->lang != lang) continue;
     for (uint32_t p : pairs) {
-      if (m->table[p] != 0) return true;
+      if (m->At(p) != 0) return true;
     }
   }
   return false;

@@ -67,7 +67,7 @@ TEST(ParseModels, DamageIsReported) {
   ASSERT_EQ(set->models.size(), 1u);
   EXPECT_EQ(set->models[0].lang, "en");
   EXPECT_EQ(set->models[0].norm, 256);
-  EXPECT_EQ(set->models[0].rowmax[7], 1);
+  EXPECT_EQ(set->models[0].At(7 * 256 + 200), 1);
   ASSERT_NE(set->Find("cp1252"), nullptr);
 }
 
@@ -81,7 +81,9 @@ TEST(EmbeddedModels, ShapeAndTellingEntries) {
   ASSERT_NE(latin, nullptr);
   EXPECT_EQ(latin->size(), 17u);
   for (const ModelVariant* m : *latin) {
-    EXPECT_EQ(*std::max_element(m->table, m->table + 65536), 255) << m->key;
+    uint8_t largest = 0;
+    for (uint32_t pair = 0; pair < 65536; ++pair) largest = std::max(largest, m->At(pair));
+    EXPECT_EQ(largest, 255) << m->key;
   }
   // The pair weight is an inverse document frequency over the models.
   const uint8_t* w = PairWeights();
@@ -110,7 +112,6 @@ TEST(Profile, WhiteSpaceRunsAndShortSamples) {
   ASSERT_EQ(p.nonzero.size(), 2u);  // "ab" twice, "ba" once
   EXPECT_EQ(p.nonzero[0], 'a' * 256u + 'b');
   EXPECT_EQ(p.values[0], 2 * PairWeights()['a' * 256 + 'b']);
-  EXPECT_EQ(p.nonzero_rows, (std::vector<uint8_t>{'a', 'b'}));
 
   const BigramProfile w = ProfileFromWeighted({1, 2, 3}, {5, 0, 7});
   EXPECT_EQ(w.nonzero, (std::vector<uint32_t>{1, 3}));
@@ -137,11 +138,12 @@ std::string HeldOut(const std::string& lang) {
   return ss.str();
 }
 
-TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
+TEST(ScoreCandidates, OnePassRankingAgreesWithModelByModel) {
   std::vector<const EncodingInfo*> candidates;
   for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
   // Held-out text of every language in every single-byte page it is
-  // modelled in: the pruned ranking's first two entries are exact.
+  // modelled in: scoring every model in one pass over the pairs ranks as
+  // scoring them one by one.
   int compared = 0;
   for (const ModelVariant& model : GetModels().models) {
     const std::string enc = model.key.substr(model.key.find('/') + 1);
@@ -150,12 +152,10 @@ TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
     const auto encoded = testing::EncodeTo(HeldOut(model.lang), enc);
     if (!encoded || encoded->lost > 0.15) continue;  // a page that cannot write the text
     const std::string sample = encoded->bytes.substr(0, 2048);
-    ASSERT_GE(NewBigramProfile(sample).nonzero.size(), 64u) << model.key;
     const std::vector<Result> ranked = ScoreCandidates(sample, candidates);
     const std::vector<Result> all = Exhaustive(sample, candidates);
     ASSERT_GE(ranked.size(), 2u) << model.key;
-    EXPECT_EQ(ranked[0], all[0]) << model.key;
-    EXPECT_EQ(ranked[1], all[1]) << model.key;
+    EXPECT_EQ(ranked, all) << model.key;
     for (const Result& r : ranked) EXPECT_GT(r.conf, 0);
     ++compared;
   }
