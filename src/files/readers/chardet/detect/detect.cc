@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "files/readers/chardet/codecs/sbcs.h"
@@ -182,6 +183,22 @@ std::string DecideAsciiStart(std::string_view data) {
   return StatisticalStage(gathered, /*truncated=*/false);
 }
 
+// The codec of a candidate; the codecs of the registry's entries are looked
+// up once.
+const Codec* CodecOf(const EncodingInfo& info) {
+  static const std::vector<const Codec*>* const codecs = [] {
+    auto* out = new std::vector<const Codec*>;
+    for (const EncodingInfo& entry : Registry()) out->push_back(LookupCodec(entry.name));
+    return out;
+  }();
+  const std::vector<EncodingInfo>& registry = Registry();
+  const std::less<const EncodingInfo*> before;  // a total order, unlike <
+  if (!before(&info, registry.data()) && before(&info, registry.data() + registry.size())) {
+    return (*codecs)[static_cast<size_t>(&info - registry.data())];
+  }
+  return LookupCodec(info.name);
+}
+
 }  // namespace
 
 std::string_view DisplayName(std::string_view registry_name) {
@@ -235,7 +252,7 @@ std::vector<const EncodingInfo*> FilterByValidity(
   for (char c : sample) present[static_cast<uint8_t>(c)] = true;
   std::vector<const EncodingInfo*> kept;
   for (const EncodingInfo* info : candidates) {
-    const Codec* codec = LookupCodec(info->name);
+    const Codec* codec = CodecOf(*info);
     if (codec == nullptr) continue;
     if (codec->kind() == CodecKind::kSingleByte) {
       if (static_cast<const SbcsCodec*>(codec)->ValidFor(present)) kept.push_back(info);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -158,6 +159,15 @@ uint8_t PairIndex::Value(size_t model_index, uint32_t pair) const {
   return it != last && *it == model_index ? value[static_cast<size_t>(it - model.begin())] : 0;
 }
 
+const std::vector<const ModelVariant*>* ModelSet::Of(const EncodingInfo& info) const {
+  const std::vector<EncodingInfo>& registry = Registry();
+  const std::less<const EncodingInfo*> before;  // a total order, unlike <
+  if (before(&info, registry.data()) || !before(&info, registry.data() + registry.size())) {
+    return Find(info.name);
+  }
+  return by_registry[static_cast<size_t>(&info - registry.data())];
+}
+
 const std::vector<const ModelVariant*>* ModelSet::Find(std::string_view encoding) const {
   const auto it = index.find(encoding);
   return it == index.end() ? nullptr : &it->second;
@@ -198,6 +208,7 @@ std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
       set->index[canonical] = set->index[enc];
     }
   }
+  for (const EncodingInfo& info : Registry()) set->by_registry.push_back(set->Find(info.name));
   return set;
 }
 
@@ -306,7 +317,7 @@ std::vector<Result> ScoreCandidates(std::string_view sample,
   const std::vector<int64_t> dots = DotWithEveryModel(profile);
   std::vector<Result> results;
   for (const EncodingInfo* info : candidates) {
-    const auto* list = models.Find(info->name);
+    const auto* list = models.Of(*info);
     if (list == nullptr) continue;
     const ModelVariant* best = nullptr;
     double best_score = 0;

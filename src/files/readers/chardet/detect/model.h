@@ -76,8 +76,13 @@ struct ModelSet {
   // registry name of an encoding when that differs.
   std::map<std::string, std::vector<const ModelVariant*>, std::less<>> index;
 
+  // The models of each registry entry, in registry order (nullptr: none).
+  std::vector<const std::vector<const ModelVariant*>*> by_registry;
+
   // The models of an encoding, or nullptr.
   const std::vector<const ModelVariant*>* Find(std::string_view encoding) const;
+  // The same for a candidate, without a lookup by name for registry entries.
+  const std::vector<const ModelVariant*>* Of(const EncodingInfo& info) const;
 };
 
 // Parses a models file into a ModelSet. Throws std::runtime_error on damage.
