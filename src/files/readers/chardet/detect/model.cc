@@ -92,39 +92,33 @@ class Inflater {
   z_stream z_{};
 };
 
-// Reads `count` tables of 65,536 bytes from the stream into the pair index.
-void ReadTables(std::string_view stream, size_t count, PairIndex& pairs) {
-  struct Entry {
-    uint16_t pair;
-    uint16_t model;
-    uint8_t value;
-  };
-  std::vector<Entry> entries;
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Reads the entries of `count` models from the stream into the pair index:
+// the entry count of every pair, then the model indexes, then the values.
+void ReadEntries(std::string_view stream, size_t count, PairIndex& pairs) {
   Inflater inflater(stream);
-  std::vector<uint8_t> table(kTableSize);
-  for (size_t j = 0; j < count; ++j) {
-    inflater.Read(table);
-    for (size_t p = 0; p < kTableSize; p += sizeof(uint64_t)) {
-      uint64_t word;
-      std::memcpy(&word, table.data() + p, sizeof word);
-      if (word == 0) continue;  // mostly zeros: skip eight at a time
-      for (size_t q = p; q < p + sizeof word; ++q) {
-        if (table[q] != 0) {
-          entries.push_back({static_cast<uint16_t>(q), static_cast<uint16_t>(j), table[q]});
-        }
-      }
-    }
-  }
+  std::vector<uint8_t> counts(2 * kTableSize);
+  inflater.Read(counts);
   pairs.row_start.assign(kTableSize + 1, 0);
-  for (const Entry& e : entries) ++pairs.row_start[e.pair + 1];
-  for (size_t p = 0; p < kTableSize; ++p) pairs.row_start[p + 1] += pairs.row_start[p];
-  std::vector<uint32_t> next(pairs.row_start.begin(), pairs.row_start.end() - 1);
-  pairs.model.resize(entries.size());
-  pairs.value.resize(entries.size());
-  for (const Entry& e : entries) {  // in model order, so rows stay sorted
-    const uint32_t at = next[e.pair]++;
-    pairs.model[at] = e.model;
-    pairs.value[at] = e.value;
+  for (size_t p = 0; p < kTableSize; ++p) {
+    const uint16_t n = Be16(counts.data() + 2 * p);
+    if (n > count) Corrupt();
+    pairs.row_start[p + 1] = pairs.row_start[p] + n;
+  }
+  const size_t entries = pairs.row_start[kTableSize];
+  std::vector<uint8_t> indexes(2 * entries);
+  inflater.Read(indexes);
+  pairs.value.resize(entries);
+  inflater.Read(pairs.value);
+  pairs.model.resize(entries);
+  for (size_t p = 0; p < kTableSize; ++p) {
+    for (uint32_t e = pairs.row_start[p]; e < pairs.row_start[p + 1]; ++e) {
+      pairs.model[e] = Be16(indexes.data() + 2 * e);
+      // Lookups search a row: its models must ascend and exist.
+      const bool ascending = e == pairs.row_start[p] || pairs.model[e - 1] < pairs.model[e];
+      if (pairs.model[e] >= count || !ascending || pairs.value[e] == 0) Corrupt();
+    }
   }
 }
 
@@ -174,7 +168,7 @@ const std::vector<const ModelVariant*>* ModelSet::Find(std::string_view encoding
 }
 
 std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
-  if (file.size() < 4 || file.substr(0, 4) != "CMD2") Corrupt();
+  if (file.size() < 4 || file.substr(0, 4) != "CMD3") Corrupt();
   Reader r(file);
   r.Take(4);
   const uint32_t count = r.U32();
@@ -188,7 +182,7 @@ std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
     m.key = std::string(r.Take(key_len));
     m.norm = r.F64();
   }
-  ReadTables(r.Rest(), count, set->pairs);
+  ReadEntries(r.Rest(), count, set->pairs);
 
   std::vector<std::string> encodings;
   for (size_t j = 0; j < count; ++j) {

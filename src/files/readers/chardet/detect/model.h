@@ -6,10 +6,13 @@
 // of one language in one encoding, keyed "lang/encoding" ("en/cp1252"). The
 // models ship embedded as "chardet/models/models.bin":
 //
-//   "CMD2", uint32 count, then per model: uint32 key length, the key, the
+//   "CMD3", uint32 count, then per model: uint32 key length, the key, the
 //   norm (IEEE-754 double) of its table; then one zlib stream holding the
-//   count x 65,536 table bytes in header order. Integers are big-endian;
-//   keys are in ascending byte order.
+//   tables' nonzero entries by byte pair: 65,536 uint16 entry counts (pair
+//   0x0000 first), then every entry's model index (uint16, the header's
+//   order), then every entry's value (uint8, 1-255); pairs in order, model
+//   indexes ascending within a pair. Integers are big-endian; keys are in
+//   ascending byte order.
 //
 // and beside it "chardet/models/pairweights.bin", 65,536 bytes: the weight of
 // each byte pair (an inverse document frequency over the models, 1-255).
@@ -18,7 +21,8 @@
 // A sample is ranked by the cosine between its pair profile (pair counts,
 // each occurrence weighted by the pair weight) and each candidate's models;
 // an encoding's score is that of its best-matching language. The models load
-// once, on first use, and are then shared read-only by every thread. Damage
+// once, on first use (a few milliseconds; LoadModelsInBackground starts it
+// ahead of need), and are then shared read-only by every thread. Damage
 // to the embedded files is a fault of the program: it throws
 // std::runtime_error("encprobe: corrupt models.bin...").
 
