@@ -21,8 +21,8 @@
 // A sample is ranked by the cosine between its pair profile (pair counts,
 // each occurrence weighted by the pair weight) and each candidate's models;
 // an encoding's score is that of its best-matching language. The models load
-// once, on first use (a few milliseconds; LoadModelsInBackground starts it
-// ahead of need), and are then shared read-only by every thread. Damage
+// once, on first use (thread-safe; inflating 2 MB), and are then shared
+// read-only by every thread. Damage
 // to the embedded files is a fault of the program: it throws
 // std::runtime_error("encprobe: corrupt models.bin...").
 
@@ -52,7 +52,7 @@ struct Result {
 // The nonzero entries of every table, by byte pair: for each pair the
 // models that know it, in model order, with their entries. A sample is
 // scored against every model in one pass over its pairs, and the tables
-// (mostly zeros) take a few megabytes instead of 65,536 bytes each.
+// (mostly zeros) take about 2 MB together instead of 65,536 bytes each.
 struct PairIndex {
   std::vector<uint32_t> row_start;  // 65,537 offsets into `model` and `value`
   std::vector<uint16_t> model;      // model index
