@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/readers/chardet/detect/detect.h"
 
@@ -35,6 +36,14 @@ int main(int argc, char** argv) {
     std::printf("%s\t%s\n", argv[i], d.found ? d.name.c_str() : "(not text)");
     if (!verbose) continue;
     for (const ks::chardet::Result& r : ks::chardet::RankCandidates(data)) {
+      std::printf("  %-16s %.4f %s\n", r.enc.c_str(), r.conf, r.lang.c_str());
+    }
+    std::vector<const ks::chardet::EncodingInfo*> all;
+    for (const ks::chardet::EncodingInfo& info : ks::chardet::Registry()) all.push_back(&info);
+    std::printf(" on the pairs with high bytes:\n");
+    int shown = 0;
+    for (const ks::chardet::Result& r : ks::chardet::ScoreHighBytePairs(data, all)) {
+      if (shown++ == 8) break;
       std::printf("  %-16s %.4f %s\n", r.enc.c_str(), r.conf, r.lang.c_str());
     }
   }
