@@ -103,19 +103,21 @@ ByteSet PresentBytes(std::string_view sample) {
 
 bool IsC1(uint16_t cp) { return cp >= 0x80 && cp <= 0x9F; }
 
-
 bool IsBoxDrawing(uint16_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
 
 bool IsJapanese(std::string_view enc) {
   return enc == "shift_jis_2004" || enc == "cp932" || enc == "euc_jis_2004";
 }
 
-// The DOS code pages, with the two the registry files among the rare ones.
-bool IsDosPage(std::string_view enc);
-
 int EraOf(std::string_view enc) {
   const EncodingInfo* info = RegistryByName(enc);
   return info == nullptr ? 0 : info->era;
+}
+
+// The DOS code pages, with cp720 and cp1125, which the registry counts among
+// the rare pages.
+bool IsDosPage(std::string_view enc) {
+  return EraOf(enc) == kEraDos || enc == "cp720" || enc == "cp1125";
 }
 
 // The score of the encoding's best model on the byte pairs of the sample
@@ -125,10 +127,6 @@ double HighByteScore(std::string_view sample, std::string_view enc) {
   if (info == nullptr) return 0;
   const std::vector<Result> scored = ScoreHighBytePairs(sample, {info});
   return scored.empty() ? 0 : scored.front().conf;
-}
-
-bool IsDosPage(std::string_view enc) {
-  return EraOf(enc) == kEraDos || enc == "cp720" || enc == "cp1125";
 }
 
 }  // namespace
@@ -356,7 +354,8 @@ std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::ve
   for (size_t k = 1; k < r.size(); ++k) {
     if (!IsJapanese(r[k].enc)) continue;
     // Two bytes a kana: kana in runs make up a fair share of the text.
-    if (2 * KanaInRuns(sample, r[k].enc) >= kKanaShare * static_cast<double>(high)) return PromoteTo(r, k);
+    const int64_t kana = KanaInRuns(sample, r[k].enc);
+    if (kana > 0 && 2 * kana >= kKanaShare * static_cast<double>(high)) return PromoteTo(r, k);
   }
   return r;
 }
