@@ -1,15 +1,14 @@
 #include "llm/redact.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "absl/strings/str_replace.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "llm/errors.h"
+#include "llm/multi_matcher.h"
 
 namespace ks::llm {
 namespace {
@@ -73,110 +72,6 @@ std::vector<Needle> Needles(std::string_view key) {
   return needles;
 }
 
-// An Aho-Corasick automaton over every window of every needle, as a full transition table on
-// the bytes the windows use (all other bytes share one column). Each state knows the longest
-// window that ends there, which covers every shorter one ending at the same byte.
-class WindowMatcher {
- public:
-  explicit WindowMatcher(const std::vector<Needle>& needles) {
-    column_.fill(0);
-    for (const Needle& needle : needles) {
-      for (unsigned char c : needle.text) {
-        if (column_[c] == 0) column_[c] = ++columns_;
-      }
-    }
-    ++columns_;  // column 0 is "any other byte"
-    AddState();
-    for (const Needle& needle : needles) {
-      size_t width = std::min(needle.text.size(), needle.run);
-      for (size_t start = 0; start + width <= needle.text.size(); ++start) {
-        Add(std::string_view(needle.text).substr(start, width));
-      }
-    }
-    Link();
-  }
-
-  // Marks the bytes of every window occurrence in `text`.
-  std::vector<bool> Marks(std::string_view text) const {
-    // Coverage counts as a difference array: +1 where an occurrence starts, -1 after its end.
-    std::vector<int32_t> delta(text.size() + 1, 0);
-    int32_t state = 0;
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-      state = next_[state * columns_ + column_[static_cast<unsigned char>(text[pos])]];
-      if (size_t length = longest_[state]; length > 0) {
-        ++delta[pos + 1 - length];
-        --delta[pos + 1];
-      }
-    }
-    std::vector<bool> marked(text.size(), false);
-    int32_t cover = 0;
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-      cover += delta[pos];
-      marked[pos] = cover > 0;
-    }
-    return marked;
-  }
-
- private:
-  int32_t AddState() {
-    next_.resize(next_.size() + columns_, -1);
-    longest_.push_back(0);
-    fail_.push_back(0);
-    return static_cast<int32_t>(longest_.size() - 1);
-  }
-
-  void Add(std::string_view window) {
-    int32_t state = 0;
-    for (unsigned char c : window) {
-      int32_t& slot = next_[state * columns_ + column_[c]];
-      if (slot < 0) {
-        int32_t created = AddState();
-        next_[state * columns_ + column_[c]] = created;  // AddState may have moved `slot`
-        state = created;
-      } else {
-        state = slot;
-      }
-    }
-    longest_[state] = std::max(longest_[state], static_cast<uint32_t>(window.size()));
-  }
-
-  // Breadth-first: failure links, the longest window ending at each state, and the missing
-  // transitions filled from the failure state.
-  void Link() {
-    std::deque<int32_t> queue;
-    for (size_t col = 0; col < columns_; ++col) {
-      int32_t& slot = next_[col];
-      if (slot < 0) {
-        slot = 0;
-      } else {
-        fail_[slot] = 0;
-        queue.push_back(slot);
-      }
-    }
-    while (!queue.empty()) {
-      int32_t state = queue.front();
-      queue.pop_front();
-      longest_[state] = std::max(longest_[state], longest_[fail_[state]]);
-      for (size_t col = 0; col < columns_; ++col) {
-        int32_t& slot = next_[state * columns_ + col];
-        int32_t via_fail = next_[fail_[state] * columns_ + col];
-        if (slot < 0) {
-          slot = via_fail;
-        } else {
-          fail_[slot] = via_fail;
-          queue.push_back(slot);
-        }
-      }
-    }
-  }
-
-  std::array<uint32_t, 256> column_;
-  size_t columns_ = 0;
-  std::vector<int32_t> next_;
-  std::vector<uint32_t> longest_;
-  std::vector<int32_t> fail_;
-};
-
 }  // namespace
 
 std::string AsciiLower(std::string_view text) {
@@ -190,18 +85,23 @@ std::string AsciiLower(std::string_view text) {
 std::string RedactText(std::string_view text, std::string_view key) {
   if (key.empty() || text.empty()) return std::string(text);
   if (key.size() < kRawRun) return ReplaceFold(text, key, kKeyMask);
-  std::vector<Needle> needles = Needles(key);
-  for (Needle& needle : needles) needle.text = AsciiLower(needle.text);
-  std::vector<bool> marked = WindowMatcher(needles).Marks(AsciiLower(text));
-  std::string out;
-  out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size(); ++pos) {
-    if (!marked[pos]) {
-      out += text[pos];
-    } else if (pos == 0 || !marked[pos - 1]) {
-      out += kKeyMask;
+  // Every piece of every form that counts as a trace, searched for together.
+  std::vector<std::string> windows;
+  for (const Needle& needle : Needles(key)) {
+    std::string lowered = AsciiLower(needle.text);
+    size_t width = std::min(lowered.size(), needle.run);
+    for (size_t start = 0; start + width <= lowered.size(); ++start) {
+      windows.push_back(lowered.substr(start, width));
     }
   }
+  std::string out;
+  size_t done = 0;
+  for (auto [begin, end] : MultiMatcher(windows).Covered(AsciiLower(text))) {
+    out.append(text.substr(done, begin - done));
+    out.append(kKeyMask);
+    done = end;
+  }
+  out.append(text.substr(done));
   return out;
 }
 
