@@ -195,13 +195,15 @@ TEST_F(ExchangeTest, CancellationDuringAWaitReturnsTheLastError) {
   server_.Always(kPath, {.status = 503, .body = "busy"});
   HttpClient real_waits({.connect_timeout = absl::Seconds(5), .total_timeout = absl::Seconds(20)});
   std::stop_source stop;
-  std::jthread canceller([&] {
-    while (server_.Requests(kPath).empty())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    stop.request_stop();
+  std::jthread canceller;
+  // The first try reports itself before the wait begins; cancel a moment into the wait.
+  Context ctx = WithObserver(Context(stop.get_token()), [&](const Context&, const Sent&) {
+    canceller = std::jthread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      stop.request_stop();
+    });
   });
-  std::string error =
-      ErrorOf([&] { Post(Context(stop.get_token()), &real_waits, ChatCall(server_)); });
+  std::string error = ErrorOf([&] { Post(ctx, &real_waits, ChatCall(server_)); });
   EXPECT_THAT(error, HasSubstr("OpenAI had a server error (HTTP 503): busy"));
   EXPECT_EQ(server_.Requests(kPath).size(), 1u);
 }
