@@ -117,7 +117,7 @@ void BM_ParseCsv(benchmark::State& state) {
     auto end = std::chrono::steady_clock::now();
     peak_kb = std::max(peak_kb, PeakRssKb());
     extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
-    benchmark::DoNotOptimize(parsed.Rows.Len());
+    benchmark::DoNotOptimize(parsed.rows.Len());
     double seconds = std::chrono::duration<double>(end - start).count();
     ours += seconds;
     state.SetIterationTime(seconds);

@@ -104,7 +104,7 @@ void BM_ReadXLSX(benchmark::State& state) {
   for (auto _ : state) {
     PeakSampler sampler;
     {
-      core::RowList rows = readXLSX(data, "");
+      core::RowList rows = ReadXLSX(data, "");
       cells += static_cast<int64_t>(rows.cell_count());
       benchmark::DoNotOptimize(rows);
       state.PauseTiming();
@@ -151,7 +151,7 @@ BENCHMARK(BM_InflateAndTokenize)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListSheets(benchmark::State& state) {
   const std::string& data = Workbook(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(listSheetsXLSX(data));
+  for (auto _ : state) benchmark::DoNotOptimize(ListSheetsXLSX(data));
 }
 BENCHMARK(BM_ListSheets)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +164,7 @@ void BM_RefuseZipBomb(benchmark::State& state) {
   }();
   for (auto _ : state) {
     try {
-      readXLSX(bomb, "");
+      ReadXLSX(bomb, "");
       state.SkipWithError("the bomb was read");
     } catch (const ParseError&) {
     }

@@ -63,9 +63,9 @@ class ConsoleCopy {
 };
 
 // The file-then-console writer used when the log shows on the console.
-class consoleTee : public slog::Writer {
+class ConsoleTee : public slog::Writer {
  public:
-  consoleTee(std::shared_ptr<slog::Writer> file, std::shared_ptr<ConsoleCopy> console)
+  ConsoleTee(std::shared_ptr<slog::Writer> file, std::shared_ptr<ConsoleCopy> console)
       : file_(std::move(file)), console_(std::move(console)) {}
 
   // The file's result; the console copy never fails the write.

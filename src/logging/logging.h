@@ -26,10 +26,10 @@
 namespace ks::logging {
 
 // A function that releases what a set-up step opened; Close runs it once.
-class closer {
+class Closer {
  public:
-  closer() = default;
-  explicit closer(std::function<std::error_code()> fn) : fn_(std::move(fn)) {}
+  Closer() = default;
+  explicit Closer(std::function<std::error_code()> fn) : fn_(std::move(fn)) {}
   std::error_code Close() {
     auto fn = std::move(fn_);
     fn_ = nullptr;
@@ -42,7 +42,7 @@ class closer {
 
 struct Log {
   slog::Logger logger;
-  closer close;  // closes the current log file (and the console copy)
+  Closer close;  // closes the current log file (and the console copy)
 };
 
 // The log file's name for a brand's file stem: the stem and ".jsonl".
@@ -58,7 +58,7 @@ Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string
 
 struct Forwarding {
   slog::Logger logger;  // the given logger when forwarding is off
-  closer close;         // clears the process-wide forwarder, then closes it
+  Closer close;         // clears the process-wide forwarder, then closes it
   std::string error;    // why forwarding is off; empty when it is on or not configured
 };
 
@@ -66,7 +66,7 @@ struct Forwarding {
 // attached to it): the file, the console and the collector then receive the
 // same masked and redacted lines; records below cfg's level go only to the
 // file. Installs the scrub hook for forwarded entries and makes the forwarder
-// the process-wide one. With an empty `cfg.Addr`, or when the configuration
+// the process-wide one. With an empty `cfg.addr`, or when the configuration
 // is refused (its reason kept for Status), the logger comes back unchanged
 // with a closer that does nothing.
 Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg);
@@ -77,12 +77,12 @@ std::string SyslogApp(std::string_view executable, bool manager);
 
 // Masks a decoded JSON value in place for forwarding: texts under identity
 // and structure keys ("actor", "action", "at", "hash", ...) stay; every other
-// text is masked by maskFor with its member's name (arrays pass their key to
+// text is masked by MaskFor with its member's name (arrays pass their key to
 // their elements; the top level has the empty key).
-void maskJSON(nlohmann::json& value, std::string_view key);
+void MaskJSON(nlohmann::json& value, std::string_view key);
 
 // The hook every forwarded audit and activity entry passes: RedactJSON, then
-// maskJSON with the empty key.
-nlohmann::json scrubRecord(nlohmann::json value);
+// MaskJSON with the empty key.
+nlohmann::json ScrubRecord(nlohmann::json value);
 
 }  // namespace ks::logging

@@ -11,7 +11,7 @@
 // Thread safety: the returned check holds only the file name and may run on any thread.
 //
 // Example:
-//   ks::settings::LoopbackTLSConfig tls = ks::settings::LoopbackTLS(settings.TLSCert);
+//   ks::settings::LoopbackTLSConfig tls = ks::settings::LoopbackTLS(settings.tls_cert);
 //   SSL_CTX_set_min_proto_version(ctx, tls.min_version);
 //   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
 //   ... after the handshake: tls.verify(peer_certificates_der);   // throws on mismatch

@@ -48,7 +48,7 @@ int ReadVersion(Conn& conn) {
 Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& options)
     : path_(std::move(path)),
       vault_(vault),
-      executable_(options.executable.empty() ? brand::Current().Executable
+      executable_(options.executable.empty() ? brand::Current().executable
                                               : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
       password_cost_(options.password_cost),

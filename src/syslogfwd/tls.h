@@ -37,7 +37,7 @@ using CancelFn = std::function<bool()>;
 // and key when set. Null unless the transport is "tls". Throws
 // ks::InvalidArgument ("KS_SYSLOG_CA: ...", "KS_SYSLOG_CERT and
 // KS_SYSLOG_KEY: ...") when they cannot be built.
-SslCtxPtr tlsConfig(const Config& cfg);
+SslCtxPtr TlsConfig(const Config& cfg);
 
 // One open connection to the collector. Not thread-safe: the sending task
 // (or a test) is its only user.
@@ -60,8 +60,8 @@ class Conn {
 
 // Connects to the collector of `cfg` with its transport, within
 // min(deadline, now + 10 s); TCP keep-alive every 30 seconds. Throws NetError.
-// REQUIRES: cfg passed Check; `tls` comes from tlsConfig(cfg).
-std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
+// REQUIRES: cfg passed Check; `tls` comes from TlsConfig(cfg).
+std::unique_ptr<Conn> Dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
                            const CancelFn& cancel);
 
 // SIGPIPE is blocked around socket writes with ks::ScopedNoSigpipe (base/sigpipe.h).

@@ -316,7 +316,7 @@ TokKind KeywordKind(std::string_view upper_word) {
 
 std::string SqlStatement::String() const {
   std::string out;
-  for (const SqlTok& tok : tokens) out.append(tok.V);
+  for (const SqlTok& tok : tokens) out.append(tok.v);
   return out;
 }
 

@@ -132,10 +132,10 @@ Verdict ValidatePython(std::string_view query) {
   std::string scan;
   scan.reserve(text.size());
   for (const SqlTok& tok : st.tokens) {
-    if (tok.T == TokKind::kLiteralStringSingle || tok.T == TokKind::kLiteralStringSymbol) {
+    if (tok.t == TokKind::kLiteralStringSingle || tok.t == TokKind::kLiteralStringSymbol) {
       continue;
     }
-    scan.append(tok.V);
+    scan.append(tok.v);
   }
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
@@ -221,25 +221,25 @@ std::vector<std::string> TableTargets(std::string_view text) {
   std::vector<bool> parens;  // true: the parenthesis opens a call
   for (size_t idx = 0; idx < toks.size(); ++idx) {
     const SqlTok& tok = toks[idx];
-    if (tok.V == "(") {
+    if (tok.v == "(") {
       bool call = false;
-      if (idx > 0 && (toks[idx - 1].T == TokKind::kName || toks[idx - 1].T == TokKind::kKeyword)) {
-        call = !OneOf(PyUpper(toks[idx - 1].V), kNonCallWords);
+      if (idx > 0 && (toks[idx - 1].t == TokKind::kName || toks[idx - 1].t == TokKind::kKeyword)) {
+        call = !OneOf(PyUpper(toks[idx - 1].v), kNonCallWords);
       }
       parens.push_back(call);
       continue;
     }
-    if (tok.V == ")") {
+    if (tok.v == ")") {
       if (!parens.empty()) parens.pop_back();
       continue;
     }
-    if (tok.T != TokKind::kKeyword || !OneOf(PyUpper(tok.V), kTargetWords)) continue;
+    if (tok.t != TokKind::kKeyword || !OneOf(PyUpper(tok.v), kTargetWords)) continue;
     if (!parens.empty() && parens.back()) continue;
     for (size_t next = idx + 1; next < toks.size(); ++next) {
       const SqlTok& t = toks[next];
-      if (t.V == "(" || t.T == TokKind::kKeyword) break;
-      if (t.T == TokKind::kName || t.T == TokKind::kLiteralStringSymbol) {
-        std::string_view name = t.V;
+      if (t.v == "(" || t.t == TokKind::kKeyword) break;
+      if (t.t == TokKind::kName || t.t == TokKind::kLiteralStringSymbol) {
+        std::string_view name = t.v;
         while (!name.empty() && name.front() == '"') name.remove_prefix(1);
         while (!name.empty() && name.back() == '"') name.remove_suffix(1);
         targets.emplace_back(name);

@@ -37,12 +37,12 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
   ks::testing::TempDir dir;
   std::string bytes = MakeWorkbook((dir / "book.xlsx").string());
   core::Parsed p = Parse(bytes, "Book.XLSX", "");
-  EXPECT_EQ(p.SourceFormat, "excel");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("Region", "Amount"));
-  ASSERT_EQ(p.Columns.size(), 2u);
-  EXPECT_EQ(p.Rows.Get(1, "Amount"), "7.5");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.source_format, "excel");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_THAT(p.rows.cols, ElementsAre("Region", "Amount"));
+  ASSERT_EQ(p.columns.size(), 2u);
+  EXPECT_EQ(p.rows.Get(1, "Amount"), "7.5");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DOUBLE");
   auto sheets = ListSheets(bytes, "book.xlsx");
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0]["name"], "Sales");
@@ -56,9 +56,9 @@ TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
   RegisterFileFormats();
   std::string bytes = ks::ReadFile(std::string(KS_FIXTURES_DIR) + "/xls/office_biff8.xls");
   core::Parsed p = Parse(bytes, "old.XLS", "");
-  EXPECT_EQ(p.SourceFormat, "excel_legacy");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_GT(p.Rows.Len(), 0u);
+  EXPECT_EQ(p.source_format, "excel_legacy");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_GT(p.rows.Len(), 0u);
   EXPECT_FALSE(ListSheets(bytes, "old.xls").empty());
   EXPECT_THROW(Parse("not a workbook", "old.xls", ""), ParseError);
 }
@@ -81,16 +81,16 @@ TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   duckdb_close(&db);
 
   core::Parsed p = Parse(ks::ReadFile(path), "t.pq", "");
-  EXPECT_EQ(p.SourceFormat, "parquet");
-  EXPECT_EQ(p.Delimiter, "columnar");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("amount", "day", "label"));
-  ASSERT_EQ(p.Columns.size(), 3u);
-  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "VARCHAR");
-  ASSERT_TRUE(p.NativeTypes.has_value());
-  EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
-  EXPECT_TRUE(p.Decimals.empty());
+  EXPECT_EQ(p.source_format, "parquet");
+  EXPECT_EQ(p.delimiter, "columnar");
+  EXPECT_THAT(p.rows.cols, ElementsAre("amount", "day", "label"));
+  ASSERT_EQ(p.columns.size(), 3u);
+  EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DATE");
+  EXPECT_EQ(p.columns[2].duck_db_type, "VARCHAR");
+  ASSERT_TRUE(p.native_types.has_value());
+  EXPECT_EQ(p.native_types->at("amount"), "DECIMAL(18,2)");
+  EXPECT_TRUE(p.decimals.empty());
 }
 
 }  // namespace

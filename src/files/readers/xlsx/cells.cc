@@ -69,7 +69,7 @@ std::optional<int64_t> WholeNumber::ToInt64() const {
   return static_cast<int64_t>(v);
 }
 
-WholeNumber parseWholeNumber(std::string_view text) {
+WholeNumber ParseWholeNumber(std::string_view text) {
   std::string s;
   for (char c : TrimSpace(text)) {
     if (c != '_') s += c;
@@ -99,7 +99,7 @@ WholeNumber parseWholeNumber(std::string_view text) {
   return out;
 }
 
-double parseFloatText(std::string_view text) {
+double ParseFloatText(std::string_view text) {
   std::string_view t = TrimSpace(text);
   const std::string lower = absl::AsciiStrToLower(ks::ToAbsl(t));
   if (lower.find("0x") != std::string::npos ||
@@ -151,7 +151,7 @@ double parseFloatText(std::string_view text) {
   return std::strtod(clean.c_str(), nullptr);
 }
 
-std::string floatText(double x) {
+std::string FloatText(double x) {
   if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
   if (x == 0) return "0";
   if (std::fabs(x) < 9.2e18) return std::to_string(static_cast<int64_t>(x));
@@ -163,7 +163,7 @@ std::string floatText(double x) {
   return (x < 0 ? "-" : "") + v.str();
 }
 
-int64_t columnIndex(std::string_view letters) {
+int64_t ColumnIndex(std::string_view letters) {
   auto bad = [&]() -> int64_t {
     throw std::runtime_error(
         ks::StrCat("'", letters,
@@ -180,16 +180,16 @@ int64_t columnIndex(std::string_view letters) {
   return n;
 }
 
-std::string numberText(const xlsxCellContext& book, std::string_view value,
+std::string NumberText(const XlsxCellContext& book, std::string_view value,
                        int64_t style) {
   std::string out;
-  numberTextInto(book, value, style, out);
+  NumberTextInto(book, value, style, out);
   return out;
 }
 
-void numberTextInto(const xlsxCellContext& book, std::string_view value,
+void NumberTextInto(const XlsxCellContext& book, std::string_view value,
                     int64_t style, std::string& out) {
-  const bool is_date = style >= 0 && book.dateStyles.count(style) > 0;
+  const bool is_date = style >= 0 && book.date_styles.count(style) > 0;
   // Plain digits, the common case, need no general reading.
   if (!is_date && !value.empty() && value.size() <= 18 && AllDigits(value)) {
     const size_t first = value.find_first_not_of('0');
@@ -201,9 +201,9 @@ void numberTextInto(const xlsxCellContext& book, std::string_view value,
   std::optional<WholeNumber> whole;
   double f = 0;
   if (is_float) {
-    f = parseFloatText(value);
+    f = ParseFloatText(value);
   } else {
-    whole = parseWholeNumber(value);
+    whole = ParseWholeNumber(value);
   }
   if (is_date) {
     std::optional<int64_t> w;
@@ -214,24 +214,24 @@ void numberTextInto(const xlsxCellContext& book, std::string_view value,
         return;
       }
     }
-    if (book.tdStyles.count(style) > 0) {
-      out = excelTimedelta(whole.has_value(), w.value_or(0), f);
+    if (book.td_styles.count(style) > 0) {
+      out = ExcelTimedelta(whole.has_value(), w.value_or(0), f);
     } else {
-      out = excelDate(whole.has_value(), book.mac1904,
+      out = ExcelDate(whole.has_value(), book.mac1904,
                       whole ? static_cast<double>(*w) : f);
     }
     return;
   }
-  out = whole ? whole->Text() : floatText(f);
+  out = whole ? whole->Text() : FloatText(f);
 }
 
-std::string richText(const xmlNode& is) {
+std::string RichText(const XmlNode& is) {
   std::string out;
-  for (const xmlNode& child : is.children) {
+  for (const XmlNode& child : is.children) {
     if (child.name.local == "t") {
       out += child.text;
     } else if (child.name.local == "r") {
-      for (const xmlNode& part : child.children) {
+      for (const XmlNode& part : child.children) {
         if (part.name.local == "t") {
           out += part.text;
           break;
@@ -242,32 +242,32 @@ std::string richText(const xmlNode& is) {
   return out;
 }
 
-xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col) {
+XlsxCell ParseCell(const XlsxCellContext& book, const XmlNode& c, int64_t& col) {
   CellSource src;
-  src.t = c.attrOK("t");
-  src.s = c.attrOK("s");
-  src.r = c.attrOK("r");
+  src.t = c.AttrOK("t");
+  src.s = c.AttrOK("s");
+  src.r = c.AttrOK("r");
   const bool inline_str = src.t != nullptr && *src.t == "inlineStr";
-  for (const xmlNode& child : c.children) {
+  for (const XmlNode& child : c.children) {
     if (child.name.space != kMainNS) continue;
     if (!inline_str && child.name.local == "v") {
       if (src.v == nullptr && !child.text.empty()) src.v = &child.text;
       break;
     }
   }
-  for (const xmlNode& child : c.children) {
+  for (const XmlNode& child : c.children) {
     if (child.name.local == "is" && child.name.space == kMainNS) {
       src.is = &child;
       break;
     }
   }
-  xlsxCell cell;
-  parseCellParts(book, src, col, cell);
+  XlsxCell cell;
+  ParseCellParts(book, src, col, cell);
   return cell;
 }
 
-void parseCellParts(const xlsxCellContext& book, const CellSource& c,
-                    int64_t& col, xlsxCell& out) {
+void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
+                    int64_t& col, XlsxCell& out) {
   const std::string_view type =
       c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
 
@@ -279,13 +279,13 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
       style = *plain;
     } else {
       // A style index too large for 64 bits names no style at all.
-      style = parseWholeNumber(*c.s).ToInt64().value_or(-1);
+      style = ParseWholeNumber(*c.s).ToInt64().value_or(-1);
     }
   }
 
   if (c.r != nullptr && !c.r->empty()) {
     const size_t digit = c.r->find_first_of("0123456789");
-    col = columnIndex(std::string_view(*c.r).substr(0, digit));
+    col = ColumnIndex(std::string_view(*c.r).substr(0, digit));
   } else {
     col = col + 1;
   }
@@ -298,12 +298,12 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
   const std::string* value = type == "inlineStr" ? nullptr : c.v;
   if (value != nullptr) {
     if (type == "n") {
-      numberTextInto(book, *value, style, out.val);
+      NumberTextInto(book, *value, style, out.val);
     } else if (type == "s") {
       std::optional<int64_t> idx = PlainInt(*value);
       if (!idx) {
         try {
-          idx = parseWholeNumber(*value).ToInt64();
+          idx = ParseWholeNumber(*value).ToInt64();
         } catch (const std::runtime_error&) {
         }
       }
@@ -313,15 +313,15 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
       }
       out.shared_text = &(*book.shared)[*idx];
     } else if (type == "b") {
-      out.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
+      out.val = ParseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
     } else if (type == "d") {
-      out.val = isoCellText(*value);
+      out.val = IsoCellText(*value);
     } else {
       out.val.assign(*value);
       check_length = true;
     }
   } else if (type == "inlineStr" && c.is != nullptr) {
-    out.val = richText(*c.is);
+    out.val = RichText(*c.is);
     check_length = true;
   } else {
     out.nil = true;

@@ -101,7 +101,7 @@ CivilDay CivilFromDays(int64_t days_since_epoch) {
   return {yoe + era * 400 + (m <= 2), m, d};
 }
 
-bool isDateFormat(std::string_view code) {
+bool IsDateFormat(std::string_view code) {
   std::string_view section = code.substr(0, code.find(';'));
   std::string filtered;
   filtered.reserve(section.size());
@@ -154,7 +154,7 @@ bool isDateFormat(std::string_view code) {
   return false;
 }
 
-bool isTimedeltaFormat(std::string_view code) {
+bool IsTimedeltaFormat(std::string_view code) {
   std::string section = absl::AsciiStrToLower(ks::ToAbsl(code.substr(0, code.find(';'))));
   for (std::string_view form : {"[h]", "[hh]", "[m]", "[mm]", "[s]", "[ss]"}) {
     if (section.find(form) != std::string::npos) return true;
@@ -162,7 +162,7 @@ bool isTimedeltaFormat(std::string_view code) {
   return false;
 }
 
-DivMod floatDivmod(double x) {
+DivMod FloatDivmod(double x) {
   double r = std::fmod(x, 1.0);
   double w = x - r;
   if (r == 0) {
@@ -181,19 +181,19 @@ DivMod floatDivmod(double x) {
   return {whole, r};
 }
 
-std::string excelDate(bool whole, bool mac1904, double value) {
+std::string ExcelDate(bool whole, bool mac1904, double value) {
   if (!std::isfinite(value)) return kValueError;
   const int64_t day_zero = mac1904 ? kDayZero1904 : kDayZero1900;
   double days_f = value;
   double frac = 0.0;
   if (!whole) {
-    DivMod dm = floatDivmod(value);
+    DivMod dm = FloatDivmod(value);
     days_f = dm.whole;
     frac = dm.frac;
   }
   const int64_t ms = static_cast<int64_t>(RoundEven(86400.0 * frac * 1000.0));
   if (value >= 0 && value < 1 && FloorDiv(ms, kMillisPerDay) == 0) {
-    return timeISO(ms * 1000);
+    return TimeISO(ms * 1000);
   }
   if (!mac1904 && value > 0 && value < 60) days_f += 1;
   if (std::fabs(days_f) > 4000000) return kValueError;
@@ -202,14 +202,14 @@ std::string excelDate(bool whole, bool mac1904, double value) {
   if (t < kEarliest || t > kLatest) return kValueError;
   t += ms * 1000;
   if (t < kEarliest || t > kLatest) return kValueError;
-  return datetimeText(t);
+  return DatetimeText(t);
 }
 
-std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
+std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
   constexpr int64_t kMaxDays = 999999999;
   if (whole) {
     if (whole_value < -kMaxDays || whole_value > kMaxDays) return kValueError;
-    return excelTimedeltaParts(whole_value, 0, 0);
+    return ExcelTimedeltaParts(whole_value, 0, 0);
   }
   if (!std::isfinite(value) || std::fabs(value) > 1e9) return kValueError;
   const double d = std::trunc(value);
@@ -220,7 +220,7 @@ std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
   int64_t rest = FloorMod(t, kMicrosPerDay);
   if (days < -kMaxDays || days > kMaxDays) return kValueError;
   if (rest % kMicrosPerSecond == 0) {
-    return excelTimedeltaParts(days, rest / kMicrosPerSecond, 0);
+    return ExcelTimedeltaParts(days, rest / kMicrosPerSecond, 0);
   }
   int64_t q = rest / 1000;
   const int64_t r = rest % 1000;
@@ -230,11 +230,11 @@ std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
     ++days;
     rest -= kMicrosPerDay;
   }
-  return excelTimedeltaParts(days, rest / kMicrosPerSecond,
+  return ExcelTimedeltaParts(days, rest / kMicrosPerSecond,
                              rest % kMicrosPerSecond);
 }
 
-std::string datetimeText(int64_t micros_since_epoch) {
+std::string DatetimeText(int64_t micros_since_epoch) {
   const int64_t days = FloorDiv(micros_since_epoch, kMicrosPerDay);
   const int64_t in_day = FloorMod(micros_since_epoch, kMicrosPerDay);
   const CivilDay c = CivilFromDays(days);
@@ -262,7 +262,7 @@ std::string datetimeText(int64_t micros_since_epoch) {
   return out;
 }
 
-std::string timeISO(int64_t micros) {
+std::string TimeISO(int64_t micros) {
   const int64_t secs = micros / kMicrosPerSecond;
   std::string out;
   AppendDigits(out, secs / 3600, 2);
@@ -277,7 +277,7 @@ std::string timeISO(int64_t micros) {
   return out;
 }
 
-std::string excelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros) {
+std::string ExcelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros) {
   std::string out;
   if (days == 1 || days == -1) {
     out = ks::StrCat(days, " day, ");
@@ -290,7 +290,7 @@ std::string excelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros) {
   return out;
 }
 
-std::string isoCellText(std::string_view text) {
+std::string IsoCellText(std::string_view text) {
   re2::StringPiece g[11];
   const re2::StringPiece input(text.data(), text.size());
   if (DateTimePattern().Match(input, 0, input.size(), RE2::ANCHOR_START, g,
@@ -325,13 +325,13 @@ std::string isoCellText(std::string_view text) {
       check_time();
       const int64_t days = DaysFromCivil(year, static_cast<int>(month),
                                          static_cast<int>(day));
-      return datetimeText(days * kMicrosPerDay +
+      return DatetimeText(days * kMicrosPerDay +
                           (hour * 3600 + minute * 60 + second) *
                               kMicrosPerSecond +
                           micros);
     }
     check_time();
-    return timeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond +
+    return TimeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond +
                    micros);
   }
   re2::StringPiece d[8];
@@ -347,7 +347,7 @@ std::string isoCellText(std::string_view text) {
     }
     const int64_t t = static_cast<int64_t>(total);
     const int64_t rest = FloorMod(t, kMicrosPerDay);
-    return excelTimedeltaParts(FloorDiv(t, kMicrosPerDay),
+    return ExcelTimedeltaParts(FloorDiv(t, kMicrosPerDay),
                                rest / kMicrosPerSecond,
                                rest % kMicrosPerSecond);
   }

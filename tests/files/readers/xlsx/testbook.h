@@ -57,11 +57,11 @@ inline constexpr char kChartsheetType[] =
 // A worksheet part around `sheet_data` (the rows), with an optional
 // dimension element.
 inline std::string Worksheet(const std::string& sheet_data,
-                             const std::string& dimension = "") {
+                             const std::string& Dimension = "") {
   std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                               "<worksheet xmlns=\"") +
                   kMain + "\" xmlns:r=\"" + kRel + "\">";
-  if (!dimension.empty()) s += "<dimension ref=\"" + dimension + "\"/>";
+  if (!Dimension.empty()) s += "<dimension ref=\"" + Dimension + "\"/>";
   return s + "<sheetData>" + sheet_data + "</sheetData></worksheet>";
 }
 
