@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/errors.h"
 #include "files/readers/chardet/decode.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr size_t kInputBytes = 4u << 20;
 // Converts with iconv; returns the output, throws on failure.
 std::string Iconv(const std::string& in, const char* from, const char* to) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw ks::Internal("iconv_open failed");
   std::string out(in.size() * 4 + 16, '\0');
   char* src = const_cast<char*>(in.data());
   size_t src_left = in.size();
@@ -30,7 +31,7 @@ std::string Iconv(const std::string& in, const char* from, const char* to) {
   if (rc == static_cast<size_t>(-1) ||
       iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<size_t>(-1)) {
     iconv_close(cd);
-    throw std::runtime_error(std::string("iconv failed to ") + to);
+    throw ks::Internal(std::string("iconv failed to ") + to);
   }
   iconv_close(cd);
   out.resize(out.size() - dst_left);

@@ -187,7 +187,7 @@ void Store::Backup(const fs::path& target) {
   // that nothing already there is overwritten. VACUUM INTO accepts an existing empty file.
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) {
-    if (errno == EEXIST) throw std::runtime_error(absl::StrFormat("%s already exists", target.string()));
+    if (errno == EEXIST) throw ks::AlreadyExists(absl::StrFormat("%s already exists", target.string()));
     throw std::system_error(errno, std::generic_category(), "create " + target.string());
   }
   fd.Close();

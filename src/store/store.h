@@ -40,6 +40,7 @@
 #include <utility>
 
 #include "absl/time/time.h"
+#include "base/errors.h"
 #include "store/pool.h"
 #include "store/sqlite.h"
 
@@ -58,9 +59,9 @@ struct AuditEntry;
 inline constexpr int kMaxOpenConns = 4;
 
 // The refusal of a database written by a newer program; nothing was changed.
-class NewerDataError : public std::runtime_error {
+class NewerDataError : public FailedPrecondition {
  public:
-  using std::runtime_error::runtime_error;
+  using FailedPrecondition::FailedPrecondition;
 };
 
 struct OpenOptions {

@@ -11,11 +11,11 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "absl/time/time.h"
+#include "base/errors.h"
 #include "base/sigpipe.h"
 
 namespace ks::syslogfwd {
@@ -23,9 +23,9 @@ namespace ks::syslogfwd {
 struct Config;
 
 // A connection or write failure, with the platform's or TLS library's reason.
-class NetError : public std::runtime_error {
+class NetError : public IoError {
  public:
-  using std::runtime_error::runtime_error;
+  using IoError::IoError;
 };
 
 using SslCtxPtr = std::shared_ptr<SSL_CTX>;

@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/duck/duck.h"
 
 #include <memory>
@@ -12,7 +13,7 @@ void ApplySafeConfig(duckdb_config config) {
        {"autoinstall_known_extensions", "autoload_known_extensions"}) {
     if (duckdb_set_config(config, option, "false") != DuckDBSuccess) {
       duckdb_destroy_config(&config);
-      throw std::runtime_error(std::string("duckdb: cannot set ") + option);
+      throw ks::Internal(std::string("duckdb: cannot set ") + option);
     }
   }
 }
@@ -22,7 +23,7 @@ void ApplySafeConfig(duckdb_config config) {
 Database::Database(const std::string& path) {
   duckdb_config config = nullptr;
   if (duckdb_create_config(&config) != DuckDBSuccess) {
-    throw std::runtime_error("duckdb: cannot create a configuration");
+    throw ks::Internal("duckdb: cannot create a configuration");
   }
   ApplySafeConfig(config);
   char* error = nullptr;
@@ -33,7 +34,7 @@ Database::Database(const std::string& path) {
     std::string msg = error != nullptr ? error : "cannot open the database";
     duckdb_free(error);
     db_ = nullptr;
-    throw std::runtime_error(msg);
+    throw ks::Internal(msg);
   }
 }
 
@@ -44,7 +45,7 @@ Database::~Database() {
 Connection::Connection(const Database& db) {
   if (duckdb_connect(db.get(), &conn_) != DuckDBSuccess) {
     conn_ = nullptr;
-    throw std::runtime_error("duckdb: cannot connect to the database");
+    throw ks::Internal("duckdb: cannot connect to the database");
   }
 }
 
@@ -55,7 +56,7 @@ Connection::~Connection() {
 void Query(duckdb_connection conn, const std::string& sql, Result& result) {
   if (duckdb_query(conn, sql.c_str(), result.get()) != DuckDBSuccess) {
     const char* err = duckdb_result_error(result.get());
-    throw std::runtime_error(err != nullptr ? err : "duckdb: query failed");
+    throw ks::Internal(err != nullptr ? err : "duckdb: query failed");
   }
 }
 
@@ -69,7 +70,7 @@ std::string QueryText(duckdb_connection conn, const std::string& sql) {
   Query(conn, sql, result);
   if (duckdb_column_count(result.get()) < 1 ||
       duckdb_row_count(result.get()) < 1) {
-    throw std::runtime_error("duckdb: the query returned no row");
+    throw ks::Internal("duckdb: the query returned no row");
   }
   std::unique_ptr<char, decltype(&duckdb_free)> text(
       duckdb_value_varchar(result.get(), 0, 0), &duckdb_free);

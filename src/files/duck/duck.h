@@ -3,7 +3,7 @@
 // Thin RAII owners for DuckDB C API handles and the two calls every user of
 // a connection needs: Exec (a statement whose result is not wanted) and
 // QueryText (the first column of the first row as text). Failures throw
-// std::runtime_error carrying DuckDB's own message.
+// ks::Internal carrying DuckDB's own message.
 //
 // Handles follow DuckDB's rules: a database may be shared by threads through
 // separate connections; a connection and its results belong to one thread.

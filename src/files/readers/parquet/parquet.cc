@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/parquet/parquet.h"
 
 #include <fcntl.h>
@@ -42,8 +43,8 @@ std::counting_semaphore<kMaxConcurrentReads> read_slots(kMaxConcurrentReads);
   throw ParseError(std::string(sentence));
 }
 
-std::runtime_error SysError(const std::string& what, const std::string& path) {
-  return std::runtime_error(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
+ks::IoError SysError(const std::string& what, const std::string& path) {
+  return ks::IoError(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
 }
 
 std::string TempFolder() {
@@ -63,7 +64,7 @@ TempFile CreateTemp() {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random) {
-      throw std::runtime_error(ks::StrCat("getrandom: ", std::strerror(errno)));
+      throw ks::Internal(ks::StrCat("getrandom: ", std::strerror(errno)));
     }
     std::string name = "tmp";
     for (unsigned char b : random) name += kNameAlphabet[b % 37];
@@ -104,7 +105,7 @@ void WriteAll(const TempFile& file, std::string_view data) {
     const ssize_t n = write(file.fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::runtime_error err = SysError("write", file.path);
+      const ks::IoError err = SysError("write", file.path);
       close(file.fd);
       throw err;
     }
@@ -253,7 +254,7 @@ Read ScanParquet(duckdb_connection conn, const std::string& source,
     }
   }
   if (const char* err = duckdb_result_error(result.get()); err != nullptr) {
-    throw std::runtime_error(err);
+    throw ks::Internal(err);
   }
   return read;
 }

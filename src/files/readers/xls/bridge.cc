@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/xls/bridge.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data) {
 
 core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
   const xls::Book book = OpenXLS(data);
-  if (book.Sheets().empty()) throw std::runtime_error("list index out of range");
+  if (book.Sheets().empty()) throw ks::InvalidArgument("list index out of range");
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
     sheet = &book.Sheets().front();

@@ -9,7 +9,7 @@
 //
 // Failures: FormatError when the bytes do not open as a legacy workbook or
 // the sheet asked for is not there; ParseError for the budgets; a plain
-// std::runtime_error "list index out of range" for a workbook without
+// ks::InvalidArgument "list index out of range" for a workbook without
 // sheets; the reader's own ReaderError for a date cell it cannot convert.
 // Nothing is kept of a failed read. Calls share nothing and may run at once.
 //

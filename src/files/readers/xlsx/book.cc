@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/xlsx/book.h"
 
 #include <charconv>
@@ -139,7 +140,7 @@ std::unique_ptr<ByteSource> XlsxBook::open(std::string_view name) {
 
 XmlNode XlsxBook::ReadXML(std::string_view name, int64_t budget) {
   if (!files.Has(name)) {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("\"There is no item named '", name, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(name);
@@ -196,13 +197,13 @@ void XlsxBook::ReadWorkbook(std::string_view path) {
         if (id.empty()) continue;
         auto rel = relations.find(id);
         if (rel == relations.end()) {
-          throw std::runtime_error(ks::StrCat("'", id, "'"));
+          throw ks::InvalidArgument(ks::StrCat("'", id, "'"));
         }
         const std::string& target = rel->second.target;
         if (!files.Has(target)) continue;
         const bool chart = rel->second.type.find("chartsheet") != std::string::npos;
         if (chart && !files.Has(RelsPath(target))) {
-          throw std::runtime_error("'list' object has no attribute 'find'");
+          throw ks::InvalidArgument("'list' object has no attribute 'find'");
         }
         sheets.push_back({sheet.attr("name"), target, chart});
       }
@@ -215,7 +216,7 @@ void XlsxBook::ReadWorkbook(std::string_view path) {
 
 void XlsxBook::ReadShared(std::string_view path) {
   if (!files.Has(path)) {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("\"There is no item named '", path, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(path);
@@ -337,7 +338,7 @@ std::optional<xlsx::Dimension> XlsxBook::Dimension(std::string_view sheet_path) 
 
 xlsx::Dimension RangeBoundaries(std::string_view ref) {
   auto bad = [&]() {
-    return std::runtime_error(
+    return ks::InvalidArgument(
         ks::StrCat(ref, " is not a valid coordinate or range"));
   };
   auto one = [&](std::string_view part, int64_t& col, int64_t& row) {
@@ -406,7 +407,7 @@ std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data) {
       }
     }
     if (workbook.empty()) {
-      throw std::runtime_error("File contains no valid workbook part");
+      throw ks::InvalidArgument("File contains no valid workbook part");
     }
   }
   book->ReadWorkbook(workbook);

@@ -5,7 +5,7 @@
 // stop a small file from unfolding into an enormous amount of data. A book
 // lives for one listing or one read; the budgets only decrease.
 //
-// Failures while opening are plain std::runtime_errors with fixed texts
+// Failures while opening are ks::InvalidArgument errors with fixed texts
 // (which the entry points wrap into a FormatError) or the ParseErrors of the
 // budgets and limits (passed on unchanged). Not thread-safe.
 #pragma once

@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/xlsx/cells.h"
 
 #include <charconv>
@@ -22,12 +23,12 @@ namespace {
 constexpr size_t kMaxIntDigits = 4300;
 
 [[noreturn]] void BadInt(std::string_view text) {
-  throw std::runtime_error(
+  throw ks::InvalidArgument(
       ks::StrCat("invalid literal for int() with base 10: '", text, "'"));
 }
 
 [[noreturn]] void BadFloat(std::string_view text) {
-  throw std::runtime_error(
+  throw ks::InvalidArgument(
       ks::StrCat("could not convert string to float: '", text, "'"));
 }
 
@@ -82,7 +83,7 @@ WholeNumber ParseWholeNumber(std::string_view text) {
   }
   size_t digits = rest.size() - (!rest.empty() && rest[0] == '-' ? 1 : 0);
   if (digits > kMaxIntDigits) {
-    throw std::runtime_error(ks::StrCat(
+    throw ks::InvalidArgument(ks::StrCat(
         "Exceeds the limit (", kMaxIntDigits,
         " digits) for integer string conversion: value has ", digits,
         " digits; use sys.set_int_max_str_digits() to increase the limit"));
@@ -165,7 +166,7 @@ std::string FloatText(double x) {
 
 int64_t ColumnIndex(std::string_view letters) {
   auto bad = [&]() -> int64_t {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("'", letters,
                      "' is not a valid column name. Column names are from A "
                      "to ZZZ"));
@@ -309,7 +310,7 @@ void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
       }
       if (!idx || *idx < 0 ||
           *idx >= static_cast<int64_t>(book.shared->size())) {
-        throw std::runtime_error("list index out of range");
+        throw ks::InvalidArgument("list index out of range");
       }
       out.shared_text = &(*book.shared)[*idx];
     } else if (type == "b") {

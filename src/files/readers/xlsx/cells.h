@@ -6,7 +6,7 @@
 // date styles become ISO 8601 texts, booleans "TRUE" and "FALSE", strings stay
 // as they are. FloatText is shared with the Parquet value texts.
 //
-// Failures are plain std::runtime_errors with fixed texts, apart from the
+// Failures are ks::InvalidArgument errors with fixed texts, apart from the
 // ParseError kCellTooLong. Pure functions over the book's read-only data;
 // thread-safe.
 #pragma once

@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/xlsx/dates.h"
 
 #include <cfenv>
@@ -308,7 +309,7 @@ std::string IsoCellText(std::string_view text) {
     }
     auto check_time = [&] {
       if (hour > 23 || minute > 59 || second > 59) {
-        throw std::runtime_error("hour must be in 0..23");
+        throw ks::InvalidArgument("hour must be in 0..23");
       }
     };
     if (!g[1].empty()) {
@@ -317,7 +318,7 @@ std::string IsoCellText(std::string_view text) {
       const int64_t day = ReadInt(g[4]);
       if (year < 1 || month < 1 || month > 12 || day < 1 ||
           day > MonthDays(year, static_cast<int>(month))) {
-        throw std::runtime_error("day is out of range for month");
+        throw ks::InvalidArgument("day is out of range for month");
       }
       if (g[5].empty()) {
         return absl::StrFormat("%04d-%02d-%02d", year, month, day);
@@ -343,7 +344,7 @@ std::string IsoCellText(std::string_view text) {
         1000000.0);
     // Beyond the signed 64-bit range of microseconds there is no duration.
     if (!(std::fabs(total) < 9.2e18)) {
-      throw std::runtime_error(ks::StrCat("Invalid datetime value ", text));
+      throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
     }
     const int64_t t = static_cast<int64_t>(total);
     const int64_t rest = FloorMod(t, kMicrosPerDay);
@@ -351,7 +352,7 @@ std::string IsoCellText(std::string_view text) {
                                rest / kMicrosPerSecond,
                                rest % kMicrosPerSecond);
   }
-  throw std::runtime_error(ks::StrCat("Invalid datetime value ", text));
+  throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
 }
 
 }  // namespace ks::files::readers::xlsx

@@ -54,7 +54,7 @@ std::string TimeISO(int64_t micros);
 // "[D day(s), ]H:MM:SS[.ffffff]".
 std::string ExcelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros);
 
-// The text of a "d" cell. Throws std::runtime_error with "day is out of range
+// The text of a "d" cell. Throws ks::InvalidArgument with "day is out of range
 // for month", "hour must be in 0..23" or "Invalid datetime value %s".
 std::string IsoCellText(std::string_view text);
 

@@ -24,7 +24,7 @@ namespace ks::files::readers::xlsx {
 
 class ZipPackage {
  public:
-  // Throws std::runtime_error("File is not a zip file") when the directory
+  // Throws ks::InvalidArgument("File is not a zip file") when the directory
   // does not read.
   explicit ZipPackage(std::string_view data);
   ~ZipPackage();

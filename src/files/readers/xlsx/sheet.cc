@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/read.h"
 #include "files/readers/xlsx/book.h"
@@ -39,7 +40,7 @@ int64_t RowNumber(const std::string& r) {
     }
   } catch (const std::runtime_error&) {
   }
-  throw std::runtime_error(ks::StrCat(r, " is not a valid row number"));
+  throw ks::InvalidArgument(ks::StrCat(r, " is not a valid row number"));
 }
 
 const std::string* FirstAttr(const XmlToken& t, std::string_view local) {
@@ -65,7 +66,7 @@ class RowCells {
     for (;;) {
       const XmlToken* t = dec.Token();
       if (t == nullptr) {
-        throw std::runtime_error("XML syntax error: unexpected end of stream");
+        throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
       }
       switch (t->kind) {
         case XmlTokenKind::kStart: {
@@ -331,7 +332,7 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
                                      more ? "\u2026" : ""));
     }
     if (chosen->chart) {
-      throw std::runtime_error("'Chartsheet' object has no attribute 'iter_rows'");
+      throw ks::InvalidArgument("'Chartsheet' object has no attribute 'iter_rows'");
     }
   } else {
     for (const XlsxSheet& s : book->sheets) {
@@ -340,7 +341,7 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
         break;
       }
     }
-    if (chosen == nullptr) throw std::runtime_error("list index out of range");
+    if (chosen == nullptr) throw ks::InvalidArgument("list index out of range");
   }
   core::RowList rows = ReadSheet(*book, *chosen);
   Trim(rows);

@@ -7,7 +7,7 @@
 //
 // Failures: a FormatError when the bytes do not open as a workbook or the
 // sheet is not there; the ParseErrors of the budgets and limits; plain
-// std::runtime_errors with fixed texts for broken sheets. No partial result
+// ks::InvalidArgument errors with fixed texts for broken sheets. No partial result
 // is returned with a failure. Calls share nothing and may run concurrently.
 //
 // Example:

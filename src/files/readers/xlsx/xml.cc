@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/xlsx/xml.h"
 
 #include <expat.h>
@@ -299,7 +300,7 @@ const XmlToken* XmlDecoder::Token() {
     if (d.head < limit) return &d.tokens[d.head++];
     if (d.failed) {
       if (d.fail_too_large) throw ParseError(d.fail_msg);
-      throw std::runtime_error(d.fail_msg);
+      throw ks::InvalidArgument(d.fail_msg);
     }
     if (d.done) return nullptr;
     d.Feed();
@@ -377,7 +378,7 @@ XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start,
   for (;;) {
     const XmlToken* t = dec.Token();
     if (t == nullptr) {
-      throw std::runtime_error("XML syntax error: unexpected end of stream");
+      throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
     }
     XmlNode& cur = *stack.back();
     switch (t->kind) {
@@ -416,7 +417,7 @@ XmlNode ParseXMLTree(ByteSource& src, int64_t budget) {
   XmlDecoder dec(limited);
   for (;;) {
     const XmlToken* t = dec.Token();
-    if (t == nullptr) throw std::runtime_error("no element found");
+    if (t == nullptr) throw ks::InvalidArgument("no element found");
     if (t->kind == XmlTokenKind::kStart) return ReadSubtree(dec, *t, budget);
   }
 }

@@ -11,7 +11,7 @@
 //   ParseXMLTree    budget and limits on nodes, attributes and depth.
 //
 // Every limit fails with the ParseError kTooLargeToRead. Syntax errors of the
-// tokenizer are plain std::runtime_errors ("XML syntax error on line N: ...").
+// tokenizer are ks::InvalidArgument errors ("XML syntax error on line N: ...").
 // Entity declarations, attribute defaults declared in a document type and
 // references to undeclared entities are refused, and namespace URIs are
 // limited in length, so neither external entities nor any expansion of a few

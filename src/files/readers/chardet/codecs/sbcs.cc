@@ -1,3 +1,4 @@
+#include "base/errors.h"
 #include "files/readers/chardet/codecs/sbcs.h"
 
 #include <cstring>
@@ -13,7 +14,7 @@ constexpr std::string_view kSbcsMagic = "SBC1";
 constexpr size_t kEntriesBytes = 256 * 2;
 
 [[noreturn]] void Corrupt() {
-  throw std::runtime_error("encprobe: corrupt data/sbcs.bin");
+  throw ks::Internal("encprobe: corrupt data/sbcs.bin");
 }
 
 void Fill(SbcsTable& table) {

@@ -20,7 +20,7 @@
 // an encoding's score is that of its best-matching language. The models load
 // once, on first use, and are then shared read-only by every thread. Damage
 // to the embedded files is a fault of the program: it throws
-// std::runtime_error("encprobe: corrupt models.bin...").
+// ks::Internal("encprobe: corrupt models.bin...").
 
 #pragma once
 
@@ -64,7 +64,7 @@ struct ModelSet {
   const std::vector<const ModelVariant*>* Find(std::string_view encoding) const;
 };
 
-// Parses a models file. Throws std::runtime_error on damage.
+// Parses a models file. Throws ks::Internal on damage.
 std::unique_ptr<ModelSet> ParseModels(std::string_view file);
 
 // The embedded models, loaded on the first call.
