@@ -157,19 +157,19 @@ BENCHMARK(BM_ListSheets)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RefuseZipBomb(benchmark::State& state) {
   // A sheet of 1 GiB of white space, packed into about 1 MiB.
-  static const std::string bomb = [] {
+  static const std::string kBomb = [] {
     auto parts = testing::BookParts(
         {{"Sheet1", testing::Worksheet(std::string(size_t{1} << 30, ' '))}});
     return testing::Zip(parts);
   }();
   for (auto _ : state) {
     try {
-      ReadXLSX(bomb, "");
+      ReadXLSX(kBomb, "");
       state.SkipWithError("the bomb was read");
     } catch (const ParseError&) {
     }
   }
-  state.counters["file_MB"] = static_cast<double>(bomb.size()) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(kBomb.size()) / 1e6;
 }
 BENCHMARK(BM_RefuseZipBomb)->Unit(benchmark::kMillisecond);
 

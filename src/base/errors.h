@@ -66,8 +66,7 @@ class WrappedError : public std::runtime_error {
 // Throws `cause` wrapped with `context`; callable anywhere, so a caller that decides a failure
 // need not throw it first to wrap it: Wrap("user 7", NotFound("not found")).
 [[noreturn]] void Wrap(std::string_view context, std::exception_ptr cause);
-template <class E>
-  requires std::derived_from<E, std::exception>
+template <std::derived_from<std::exception> E>
 [[noreturn]] void Wrap(std::string_view context, E cause) {
   Wrap(context, std::make_exception_ptr(std::move(cause)));
 }

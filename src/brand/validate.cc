@@ -94,14 +94,14 @@ const std::string* Value(const std::map<std::string, std::string>& theme, std::s
 
 void CheckTheme(std::string_view name, const std::map<std::string, std::string>& theme,
                 bool any_colour, std::vector<std::string>& out) {
-  static const RE2 plain_value("[#0-9A-Za-z(),.% -]{1,80}");
+  static const RE2 kPlainValue("[#0-9A-Za-z(),.% -]{1,80}");
   for (const auto& [token, value] : theme) {
     const auto& all = AllTokens();
     if (std::find(all.begin(), all.end(), token) == all.end()) {
       out.push_back(ks::StrCat("colours.", name, ": ", token,
                                  " is not a token a brand may set (", absl::StrJoin(all, " "), ")"));
     }
-    if (!RE2::FullMatch(value, plain_value)) {
+    if (!RE2::FullMatch(value, kPlainValue)) {
       out.push_back(
           ks::StrCat("colours.", name, ".", token, " ", Quote(value), " is not a plain colour value"));
     }

@@ -26,13 +26,13 @@ bool IsWordChar(char c) {
 // Step 1: the product and maker names, with what may follow them. The family word of the
 // product line is "Insight"; the earlier generation was "Insight 2".
 std::string ReplaceNames(const Brand& b, std::string_view text) {
-  static const RE2 pattern(
+  static const RE2 kPattern(
       R"((Kestrane(?:\s+(?:(3\.app)|(Insight\s+2\b)|(Insight\b)|(3\.\d[A-Za-z0-9.-]*)|(3\b)))?)"
       R"(|Tarnholt\s+Feldway(?:\s+Pty\s+Ltd)?))");
   std::string out;
   re2::StringPiece rest(text.data(), text.size());
   re2::StringPiece whole, app, earlier, family, version, major;
-  while (RE2::PartialMatch(rest, pattern, &whole, &app, &earlier, &family, &version, &major)) {
+  while (RE2::PartialMatch(rest, kPattern, &whole, &app, &earlier, &family, &version, &major)) {
     // `whole` points into `rest`; recover where the match began.
     size_t start = static_cast<size_t>(whole.data() - rest.data());
     out.append(rest.data(), start);
@@ -162,9 +162,9 @@ std::string Brand::Document(std::string_view text) const {
   std::string out = Words(kept);
   std::string support = SupportLine();
   if (support.empty() || IsDefault()) return out;
-  static const RE2 placeholder(R"(Support: _+ \(your supplier fills this in\))");
+  static const RE2 kPlaceholder(R"(Support: _+ \(your supplier fills this in\))");
   std::string rewrite = absl::StrReplaceAll(ks::StrCat("Support: ", support), {{"\\", "\\\\"}});
-  RE2::GlobalReplace(&out, placeholder, rewrite);
+  RE2::GlobalReplace(&out, kPlaceholder, rewrite);
   return out;
 }
 

@@ -154,8 +154,8 @@ std::string RenderMarkdown(std::string_view markdown) {
 }
 
 Doc ParseDocument(std::string_view id, std::string_view bytes) {
-  static const RE2 version_mark(R"(\*\*Version (\d+(?:\.\d+)*)\*\*)");
-  static const RE2 effective_mark(R"(Effective: (\d{4}-\d{2}-\d{2}))");
+  static const RE2 kVersionMark(R"(\*\*Version (\d+(?:\.\d+)*)\*\*)");
+  static const RE2 kEffectiveMark(R"(Effective: (\d{4}-\d{2}-\d{2}))");
   std::string text = StripComments(bytes);
   Doc d;
   d.id = std::string(id);
@@ -170,8 +170,8 @@ Doc ParseDocument(std::string_view id, std::string_view bytes) {
     }
     pos = end + 1;
   }
-  RE2::PartialMatch(text, version_mark, &d.version);
-  RE2::PartialMatch(text, effective_mark, &d.effective);
+  RE2::PartialMatch(text, kVersionMark, &d.version);
+  RE2::PartialMatch(text, kEffectiveMark, &d.effective);
   if (d.title.empty() || d.version.empty()) {
     throw InvalidArgument("no title or no **Version x.y** line");
   }

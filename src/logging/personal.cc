@@ -125,12 +125,12 @@ bool Verhoeff(std::string_view text) {
 namespace internal {
 
 const std::array<std::string_view, kPersonalKinds>& PersonalPatterns() {
-  static const std::array<std::string_view, kPersonalKinds> patterns = [] {
+  static const std::array<std::string_view, kPersonalKinds> kPatterns = [] {
     std::array<std::string_view, kPersonalKinds> out;
     for (size_t i = 0; i < kKinds.size(); ++i) out[i] = kKinds[i].pattern;
     return out;
   }();
-  return patterns;
+  return kPatterns;
 }
 
 std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& kind_hits) {

@@ -23,8 +23,8 @@ constexpr int64_t kBytesPerMB = 1048576;
 
 // "#KS_NAME=rest": a key line of the template, commented out or not.
 const RE2& KeyLinePattern() {
-  static const RE2 pattern("#?(KS_[A-Z0-9_]+)=(.*)");
-  return pattern;
+  static const RE2 kPattern("#?(KS_[A-Z0-9_]+)=(.*)");
+  return kPattern;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -67,8 +67,8 @@ bool CheckPassword(std::string_view password, std::string_view hash) {
 
 const std::string& DecoyHash() {
   // Any fixed text does: nobody can sign in with it, it only makes the comparison cost the same.
-  static const std::string hash = HashPassword("decoy-password-1234");
-  return hash;
+  static const std::string kHash = HashPassword("decoy-password-1234");
+  return kHash;
 }
 
 }  // namespace ks::store

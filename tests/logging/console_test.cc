@@ -39,8 +39,8 @@ TEST(ConsoleTee, ClosedConsoleNeverStopsTheFile) {
   pipe.CloseRead();  // writing now raises SIGPIPE / EPIPE
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  ConsoleTee TeeHandler(file, console);
-  for (int n = 0; n < 1000; ++n) ASSERT_FALSE(TeeHandler.Write(kLine));
+  ConsoleTee tee(file, console);
+  for (int n = 0; n < 1000; ++n) ASSERT_FALSE(tee.Write(kLine));
   console->Close();
   EXPECT_EQ(file->lines, 1000);
 }
@@ -49,8 +49,8 @@ TEST(ConsoleTee, UnreadConsoleNeverDelaysTheFile) {
   Pipe pipe;  // nobody reads: the pipe fills after 64 KiB
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  ConsoleTee TeeHandler(file, console);
-  for (int n = 0; n < 50000; ++n) ASSERT_FALSE(TeeHandler.Write(kLine));
+  ConsoleTee tee(file, console);
+  for (int n = 0; n < 50000; ++n) ASSERT_FALSE(tee.Write(kLine));
   EXPECT_EQ(file->lines, 50000);
   const absl::Time start = absl::Now();
   console->Close(absl::Milliseconds(200));
@@ -62,9 +62,9 @@ TEST(ConsoleTee, ShowsLinesInOrder) {
   Pipe pipe;
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  ConsoleTee TeeHandler(file, console);
-  ASSERT_FALSE(TeeHandler.Write("one\n"));
-  ASSERT_FALSE(TeeHandler.Write("two\n"));
+  ConsoleTee tee(file, console);
+  ASSERT_FALSE(tee.Write("one\n"));
+  ASSERT_FALSE(tee.Write("two\n"));
   console->Close();
   char buf[16] = {};
   EXPECT_EQ(::read(pipe.fds[0], buf, sizeof buf), 8);

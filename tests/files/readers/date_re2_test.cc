@@ -118,14 +118,14 @@ std::optional<core::Date> ReferenceStrptime(const RE2& re, std::string_view text
 }
 
 std::string RandomText(std::mt19937& rng) {
-  static const std::vector<std::string> pieces = {
+  static const std::vector<std::string> kPieces = {
       "0", "1", "2", "3", "5", "9", "12", "31", "29", "60", "24", "2024", "1969", "68", "69", "00",
       "\u0662", "\u0660\u0663", "-", "/", ".", ":", " ", "  ", "\u00a0", "\t", "T", "t", "Z", ",", "'",
       "jan", "JAN", "Sep", "sept", "september", "May", "march", "x", "123456", "1234567", "\u2028"};
   std::uniform_int_distribution<size_t> count(1, 9);
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<size_t> pick(0, kPieces.size() - 1);
   std::string out;
-  for (size_t i = count(rng); i > 0; --i) out += pieces[pick(rng)];
+  for (size_t i = count(rng); i > 0; --i) out += kPieces[pick(rng)];
   return out;
 }
 

@@ -64,16 +64,16 @@ int MonthDays(int64_t y, int m) {
 }
 
 const RE2& DateTimePattern() {
-  static const RE2 re(
+  static const RE2 kRe(
       "^(([0-9]{4})-([0-9]{2})-([0-9]{2}))?T?(([0-9]{2}):([0-9]{2})(:([0-9]{2})"
       "(\\.[0-9]{1,3})?)?)?Z?");
-  return re;
+  return kRe;
 }
 
 const RE2& DurationPattern() {
-  static const RE2 re(
+  static const RE2 kRe(
       "^PT(([0-9]+)H)?(([0-9]+)M)?(([0-9]+(\\.[0-9]{1,3})?)S)?");
-  return re;
+  return kRe;
 }
 
 double ReadFloat(const re2::StringPiece& s) {

@@ -59,11 +59,11 @@ inline constexpr char kChartsheetType[] =
 // A worksheet part around `sheet_data` (the rows), with an optional
 // dimension element.
 inline std::string Worksheet(const std::string& sheet_data,
-                             const std::string& Dimension = "") {
+                             const std::string& dimension = "") {
   std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                               "<worksheet xmlns=\"") +
                   kMain + "\" xmlns:r=\"" + kRel + "\">";
-  if (!Dimension.empty()) s += "<dimension ref=\"" + Dimension + "\"/>";
+  if (!dimension.empty()) s += "<dimension ref=\"" + dimension + "\"/>";
   return s + "<sheetData>" + sheet_data + "</sheetData></worksheet>";
 }
 
