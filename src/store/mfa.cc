@@ -1,6 +1,6 @@
-#include "base/errors.h"
 #include "store/mfa.h"
 
+#include "base/errors.h"
 #include "base/strings.h"
 #include "vault/vault.h"
 

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "store/password.h"
 
 #include <crypt.h>
@@ -6,6 +5,7 @@
 #include <memory>
 
 #include "absl/strings/str_format.h"
+#include "base/errors.h"
 #include "store/random.h"
 #include "base/text.h"
 

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "store/random.h"
 
 #include <openssl/crypto.h>
@@ -7,6 +6,8 @@
 #include <openssl/sha.h>
 
 #include <stdexcept>
+
+#include "base/errors.h"
 
 namespace ks::store {
 

@@ -22,7 +22,7 @@
 #include "base/json.h"
 #include "files/core/progress.h"
 #include "files/readers/errors.h"
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     // Workbooks and Parquet files read through their own readers; Parquet
     // copies go to a private folder under the system's temporary folder.
     ks::files::readers::parquet::UseTempDir((std::filesystem::temp_directory_path() / "csvdump").string());
-    ks::files::readers::RegisterFileFormats();
+    ks::files::formats::RegisterFileFormats();
     std::string data = ks::ReadFile(path);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     StageTimer timer;

@@ -1,8 +1,9 @@
-#include "base/errors.h"
 #include "files/duck/duck.h"
 
 #include <memory>
 #include <stdexcept>
+
+#include "base/errors.h"
 
 namespace ks::files::duck {
 namespace {

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/duck/limits.h"
 
 #include <cmath>
@@ -8,6 +7,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "files/duck/duck.h"
 

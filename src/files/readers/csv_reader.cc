@@ -1,9 +1,9 @@
-#include "base/errors.h"
 #include "files/readers/csv_reader.h"
 
 #include <cstring>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "files/core/unicode.h"
 

@@ -1,4 +1,4 @@
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ std::string MakeWorkbook(const std::string& path) {
 }
 
 TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   ks::testing::TempDir dir;
   std::string bytes = MakeWorkbook((dir / "book.xlsx").string());
   core::Parsed p = Parse(bytes, "Book.XLSX", "");
@@ -53,7 +53,7 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
 }
 
 TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   std::string bytes = ks::ReadFile(std::string(KS_FIXTURES_DIR) + "/xls/office_biff8.xls");
   core::Parsed p = Parse(bytes, "old.XLS", "");
   EXPECT_EQ(p.source_format, "excel_legacy");
@@ -66,7 +66,7 @@ TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
 TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   const std::string path = (dir / "t.parquet").string();
   duckdb_database db;
   ASSERT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);

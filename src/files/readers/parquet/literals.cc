@@ -6,7 +6,7 @@
 
 #include "absl/strings/str_format.h"
 #include "files/core/unicode.h"
-#include "files/readers/xlsx/dates.h"
+#include "files/core/cell_text.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -160,7 +160,7 @@ std::string UuidString(const unsigned char bytes[16]) {
 }
 
 IntervalParts SplitInterval(int32_t months, int32_t days, int64_t micros) {
-  const Int128 day = xlsx::kMicrosPerDay;
+  const Int128 day = core::kMicrosPerDay;
   const Int128 total =
       static_cast<Int128>(micros) +
       (static_cast<Int128>(months) * 30 + days) * day;
@@ -168,8 +168,8 @@ IntervalParts SplitInterval(int32_t months, int32_t days, int64_t micros) {
   if (total % day != 0 && total < 0) --whole;
   const Int128 rest = total - whole * day;
   return {static_cast<int64_t>(whole),
-          static_cast<int64_t>(rest / xlsx::kMicrosPerSecond),
-          static_cast<int64_t>(rest % xlsx::kMicrosPerSecond)};
+          static_cast<int64_t>(rest / core::kMicrosPerSecond),
+          static_cast<int64_t>(rest % core::kMicrosPerSecond)};
 }
 
 }  // namespace ks::files::readers::parquet

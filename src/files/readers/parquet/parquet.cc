@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/parquet/parquet.h"
 
 #include <fcntl.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "absl/strings/str_format.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"

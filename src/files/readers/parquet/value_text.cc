@@ -7,14 +7,13 @@
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/duck/duck.h"
-#include "files/readers/xlsx/cells.h"
-#include "files/readers/xlsx/dates.h"
+#include "files/core/cell_text.h"
 
 namespace ks::files::readers::parquet {
 namespace {
 
-using xlsx::kMicrosPerDay;
-using xlsx::kMicrosPerSecond;
+using core::kMicrosPerDay;
+using core::kMicrosPerSecond;
 
 template <class T>
 T At(const Val& v) {
@@ -72,8 +71,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 void SetDay(TimeParts& p, int64_t days_since_1970) {
-  static const int64_t kUnixEpoch = xlsx::DaysFromCivil(1970, 1, 1);
-  const xlsx::CivilDay c = xlsx::CivilFromDays(days_since_1970 + kUnixEpoch);
+  static const int64_t kUnixEpoch = core::DaysFromCivil(1970, 1, 1);
+  const core::CivilDay c = core::CivilFromDays(days_since_1970 + kUnixEpoch);
   p.year = c.year;
   p.month = c.month;
   p.day = c.day;
@@ -480,12 +479,12 @@ std::string ValueText(const Val& v, const DuckType* type) {
   if (v.IsNull()) return "";
   switch (v.kind->id) {
     case DUCKDB_TYPE_BOOLEAN: return At<bool>(v) ? "TRUE" : "FALSE";
-    case DUCKDB_TYPE_DOUBLE: return xlsx::FloatText(At<double>(v));
-    case DUCKDB_TYPE_FLOAT: return xlsx::FloatText(static_cast<double>(At<float>(v)));
+    case DUCKDB_TYPE_DOUBLE: return core::FloatText(At<double>(v));
+    case DUCKDB_TYPE_FLOAT: return core::FloatText(static_cast<double>(At<float>(v)));
     case DUCKDB_TYPE_INTERVAL: {
       const duckdb_interval iv = At<duckdb_interval>(v);
       const IntervalParts p = SplitInterval(iv.months, iv.days, iv.micros);
-      return xlsx::ExcelTimedeltaParts(p.days, p.seconds, p.micros);
+      return core::DurationText(p.days, p.seconds, p.micros);
     }
     case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
     case DUCKDB_TYPE_ARRAY: {

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/xls/bridge.h"
 
 #include <cmath>
@@ -6,6 +5,7 @@
 
 #include "absl/strings/str_format.h"
 #include "absl/strings/str_join.h"
+#include "base/errors.h"
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"
 #include "files/readers/read.h"

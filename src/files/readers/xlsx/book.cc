@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/xlsx/book.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include "absl/strings/ascii.h"
 #include "absl/strings/match.h"
 #include "absl/strings/str_replace.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"
 #include "files/readers/xlsx/dates.h"

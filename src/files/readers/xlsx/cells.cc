@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/xlsx/cells.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <stdexcept>
 
 #include "absl/strings/ascii.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "boost/multiprecision/cpp_int.hpp"
 #include "files/core/text_forms.h"
@@ -150,18 +150,6 @@ double ParseFloatText(std::string_view text) {
   }
   if (i != body.size()) BadFloat(text);
   return std::strtod(clean.c_str(), nullptr);
-}
-
-std::string FloatText(double x) {
-  if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
-  if (x == 0) return "0";
-  if (std::fabs(x) < 9.2e18) return std::to_string(static_cast<int64_t>(x));
-  int exp = 0;
-  const double mant = std::frexp(std::fabs(x), &exp);  // x = mant * 2^exp
-  const auto m53 = static_cast<uint64_t>(std::ldexp(mant, 53));
-  boost::multiprecision::cpp_int v = m53;
-  v <<= (exp - 53);
-  return (x < 0 ? "-" : "") + v.str();
 }
 
 int64_t ColumnIndex(std::string_view letters) {

@@ -4,7 +4,7 @@
 // becomes its column number and its text. Whole numbers keep all their
 // digits, other numbers take their shortest round-trip form, numbers under
 // date styles become ISO 8601 texts, booleans "TRUE" and "FALSE", strings stay
-// as they are. FloatText is shared with the Parquet value texts.
+// as they are. FloatText (files/core/cell_text.h) is shared with Parquet.
 //
 // Failures are ks::InvalidArgument errors with fixed texts, apart from the
 // ParseError kCellTooLong. Pure functions over the book's read-only data;
@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/core/cell_text.h"
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {
@@ -90,9 +91,7 @@ std::string NumberText(const XlsxCellContext& book, std::string_view value,
 void NumberTextInto(const XlsxCellContext& book, std::string_view value,
                     int64_t style, std::string& out);
 
-// Whole finite floats as all their integer digits, others the shortest
-// round-trip text ("0.1", "1e-05", "inf").
-std::string FloatText(double x);
+using core::FloatText;  // shared with the Parquet value texts
 
 // Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
 // message.

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/xlsx/dates.h"
 
 #include <cfenv>
@@ -8,6 +7,7 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/str_format.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "re2/re2.h"
 
@@ -17,21 +17,10 @@ namespace {
 constexpr char kValueError[] = "#VALUE!";
 constexpr int64_t kMillisPerDay = 86400000;
 
-int64_t HinnantDays(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-const int64_t kEpochShift = HinnantDays(1, 1, 1);
-const int64_t kDayZero1900 = HinnantDays(1899, 12, 30) - kEpochShift;
-const int64_t kDayZero1904 = HinnantDays(1904, 1, 1) - kEpochShift;
+constexpr int64_t kDayZero1900 = DaysFromCivil(1899, 12, 30);
+constexpr int64_t kDayZero1904 = DaysFromCivil(1904, 1, 1);
 const int64_t kEarliest = 0;
-const int64_t kLatest =
-    (HinnantDays(9999, 12, 31) - kEpochShift) * kMicrosPerDay + kMicrosPerDay - 1;
+const int64_t kLatest = DaysFromCivil(9999, 12, 31) * kMicrosPerDay + kMicrosPerDay - 1;
 
 // Round half to even, as the default floating-point environment does.
 double RoundEven(double x) { return std::nearbyint(x); }
@@ -85,22 +74,6 @@ int64_t ReadInt(const re2::StringPiece& s) {
 }
 
 }  // namespace
-
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  return HinnantDays(year, month, day) - kEpochShift;
-}
-
-CivilDay CivilFromDays(int64_t days_since_epoch) {
-  int64_t z = days_since_epoch + kEpochShift + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (m <= 2), m, d};
-}
 
 bool IsDateFormat(std::string_view code) {
   std::string_view section = code.substr(0, code.find(';'));
@@ -210,7 +183,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
   constexpr int64_t kMaxDays = 999999999;
   if (whole) {
     if (whole_value < -kMaxDays || whole_value > kMaxDays) return kValueError;
-    return ExcelTimedeltaParts(whole_value, 0, 0);
+    return DurationText(whole_value, 0, 0);
   }
   if (!std::isfinite(value) || std::fabs(value) > 1e9) return kValueError;
   const double d = std::trunc(value);
@@ -221,7 +194,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
   int64_t rest = FloorMod(t, kMicrosPerDay);
   if (days < -kMaxDays || days > kMaxDays) return kValueError;
   if (rest % kMicrosPerSecond == 0) {
-    return ExcelTimedeltaParts(days, rest / kMicrosPerSecond, 0);
+    return DurationText(days, rest / kMicrosPerSecond, 0);
   }
   int64_t q = rest / 1000;
   const int64_t r = rest % 1000;
@@ -231,7 +204,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
     ++days;
     rest -= kMicrosPerDay;
   }
-  return ExcelTimedeltaParts(days, rest / kMicrosPerSecond,
+  return DurationText(days, rest / kMicrosPerSecond,
                              rest % kMicrosPerSecond);
 }
 
@@ -275,19 +248,6 @@ std::string TimeISO(int64_t micros) {
     out += '.';
     AppendDigits(out, micros % kMicrosPerSecond, 6);
   }
-  return out;
-}
-
-std::string ExcelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros) {
-  std::string out;
-  if (days == 1 || days == -1) {
-    out = ks::StrCat(days, " day, ");
-  } else if (days != 0) {
-    out = ks::StrCat(days, " days, ");
-  }
-  absl::StrAppendFormat(&out, "%d:%02d:%02d", seconds / 3600,
-                        seconds / 60 % 60, seconds % 60);
-  if (micros != 0) absl::StrAppendFormat(&out, ".%06d", micros);
   return out;
 }
 
@@ -348,7 +308,7 @@ std::string IsoCellText(std::string_view text) {
     }
     const int64_t t = static_cast<int64_t>(total);
     const int64_t rest = FloorMod(t, kMicrosPerDay);
-    return ExcelTimedeltaParts(FloorDiv(t, kMicrosPerDay),
+    return DurationText(FloorDiv(t, kMicrosPerDay),
                                rest / kMicrosPerSecond,
                                rest % kMicrosPerSecond);
   }

@@ -20,7 +20,17 @@
 #include <string>
 #include <string_view>
 
+#include "files/core/cell_text.h"
+
 namespace ks::files::readers::xlsx {
+
+// The calendar and duration forms shared with the other readers.
+using core::CivilDay;
+using core::CivilFromDays;
+using core::DaysFromCivil;
+using core::DurationText;
+using core::kMicrosPerDay;
+using core::kMicrosPerSecond;
 
 // True when the first section of `code` shows a date or time.
 bool IsDateFormat(std::string_view code);
@@ -51,24 +61,8 @@ std::string DatetimeText(int64_t micros_since_epoch);
 // "HH:MM:SS[.ffffff]" of microseconds since midnight.
 std::string TimeISO(int64_t micros);
 
-// "[D day(s), ]H:MM:SS[.ffffff]".
-std::string ExcelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros);
-
 // The text of a "d" cell. Throws ks::InvalidArgument with "day is out of range
 // for month", "hour must be in 0..23" or "Invalid datetime value %s".
 std::string IsoCellText(std::string_view text);
-
-// Days since 0001-01-01 of a proleptic Gregorian date (month 1-12).
-int64_t DaysFromCivil(int64_t year, int month, int day);
-
-struct CivilDay {
-  int64_t year;
-  int month;
-  int day;
-};
-CivilDay CivilFromDays(int64_t days_since_epoch);
-
-inline constexpr int64_t kMicrosPerSecond = 1000000;
-inline constexpr int64_t kMicrosPerDay = 86400LL * kMicrosPerSecond;
 
 }  // namespace ks::files::readers::xlsx

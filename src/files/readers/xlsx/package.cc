@@ -1,9 +1,9 @@
-#include "base/errors.h"
 #include "files/readers/xlsx/package.h"
 
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "files/readers/read.h"
 
 namespace ks::files::readers::xlsx {

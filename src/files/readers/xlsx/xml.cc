@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/xlsx/xml.h"
 
 #include <expat.h>
@@ -7,6 +6,7 @@
 #include <stdexcept>
 
 #include "absl/strings/match.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/xlsx/errors.h"
 

@@ -121,10 +121,10 @@ TEST(ExcelTimedelta, WholeNumbers) {
 }
 
 TEST(ExcelTimedelta, Parts) {
-  EXPECT_EQ(ExcelTimedeltaParts(0, 3600, 0), "1:00:00");
-  EXPECT_EQ(ExcelTimedeltaParts(1, 0, 0), "1 day, 0:00:00");
-  EXPECT_EQ(ExcelTimedeltaParts(-1, 64800, 0), "-1 day, 18:00:00");
-  EXPECT_EQ(ExcelTimedeltaParts(2, 45296, 500000), "2 days, 12:34:56.500000");
+  EXPECT_EQ(DurationText(0, 3600, 0), "1:00:00");
+  EXPECT_EQ(DurationText(1, 0, 0), "1 day, 0:00:00");
+  EXPECT_EQ(DurationText(-1, 64800, 0), "-1 day, 18:00:00");
+  EXPECT_EQ(DurationText(2, 45296, 500000), "2 days, 12:34:56.500000");
 }
 
 TEST(IsoCellText, Texts) {

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/chardet/codecs/cjk_file.h"
 
 #include <zlib.h>
@@ -10,6 +9,7 @@
 
 #include "absl/strings/str_format.h"
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {

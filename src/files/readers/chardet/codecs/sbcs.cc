@@ -1,10 +1,10 @@
-#include "base/errors.h"
 #include "files/readers/chardet/codecs/sbcs.h"
 
 #include <cstring>
 #include <stdexcept>
 
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {

@@ -1,4 +1,3 @@
-#include "base/errors.h"
 #include "files/readers/chardet/detect/model.h"
 
 #include <zlib.h>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {

@@ -1,11 +1,16 @@
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 #include "files/readers/xls/bridge.h"
 #include "files/readers/xlsx/xlsx.h"
 
-namespace ks::files::readers {
+namespace ks::files::formats {
+
+using readers::Read;
+using readers::RegisterFormatReader;
+namespace parquet = readers::parquet;
+namespace xlsx = readers::xlsx;
 
 void RegisterFileFormats() {
   RegisterFormatReader(
@@ -26,12 +31,12 @@ void RegisterFileFormats() {
       "excel_legacy",
       [](std::string_view data, std::string_view sheet) {
         Read read;
-        read.rows = ReadXLS(data, sheet);
+        read.rows = readers::ReadXLS(data, sheet);
         return read;
       },
       [](std::string_view data) {
         std::vector<nlohmann::ordered_json> sheets;
-        for (const XLSSheetEntry& s : ListSheetsXLS(data)) {
+        for (const readers::XLSSheetEntry& s : readers::ListSheetsXLS(data)) {
           sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
         }
         return sheets;
@@ -40,4 +45,4 @@ void RegisterFileFormats() {
       "parquet", [](std::string_view data, std::string_view) { return parquet::ReadParquet(data); }, nullptr);
 }
 
-}  // namespace ks::files::readers
+}  // namespace ks::files::formats
