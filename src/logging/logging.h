@@ -1,10 +1,10 @@
 // File: logging/logging.h
 //
 // The process log: a file of JSON lines in a log folder, rotated at 10 MiB
-// with five older files kept, optionally shown on the console as well, and
-// optionally copied to a syslog collector. No line reaches the file, the
-// console or the collector before personal values are masked and secrets
-// redacted.
+// with five older files kept, optionally shown on the console as well. No line
+// reaches the file or the console before personal values are masked and
+// secrets redacted. The copy to a syslog collector is wired by the command
+// line (cli/forwarding.h), so this library needs no network or TLS.
 //
 // Example:
 //   ks::logging::Log log = ks::logging::SetupTo(dir, ks::slog::Level::kInfo,
@@ -21,7 +21,6 @@
 
 #include "logging/slog/slog.h"
 #include "nlohmann/json.hpp"
-#include "syslogfwd/config.h"
 
 namespace ks::logging {
 
@@ -55,21 +54,6 @@ std::string LogFile(std::string_view file_stem);
 // Throws std::system_error when the folder or the file cannot be made.
 // REQUIRES: file_stem is not empty.
 Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string_view file_stem);
-
-struct Forwarding {
-  slog::Logger logger;  // the given logger when forwarding is off
-  Closer close;         // clears the process-wide forwarder, then closes it
-  std::string error;    // why forwarding is off; empty when it is on or not configured
-};
-
-// Adds the syslog copy to a logger made by SetupTo (before anything is
-// attached to it): the file, the console and the collector then receive the
-// same masked and redacted lines; records below cfg's level go only to the
-// file. Installs the scrub hook for forwarded entries and makes the forwarder
-// the process-wide one. With an empty `cfg.addr`, or when the configuration
-// is refused (its reason kept for Status), the logger comes back unchanged
-// with a closer that does nothing.
-Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg);
 
 // The APP-NAME of syslog messages: the executable's name in lower case, with
 // "-manager" appended for the Manager.

@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "absl/time/clock.h"
+#include "cli/forwarding.h"
 #include "logging/logging.h"
 #include "nlohmann/json.hpp"
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/forwarder.h"
 
-namespace ks::logging {
+namespace ks::cli {
 namespace {
 
+using logging::Log;
+using logging::SetupTo;
 using syslogfwd::testing::Collector;
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -111,4 +114,4 @@ TEST(Forward, CollectorGetsTheSameMaskedLinesAtItsLevel) {
 }
 
 }  // namespace
-}  // namespace ks::logging
+}  // namespace ks::cli
