@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 #include "files/readers/parse.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmark/benchmark.h"
+#include <benchmark/benchmark.h>
 #include "files/readers/xls/bridge.h"
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"

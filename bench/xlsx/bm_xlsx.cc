@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "base/files.h"
-#include "benchmark/benchmark.h"
+#include <benchmark/benchmark.h>
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 
 namespace ks {

@@ -2,7 +2,7 @@
 
 #include <unicode/uchar.h>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 
 namespace ks {
 

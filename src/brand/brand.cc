@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "brand/internal.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::brand {
 namespace {

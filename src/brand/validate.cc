@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/match.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_replace.h"
+#include <absl/strings/str_replace.h>
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {

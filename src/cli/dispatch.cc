@@ -8,7 +8,7 @@
 #include <iostream>
 #include <map>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 

@@ -11,11 +11,11 @@
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
-#include "cmark-gfm-core-extensions.h"
-#include "cmark-gfm-extension_api.h"
-#include "cmark-gfm.h"
-#include "nlohmann/json.hpp"
-#include "re2/re2.h"
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 namespace ks::legal {
 namespace {

@@ -20,8 +20,8 @@
 #include <system_error>
 #include <thread>
 
-#include "absl/time/clock.h"
-#include "absl/time/time.h"
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
 #include "logging/slog/json_handler.h"
 
 namespace ks::logging {

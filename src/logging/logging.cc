@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
 #include "base/strings.h"
 #include "logging/console.h"
 #include "logging/handlers.h"

@@ -20,7 +20,7 @@
 #include <system_error>
 
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::logging {
 

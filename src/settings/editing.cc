@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/json.h"
 #include "brand/brand.h"
-#include "nlohmann/json.hpp"
-#include "re2/re2.h"
+#include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 namespace ks::settings {
 

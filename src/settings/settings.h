@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "settings/prefix.h"
 
 namespace ks::settings {

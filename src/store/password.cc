@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "store/random.h"
 #include "base/text.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/files.h"
 #include "base/clock.h"
 #include "brand/brand.h"

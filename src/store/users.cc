@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "base/time.h"
 #include "store/password.h"

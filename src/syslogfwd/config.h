@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "logging/slog/slog.h"
 
 namespace ks::syslogfwd {

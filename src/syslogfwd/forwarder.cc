@@ -1,6 +1,6 @@
 #include "syslogfwd/forwarder.h"
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "base/json.h"
 #include "logging/slog/slog.h"
 

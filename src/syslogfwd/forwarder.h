@@ -26,8 +26,8 @@
 #include <string_view>
 #include <thread>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "syslogfwd/config.h"
 #include "syslogfwd/tls.h"
 

@@ -1,6 +1,6 @@
 #include "syslogfwd/test_message.h"
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "base/json.h"
 #include "syslogfwd/tls.h"
 

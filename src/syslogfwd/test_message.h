@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/context.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "syslogfwd/config.h"
 
 namespace ks::syslogfwd {

@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"

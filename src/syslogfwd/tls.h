@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "base/errors.h"
 #include "base/sigpipe.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "cli/forwarding.h"
 #include "logging/logging.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/forwarder.h"

@@ -13,7 +13,7 @@
 #include "logging/handlers.h"
 #include "logging/logging.h"
 #include "logging/slog/json_handler.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 
 namespace ks::logging {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brand/brand.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::settings {
 namespace {

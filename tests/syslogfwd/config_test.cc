@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 

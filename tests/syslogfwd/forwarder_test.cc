@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/handler.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/ask/gate_internal.h"
 
 namespace ks::files::ask {

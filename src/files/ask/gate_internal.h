@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/ask/gate.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 

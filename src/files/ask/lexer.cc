@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "absl/strings/str_replace.h"
+#include <absl/strings/str_replace.h>
 #include "files/ask/pycompat.h"
-#include "re2/re2.h"
-#include "re2/set.h"
+#include <re2/re2.h>
+#include <re2/set.h>
 
 namespace ks::files::ask {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
-#include "unicode/uchar.h"
+#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::files::ask {
 

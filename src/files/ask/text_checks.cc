@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"

@@ -3,7 +3,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cmath>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/strings.h"
 #include "files/core/text_forms.h"
 

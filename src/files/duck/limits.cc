@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/duck/duck.h"

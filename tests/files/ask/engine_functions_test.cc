@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/ask/gate_internal.h"
-#include "gtest/gtest.h"
-#include "re2/re2.h"
+#include <gtest/gtest.h>
+#include <re2/re2.h>
 
 namespace ks::files::ask {
 namespace {

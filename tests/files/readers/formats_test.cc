@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/readers/errors.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"

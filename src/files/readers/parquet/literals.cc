@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/core/unicode.h"
 #include "files/core/cell_text.h"
 

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/duck/duck.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_replace.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_replace.h>
 #include "files/readers/xls/compdoc.h"
 #include "files/readers/xls/value_text.h"
 #include "files/readers/xls/workbook.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 
 namespace ks::xls {

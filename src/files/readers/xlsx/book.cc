@@ -3,9 +3,9 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_replace.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_replace.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"

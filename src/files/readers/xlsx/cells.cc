@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
 #include "base/errors.h"
 #include "base/strings.h"
-#include "boost/multiprecision/cpp_int.hpp"
+#include <boost/multiprecision/cpp_int.hpp>
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/xlsx/dates.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::files::readers::xlsx {
 namespace {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include <absl/container/flat_hash_map.h>
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {

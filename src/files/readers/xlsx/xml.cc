@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "absl/strings/match.h"
+#include <absl/strings/match.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/xlsx/errors.h"

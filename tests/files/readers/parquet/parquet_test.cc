@@ -9,8 +9,8 @@
 #include "base/files.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::parquet {

@@ -4,7 +4,7 @@
 
 #include "files/duck/duck.h"
 #include "files/readers/parquet/duck_type.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::parquet {
 namespace {

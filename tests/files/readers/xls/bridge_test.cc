@@ -6,7 +6,7 @@
 
 #include "files/readers/errors.h"
 #include "files/readers/xls/xls_builder.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers {
 namespace {

@@ -266,7 +266,7 @@ std::string XlsFile(const std::string& workbook_stream) {
 
 }  // namespace ks::xls::testing
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/readers/xls/xls.h"
 
 namespace ks::xls::testing {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/readers/xlsx/errors.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {

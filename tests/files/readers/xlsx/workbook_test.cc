@@ -10,8 +10,8 @@
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::xlsx {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/embedded.h"
 #include "base/errors.h"
 
