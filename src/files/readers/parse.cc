@@ -205,53 +205,55 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
   return out;
 }
 
-core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
-  core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
-  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
-  const auto data_size = static_cast<int64_t>(data.size());
-  core::Parsed parsed;
-  parsed.filename = std::string(file_name);
-  parsed.sheet = std::string(sheet);
-  parsed.source_format = DetectFormat(file_name);
-  const bool delimited = parsed.source_format == "delimited";
+namespace {
 
-  core::RowList raw;
+// What the first step of Parse reads from the bytes: the rows as they stand,
+// with what was learnt about their form on the way.
+struct RawRows {
+  core::RowList rows;
   std::optional<core::OMap> native_types;
   EncodingGuess encoding{"utf-8", true, ""};
   DelimiterGuess delimiter;
-  if (delimited) {
+};
+
+// Decodes and splits a delimited text, or reads a workbook or Parquet file
+// through its registered reader.
+RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_view sheet,
+                    std::string_view source_format, core::Progress& progress) {
+  RawRows raw;
+  if (source_format == "delimited") {
     DecodedText decoded = DecodeText(std::move(data));
-    encoding = decoded.encoding;
-    delimiter = DetectDelimiter(decoded.text, file_name);
-    raw = TokenizeText(std::move(decoded.text), delimiter.delimiter, progress);
-  } else {
-    progress.Stage("read", -1);
-    Read read;
-    try {
-      read = ReadRows(data, file_name, sheet);
-    } catch (const FormatError& e) {
-      throw ParseError(e.what());
-    }
-    std::string().swap(data);
-    raw = std::move(read.rows);
-    native_types = std::move(read.native_types);
-    delimiter = {parsed.source_format == "parquet" ? "columnar" : "sheet", true};
+    raw.encoding = decoded.encoding;
+    raw.delimiter = DetectDelimiter(decoded.text, file_name);
+    raw.rows = TokenizeText(std::move(decoded.text), raw.delimiter.delimiter, progress);
+    return raw;
   }
-  parsed.encoding = encoding.name;
-  parsed.delimiter = delimiter.delimiter;
-
-  if (raw.empty()) {
-    std::string msg = "No rows found in the file.";
-    if (parsed.source_format == "excel" || parsed.source_format == "excel_legacy") {
-      msg += " The sheet may be empty \u2014 check the sheet list.";
-    }
-    throw ParseError(msg);
+  progress.Stage("read", -1);
+  Read read;
+  try {
+    read = ReadRows(data, file_name, sheet);
+  } catch (const FormatError& e) {
+    throw ParseError(e.what());
   }
+  std::string().swap(data);
+  raw.rows = std::move(read.rows);
+  raw.native_types = std::move(read.native_types);
+  raw.delimiter = {source_format == "parquet" ? "columnar" : "sheet", true};
+  return raw;
+}
 
-  const size_t header_index = DetectHeaderRow(raw);
-  parsed.header_row_index = static_cast<int64_t>(header_index);
-  const std::vector<std::string> header = CleanHeader(raw[header_index]);
+// The data rows laid out under the distinct header names, and each header
+// cell's column among them.
+struct LaidOut {
+  core::Rows rows;
+  std::vector<size_t> position;
+};
 
+// Lays the rows after the header out under the distinct names of `header`:
+// blank rows are skipped, short rows padded and long rows cut, each counted in
+// `parsed`. The raw rows are given back as they are laid out.
+LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<std::string>& header,
+                   int64_t data_size, core::Progress& progress, core::Parsed& parsed) {
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
   std::vector<std::string> cols;
@@ -323,7 +325,11 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
   }
   raw = core::RowList();
+  return {std::move(rows), std::move(position)};
+}
 
+// The warnings about the file's shape: an unsure delimiter, short and long rows.
+void AddShapeWarnings(const DelimiterGuess& delimiter, core::Parsed& parsed) {
   if (!delimiter.confident) {
     parsed.parse_warnings.push_back("No delimiter split this file consistently. It was read using " +
                                    DelimiterWord(delimiter.delimiter) +
@@ -339,12 +345,14 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
                                    " row(s) had more values than the header has columns. The extra values were "
                                    "dropped.");
   }
-  if (rows.data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
-  rows.BuildIndex();
+}
 
-  parsed.decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);
-
-  progress.Stage("types", -1);
+// Each header cell's column: its name, the name suggested for it, and the type
+// guessed from a sample of its values (or declared by the file).
+std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::vector<std::string>& header,
+                                            const std::vector<size_t>& position,
+                                            const std::optional<core::OMap>& native_types) {
+  std::vector<core::ColumnGuess> columns;
   const size_t sample = std::min(kTypeSampleRows, rows.Len());
   std::vector<std::string_view> values(sample);
   for (size_t p = 0; p < header.size(); ++p) {
@@ -356,11 +364,16 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
         guess.type = NormaliseNativeType(declared->get<std::string>(), guess.type);
       }
     }
-    parsed.columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
+    columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
                                                guess.nullable, ""});
   }
 
-  progress.Stage("quality", -1);
+  return columns;
+}
+
+// Missing-value words and duplicate rows, with the warning about exact
+// duplicates.
+void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header, core::Parsed& parsed) {
   auto missing = std::async(std::launch::async, [&rows, &header] { return DetectMissingTokens(rows, header); });
   parsed.duplicates = DetectDuplicates(rows, header);
   parsed.missing_tokens = missing.get();
@@ -370,6 +383,51 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
                                    " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
                                    "order line can be real -- but any count will include them.");
   }
+}
+
+}  // namespace
+
+core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
+  core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
+  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
+  const auto data_size = static_cast<int64_t>(data.size());
+  core::Parsed parsed;
+  parsed.filename = std::string(file_name);
+  parsed.sheet = std::string(sheet);
+  parsed.source_format = DetectFormat(file_name);
+  const bool delimited = parsed.source_format == "delimited";
+
+  RawRows raw = ReadRawRows(std::move(data), file_name, sheet, parsed.source_format, progress);
+  const EncodingGuess& encoding = raw.encoding;
+  const DelimiterGuess& delimiter = raw.delimiter;
+  const std::optional<core::OMap>& native_types = raw.native_types;
+  parsed.encoding = encoding.name;
+  parsed.delimiter = delimiter.delimiter;
+
+  if (raw.rows.empty()) {
+    std::string msg = "No rows found in the file.";
+    if (parsed.source_format == "excel" || parsed.source_format == "excel_legacy") {
+      msg += " The sheet may be empty \u2014 check the sheet list.";
+    }
+    throw ParseError(msg);
+  }
+
+  const size_t header_index = DetectHeaderRow(raw.rows);
+  parsed.header_row_index = static_cast<int64_t>(header_index);
+  const std::vector<std::string> header = CleanHeader(raw.rows[header_index]);
+  auto [rows, position] = LayOutRows(raw.rows, header_index, header, data_size, progress, parsed);
+
+  AddShapeWarnings(delimiter, parsed);
+  if (rows.data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
+  rows.BuildIndex();
+
+  parsed.decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);
+
+  progress.Stage("types", -1);
+  parsed.columns = GuessColumns(rows, header, position, native_types);
+
+  progress.Stage("quality", -1);
+  CheckQuality(rows, header, parsed);
   if (!encoding.confident) parsed.encoding += " (best-effort guess)";
   if (native_types && native_types->Len() > 0) {
     std::map<std::string, std::string> types;
