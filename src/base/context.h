@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "base/clock.h"
 
 namespace ks {
