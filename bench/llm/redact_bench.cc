@@ -2,11 +2,12 @@
 // the key, against the obvious alternative of one substring search per window of each form.
 // The peer searches only the plain, hexadecimal, percent and \u00XX forms (no Base64), so it
 // does less work than RedactText and the ratio is on the peer's side.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "benchmark/benchmark.h"
 #include "llm/redact.h"
 
 namespace {

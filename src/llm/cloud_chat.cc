@@ -1,6 +1,6 @@
 #include "llm/cloud_chat.h"
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 
 namespace ks::llm {
 

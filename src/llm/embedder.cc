@@ -1,6 +1,7 @@
 #include "llm/embedder.h"
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+
 #include "base/strings.h"
 #include "llm/errors.h"
 #include "llm/exchange.h"

@@ -1,6 +1,7 @@
 #include "llm/errors.h"
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+
 #include "base/strings.h"
 
 namespace ks::llm {

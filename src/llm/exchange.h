@@ -8,14 +8,15 @@
 // call observer. Stateless; any number of exchanges run at once.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 #include "llm/http_client.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::llm {
 

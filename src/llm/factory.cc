@@ -1,8 +1,9 @@
 #include "llm/factory.h"
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+
 #include "base/strings.h"
 #include "base/text.h"
 #include "llm/catalogue.h"

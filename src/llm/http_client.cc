@@ -1,14 +1,14 @@
 #include "llm/http_client.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/strip.h>
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/strip.h"
 #include "base/strings.h"
 
 namespace ks::llm {

@@ -10,14 +10,15 @@
 //   HttpReply reply = DefaultHttpClient().Send(ctx, {.method = "GET", .url = url}, 1 << 20);
 #pragma once
 
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "absl/time/clock.h"
-#include "absl/time/time.h"
 #include "base/context.h"
 
 namespace ks::llm {

@@ -1,13 +1,12 @@
 #include "llm/kept_reply.h"
 
+#include <absl/strings/str_join.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <vector>
-
-#include "absl/strings/str_join.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::llm {
 namespace {

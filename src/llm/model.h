@@ -12,10 +12,11 @@
 //                                    {.messages = {{"system", prompt}, {"user", question}}});
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <string>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 
 namespace ks::llm {

@@ -1,9 +1,10 @@
 #include "llm/model_list.h"
 
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 
-#include "absl/strings/match.h"
-#include "absl/strings/str_format.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "llm/catalogue.h"

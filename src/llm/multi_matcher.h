@@ -6,14 +6,14 @@
 // of one API key). Immutable once built; safe for concurrent use.
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "absl/container/flat_hash_map.h"
 
 namespace ks::llm {
 

@@ -12,11 +12,12 @@
 //   });
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <exception>
 #include <functional>
 #include <string>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 
 namespace ks::llm {

@@ -1,6 +1,7 @@
 #include "llm/ollama.h"
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+
 #include "base/json.h"
 #include "base/strings.h"
 #include "base/text.h"

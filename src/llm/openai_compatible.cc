@@ -1,5 +1,6 @@
 // The OpenAI chat-completions protocol, spoken by OpenAI, Azure OpenAI, LM Studio and Mistral.
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+
 #include "base/strings.h"
 #include "llm/catalogue.h"
 #include "llm/cloud_chat.h"

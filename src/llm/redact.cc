@@ -1,10 +1,11 @@
 #include "llm/redact.h"
 
+#include <absl/strings/str_replace.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "absl/strings/str_replace.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "llm/errors.h"

@@ -4,10 +4,9 @@
 // the expected type (a field that is absent, null or of another type reads as empty).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include "nlohmann/json.hpp"
 
 namespace ks::llm {
 

@@ -1,10 +1,11 @@
 #include "llm/url.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_replace.h>
+
 #include <boost/asio/ip/address.hpp>
 #include <boost/url/parse.hpp>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_replace.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "llm/errors.h"

@@ -1,7 +1,8 @@
 #include "llm/catalogue.h"
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "llm/cloud_chat.h"
 #include "llm/errors.h"
 #include "llm/factory.h"

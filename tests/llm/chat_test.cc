@@ -1,5 +1,6 @@
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "llm/cloud_chat.h"
 #include "llm/errors.h"
 #include "llm/factory.h"

@@ -1,7 +1,8 @@
 #include "llm/embedder.h"
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "llm/errors.h"
 #include "llm/factory.h"
 #include "support/model_server/fake_model_server.h"

@@ -1,9 +1,10 @@
 #include "llm/exchange.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <thread>
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "llm/errors.h"
 #include "support/model_server/fake_model_server.h"
 #include "test_kit.h"

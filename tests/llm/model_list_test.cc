@@ -1,7 +1,8 @@
 #include "llm/model_list.h"
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "llm/errors.h"
 #include "support/model_server/fake_model_server.h"
 #include "test_kit.h"

@@ -1,7 +1,8 @@
 #include "llm/redact.h"
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "llm/errors.h"
 #include "llm/kept_reply.h"
 

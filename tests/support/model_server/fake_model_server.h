@@ -23,12 +23,12 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "nlohmann/json.hpp"
 #include "support/http_server.h"
 
 namespace ks::testing {
