@@ -27,6 +27,14 @@ TEST(CatalogueTest, SevenProvidersInOrder) {
   EXPECT_EQ(PublicEndpoint("ollama"), "");
 }
 
+TEST(CatalogueTest, CloudByDisplayLabel) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Azure OpenAI", true}, {"Google Gemini", true}, {"LM Studio", false},
+      {"Ollama", false},      {"azure", false},        {"Someone Else", false},
+  };
+  for (const auto& [label, cloud] : cases) EXPECT_EQ(CloudByLabel(label), cloud) << label;
+}
+
 TEST(NewTest, RefusedSettings) {
   struct Case {
     std::string provider, base_url, model, key, version, expected;

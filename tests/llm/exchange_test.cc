@@ -55,7 +55,13 @@ TEST_F(ExchangeTest, ServerErrorsAreTriedThreeTimesWithGrowingWaits) {
   }
   EXPECT_EQ(server_.Requests(kPath).size(), 3u);
   EXPECT_THAT(client_.waits(), ::testing::ElementsAre(absl::Seconds(1), absl::Seconds(3)));
-  EXPECT_EQ(log_.sent().size(), 3u);
+  std::vector<Sent> reports = log_.sent();
+  ASSERT_EQ(reports.size(), 3u);
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].status, 503);
+    EXPECT_EQ(reports[i].response, "busy");
+    if (i > 0) EXPECT_GT(reports[i].started, reports[i - 1].started);
+  }
 }
 
 TEST_F(ExchangeTest, RetryAfterSetsTheWaitWithinEightSeconds) {

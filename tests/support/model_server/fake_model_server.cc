@@ -146,6 +146,30 @@ std::string FakeModelServer::GeminiEmbeddings(const std::vector<std::vector<floa
   return nlohmann::json{{"embeddings", list}}.dump();
 }
 
+std::string FakeModelServer::OpenAIChatStream(const std::vector<std::string>& pieces,
+                                              const std::string& model) {
+  std::string stream;
+  for (const std::string& piece : pieces) {
+    nlohmann::json chunk = {{"model", model},
+                            {"choices", {{{"index", 0}, {"delta", {{"content", piece}}}}}}};
+    stream += "data: " + chunk.dump() + "\n\n";
+  }
+  return stream + "data: [DONE]\n\n";
+}
+
+std::string FakeModelServer::OllamaChatStream(const std::vector<std::string>& pieces,
+                                              const std::string& model) {
+  std::string stream;
+  for (const std::string& piece : pieces) {
+    stream += nlohmann::json{{"model", model},
+                             {"message", {{"role", "assistant"}, {"content", piece}}},
+                             {"done", false}}
+                  .dump() +
+              "\n";
+  }
+  return stream + nlohmann::json{{"model", model}, {"done", true}}.dump() + "\n";
+}
+
 size_t FakeModelServer::EmbedInputCount(const RecordedRequest& request) {
   nlohmann::json body = request.Json();
   if (!body.is_object()) return 0;

@@ -5,8 +5,9 @@
 // order, then the path's standing reply or responder, else 404. Replies can carry any status,
 // headers and body, and a delay before the answer. The static helpers write the reply bodies
 // of each provider's wire format (OpenAI-style chat and embeddings, Anthropic messages, Gemini
-// content and embeddings, the Ollama chat). SilentServer accepts connections and never
-// answers, for tests of time limits. Both are thread-safe; both stop on destruction.
+// content and embeddings, the Ollama chat, and the streamed chat forms). SilentServer accepts
+// connections and never answers, for tests of time limits. Both are thread-safe; both stop on
+// destruction.
 //
 // Example:
 //   FakeModelServer server;
@@ -88,6 +89,12 @@ class FakeModelServer {
   static std::string OllamaEmbeddings(const std::vector<std::vector<float>>& vectors);
   // {"embeddings":[{"values":[...]}]}
   static std::string GeminiEmbeddings(const std::vector<std::vector<float>>& vectors);
+  // Streamed chat replies, for clients that ask with "stream": true. The whole stream is sent
+  // as one body: server-sent events for the OpenAI style, JSON lines for Ollama.
+  static std::string OpenAIChatStream(const std::vector<std::string>& pieces,
+                                      const std::string& model = "fake-model");
+  static std::string OllamaChatStream(const std::vector<std::string>& pieces,
+                                      const std::string& model = "fake-model");
   // The number of texts an embeddings request carries, whatever the provider.
   static size_t EmbedInputCount(const RecordedRequest& request);
 
