@@ -60,7 +60,9 @@ TEST_F(ExchangeTest, ServerErrorsAreTriedThreeTimesWithGrowingWaits) {
   for (size_t i = 0; i < reports.size(); ++i) {
     EXPECT_EQ(reports[i].status, 503);
     EXPECT_EQ(reports[i].response, "busy");
-    if (i > 0) EXPECT_GT(reports[i].started, reports[i - 1].started);
+    if (i > 0) {
+      EXPECT_GT(reports[i].started, reports[i - 1].started);
+    }
   }
 }
 
