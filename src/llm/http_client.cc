@@ -91,16 +91,28 @@ HttpReply HttpClient::Send(const Context& ctx, const HttpRequestSpec& request,
     return reply;
   }
   std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  std::unique_ptr<curl_slist, SlistDeleter> headers;
-  for (const auto& [name, value] : request.headers) {
-    std::string line = StrCat(name, ": ", value);
-    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-    headers.release();
-    headers.reset(grown);
+  if (curl == nullptr) {
+    reply.failure = "the HTTP client could not start";
+    return reply;
   }
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
+  auto add_header = [&headers](const std::string& line) {
+    // On success the list keeps its head; on failure the old list is still ours to free.
+    if (curl_slist* grown = curl_slist_append(headers.get(), line.c_str())) {
+      (void)headers.release();
+      headers.reset(grown);
+      return true;
+    }
+    return false;
+  };
+  bool built = true;
+  for (const auto& [name, value] : request.headers) built &= add_header(StrCat(name, ": ", value));
   // curl adds "Expect: 100-continue" to larger bodies; a plain request is simpler for servers.
-  curl_slist* grown = curl_slist_append(headers.release(), "Expect:");
-  headers.reset(grown);
+  built &= add_header("Expect:");
+  if (!built) {
+    reply.failure = "out of memory building the request";
+    return reply;
+  }
 
   Transfer transfer{&ctx, max_body, &reply};
   char error_text[CURL_ERROR_SIZE] = {0};
