@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "llm/errors.h"
 #include "llm/kept_reply.h"
 
@@ -99,6 +101,76 @@ TEST(RedactTextTest, Base64FormsAtEveryAlignment) {
       // Only the few characters that also depend on the bytes around the key survive.
       EXPECT_LT(out.size(), std::string("auth=;").size() + 12 + 12);
     }
+  }
+}
+
+// The obvious form of the same rule: one search of the lowered text per window of each form.
+std::string ReferenceRedact(std::string_view text, std::string_view key) {
+  std::vector<std::pair<std::string, size_t>> forms = {{std::string(key), 8},
+                                                       {Hex(key, false), 16}};
+  std::string percent, escape;
+  for (unsigned char c : key) {
+    percent += "%" + Hex(std::string(1, static_cast<char>(c)), true);
+    escape += "\\u00" + Hex(std::string(1, static_cast<char>(c)), false);
+  }
+  forms.emplace_back(percent, 24);
+  forms.emplace_back(escape, 48);
+  for (size_t offset = 0; offset < 3; ++offset) {
+    for (bool url_safe : {false, true}) {
+      std::string encoded = Base64(std::string(offset, '\0') + std::string(key), url_safe);
+      size_t head = (4 * offset + 2) / 3;
+      if (head + 4 < encoded.size()) {
+        forms.emplace_back(encoded.substr(head, encoded.size() - 4 - head), 11);
+      }
+    }
+  }
+  std::string lowered = AsciiLower(text);
+  std::vector<bool> marked(text.size(), false);
+  for (const auto& [form, run] : forms) {
+    std::string lowered_form = AsciiLower(form);
+    size_t width = std::min(run, lowered_form.size());
+    for (size_t start = 0; start + width <= lowered_form.size(); ++start) {
+      std::string window = lowered_form.substr(start, width);
+      for (size_t hit = lowered.find(window); hit != std::string::npos;
+           hit = lowered.find(window, hit + 1)) {
+        std::fill(marked.begin() + hit, marked.begin() + hit + width, true);
+      }
+    }
+  }
+  std::string out;
+  for (size_t pos = 0; pos < text.size(); ++pos) {
+    if (!marked[pos]) {
+      out += text[pos];
+    } else if (pos == 0 || !marked[pos - 1]) {
+      out += kKeyMask;
+    }
+  }
+  return out;
+}
+
+TEST(RedactTextTest, AgreesWithOneSearchPerWindow) {
+  std::mt19937 random(20261217);
+  const std::string key = kLongKey;
+  std::vector<std::string> sources = {key,
+                                      AsciiLower(key),
+                                      Hex(key, false),
+                                      Hex(key, true),
+                                      Base64(key, false),
+                                      Base64("z" + key, true)};
+  for (unsigned char c : key) sources[0] += "%" + Hex(std::string(1, static_cast<char>(c)), true);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    while (text.size() < 400) {
+      std::uniform_int_distribution<int> pick(0, 3);
+      if (pick(random) == 0) {
+        const std::string& source = sources[random() % sources.size()];
+        size_t start = random() % source.size();
+        text += source.substr(start, 4 + random() % 20);
+      } else {
+        text += static_cast<char>(" abcxyz012%\\=/+-_\"{}"[random() % 20]);
+      }
+    }
+    ASSERT_EQ(RedactText(text, key), ReferenceRedact(text, key)) << text;
   }
 }
 
