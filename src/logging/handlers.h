@@ -1,9 +1,9 @@
 // File: logging/handlers.h
 //
-// The log handlers that stand in front of the JSON handler: `personal` masks
-// personal values and credential words in every record, `redacting` replaces
-// secrets by "[REDACTED]", and `scrub` is the outermost handler that runs
-// the two and also keeps the unmasked inner handler so that syslog
+// The log handlers that stand in front of the JSON handler: `redacting`
+// replaces secrets by "[REDACTED]", `personal` then masks personal values and
+// credential words in every record, and `scrub` is the outermost handler that
+// runs the two and also keeps the unmasked inner handler so that syslog
 // forwarding can be slipped in beneath the masking later.
 //
 // All handlers are immutable once built and safe to share between threads.
@@ -83,7 +83,8 @@ class scrub : public slog::Handler {
 };
 
 // The full masking chain over `inner`: scrub{next = inner,
-// h = personal(redacting(inner))}.
+// h = redacting(personal(inner))}, so secrets are redacted before personal
+// values are masked.
 slog::HandlerPtr MaskingChain(slog::HandlerPtr inner);
 
 }  // namespace ks::logging
