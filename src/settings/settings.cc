@@ -299,6 +299,9 @@ Settings Parse(const Values& values) {
   if (auto problem = CheckAddress("KS_LISTEN", s.Listen)) problems.push_back(*problem);
   if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.ManagerListen)) problems.push_back(*problem);
   if (s.SessionTTL <= absl::ZeroDuration()) problems.push_back("KS_SESSION_HOURS must be at least 1");
+  if (s.SessionTTL > absl::Hours(kMaxSessionHours)) {
+    problems.push_back(absl::StrFormat("KS_SESSION_HOURS must be at most %d", kMaxSessionHours));
+  }
   if (s.ResultTTL <= absl::ZeroDuration()) problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
   if (s.BackupKeep < 1) problems.push_back("KS_BACKUP_KEEP must be at least 1");
 
