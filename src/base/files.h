@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,5 +70,14 @@ void MakeOwnerOnlyDirs(const std::filesystem::path& dir);
 
 // Whether `path` itself is a symbolic link (the link is not followed).
 bool IsSymlink(const std::filesystem::path& path);
+
+// Clears every permission bit of `path` that `allowed` does not hold (a symbolic link is left
+// alone). Returns the bits it had when some were cleared; nothing when none had to be, or when
+// `path` does not exist or cannot be changed.
+std::optional<std::filesystem::perms> NarrowMode(const std::filesystem::path& path,
+                                                 std::filesystem::perms allowed);
+
+// Permission bits as four octal digits ("0644").
+std::string ModeText(std::filesystem::perms mode);
 
 }  // namespace ks
