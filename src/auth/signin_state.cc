@@ -97,7 +97,7 @@ size_t Throttle::Recent(const std::string& key, absl::Time now) {
   if (it == fails_.end()) return 0;
   const absl::Time cutoff = now - kWindow;
   auto& times = it->second.times;
-  while (!times.empty() && times.front() <= cutoff) times.pop_front();
+  times.erase(times.begin(), std::find_if(times.begin(), times.end(), [&](absl::Time t) { return t > cutoff; }));
   if (times.empty()) {
     Drop(key);
     return 0;
@@ -115,7 +115,8 @@ void Throttle::Record(const std::string& key, absl::Time now) {
   }
   failures.times.push_back(now);
   // Only whether a limit is reached matters; the newest failures decide that.
-  while (failures.times.size() > std::max(kAddressLimit, kAccountLimit)) failures.times.pop_front();
+  static_assert(kAddressLimit <= kAccountLimit);
+  if (failures.times.size() > kAccountLimit) failures.times.erase(failures.times.begin());
   while (fails_.size() > max_keys_) Drop(by_age_.front());
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "absl/container/flat_hash_map.h"
+#include "absl/container/inlined_vector.h"
 #include "absl/time/time.h"
 #include "base/clock.h"
 
@@ -84,7 +84,9 @@ class Throttle {
 
  private:
   struct Failures {
-    std::deque<absl::Time> times;  // the newest kAccountLimit at most, oldest first
+    // The newest failures, oldest first: no more than the larger limit, kept inline so that a
+    // key costs a fixed, small amount of memory.
+    absl::InlinedVector<absl::Time, kAccountLimit> times;
     std::list<std::string>::iterator age;  // this key's place in by_age_
   };
   // Failures of `key` strictly inside the window; drops the key when none is left.
