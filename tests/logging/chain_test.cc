@@ -116,6 +116,12 @@ TEST(Chain, RedactsBeforeMasking) {
       {"dial postgres://app:Secr3t@db.example.com/x", "dial postgres://app:[REDACTED]@db.example.com/x"},
       {"redis://:pw55@cache.example.com:6379", "redis://:[REDACTED]@cache.example.com:6379"},
       {"mysql://root:Pa55@db-1.corp.example.org/app", "mysql://root:[REDACTED]@db-1.corp.example.org/app"},
+      {"mongodb+srv://svc:S3cr3t@cluster0.ab1cd.mongodb.net/db?retryWrites=true",
+       "mongodb+srv://svc:[REDACTED]@cluster0.ab1cd.mongodb.net/db?retryWrites=true"},
+      {"amqp://guest:gu3st@rabbit.example.com:5672/vhost", "amqp://guest:[REDACTED]@rabbit.example.com:5672/vhost"},
+      {"https://deploy:t0ken@git.example.com/repo.git", "https://deploy:[REDACTED]@git.example.com/repo.git"},
+      {"sqlserver://sa:p%40ss@sql.example.com:1433", "sqlserver://sa:[REDACTED]@sql.example.com:1433"},
+      {"postgresql://app:p@ss@db.example.com:5432/x", "postgresql://app:[REDACTED]@db.example.com:5432/x"},
   };
   for (const auto& [text, want] : cases) {
     Fixture f;
