@@ -1,9 +1,10 @@
 #include "auth/recovery.h"
 
+#include <absl/strings/ascii.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "absl/strings/ascii.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "store/mfa.h"
 #include "store/random.h"
@@ -42,7 +43,7 @@ std::string HmacSha256(std::string_view key, std::string_view data) {
   if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
            reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac,
            &length) == nullptr) {
-    throw std::runtime_error("recovery codes: HMAC-SHA-256 failed");
+    throw Internal("recovery codes: HMAC-SHA-256 failed");
   }
   return std::string(reinterpret_cast<const char*>(mac), length);
 }

@@ -1,14 +1,13 @@
 #include "auth/signin_state.h"
 
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <algorithm>
 
 #include "base/text.h"
-
-#include "absl/container/flat_hash_set.h"
-#include "absl/strings/ascii.h"
 #include "store/random.h"
 #include "store/users.h"
 #include "base/strings.h"

@@ -58,7 +58,7 @@ TEST(SecretForms, NoneComesThroughAnyRouteOfTheChain) {
       {"audit forwarding",
        [&](const std::string& t) {
          const nlohmann::json entry =
-             scrubRecord({{"actor", "ann"}, {"action", "source.test"}, {"detail", {{"error", t}}}});
+             ScrubRecord({{"actor", "ann"}, {"action", "source.test"}, {"detail", {{"error", t}}}});
          writer->Write(entry.dump());
        }},
   };

@@ -8,18 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "cli/forwarding.h"
 #include "logging/logging.h"
 #include "logging/secret_forms.h"
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/forwarder.h"
 
-namespace ks::logging {
+namespace ks::cli {
 namespace {
 
 using ks::testing::ExpectNoSecret;
 using ks::testing::SecretForm;
 using ks::testing::SecretForms;
+using logging::Log;
+using logging::SetupTo;
 
 TEST(SecretForms, NoneReachesTheFileOrTheCollector) {
   ks::testing::TempDir tmp;
@@ -27,7 +30,7 @@ TEST(SecretForms, NoneReachesTheFileOrTheCollector) {
   Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, /*console=*/false, "k");
   Forwarding fwd = Forward(
       log.logger,
-      syslogfwd::Config{.Addr = collector.addr(), .Transport = "tcp", .Level = "info", .App = "k"});
+      syslogfwd::Config{.addr = collector.addr(), .transport = "tcp", .level = "info", .app = "k"});
   ASSERT_TRUE(fwd.error.empty()) << fwd.error;
   for (const SecretForm& form : SecretForms()) {
     fwd.logger.Error(form.text, {slog::String("detail", form.text)});
@@ -52,4 +55,4 @@ TEST(SecretForms, NoneReachesTheFileOrTheCollector) {
 }
 
 }  // namespace
-}  // namespace ks::logging
+}  // namespace ks::cli
