@@ -1,8 +1,9 @@
 // File: logging/handlers.h
 //
-// The log handlers that stand in front of the JSON handler: `redacting`
-// replaces secrets by "[REDACTED]", `personal` then masks personal values and
-// credential words in every record, and `scrub` is the outermost handler that
+// The log handlers that stand in front of the JSON handler: `RedactingHandler`
+// replaces secrets by "[REDACTED]", `PersonalHandler` then masks personal
+// values and credential words in every record, and `ScrubHandler` is the
+// outermost handler that
 // runs the two and also keeps the unmasked inner handler so that syslog
 // forwarding can be slipped in beneath the masking later.
 //
@@ -82,9 +83,9 @@ class ScrubHandler : public slog::Handler {
   slog::HandlerPtr h_;
 };
 
-// The full masking chain over `inner`: scrub{next = inner,
-// h = redacting(personal(inner))}, so secrets are redacted before personal
-// values are masked.
+// The full masking chain over `inner`: ScrubHandler{next = inner,
+// h = RedactingHandler(PersonalHandler(inner))}, so secrets are redacted
+// before personal values are masked.
 slog::HandlerPtr MaskingChain(slog::HandlerPtr inner);
 
 }  // namespace ks::logging
