@@ -3,9 +3,9 @@
 // The log handlers that stand in front of the JSON handler: `RedactingHandler`
 // replaces secrets by "[REDACTED]", `PersonalHandler` then masks personal
 // values and credential words in every record, and `ScrubHandler` is the
-// outermost handler that
-// runs the two and also keeps the unmasked inner handler so that syslog
-// forwarding can be slipped in beneath the masking later.
+// outermost handler that runs the two and also keeps the unmasked inner
+// handler so that syslog forwarding can be slipped in beneath the masking
+// later.
 //
 // All handlers are immutable once built and safe to share between threads.
 #pragma once
