@@ -11,7 +11,7 @@
 #include "logging/handlers.h"
 #include "logging/logging.h"
 #include "logging/slog/json_handler.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::logging {
 namespace {
