@@ -1,6 +1,7 @@
 #include "files/readers/parse.h"
 
 #include <algorithm>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -222,6 +223,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   if (delimited) {
     DecodedText decoded = DecodeText(std::move(data));
     encoding = decoded.encoding;
+    UseLineFeeds(decoded.text);
     delimiter = DetectDelimiter(decoded.text, file_name);
     raw = TokenizeText(std::move(decoded.text), delimiter.delimiter, progress);
   } else {
@@ -230,7 +232,8 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     try {
       read = ReadRows(data, file_name, sheet);
     } catch (const FormatError& e) {
-      throw ParseError(e.what());
+      // The reader's technical detail stays nested, for the log.
+      std::throw_with_nested(ParseError(e.what()));
     }
     std::string().swap(data);
     raw = std::move(read.Rows);
@@ -248,9 +251,16 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     throw ParseError(msg);
   }
 
-  const size_t header_index = DetectHeaderRow(raw);
+  // A Parquet file names its columns in its first row; every other row is a
+  // record, even one whose values are all null.
+  const bool parquet = parsed.SourceFormat == "parquet";
+  const size_t header_index = parquet ? 0 : DetectHeaderRow(raw);
   parsed.HeaderRowIndex = static_cast<int64_t>(header_index);
-  const std::vector<std::string> header = CleanHeader(raw[header_index]);
+  const bool headerless = !parquet && LooksHeaderless(raw, header_index);
+  const std::vector<std::string> header =
+      CleanHeader(headerless ? std::vector<std::string_view>(raw[header_index].size()) : raw[header_index]);
+  // The first data row: the header row itself when it holds data.
+  const size_t first_data = headerless ? header_index : header_index + 1;
 
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
@@ -265,7 +275,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     }
   }
   const size_t d = cols.size();
-  const size_t w = raw.size() - header_index - 1;
+  const size_t w = raw.size() - first_data;
   if (d > 0) {
     int64_t budget = CellBudget(data_size);
     if (static_cast<size_t>(budget) / d < w) throw ErrTooManyCells(budget);
@@ -282,8 +292,8 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   ParallelFor(w / kRowsPerChunk + 1, kMaxThreads, [&](size_t chunk) {
     const size_t chunks = w / kRowsPerChunk + 1;
     for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
-      auto row = raw[header_index + 1 + k];
-      kinds[k] = AllBlank(row)                    ? kBlank
+      auto row = raw[first_data + k];
+      kinds[k] = !parquet && AllBlank(row)        ? kBlank
                  : row.size() < header.size()     ? kShort
                  : row.size() > header.size()     ? kLong
                                                   : kFull;
@@ -301,7 +311,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
       parsed.RaggedIndexes.push_back(static_cast<int64_t>(kept.size()));
       ++(kinds[k] == kShort ? parsed.RaggedShort : parsed.RaggedLong);
     }
-    kept.push_back(header_index + 1 + k);
+    kept.push_back(first_data + k);
   }
   std::vector<uint8_t>().swap(kinds);
   // In batches, so that the table grows while the row list's storage is
@@ -324,6 +334,11 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   }
   raw = core::RowList();
 
+  if (headerless) {
+    parsed.ParseWarnings.push_back(
+        "The first row holds numbers or dates like the rows below it, so it was read as data, not as column "
+        "names. The columns were named column_1, column_2, ... -- rename them before loading if you wish.");
+  }
   if (!delimiter.confident) {
     parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +
                                    DelimiterWord(delimiter.delimiter) +
@@ -354,6 +369,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
       if (const nlohmann::ordered_json* declared = native_types->Get(header[p]);
           declared != nullptr && declared->is_string()) {
         guess.type = NormaliseNativeType(declared->get<std::string>(), guess.type);
+        guess.kind = KindOfType(guess.type);
       }
     }
     parsed.Columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,

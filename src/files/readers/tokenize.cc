@@ -73,6 +73,20 @@ int64_t CountLineFeeds(std::string_view text) {
 
 }  // namespace
 
+bool UseLineFeeds(std::string& text) {
+  if (text.find('\r') == std::string::npos) return false;
+  const auto line_feeds = static_cast<size_t>(CountLineFeeds(text));
+  size_t lone_returns = 0;
+  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
+    if (pos + 1 == text.size() || text[pos + 1] != '\n') ++lone_returns;
+  }
+  if (lone_returns <= line_feeds) return false;
+  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
+    if (pos + 1 == text.size() || text[pos + 1] != '\n') text[pos] = '\n';
+  }
+  return true;
+}
+
 core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress) {
   core::RowList rows;
   std::string_view view = rows.arena().Adopt(std::move(text));

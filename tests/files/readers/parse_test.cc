@@ -189,13 +189,25 @@ TEST(Parse, UnsureDelimiterWarns) {
 
 TEST(Parse, TokenizerErrorsPassThrough) {
   try {
-    Parse("a,b\rc,d\r", "x.csv", "");
+    Parse("a,b\n1," + std::string(200000, 'x') + "\n", "x.csv", "");
     FAIL();
   } catch (const ParseError&) {
     FAIL() << "a tokenizer failure is not a ParseError";
   } catch (const std::runtime_error& e) {
-    EXPECT_THAT(e.what(), ::testing::StartsWith("new-line character seen in unquoted field"));
+    EXPECT_THAT(e.what(), ::testing::StartsWith("field larger than field limit"));
   }
+}
+
+TEST(Parse, CarriageReturns) {
+  // Lines ended by CR alone are lines; a CR inside a field is kept in it.
+  core::Parsed cr_only = Parse("a,b\r1,2\r3,4\r", "x.csv", "");
+  EXPECT_THAT(cr_only.Rows.Cols, ElementsAre("a", "b"));
+  ASSERT_EQ(cr_only.Rows.Len(), 2u);
+  EXPECT_THAT(Cells(cr_only.Rows, 1), ElementsAre("3", "4"));
+  core::Parsed stray = Parse("a,b\r\n1,2\r\n3,x\ry\r\n4,5\r\n", "x.csv", "");
+  ASSERT_EQ(stray.Rows.Len(), 3u);
+  EXPECT_THAT(Cells(stray.Rows, 1), ElementsAre("3", "x\ry"));
+  EXPECT_THAT(Cells(stray.Rows, 2), ElementsAre("4", "5"));
 }
 
 class RecordingProgress : public core::Progress {

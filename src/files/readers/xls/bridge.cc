@@ -1,6 +1,7 @@
 #include "files/readers/xls/bridge.h"
 
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 #include "absl/strings/str_format.h"
@@ -8,6 +9,8 @@
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"
 #include "files/readers/read.h"
+#include "files/readers/workbook_problems.h"
+#include "files/readers/xlsx/dates.h"
 
 namespace ks::files::readers {
 namespace {
@@ -18,11 +21,60 @@ constexpr std::string_view kNotAWorkbook =
     "This does not open as an Excel 97-2003 workbook. If it is newer, it should "
     "have a .xlsx extension. (";
 
+constexpr std::string_view kNotAWorkbookSentence =
+    "This does not open as an Excel 97-2003 workbook. If it is newer, it should "
+    "have a .xlsx extension.";
+constexpr std::string_view kEncrypted = "Workbook is encrypted";
+constexpr std::string_view kZipSignature = "PK\x03\x04";
+
+// A bare workbook stream starts with a BOF record: 0x0809, 0x0409, 0x0209 or
+// 0x0009, little-endian.
+bool LooksLikeBiff(std::string_view data) {
+  return data.size() >= 2 && data[0] == '\x09' &&
+         (data[1] == '\x08' || data[1] == '\x04' || data[1] == '\x02' || data[1] == '\x00');
+}
+
 constexpr std::string_view kTextTooLarge =
     "This file is too large when unpacked: its values add up to far more than the "
     "file's size. Split it into smaller files.";
 
+// The texts a spreadsheet shows for its error codes.
+struct ErrorCodeText {
+  int code;
+  std::string_view text;
+};
+constexpr ErrorCodeText kErrorTexts[] = {
+    {0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
+    {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},    {0x2B, "#GETTING_DATA"},
+};
+
 }  // namespace
+
+std::string XLSErrorText(int code) {
+  for (const ErrorCodeText& entry : kErrorTexts) {
+    if (entry.code == code) return std::string(entry.text);
+  }
+  // No spreadsheet writes other codes; still an error, never a number.
+  return "#N/A";
+}
+
+std::string XLSDateText(double serial, int date_mode, bool duration) {
+  if (duration) return xlsx::excelTimedelta(false, 0, serial);
+  const xls::DateTuple t = xls::XLDateAsTuple(serial, date_mode);
+  if (!t.ok() || (serial >= 0 && serial < 1)) {
+    // Times of day, the first two months of 1900 and serials outside the
+    // calendar read as the newer workbook format reads them, with this
+    // reader's space between date and time.
+    std::string text = xlsx::excelDate(false, date_mode == 1, serial);
+    if (size_t time = text.find('T'); time != std::string::npos) text[time] = ' ';
+    return text;
+  }
+  std::string text = absl::StrFormat("%04d-%02d-%02d", t.year, t.month, t.day);
+  if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+    absl::StrAppendFormat(&text, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+  }
+  return text;
+}
 
 std::string XLSNumberText(double x) {
   if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
@@ -34,7 +86,17 @@ xls::Book openXLS(std::string_view data) {
   try {
     return xls::Open(data);
   } catch (const xls::ReaderError& e) {
-    throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
+    // The reader's own text goes on nested, for the log.
+    const std::string_view what = e.what();
+    if (IsPasswordProtected(data) || what == kEncrypted) {
+      std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
+    }
+    // A newer workbook, named as it is ("Excel xlsx file; not supported").
+    if (data.starts_with(kZipSignature)) throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
+    if (IsCompoundDocument(data) || LooksLikeBiff(data)) {
+      std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
+    }
+    std::throw_with_nested(FormatError(std::string(kNotAWorkbookSentence)));
   }
 }
 
@@ -49,7 +111,7 @@ std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data) {
 
 core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
   const xls::Book book = openXLS(data);
-  if (book.Sheets().empty()) throw std::runtime_error("list index out of range");
+  if (book.Sheets().empty()) throw FormatError(std::string(kNoWorksheets));
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
     sheet = &book.Sheets().front();
@@ -94,21 +156,15 @@ core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
         case xls::kCellNumber:
           rows.AddCell(XLSNumberText(cell.Number));
           break;
-        case xls::kCellDate: {
-          const xls::DateTuple t = xls::XLDateAsTuple(cell.Number, book.DateMode());
-          if (!t.ok()) throw *t.error;
-          std::string text = absl::StrFormat("%04d-%02d-%02d", t.year, t.month, t.day);
-          if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-            absl::StrAppendFormat(&text, " %02d:%02d:%02d", t.hour, t.minute, t.second);
-          }
-          rows.AddCell(text);
+        case xls::kCellDate:
+        case xls::kCellDuration:
+          rows.AddCell(XLSDateText(cell.Number, book.DateMode(), cell.Type == xls::kCellDuration));
           break;
-        }
         case xls::kCellBoolean:
           rows.AddCellView(cell.Number != 0 ? "TRUE" : "FALSE");
           break;
         case xls::kCellError:
-          rows.AddCell(absl::StrFormat("%d", static_cast<int64_t>(cell.Number)));
+          rows.AddCell(XLSErrorText(static_cast<int>(cell.Number)));
           break;
         default:
           rows.AddCellView("");

@@ -8,6 +8,7 @@
 #include "absl/strings/str_replace.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 
@@ -187,6 +188,7 @@ std::map<std::string, xlsxRel> xlsxBook::rels(std::string_view part) {
 
 void xlsxBook::readWorkbook(std::string_view path) {
   const xmlNode root = readXML(path, kLargePartBudget);
+  if (root.name.space == kStrictMainNS) throw FormatError(std::string(kStrictWorkbook));
   const std::map<std::string, xlsxRel> relations = rels(path);
   for (const xmlNode& child : root.children) {
     if (child.name.local == "sheets") {

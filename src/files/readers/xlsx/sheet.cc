@@ -1,5 +1,6 @@
 // Reading the rows of one worksheet, and the two entry points.
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -7,6 +8,7 @@
 
 #include "base/strings.h"
 #include "files/readers/read.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/book.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -283,7 +285,12 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
     return openXLSX(data);
   } catch (const ParseError&) {
     throw;
+  } catch (const FormatError&) {
+    throw;
   } catch (const std::exception& e) {
+    // A password turns the workbook into a compound document, which no ZIP
+    // reader opens; the user can only act on being told of the password.
+    if (IsPasswordProtected(data)) std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
     throw FormatError(ks::StrCat(prefix, e.what(), ")"));
   }
 }
@@ -331,7 +338,8 @@ core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
                                      more ? "\u2026" : ""));
     }
     if (chosen->chart) {
-      throw std::runtime_error("'Chartsheet' object has no attribute 'iter_rows'");
+      throw FormatError(ks::StrCat("The sheet '", sheet_name,
+                                   "' is a chart, not a table of cells. Choose another sheet."));
     }
   } else {
     for (const xlsxSheet& s : book->sheets) {
@@ -340,7 +348,7 @@ core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
         break;
       }
     }
-    if (chosen == nullptr) throw std::runtime_error("list index out of range");
+    if (chosen == nullptr) throw FormatError(std::string(kNoWorksheets));
   }
   core::RowList rows = readSheet(*book, *chosen);
   Trim(rows);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -149,12 +150,12 @@ TEST(Workbook, ChartSheets) {
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("a")));
   Outcome chart = Fail([&] { Read(data, "Chart"); });
-  EXPECT_EQ(chart.message, "'Chartsheet' object has no attribute 'iter_rows'");
-  EXPECT_EQ(chart.kind, "plain");
+  EXPECT_EQ(chart.message, "The sheet 'Chart' is a chart, not a table of cells. Choose another sheet.");
+  EXPECT_EQ(chart.kind, "format");
 
   const std::string only_charts = Zip(BookParts({{"Chart", "", true}}));
   EXPECT_TRUE(listSheetsXLSX(only_charts).empty());
-  EXPECT_EQ(Fail([&] { Read(only_charts); }).message, "list index out of range");
+  EXPECT_EQ(Fail([&] { Read(only_charts); }).message, kNoWorksheets);
 
   auto parts = BookParts({{"Chart", "", true}});
   parts.erase("xl/chartsheets/_rels/sheet1.xml.rels");
@@ -276,6 +277,32 @@ TEST(Workbook, BrokenPackages) {
     EXPECT_EQ(got.message, c.message) << c.name;
     EXPECT_EQ(got.kind, c.kind) << c.name;
   }
+}
+
+TEST(Workbook, PasswordAndStrictFormatAreExplained) {
+  // A password turns the workbook into a compound document whose directory
+  // names the encrypted package (in UTF-16).
+  std::string protected_book("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  protected_book += std::string(504, '\0');
+  for (char c : std::string("EncryptedPackage")) protected_book += std::string{c, '\0'};
+  protected_book += std::string(2000, '\x7f');
+  // The strict flavour names its parts in other namespaces.
+  auto parts = BookParts({{"Sheet1", Worksheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")}});
+  std::string& workbook = parts["xl/workbook.xml"];
+  workbook.replace(workbook.find(testing::kMain), std::string(testing::kMain).size(), "http://purl.oclc.org/ooxml/spreadsheetml/main");
+  const std::string strict = Zip(parts);
+  for (const auto& read : std::vector<std::function<void(const std::string&)>>{
+           [](const std::string& data) { Read(data); }, [](const std::string& data) { listSheetsXLSX(data); }}) {
+    Outcome password = Fail([&] { read(protected_book); });
+    EXPECT_EQ(password.message, kPasswordProtectedWorkbook);
+    EXPECT_EQ(password.kind, "format");
+    Outcome strict_format = Fail([&] { read(strict); });
+    EXPECT_EQ(strict_format.message, kStrictWorkbook);
+    EXPECT_EQ(strict_format.kind, "format");
+  }
+  // A compound document without the package is not called protected.
+  std::string plain_compound = protected_book.substr(0, 512) + std::string(2000, '\x7f');
+  EXPECT_THAT(Fail([&] { Read(plain_compound); }).message, ::testing::StartsWith("This does not open as an Excel"));
 }
 
 TEST(Workbook, ZipBombIsRefusedQuickly) {
