@@ -159,19 +159,22 @@ DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name
     for (std::string_view line : lines) counts[c].push_back(FieldCount(line, kCandidates[c]));
   }
   // Where the table starts: lines above it (a title, notes, "key,value"
-  // lines) may split consistently by another character. Each candidate
-  // splits the lines from some first one on consistently, or none; the
-  // table starts at the latest of those, and the delimiter is decided on
-  // the lines from there. A table spans a few lines at least; in a text
-  // that ends within the lines looked at, it also outnumbers the lines above
-  // it, so that notes below a short table decide nothing.
-  const size_t last_start = lines.size() - std::min(lines.size(), kMinTableLines);
+  // lines) may split consistently by another character, or by the decimal
+  // commas of the table too. For each candidate, the table would start at
+  // the first line that splits into as many fields as most lines from there
+  // on do, those lines qualifying; the latest such start among candidates is
+  // the header row, and the delimiter is decided on the lines from there. A
+  // table spans a few lines and half of those looked at at least; in a text
+  // that ends within them it also outnumbers the lines above it, so that
+  // notes below a short table decide nothing.
+  const size_t last_start = std::min(lines.size() - std::min(lines.size(), kMinTableLines), lines.size() / 2);
   size_t table_start = 0;
   for (size_t c = 0; c < kCandidates.size(); ++c) {
     for (size_t from = 0; from <= last_start; ++from) {
       const auto [mode, share] = ModeOf(counts[c], from);
       const double conforming = share * static_cast<double>(lines.size() - from);
-      if (Qualifies({mode, share}) && (continues || from == 0 || conforming > static_cast<double>(from))) {
+      if (counts[c][from] == mode && Qualifies({mode, share}) &&
+          (continues || from == 0 || conforming > static_cast<double>(from))) {
         table_start = std::max(table_start, from);
         break;
       }

@@ -40,7 +40,12 @@ TEST(DetectDelimiter, Scores) {
       {"Exported by: sales, finance, ops\nFilters: none, all, any\n" + Lines("id;name;price", 1) +
            Lines("7;Tea;2,50", 8),
        "", ";", true},
-      {Lines("Report, monthly", 12) + Lines("a;b;c", 30), "", ";", true},
+      {Lines("Report, monthly", 9) + Lines("a;b;c", 30), "", ";", true},
+      // Decimal commas in the table split like the lines above it.
+      {"Report: sales, all\nRegion: north, south\n" + Lines("day;region;amount", 1) + Lines("5;North;12,5", 30), "",
+       ";", true},
+      // A header row with a field fewer than the rows below stays a comma file.
+      {Lines("a,b", 1) + Lines("1,2,3", 19), "", ",", true},
       // Notes below a short table do not take over.
       {Lines("a;b;c", 4) + Lines("Note, see, below", 3), "", ";", false},
       // Neither qualifies and comma and semicolon share the highest median.

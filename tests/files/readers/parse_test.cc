@@ -198,6 +198,37 @@ TEST(Parse, TokenizerErrorsPassThrough) {
   }
 }
 
+TEST(Parse, FirstRowOfDataIsKeptAsData) {
+  core::Parsed p = Parse("1.5,20\n2.5,30\n3.5,40\n4.5,50\n", "x.csv", "");
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("column_1", "column_2"));
+  ASSERT_EQ(p.Rows.Len(), 4u);
+  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1.5", "20"));
+  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.Columns[1].DuckDBType, "BIGINT");
+  ASSERT_FALSE(p.ParseWarnings.empty());
+  EXPECT_THAT(p.ParseWarnings.front(), ::testing::HasSubstr("read as data, not as column names"));
+  // A header of names stays a header.
+  core::Parsed named = Parse("price,qty\n1.5,20\n2.5,30\n", "x.csv", "");
+  EXPECT_THAT(named.Rows.Cols, ElementsAre("price", "qty"));
+  EXPECT_EQ(named.Rows.Len(), 2u);
+}
+
+TEST(Parse, TableBelowLinesOfAnotherDelimiter) {
+  std::string text = "Report: sales, all regions\nGenerated: 2024-03-07, 14:05\nSource: shop, web\n"
+                     "date;region;amount\n";
+  for (int i = 0; i < 30; ++i) text += "2024-01-" + std::to_string(10 + i % 20) + ";North;12,5\n";
+  core::Parsed p = Parse(text, "x.csv", "");
+  EXPECT_EQ(p.Delimiter, ";");
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("date", "region", "amount"));
+  EXPECT_EQ(p.Rows.Len(), 30u);
+}
+
+TEST(Parse, IsoDateTimesKeepTheirTime) {
+  core::Parsed p = Parse("at,n\n2024-03-07 14:05:09,1\n2024-03-08 09:00:00,2\n", "x.csv", "");
+  EXPECT_EQ(p.Columns[0].DuckDBType, "TIMESTAMP");
+  EXPECT_EQ(p.Columns[0].ValueKind, "date");
+}
+
 TEST(Parse, CarriageReturns) {
   // Lines ended by CR alone are lines; a CR inside a field is kept in it.
   core::Parsed cr_only = Parse("a,b\r1,2\r3,4\r", "x.csv", "");
