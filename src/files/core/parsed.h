@@ -105,6 +105,9 @@ struct Parsed {
   std::string SourceFormat;  // "delimited", "excel", "excel_legacy", "parquet"
   std::string Encoding;      // ends with " (best-effort guess)" when not confident
   std::string Delimiter;     // the delimiter; "sheet" for workbooks; "columnar" for Parquet
+  // Index of the header row among the rows read; the data rows follow it.
+  // When the first row holds data, not names, the index of the row above it
+  // (-1 when it is the very first).
   int64_t HeaderRowIndex = 0;
   int64_t SkippedBlankRows = 0;
   std::vector<std::string> ParseWarnings;

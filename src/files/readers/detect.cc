@@ -54,6 +54,24 @@ ValueClass ClassOf(const TypeGuess& guess) {
   return ValueClass::kOther;
 }
 
+// The most frequent field count of counts[from..] and its share of them;
+// among equally frequent counts the one met first wins.
+std::pair<size_t, double> ModeOf(const std::vector<size_t>& counts, size_t from) {
+  size_t mode = 0;
+  size_t mode_freq = 0;
+  for (size_t i = from; i < counts.size(); ++i) {
+    auto freq = static_cast<size_t>(std::count(counts.begin() + static_cast<std::ptrdiff_t>(from), counts.end(),
+                                               counts[i]));
+    if (freq > mode_freq) {
+      mode = counts[i];
+      mode_freq = freq;
+    }
+  }
+  return {mode, static_cast<double>(mode_freq) / static_cast<double>(counts.size() - from)};
+}
+
+bool Qualifies(std::pair<size_t, double> mode) { return mode.first >= 2 && mode.second >= kQualifyingShare; }
+
 bool IsValueChar(char32_t c) {
   if (DigitValue(c) >= 0 || core::IsSpace(c)) return true;
   switch (c) {
@@ -125,28 +143,6 @@ size_t FieldCount(std::string_view line, std::string_view delimiter) {
   }
   return count;
 }
-
-namespace {
-
-// The most frequent field count of counts[from..] and its share of them;
-// among equally frequent counts the one met first wins.
-std::pair<size_t, double> ModeOf(const std::vector<size_t>& counts, size_t from) {
-  size_t mode = 0;
-  size_t mode_freq = 0;
-  for (size_t i = from; i < counts.size(); ++i) {
-    auto freq = static_cast<size_t>(std::count(counts.begin() + static_cast<std::ptrdiff_t>(from), counts.end(),
-                                               counts[i]));
-    if (freq > mode_freq) {
-      mode = counts[i];
-      mode_freq = freq;
-    }
-  }
-  return {mode, static_cast<double>(mode_freq) / static_cast<double>(counts.size() - from)};
-}
-
-bool Qualifies(std::pair<size_t, double> mode) { return mode.first >= 2 && mode.second >= kQualifyingShare; }
-
-}  // namespace
 
 DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name) {
   std::vector<std::string_view> lines = FirstNonBlankLines(text, kDelimiterSampleLines + 1);

@@ -255,12 +255,13 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   // record, even one whose values are all null.
   const bool parquet = parsed.SourceFormat == "parquet";
   const size_t header_index = parquet ? 0 : DetectHeaderRow(raw);
-  parsed.HeaderRowIndex = static_cast<int64_t>(header_index);
+  // A first row of data like the rows below it is kept as data, under
+  // numbered names.
   const bool headerless = !parquet && LooksHeaderless(raw, header_index);
-  const std::vector<std::string> header =
-      CleanHeader(headerless ? std::vector<std::string_view>(raw[header_index].size()) : raw[header_index]);
-  // The first data row: the header row itself when it holds data.
   const size_t first_data = headerless ? header_index : header_index + 1;
+  parsed.HeaderRowIndex = static_cast<int64_t>(first_data) - 1;
+  const std::vector<std::string> header =
+      headerless ? CleanHeader(std::vector<std::string_view>(raw[header_index].size())) : CleanHeader(raw[header_index]);
 
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).

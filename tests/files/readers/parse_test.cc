@@ -203,6 +203,7 @@ TEST(Parse, FirstRowOfDataIsKeptAsData) {
   EXPECT_THAT(p.Rows.Cols, ElementsAre("column_1", "column_2"));
   ASSERT_EQ(p.Rows.Len(), 4u);
   EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1.5", "20"));
+  EXPECT_EQ(p.HeaderRowIndex, -1);
   EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
   EXPECT_EQ(p.Columns[1].DuckDBType, "BIGINT");
   ASSERT_FALSE(p.ParseWarnings.empty());
