@@ -17,10 +17,12 @@ inline constexpr std::string_view kPasswordProtectedWorkbook =
     "This workbook is protected by a password, so it cannot be read. Remove the password in Excel "
     "(File > Info > Protect Workbook), save it, and upload it again.";
 inline constexpr std::string_view kStrictWorkbook =
-    "This workbook is saved in the Strict Open XML format, which cannot be read here. Open it in Excel, "
+    "This workbook is saved in the Strict Open XML format, which cannot be read here. Open it in "
+    "Excel, "
     "save it as an ordinary Excel Workbook (.xlsx), and upload it again.";
 inline constexpr std::string_view kDamagedWorkbook =
-    "This workbook is damaged and cannot be read. Open it in Excel, save it again, and upload the new "
+    "This workbook is damaged and cannot be read. Open it in Excel, save it again, and upload the "
+    "new "
     "copy.";
 inline constexpr std::string_view kNoWorksheets =
     "This workbook has no worksheets to read: it holds only charts, or nothing at all.";

@@ -25,6 +25,7 @@ constexpr std::string_view kNotAWorkbookSentence =
     "This does not open as an Excel 97-2003 workbook. If it is newer, it should "
     "have a .xlsx extension.";
 constexpr std::string_view kEncrypted = "Workbook is encrypted";
+constexpr std::string_view kNoWorkbookStream = "Can't find workbook in OLE2 compound document";
 constexpr std::string_view kZipSignature = "PK\x03\x04";
 
 // A bare workbook stream starts with a BOF record: 0x0809, 0x0409, 0x0209 or
@@ -93,7 +94,9 @@ xls::Book openXLS(std::string_view data) {
     }
     // A newer workbook, named as it is ("Excel xlsx file; not supported").
     if (data.starts_with(kZipSignature)) throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
-    if (IsCompoundDocument(data) || LooksLikeBiff(data)) {
+    // A compound document without a workbook inside is another kind of
+    // file (a text document, say), not a damaged workbook.
+    if ((IsCompoundDocument(data) && what != kNoWorkbookStream) || LooksLikeBiff(data)) {
       std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
     }
     std::throw_with_nested(FormatError(std::string(kNotAWorkbookSentence)));

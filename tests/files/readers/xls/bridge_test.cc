@@ -168,6 +168,8 @@ TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
       {"broken directory", broken_table.bytes, kDamagedWorkbook},
       {"cut short", cut_short, kDamagedWorkbook},
       {"bare stream cut short", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}).substr(0, 30), kDamagedWorkbook},
+      {"another document", BuildCfb({{"WordDocument", std::string(5000, 'w')}}).bytes,
+       "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a .xlsx extension."},
   };
   for (const auto& c : cases) {
     try {
