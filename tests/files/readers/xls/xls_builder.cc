@@ -298,7 +298,7 @@ std::string OpenAndShow(const std::string& bytes) {
         for (int c = 0; c < sheet.NCols(); ++c) {
           const xls::Cell cell = sheet.Cell(r, c);
           if (cell.Type == kCellEmpty) continue;
-          const char kind = "-tndbe"[cell.Type];
+          const char kind = "-tndbeu"[cell.Type];
           if (cell.Type == kCellText) {
             absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.Text);
             if (cell.Number != 0) absl::StrAppendFormat(&out, "/%g", cell.Number);
