@@ -330,13 +330,14 @@ Read queryParquet(const std::string& path, int64_t cell_budget,
 
 std::string UnreadableSentence(std::string_view detail, std::string_view copy_path) {
   std::string reason(detail.substr(0, detail.find('\n')));
-  // The copy's name means nothing to the user.
+  // The copy's path means nothing to the user: it goes, with its quotes and
+  // the space before it.
   const std::string file_name = fs::path(copy_path).filename().string();
-  for (const std::string& path : {ks::StrCat("'", copy_path, "'"), ks::StrCat("\"", copy_path, "\""),
-                                  std::string(copy_path), file_name}) {
+  for (const std::string& path : {ks::StrCat(" '", copy_path, "'"), ks::StrCat(" \"", copy_path, "\""),
+                                  ks::StrCat(" ", copy_path), std::string(copy_path), file_name}) {
     if (path.empty()) continue;
     for (size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
-      reason.replace(at, path.size(), "the file");
+      reason.erase(at, path.size());
     }
   }
   // "IO Error: ..." and the like: the category helps no user.

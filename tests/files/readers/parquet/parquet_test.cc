@@ -126,7 +126,9 @@ TEST(Parquet, UnreadableSentence) {
     std::string_view detail, want_reason;
   } cases[] = {
       {"IO Error: No magic bytes found at end of file '/var/x/tmpab_1.parquet'",
-       "No magic bytes found at end of file the file"},
+       "No magic bytes found at end of file"},
+      {"IO Error: Cannot open file \"/var/x/tmpab_1.parquet\": No such file or directory",
+       "Cannot open file: No such file or directory"},
       {"Invalid Input Error: Unsupported compression codec \"7\". Supported options are uncompressed\n\nStack "
        "Trace:\n#0 0x7f duckdb::Exception",
        "Unsupported compression codec \"7\". Supported options are uncompressed"},
