@@ -295,6 +295,22 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
   }
 }
 
+// Runs a step that reads parts of an opened workbook. Its own failures
+// (broken cell references, malformed XML, shared strings that are not there)
+// mean the workbook is damaged; the detail stays nested for the log.
+template <typename Step>
+auto ReadOrDamaged(Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const ParseError&) {
+    throw;
+  } catch (const FormatError&) {
+    throw;
+  } catch (const std::exception&) {
+    std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
+  }
+}
+
 }  // namespace
 
 std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
@@ -302,17 +318,19 @@ std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
       "format, save it again as .xlsx. (");
-  std::vector<SheetListing> out;
-  for (const xlsxSheet& sheet : book->sheets) {
-    if (sheet.chart) continue;
-    SheetListing entry{sheet.name, 0, 0};
-    if (std::optional<dimension> d = book->dimension(sheet.path)) {
-      entry.rows = std::max<int64_t>(d->maxRow - 1, 0);
-      entry.columns = d->maxCol;
+  return ReadOrDamaged([&] {
+    std::vector<SheetListing> out;
+    for (const xlsxSheet& sheet : book->sheets) {
+      if (sheet.chart) continue;
+      SheetListing entry{sheet.name, 0, 0};
+      if (std::optional<dimension> d = book->dimension(sheet.path)) {
+        entry.rows = std::max<int64_t>(d->maxRow - 1, 0);
+        entry.columns = d->maxCol;
+      }
+      out.push_back(std::move(entry));
     }
-    out.push_back(std::move(entry));
-  }
-  return out;
+    return out;
+  });
 }
 
 core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
@@ -350,7 +368,7 @@ core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
     }
     if (chosen == nullptr) throw FormatError(std::string(kNoWorksheets));
   }
-  core::RowList rows = readSheet(*book, *chosen);
+  core::RowList rows = ReadOrDamaged([&] { return readSheet(*book, *chosen); });
   Trim(rows);
   return rows;
 }

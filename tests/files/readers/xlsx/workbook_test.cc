@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/errors.h"
@@ -252,20 +253,19 @@ TEST(Workbook, BrokenPackages) {
        std::string(kTooLargeToRead), "parse"},
       {"bad cell reference",
        [] { return OneSheet(Worksheet("<row r=\"1\"><c r=\"ABCD1\"><v>1</v></c></row>")); },
-       "'ABCD' is not a valid column name. Column names are from A to ZZZ",
-       "plain"},
+       std::string(kDamagedWorkbook), "format"},
       {"bad dimension",
        [] { return OneSheet(Worksheet("", "A:C")); },
-       "A:C is not a valid coordinate or range", "plain"},
+       std::string(kDamagedWorkbook), "format"},
       {"row number not whole",
        [] { return OneSheet(Worksheet("<row r=\"7.5\"/>")); },
-       "7.5 is not a valid row number", "plain"},
+       std::string(kDamagedWorkbook), "format"},
       {"empty row number",
        [] { return OneSheet(Worksheet("<row r=\"\"/>")); },
-       " is not a valid row number", "plain"},
+       std::string(kDamagedWorkbook), "format"},
       {"malformed sheet",
        [] { return OneSheet(Worksheet("<row r=\"1\"><c></row>")); },
-       "XML syntax error on line 1: mismatched tag", "plain"},
+       std::string(kDamagedWorkbook), "format"},
       {"long shared string",
        [] {
          return OneSheet(Worksheet(""), {"<t>" + std::string(32768, 'x') + "</t>"});
@@ -276,6 +276,12 @@ TEST(Workbook, BrokenPackages) {
     Outcome got = Fail([&] { Read(c.make()); });
     EXPECT_EQ(got.message, c.message) << c.name;
     EXPECT_EQ(got.kind, c.kind) << c.name;
+  }
+  // What was wrong is kept inside, for the log.
+  try {
+    Read(OneSheet(Worksheet("<row r=\"7.5\"/>")));
+  } catch (const FormatError& e) {
+    EXPECT_EQ(ks::RootMessage(e), "7.5 is not a valid row number");
   }
 }
 
