@@ -282,7 +282,9 @@ size_t DetectHeaderRow(const core::RowList& rows) {
     double fill = static_cast<double>(filled) / static_cast<double>(row.size());
     if (fill < 0.5) continue;
     double score = 6 * fill + 4 * (static_cast<double>(names) / static_cast<double>(filled)) + 2 * consistency;
-    if (!scored || score > best_score) {
+    // Among rows that score alike (a run of notes above the table scores as
+    // well as its header), the one spanning more columns names the table.
+    if (!scored || score > best_score || (score == best_score && row.size() > rows[best].size())) {
       best = i;
       best_score = score;
       scored = true;

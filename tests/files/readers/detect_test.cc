@@ -163,6 +163,12 @@ TEST(DetectHeaderRow, Cases) {
   padded.push_back({"b", "2"});
   EXPECT_EQ(DetectHeaderRow(Rows(padded)), 20u);
   EXPECT_EQ(DetectHeaderRow(Rows({{}, {"", " "}, {"a", "", "", ""}, {"1", "", "", ""}})), 2u);
+  // Enough lines of notes above the table score as well as its header; the
+  // header spans the table's columns.
+  std::vector<std::vector<std::string>> notes(7, {"Note, read before use"});
+  notes.push_back({"Date", "Region", "Amount"});
+  for (int i = 0; i < 10; ++i) notes.push_back({"2024-01-0" + std::to_string(i % 9 + 1), "N", "10"});
+  EXPECT_EQ(DetectHeaderRow(Rows(notes)), 7u);
 }
 
 }  // namespace

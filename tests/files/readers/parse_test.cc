@@ -224,6 +224,19 @@ TEST(Parse, TableBelowLinesOfAnotherDelimiter) {
   EXPECT_EQ(p.Rows.Len(), 30u);
 }
 
+TEST(Parse, TableBelowManyLinesOfNotes) {
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "Note " + std::to_string(i) + ", read before use\n";
+  text += "x;y;z\n";
+  for (int i = 0; i < 30; ++i) text += std::to_string(i) + ";2;3\n";
+  core::Parsed p = Parse(text, "x.csv", "");
+  EXPECT_EQ(p.Delimiter, ";");
+  EXPECT_EQ(p.HeaderRowIndex, 7);
+  EXPECT_THAT(p.Rows.Cols, ElementsAre("x", "y", "z"));
+  EXPECT_EQ(p.Rows.Len(), 30u);
+  EXPECT_EQ(p.RaggedLong, 0);
+}
+
 TEST(Parse, IsoDateTimesKeepTheirTime) {
   core::Parsed p = Parse("at,n\n2024-03-07 14:05:09,1\n2024-03-08 09:00:00,2\n", "x.csv", "");
   EXPECT_EQ(p.Columns[0].DuckDBType, "TIMESTAMP");
