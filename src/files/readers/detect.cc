@@ -60,8 +60,8 @@ std::pair<size_t, double> ModeOf(const std::vector<size_t>& counts, size_t from)
   size_t mode = 0;
   size_t mode_freq = 0;
   for (size_t i = from; i < counts.size(); ++i) {
-    auto freq = static_cast<size_t>(std::count(counts.begin() + static_cast<std::ptrdiff_t>(from), counts.end(),
-                                               counts[i]));
+    auto freq = static_cast<size_t>(
+        std::count(counts.begin() + static_cast<std::ptrdiff_t>(from), counts.end(), counts[i]));
     if (freq > mode_freq) {
       mode = counts[i];
       mode_freq = freq;
@@ -70,7 +70,9 @@ std::pair<size_t, double> ModeOf(const std::vector<size_t>& counts, size_t from)
   return {mode, static_cast<double>(mode_freq) / static_cast<double>(counts.size() - from)};
 }
 
-bool Qualifies(std::pair<size_t, double> mode) { return mode.first >= 2 && mode.second >= kQualifyingShare; }
+bool Qualifies(std::pair<size_t, double> mode) {
+  return mode.first >= 2 && mode.second >= kQualifyingShare;
+}
 
 bool IsValueChar(char32_t c) {
   if (DigitValue(c) >= 0 || core::IsSpace(c)) return true;
@@ -163,7 +165,8 @@ DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name
   // table spans a few lines and half of those looked at at least; in a text
   // that ends within them it also outnumbers the lines above it, so that
   // notes below a short table decide nothing.
-  const size_t last_start = std::min(lines.size() - std::min(lines.size(), kMinTableLines), lines.size() / 2);
+  const size_t last_start =
+      std::min(lines.size() - std::min(lines.size(), kMinTableLines), lines.size() / 2);
   size_t table_start = 0;
   for (size_t c = 0; c < kCandidates.size(); ++c) {
     for (size_t from = 0; from <= last_start; ++from) {

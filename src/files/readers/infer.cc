@@ -108,7 +108,9 @@ TypeGuess InferColumnType(std::span<const std::string_view> values) {
   }
   // A time of day on any value keeps the column's times: loaded as dates
   // they would be cut to midnight.
-  if (dates) return times ? TypeGuess{"TIMESTAMP", "date", nullable} : TypeGuess{"DATE", "date", nullable};
+  if (dates) {
+    return times ? TypeGuess{"TIMESTAMP", "date", nullable} : TypeGuess{"DATE", "date", nullable};
+  }
   bool numbers = true;
   bool whole = true;
   for (std::string_view v : kept) {
@@ -134,9 +136,12 @@ std::string NormaliseNativeType(std::string_view native_type, std::string_view g
   if (t.substr(0, 7) == "DECIMAL") return "DOUBLE";
   // Every timestamp precision, with or without a time zone.
   if (t.substr(0, 9) == "TIMESTAMP" || t == "DATETIME") return "TIMESTAMP";
-  if (t == "VARCHAR") return guessed == "DATE" || guessed == "TIMESTAMP" ? std::string(guessed) : "VARCHAR";
-  static constexpr std::string_view kBigint[] = {"BIGINT",  "INTEGER",  "SMALLINT",  "TINYINT",  "HUGEINT",
-                                                 "UBIGINT", "UINTEGER", "USMALLINT", "UTINYINT", "UHUGEINT"};
+  if (t == "VARCHAR") {
+    return guessed == "DATE" || guessed == "TIMESTAMP" ? std::string(guessed) : "VARCHAR";
+  }
+  static constexpr std::string_view kBigint[] = {"BIGINT",   "INTEGER", "SMALLINT", "TINYINT",
+                                                 "HUGEINT",  "UBIGINT", "UINTEGER", "USMALLINT",
+                                                 "UTINYINT", "UHUGEINT"};
   if (std::find(std::begin(kBigint), std::end(kBigint), t) != std::end(kBigint)) return "BIGINT";
   if (t == "DOUBLE" || t == "FLOAT" || t == "REAL") return "DOUBLE";
   if (t == "DATE") return "DATE";

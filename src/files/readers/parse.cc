@@ -1,12 +1,12 @@
 #include "files/readers/parse.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <exception>
 #include <future>
 #include <map>
 #include <mutex>
-
-#include <absl/container/flat_hash_map.h>
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -261,7 +261,8 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   const size_t first_data = headerless ? header_index : header_index + 1;
   parsed.HeaderRowIndex = static_cast<int64_t>(first_data) - 1;
   const std::vector<std::string> header =
-      headerless ? CleanHeader(std::vector<std::string_view>(raw[header_index].size())) : CleanHeader(raw[header_index]);
+      headerless ? CleanHeader(std::vector<std::string_view>(raw[header_index].size()))
+                 : CleanHeader(raw[header_index]);
 
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
@@ -294,10 +295,10 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     const size_t chunks = w / kRowsPerChunk + 1;
     for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
       auto row = raw[first_data + k];
-      kinds[k] = !parquet && AllBlank(row)        ? kBlank
-                 : row.size() < header.size()     ? kShort
-                 : row.size() > header.size()     ? kLong
-                                                  : kFull;
+      kinds[k] = !parquet && AllBlank(row)    ? kBlank
+                 : row.size() < header.size() ? kShort
+                 : row.size() > header.size() ? kLong
+                                              : kFull;
     }
   });
   std::vector<size_t> kept;
@@ -337,8 +338,9 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
 
   if (headerless) {
     parsed.ParseWarnings.push_back(
-        "The first row holds numbers or dates like the rows below it, so it was read as data, not as column "
-        "names. The columns were named column_1, column_2, ... -- rename them before loading if you wish.");
+        "The first row holds numbers or dates like the rows below it, so it was read as data, not "
+        "as column names. The columns were named column_1, column_2, ... -- rename them before "
+        "loading if you wish.");
   }
   if (!delimiter.confident) {
     parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +

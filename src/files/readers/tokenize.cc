@@ -75,7 +75,9 @@ int64_t CountLineFeeds(std::string_view text) {
 
 bool UseLineFeeds(std::string& text) {
   // A carriage return that no line feed follows.
-  auto lone_return = [&text](size_t pos) { return pos + 1 == text.size() || text[pos + 1] != '\n'; };
+  auto lone_return = [&text](size_t pos) {
+    return pos + 1 == text.size() || text[pos + 1] != '\n';
+  };
   if (text.find('\r') == std::string::npos) return false;
   size_t lone_returns = 0;
   for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {

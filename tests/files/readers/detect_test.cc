@@ -42,8 +42,9 @@ TEST(DetectDelimiter, Scores) {
        "", ";", true},
       {Lines("Report, monthly", 9) + Lines("a;b;c", 30), "", ";", true},
       // Decimal commas in the table split like the lines above it.
-      {"Report: sales, all\nRegion: north, south\n" + Lines("day;region;amount", 1) + Lines("5;North;12,5", 30), "",
-       ";", true},
+      {"Report: sales, all\nRegion: north, south\n" + Lines("day;region;amount", 1) +
+           Lines("5;North;12,5", 30),
+       "", ";", true},
       // A header row with a field fewer than the rows below stays a comma file.
       {Lines("a,b", 1) + Lines("1,2,3", 19), "", ",", true},
       // Notes below a short table do not take over.
@@ -167,7 +168,8 @@ TEST(DetectHeaderRow, Cases) {
   // header spans the table's columns.
   std::vector<std::vector<std::string>> notes(7, {"Note, read before use"});
   notes.push_back({"Date", "Region", "Amount"});
-  for (int i = 0; i < 10; ++i) notes.push_back({"2024-01-0" + std::to_string(i % 9 + 1), "N", "10"});
+  for (int i = 0; i < 10; ++i)
+    notes.push_back({"2024-01-0" + std::to_string(i % 9 + 1), "N", "10"});
   EXPECT_EQ(DetectHeaderRow(Rows(notes)), 7u);
 }
 

@@ -84,9 +84,11 @@ TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
   RegisterFileFormats();
-  core::Parsed p = Parse(ParquetOf(dir, "SELECT 1.25::DECIMAL(18,2) AS amount, '2024-01-05' AS day, 'x' AS label "
-                                        "UNION ALL SELECT 3.5, '2024-02-06', 'y'"),
-                         "t.pq", "");
+  core::Parsed p =
+      Parse(ParquetOf(dir,
+                      "SELECT 1.25::DECIMAL(18,2) AS amount, '2024-01-05' AS day, 'x' AS label "
+                      "UNION ALL SELECT 3.5, '2024-02-06', 'y'"),
+            "t.pq", "");
   EXPECT_EQ(p.SourceFormat, "parquet");
   EXPECT_EQ(p.Delimiter, "columnar");
   EXPECT_THAT(p.Rows.Cols, ElementsAre("amount", "day", "label"));
@@ -105,13 +107,14 @@ TEST(RegisterFileFormats, ParquetKeepsEveryRowAndItsNativeKinds) {
   RegisterFileFormats();
   // Rows of nothing but nulls are records too; and the column names are
   // names even when they look like data.
-  core::Parsed p = Parse(ParquetOf(dir,
-                                   "SELECT * FROM (VALUES "
-                                   "(TIMESTAMP '2024-01-05 00:00:00', true, 1, 'a'), "
-                                   "(NULL, NULL, NULL, NULL), "
-                                   "(TIMESTAMP '2024-01-06 00:00:00', false, 2, 'b'), "
-                                   "(NULL, NULL, NULL, NULL)) AS t(\"2021\", \"2022\", \"2023\", \"2024\")"),
-                         "t.parquet", "");
+  core::Parsed p =
+      Parse(ParquetOf(dir,
+                      "SELECT * FROM (VALUES "
+                      "(TIMESTAMP '2024-01-05 00:00:00', true, 1, 'a'), "
+                      "(NULL, NULL, NULL, NULL), "
+                      "(TIMESTAMP '2024-01-06 00:00:00', false, 2, 'b'), "
+                      "(NULL, NULL, NULL, NULL)) AS t(\"2021\", \"2022\", \"2023\", \"2024\")"),
+            "t.parquet", "");
   EXPECT_THAT(p.Rows.Cols, ElementsAre("2021", "2022", "2023", "2024"));
   EXPECT_EQ(p.HeaderRowIndex, 0);
   EXPECT_EQ(p.Rows.Len(), 4u);
@@ -127,8 +130,9 @@ TEST(RegisterFileFormats, ParquetKeepsEveryRowAndItsNativeKinds) {
   EXPECT_EQ(p.Columns[2].ValueKind, "integer");
   EXPECT_EQ(p.Columns[3].DuckDBType, "VARCHAR");
   // A file of null rows alone is read, not refused.
-  core::Parsed nulls = Parse(ParquetOf(dir, "SELECT NULL::INTEGER AS a, NULL::VARCHAR AS b FROM range(3)"),
-                             "n.parquet", "");
+  core::Parsed nulls =
+      Parse(ParquetOf(dir, "SELECT NULL::INTEGER AS a, NULL::VARCHAR AS b FROM range(3)"),
+            "n.parquet", "");
   EXPECT_EQ(nulls.Rows.Len(), 3u);
 }
 

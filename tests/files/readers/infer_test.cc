@@ -41,7 +41,7 @@ TEST(InferColumnType, Guesses) {
 TEST(KindOfType, EachTypeItsKind) {
   const struct {
     std::string_view type, kind;
-  } cases[] = {{"DATE", "date"},   {"TIMESTAMP", "date"},    {"BIGINT", "integer"},
+  } cases[] = {{"DATE", "date"},      {"TIMESTAMP", "date"},  {"BIGINT", "integer"},
                {"DOUBLE", "decimal"}, {"BOOLEAN", "boolean"}, {"VARCHAR", "text"}};
   for (const auto& c : cases) EXPECT_EQ(KindOfType(c.type), c.kind) << c.type;
 }

@@ -215,8 +215,9 @@ TEST(Parse, FirstRowOfDataIsKeptAsData) {
 }
 
 TEST(Parse, TableBelowLinesOfAnotherDelimiter) {
-  std::string text = "Report: sales, all regions\nGenerated: 2024-03-07, 14:05\nSource: shop, web\n"
-                     "date;region;amount\n";
+  std::string text =
+      "Report: sales, all regions\nGenerated: 2024-03-07, 14:05\nSource: shop, web\n"
+      "date;region;amount\n";
   for (int i = 0; i < 30; ++i) text += "2024-01-" + std::to_string(10 + i % 20) + ";North;12,5\n";
   core::Parsed p = Parse(text, "x.csv", "");
   EXPECT_EQ(p.Delimiter, ";");

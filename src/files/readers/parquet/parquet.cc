@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -333,21 +333,24 @@ std::string UnreadableSentence(std::string_view detail, std::string_view copy_pa
   // The copy's path means nothing to the user: it goes, with its quotes and
   // the space before it.
   const std::string file_name = fs::path(copy_path).filename().string();
-  for (const std::string& path : {ks::StrCat(" '", copy_path, "'"), ks::StrCat(" \"", copy_path, "\""),
-                                  ks::StrCat(" ", copy_path), std::string(copy_path), file_name}) {
+  for (const std::string& path :
+       {ks::StrCat(" '", copy_path, "'"), ks::StrCat(" \"", copy_path, "\""),
+        ks::StrCat(" ", copy_path), std::string(copy_path), file_name}) {
     if (path.empty()) continue;
     for (size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
       reason.erase(at, path.size());
     }
   }
   // "IO Error: ..." and the like: the category helps no user.
-  if (const size_t colon = reason.find(": "); colon != std::string::npos && colon < 40 &&
-                                              std::string_view(reason).substr(0, colon).ends_with("Error")) {
+  if (const size_t colon = reason.find(": ");
+      colon != std::string::npos && colon < 40 &&
+      std::string_view(reason).substr(0, colon).ends_with("Error")) {
     reason.erase(0, colon + 2);
   }
   while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
   std::string sentence =
-      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does not support.";
+      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
+      "not support.";
   const bool internal = detail.starts_with("INTERNAL");
   if (reason.empty() || internal || reason.size() > kMaxReasonChars) return sentence;
   return ks::StrCat(sentence, " (", reason, ")");

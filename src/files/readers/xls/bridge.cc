@@ -93,7 +93,8 @@ xls::Book openXLS(std::string_view data) {
       std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
     }
     // A newer workbook, named as it is ("Excel xlsx file; not supported").
-    if (data.starts_with(kZipSignature)) throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
+    if (data.starts_with(kZipSignature))
+      throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
     // A compound document without a workbook inside is another kind of
     // file (a text document, say), not a damaged workbook.
     if ((IsCompoundDocument(data) && what != kNoWorkbookStream) || LooksLikeBiff(data)) {

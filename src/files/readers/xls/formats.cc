@@ -20,11 +20,11 @@ struct BuiltinRange {
 };
 
 constexpr BuiltinRange kBuiltinFormatKinds[] = {
-    {0, 0, kFormatGeneral}, {1, 13, kFormatNumber},  {14, 22, kFormatDate},
-    {27, 36, kFormatDate},  {37, 44, kFormatNumber}, {45, 45, kFormatDate},
-    {46, 46, kFormatDuration}, {47, 47, kFormatDate},
-    {48, 48, kFormatNumber}, {49, 49, kFormatText},  {50, 58, kFormatDate},
-    {59, 62, kFormatNumber}, {67, 70, kFormatNumber}, {71, 81, kFormatDate},
+    {0, 0, kFormatGeneral},    {1, 13, kFormatNumber},  {14, 22, kFormatDate},
+    {27, 36, kFormatDate},     {37, 44, kFormatNumber}, {45, 45, kFormatDate},
+    {46, 46, kFormatDuration}, {47, 47, kFormatDate},   {48, 48, kFormatNumber},
+    {49, 49, kFormatText},     {50, 58, kFormatDate},   {59, 62, kFormatNumber},
+    {67, 70, kFormatNumber},   {71, 81, kFormatDate},
 };
 
 }  // namespace
@@ -135,9 +135,9 @@ void BookState::HandleFormat(Bytes data, uint16_t record_id) {
   ++actual_fmt_count;
   std::string text = bv >= 80 ? UnpackUnicode(data, 2, 2)
                               : UnpackString(data, text_pos, encoding, 1);
-  format_map[key] = !IsDateFormatString(text)       ? kFormatGeneral
-                     : IsDurationFormatString(text) ? kFormatDuration
-                                                    : kFormatDate;
+  format_map[key] = !IsDateFormatString(text)      ? kFormatGeneral
+                    : IsDurationFormatString(text) ? kFormatDuration
+                                                   : kFormatDate;
 }
 
 void BookState::FillInStandardFormats() {

@@ -290,7 +290,8 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
   } catch (const std::exception& e) {
     // A password turns the workbook into a compound document, which no ZIP
     // reader opens; the user can only act on being told of the password.
-    if (IsPasswordProtected(data)) std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
+    if (IsPasswordProtected(data))
+      std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
     throw FormatError(ks::StrCat(prefix, e.what(), ")"));
   }
 }

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -108,8 +108,10 @@ TEST(Parquet, UnreadableFilesGetOnePlainSentence) {
       ADD_FAILURE() << "read a broken file";
     } catch (const FormatError& e) {
       const std::string message = e.what();
-      EXPECT_THAT(message, StartsWith("This Parquet file could not be read: it is damaged, or it uses a feature "
-                                      "this reader does not support."));
+      EXPECT_THAT(
+          message,
+          StartsWith("This Parquet file could not be read: it is damaged, or it uses a feature "
+                     "this reader does not support."));
       EXPECT_EQ(message.find('\n'), std::string::npos) << message;
       EXPECT_EQ(message.find("tmp"), std::string::npos) << message;
       EXPECT_EQ(message.find("SELECT"), std::string::npos) << message;
@@ -121,7 +123,8 @@ TEST(Parquet, UnreadableFilesGetOnePlainSentence) {
 
 TEST(Parquet, UnreadableSentence) {
   const std::string base =
-      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does not support.";
+      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
+      "not support.";
   const struct {
     std::string_view detail, want_reason;
   } cases[] = {
@@ -129,7 +132,8 @@ TEST(Parquet, UnreadableSentence) {
        "No magic bytes found at end of file"},
       {"IO Error: Cannot open file \"/var/x/tmpab_1.parquet\": No such file or directory",
        "Cannot open file: No such file or directory"},
-      {"Invalid Input Error: Unsupported compression codec \"7\". Supported options are uncompressed\n\nStack "
+      {"Invalid Input Error: Unsupported compression codec \"7\". Supported options are "
+       "uncompressed\n\nStack "
        "Trace:\n#0 0x7f duckdb::Exception",
        "Unsupported compression codec \"7\". Supported options are uncompressed"},
       {"INTERNAL Error: Attempted to access index 3 within vector of size 3\nStack Trace: ...", ""},
@@ -137,7 +141,8 @@ TEST(Parquet, UnreadableSentence) {
       {"Error: ", ""},
   };
   for (const auto& c : cases) {
-    const std::string want = c.want_reason.empty() ? base : base + " (" + std::string(c.want_reason) + ")";
+    const std::string want =
+        c.want_reason.empty() ? base : base + " (" + std::string(c.want_reason) + ")";
     EXPECT_EQ(UnreadableSentence(c.detail, "/var/x/tmpab_1.parquet"), want) << c.detail;
   }
   EXPECT_EQ(UnreadableSentence(std::string(500, 'x'), "/t/a.parquet"), base);

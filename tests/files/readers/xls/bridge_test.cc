@@ -73,9 +73,9 @@ TEST(XLSBridge, ErrorCellsReadAsTheirTexts) {
   const struct {
     int code;
     std::string_view text;
-  } cases[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
-               {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},    {0x2B, "#GETTING_DATA"},
-               {0x63, "#N/A"}};
+  } cases[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"},       {0x0F, "#VALUE!"},
+               {0x17, "#REF!"},  {0x1D, "#NAME?"},        {0x24, "#NUM!"},
+               {0x2A, "#N/A"},   {0x2B, "#GETTING_DATA"}, {0x63, "#N/A"}};
   for (const auto& c : cases) EXPECT_EQ(XLSErrorText(c.code), c.text) << c.code;
   // A column of errors under a header stays text, never numbers to add up.
   const std::string records = Label8(0, 0, 0, "total") + BoolErr(1, 0, 0, 0x2A, 1) +
@@ -91,21 +91,16 @@ TEST(XLSBridge, EarlyAndOddDateSerialsReadWithoutFailing) {
     bool duration;
     std::string_view text;
   } cases[] = {
-      {1, 0, false, "1900-01-01"},
-      {1.5, 0, false, "1900-01-01 12:00:00"},
-      {59, 0, false, "1900-02-28"},
-      {60, 0, false, "1900-02-28"},
-      {61, 0, false, "1900-03-01"},
-      {0.75, 0, false, "18:00:00"},
-      {0, 1, false, "00:00:00"},
-      {1, 1, false, "1904-01-02"},
-      {-1, 0, false, "1899-12-29"},
-      {1e9, 0, false, "#VALUE!"},
-      {1.5, 0, true, "1 day, 12:00:00"},
-      {0.25, 0, true, "6:00:00"},
+      {1, 0, false, "1900-01-01"},       {1.5, 0, false, "1900-01-01 12:00:00"},
+      {59, 0, false, "1900-02-28"},      {60, 0, false, "1900-02-28"},
+      {61, 0, false, "1900-03-01"},      {0.75, 0, false, "18:00:00"},
+      {0, 1, false, "00:00:00"},         {1, 1, false, "1904-01-02"},
+      {-1, 0, false, "1899-12-29"},      {1e9, 0, false, "#VALUE!"},
+      {1.5, 0, true, "1 day, 12:00:00"}, {0.25, 0, true, "6:00:00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(XLSDateText(c.serial, c.date_mode, c.duration), c.text) << c.serial << " mode " << c.date_mode;
+    EXPECT_EQ(XLSDateText(c.serial, c.date_mode, c.duration), c.text)
+        << c.serial << " mode " << c.date_mode;
   }
   // In a workbook: a date format and an elapsed-time format, built in and custom.
   const std::string globals = Format8(170, "[h]:mm") + Xf8(0) + Xf8(14) + Xf8(46) + Xf8(170);
@@ -147,13 +142,14 @@ TEST(XLSBridge, Failures) {
 TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
   const std::string sound = XlsFile(WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}));
   // A legacy workbook with a password: its globals hold a FILEPASS record.
-  const std::string encrypted =
-      XlsFile(WorkbookStream(Rec(0x002F, std::string("\x01\x00\x01\x00\x01\x00", 6) + std::string(48, 'k')),
-                             {{"S", Number(0, 0, 0, 1)}}));
+  const std::string encrypted = XlsFile(
+      WorkbookStream(Rec(0x002F, std::string("\x01\x00\x01\x00\x01\x00", 6) + std::string(48, 'k')),
+                     {{"S", Number(0, 0, 0, 1)}}));
   // A newer workbook with a password is a compound document holding the
   // encrypted package.
-  const std::string protected_xlsx =
-      BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'p')}}).bytes;
+  const std::string protected_xlsx = BuildCfb({{"EncryptionInfo", std::string(200, 'i')},
+                                               {"EncryptedPackage", std::string(5000, 'p')}})
+                                         .bytes;
   // Damage inside the container or the record stream.
   Cfb broken_table = BuildCfb({{"Workbook", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}})}});
   broken_table.Put32(broken_table.DirEntry(1) + 116, -8);
@@ -167,9 +163,11 @@ TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
       {"encrypted newer", protected_xlsx, kPasswordProtectedWorkbook},
       {"broken directory", broken_table.bytes, kDamagedWorkbook},
       {"cut short", cut_short, kDamagedWorkbook},
-      {"bare stream cut short", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}).substr(0, 30), kDamagedWorkbook},
+      {"bare stream cut short", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}).substr(0, 30),
+       kDamagedWorkbook},
       {"another document", BuildCfb({{"WordDocument", std::string(5000, 'w')}}).bytes,
-       "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a .xlsx extension."},
+       "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a .xlsx "
+       "extension."},
   };
   for (const auto& c : cases) {
     try {
