@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "files/core/unicode.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr char kQuote = '"';
 
-[[noreturn]] void FieldTooLarge() { throw std::runtime_error("field larger than field limit (131072)"); }
+[[noreturn]] void FieldTooLarge() { throw ks::InvalidArgument("field larger than field limit (131072)"); }
 
 // Characters in a stretch of input, an invalid byte counting as one.
 size_t CountChars(std::string_view text) {

@@ -14,7 +14,7 @@
 // it; a field from which a quote was dropped mid-way is copied into the arena
 // given at construction. The input and the arena must outlive the views.
 //
-// Failure (thrown as std::runtime_error, text fixed):
+// Failure (thrown as ks::InvalidArgument, text fixed):
 //   "field larger than field limit (131072)"   a field of more characters
 //
 // A reader is used by one thread for one pass over one input.

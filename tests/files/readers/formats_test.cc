@@ -1,4 +1,4 @@
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/readers/errors.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
@@ -34,16 +34,16 @@ std::string MakeWorkbook(const std::string& path) {
 }
 
 TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   ks::testing::TempDir dir;
   std::string bytes = MakeWorkbook((dir / "book.xlsx").string());
   core::Parsed p = Parse(bytes, "Book.XLSX", "");
-  EXPECT_EQ(p.SourceFormat, "excel");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("Region", "Amount"));
-  ASSERT_EQ(p.Columns.size(), 2u);
-  EXPECT_EQ(p.Rows.Get(1, "Amount"), "7.5");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.source_format, "excel");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_THAT(p.rows.cols, ElementsAre("Region", "Amount"));
+  ASSERT_EQ(p.columns.size(), 2u);
+  EXPECT_EQ(p.rows.Get(1, "Amount"), "7.5");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DOUBLE");
   auto sheets = ListSheets(bytes, "book.xlsx");
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0]["name"], "Sales");
@@ -54,12 +54,12 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
 }
 
 TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   std::string bytes = ks::ReadFile(std::string(KS_FIXTURES_DIR) + "/xls/office_biff8.xls");
   core::Parsed p = Parse(bytes, "old.XLS", "");
-  EXPECT_EQ(p.SourceFormat, "excel_legacy");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_GT(p.Rows.Len(), 0u);
+  EXPECT_EQ(p.source_format, "excel_legacy");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_GT(p.rows.Len(), 0u);
   EXPECT_FALSE(ListSheets(bytes, "old.xls").empty());
   EXPECT_THROW(Parse("not a workbook", "old.xls", ""), ParseError);
 }
@@ -83,28 +83,28 @@ std::string ParquetOf(const ks::testing::TempDir& dir, const std::string& select
 TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   core::Parsed p =
       Parse(ParquetOf(dir,
                       "SELECT 1.25::DECIMAL(18,2) AS amount, '2024-01-05' AS day, 'x' AS label "
                       "UNION ALL SELECT 3.5, '2024-02-06', 'y'"),
             "t.pq", "");
-  EXPECT_EQ(p.SourceFormat, "parquet");
-  EXPECT_EQ(p.Delimiter, "columnar");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("amount", "day", "label"));
-  ASSERT_EQ(p.Columns.size(), 3u);
-  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "VARCHAR");
-  ASSERT_TRUE(p.NativeTypes.has_value());
-  EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
-  EXPECT_TRUE(p.Decimals.empty());
+  EXPECT_EQ(p.source_format, "parquet");
+  EXPECT_EQ(p.delimiter, "columnar");
+  EXPECT_THAT(p.rows.cols, ElementsAre("amount", "day", "label"));
+  ASSERT_EQ(p.columns.size(), 3u);
+  EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DATE");
+  EXPECT_EQ(p.columns[2].duck_db_type, "VARCHAR");
+  ASSERT_TRUE(p.native_types.has_value());
+  EXPECT_EQ(p.native_types->at("amount"), "DECIMAL(18,2)");
+  EXPECT_TRUE(p.decimals.empty());
 }
 
 TEST(RegisterFileFormats, ParquetKeepsEveryRowAndItsNativeKinds) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   // Rows of nothing but nulls are records too; and the column names are
   // names even when they look like data.
   core::Parsed p =
@@ -115,31 +115,31 @@ TEST(RegisterFileFormats, ParquetKeepsEveryRowAndItsNativeKinds) {
                       "(TIMESTAMP '2024-01-06 00:00:00', false, 2, 'b'), "
                       "(NULL, NULL, NULL, NULL)) AS t(\"2021\", \"2022\", \"2023\", \"2024\")"),
             "t.parquet", "");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("2021", "2022", "2023", "2024"));
-  EXPECT_EQ(p.HeaderRowIndex, 0);
-  EXPECT_EQ(p.Rows.Len(), 4u);
-  EXPECT_EQ(p.SkippedBlankRows, 0);
-  ASSERT_EQ(p.Columns.size(), 4u);
+  EXPECT_THAT(p.rows.cols, ElementsAre("2021", "2022", "2023", "2024"));
+  EXPECT_EQ(p.header_row_index, 0);
+  EXPECT_EQ(p.rows.Len(), 4u);
+  EXPECT_EQ(p.skipped_blank_rows, 0);
+  ASSERT_EQ(p.columns.size(), 4u);
   // The timestamps fall on midnight, so their texts read as dates; the type
   // keeps the time of day all the same.
-  EXPECT_EQ(p.Columns[0].DuckDBType, "TIMESTAMP");
-  EXPECT_EQ(p.Columns[0].ValueKind, "date");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "BOOLEAN");
-  EXPECT_EQ(p.Columns[1].ValueKind, "boolean");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
-  EXPECT_EQ(p.Columns[2].ValueKind, "integer");
-  EXPECT_EQ(p.Columns[3].DuckDBType, "VARCHAR");
+  EXPECT_EQ(p.columns[0].duck_db_type, "TIMESTAMP");
+  EXPECT_EQ(p.columns[0].value_kind, "date");
+  EXPECT_EQ(p.columns[1].duck_db_type, "BOOLEAN");
+  EXPECT_EQ(p.columns[1].value_kind, "boolean");
+  EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
+  EXPECT_EQ(p.columns[2].value_kind, "integer");
+  EXPECT_EQ(p.columns[3].duck_db_type, "VARCHAR");
   // A file of null rows alone is read, not refused.
   core::Parsed nulls =
       Parse(ParquetOf(dir, "SELECT NULL::INTEGER AS a, NULL::VARCHAR AS b FROM range(3)"),
             "n.parquet", "");
-  EXPECT_EQ(nulls.Rows.Len(), 3u);
+  EXPECT_EQ(nulls.rows.Len(), 3u);
 }
 
 TEST(RegisterFileFormats, UnreadableFilesReachTheUserInPlainWords) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   try {
     Parse("PAR1 this is no Parquet file PAR1", "t.parquet", "");
     ADD_FAILURE() << "read";

@@ -18,7 +18,7 @@
 //
 // Example:
 //   parquet::UseTempDir(data_dir + "/tmp");
-//   readers::Read read = parquet::readParquet(bytes);
+//   readers::Read read = parquet::ReadParquet(bytes);
 #pragma once
 
 #include <cstdint>
@@ -50,11 +50,11 @@ inline constexpr std::string_view kTooLarge =
 void UseTempDir(const std::string& folder);
 
 // Reads a whole Parquet file: Rows holds the column names, then one row per
-// record; NativeTypes maps each column name to its DuckDB type text.
+// record; native_types maps each column name to its DuckDB type text.
 // Throws ParseError (budgets), FormatError (UnreadableSentence, with the
 // database's full error nested inside for the log) or the file system's
 // error for the temporary copy.
-Read readParquet(std::string_view data);
+Read ReadParquet(std::string_view data);
 
 // The one sentence a user sees for a file the database cannot read, from the
 // database's error text: the first line, without the temporary copy's path

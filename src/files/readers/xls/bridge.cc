@@ -4,8 +4,9 @@
 #include <exception>
 #include <stdexcept>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include "base/errors.h"
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"
 #include "files/readers/read.h"
@@ -60,13 +61,13 @@ std::string XLSErrorText(int code) {
 }
 
 std::string XLSDateText(double serial, int date_mode, bool duration) {
-  if (duration) return xlsx::excelTimedelta(false, 0, serial);
+  if (duration) return xlsx::ExcelTimedelta(false, 0, serial);
   const xls::DateTuple t = xls::XLDateAsTuple(serial, date_mode);
   if (!t.ok() || (serial >= 0 && serial < 1)) {
     // Times of day, the first two months of 1900 and serials outside the
     // calendar read as the newer workbook format reads them, with this
     // reader's space between date and time.
-    std::string text = xlsx::excelDate(false, date_mode == 1, serial);
+    std::string text = xlsx::ExcelDate(false, date_mode == 1, serial);
     if (size_t time = text.find('T'); time != std::string::npos) text[time] = ' ';
     return text;
   }
@@ -83,7 +84,7 @@ std::string XLSNumberText(double x) {
   return absl::StrFormat("%.0f", x);  // exact digits of a whole double
 }
 
-xls::Book openXLS(std::string_view data) {
+xls::Book OpenXLS(std::string_view data) {
   try {
     return xls::Open(data);
   } catch (const xls::ReaderError& e) {
@@ -104,8 +105,8 @@ xls::Book openXLS(std::string_view data) {
   }
 }
 
-std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data) {
-  const xls::Book book = openXLS(data);
+std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data) {
+  const xls::Book book = OpenXLS(data);
   std::vector<XLSSheetEntry> entries;
   for (const xls::Sheet& sheet : book.Sheets()) {
     entries.push_back({sheet.Name(), std::max(0, sheet.NRows() - 1), sheet.NCols()});
@@ -113,8 +114,8 @@ std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data) {
   return entries;
 }
 
-core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
-  const xls::Book book = openXLS(data);
+core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
+  const xls::Book book = OpenXLS(data);
   if (book.Sheets().empty()) throw FormatError(std::string(kNoWorksheets));
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
@@ -151,24 +152,24 @@ core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
     rows.AddRow();
     for (int c = 0; c < sheet->NCols(); ++c) {
       const xls::Cell cell = sheet->Cell(r, c);
-      switch (cell.Type) {
+      switch (cell.type) {
         case xls::kCellText:
-          text_left -= static_cast<int64_t>(cell.Text.size());
+          text_left -= static_cast<int64_t>(cell.text.size());
           if (text_left < 0) throw ParseError(std::string(kTextTooLarge));
-          rows.AddCell(cell.Text);
+          rows.AddCell(cell.text);
           break;
         case xls::kCellNumber:
-          rows.AddCell(XLSNumberText(cell.Number));
+          rows.AddCell(XLSNumberText(cell.number));
           break;
         case xls::kCellDate:
         case xls::kCellDuration:
-          rows.AddCell(XLSDateText(cell.Number, book.DateMode(), cell.Type == xls::kCellDuration));
+          rows.AddCell(XLSDateText(cell.number, book.DateMode(), cell.type == xls::kCellDuration));
           break;
         case xls::kCellBoolean:
-          rows.AddCellView(cell.Number != 0 ? "TRUE" : "FALSE");
+          rows.AddCellView(cell.number != 0 ? "TRUE" : "FALSE");
           break;
         case xls::kCellError:
-          rows.AddCell(XLSErrorText(static_cast<int>(cell.Number)));
+          rows.AddCell(XLSErrorText(static_cast<int>(cell.number)));
           break;
         default:
           rows.AddCellView("");

@@ -16,8 +16,8 @@
 // failed read. Calls share nothing and may run at once.
 //
 // Example:
-//   core::RowList rows = readXLS(bytes, "");     // the first sheet
-//   auto sheets = listSheetsXLS(bytes);          // [{"Data", 9, 4}, ...]
+//   core::RowList rows = ReadXLS(bytes, "");     // the first sheet
+//   auto sheets = ListSheetsXLS(bytes);          // [{"Data", 9, 4}, ...]
 #pragma once
 
 #include <cstdint>
@@ -38,14 +38,14 @@ struct XLSSheetEntry {
 };
 
 // Open of the reader, with a failure turned into a FormatError.
-xls::Book openXLS(std::string_view data);
+xls::Book OpenXLS(std::string_view data);
 
 // The worksheets in workbook order, hidden ones included.
-std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data);
+std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data);
 
 // The rows of sheet `sheet` (exact name), or of the first sheet when empty,
 // trimmed of trailing blank rows and columns.
-core::RowList readXLS(std::string_view data, std::string_view sheet);
+core::RowList ReadXLS(std::string_view data, std::string_view sheet);
 
 // The text of an error cell's code: "#N/A", "#DIV/0!", "#REF!", ...
 std::string XLSErrorText(int code);
