@@ -202,7 +202,7 @@ TEST(Parse, FirstRowOfDataIsKeptAsData) {
   core::Parsed p = Parse("1.5,20\n2.5,30\n3.5,40\n4.5,50\n", "x.csv", "");
   EXPECT_THAT(p.rows.cols, ElementsAre("column_1", "column_2"));
   ASSERT_EQ(p.rows.Len(), 4u);
-  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1.5", "20"));
+  EXPECT_THAT(Cells(p.rows, 0), ElementsAre("1.5", "20"));
   EXPECT_EQ(p.header_row_index, -1);
   EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
   EXPECT_EQ(p.columns[1].duck_db_type, "BIGINT");
@@ -249,11 +249,11 @@ TEST(Parse, CarriageReturns) {
   core::Parsed cr_only = Parse("a,b\r1,2\r3,4\r", "x.csv", "");
   EXPECT_THAT(cr_only.rows.cols, ElementsAre("a", "b"));
   ASSERT_EQ(cr_only.rows.Len(), 2u);
-  EXPECT_THAT(Cells(cr_only.Rows, 1), ElementsAre("3", "4"));
+  EXPECT_THAT(Cells(cr_only.rows, 1), ElementsAre("3", "4"));
   core::Parsed stray = Parse("a,b\r\n1,2\r\n3,x\ry\r\n4,5\r\n", "x.csv", "");
   ASSERT_EQ(stray.rows.Len(), 3u);
-  EXPECT_THAT(Cells(stray.Rows, 1), ElementsAre("3", "x\ry"));
-  EXPECT_THAT(Cells(stray.Rows, 2), ElementsAre("4", "5"));
+  EXPECT_THAT(Cells(stray.rows, 1), ElementsAre("3", "x\ry"));
+  EXPECT_THAT(Cells(stray.rows, 2), ElementsAre("4", "5"));
 }
 
 class RecordingProgress : public core::Progress {
