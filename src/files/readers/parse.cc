@@ -256,8 +256,9 @@ struct LaidOut {
 // `header`: blank rows are skipped (unless `keep_blank`), short rows padded
 // and long rows cut, each counted in `parsed`. The raw rows are given back as
 // they are laid out.
-LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank, const std::vector<std::string>& header,
-                   int64_t data_size, core::Progress& progress, core::Parsed& parsed) {
+LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
+                   const std::vector<std::string>& header, int64_t data_size,
+                   core::Progress& progress, core::Parsed& parsed) {
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
   std::vector<std::string> cols;
@@ -429,7 +430,8 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   const std::vector<std::string> header =
       headerless ? CleanHeader(std::vector<std::string_view>(raw.rows[header_index].size()))
                  : CleanHeader(raw.rows[header_index]);
-  auto [rows, position] = LayOutRows(raw.rows, first_data, parquet, header, data_size, progress, parsed);
+  auto [rows, position] =
+      LayOutRows(raw.rows, first_data, parquet, header, data_size, progress, parsed);
 
   if (headerless) {
     parsed.parse_warnings.push_back(
