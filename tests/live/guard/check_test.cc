@@ -291,3 +291,38 @@ TEST(Check, EmptySchemaListRefusesUnqualifiedNames) {
 
 }  // namespace
 }  // namespace ks::live::guard
+
+namespace ks::live::guard {
+namespace {
+
+// Deep and long inputs must be read in one pass; quadratic work here would hang the suite.
+TEST(Check, DeepAndLongQueriesAreRead) {
+  constexpr int kDepth = 10000;
+  std::string deep;
+  for (int level = 0; level < kDepth; ++level) deep += "SELECT * FROM (";
+  deep += "SELECT a FROM orders GROUP BY a";
+  for (int level = 0; level < kDepth; ++level) deep += ") s GROUP BY a, b";
+  for (const char* engine : {"postgres", "oracle"}) {
+    const CheckResult result = Check(deep, PolicyOf(engine));
+    ASSERT_TRUE(std::holds_alternative<Checked>(result)) << engine;
+    EXPECT_EQ(std::get<Checked>(result).objects.size(), 1u);
+  }
+
+  std::string ctes = "WITH ";
+  for (int level = 0; level < kDepth; ++level) ctes += "c" + std::to_string(level) + " AS (WITH ";
+  ctes += "z AS (SELECT 1 FROM orders) SELECT * FROM z";
+  for (int level = kDepth - 1; level >= 0; --level)
+    ctes += ") SELECT * FROM c" + std::to_string(level);
+  EXPECT_TRUE(std::holds_alternative<Checked>(Check(ctes, PolicyOf("postgres"))));
+
+  std::string wide = "SELECT a FROM orders WHERE a IN (";
+  while (wide.size() < (1u << 20)) wide += "lower('x') || 'y', ";
+  wide += "'z')";
+  for (int repeat = 0; repeat < 20000; ++repeat) wide += " GROUP BY a, b";
+  EXPECT_TRUE(std::holds_alternative<Checked>(Check(wide, PolicyOf("oracle"))));
+  wide += " GROUP BY 7";
+  EXPECT_TRUE(std::holds_alternative<Refusal>(Check(wide, PolicyOf("oracle"))));
+}
+
+}  // namespace
+}  // namespace ks::live::guard
