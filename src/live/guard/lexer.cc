@@ -15,6 +15,8 @@ constexpr std::string_view kUnbalanced = "unbalanced parentheses";
 constexpr std::array<std::string_view, 13> kOperators = {"<>",  "<=", ">=",  "!=", "||", "::", "=>",
                                                          "->>", "->", "#>>", "#>", "@>", "<@"};
 
+constexpr std::string_view kOperatorStarts = "<>!|:=-#@";
+
 bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -67,6 +69,7 @@ class Lexer {
       result.error = std::string(bad);
       return result;
     }
+    tokens_.reserve(sql_.size() / 4);
     while (pos_ < sql_.size() && error_.empty()) Step();
     if (error_.empty() && depth_ > 0) error_ = std::string(kUnbalanced);
     if (!error_.empty()) {
@@ -254,13 +257,15 @@ class Lexer {
 
   void Punct() {
     const std::string_view rest = sql_.substr(pos_);
-    for (std::string_view op : kOperators) {
-      if (rest.starts_with(op)) {
-        Emit(TokenKind::kPunct, pos_ + op.size());
-        return;
+    const char c = rest[0];
+    if (rest.size() > 1 && kOperatorStarts.find(c) != std::string_view::npos) {
+      for (std::string_view op : kOperators) {
+        if (rest.starts_with(op)) {
+          Emit(TokenKind::kPunct, pos_ + op.size());
+          return;
+        }
       }
     }
-    const char c = rest[0];
     if (static_cast<unsigned char>(c) >= 0x80) {
       UChar32 code_point;
       const int len = DecodeAt(sql_, pos_, &code_point);
