@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes through the live guard for each engine and checks what holds for any
 // input: tokens are in-order slices of the text, an accepted query is one SELECT or WITH over
-// exposed tables that passes again unchanged, and nothing crashes or throws.
+// exposed tables that passes again, and nothing crashes or throws.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -69,10 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const auto& candidate : policy.exposed) exposed = exposed || candidate == object;
       Require(exposed);
     }
+    // Passes again with the same tables read. (The text itself may shrink: on MySQL a run of
+    // dashes cut at the end of the query becomes a comment.)
     const CheckResult again = Check(checked.sql, policy);
     const auto* again_checked = std::get_if<Checked>(&again);
-    Require(again_checked != nullptr && again_checked->sql == checked.sql &&
-            again_checked->objects == checked.objects);
+    Require(again_checked != nullptr && again_checked->objects == checked.objects);
   }
   return 0;
 }

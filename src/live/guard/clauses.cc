@@ -48,7 +48,8 @@ bool NotACall(const Statement& st, size_t idx) {
     if (tok.upper == "COLUMNS" && prev != nullptr && prev->kind == TokenKind::kString) return true;
   }
   if (!NameList(st, open)) return false;
-  if (prev != nullptr && prev->IsWord("AS")) return true;  // alias(column, ...)
+  // alias(column, ...), after AS or straight after a derived table or table function
+  if (prev != nullptr && (prev->IsWord("AS") || prev->IsPunct(')'))) return true;
   const bool entry_start =
       prev != nullptr && (prev->IsWord("WITH") || prev->IsWord("RECURSIVE") || prev->IsPunct(','));
   return entry_start && st.WordAt(st.partner[open] + 1, "AS");

@@ -1,5 +1,7 @@
 // The object checks: every table reference must name an exposed table, a name the query's
 // own WITH clause defines, an allowed table function or the engine's dummy table.
+#include <utility>
+
 #include "absl/container/flat_hash_map.h"
 #include "base/strings.h"
 #include "live/guard/internal/rules.h"
@@ -23,12 +25,12 @@ struct Reference {
   const Object* object = nullptr;
   size_t next = 0;
   std::optional<Refusal> refusal;
+  bool bracket = false;  // next is a "(" that stands where a table may: a derived table or join
 };
 
 class ObjectWalk {
  public:
-  ObjectWalk(const Statement& st, const Policy& policy)
-      : st_(st), policy_(policy), cte_names_(CteNames(st)) {
+  ObjectWalk(const Statement& st, const Policy& policy) : st_(st), policy_(policy) {
     for (const Object& object : policy.exposed) {
       index_.try_emplace(Key(st.engine, object.schema, object.name), &object);
     }
@@ -38,22 +40,40 @@ class ObjectWalk {
     std::vector<Object> read;
     std::vector<bool> subquery;       // one flag per open parenthesis
     std::vector<int64_t> open_lists;  // depths with an open table list, ascending
+    std::vector<size_t> open_parens;  // indexes of the open "("
     size_t idx = 0;
+    bool in_bracket = false;  // the token is a "(" standing where a table may
     while (idx < st_.tokens.size()) {
       const LexToken& tok = st_.tokens[idx];
       bool reference_follows = false;
+      const bool bracket = std::exchange(in_bracket, false);
+      while (!scopes_.empty() && idx >= scopes_.back().end) EndScope();
+      if (tok.IsWord("WITH")) {
+        BeginScope(idx, open_parens.empty() ? st_.tokens.size() : st_.partner[open_parens.back()]);
+      }
       if (tok.IsPunct('(')) {
-        subquery.push_back(st_.WordAt(idx + 1, "SELECT") || st_.WordAt(idx + 1, "WITH") ||
-                           st_.PunctAt(idx + 1, '('));
+        open_parens.push_back(idx);
+        const bool nested = st_.PunctAt(idx + 1, '(');
+        const bool query = st_.WordAt(idx + 1, "SELECT") || st_.WordAt(idx + 1, "WITH");
+        subquery.push_back(query || nested);
+        // A bracketed join, "(a JOIN b ON ...)": its first table follows the "(" directly.
+        if (bracket && nested) {
+          in_bracket = true;
+        } else if (bracket && !query && !st_.WordAt(idx + 1, "VALUES")) {
+          Open(open_lists, tok.depth + 1);
+          reference_follows = true;
+        }
       } else if (tok.IsPunct(')')) {
         if (!subquery.empty()) subquery.pop_back();
+        if (!open_parens.empty()) open_parens.pop_back();
         while (!open_lists.empty() && open_lists.back() > tok.depth) open_lists.pop_back();
       } else if (tok.IsWord("FROM")) {
         if (subquery.empty() || subquery.back()) {
           Open(open_lists, tok.depth);
           reference_follows = true;
         }
-      } else if (tok.IsWord("JOIN") || tok.IsWord("APPLY")) {
+      } else if (tok.IsWord("JOIN") || tok.IsWord("APPLY") ||
+                 (st_.engine == Engine::kMysql && tok.IsWord("STRAIGHT_JOIN"))) {
         Open(open_lists, tok.depth);
         reference_follows = true;
       } else if (tok.IsPunct(',')) {
@@ -67,6 +87,7 @@ class ObjectWalk {
       if (ref.refusal) return *std::move(ref.refusal);
       if (ref.object != nullptr) read.push_back(*ref.object);
       idx = ref.next;
+      in_bracket = ref.bracket;
     }
     return read;
   }
@@ -79,7 +100,8 @@ class ObjectWalk {
   Reference TableRef(size_t idx) const {
     while (st_.WordAt(idx, "LATERAL") || st_.WordAt(idx, "ONLY")) ++idx;
     const LexToken* first = st_.At(idx);
-    if (first == nullptr || first->IsPunct('(')) return {nullptr, idx, std::nullopt};
+    if (first == nullptr) return {nullptr, idx, std::nullopt};
+    if (first->IsPunct('(')) return {nullptr, idx, std::nullopt, true};
     if (first->IsPunct('#') && st_.engine == Engine::kMssql) return TempTable(idx);
     if (!IsName(*first)) return {nullptr, idx, std::nullopt};
 
@@ -129,7 +151,10 @@ class ObjectWalk {
   }
 
   Reference OnePart(const LexToken& name, const std::string& shown, size_t next) const {
-    if (cte_names_.contains(Ident(st_.engine, name))) return {nullptr, next, std::nullopt};
+    if (auto cte = cte_names_.find(Ident(st_.engine, name));
+        cte != cte_names_.end() && cte->second > 0) {
+      return {nullptr, next, std::nullopt};
+    }
     if (name.IsWord("DUAL") && (st_.engine == Engine::kOracle || st_.engine == Engine::kMysql)) {
       return {nullptr, next, std::nullopt};
     }
@@ -163,37 +188,53 @@ class ObjectWalk {
     return Refused(Rule::kObjectNotAllowed, ks::StrCat(shown, kNotExposed), shown);
   }
 
+  // The names a WITH defines hold from the WITH to the end of the parenthesis around it (or
+  // of the query), so a name defined inside a subquery never hides a table outside it.
+  struct Scope {
+    size_t end;
+    std::vector<std::string> names;
+  };
+
+  void BeginScope(size_t with, size_t end) {
+    Scope scope{end, WithNames(st_, with)};
+    for (const std::string& name : scope.names) ++cte_names_[name];
+    scopes_.push_back(std::move(scope));
+  }
+
+  void EndScope() {
+    for (const std::string& name : scopes_.back().names) --cte_names_[name];
+    scopes_.pop_back();
+  }
+
   static Reference Refused(Rule rule, std::string detail, std::string token) {
     return {nullptr, 0, Refuse(rule, std::move(detail), std::move(token))};
   }
 
   const Statement& st_;
   const Policy& policy_;
-  const absl::flat_hash_set<std::string> cte_names_;
   absl::flat_hash_map<std::string, const Object*> index_;
+  std::vector<Scope> scopes_;                        // innermost last
+  absl::flat_hash_map<std::string, int> cte_names_;  // names in scope, with their count
 };
 
 }  // namespace
 
-absl::flat_hash_set<std::string> CteNames(const Statement& st) {
-  absl::flat_hash_set<std::string> names;
-  for (size_t with = 0; with < st.tokens.size(); ++with) {
-    if (!st.tokens[with].IsWord("WITH")) continue;
-    size_t idx = with + 1;
-    if (st.WordAt(idx, "RECURSIVE")) ++idx;
-    while (const LexToken* name = st.At(idx)) {
-      if (!IsName(*name)) break;
-      names.insert(Ident(st.engine, *name));
-      ++idx;
-      if (st.PunctAt(idx, '(')) idx = st.partner[idx] + 1;
-      if (!st.WordAt(idx, "AS")) break;
-      ++idx;
-      while (st.WordAt(idx, "NOT") || st.WordAt(idx, "MATERIALIZED")) ++idx;
-      if (!st.PunctAt(idx, '(')) break;
-      idx = st.partner[idx] + 1;
-      if (!st.PunctAt(idx, ',')) break;
-      ++idx;
-    }
+std::vector<std::string> WithNames(const Statement& st, size_t with) {
+  std::vector<std::string> names;
+  size_t idx = with + 1;
+  if (st.WordAt(idx, "RECURSIVE")) ++idx;
+  while (const LexToken* name = st.At(idx)) {
+    if (!IsName(*name)) break;
+    names.push_back(Ident(st.engine, *name));
+    ++idx;
+    if (st.PunctAt(idx, '(')) idx = st.partner[idx] + 1;
+    if (!st.WordAt(idx, "AS")) break;
+    ++idx;
+    while (st.WordAt(idx, "NOT") || st.WordAt(idx, "MATERIALIZED")) ++idx;
+    if (!st.PunctAt(idx, '(')) break;
+    idx = st.partner[idx] + 1;
+    if (!st.PunctAt(idx, ',')) break;
+    ++idx;
   }
   return names;
 }

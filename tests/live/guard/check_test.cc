@@ -47,7 +47,9 @@ void RunCases(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     const Want got = Run(c->engine, c->sql);
     EXPECT_EQ(got.rule, c->rule) << c->engine << ": " << c->sql;
-    if (!c->rule.empty()) EXPECT_EQ(got.token, c->token) << c->engine << ": " << c->sql;
+    if (!c->rule.empty()) {
+      EXPECT_EQ(got.token, c->token) << c->engine << ": " << c->sql;
+    }
   }
 }
 
@@ -67,6 +69,8 @@ TEST(Check, StatementShape) {
       {"oracle", "WITH FUNCTION f RETURN 1 SELECT f FROM dual", "not_a_query", "WITH FUNCTION"},
       {"postgres", "SELECT 'unterminated", "unreadable", ""},
       {"mysql", "SELECT 1 /*! ; DROP TABLE t */", "unreadable", ""},
+      // MariaDB is lexed as MySQL under either name, executable comments included.
+      {"mariadb", "SELECT 1 /*M! ; DROP TABLE t */", "unreadable", ""},
   };
   RunCases(std::begin(cases), std::end(cases));
 }
@@ -144,6 +148,8 @@ TEST(Check, OnlyAllowedBuiltinsMayBeCalled) {
        "OVER (PARTITION BY n) FROM r, s",
        "", ""},
       {"postgres", "SELECT g.n FROM generate_series(1, 3) AS g(n)", "", ""},
+      {"postgres", "SELECT g.n FROM generate_series(1, 3) g(n)", "", ""},
+      {"postgres", "SELECT 1 FROM t WHERE http_get(a)", "denied_function", "http_get"},
       {"postgres",
        "SELECT a FROM t WHERE a IN (1, 2) AND EXISTS (SELECT 1) OR NOT (a = ANY(ARRAY[1]))", "",
        ""},
@@ -193,6 +199,23 @@ TEST(Check, ObjectRules) {
        "secret"},
       {"postgres", "SELECT (SELECT max(a) FROM secret) FROM orders", "object_not_allowed",
        "secret"},
+      // The first table of a bracketed join stands right after the "(".
+      {"postgres", "SELECT * FROM (secret CROSS JOIN orders)", "object_not_allowed", "secret"},
+      {"mssql", "SELECT * FROM ((secret JOIN t ON 1 = 1))", "object_not_allowed", "secret"},
+      {"mysql", "SELECT * FROM (secret)", "object_not_allowed", "secret"},
+      {"mysql", "SELECT * FROM t, (secret, orders)", "object_not_allowed", "secret"},
+      {"postgres", "SELECT * FROM (orders CROSS JOIN t) JOIN (VALUES (1)) v(x) ON true", "", ""},
+      {"mysql", "SELECT * FROM t STRAIGHT_JOIN secret", "object_not_allowed", "secret"},
+      // A WITH name holds only inside the query that defines it.
+      {"postgres",
+       "SELECT * FROM secret WHERE 1 IN (WITH secret AS (SELECT 1) SELECT * FROM secret)",
+       "object_not_allowed", "secret"},
+      {"postgres", "SELECT * FROM (WITH x AS (SELECT 1) SELECT * FROM x) a, x",
+       "object_not_allowed", "x"},
+      {"postgres",
+       "WITH a AS (SELECT 1), b AS (SELECT * FROM a) SELECT * FROM b, (SELECT * FROM a) s", "", ""},
+      {"postgres", "WITH RECURSIVE r AS (SELECT 1 UNION ALL SELECT 1 FROM r) SELECT * FROM r", "",
+       ""},
   };
   RunCases(std::begin(cases), std::end(cases));
 }
@@ -207,6 +230,7 @@ TEST(Check, ReportsTablesReadAndTheQueryToRun) {
       {"WITH x AS (SELECT * FROM orders) SELECT * FROM x", {{"public", "orders"}}},
       {"SELECT * FROM generate_series(1, 3)", {}},
       {"SELECT * FROM t, orders", {{"public", "t"}, {"public", "orders"}}},
+      {"SELECT * FROM (t JOIN orders ON true)", {{"public", "t"}, {"public", "orders"}}},
   };
   for (const ObjCase& c : cases) {
     const CheckResult result = Check(c.sql, PolicyOf("postgres"));

@@ -49,8 +49,8 @@ bool TopLevelLimit(const Statement& st);
 // The object checks: the exposed tables read, in reference order, or a refusal.
 std::variant<std::vector<Object>, Refusal> CheckObjects(const Statement& st, const Policy& policy);
 
-// The names a query's WITH clauses define, as Ident keys.
-absl::flat_hash_set<std::string> CteNames(const Statement& st);
+// The names the WITH at token `with` defines, as Ident keys.
+std::vector<std::string> WithNames(const Statement& st, size_t with);
 
 // Every one-part call must be one of the engine's built-in functions.
 Step CheckCalls(const Statement& st);
