@@ -2,13 +2,11 @@
 // harmless, rather than a list of what is known to be harmful: extension functions, functions
 // reached through public synonyms and routines in schemas the guard was not told about are
 // refused because they are not here.
-#include "absl/container/flat_hash_set.h"
+#include "live/guard/internal/name_set.h"
 #include "live/guard/internal/tables.h"
 
 namespace ks::live::guard::internal {
 namespace {
-
-using NameSet = absl::flat_hash_set<std::string_view>;
 
 // clang-format off
 // Standard aggregates, window functions, text, number and conversion functions, and the type

@@ -2,12 +2,10 @@
 
 #include <array>
 
-#include "absl/container/flat_hash_set.h"
+#include "live/guard/internal/name_set.h"
 
 namespace ks::live::guard::internal {
 namespace {
-
-using NameSet = absl::flat_hash_set<std::string_view>;
 
 constexpr std::string_view kPostgresPrefixes[] = {"PG_", "LO_", "DBLINK"};
 constexpr std::string_view kMssqlPrefixes[] = {"XP_", "SP_"};
