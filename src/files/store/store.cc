@@ -266,6 +266,30 @@ void Appender::Close() {
   appender_ = nullptr;
 }
 
+// InterruptOnDone
+
+InterruptOnDone::InterruptOnDone(Conn& conn, const Context& ctx) {
+  if (ctx.deadline() == absl::InfiniteFuture() && !ctx.stop_token().stop_possible()) return;
+  watcher_ = std::thread([this, handle = conn.get(), ctx] {
+    std::unique_lock lock(mu_);
+    auto finished = [&] { return finished_; };
+    bool done =
+        ctx.deadline() == absl::InfiniteFuture()
+            ? cv_.wait(lock, ctx.stop_token(), finished)
+            : cv_.wait_until(lock, ctx.stop_token(), absl::ToChronoTime(ctx.deadline()), finished);
+    if (!done) duckdb_interrupt(handle);
+  });
+}
+
+InterruptOnDone::~InterruptOnDone() {
+  {
+    std::lock_guard lock(mu_);
+    finished_ = true;
+  }
+  cv_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+}
+
 // Transaction
 
 Transaction::Transaction(Conn& conn, std::string_view begin) : conn_(conn) {

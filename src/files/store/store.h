@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/context.h"
@@ -156,6 +157,22 @@ class Appender {
     if (state != DuckDBSuccess) Fail();
   }
   duckdb_appender appender_ = nullptr;
+};
+
+// Interrupts the statement running on a connection once the context is
+// cancelled or its deadline passes; stops watching when destroyed.
+class InterruptOnDone {
+ public:
+  InterruptOnDone(Conn& conn, const Context& ctx);
+  ~InterruptOnDone();
+  InterruptOnDone(const InterruptOnDone&) = delete;
+  InterruptOnDone& operator=(const InterruptOnDone&) = delete;
+
+ private:
+  std::mutex mu_;
+  std::condition_variable_any cv_;
+  bool finished_ = false;  // guarded by mu_
+  std::thread watcher_;
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless Commit ran.
