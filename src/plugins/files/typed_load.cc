@@ -58,72 +58,68 @@ std::optional<double> ReadDouble(std::string_view text) {
   return readers::Float(*number);
 }
 
-// Appends one cell; false when it does not fit the column's type.
-bool AppendCell(store::Appender& appender, const Plan& plan, std::string_view cell) {
-  std::string_view text = ToStd(absl::StripAsciiWhitespace(ToAbsl(cell)));
-  if (plan.source < 0 || text.empty() ||
+// One cell read to its column's type.
+struct Cell {
+  bool null = true;
+  int64_t integer = 0;
+  double real = 0;
+  bool truth = false;
+  core::Date date;
+  std::string_view text;
+};
+
+// Reads a cell; false when it does not fit the column's type.
+bool ReadCell(const Plan& plan, std::string_view raw, Cell& cell) {
+  cell.null = true;
+  if (plan.source < 0) return true;
+  std::string_view text = ToStd(absl::StripAsciiWhitespace(ToAbsl(raw)));
+  if (text.empty() ||
       std::find(plan.null_tokens.begin(), plan.null_tokens.end(), text) != plan.null_tokens.end()) {
-    appender.Null();
     return true;
   }
+  cell.null = false;
   switch (plan.kind) {
     case Kind::kText:
-      appender.Text(cell);
+      cell.text = raw;
       return true;
     case Kind::kBigint: {
       std::optional<int64_t> value = ReadBigint(text);
-      if (value) appender.Int64(*value);
+      cell.integer = value.value_or(0);
       return value.has_value();
     }
     case Kind::kDouble: {
       std::optional<double> value = ReadDouble(text);
-      if (value) appender.Double(*value);
+      cell.real = value.value_or(0);
       return value.has_value();
     }
     case Kind::kBool: {
       std::optional<bool> value = readers::ParseBool(text);
-      if (value) appender.Bool(*value);
+      cell.truth = value.value_or(false);
       return value.has_value();
     }
     case Kind::kDate: {
       std::optional<readers::DateReading> value = readers::ParseDate(text, plan.date_order);
-      if (value) appender.Date(value->date.Y, value->date.M, value->date.D);
+      if (value) cell.date = value->date;
       return value.has_value();
     }
   }
   return false;
 }
 
-// Checks a whole row before appending any of it, so a rejected row leaves no
-// half-written cells behind.
-bool RowFits(const std::vector<Plan>& plans, core::CellTable::ConstRow row) {
-  for (const Plan& plan : plans) {
-    if (plan.source < 0) continue;
-    std::string_view text = ToStd(absl::StripAsciiWhitespace(ToAbsl(row[plan.source])));
-    if (text.empty() || std::find(plan.null_tokens.begin(), plan.null_tokens.end(), text) !=
-                            plan.null_tokens.end()) {
-      continue;
-    }
-    bool fits = true;
-    switch (plan.kind) {
-      case Kind::kText:
-        break;
-      case Kind::kBigint:
-        fits = ReadBigint(text).has_value();
-        break;
-      case Kind::kDouble:
-        fits = ReadDouble(text).has_value();
-        break;
-      case Kind::kBool:
-        fits = readers::ParseBool(text).has_value();
-        break;
-      case Kind::kDate:
-        fits = readers::ParseDate(text, plan.date_order).has_value();
-        break;
-    }
-    if (!fits) return false;
+void AppendCell(store::Appender& appender, Kind kind, const Cell& cell) {
+  if (cell.null) return appender.Null();
+  switch (kind) {
+    case Kind::kText:
+      return appender.Text(cell.text);
+    case Kind::kBigint:
+      return appender.Int64(cell.integer);
+    case Kind::kDouble:
+      return appender.Double(cell.real);
+    case Kind::kBool:
+      return appender.Bool(cell.truth);
+    case Kind::kDate:
+      return appender.Date(cell.date.Y, cell.date.M, cell.date.D);
   }
-  return true;
 }
 
 Plan PlanFor(const core::Rows& rows, const core::ColumnDef& def) {
@@ -178,17 +174,24 @@ class AppenderLoader : public TypedLoader {
     std::vector<int64_t> excluded = options.excluded;
     std::sort(excluded.begin(), excluded.end());
     store::Appender appender(conn, result.table_name);
+    std::vector<Cell> cells(plans.size());
     for (size_t r = 0; r < rows.Len(); r++) {
       if (std::binary_search(excluded.begin(), excluded.end(), static_cast<int64_t>(r))) continue;
       if (r % 65536 == 0) ctx.Check();
       core::CellTable::ConstRow row = rows.Data[r];
-      if (!RowFits(plans, row)) {
+      // The whole row is read before any of it is appended, so a rejected row
+      // leaves no half-written cells behind.
+      bool fits = true;
+      for (size_t c = 0; c < plans.size() && fits; c++) {
+        fits = ReadCell(plans[c], plans[c].source < 0 ? std::string_view() : row[plans[c].source],
+                        cells[c]);
+      }
+      if (!fits) {
         result.rows_rejected++;
         result.rejected.push_back(static_cast<int64_t>(r));
         continue;
       }
-      for (const Plan& plan : plans)
-        AppendCell(appender, plan, plan.source < 0 ? std::string_view() : row[plan.source]);
+      for (size_t c = 0; c < plans.size(); c++) AppendCell(appender, plans[c].kind, cells[c]);
       appender.EndRow();
       result.rows_ingested++;
     }
