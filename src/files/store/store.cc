@@ -326,7 +326,7 @@ Store::~Store() {
 
 std::unique_ptr<Store> Store::Open(const std::string& path, slog::Logger log) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) {
+  if (!folder.empty() && !std::filesystem::exists(folder)) {
     std::filesystem::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
   }
