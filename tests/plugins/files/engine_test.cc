@@ -1,9 +1,12 @@
 #include "plugins/files/engine.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "files/readers/formats.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
 #include "gmock/gmock.h"
@@ -233,6 +236,16 @@ TEST_F(EngineTest, PreviewOfCsv) {
   ASSERT_EQ(preview.columns.size(), 3u);
   EXPECT_EQ(preview.columns[1].kind, "number");
   EXPECT_EQ(preview.first_rows.size(), 3u);
+}
+
+TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
+  ks::files::readers::RegisterFileFormats();
+  std::ifstream in(std::string(KS_FIXTURES_DIR) + "/xls/biff8.xls", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Preview preview = engine_->PreviewFile(bytes, "book.xls", "");
+  ASSERT_FALSE(preview.sheets.empty());
+  EXPECT_EQ(preview.sheet, preview.sheets[0]["name"]);
+  EXPECT_FALSE(preview.sheet.empty());
 }
 
 }  // namespace
