@@ -382,7 +382,7 @@ void Store::Release(std::unique_ptr<duck::Connection> conn, bool broken) {
       dropped = std::move(conn);
     }
   }
-  pool_cv_.notify_one();
+  pool_cv_.notify_all();  // waiters for a connection and a closing store alike
 }
 
 void Store::CheckpointAndClose() {
