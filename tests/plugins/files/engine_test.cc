@@ -1,8 +1,11 @@
 #include "plugins/files/engine.h"
 
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
@@ -236,6 +239,52 @@ TEST_F(EngineTest, PreviewOfCsv) {
   ASSERT_EQ(preview.columns.size(), 3u);
   EXPECT_EQ(preview.columns[1].kind, "number");
   EXPECT_EQ(preview.first_rows.size(), 3u);
+}
+
+// A loader that waits until released, so a test can look at a load under way.
+class HeldLoader : public TypedLoader {
+ public:
+  IngestResult Ingest(const Context&, store::Store&, const core::Rows& rows,
+                      const std::vector<core::ColumnDef>&, const std::string&,
+                      const IngestOptions&) override {
+    std::unique_lock lock(mu_);
+    entered_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return released_; });
+    IngestResult result;
+    result.rows_ingested = static_cast<int64_t>(rows.Len());
+    return result;
+  }
+  void AwaitEntered() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard lock(mu_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+TEST(EngineBusy, BusyWhileALoadIsUnderWay) {
+  testing::TempDir dir;
+  auto loader = std::make_unique<HeldLoader>();
+  HeldLoader* held = loader.get();
+  std::shared_ptr<Engine> engine = Engine::Open(dir.path().string(), {}, std::move(loader));
+  EXPECT_FALSE(engine->Busy());
+  std::thread load([&] { engine->Load(Context(), kSales, "sales.csv", "", {}); });
+  held->AwaitEntered();
+  EXPECT_TRUE(engine->Busy());
+  held->Release();
+  load.join();
+  EXPECT_FALSE(engine->Busy());
+  engine->Close();
 }
 
 TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
