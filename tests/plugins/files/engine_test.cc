@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_format.h"
 #include "files/readers/formats.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
@@ -285,6 +286,56 @@ TEST(EngineBusy, BusyWhileALoadIsUnderWay) {
   load.join();
   EXPECT_FALSE(engine->Busy());
   engine->Close();
+}
+
+// Typed cells, blanks among them, across several chunks of rows.
+TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
+  constexpr int kRows = 5000;
+  core::Rows rows({"i", "d", "b", "day", "t"});
+  for (int r = 0; r < kRows; r++) {
+    bool blank = r % 7 == 3;
+    std::string i = blank ? "" : std::to_string(r);
+    std::string d = blank ? " " : absl::StrCat(r, ".5");
+    std::string b = blank ? "" : (r % 2 == 0 ? "yes" : "no");
+    std::string day = blank ? "" : absl::StrFormat("2024-%02d-%02d", 1 + r % 12, 1 + r % 28);
+    std::string t = blank ? "" : absl::StrCat("text ", r);
+    rows.AddRow({i, d, b, day, t});
+  }
+  std::vector<core::ColumnDef> defs;
+  for (auto [name, type] : {std::pair{"i", "BIGINT"},
+                            {"d", "DOUBLE"},
+                            {"b", "BOOLEAN"},
+                            {"day", "DATE"},
+                            {"t", "VARCHAR"}}) {
+    core::ColumnDef def;
+    def.OriginalName = def.Name = name;
+    def.DuckDBType = type;
+    defs.push_back(def);
+  }
+  IngestResult result = engine_->Ingest(ctx_, rows, defs, "typed.csv", {});
+  EXPECT_EQ(result.rows_ingested, kRows);
+  int blanks = 0;
+  int64_t sum = 0;
+  for (int r = 0; r < kRows; r++) {
+    if (r % 7 == 3) {
+      blanks++;
+    } else {
+      sum += r;
+    }
+  }
+  store::Store& st = engine_->St();
+  for (const char* column : {"i", "d", "b", "day", "t"}) {
+    EXPECT_EQ(st.Int(ctx_, absl::StrCat("SELECT COUNT(*) FROM ds_1_typed WHERE \"", column,
+                                        "\" IS NULL")),
+              blanks)
+        << column;
+  }
+  EXPECT_EQ(st.Int(ctx_, "SELECT SUM(i) FROM ds_1_typed"), sum);
+  EXPECT_EQ(st.Int(ctx_, "SELECT COUNT(*) FROM ds_1_typed WHERE d = i + 0.5 AND t = 'text ' || i"),
+            kRows - blanks);
+  EXPECT_EQ(st.Int(ctx_, "SELECT COUNT(*) FROM ds_1_typed WHERE b = (i % 2 = 0)"), kRows - blanks);
+  EXPECT_EQ(st.QueryOne(ctx_, "SELECT day FROM ds_1_typed WHERE i = 4097").value()["day"],
+            "2024-06-10");
 }
 
 TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
