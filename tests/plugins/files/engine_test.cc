@@ -121,6 +121,30 @@ TEST_F(EngineTest, QueriesOutsideTheSourceAreRefusedAtTheGate) {
   EXPECT_EQ(store::TableRowCount(engine_->St(), ctx_, "ds_1_sales"), 3);
 }
 
+// Behind the gate, the bound plan may read nothing but the source's tables.
+TEST_F(EngineTest, PlanCheckSeesThroughAView) {
+  LoadCsv("sales.csv", kSales);
+  engine_->St().Exec(ctx_, "CREATE VIEW ds_2_keys AS SELECT * FROM api_keys");
+  {
+    auto write = engine_->St().Lock();
+    store::Conn conn = engine_->St().Connect();
+    store::DatasetRecord record;
+    record.id = store::NextDatasetId(conn);
+    record.table_name = "ds_2_keys";
+    record.original_filename = "keys.csv";
+    record.columns_json = "[]";
+    store::RegisterDataset(conn, record);
+  }
+  auto source = TestedSource("2");
+  try {
+    source->Query(ctx_, "SELECT * FROM ds_2_keys", {});
+    ADD_FAILURE() << "ran";
+  } catch (const plugin::Refused& e) {
+    EXPECT_EQ(e.stage(), "gate");
+    EXPECT_NE(std::string(e.what()).find("api_keys"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(EngineTest, RowLimitsAndTruncation) {
   LoadCsv("numbers.csv", NumbersCsv(12));
   auto source = TestedSource("1", {{"max_rows", "5"}});
