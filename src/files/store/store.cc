@@ -1,14 +1,14 @@
 #include "files/store/store.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <thread>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
 #include "files/duck/limits.h"
 #include "files/store/schema.h"
 #include "files/store/value.h"

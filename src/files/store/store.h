@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,6 @@
 #include "base/errors.h"
 #include "files/duck/duck.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::files::store {
 

@@ -1,15 +1,16 @@
 #include "plugins/files/source.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+#include <absl/time/clock.h>
+
 #include <algorithm>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/numbers.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
-#include "absl/time/clock.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -34,7 +35,7 @@ constexpr int kMaxSample = 100;
 constexpr absl::Duration kSampleTimeout = absl::Seconds(5);
 constexpr char kReplaceAdvice[] = "Replace the file to load it again.";
 
-const std::string& Product() { return brand::Current().Product; }
+const std::string& Product() { return brand::Current().product; }
 
 // One dataset as the source sees it, read afresh for each operation.
 struct Dataset {

@@ -1,5 +1,10 @@
 #include "plugins/files/engine.h"
 
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -8,13 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "plugins/files/source.h"
 #include "support/temp_dir.h"
 
@@ -237,9 +238,9 @@ TEST_F(EngineTest, UnreadableFiles) {
   rows.AddRow({"one"});
   rows.AddRow({"two"});
   core::ColumnDef def;
-  def.OriginalName = "n";
-  def.Name = "n";
-  def.DuckDBType = "BIGINT";
+  def.original_name = "n";
+  def.name = "n";
+  def.duck_db_type = "BIGINT";
   EXPECT_THROW(engine_->Ingest(ctx_, rows, {def}, "words.csv", {}), IngestError);
   EXPECT_FALSE(engine_->St().TableExists(ctx_, "ds_1_words"));
   EXPECT_TRUE(store::ListDatasets(engine_->St(), ctx_).empty());
@@ -332,8 +333,8 @@ TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
                             {"day", "DATE"},
                             {"t", "VARCHAR"}}) {
     core::ColumnDef def;
-    def.OriginalName = def.Name = name;
-    def.DuckDBType = type;
+    def.original_name = def.name = name;
+    def.duck_db_type = type;
     defs.push_back(def);
   }
   IngestResult result = engine_->Ingest(ctx_, rows, defs, "typed.csv", {});
@@ -363,7 +364,7 @@ TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
 }
 
 TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
-  ks::files::readers::RegisterFileFormats();
+  ks::files::formats::RegisterFileFormats();
   std::ifstream in(std::string(KS_FIXTURES_DIR) + "/xls/biff8.xls", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Preview preview = engine_->PreviewFile(bytes, "book.xls", "");
