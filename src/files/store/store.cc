@@ -150,14 +150,14 @@ Conn::~Conn() {
   if (conn_ != nullptr) store_->Release(std::move(conn_), broken_);
 }
 
-Result Conn::Query(const std::string& sql, const Args& args, int64_t limit, bool* truncated) {
-  Prepared prepared;
-  if (duckdb_prepare(get(), sql.c_str(), &prepared.stmt) != DuckDBSuccess) {
-    Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
-  }
-  Bind(prepared.stmt, args);
+namespace {
+
+// Runs a prepared statement and collects its rows.
+Result RunPrepared(duckdb_prepared_statement stmt, const Args& args, int64_t limit,
+                   bool* truncated) {
+  Bind(stmt, args);
   Pending pending;
-  if (duckdb_pending_prepared_streaming(prepared.stmt, &pending.pending) != DuckDBSuccess) {
+  if (duckdb_pending_prepared_streaming(stmt, &pending.pending) != DuckDBSuccess) {
     Fail(duckdb_pending_error(pending.pending), "starting the statement failed");
   }
   duck::Result res;
@@ -167,6 +167,42 @@ Result Conn::Query(const std::string& sql, const Args& args, int64_t limit, bool
   Result out;
   Collect(*res.get(), limit, out, truncated);
   return out;
+}
+
+struct Extracted {
+  duckdb_extracted_statements statements = nullptr;
+  ~Extracted() { duckdb_destroy_extracted(&statements); }
+};
+
+}  // namespace
+
+Result Conn::Query(const std::string& sql, const Args& args, int64_t limit, bool* truncated) {
+  Prepared prepared;
+  if (duckdb_prepare(get(), sql.c_str(), &prepared.stmt) != DuckDBSuccess) {
+    Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
+  }
+  return RunPrepared(prepared.stmt, args, limit, truncated);
+}
+
+Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncated) {
+  Extracted extracted;
+  idx_t count = duckdb_extract_statements(get(), sql.c_str(), &extracted.statements);
+  if (count == 0)
+    Fail(duckdb_extract_statements_error(extracted.statements), "reading the statement failed");
+  for (idx_t i = 0; i < count; i++) {
+    Prepared prepared;
+    if (duckdb_prepare_extracted_statement(get(), extracted.statements, i, &prepared.stmt) !=
+        DuckDBSuccess) {
+      Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
+    }
+    if (i + 1 == count) return RunPrepared(prepared.stmt, {}, limit, truncated);
+    // Only the type definitions DuckDB puts before a PIVOT may come first.
+    if (duckdb_prepared_statement_type(prepared.stmt) != DUCKDB_STATEMENT_TYPE_CREATE) {
+      throw DatabaseError("only one statement may run");
+    }
+    RunPrepared(prepared.stmt, {}, 0, nullptr);
+  }
+  return {};
 }
 
 void Conn::Exec(const std::string& sql, const Args& args) {

@@ -104,6 +104,10 @@ class Conn {
   // more rows existed than were kept.
   Result Query(const std::string& sql, const Args& args = {}, int64_t limit = -1,
                bool* truncated = nullptr);
+  // As Query without arguments, for a text DuckDB may expand into several
+  // statements (a PIVOT over values it must look up first defines their
+  // types before the query): only such definitions may precede the query.
+  Result QueryExpanded(const std::string& sql, int64_t limit, bool* truncated);
   void Exec(const std::string& sql, const Args& args = {});
   // The first row as a map, or nullopt when there is none.
   std::optional<RowMap> QueryOne(const std::string& sql, const Args& args = {});

@@ -71,7 +71,7 @@ plugin::Result ReadOnlyQuery(const Context& ctx, store::Store& st, const std::st
   store::Result rows;
   {
     store::InterruptOnDone interrupt(conn, ctx);
-    rows = conn.Query(sql, {}, limit, &truncated);
+    rows = conn.QueryExpanded(sql, limit, &truncated);
   }
   plugin::Result result;
   for (size_t c = 0; c < rows.columns.size(); c++) {

@@ -106,6 +106,17 @@ TEST_F(StoreTest, AccessEdgeCases) {
   EXPECT_THAT(Objects(store_->Query(ctx_, "SELECT 1 AS a, 2 AS a")), ElementsAre(json{{"a", 2}}));
 }
 
+TEST_F(StoreTest, ExpandedQueriesRunOneQuery) {
+  Conn conn = store_->Connect();
+  conn.Exec("CREATE TABLE s AS SELECT * FROM (VALUES ('N', 1), ('S', 2)) t(region, amount)");
+  bool truncated = false;
+  Result pivot =
+      conn.QueryExpanded("SELECT * FROM (PIVOT s ON region USING SUM(amount)) p", 10, &truncated);
+  EXPECT_EQ(pivot.columns, (std::vector<std::string>{"N", "S"}));
+  EXPECT_THROW(conn.QueryExpanded("SELECT 1; SELECT 2", 10, &truncated), DatabaseError);
+  EXPECT_THROW(conn.QueryExpanded("", 10, &truncated), DatabaseError);
+}
+
 TEST_F(StoreTest, CreateTableMapsTypes) {
   store_->CreateTable(ctx_, "t\"x",
                       {{"a", "integer"}, {"b", "double"}, {"c", "Date"}, {"d", "blob"}});

@@ -98,6 +98,11 @@ TEST_F(EngineTest, SmallCsvBecomesADatasetThatAnswersQueries) {
   EXPECT_EQ(result.columns[1].kind, "number");
   EXPECT_FALSE(result.truncated);
   EXPECT_TRUE(source->Query(ctx_, "SELECT * FROM ds_1_sales WHERE amount > 100", {}).rows.empty());
+  // DuckDB looks the pivot's values up first, as a statement of its own.
+  plugin::Result pivot =
+      source->Query(ctx_, "SELECT * FROM (PIVOT ds_1_sales ON region USING SUM(amount)) p", {});
+  EXPECT_EQ(pivot.columns.size(), 3u);
+  EXPECT_EQ(pivot.rows.size(), 3u);
 }
 
 TEST_F(EngineTest, QueriesOutsideTheSourceAreRefusedAtTheGate) {
