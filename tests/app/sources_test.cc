@@ -13,6 +13,17 @@ namespace {
 
 using testing::World;
 
+plugin::Check CheckOf(std::string label, std::string status, std::string detail = "",
+                      std::string advice = "") {
+  plugin::Check check;
+  check.id = label;
+  check.label = std::move(label);
+  check.status = std::move(status);
+  check.detail = std::move(detail);
+  check.advice = std::move(advice);
+  return check;
+}
+
 plugin::TestReport Passing(std::vector<plugin::Table> tables) {
   plugin::TestReport report;
   report.ok = true;
@@ -25,7 +36,7 @@ plugin::TestReport Passing(std::vector<plugin::Table> tables) {
   report.columns = summary.columns;
   report.rows = summary.rows;
   report.snapshot = snapshot;
-  report.checks = {{.id = "reached", .label = "Reached", .status = "pass"}};
+  report.checks = {CheckOf("Reached", "pass")};
   return report;
 }
 
@@ -33,7 +44,11 @@ plugin::Table TableOf(std::string name, int64_t rows) {
   plugin::Table table;
   table.name = std::move(name);
   table.row_estimate = rows;
-  table.columns = {{.name = "id", .db_type = "BIGINT", .kind = "number"}};
+  plugin::Column id;
+  id.name = "id";
+  id.db_type = "BIGINT";
+  id.kind = "number";
+  table.columns = {id};
   return table;
 }
 
@@ -132,13 +147,9 @@ TEST_F(SourcesTest, TestRecordsStatusSnapshotAndCallsHooksWithTheChangedFlag) {
 TEST_F(SourcesTest, AFailingTestRecordsItsFirstFailureAndCallsNoHook) {
   const int64_t id = NewSource("Sales");
   plugin::TestReport failing;
-  failing.checks = {{.id = "reached", .label = "Reached", .status = "pass"},
-                    {.id = "signed_in",
-                     .label = "Signed in",
-                     .status = "fail",
-                     .detail = "\n\n  password refused  \nmore",
-                     .advice = ""},
-                    {.id = "read_only", .label = "Read-only", .status = "fail", .advice = "x"}};
+  failing.checks = {CheckOf("Reached", "pass"),
+                    CheckOf("Signed in", "fail", "\n\n  password refused  \nmore"),
+                    CheckOf("Read-only", "fail", "", "x")};
   {
     std::lock_guard lock(World().mu);
     World().report = failing;
@@ -177,8 +188,7 @@ TEST(SourceRules, FirstLineAndFailure) {
   EXPECT_EQ(FirstLine(" \n "), "");
   plugin::TestReport report;
   EXPECT_EQ(FirstFailure(report), "");
-  report.checks = {
-      {.label = "Reached", .status = "fail", .detail = "x", .advice = "Open port 5432"}};
+  report.checks = {CheckOf("Reached", "fail", "x", "Open port 5432")};
   EXPECT_EQ(FirstFailure(report), "Reached: Open port 5432");
 }
 
