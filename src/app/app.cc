@@ -11,6 +11,7 @@
 #include "absl/strings/str_format.h"
 #include "absl/strings/strip.h"
 #include "app/model_catalog.h"
+#include "app/model_status.h"
 #include "app/open_rules.h"
 #include "app/rate_limiter.h"
 #include "app/source_cache.h"
@@ -131,6 +132,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   app->throttle_ = std::make_unique<auth::Throttle>();
   app->rate_ = std::make_unique<RateLimiter>();
   app->sources_ = std::make_unique<SourceCache>(*app);
+  app->models_ = std::make_unique<ModelSelection>(*app->store_, cfg, app->log_);
 
   try {
     app->first_admin_ = auth::Bootstrap(*app->store_, app->desktop_, cfg.FirstAdminPasswordFile());
@@ -214,6 +216,8 @@ void App::Run(const Context& ctx) {
     Context job_ctx = ctx.WithJob(absl::StrFormat("job-%d", index + 1));
     tasks.emplace_back([job = std::move(jobs[index]), job_ctx] { job(job_ctx); });
   }
+
+  tasks.emplace_back([this, ctx] { models_->Status(ctx); });
 
   absl::Time next_purge = absl::Now() + kSessionPurgeEvery;
   absl::Time next_retest = absl::Now() + kFirstRetestAfter;

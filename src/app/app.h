@@ -56,6 +56,7 @@ class Area;
 
 namespace ks::app {
 
+class ModelSelection;
 class RateLimiter;
 class SourceCache;
 
@@ -99,8 +100,9 @@ class App {
   // call does nothing. REQUIRES: Run has returned.
   void Close();
 
-  // Runs the background work (the result-area sweep, the registered jobs, the hourly session
-  // purge and the daily re-test of sources) until `ctx` is cancelled.
+  // Runs the background work (the result-area sweep, the registered jobs, one check of the
+  // model, the hourly session purge and the daily re-test of sources) until `ctx` is
+  // cancelled.
   void Run(const Context& ctx);
 
   void AddJob(Job job);
@@ -121,6 +123,7 @@ class App {
   store::Store& store() const { return *store_; }
   resultarea::Area& results() const { return *results_; }
   SourceCache& sources() const { return *sources_; }
+  ModelSelection& models() const { return *models_; }
   auth::SignInCodes& sign_in() const { return *sign_in_; }
   auth::TabKeys& tab_keys() const { return *tab_keys_; }
   auth::MFASteps& mfa_steps() const { return *mfa_steps_; }
@@ -166,6 +169,7 @@ class App {
   std::unique_ptr<store::Store> store_;
   std::unique_ptr<resultarea::Area> results_;
   std::unique_ptr<SourceCache> sources_;
+  std::unique_ptr<ModelSelection> models_;
   std::unique_ptr<auth::SignInCodes> sign_in_;
   std::unique_ptr<auth::TabKeys> tab_keys_;
   std::unique_ptr<auth::MFASteps> mfa_steps_;
