@@ -21,6 +21,7 @@
 #include "base/text.h"
 #include "files/readers/formats.h"
 #include "files/readers/parquet/parquet.h"
+#include "plugins/files/engine.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "store/api_keys.h"
@@ -124,6 +125,14 @@ std::unique_ptr<App> App::Open(const Options& options) {
   }
   if (!app->desktop_) app->store_->set_session_idle(kServerSessionIdle);
 
+  try {
+    app->files_ = plugins::files::Engine::Open(
+        cfg.FilesDir(), app->log_.With({slog::String("component", "files")}));
+  } catch (...) {
+    Wrap("files engine");
+  }
+  plugins::files::Attach(app->files_);
+
   app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.ResultTTL, cfg.ResultMaxBytes);
 
   app->sign_in_ = std::make_unique<auth::SignInCodes>(kSignInCodeLifetime);
@@ -186,6 +195,10 @@ void App::Close() {
   if (sources_) sources_->CloseAll();
   while (!services.empty()) services.pop_back();
   if (results_) results_->Close();
+  if (files_) {
+    plugins::files::Detach(files_);
+    files_->Close();
+  }
   if (store_) store_->Close();
 }
 

@@ -2,12 +2,13 @@
 //
 // `App` is the application object: the one value through which request handlers and
 // background jobs reach the application's state. `Open` builds it in a fixed order (data
-// folder, reader temp folder, vault-key check, vault, app.db, result area, sign-in state,
-// first administrator) and closes what it opened when a later step fails; `Run` runs the
-// background work until its context ends; `Close` (also run by the destructor) releases
+// folder, reader temp folder, vault-key check, vault, app.db, files engine, result area,
+// sign-in state, first administrator) and closes what it opened when a later step fails; `Run` runs
+// the background work until its context ends; `Close` (also run by the destructor) releases
 // everything in reverse order.
 //
-// The object owns the store, the result area and the sign-in state from Open to Close; the
+// The object owns the store, the files engine, the result area and the sign-in state from
+// Open to Close; the
 // settings and the logger belong to the caller and must outlive it. Later areas plug in
 // without editing this header: background jobs through AddJob, tested-source hooks through
 // OnTested, and long-lived services of their own through SetService / Service.
@@ -52,6 +53,9 @@ class Throttle;
 }  // namespace ks::auth
 namespace ks::resultarea {
 class Area;
+}
+namespace ks::plugins::files {
+class Engine;
 }
 
 namespace ks::app {
@@ -122,6 +126,8 @@ class App {
   const std::string& version() const { return version_; }
   store::Store& store() const { return *store_; }
   resultarea::Area& results() const { return *results_; }
+  // The loaded-files engine over the folder "files"; the files data-source kind uses it.
+  plugins::files::Engine& files() const { return *files_; }
   SourceCache& sources() const { return *sources_; }
   ModelSelection& models() const { return *models_; }
   auth::SignInCodes& sign_in() const { return *sign_in_; }
@@ -167,6 +173,7 @@ class App {
 
   std::unique_ptr<vault::Vault> vault_;
   std::unique_ptr<store::Store> store_;
+  std::shared_ptr<plugins::files::Engine> files_;
   std::unique_ptr<resultarea::Area> results_;
   std::unique_ptr<SourceCache> sources_;
   std::unique_ptr<ModelSelection> models_;
