@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "coded.h"
 #include "files/store/datasets.h"
 #include "plugins/files/engine.h"
 #include "plugins/files/source.h"
@@ -10,6 +11,8 @@
 
 namespace ks::app {
 namespace {
+
+using testing::CodeOf;
 
 constexpr char kCsv[] = "region,amount\nNorth,10\nSouth,20\n";
 
@@ -31,15 +34,6 @@ class AddFileTest : public ::testing::Test {
     form.name = name;
     form.enabled = true;
     return app_->sources().AddFile(Context(), bytes, file_name, "", form, "admin");
-  }
-
-  static std::string CodeOf(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const Error& e) {
-      return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-    }
-    return "no error";
   }
 
   ::ks::testing::TempDir dir_;

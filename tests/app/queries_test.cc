@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/masking.h"
 #include "app/scrub.h"
+#include "coded.h"
 #include "fake_plugin.h"
 #include "store/sources.h"
 #include "store/store.h"
@@ -12,6 +13,8 @@
 
 namespace ks::app {
 namespace {
+
+using testing::CodeOf;
 
 using nlohmann::json;
 using testing::World;
@@ -100,15 +103,6 @@ class QueriesTest : public ::testing::Test {
           const std::string& session = "session-1") {
     OpenedSource opened = SourceFor(*app_, Context(), &user, PeopleSource());
     return RunQuery(*app_, Context(), &user, session, opened, sql, 0);
-  }
-
-  static std::string CodeOf(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const Error& e) {
-      return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-    }
-    return "no error";
   }
 
   static ::ks::testing::TempDir* dir_;

@@ -4,12 +4,15 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "coded.h"
 #include "fake_plugin.h"
 #include "store/store.h"
 #include "support/temp_dir.h"
 
 namespace ks::app {
 namespace {
+
+using testing::CodeOf;
 
 using testing::World;
 
@@ -72,15 +75,6 @@ class SourcesTest : public ::testing::Test {
     form.secrets = {{"password", "pw"}};
     form.enabled = true;
     return app_->sources().Save(ctx_, 0, form).id;
-  }
-
-  static std::string CodeOf(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const Error& e) {
-      return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-    }
-    return "no error";
   }
 
   ::ks::testing::TempDir dir_;
