@@ -109,6 +109,11 @@ class App {
   // cancelled.
   void Run(const Context& ctx);
 
+  // Tests again every switched-on source that has been tested before (status other than
+  // "not_tested"), as the system; a failing test is logged and the others go on. Run does
+  // this 5 minutes after it starts and then every 24 hours.
+  void RetestSources(const Context& ctx);
+
   void AddJob(Job job);
   void OnTested(TestedHook hook);
   // The hooks registered so far, in registration order (a copy).
@@ -162,7 +167,6 @@ class App {
   };
 
   explicit App(const Options& options);
-  void RetestSources(const Context& ctx);
 
   const settings::Settings& cfg_;
   const slog::Logger log_;

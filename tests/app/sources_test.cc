@@ -188,3 +188,26 @@ TEST(SourceRules, FirstLineAndFailure) {
 
 }  // namespace
 }  // namespace ks::app
+
+namespace ks::app {
+namespace {
+
+TEST_F(SourcesTest, RetestSkipsSourcesThatAreOffOrNeverTested) {
+  const int64_t tested = NewSource("Tested");
+  const int64_t untested = NewSource("Untested");
+  const int64_t off = NewSource("Off");
+  app_->sources().Test(ctx_, tested, "admin", "");
+  app_->sources().Test(ctx_, off, "admin", "");
+  store::SourceSave form;
+  form.name = "Off";
+  form.settings = {{"host", "db1"}};
+  form.enabled = false;
+  app_->sources().Save(ctx_, off, form);
+  hooks_.clear();
+  app_->RetestSources(ctx_);
+  EXPECT_EQ(hooks_, std::vector<std::string>{"Tested same"});
+  EXPECT_EQ(store::FindSource(app_->store(), untested, false).status, "not_tested");
+}
+
+}  // namespace
+}  // namespace ks::app
