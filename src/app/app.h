@@ -8,9 +8,8 @@
 // everything in reverse order.
 //
 // The object owns the store, the files engine, the result area and the sign-in state from
-// Open to Close; the
-// settings and the logger belong to the caller and must outlive it. Later areas plug in
-// without editing this header: background jobs through AddJob, tested-source hooks through
+// Open to Close; the settings and the logger belong to the caller and must outlive it. Later areas
+// plug in without editing this header: background jobs through AddJob, tested-source hooks through
 // OnTested, and long-lived services of their own through SetService / Service.
 //
 // Thread-safe: every method may be called from any task. AddJob is meant for the time
@@ -29,7 +28,6 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "absl/time/time.h"
@@ -148,14 +146,22 @@ class App {
   template <class T>
   void SetService(std::shared_ptr<T> service) {
     std::lock_guard lock(mu_);
+    for (Registered& registered : services_) {
+      if (registered.type == std::type_index(typeid(T))) {
+        registered.service = std::move(service);
+        return;
+      }
+    }
     services_.push_back({std::type_index(typeid(T)), std::move(service)});
   }
   // The service of type T, or null when none was set.
   template <class T>
   std::shared_ptr<T> Service() const {
     std::lock_guard lock(mu_);
-    for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
-      if (it->type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(it->service);
+    for (const Registered& registered : services_) {
+      if (registered.type == std::type_index(typeid(T))) {
+        return std::static_pointer_cast<T>(registered.service);
+      }
     }
     return nullptr;
   }

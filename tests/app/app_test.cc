@@ -212,3 +212,26 @@ TEST(AppJobs, JobsAddedBeforeRunStartOnceWithTheirPlace) {
 
 }  // namespace
 }  // namespace ks::app
+
+namespace ks::app {
+namespace {
+
+TEST_F(AppOpenTest, ServicesAreKeptByTypeAndReleasedAtClose) {
+  struct Counter {
+    explicit Counter(int* released) : released(released) {}
+    ~Counter() { ++*released; }
+    int* released;
+  };
+  int released = 0;
+  auto app = OpenApp();
+  EXPECT_EQ(app->Service<Counter>(), nullptr);
+  app->SetService(std::make_shared<Counter>(&released));
+  app->SetService(std::make_shared<Counter>(&released));  // replaces the first
+  EXPECT_EQ(released, 1);
+  EXPECT_NE(app->Service<Counter>(), nullptr);
+  app->Close();
+  EXPECT_EQ(released, 2);
+}
+
+}  // namespace
+}  // namespace ks::app
