@@ -59,6 +59,36 @@ const RE2& CteHead() {
   return *re;
 }
 
+const RE2& ProcedureCall() {
+  static const auto re = std::make_unique<const RE2>(R"((?:^|[^\w$])CALL\s+[\w$.\"]+\s*\()");
+  return *re;
+}
+
+// A comment as DuckDB reads one too ("--" or "/*"); the gate's lexer also
+// takes "# " for a comment, which DuckDB does not.
+bool IsDuckComment(const SqlTok& tok) {
+  switch (tok.T) {
+    case TokKind::kCommentSingle:
+    case TokKind::kCommentSingleHint:
+    case TokKind::kCommentMultiline:
+    case TokKind::kCommentMultilineHint:
+      return tok.V.starts_with("--") || tok.V.starts_with("/*");
+    default:
+      return false;
+  }
+}
+
+// Whether the text after "--" is a clause cut off rather than a note: it
+// opens with a clause word ("-- AND b > 2", "-- ORDER BY total"), or holds one
+// together with a comparison ("-- b = 2 AND c = 3"). A note that merely uses
+// such a word ("-- load date and amount") is no clause.
+bool SwallowsClause(std::string_view rest) {
+  const std::optional<Match> clause = SearchLeadB(ClauseWord(), rest, 0);
+  if (!clause) return false;
+  if (TrimSpace(rest.substr(0, clause->begin)).empty()) return true;
+  return rest.find_first_of("=<>") != std::string_view::npos;
+}
+
 // The first `n` characters of `text`.
 std::string_view CutChars(std::string_view text, size_t n) {
   size_t pos = 0;
@@ -135,11 +165,20 @@ Verdict ValidatePython(std::string_view query) {
     if (tok.T == TokKind::kLiteralStringSingle || tok.T == TokKind::kLiteralStringSymbol) {
       continue;
     }
+    // A note in a comment ("-- load date") writes nothing; a space keeps the
+    // words on either side apart, as they are for DuckDB.
+    if (IsDuckComment(tok)) {
+      scan.push_back(' ');
+      continue;
+    }
     scan.append(tok.V);
   }
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
-    if (HasWord(scan, word)) {
+    // A column may be named "call"; only CALL of a procedure is a statement.
+    const bool found =
+        HasWord(scan, word) && (word != "CALL" || RE2::PartialMatch(scan, ProcedureCall()));
+    if (found) {
       v.refusal.emplace(absl::StrFormat(
           "Query contains a disallowed operation: %s. Only read-only SELECT queries are "
           "permitted.",
@@ -167,7 +206,7 @@ Refusal RejectClauseSwallowingComment(std::string_view cleaned) {
     const size_t dash = line.find("--");
     if (dash == std::string::npos) continue;
     const std::string_view rest = std::string_view(line).substr(dash + 2);
-    if (SearchLeadB(ClauseWord(), rest, 0)) {
+    if (SwallowsClause(rest)) {
       return UnsafeQueryError(absl::StrFormat(
           "The generated query has a comment that swallowed part of it: everything after "
           "'--' on that line was ignored, including '%s'. The query would have run and "
