@@ -84,6 +84,7 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
   auto visible = [&](const store::Source& source) {
     return access::Visible(user, source.visibility.min_role, source.visibility.groups);
   };
+  std::exception_ptr failure;
   try {
     OpenedSource opened = app.sources().Open(ctx, source_id);
     if (!visible(opened.stored)) throw Fail("KS3-3001");
@@ -92,10 +93,11 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
     throw Fail("KS3-3001");
   } catch (const Error& e) {
     if (e.Is("KS3-3001") || e.Is("KS3-3006")) throw;
-    // Opening failed: tell it only to someone who may see the source.
+    failure = std::current_exception();
   } catch (const std::exception&) {
+    failure = std::current_exception();
   }
-  std::exception_ptr failure = std::current_exception();
+  // Opening failed: tell why only to someone who may see the source.
   store::Source stored;
   try {
     stored = store::FindSource(app.store(), source_id, false);

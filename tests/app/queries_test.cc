@@ -200,6 +200,19 @@ TEST_F(QueriesTest, SourcesAUserMayNotSeeLookMissing) {
   EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &admin_, hidden); }), "no error");
 }
 
+TEST_F(QueriesTest, AnOpeningFailureIsToldOnlyToThoseWhoMaySeeTheSource) {
+  const int64_t visible = NewSource("Broken", "user", true);
+  const int64_t hidden = NewSource("Broken hidden", "admin", true);
+  for (int64_t id : {visible, hidden}) {
+    store::SetSourceSettings(app_->store(), id, {{"host", "bad"}});  // the kind refuses to open it
+  }
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &user_, visible); }),
+            "KS3-3005 host: no such host");
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &user_, hidden); }), "KS3-3001");
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &admin_, hidden); }),
+            "KS3-3005 host: no such host");
+}
+
 TEST_F(QueriesTest, DatabaseTextsAreRewrittenForNonAdministrators) {
   const std::string original =
       "ERROR: invalid input syntax for type integer: \"alice@example.com\" (SQLSTATE 22P02)";
