@@ -176,6 +176,9 @@ OpenedSource SourceCache::Open(const Context&, int64_t source_id) {
   const plugin::Plugin& kind = KindOf(stored.plugin);
   std::optional<store::SourceSnapshot> snapshot = ReadSnapshot(app_.store(), source_id);
   const absl::Time tested = snapshot ? snapshot->tested_at : kNoSnapshot;
+  // A stale or replaced source is let go only after the lock is released, so that its close
+  // (when nobody else holds it) never runs under the lock.
+  std::shared_ptr<plugin::Source> stale;
   {
     std::lock_guard lock(mu_);
     auto found = open_.find(source_id);
@@ -183,13 +186,16 @@ OpenedSource SourceCache::Open(const Context&, int64_t source_id) {
       if (found->second.updated == stored.updated_at && found->second.tested == tested) {
         return {found->second.source, std::move(stored)};
       }
+      stale = std::move(found->second.source);
       open_.erase(found);
     }
   }
   plugin::Config config = ConfigOf(stored);
   std::shared_ptr<plugin::Source> opened = Coded([&] { return Shared(kind.Open(config)); });
   std::lock_guard lock(mu_);
-  open_[source_id] = {opened, stored.updated_at, tested};
+  Entry& entry = open_[source_id];
+  stale = std::move(entry.source);  // a concurrent first use may have stored one; the last wins
+  entry = {opened, stored.updated_at, tested};
   return {std::move(opened), std::move(stored)};
 }
 
