@@ -220,9 +220,6 @@ std::pair<resultarea::Stored, plugin::Result> Result(App& app, const Context& ct
   }
 }
 
-namespace {
-
-// The answer record of a failed run; stored without failing the caller.
 int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error) {
   const std::string_view code = error.id();
   answer.status =
@@ -237,6 +234,21 @@ int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error) {
     return 0;
   }
 }
+
+int64_t ConversationFor(App& app, const store::User& user, int64_t conversation_id,
+                        std::string_view title) {
+  bool owned = false;
+  if (conversation_id != 0) {
+    try {
+      owned = OwnsConversation(app.store(), conversation_id, user.id);
+    } catch (const std::exception&) {
+      // Any failure starts a new conversation.
+    }
+  }
+  return owned ? conversation_id : CreateConversation(app.store(), user.id, title);
+}
+
+namespace {
 
 size_t CodePoints(std::string_view s) {
   size_t count = 0;
@@ -260,10 +272,8 @@ SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
 
   const std::string question_text =
       TrimSpace(request.question).empty() ? sql : std::string(TrimSpace(request.question));
-  int64_t conversation_id = request.conversation_id;
-  if (conversation_id == 0 || !OwnsConversation(app.store(), conversation_id, user.id)) {
-    conversation_id = CreateConversation(app.store(), user.id, question_text);
-  }
+  const int64_t conversation_id =
+      ConversationFor(app, user, request.conversation_id, question_text);
   QuestionRecord question{.conversation_id = conversation_id,
                           .user_id = user.id,
                           .source_id = opened.stored.id,
