@@ -41,9 +41,6 @@ constexpr absl::Duration kSignInCodeLifetime = absl::Minutes(2);
 constexpr absl::Duration kSessionPurgeEvery = absl::Hours(1);
 constexpr absl::Duration kFirstRetestAfter = absl::Minutes(5);
 constexpr absl::Duration kRetestEvery = absl::Hours(24);
-constexpr int64_t kMiB = 1048576;
-constexpr int64_t kDesktopUploadMinMiB = 10;
-constexpr int64_t kDesktopUploadMaxMiB = 2048;
 constexpr const char kAllowNewKeyVar[] = "KS_ALLOW_NEW_VAULT_KEY";
 
 bool Exists(const fs::path& path) {
@@ -161,27 +158,6 @@ std::unique_ptr<App> App::Open(const Options& options) {
                     slog::String("password_file", app->first_admin_.password_file.string())});
   }
   return app;
-}
-
-std::optional<std::string> KeyAddress(std::string_view provider, std::string_view stored_provider,
-                                      std::string_view stored_base_url,
-                                      std::string_view local_server) {
-  std::string public_address = PublicEndpoint(provider);
-  if (!public_address.empty()) return public_address;
-  if (provider != TrimSpace(stored_provider)) return std::nullopt;
-  std::string address(TrimSpace(stored_base_url));
-  if (!address.empty()) return address;
-  // A key is only ever bound to an address it was stored for: the local model server's
-  // address stands in only for the local providers, which hold no keys of their own.
-  if (IsLocalProvider(provider) && !local_server.empty()) return std::string(local_server);
-  return std::nullopt;
-}
-
-int64_t UploadLimit(int64_t configured, bool desktop, std::string_view stored_mib) {
-  if (!desktop) return configured;
-  std::optional<int64_t> mib = settings::ParseWholeNumber(stored_mib);
-  if (!mib || *mib < kDesktopUploadMinMiB || *mib > kDesktopUploadMaxMiB) return configured;
-  return *mib * kMiB;
 }
 
 void App::Close() {
