@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmark/benchmark.h"
+#include <benchmark/benchmark.h>
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"

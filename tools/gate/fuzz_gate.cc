@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The lexer covers every byte with non-empty tokens, in order.
   std::string joined;
   for (const SqlTok& tok : SqlTokenize(text)) {
-    Check(!tok.V.empty());
-    joined.append(tok.V);
+    Check(!tok.v.empty());
+    joined.append(tok.v);
   }
   Check(joined == text);
   for (const SqlStatement& st : SqlparseParse(text)) Check(!st.tokens.empty());

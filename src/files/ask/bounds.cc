@@ -3,7 +3,7 @@
 // a fixed budget.
 #include <string>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/stack_threads.h"
 #include "files/duck/duck.h"
@@ -30,24 +31,24 @@ std::string SerializeOn(duckdb_connection connection, std::string_view sql) {
   duck::PreparedStatement prepared;
   if (duckdb_prepare(connection, kSerializeSql, prepared.out()) != DuckDBSuccess) {
     const char* e = prepared.get() != nullptr ? duckdb_prepare_error(prepared.get()) : nullptr;
-    throw std::runtime_error(e != nullptr ? e : "cannot prepare the parse statement");
+    throw ks::Internal(e != nullptr ? e : "cannot prepare the parse statement");
   }
   if (duckdb_bind_varchar_length(prepared.get(), 1, sql.data(), sql.size()) != DuckDBSuccess) {
-    throw std::runtime_error("the query text cannot be passed to the parser");
+    throw ks::Internal("the query text cannot be passed to the parser");
   }
   duck::Result result;
   if (duckdb_execute_prepared(prepared.get(), result.get()) != DuckDBSuccess) {
     const char* e = duckdb_result_error(result.get());
-    throw std::runtime_error(e != nullptr ? e : "unknown DuckDB error");
+    throw ks::Internal(e != nullptr ? e : "unknown DuckDB error");
   }
   duck::Chunk chunk(duckdb_fetch_chunk(*result.get()));
   if (chunk.get() == nullptr || duckdb_data_chunk_get_size(chunk.get()) < 1) {
-    throw std::runtime_error("the parser returned no value");
+    throw ks::Internal("the parser returned no value");
   }
   duckdb_vector vec = duckdb_data_chunk_get_vector(chunk.get(), 0);
   uint64_t* validity = duckdb_vector_get_validity(vec);
   if (validity != nullptr && !duckdb_validity_row_is_valid(validity, 0)) {
-    throw std::runtime_error("the parser returned NULL");
+    throw ks::Internal("the parser returned NULL");
   }
   return duck::ChunkText(chunk.get(), 0);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 

@@ -27,26 +27,27 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/errors.h"
 
 namespace ks::files::ask {
 
 // A refusal of the gate. what() is Msg() unchanged: a whole sentence that may
 // be shown to the user.
-class UnsafeQueryError : public std::runtime_error {
+class UnsafeQueryError : public PermissionDenied {
  public:
-  explicit UnsafeQueryError(const std::string& msg) : std::runtime_error(msg) {}
+  explicit UnsafeQueryError(const std::string& msg) : PermissionDenied(msg) {}
   std::string Msg() const { return what(); }
 };
 
 // A generated query that does not apply the scope its question asked for.
 // what() is Msg() unchanged.
-class ScopeNotAppliedError : public std::runtime_error {
+class ScopeNotAppliedError : public PermissionDenied {
  public:
-  explicit ScopeNotAppliedError(const std::string& msg) : std::runtime_error(msg) {}
+  explicit ScopeNotAppliedError(const std::string& msg) : PermissionDenied(msg) {}
   std::string Msg() const { return what(); }
 };
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/ask/gate.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 
@@ -67,13 +67,13 @@ Refusal ValidateTableTargets(std::string_view cleaned);
 // remain, otherwise on one of the parser's threads (16 MiB stacks).
 class DuckParser {
  public:
-  // Opens the instance; throws std::runtime_error with DuckDB's reason.
+  // Opens the instance; throws ks::Internal with DuckDB's reason.
   static std::unique_ptr<DuckParser> Open();
   ~DuckParser();
   DuckParser(const DuckParser&) = delete;
   DuckParser& operator=(const DuckParser&) = delete;
 
-  // The JSON text of json_serialize_sql(sql); throws std::runtime_error when
+  // The JSON text of json_serialize_sql(sql); throws ks::Internal when
   // the statement cannot be run or its value read.
   std::string Serialize(std::string_view sql);
 

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 #include "files/duck/duck.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 namespace {

@@ -56,7 +56,7 @@ std::optional<UnsafeQueryError> CheckPlanReads(duckdb_connection conn, std::stri
                                                const std::vector<std::string>& allowed);
 
 // Drops the enum types ("__pivot_enum_...") that PIVOT statements left in
-// the temporary catalog of `conn`. Throws std::runtime_error with DuckDB's
+// the temporary catalog of `conn`. Throws ks::Internal with DuckDB's
 // message when a type cannot be listed or dropped.
 void DropPivotTypes(duckdb_connection conn);
 

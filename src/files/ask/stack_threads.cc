@@ -5,6 +5,8 @@
 #include <future>
 #include <stdexcept>
 
+#include "base/errors.h"
+
 namespace ks::files::ask {
 
 struct StackThreads::Job {
@@ -21,7 +23,7 @@ StackThreads::StackThreads(int count, size_t stack_bytes) {
     if (pthread_create(&thread, &attr, &StackThreads::Main, this) != 0) {
       pthread_attr_destroy(&attr);
       StopAndJoin();
-      throw std::runtime_error("cannot start a parser thread");
+      throw ks::Internal("cannot start a parser thread");
     }
     threads_.push_back(thread);
   }

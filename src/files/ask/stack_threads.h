@@ -31,7 +31,7 @@ namespace ks::files::ask {
 class StackThreads {
  public:
   // Starts `count` threads with stacks of `stack_bytes`. Throws
-  // std::runtime_error when a thread cannot start.
+  // ks::Internal when a thread cannot start.
   StackThreads(int count, size_t stack_bytes);
   ~StackThreads();
   StackThreads(const StackThreads&) = delete;

@@ -7,7 +7,7 @@
 
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
-#include "unicode/uchar.h"
+#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
@@ -67,12 +67,12 @@ const RE2& ProcedureCall() {
 // A comment as DuckDB reads one too ("--" or "/*"); the gate's lexer also
 // takes "# " for a comment, which DuckDB does not.
 bool IsDuckComment(const SqlTok& tok) {
-  switch (tok.T) {
+  switch (tok.t) {
     case TokKind::kCommentSingle:
     case TokKind::kCommentSingleHint:
     case TokKind::kCommentMultiline:
     case TokKind::kCommentMultilineHint:
-      return tok.V.starts_with("--") || tok.V.starts_with("/*");
+      return tok.v.starts_with("--") || tok.v.starts_with("/*");
     default:
       return false;
   }
@@ -162,7 +162,7 @@ Verdict ValidatePython(std::string_view query) {
   std::string scan;
   scan.reserve(text.size());
   for (const SqlTok& tok : st.tokens) {
-    if (tok.T == TokKind::kLiteralStringSingle || tok.T == TokKind::kLiteralStringSymbol) {
+    if (tok.t == TokKind::kLiteralStringSingle || tok.t == TokKind::kLiteralStringSymbol) {
       continue;
     }
     // A note in a comment ("-- load date") writes nothing; a space keeps the
@@ -171,7 +171,7 @@ Verdict ValidatePython(std::string_view query) {
       scan.push_back(' ');
       continue;
     }
-    scan.append(tok.V);
+    scan.append(tok.v);
   }
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
@@ -260,25 +260,25 @@ std::vector<std::string> TableTargets(std::string_view text) {
   std::vector<bool> parens;  // true: the parenthesis opens a call
   for (size_t idx = 0; idx < toks.size(); ++idx) {
     const SqlTok& tok = toks[idx];
-    if (tok.V == "(") {
+    if (tok.v == "(") {
       bool call = false;
-      if (idx > 0 && (toks[idx - 1].T == TokKind::kName || toks[idx - 1].T == TokKind::kKeyword)) {
-        call = !OneOf(PyUpper(toks[idx - 1].V), kNonCallWords);
+      if (idx > 0 && (toks[idx - 1].t == TokKind::kName || toks[idx - 1].t == TokKind::kKeyword)) {
+        call = !OneOf(PyUpper(toks[idx - 1].v), kNonCallWords);
       }
       parens.push_back(call);
       continue;
     }
-    if (tok.V == ")") {
+    if (tok.v == ")") {
       if (!parens.empty()) parens.pop_back();
       continue;
     }
-    if (tok.T != TokKind::kKeyword || !OneOf(PyUpper(tok.V), kTargetWords)) continue;
+    if (tok.t != TokKind::kKeyword || !OneOf(PyUpper(tok.v), kTargetWords)) continue;
     if (!parens.empty() && parens.back()) continue;
     for (size_t next = idx + 1; next < toks.size(); ++next) {
       const SqlTok& t = toks[next];
-      if (t.V == "(" || t.T == TokKind::kKeyword) break;
-      if (t.T == TokKind::kName || t.T == TokKind::kLiteralStringSymbol) {
-        std::string_view name = t.V;
+      if (t.v == "(" || t.t == TokKind::kKeyword) break;
+      if (t.t == TokKind::kName || t.t == TokKind::kLiteralStringSymbol) {
+        std::string_view name = t.v;
         while (!name.empty() && name.front() == '"') name.remove_prefix(1);
         while (!name.empty() && name.back() == '"') name.remove_suffix(1);
         targets.emplace_back(name);

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "base/errors.h"
+
 namespace ks::files::duck {
 namespace {
 
@@ -14,7 +16,7 @@ using ConfigPtr = std::unique_ptr<std::remove_pointer_t<duckdb_config>, ConfigDe
 
 void SetOption(duckdb_config config, const std::string& name, const std::string& value) {
   if (duckdb_set_config(config, name.c_str(), value.c_str()) != DuckDBSuccess) {
-    throw std::runtime_error("duckdb: cannot set " + name);
+    throw ks::Internal("duckdb: cannot set " + name);
   }
 }
 
@@ -23,7 +25,7 @@ void SetOption(duckdb_config config, const std::string& name, const std::string&
 Database::Database(const std::string& path, const ConfigOptions& extra) {
   duckdb_config raw_config = nullptr;
   if (duckdb_create_config(&raw_config) != DuckDBSuccess) {
-    throw std::runtime_error("duckdb: cannot create a configuration");
+    throw ks::Internal("duckdb: cannot create a configuration");
   }
   const ConfigPtr config(raw_config);
   // Extensions are never installed or loaded behind the program's back.
@@ -37,7 +39,7 @@ Database::Database(const std::string& path, const ConfigOptions& extra) {
     std::string msg = error != nullptr ? error : "cannot open the database";
     duckdb_free(error);
     db_ = nullptr;
-    throw std::runtime_error(msg);
+    throw ks::Internal(msg);
   }
 }
 
@@ -48,7 +50,7 @@ Database::~Database() {
 Connection::Connection(const Database& db) {
   if (duckdb_connect(db.get(), &conn_) != DuckDBSuccess) {
     conn_ = nullptr;
-    throw std::runtime_error("duckdb: cannot connect to the database");
+    throw ks::Internal("duckdb: cannot connect to the database");
   }
 }
 
@@ -59,7 +61,7 @@ Connection::~Connection() {
 void Query(duckdb_connection conn, const std::string& sql, Result& result) {
   if (duckdb_query(conn, sql.c_str(), result.get()) != DuckDBSuccess) {
     const char* err = duckdb_result_error(result.get());
-    throw std::runtime_error(err != nullptr ? err : "duckdb: query failed");
+    throw ks::Internal(err != nullptr ? err : "duckdb: query failed");
   }
 }
 
@@ -81,7 +83,7 @@ std::string QueryText(duckdb_connection conn, const std::string& sql) {
   Query(conn, sql, result);
   if (duckdb_column_count(result.get()) < 1 ||
       duckdb_row_count(result.get()) < 1) {
-    throw std::runtime_error("duckdb: the query returned no row");
+    throw ks::Internal("duckdb: the query returned no row");
   }
   std::unique_ptr<char, decltype(&duckdb_free)> text(
       duckdb_value_varchar(result.get(), 0, 0), &duckdb_free);

@@ -4,7 +4,7 @@
 // a connection needs: Exec (a statement whose result is not wanted) and
 // QueryText (the first column of the first row as text). Every DuckDB handle
 // of the program lives in one of these owners. Failures throw
-// std::runtime_error carrying DuckDB's own message.
+// ks::Internal carrying DuckDB's own message.
 //
 // Handles follow DuckDB's rules: a database may be shared by threads through
 // separate connections; a connection and its results belong to one thread.

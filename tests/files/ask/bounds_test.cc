@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/plan_check.h"
 #include "files/duck/duck.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "files/ask/gate_internal.h"
 #include "files/duck/duck.h"
-#include "gtest/gtest.h"
-#include "re2/re2.h"
+#include <gtest/gtest.h>
+#include <re2/re2.h>
 
 namespace ks::files::ask {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/duck/duck.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::ask {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::duck {
 namespace {
