@@ -183,7 +183,9 @@ std::optional<Period> Calendar::RelativeTo(std::string_view marker, const Period
   return std::nullopt;
 }
 
-std::string FormatDay(absl::CivilDay day) { return absl::FormatCivilTime(day); }
+std::string FormatDay(absl::CivilDay day) {
+  return absl::StrFormat("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
 
 std::optional<absl::CivilDay> ParseDay(std::string_view text) {
   static const RE2 kDayPattern(R"((\d{4})-(\d{2})-(\d{2}))");
