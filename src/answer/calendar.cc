@@ -1,16 +1,17 @@
 #include "answer/calendar.h"
 
-#include <array>
-#include <cctype>
-
 #include <absl/strings/ascii.h>
-#include "base/strings.h"
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/strip.h>
 #include <absl/time/clock.h>
 #include <absl/time/time.h>
 #include <re2/re2.h>
+
+#include <array>
+#include <cctype>
+
+#include "base/strings.h"
 
 namespace ks::answer {
 
@@ -24,11 +25,10 @@ constexpr std::array<std::string_view, 12> kMonthAbbrevs = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr std::array<std::pair<std::string_view, int>, 24> kMonthNumbers = {{
-    {"jan", 1},  {"january", 1},  {"feb", 2},       {"february", 2}, {"mar", 3},
-    {"march", 3}, {"apr", 4},     {"april", 4},     {"may", 5},      {"jun", 6},
-    {"june", 6},  {"jul", 7},     {"july", 7},      {"aug", 8},      {"august", 8},
-    {"sep", 9},   {"sept", 9},    {"september", 9}, {"oct", 10},     {"october", 10},
-    {"nov", 11},  {"november", 11}, {"dec", 12},    {"december", 12},
+    {"jan", 1},  {"january", 1},  {"feb", 2},    {"february", 2},  {"mar", 3},  {"march", 3},
+    {"apr", 4},  {"april", 4},    {"may", 5},    {"jun", 6},       {"june", 6}, {"jul", 7},
+    {"july", 7}, {"aug", 8},      {"august", 8}, {"sep", 9},       {"sept", 9}, {"september", 9},
+    {"oct", 10}, {"october", 10}, {"nov", 11},   {"november", 11}, {"dec", 12}, {"december", 12},
 }};
 
 constexpr int kMonthsPerYear = 12;
@@ -81,7 +81,8 @@ Quarter Calendar::QuarterOf(absl::CivilDay day) const {
 }
 
 DayRange Calendar::QuarterRange(int fy, int quarter) const {
-  const absl::CivilMonth start = absl::CivilMonth(fy, FYStart()) + kMonthsPerQuarter * (quarter - 1);
+  const absl::CivilMonth start =
+      absl::CivilMonth(fy, FYStart()) + kMonthsPerQuarter * (quarter - 1);
   return {absl::CivilDay(start), absl::CivilDay(start + kMonthsPerQuarter)};
 }
 
@@ -143,8 +144,7 @@ std::string Calendar::Label(const Period* period) const {
       return absl::StrFormat("Q%d %s (%s)", quarter.quarter, FYLabel(quarter.fy), span);
     }
   }
-  if (start->month() == 1 && start->day() == 1 &&
-      *end == absl::CivilDay(start->year() + 1, 1, 1)) {
+  if (start->month() == 1 && start->day() == 1 && *end == absl::CivilDay(start->year() + 1, 1, 1)) {
     return absl::StrFormat("Calendar year %d", start->year());
   }
   if (period->kind == "to_date") {
@@ -215,7 +215,8 @@ std::string MonthLabel(absl::CivilMonth month) {
 std::string SpanLabel(absl::CivilDay start, absl::CivilDay end, const RegionFacts& region) {
   const absl::CivilDay last = end - 1;
   if (IsFirstOfMonth(start) && IsFirstOfMonth(end)) {
-    if (absl::CivilMonth(last) == absl::CivilMonth(start)) return MonthLabel(absl::CivilMonth(start));
+    if (absl::CivilMonth(last) == absl::CivilMonth(start))
+      return MonthLabel(absl::CivilMonth(start));
     if (last.year() == start.year()) {
       return absl::StrFormat("%s–%s %d", MonthAbbrev(start.month()), MonthAbbrev(last.month()),
                              start.year());
@@ -241,10 +242,10 @@ std::optional<int> MonthNumber(std::string_view word) {
 
 std::optional<absl::CivilDay> ParseDate(std::string_view text, const RegionFacts& region) {
   static const std::string kMonth = kMonthPattern;
-  static const RE2 kDayMonthYear(
-      R"((?i)^(\d{1,2})(?:st|nd|rd|th)?[\s-]+()" + kMonth + R"()\.?[\s,-]+(\d{4})$)");
-  static const RE2 kMonthDayYear(
-      R"((?i)^()" + kMonth + R"()\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})$)");
+  static const RE2 kDayMonthYear(R"((?i)^(\d{1,2})(?:st|nd|rd|th)?[\s-]+()" + kMonth +
+                                 R"()\.?[\s,-]+(\d{4})$)");
+  static const RE2 kMonthDayYear(R"((?i)^()" + kMonth +
+                                 R"()\.?\s+(\d{1,2})(?:st|nd|rd|th)?,?\s+(\d{4})$)");
   static const RE2 kIsoDate(R"(^(\d{4})-(\d{2})-(\d{2})$)");
   static const RE2 kSlashDate(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)");
 
@@ -272,7 +273,8 @@ std::optional<absl::CivilDay> ParseMonthYear(std::string_view text) {
                               R"()\.?[\s,'’-]*(\d{4}|\d{2})\b$)");
   std::string month_word;
   std::string year_text;
-  if (!RE2::FullMatch(ToStd(absl::StripAsciiWhitespace(ToAbsl(text))), kMonthYear, &month_word, &year_text)) {
+  if (!RE2::FullMatch(ToStd(absl::StripAsciiWhitespace(ToAbsl(text))), kMonthYear, &month_word,
+                      &year_text)) {
     return std::nullopt;
   }
   const std::optional<int> month = MonthNumber(month_word);
@@ -283,4 +285,3 @@ std::optional<absl::CivilDay> ParseMonthYear(std::string_view text) {
 }
 
 }  // namespace ks::answer
-

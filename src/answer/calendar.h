@@ -15,12 +15,12 @@
 //   calendar.FYLabel(calendar.FYOf(absl::CivilDay(2025, 1, 15)));   // "FY 2024-25"
 #pragma once
 
+#include <absl/time/civil_time.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <absl/time/civil_time.h>
 
 #include "answer/choices.h"
 #include "answer/region_facts.h"

@@ -1,5 +1,9 @@
 #include "answer/choices.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_replace.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,12 +13,8 @@
 #include <sstream>
 #include <utility>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/match.h>
-#include "base/strings.h"
-#include <absl/strings/str_replace.h>
-
 #include "base/errors.h"
+#include "base/strings.h"
 
 namespace ks::answer {
 namespace {
@@ -153,18 +153,24 @@ std::string EscapeForHtml(std::string text) {
 
 std::string_view TypeName(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "array";
-    case Json::value_t::string: return "string";
-    case Json::value_t::boolean: return "boolean";
-    case Json::value_t::null: return "null";
-    default: return "number";
+    case Json::value_t::object:
+      return "object";
+    case Json::value_t::array:
+      return "array";
+    case Json::value_t::string:
+      return "string";
+    case Json::value_t::boolean:
+      return "boolean";
+    case Json::value_t::null:
+      return "null";
+    default:
+      return "number";
   }
 }
 
 [[noreturn]] void WrongType(const Json& value, std::string_view path, std::string_view want) {
-  throw ReadFault(ks::StrCat("cannot read ", TypeName(value), " into field ", path, " of type ",
-                               want));
+  throw ReadFault(
+      ks::StrCat("cannot read ", TypeName(value), " into field ", path, " of type ", want));
 }
 
 struct Field {
@@ -311,10 +317,8 @@ void ReadFilter(const Json& value, const std::string& path, Filter& f) {
   ReadObject(value, path, "Filter",
              {{"column", Text(f.column)},
               {"op", Text(f.op)},
-              {"values", List(f.values,
-                              [](const Json& item, const std::string&, Json& out) {
-                                out = NumbersAsDoubles(item);
-                              })},
+              {"values", List(f.values, [](const Json& item, const std::string&,
+                                           Json& out) { out = NumbersAsDoubles(item); })},
               {"from", Text(f.from)},
               {"rule_id", Whole(f.rule_id)}});
 }
@@ -474,8 +478,8 @@ Choices ParseChoices(std::string_view text) {
 }
 
 const std::vector<std::string>& OutputKinds() {
-  static const std::vector<std::string> kKinds = {
-      "number", "ranking", "trend", "comparison", "change", "share", "distribution", "list"};
+  static const std::vector<std::string> kKinds = {"number", "ranking", "trend",        "comparison",
+                                                  "change", "share",   "distribution", "list"};
   return kKinds;
 }
 
@@ -484,9 +488,7 @@ bool ValidOutput(std::string_view output) {
   return std::find(kinds.begin(), kinds.end(), output) != kinds.end();
 }
 
-bool NeedsCompare(std::string_view output) {
-  return output == "comparison" || output == "change";
-}
+bool NeedsCompare(std::string_view output) { return output == "comparison" || output == "change"; }
 
 std::string_view OriginLabel(std::string_view origin) {
   for (const auto& [key, words] : kOriginLabels) {

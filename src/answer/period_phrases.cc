@@ -1,22 +1,23 @@
 #include "answer/period_phrases.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_replace.h>
+#include <absl/strings/str_split.h>
+#include <absl/strings/strip.h>
+#include <re2/re2.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <utility>
 
-#include <absl/strings/ascii.h>
 #include "base/strings.h"
-#include <absl/strings/match.h>
-#include <absl/strings/numbers.h>
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_replace.h>
-#include <absl/strings/str_split.h>
-#include <absl/strings/strip.h>
-#include <absl/strings/str_join.h>
-#include <re2/re2.h>
 
 namespace ks::answer {
 namespace {
@@ -32,8 +33,18 @@ struct PhrasePattern {
 };
 
 constexpr std::array<std::pair<std::string_view, int>, 12> kNumberWords = {{
-    {"one", 1}, {"two", 2}, {"three", 3}, {"four", 4}, {"five", 5}, {"six", 6},
-    {"seven", 7}, {"eight", 8}, {"nine", 9}, {"ten", 10}, {"eleven", 11}, {"twelve", 12},
+    {"one", 1},
+    {"two", 2},
+    {"three", 3},
+    {"four", 4},
+    {"five", 5},
+    {"six", 6},
+    {"seven", 7},
+    {"eight", 8},
+    {"nine", 9},
+    {"ten", 10},
+    {"eleven", 11},
+    {"twelve", 12},
 }};
 
 constexpr int kDaysPerWeek = 7;
@@ -46,21 +57,34 @@ std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(t
 
 // Lower case with every run of inner white space made one space ("up  to" -> "up to").
 std::string LowerWords(std::string_view text) {
-  return absl::StrJoin(absl::StrSplit(Lower(text), absl::ByAnyChar(" \t\n\r\f\v"),
-                                      absl::SkipEmpty()),
-                       " ");
+  return absl::StrJoin(
+      absl::StrSplit(Lower(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " ");
 }
 
 absl::CivilDay MondayOf(absl::CivilDay day) {
   int since_monday = 0;
   switch (absl::GetWeekday(day)) {
-    case absl::Weekday::monday: since_monday = 0; break;
-    case absl::Weekday::tuesday: since_monday = 1; break;
-    case absl::Weekday::wednesday: since_monday = 2; break;
-    case absl::Weekday::thursday: since_monday = 3; break;
-    case absl::Weekday::friday: since_monday = 4; break;
-    case absl::Weekday::saturday: since_monday = 5; break;
-    case absl::Weekday::sunday: since_monday = 6; break;
+    case absl::Weekday::monday:
+      since_monday = 0;
+      break;
+    case absl::Weekday::tuesday:
+      since_monday = 1;
+      break;
+    case absl::Weekday::wednesday:
+      since_monday = 2;
+      break;
+    case absl::Weekday::thursday:
+      since_monday = 3;
+      break;
+    case absl::Weekday::friday:
+      since_monday = 4;
+      break;
+    case absl::Weekday::saturday:
+      since_monday = 5;
+      break;
+    case absl::Weekday::sunday:
+      since_monday = 6;
+      break;
   }
   return day - since_monday;
 }
@@ -138,8 +162,8 @@ bool CalendarQuarter(const Calendar& cal, const Groups& g, Found& found) {
 
 bool CalendarYear(const Calendar& cal, const Groups& g, Found& found) {
   const int year = ToInt(g[1].empty() ? g[2] : g[1]);
-  found.period = cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1),
-                          absl::CivilDay(year + 1, 1, 1));
+  found.period =
+      cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1));
   return true;
 }
 
@@ -181,8 +205,8 @@ bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
 bool YearAfterWord(const Calendar& cal, const Groups& g, Found& found) {
   const int year = ToInt(g[1]);
   if (year < kEarliestYear || year > kLatestYear) return false;
-  found.period = cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1),
-                          absl::CivilDay(year + 1, 1, 1));
+  found.period =
+      cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1));
   return true;
 }
 
@@ -283,9 +307,9 @@ bool ThisOrLastUnit(const Calendar& cal, const Groups& g, Found& found) {
     const DayRange year = cal.FYRange(fy);
     start = year.start;
     end = year.end;
-    found.note = absl::StrFormat(
-        "“%s” read as the financial year (%s); tap to use the calendar year", phrase,
-        cal.FYLabel(fy));
+    found.note =
+        absl::StrFormat("“%s” read as the financial year (%s); tap to use the calendar year",
+                        phrase, cal.FYLabel(fy));
   }
   if (current && to_date) {
     end = today + 1;
@@ -340,7 +364,7 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((?:in|during|for|of|year)\s+(\d{4})\b)", YearAfterWord},
       {R"(same\s+(?:period|quarter|month|week|time|fy|financial\s+year)\s+(?:last|a|the\s+previous|previous|of\s+the\s+previous|of\s+last)\s+(?:fy|financial\s+)?year|year[\s-]+on[\s-]+year|year[\s-]+over[\s-]+year|yoy)",
        Marker("same_period_last_year")},
-      {R"((?:the\s+)?previous\s+period|(?:month|quarter)[\s-]+(?:on|over)[\s-]+(?:month|quarter)|mom|qoq|period\s+before)",
+      {R"((?:the\s+)?previous\s+period|(?:month|quarter)[\s-]+(?:on|over)[\s-]+(?:month|quarter)|mom\b|qoq|period\s+before)",
        Marker("previous_period")},
       {R"((?:this|current|the\s+current)\s+(?:fy|financial\s+year|fiscal\s+year)(\s+(?:so\s+far|to\s+date))?|fy\s*to\s*date|fytd|ytd|year\s+to\s+date)",
        ThisFinancialYear},
@@ -351,7 +375,9 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((this|current|last|previous|prior|the\s+last|the\s+previous)\s+(quarter|month|week|year|calendar\s+year)(\s+(?:so\s+far|to\s+date))?|qtd|mtd)",
        ThisOrLastUnit},
       {R"(today|yesterday)", TodayOrYesterday},
-      {R"(all\s+time|ever|all\s+dates|since\s+the\s+start)", AllDates},
+      // "ever" and "mom" end at a word boundary so that "every month" and "momentum" are
+      // not read as all dates or as a comparison.
+      {R"(all\s+time|ever\b|all\s+dates|since\s+the\s+start)", AllDates},
   };
   std::vector<PhrasePattern> patterns;
   patterns.reserve(rows.size());
@@ -400,9 +426,12 @@ std::vector<Found> FindPeriods(const Calendar& calendar, std::string_view text) 
 
       Groups groups;
       groups.reserve(submatches.size());
-      groups.emplace_back(absl::StripAsciiWhitespace(absl::string_view(submatches[0].data(), submatches[0].size())));
+      groups.emplace_back(absl::StripAsciiWhitespace(
+          absl::string_view(submatches[0].data(), submatches[0].size())));
       for (size_t i = 1; i < submatches.size(); ++i) {
-        groups.emplace_back(submatches[i].data() == nullptr ? "" : std::string(submatches[i].data(), submatches[i].size()));
+        groups.emplace_back(submatches[i].data() == nullptr
+                                ? ""
+                                : std::string(submatches[i].data(), submatches[i].size()));
       }
       Found found;
       found.at = at;

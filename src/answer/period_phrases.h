@@ -28,8 +28,8 @@ namespace ks::answer {
 
 // One period phrase found in a text. Positions are byte offsets, end exclusive.
 struct Found {
-  size_t at = 0;   // the first character of the match that is not a space
-  size_t end = 0;  // just after the match
+  size_t at = 0;                 // the first character of the match that is not a space
+  size_t end = 0;                // just after the match
   std::optional<Period> period;  // none for a comparison marker
   std::string marker;            // "previous_period", "same_period_last_year" or empty
   bool as_of = false;            // a point in time ("as of 31 March 2025"): period is that day

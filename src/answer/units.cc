@@ -1,14 +1,15 @@
 #include "answer/units.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/numbers.h>
 #include "base/strings.h"
-#include <absl/strings/str_format.h>
 
 namespace ks::answer {
 namespace {
@@ -196,9 +197,7 @@ std::optional<double> ToFloat(const Cell& cell) {
 
 std::string GroupIndian(int64_t n) { return (n < 0 ? "-" : "") + GroupDigits(Digits(n), true); }
 
-std::string GroupWestern(int64_t n) {
-  return (n < 0 ? "-" : "") + GroupDigits(Digits(n), false);
-}
+std::string GroupWestern(int64_t n) { return (n < 0 ? "-" : "") + GroupDigits(Digits(n), false); }
 
 std::string Sig3(double value) {
   const double m = std::fabs(value);

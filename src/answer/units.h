@@ -16,14 +16,14 @@
 //   unit.Full(1234567.891, india); // "₹12,34,567.89"
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 
 #include "answer/calendar.h"
 #include "answer/choices.h"
@@ -54,8 +54,8 @@ struct JsonNumber {
 };
 
 // One cell of a result row.
-using Cell = std::variant<std::monostate, int64_t, std::string, double, bool, JsonNumber,
-                          absl::Time>;
+using Cell =
+    std::variant<std::monostate, int64_t, std::string, double, bool, JsonNumber, absl::Time>;
 
 // The unit of a figure of the choices.
 Unit UnitOf(const Measure& measure, const RegionFacts& region);

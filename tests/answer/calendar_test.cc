@@ -10,7 +10,9 @@ namespace {
 
 using absl::CivilDay;
 
-Calendar WithStart(int fy_start) { return Calendar{.fy_start = fy_start, .today = CivilDay(2025, 6, 15)}; }
+Calendar WithStart(int fy_start) {
+  return Calendar{.fy_start = fy_start, .today = CivilDay(2025, 6, 15)};
+}
 
 Period Span(const Calendar& calendar, CivilDay start, CivilDay end, std::string kind = "range") {
   return calendar.Make("", kind, false, start, end);
@@ -33,9 +35,9 @@ TEST(Calendar, FinancialYearAndQuarterOfDay) {
     CivilDay day;
     int fy, quarter;
   } const cases[] = {
-      {4, CivilDay(2025, 3, 31), 2024, 4}, {4, CivilDay(2025, 4, 1), 2025, 1},
-      {4, CivilDay(2025, 1, 15), 2024, 4}, {7, CivilDay(2025, 1, 15), 2024, 3},
-      {1, CivilDay(2025, 1, 15), 2025, 1}, {1, CivilDay(2025, 12, 31), 2025, 4},
+      {4, CivilDay(2025, 3, 31), 2024, 4},   {4, CivilDay(2025, 4, 1), 2025, 1},
+      {4, CivilDay(2025, 1, 15), 2024, 4},   {7, CivilDay(2025, 1, 15), 2024, 3},
+      {1, CivilDay(2025, 1, 15), 2025, 1},   {1, CivilDay(2025, 12, 31), 2025, 4},
       {12, CivilDay(2025, 11, 30), 2024, 4}, {12, CivilDay(2025, 12, 1), 2025, 1},
   };
   for (const Case& c : cases) {
@@ -67,10 +69,17 @@ TEST(Calendar, FYStartYear) {
     std::string first, second;
     std::optional<int> want;
   } const cases[] = {
-      {4, "2024", "26", std::nullopt}, {4, "24", "25", 2024},   {4, "2024", "25", 2024},
-      {4, "2024", "2025", 2024},       {4, "2099", "00", 2099}, {4, "25", "", 2024},
-      {1, "25", "", 2025},             {1, "24", "25", 2024},   {4, "2025", "", 2024},
-      {4, "x", "", std::nullopt},      {4, "2024", "2024", std::nullopt},
+      {4, "2024", "26", std::nullopt},
+      {4, "24", "25", 2024},
+      {4, "2024", "25", 2024},
+      {4, "2024", "2025", 2024},
+      {4, "2099", "00", 2099},
+      {4, "25", "", 2024},
+      {1, "25", "", 2025},
+      {1, "24", "25", 2024},
+      {4, "2025", "", 2024},
+      {4, "x", "", std::nullopt},
+      {4, "2024", "2024", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first + "/" + c.second + " S " + std::to_string(c.fy_start));
@@ -186,9 +195,9 @@ TEST(Calendar, NoPreviousWithoutTwoDatesInOrder) {
     EXPECT_FALSE(calendar.Previous(period).has_value());
     EXPECT_FALSE(calendar.YearBefore(period).has_value());
   }
-  EXPECT_FALSE(calendar.RelativeTo("next_period", Span(calendar, CivilDay(2025, 1, 1),
-                                                       CivilDay(2025, 2, 1)))
-                   .has_value());
+  EXPECT_FALSE(
+      calendar.RelativeTo("next_period", Span(calendar, CivilDay(2025, 1, 1), CivilDay(2025, 2, 1)))
+          .has_value());
 }
 
 TEST(ParseDate, WrittenForms) {
@@ -230,10 +239,14 @@ TEST(ParseMonthYear, Forms) {
     std::string text;
     std::optional<CivilDay> want;
   } const cases[] = {
-      {"Mar 2025", CivilDay(2025, 3, 1)},     {"march'25", CivilDay(2025, 3, 1)},
-      {"Sept. 2024", CivilDay(2024, 9, 1)},   {"may 12", CivilDay(2012, 5, 1)},
-      {"dec-2024", CivilDay(2024, 12, 1)},    {"june’24", CivilDay(2024, 6, 1)},
-      {"Mar 5", std::nullopt},                {"2025", std::nullopt},
+      {"Mar 2025", CivilDay(2025, 3, 1)},
+      {"march'25", CivilDay(2025, 3, 1)},
+      {"Sept. 2024", CivilDay(2024, 9, 1)},
+      {"may 12", CivilDay(2012, 5, 1)},
+      {"dec-2024", CivilDay(2024, 12, 1)},
+      {"june’24", CivilDay(2024, 6, 1)},
+      {"Mar 5", std::nullopt},
+      {"2025", std::nullopt},
       {"Mar 20255", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -244,8 +257,8 @@ TEST(ParseMonthYear, Forms) {
 
 TEST(ParseDay, OnlyRealDaysInIsoForm) {
   EXPECT_EQ(ParseDay("2025-06-15"), CivilDay(2025, 6, 15));
-  for (const std::string text : {"2025-6-15", "2025-02-29", "2025-13-01", "", "15/06/2025",
-                                 "2025-06-15T00:00:00"}) {
+  for (const std::string text :
+       {"2025-6-15", "2025-02-29", "2025-13-01", "", "15/06/2025", "2025-06-15T00:00:00"}) {
     EXPECT_FALSE(ParseDay(text).has_value()) << text;
   }
   EXPECT_EQ(FormatDay(CivilDay(987, 1, 2)), "0987-01-02");

@@ -1,9 +1,8 @@
 // Period phrases against a fixed day: Sunday 15 June 2025, financial year from April, India.
 #include "answer/period_phrases.h"
 
-#include <gtest/gtest.h>
-
 #include <absl/strings/ascii.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -133,6 +132,7 @@ const PhraseCase kPhraseCases[] = {
     {"today", "day", "2025-06-15", "2025-06-16", "15 Jun 2025", "today", true},
     {"Yesterday", "day", "2025-06-14", "2025-06-15", "14 Jun 2025", "yesterday", true},
     {"all time", "all", "", "", "All dates", "all time", false},
+    {"best month ever", "all", "", "", "All dates", "ever", false},
     {"Since The Start", "all", "", "", "All dates", "since the start", false},
 };
 
@@ -186,8 +186,8 @@ TEST(FindPeriods, ComparisonMarkersCarryNoPeriod) {
 }
 
 TEST(FindPeriods, PointInTimeIsMarkedAsOf) {
-  for (const std::string text : {"as of 31 March 2025", "as at 31/03/2025", "by 31 Mar 2025",
-                                 "at 2025-03-31"}) {
+  for (const std::string text :
+       {"as of 31 March 2025", "as at 31/03/2025", "by 31 Mar 2025", "at 2025-03-31"}) {
     SCOPED_TRACE(text);
     const std::vector<Found> found = FindPeriods(June15(), text);
     ASSERT_EQ(found.size(), 1u);
@@ -201,8 +201,8 @@ TEST(FindPeriods, PointInTimeIsMarkedAsOf) {
 
 TEST(FindPeriods, NothingFound) {
   for (const std::string text :
-       {"in 1985", "2024-2025", "last 0 days", "revenue by region", "", "2024-26",
-        "fy 2024-26"}) {
+       {"in 1985", "2024-2025", "revenue every region", "sales momentum", "everything",
+        "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindPeriods(June15(), text).empty());
   }

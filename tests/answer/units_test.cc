@@ -154,9 +154,8 @@ TEST(Sig3, AboutThreeFigures) {
     double value;
     std::string want;
   } const cases[] = {
-      {1234.5, "1235"}, {12.5, "12.5"}, {10.04, "10"}, {99.96, "100"}, {2.5, "2.5"},
-      {1, "1"},         {0.1, "0.1"},   {1.05, "1.05"}, {9.999, "10"},  {0.125, "0.12"},
-      {2.675, "2.67"},
+      {1234.5, "1235"}, {12.5, "12.5"}, {10.04, "10"}, {99.96, "100"},  {2.5, "2.5"},    {1, "1"},
+      {0.1, "0.1"},     {1.05, "1.05"}, {9.999, "10"}, {0.125, "0.12"}, {2.675, "2.67"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sig3(c.value), c.want) << c.value;
 }
@@ -166,7 +165,7 @@ TEST(Pct, SignedChange) {
     double value;
     std::string want;
   } const cases[] = {
-      {12.5, "+13%"}, {10, "+10%"},     {9.96, "+10.0%"}, {-3.25, "−3.2%"},
+      {12.5, "+13%"}, {10, "+10%"},    {9.96, "+10.0%"}, {-3.25, "−3.2%"},
       {0, "+0.0%"},   {9.95, "+9.9%"}, {-12.5, "−13%"},
   };
   for (const Case& c : cases) EXPECT_EQ(Pct(c.value), c.want) << c.value;
@@ -203,8 +202,8 @@ TEST(KeyLabel, ByGrain) {
   const Calendar january{.fy_start = 1, .today = absl::CivilDay(2025, 6, 15)};
   Calendar month_first = april;
   month_first.region.date_display = "mdy";
-  const absl::Time march4 = absl::FromCivil(absl::CivilSecond(2024, 3, 4, 10, 0, 0),
-                                            absl::UTCTimeZone());
+  const absl::Time march4 =
+      absl::FromCivil(absl::CivilSecond(2024, 3, 4, 10, 0, 0), absl::UTCTimeZone());
   struct Case {
     Cell key;
     std::string grain;

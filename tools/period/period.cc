@@ -10,14 +10,14 @@
 // The words of PHRASE are joined with blanks. Prints one JSON object: "resolved" (the period,
 // or null when the phrase names none) and "found" (each phrase found, with its byte span).
 
+#include <absl/strings/numbers.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <absl/strings/numbers.h>
-#include <nlohmann/json.hpp>
 
 #include "answer/calendar.h"
 #include "answer/period_phrases.h"
