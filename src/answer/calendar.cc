@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 #include "base/strings.h"
 
@@ -33,6 +34,8 @@ constexpr std::array<std::pair<std::string_view, int>, 24> kMonthNumbers = {{
 
 constexpr int kMonthsPerYear = 12;
 constexpr int kMonthsPerQuarter = 3;
+// Financial years written with more digits than this are not read.
+constexpr int64_t kLargestYear = 999'999'999;
 
 bool IsFirstOfMonth(absl::CivilDay day) { return day.day() == 1; }
 
@@ -67,8 +70,9 @@ int Calendar::FYOf(absl::CivilDay day) const {
 
 std::string Calendar::FYLabel(int fy) const {
   if (FYStart() == 1) return absl::StrFormat("FY %d", fy);
-  if (region.fy_label == "end") return absl::StrFormat("FY %d", fy + 1);
-  return absl::StrFormat("FY %d-%02d", fy, (fy + 1) % 100);
+  const int64_t next = int64_t{fy} + 1;  // no overflow for the largest year
+  if (region.fy_label == "end") return absl::StrFormat("FY %d", next);
+  return absl::StrFormat("FY %d-%02d", fy, next % 100);
 }
 
 DayRange Calendar::FYRange(int fy) const {
@@ -87,21 +91,25 @@ DayRange Calendar::QuarterRange(int fy, int quarter) const {
 }
 
 std::optional<int> Calendar::FYStartYear(std::string_view first, std::string_view second) const {
-  int year = 0;
-  if (!absl::SimpleAtoi(ToAbsl(first), &year)) return std::nullopt;
+  // Years are read into 64 bits so that no written number can overflow the arithmetic.
+  int64_t year = 0;
+  if (!absl::SimpleAtoi(ToAbsl(first), &year) || year < 0 || year > kLargestYear) {
+    return std::nullopt;
+  }
   if (year < 100) year += 2000;
   if (second.empty()) {
     // A single year names the year in which the financial year ends.
-    return FYStart() == 1 ? year : year - 1;
+    return static_cast<int>(FYStart() == 1 ? year : year - 1);
   }
-  int next = 0;
-  if (!absl::SimpleAtoi(ToAbsl(second), &next)) return std::nullopt;
+  int64_t next = 0;
+  if (!absl::SimpleAtoi(ToAbsl(second), &next) || next < 0 || next > kLargestYear)
+    return std::nullopt;
   if (next < 100) {
     next += year / 100 * 100;
     if (next < year) next += 100;
   }
   if (next != year + 1) return std::nullopt;
-  return year;
+  return static_cast<int>(year);
 }
 
 Period Calendar::Make(std::string_view phrase, std::string_view kind, bool relative,

@@ -61,6 +61,8 @@ TEST(Calendar, FinancialYearLabels) {
   EXPECT_EQ(calendar.FYLabel(2025), "FY 2026");
   calendar.fy_start = 1;
   EXPECT_EQ(calendar.FYLabel(2025), "FY 2025");
+  calendar.fy_start = 4;
+  EXPECT_EQ(calendar.FYLabel(2147483647), "FY 2147483648");
 }
 
 TEST(Calendar, FYStartYear) {
@@ -79,6 +81,8 @@ TEST(Calendar, FYStartYear) {
       {1, "24", "25", 2024},
       {4, "2025", "", 2024},
       {4, "x", "", std::nullopt},
+      {4, "99999999999", "", std::nullopt},
+      {4, "2147483647", "", std::nullopt},
       {4, "2024", "2024", std::nullopt},
   };
   for (const Case& c : cases) {
