@@ -162,6 +162,8 @@ double RoundUp(double x) {
 }
 
 double NiceWidth(double lo, double hi) {
+  // An infinite bound (a database may hold one) would make a width no query can use.
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return 1;
   const double span = hi - lo;
   if (!(span > 0) || std::isinf(span)) return RoundUp(std::max(std::fabs(hi), 1.0)) / 5;
   const double width = RoundUp(span / 12);
