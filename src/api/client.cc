@@ -59,8 +59,8 @@ Client ClientOf(const Call& call, const std::vector<settings::Prefix>& trusted_p
   client.ip = peer->AddrString();
   if (!Trusted(*peer, trusted_proxies)) return client;
   if (call.HasHeader("X-Forwarded-For")) {
-    std::vector<absl::string_view> items =
-        absl::StrSplit(ToAbsl(call.Header("X-Forwarded-For")), ',');
+    const std::string forwarded = call.Header("X-Forwarded-For");
+    std::vector<absl::string_view> items = absl::StrSplit(ToAbsl(forwarded), ',');
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
       std::optional<settings::Prefix> hop = ParseIp(ToStd(absl::StripAsciiWhitespace(*it)));
       if (!hop) break;

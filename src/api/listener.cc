@@ -1,6 +1,7 @@
 #include "api/listener.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -66,6 +67,9 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
 };
 
 namespace {
+
+// How long a closing connection keeps reading what the client still sends.
+constexpr auto kLinger = std::chrono::seconds(1);
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
@@ -135,6 +139,8 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec == http::error::header_limit) {
       return Refuse(http::status::request_header_fields_too_large, "the request head is too large");
     }
+    // A declared length over the limit is refused as soon as the head is read.
+    if (ec == http::error::body_limit) return Handle(true);
     if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
       return Close();
@@ -219,6 +225,26 @@ class Session : public std::enable_shared_from_this<Session> {
         });
   }
 
+  // Ends the sending side, then reads and drops what the client still sends for a moment
+  // before closing: closing with unread input would reset the connection and could destroy
+  // the reply before the client reads it.
+  void LingerClose() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec) return Close();
+    linger_until_ = std::chrono::steady_clock::now() + kLinger;
+    Discard();
+  }
+
+  void Discard() {
+    stream_.expires_at(linger_until_);
+    stream_.async_read_some(asio::buffer(discard_),
+                            [self = shared_from_this()](beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              self->Discard();
+                            });
+  }
+
   void Close() {
     beast::error_code ec;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
@@ -230,6 +256,8 @@ class Session : public std::enable_shared_from_this<Session> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::chrono::steady_clock::time_point request_deadline_;
+  std::chrono::steady_clock::time_point linger_until_;
+  std::array<char, 4096> discard_;
   std::string peer_host_;
   bool waiting_ = true;   // between requests or reading a head: safe to close at shutdown
   bool closing_ = false;  // shutdown asked: close after the current reply
