@@ -53,12 +53,7 @@ nlohmann::ordered_json VersionsJson(const std::map<std::string, std::string>& ve
 
 }  // namespace
 
-std::string Server::AcceptanceKey(const store::User& user) const {
-  return app().desktop ? "legal.accepted" : StrCat("legal.accepted.user.", user.id);
-}
-
-std::optional<nlohmann::ordered_json> Server::Acceptance(const store::User& user) {
-  std::string text = app().store->Setting(AcceptanceKey(user), "");
+std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text) {
   if (text.empty()) return std::nullopt;
   try {
     nlohmann::ordered_json value = ParseOrderedJson(text);
@@ -74,8 +69,7 @@ std::optional<nlohmann::ordered_json> Server::Acceptance(const store::User& user
   }
 }
 
-bool Server::TermsAccepted(const store::User& user) {
-  std::optional<nlohmann::ordered_json> accepted = Acceptance(user);
+bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted) {
   if (!accepted) return false;
   std::map<std::string, std::string> versions;
   for (const auto& [id, version] : (*accepted)["versions"].items())
@@ -83,10 +77,20 @@ bool Server::TermsAccepted(const store::User& user) {
   return legal::Current(versions);
 }
 
-nlohmann::ordered_json Server::LegalState(const store::User& user) {
-  nlohmann::ordered_json state = {{"required", !TermsAccepted(user)},
+std::string Server::AcceptanceKey(const store::User& user) const {
+  return app().desktop ? "legal.accepted" : StrCat("legal.accepted.user.", user.id);
+}
+
+std::optional<nlohmann::ordered_json> Server::Acceptance(const store::User& user) {
+  return AcceptanceFrom(app().store->Setting(AcceptanceKey(user), ""));
+}
+
+bool Server::TermsAccepted(const store::User& user) { return AcceptanceCurrent(Acceptance(user)); }
+
+nlohmann::ordered_json Server::LegalState(const std::optional<nlohmann::ordered_json>& accepted) {
+  nlohmann::ordered_json state = {{"required", !AcceptanceCurrent(accepted)},
                                   {"versions", VersionsJson(legal::Versions())}};
-  if (std::optional<nlohmann::ordered_json> accepted = Acceptance(user)) {
+  if (accepted) {
     state["accepted_at"] = accepted->value("at", nlohmann::ordered_json(nullptr));
     state["accepted_versions"] = (*accepted)["versions"];
     state["accepted_by"] = accepted->value("user", nlohmann::ordered_json(nullptr));

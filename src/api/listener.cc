@@ -56,6 +56,7 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{
       ioc.get_executor()};
   tcp::acceptor acceptor;
+  asio::steady_timer retry{acceptor.get_executor()};
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
   std::stop_source stop;  // ends the contexts of running requests at shutdown
@@ -284,7 +285,13 @@ void HttpServer::Impl::Accept() {
   acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec,
                                                                             tcp::socket socket) {
     if (self->stopping || !self->acceptor.is_open()) return;
-    if (!ec) {
+    if (ec) {
+      // Out of descriptors or memory: wait a moment rather than spin on the failing accept.
+      self->retry.expires_after(std::chrono::milliseconds(50));
+      self->retry.async_wait([self](beast::error_code) { self->Accept(); });
+      return;
+    }
+    {
       auto session = std::make_shared<Session>(std::move(socket), self);
       {
         std::lock_guard lock(self->mu);
@@ -335,6 +342,7 @@ void HttpServer::Shutdown(absl::Duration limit) {
   asio::post(impl_->acceptor.get_executor(), [impl = impl_] {
     beast::error_code ec;
     impl->acceptor.close(ec);
+    impl->retry.cancel();
   });
   auto each_session = [this](auto&& action) {
     std::vector<std::shared_ptr<Session>> open;

@@ -101,7 +101,7 @@ class Server {
   std::string EndPresented(const Call& call, int64_t user_id);
   std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
   void RemoveFirstPasswordFile(std::string_view replaced);
-  bool WelcomeDue(const store::User& user);
+  bool WelcomeDue(const store::User& user, const std::map<std::string, std::string>& settings);
 
   // Two-step sign-in.
   void MfaSignIn(Call& call);
@@ -121,7 +121,7 @@ class Server {
   void LegalTexts(Call& call);
   void LegalAccept(Call& call);
   std::optional<nlohmann::ordered_json> Acceptance(const store::User& user);
-  nlohmann::ordered_json LegalState(const store::User& user);
+  nlohmann::ordered_json LegalState(const std::optional<nlohmann::ordered_json>& accepted);
   bool TermsAccepted(const store::User& user);
   std::string AcceptanceKey(const store::User& user) const;
 
@@ -143,6 +143,12 @@ class Server {
   ServerOptions options_;
   Maintenance maint_;
 };
+
+// The stored acceptance of the legal documents in `text`, or nothing when it is empty or does
+// not read as one.
+std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
+// Whether an acceptance names the current version of every document.
+bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
 
 // Forgets every per-application record of `generation` (the hourly limiters); the
 // application object calls it when it closes.

@@ -219,9 +219,11 @@ void Server::RemoveFirstPasswordFile(std::string_view replaced) {
   }
 }
 
-bool Server::WelcomeDue(const store::User& user) {
+bool Server::WelcomeDue(const store::User& user,
+                        const std::map<std::string, std::string>& settings) {
   if (user.disabled || user.role != store::kRoleAdmin) return false;
-  if (app().store->Setting("welcome.done", "") == "true") return false;
+  if (auto it = settings.find("welcome.done"); it != settings.end() && it->second == "true")
+    return false;
   try {
     return store::Sources(*app().store).empty();
   } catch (const std::exception&) {
@@ -231,6 +233,12 @@ bool Server::WelcomeDue(const store::User& user) {
 
 void Server::Me(Call& call) {
   const store::User& user = *call.user;
+  // One read for every setting this reply needs.
+  std::map<std::string, std::string> settings = app().store->Settings();
+  auto setting = [&settings](const std::string& key) {
+    auto it = settings.find(key);
+    return it == settings.end() ? std::string() : it->second;
+  };
   bool enabled = !user.disabled;
   bool power = enabled && store::AtLeast(user.role, store::kRolePowerUser);
   nlohmann::ordered_json can = {
@@ -246,9 +254,9 @@ void Server::Me(Call& call) {
              {"edition", app().desktop ? "desktop" : "server"},
              {"version", app().version},
              {"can", can},
-             {"voice_enabled", app().store->Setting("voice.enabled", "false") == "true"},
-             {"welcome", WelcomeDue(user)},
-             {"legal", LegalState(user)}});
+             {"voice_enabled", setting("voice.enabled") == "true"},
+             {"welcome", WelcomeDue(user, settings)},
+             {"legal", LegalState(AcceptanceFrom(setting(AcceptanceKey(user))))}});
 }
 
 void Server::WelcomeDone(Call& call) {

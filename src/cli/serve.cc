@@ -1,6 +1,7 @@
 #include "cli/serve.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -77,6 +78,16 @@ syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
   return cfg;
 }
 
+// Every connection costs a descriptor: take all the system allows this process, so that many
+// slow or idle clients do not make the listener refuse new ones.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 std::string ChildToken() {
@@ -91,6 +102,7 @@ std::string ChildToken() {
 
 void RunServer(const Context& stop, std::string_view config, std::string manager_token,
                Console& console) {
+  RaiseOpenFileLimit();
   const brand::Brand& b = brand::Current();
   std::string settings_file = ServerSettingsFile(config);
   settings::Settings s = settings::Load(settings_file, {});
