@@ -1,23 +1,32 @@
-// Detection time per file on 1 KB, 16 KB and 200 KB samples, against
-// uchardet on the same inputs in the same run.
+// Detection time per file on 300-byte, 1 KB, 16 KB and 200 KB samples, and
+// the cost of the first detection in a process, against uchardet on the same
+// inputs in the same run.
 //
-// Each benchmark detects every sample of its size once per iteration, timing
-// each call; the counters report the median and the 99th percentile of the
+// BM_Detect detects every sample of its size once per iteration, timing each
+// call; the counters report the median and the 99th percentile of the
 // per-file times in microseconds for both detectors and their ratio
 // (ours / uchardet; below 1 means faster). The samples are held-out
 // declaration texts in single-byte and East Asian encodings, repeated up to
 // the size, so that most of them reach the statistical stage.
+//
+// BM_FirstCall starts this program again as a probe that times the first
+// detection of a fresh process (the models load then) and the memory it
+// adds, for both detectors, and reports them with their ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/chardet/detect/encode.h"
@@ -58,8 +67,9 @@ const std::vector<std::string>& Inputs(size_t size) {
       if (!encoded || encoded->bytes.empty()) continue;
       std::string data;
       while (data.size() < size) data += encoded->bytes;
-      // Cut on a line end so that multibyte samples end on a whole character.
-      const size_t cut = data.rfind('\n', size);
+      // Cut on a line end or a space so that multibyte samples end on a
+      // whole character.
+      const size_t cut = data.find_last_of("\n ", size);
       inputs.push_back(data.substr(0, cut == std::string::npos ? size : cut + 1));
     }
   }
@@ -123,6 +133,80 @@ void BM_Detect(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * inputs.size()));
 }
-BENCHMARK(BM_Detect)->Arg(1024)->Arg(16 * 1024)->Arg(200 * 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detect)->Arg(300)->Arg(1024)->Arg(16 * 1024)->Arg(200 * 1000)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kProbeVariable = "KS_CHARDET_FIRST_CALL_PROBE";
+
+// Resident memory of this process in KB.
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// In the probe process: times the first detection of each detector on one
+// sample and prints "ours_us ours_kb uchardet_us uchardet_kb", then exits.
+struct FirstCallProbe {
+  FirstCallProbe() {
+    const char* which = std::getenv(kProbeVariable);
+    if (which == nullptr) return;
+    const std::string& data = Inputs(1024)[4];  // Russian in Windows-1251
+    long before = ResidentKb();
+    const double ours = TimeUs([&] { benchmark::DoNotOptimize(ks::chardet::Detect(data)); });
+    const long ours_kb = ResidentKb() - before;
+    double theirs = 0;
+    long theirs_kb = 0;
+#ifdef KS_HAVE_UCHARDET
+    before = ResidentKb();
+    theirs = TimeUs([&] {
+      uchardet_t ud = uchardet_new();
+      uchardet_handle_data(ud, data.data(), data.size());
+      uchardet_data_end(ud);
+      benchmark::DoNotOptimize(uchardet_get_charset(ud));
+      uchardet_delete(ud);
+    });
+    theirs_kb = ResidentKb() - before;
+#endif
+    std::printf("%f %ld %f %ld\n", ours, ours_kb, theirs, theirs_kb);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+};
+const FirstCallProbe kProbe;
+
+void BM_FirstCall(benchmark::State& state) {
+  std::vector<double> ours, theirs, ours_kb, theirs_kb;
+  for (auto _ : state) {
+    const std::string command =
+        std::string(kProbeVariable) + "=1 " + std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* probe = popen(command.c_str(), "r");
+    if (probe == nullptr) {
+      state.SkipWithError("cannot start the probe");
+      return;
+    }
+    double o = 0, t = 0;
+    long okb = 0, tkb = 0;
+    const int read = std::fscanf(probe, "%lf %ld %lf %ld", &o, &okb, &t, &tkb);
+    pclose(probe);
+    if (read != 4) {
+      state.SkipWithError("the probe answered nothing");
+      return;
+    }
+    ours.push_back(o);
+    theirs.push_back(t);
+    ours_kb.push_back(static_cast<double>(okb));
+    theirs_kb.push_back(static_cast<double>(tkb));
+  }
+  const double o = Summarise(ours).median;
+  const double t = Summarise(theirs).median;
+  state.counters["first_call_us"] = o;
+  state.counters["first_call_kb"] = Summarise(ours_kb).median;
+  state.counters["uchardet_first_call_us"] = t;
+  state.counters["uchardet_first_call_kb"] = Summarise(theirs_kb).median;
+  state.counters["ratio_first_call"] = t > 0 ? o / t : 0;
+}
+BENCHMARK(BM_FirstCall)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace ks::files::readers {
 namespace {
 
-constexpr size_t kDetectorSampleBytes = 200'000;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::mutex& DetectorMutex() {
@@ -72,10 +71,10 @@ bool ValidUtf8(std::string_view data) {
 
 EncodingDetector DefaultEncodingDetector() {
   return EncodingDetector{
-      [](std::string_view head) -> DetectedEncoding {
+      [](std::string_view data) -> DetectedEncoding {
         // The registry name is the encoding the stages decided on; the
         // display name may stand for a narrower codec.
-        std::string registry_name = ks::chardet::RunPipeline(head);
+        std::string registry_name = ks::chardet::RunPipeline(data);
         if (registry_name.empty()) return {};
         return {std::string(ks::chardet::DisplayName(registry_name)), registry_name};
       },
@@ -111,7 +110,7 @@ EncodingGuess DetectEncoding(std::string_view data) {
   if (ValidUtf8(data)) return {"utf-8", true, ""};
   EncodingDetector detector = CurrentDetector();
   if (detector.Detect && detector.Decode) {
-    DetectedEncoding found = detector.Detect(data.substr(0, kDetectorSampleBytes));
+    DetectedEncoding found = detector.Detect(data);
     if (!found.display.empty()) return {found.display, true, found.codec.empty() ? found.display : found.codec};
   }
   return {"windows-1252", false, ""};

@@ -3,9 +3,10 @@
 // The encoding step of delimited text: which character encoding a file is
 // in, and its text decoded to UTF-8. A UTF-8 byte-order mark gives
 // "utf-8-sig" and valid UTF-8 gives "utf-8"; anything else goes to the
-// staged encoding detector (its first 200,000 bytes), and when the detector
-// cannot place the file it reads as "windows-1252" with replacement
-// characters, not confident.
+// staged encoding detector (which looks at the first 200,000 bytes, or at the
+// non-ASCII stretches of the whole file when those are plain ASCII), and when
+// the detector cannot place the file it reads as "windows-1252" with
+// replacement characters, not confident.
 //
 // An encoding that is detected (a byte-order mark, or a name the detector
 // gives) is always decoded with that very codec. When the file does not decode
@@ -30,12 +31,12 @@ struct DetectedEncoding {
   std::string codec;
 };
 
-// The detector's seam. Detect looks at the first bytes of a file; Decode
+// The detector's seam. Detect is given the whole file; Decode
 // decodes a whole file strictly in a named encoding (nullopt: the bytes are
 // not valid in it). Both default to the encoding library (its staged
 // detector and its codecs); tests may put others in their place.
 struct EncodingDetector {
-  std::function<DetectedEncoding(std::string_view head)> Detect;
+  std::function<DetectedEncoding(std::string_view data)> Detect;
   std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> Decode;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
@@ -78,6 +79,34 @@ TEST(Parse, DetectsAndDecodesOtherCodePages) {
   EXPECT_EQ(p.Encoding, "Windows-1251");
   EXPECT_EQ(p.Rows.Cols[0], "\u0433\u043e\u0440\u043e\u0434");
   EXPECT_EQ(p.Rows.Get(0, p.Rows.Cols[0]), "\u041c\u043e\u0441\u043a\u0432\u0430");
+}
+
+// The text of files that were once read in a DOS code page or refused.
+TEST(DecodeText, ReadsShortWesternAndLateNonAsciiText) {
+  std::string ascii_start;
+  while (ascii_start.size() < 300'000) ascii_start += "1024,item,3.50\n";
+  struct Case {
+    std::string label;
+    std::string data;
+    std::string expected;  // the text decoded, or its last line when it is long
+    std::string encoding;
+  };
+  const std::vector<Case> cases = {
+      {"pound prices", "item;price\nCoffee;\xA3" "3.50\nTea;\xA3" "2.00\n",
+       "item;price\nCoffee;\u00A3" "3.50\nTea;\u00A3" "2.00\n", "Windows-1252"},
+      {"accents and euro", "name;price\nCaf\xE9;3,50 \x80\nTh\xE9;2,00 \x80\n",
+       "name;price\nCaf\u00E9;3,50 \u20AC\nTh\u00E9;2,00 \u20AC\n", "Windows-1252"},
+      {"accent after 300 KB of ASCII", ascii_start + "7,caf\xE9,1\n", "7,caf\u00E9,1\n", "Windows-1252"},
+      {"copyright after 300 KB of ASCII", ascii_start + "\xA9 2024\n", "\u00A9 2024\n", "Windows-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DecodedText decoded = DecodeText(c.data);
+    EXPECT_EQ(decoded.encoding.name, c.encoding);
+    EXPECT_TRUE(decoded.encoding.confident);
+    ASSERT_GE(decoded.text.size(), c.expected.size());
+    EXPECT_EQ(decoded.text.substr(decoded.text.size() - c.expected.size()), c.expected);
+  }
 }
 
 TEST(DecodeWindows1252, UndefinedBytesAreReplaced) {

@@ -22,6 +22,7 @@ void Fill(SbcsTable& table) {
     auto& u = table.utf8[byte];
     if (cp == kUndefinedByte) {
       table.utf8_len[byte] = 0;
+      table.undefined.push_back(static_cast<uint8_t>(byte));
     } else if (cp < 0x80) {
       u[0] = static_cast<char>(cp);
       table.utf8_len[byte] = 1;
@@ -128,8 +129,8 @@ IncResult SbcsCodec::DecodeInc(std::string_view data, bool /*final*/,
 }
 
 bool SbcsCodec::ValidFor(const std::array<bool, 256>& present) const {
-  for (int byte = 0; byte < 256; ++byte) {
-    if (present[byte] && table_->entries[byte] == kUndefinedByte) return false;
+  for (uint8_t byte : table_->undefined) {
+    if (present[byte]) return false;
   }
   return true;
 }

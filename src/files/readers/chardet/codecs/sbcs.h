@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/readers/chardet/codecs/codec.h"
 
@@ -26,6 +27,7 @@ struct SbcsTable {
   // byte is undefined); saves the encoding step per byte.
   std::array<std::array<char, 3>, 256> utf8{};
   std::array<uint8_t, 256> utf8_len{};
+  std::vector<uint8_t> undefined;  // the bytes left undefined, ascending
 };
 
 // The tables by canonical codec name ("cp1252", "iso8859-1", "mac-roman"...).

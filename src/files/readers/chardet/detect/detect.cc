@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "files/readers/chardet/codecs/sbcs.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/declared.h"
 #include "files/readers/chardet/detect/early.h"
+#include "files/readers/chardet/detect/evidence.h"
 #include "files/readers/chardet/detect/magic.h"
 #include "files/readers/chardet/detect/postprocess.h"
 #include "files/readers/chardet/detect/structure.h"
@@ -23,6 +25,14 @@ constexpr int64_t kMinDiversity = 4;
 constexpr double kMultibyteFirstScore = 0.85;
 constexpr double kCoverageBonus = 0.95;
 constexpr std::string_view kFallback = "cp1252";
+// Fewer high bytes than this at the start of a longer sample: score the
+// stretches around the high bytes of the whole sample instead.
+constexpr size_t kMinWindowEvidence = 128;
+// Fewer high bytes than this in the sample are too few for statistics.
+constexpr size_t kThinEvidence = 4;
+// Below this familiarity of the best model with a few pairs, none knows them.
+constexpr double kMinFamiliarity = 0.1;
+constexpr double kFallbackShare = 0.5;
 
 const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
   static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
@@ -44,14 +54,78 @@ const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() 
   return *names;
 }
 
-std::string StatisticalStage(std::string_view sample, bool truncated) {
+// Reported names of the registry names without a row above, in the same
+// form: the DOS pages as "IBM437" like IBM855 and IBM866, every other one
+// as the first (upper-case) name of its registry entry ("ISO-8859-15",
+// "KOI8-T", "Windows-1258", "UTF-16-LE").
+const std::map<std::string, std::string, std::less<>>& UniformNames() {
+  static const auto* const names = [] {
+    auto* out = new std::map<std::string, std::string, std::less<>>;
+    for (const EncodingInfo& info : Registry()) {
+      if (info.aliases.empty()) continue;
+      std::string name(info.aliases.front());
+      const std::string ibm = "IBM" + std::string(info.name.substr(2));
+      if (info.era == kEraDos && info.name.starts_with("cp") && LookupEncoding(ibm) == info.name) {
+        name = ibm;
+      }
+      out->emplace(std::string(info.name), std::move(name));
+    }
+    return out;
+  }();
+  return *names;
+}
+
+// The text the bigram models score: the start of the sample, or, when that
+// holds little non-ASCII evidence and the sample goes on, the stretches of the
+// whole sample around its non-ASCII bytes.
+std::string_view ScoringWindow(std::string_view sample, std::string& gathered) {
+  const std::string_view start = sample.substr(0, kScoringWindow);
+  if (start.size() == sample.size() || CountHighBytes(start) >= kMinWindowEvidence) return start;
+  gathered = HighByteStretches(sample, kScoringWindow);
+  return gathered;
+}
+
+// The candidates in order of how common their encodings are: the fallback
+// page first, then by era, registry order within one.
+std::vector<const EncodingInfo*> ByPrevalence(std::vector<const EncodingInfo*> candidates) {
+  const auto rank = [](const EncodingInfo* info) {
+    return std::make_pair(info->name != kFallback, info->era & -info->era);
+  };
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&rank](const EncodingInfo* a, const EncodingInfo* b) { return rank(a) < rank(b); });
+  return candidates;
+}
+
+// A few high bytes are no ground for statistics over the whole text: rank
+// on the pairs they make inside words, the most common encodings first on
+// equal scores. The fallback page, the most common of all, comes first when
+// no model knows the pairs well, when it knows them at least half as well
+// as the winner, or when it reads the sample as the winner does.
+std::vector<Result> RankOnFewHighBytes(std::string_view window,
+                                       const std::vector<const EncodingInfo*>& gated) {
+  std::vector<Result> results = ScoreHighBytePairs(window, ByPrevalence(gated), HighBytePairs::kInWords);
+  const auto fallback = std::find_if(results.begin(), results.end(),
+                                     [](const Result& r) { return r.enc == kFallback; });
+  if (fallback == results.end()) return results;
+  const double top = results.front().conf;
+  if (top < kMinFamiliarity || fallback->conf >= kFallbackShare * top ||
+      ReadAlike(window, results.front().enc, kFallback)) {
+    fallback->conf = results.front().conf;
+    std::rotate(results.begin(), fallback, fallback + 1);
+  }
+  return results;
+}
+
+// The ranked candidates of the statistical stage, post-processed; empty when
+// nothing can be ranked.
+std::vector<Result> RankStatistically(std::string_view sample, bool truncated) {
   std::vector<const EncodingInfo*> candidates;
   for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
   const std::vector<const EncodingInfo*> valid = FilterByValidity(sample, candidates);
-  if (valid.empty()) return std::string(kFallback);
+  if (valid.empty()) return {};
   StructCtx ctx;
   const std::vector<const EncodingInfo*> gated = GateCjkCandidates(sample, valid, ctx);
-  if (gated.empty()) return std::string(kFallback);
+  if (gated.empty()) return {};
 
   std::vector<std::pair<const EncodingInfo*, double>> structural;
   for (const EncodingInfo* info : gated) {
@@ -61,7 +135,8 @@ std::string StatisticalStage(std::string_view sample, bool truncated) {
         it != ctx.struct_scores.end() ? it->second : StructuralScore(sample, *info, ctx);
     if (score > 0) structural.emplace_back(info, score);
   }
-  const std::string_view window = sample.substr(0, kScoringWindow);
+  std::string gathered;
+  const std::string_view window = ScoringWindow(sample, gathered);
 
   if (!structural.empty()) {
     std::stable_sort(structural.begin(), structural.end(),
@@ -79,24 +154,68 @@ std::string StatisticalStage(std::string_view sample, bool truncated) {
         if (c >= kCoverageBonus) r.conf *= 1 + c;
       }
       SortByConfDesc(results);
-      if (!results.empty()) return PostprocessResults(sample, results, truncated).front().enc;
+      if (!results.empty()) return PostprocessResults(sample, std::move(results), truncated);
     }
   }
+  if (CountHighBytes(sample) < kThinEvidence) {
+    std::vector<Result> results = RankOnFewHighBytes(window, gated);
+    if (!results.empty() && results.front().enc == kFallback) return results;
+    return PostprocessResults(sample, std::move(results), truncated);
+  }
   std::vector<Result> results = ScoreCandidates(window, gated);
-  if (results.empty()) return std::string(kFallback);
-  return PostprocessResults(sample, results, truncated).front().enc;
+  if (results.empty()) return {};
+  return PostprocessResults(sample, std::move(results), truncated);
+}
+
+std::string StatisticalStage(std::string_view sample, bool truncated) {
+  const std::vector<Result> ranked = RankStatistically(sample, truncated);
+  return ranked.empty() ? std::string(kFallback) : ranked.front().enc;
+}
+
+// A sample of plain ASCII text cut from a longer input says nothing about
+// the encoding: decide on the stretches of the whole input that hold
+// non-ASCII bytes. "ascii" when there are none.
+std::string DecideAsciiStart(std::string_view data) {
+  if (data.size() <= kSampleBytes) return "ascii";
+  const std::string gathered = HighByteStretches(data, kSampleBytes);
+  if (gathered.empty()) return "ascii";
+  if (DetectUtf8(gathered)) return "utf-8";
+  return StatisticalStage(gathered, /*truncated=*/false);
+}
+
+// The codec of a candidate; the codecs of the registry's entries are looked
+// up once.
+const Codec* CodecOf(const EncodingInfo& info) {
+  static const std::vector<const Codec*>* const codecs = [] {
+    auto* out = new std::vector<const Codec*>;
+    for (const EncodingInfo& entry : Registry()) out->push_back(LookupCodec(entry.name));
+    return out;
+  }();
+  const std::vector<EncodingInfo>& registry = Registry();
+  const std::less<const EncodingInfo*> before;  // a total order, unlike <
+  if (!before(&info, registry.data()) && before(&info, registry.data() + registry.size())) {
+    return (*codecs)[static_cast<size_t>(&info - registry.data())];
+  }
+  return LookupCodec(info.name);
 }
 
 }  // namespace
 
 std::string_view DisplayName(std::string_view registry_name) {
   const auto& names = DisplayNames();
-  const auto it = names.find(registry_name);
-  return it == names.end() ? registry_name : it->second;
+  if (const auto it = names.find(registry_name); it != names.end()) return it->second;
+  if (registry_name == "utf-8" || registry_name == "ascii") return registry_name;
+  const auto& uniform = UniformNames();
+  const auto it = uniform.find(registry_name);
+  return it == uniform.end() ? registry_name : it->second;
 }
 
 bool HasDisplayName(std::string_view registry_name) {
   return DisplayNames().contains(registry_name);
+}
+
+std::vector<Result> RankCandidates(std::string_view data) {
+  return RankStatistically(data.substr(0, kSampleBytes), data.size() > kSampleBytes);
 }
 
 Detection Detect(std::string_view data) {
@@ -122,7 +241,7 @@ std::string RunPipeline(std::string_view data) {
     if (utf8 && declared != "utf-8") return "utf-8";
     return PromoteMarkupSuperset(sample, declared);
   }
-  if (ascii) return "ascii";
+  if (ascii) return DecideAsciiStart(data);
   if (utf8) return "utf-8";
   return StatisticalStage(sample, truncated);
 }
@@ -133,7 +252,7 @@ std::vector<const EncodingInfo*> FilterByValidity(
   for (char c : sample) present[static_cast<uint8_t>(c)] = true;
   std::vector<const EncodingInfo*> kept;
   for (const EncodingInfo* info : candidates) {
-    const Codec* codec = LookupCodec(info->name);
+    const Codec* codec = CodecOf(*info);
     if (codec == nullptr) continue;
     if (codec->kind() == CodecKind::kSingleByte) {
       if (static_cast<const SbcsCodec*>(codec)->ValidFor(present)) kept.push_back(info);
@@ -166,7 +285,10 @@ std::vector<const EncodingInfo*> GateCjkCandidates(
     const double c = MultibyteCoverage(sample, *info, ctx, ctx.high_bytes);
     ctx.coverages[std::string(info->name)] = c;
     if (c < kMinCoverage) continue;
-    if (ctx.high_bytes >= kDiversityHighBytes && LeadDiversity(sample, *info, ctx) < kMinDiversity) {
+    // Few distinct lead bytes among many high bytes is the mark of
+    // single-byte text, unless they are runs of kana.
+    if (ctx.high_bytes >= kDiversityHighBytes && LeadDiversity(sample, *info, ctx) < kMinDiversity &&
+        KanaInRuns(sample, info->name) == 0) {
       continue;
     }
     kept.push_back(info);

@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -14,9 +16,6 @@ namespace ks::chardet {
 namespace {
 
 constexpr size_t kTableSize = 65536;
-constexpr size_t kPrunedMinPairs = 64;
-constexpr double kPruneMargin = 0.02 + 2 * 0.005;
-constexpr double kWeakLeader = 0.2;
 constexpr std::string_view kModelsPath = "chardet/models/models.bin";
 constexpr std::string_view kWeightsPath = "chardet/models/pairweights.bin";
 constexpr std::string_view kCorrupt = "encprobe: corrupt models.bin";
@@ -61,43 +60,83 @@ class Reader {
   size_t pos_ = 0;
 };
 
-void Inflate(std::string_view stream, std::vector<uint8_t>& out) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) Corrupt(z.msg != nullptr ? z.msg : "inflateInit failed");
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int rc = inflate(&z, Z_FINISH);
-  const std::string msg = z.msg != nullptr ? z.msg : "";
-  const bool full = z.avail_out == 0;
-  inflateEnd(&z);
-  if (full && (rc == Z_STREAM_END || rc == Z_OK || rc == Z_BUF_ERROR)) return;
-  if (rc == Z_STREAM_END || rc == Z_BUF_ERROR) Corrupt("unexpected EOF");
-  Corrupt(msg.empty() ? "bad stream" : msg);
+// Owns an inflate stream.
+class Inflater {
+ public:
+  explicit Inflater(std::string_view stream) {
+    if (inflateInit(&z_) != Z_OK) Corrupt(z_.msg != nullptr ? z_.msg : "inflateInit failed");
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z_.avail_in = static_cast<uInt>(stream.size());
+  }
+  ~Inflater() { inflateEnd(&z_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Fills `out` whole from the stream.
+  void Read(std::vector<uint8_t>& out) {
+    z_.next_out = out.data();
+    z_.avail_out = static_cast<uInt>(out.size());
+    while (z_.avail_out > 0) {
+      const int rc = inflate(&z_, Z_NO_FLUSH);
+      if (rc == Z_OK && z_.avail_out == 0) return;
+      if (rc == Z_OK) continue;
+      if (rc == Z_STREAM_END || rc == Z_BUF_ERROR) {
+        if (z_.avail_out == 0) return;
+        Corrupt("unexpected EOF");
+      }
+      Corrupt(z_.msg != nullptr ? z_.msg : "bad stream");
+    }
+  }
+
+ private:
+  z_stream z_{};
+};
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+// Reads the entries of `count` models from the stream into the pair index:
+// the entry count of every pair, then the model indexes, then the values.
+void ReadEntries(std::string_view stream, size_t count, PairIndex& pairs) {
+  Inflater inflater(stream);
+  std::vector<uint8_t> counts(2 * kTableSize);
+  inflater.Read(counts);
+  pairs.row_start.assign(kTableSize + 1, 0);
+  for (size_t p = 0; p < kTableSize; ++p) {
+    const uint16_t n = Be16(counts.data() + 2 * p);
+    if (n > count) Corrupt();
+    pairs.row_start[p + 1] = pairs.row_start[p] + n;
+  }
+  const size_t entries = pairs.row_start[kTableSize];
+  std::vector<uint8_t> indexes(2 * entries);
+  inflater.Read(indexes);
+  pairs.value.resize(entries);
+  inflater.Read(pairs.value);
+  pairs.model.resize(entries);
+  for (size_t p = 0; p < kTableSize; ++p) {
+    for (uint32_t e = pairs.row_start[p]; e < pairs.row_start[p + 1]; ++e) {
+      pairs.model[e] = Be16(indexes.data() + 2 * e);
+      // Lookups search a row: its models must ascend and exist.
+      const bool ascending = e == pairs.row_start[p] || pairs.model[e - 1] < pairs.model[e];
+      if (pairs.model[e] >= count || !ascending || pairs.value[e] == 0) Corrupt();
+    }
+  }
 }
 
 int64_t Score(const BigramProfile& profile, const ModelVariant& model) {
   int64_t dot = 0;
   for (const auto& [pair, value] : profile.by_index) {
-    dot += static_cast<int64_t>(model.table[pair]) * value;
+    dot += static_cast<int64_t>(model.At(pair)) * value;
   }
   return dot;
 }
 
 void Finish(BigramProfile& p) {
   int64_t sum_sq = 0;
-  for (size_t k = 0; k < p.nonzero.size(); ++k) {
-    p.row_freq[p.nonzero[k] >> 8] += p.values[k];
-    sum_sq += p.values[k] * p.values[k];
-  }
+  for (int64_t v : p.values) sum_sq += v * v;
   p.input_norm = std::sqrt(static_cast<double>(sum_sq));
   p.by_index.reserve(p.nonzero.size());
   for (size_t k = 0; k < p.nonzero.size(); ++k) p.by_index.emplace_back(p.nonzero[k], p.values[k]);
   std::sort(p.by_index.begin(), p.by_index.end());
-  for (int r = 0; r < 256; ++r) {
-    if (p.row_freq[static_cast<size_t>(r)] != 0) p.nonzero_rows.push_back(static_cast<uint8_t>(r));
-  }
 }
 
 bool IsWhiteRepeat(uint8_t a, uint8_t b) {
@@ -106,18 +145,35 @@ bool IsWhiteRepeat(uint8_t a, uint8_t b) {
 
 }  // namespace
 
+uint8_t PairIndex::Value(size_t model_index, uint32_t pair) const {
+  if (pair + 1 >= row_start.size()) return 0;
+  const auto first = model.begin() + row_start[pair];
+  const auto last = model.begin() + row_start[pair + 1];
+  const auto it = std::lower_bound(first, last, model_index);
+  return it != last && *it == model_index ? value[static_cast<size_t>(it - model.begin())] : 0;
+}
+
+const std::vector<const ModelVariant*>* ModelSet::Of(const EncodingInfo& info) const {
+  const std::vector<EncodingInfo>& registry = Registry();
+  const std::less<const EncodingInfo*> before;  // a total order, unlike <
+  if (before(&info, registry.data()) || !before(&info, registry.data() + registry.size())) {
+    return Find(info.name);
+  }
+  return by_registry[static_cast<size_t>(&info - registry.data())];
+}
+
 const std::vector<const ModelVariant*>* ModelSet::Find(std::string_view encoding) const {
   const auto it = index.find(encoding);
   return it == index.end() ? nullptr : &it->second;
 }
 
 std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
-  if (file.size() < 4 || file.substr(0, 4) != "CMD2") Corrupt();
+  if (file.size() < 4 || file.substr(0, 4) != "CMD3") Corrupt();
   Reader r(file);
   r.Take(4);
   const uint32_t count = r.U32();
   // Each header takes at least 12 bytes: a count beyond that is damage, and
-  // checking it first bounds the table buffer.
+  // checking it first bounds the header list.
   if (count > file.size() / 12) Corrupt();
   auto set = std::make_unique<ModelSet>();
   set->models.resize(count);
@@ -126,16 +182,13 @@ std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
     m.key = std::string(r.Take(key_len));
     m.norm = r.F64();
   }
-  set->buffer.resize(static_cast<size_t>(count) * kTableSize);
-  Inflate(r.Rest(), set->buffer);
+  ReadEntries(r.Rest(), count, set->pairs);
 
   std::vector<std::string> encodings;
   for (size_t j = 0; j < count; ++j) {
     ModelVariant& m = set->models[j];
-    m.table = set->buffer.data() + j * kTableSize;
-    for (size_t row = 0; row < 256; ++row) {
-      m.rowmax[row] = *std::max_element(m.table + row * 256, m.table + row * 256 + 256);
-    }
+    m.index = j;
+    m.pairs = &set->pairs;
     const size_t slash = m.key.find('/');
     m.lang = m.key.substr(0, slash);
     const std::string enc = slash == std::string::npos ? "" : m.key.substr(slash + 1);
@@ -149,6 +202,7 @@ std::unique_ptr<ModelSet> ParseModels(std::string_view file) {
       set->index[canonical] = set->index[enc];
     }
   }
+  for (const EncodingInfo& info : Registry()) set->by_registry.push_back(set->Find(info.name));
   return set;
 }
 
@@ -236,19 +290,40 @@ void SortByConfDesc(std::vector<Result>& results) {
                    [](const Result& a, const Result& b) { return a.conf > b.conf; });
 }
 
+std::vector<int64_t> DotWithEveryModel(const BigramProfile& profile) {
+  const ModelSet& models = GetModels();
+  const PairIndex& index = models.pairs;
+  std::vector<int64_t> dots(models.models.size(), 0);
+  for (const auto& [pair, value] : profile.by_index) {
+    for (uint32_t e = index.row_start[pair]; e < index.row_start[pair + 1]; ++e) {
+      dots[index.model[e]] += static_cast<int64_t>(index.value[e]) * value;
+    }
+  }
+  return dots;
+}
+
 std::vector<Result> ScoreCandidates(std::string_view sample,
                                     const std::vector<const EncodingInfo*>& candidates) {
   if (sample.empty() || candidates.empty()) return {};
   const BigramProfile profile = NewBigramProfile(sample);
   if (profile.input_norm == 0) return {};
+  const ModelSet& models = GetModels();
+  const std::vector<int64_t> dots = DotWithEveryModel(profile);
   std::vector<Result> results;
-  if (profile.nonzero.size() >= kPrunedMinPairs) {
-    results = ScorePruned(candidates, profile);
-  } else {
-    for (const EncodingInfo* info : candidates) {
-      auto [lang, score] = ScoreBestLanguage(info->name, profile);
-      if (score > 0) results.push_back({std::string(info->name), score, std::move(lang)});
+  for (const EncodingInfo* info : candidates) {
+    const auto* list = models.Of(*info);
+    if (list == nullptr) continue;
+    const ModelVariant* best = nullptr;
+    double best_score = 0;
+    for (const ModelVariant* m : *list) {
+      if (m->norm == 0) continue;
+      const double s = static_cast<double>(dots[m->index]) / (m->norm * profile.input_norm);
+      if (s > best_score) {
+        best = m;
+        best_score = s;
+      }
     }
+    if (best != nullptr) results.push_back({std::string(info->name), best_score, best->lang});
   }
   SortByConfDesc(results);
   return results;
@@ -256,127 +331,63 @@ std::vector<Result> ScoreCandidates(std::string_view sample,
 
 namespace {
 
-// The state of one pruned ranking.
-class PrunedRanking {
- public:
-  explicit PrunedRanking(const BigramProfile& profile) : profile_(profile) {}
-
-  void Record(std::string_view enc, const ModelVariant& m, size_t vi) {
-    const double s = ScoreWithProfile(profile_, m);
-    auto it = best_.find(enc);
-    if (it == best_.end()) {
-      it = best_.emplace(std::string(enc), Best{}).first;
-    } else if (s < it->second.score || (s == it->second.score && vi >= it->second.vi)) {
-      return;
-    }
-    it->second = Best{s, m.lang, vi};
-    if (leader_ == enc) {
-      leader_score_ = s;
-    } else if (s > leader_score_) {
-      runner_up_ = leader_score_;
-      leader_ = std::string(enc);
-      leader_score_ = s;
-    } else if (s > runner_up_) {
-      runner_up_ = s;
-    }
+// How familiar a model finds a few pairs: their table entries against the
+// largest entry, averaged with the profile's weights, in [0, 1]. Unlike the
+// cosine it does not favour models that know few pairs.
+double Familiarity(const BigramProfile& profile, const ModelVariant& model) {
+  int64_t total = 0;
+  int64_t known = 0;
+  for (const auto& [pair, value] : profile.by_index) {
+    total += value;
+    known += static_cast<int64_t>(model.At(pair)) * value;
   }
+  return total == 0 ? 0 : static_cast<double>(known) / (255.0 * static_cast<double>(total));
+}
 
-  double Threshold() const {
-    double t = runner_up_ - kPruneMargin;
-    if (leader_score_ < kWeakLeader) t = std::min(t, leader_score_ / 2);
-    return t;
+std::pair<std::string, double> BestFamiliarity(std::string_view encoding, const BigramProfile& profile) {
+  const auto* list = GetModels().Find(encoding);
+  std::pair<std::string, double> best{"", 0};
+  if (list == nullptr) return best;
+  for (const ModelVariant* m : *list) {
+    const double f = Familiarity(profile, *m);
+    if (f > best.second) best = {m->lang, f};
   }
-
-  // Encodings recorded with a best of at least `t`.
-  bool AnyAtLeast(double t, std::initializer_list<std::string_view> names) const {
-    for (std::string_view name : names) {
-      const auto it = best_.find(name);
-      if (it != best_.end() && it->second.score >= t) return true;
-    }
-    return false;
-  }
-
-  std::vector<Result> Results(const std::vector<const EncodingInfo*>& candidates) const {
-    std::vector<Result> out;
-    for (const EncodingInfo* info : candidates) {
-      const auto it = best_.find(info->name);
-      if (it != best_.end() && it->second.score > 0) {
-        out.push_back({std::string(info->name), it->second.score, it->second.lang});
-      }
-    }
-    return out;
-  }
-
- private:
-  struct Best {
-    double score = 0;
-    std::string lang;
-    size_t vi = 0;
-  };
-  const BigramProfile& profile_;
-  std::map<std::string, Best, std::less<>> best_;
-  std::string leader_;
-  double leader_score_ = 0;
-  double runner_up_ = 0;
-};
+  return best;
+}
 
 }  // namespace
 
-std::vector<Result> ScorePruned(const std::vector<const EncodingInfo*>& candidates,
-                                const BigramProfile& profile) {
-  const ModelSet& models = GetModels();
-  struct SingleByteEntry {
-    double ub;
-    size_t vi;
-    std::string_view enc;
-    const ModelVariant* v;
-  };
-  PrunedRanking ranking(profile);
-  std::vector<SingleByteEntry> single;
+std::vector<Result> ScoreHighBytePairs(std::string_view sample,
+                                       const std::vector<const EncodingInfo*>& candidates,
+                                       HighBytePairs which) {
+  const uint8_t* weights = PairWeights();
+  const auto in_word = [](uint8_t x) { return x >= 0x80 || std::isalpha(x) != 0; };
+  std::vector<uint32_t> pairs;
+  std::vector<int64_t> sums;
+  std::map<uint32_t, size_t> slot;
+  for (size_t i = 0; i + 1 < sample.size(); ++i) {
+    const auto a = static_cast<uint8_t>(sample[i]);
+    const auto b = static_cast<uint8_t>(sample[i + 1]);
+    if (a < 0x80 && b < 0x80) continue;
+    if (which == HighBytePairs::kInWords && !(in_word(a) && in_word(b))) continue;
+    const uint32_t index = static_cast<uint32_t>(a) << 8 | b;
+    const auto [it, inserted] = slot.emplace(index, pairs.size());
+    if (inserted) {
+      pairs.push_back(index);
+      sums.push_back(0);
+    }
+    sums[it->second] += weights[index];
+  }
+  const BigramProfile profile = ProfileFromWeighted(pairs, sums);
+  std::vector<Result> results;
   for (const EncodingInfo* info : candidates) {
-    const auto* list = models.Find(info->name);
-    if (list == nullptr) continue;
-    for (size_t vi = 0; vi < list->size(); ++vi) {
-      const ModelVariant* m = (*list)[vi];
-      if (info->multibyte) {
-        ranking.Record(info->name, *m, vi);  // multibyte models are always scored
-        continue;
-      }
-      double ub = 0;
-      if (m->norm > 0) {
-        int64_t bound = 0;
-        for (uint8_t r : profile.nonzero_rows) {
-          bound += static_cast<int64_t>(m->rowmax[r]) * profile.row_freq[r];
-        }
-        ub = static_cast<double>(bound) / (profile.input_norm * m->norm);
-      }
-      single.push_back({ub, vi, info->name, m});
-    }
+    auto [lang, score] = which == HighBytePairs::kAll ? ScoreBestLanguage(info->name, profile)
+                                                      : BestFamiliarity(info->name, profile);
+    results.push_back({std::string(info->name), score, std::move(lang)});
   }
-  std::stable_sort(single.begin(), single.end(),
-                   [](const SingleByteEntry& a, const SingleByteEntry& b) { return a.ub > b.ub; });
-  for (const SingleByteEntry& e : single) {
-    if (ranking.Threshold() > e.ub) break;
-    ranking.Record(e.enc, *e.v, e.vi);
-  }
-  // The post-processing rules compare niche Latin pages with the mainstream
-  // ones, and KOI8-R with KOI8-T: make sure both sides are scored.
-  const double t = ranking.Threshold();
-  const bool niche =
-      ranking.AnyAtLeast(t, {"iso8859-10", "iso8859-14", "cp1254", "hp-roman8"});
-  const bool koi8r = ranking.AnyAtLeast(t, {"koi8-r"});
-  if (niche || koi8r) {
-    for (const EncodingInfo* info : candidates) {
-      const bool wanted = (niche && (info->name == "iso8859-1" || info->name == "iso8859-15" ||
-                                     info->name == "cp1252")) ||
-                          (koi8r && info->name == "koi8-t");
-      if (!wanted) continue;
-      const auto* list = models.Find(info->name);
-      if (list == nullptr) continue;
-      for (size_t vi = 0; vi < list->size(); ++vi) ranking.Record(info->name, *(*list)[vi], vi);
-    }
-  }
-  return ranking.Results(candidates);
+  SortByConfDesc(results);
+  return results;
 }
+
 
 }  // namespace ks::chardet

@@ -5,9 +5,12 @@
 #include <initializer_list>
 #include <set>
 
+#include "files/readers/chardet/codecs/sbcs.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/confusion.h"
 #include "files/readers/chardet/detect/detect.h"
+#include "files/readers/chardet/detect/evidence.h"
+#include "files/readers/chardet/detect/structure.h"
 #include "files/readers/chardet/registry.h"
 
 namespace ks::chardet {
@@ -17,8 +20,15 @@ constexpr double kDeadHeat = 0.0001;
 constexpr double kRareBand = 0.02;
 constexpr double kRareWeak = 0.15;
 constexpr double kMacBand = 0.005;
-constexpr size_t kEvidenceWindow = 16384;
 constexpr int kMinCrForMac = 3;
+// A page that reads a byte as a C1 control gives way to one, ranked at least
+// this share of it, that reads every byte as a character.
+constexpr double kC1Share = 0.25;
+constexpr std::string_view kMostCommonPage = "cp1252";
+constexpr int kMinBoxRun = 3;
+constexpr std::string_view kContentFree = "zxx";
+// Kana in runs at least this share of the high bytes make a text Japanese.
+constexpr double kKanaShare = 0.2;
 
 using ByteSet = std::array<bool, 256>;
 
@@ -85,6 +95,40 @@ size_t BandEnd(const std::vector<Result>& r, double band) {
 
 bool Applies(const std::vector<Result>& r) { return r.size() >= 2 && !r[0].enc.empty(); }
 
+ByteSet PresentBytes(std::string_view sample) {
+  ByteSet present{};
+  for (char c : sample) present[static_cast<uint8_t>(c)] = true;
+  return present;
+}
+
+bool IsC1(uint16_t cp) { return cp >= 0x80 && cp <= 0x9F; }
+
+bool IsBoxDrawing(uint16_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
+
+bool IsJapanese(std::string_view enc) {
+  return enc == "shift_jis_2004" || enc == "cp932" || enc == "euc_jis_2004";
+}
+
+int EraOf(std::string_view enc) {
+  const EncodingInfo* info = RegistryByName(enc);
+  return info == nullptr ? 0 : info->era;
+}
+
+// The DOS code pages, with cp720 and cp1125, which the registry counts among
+// the rare pages.
+bool IsDosPage(std::string_view enc) {
+  return EraOf(enc) == kEraDos || enc == "cp720" || enc == "cp1125";
+}
+
+// The score of the encoding's best model on the byte pairs of the sample
+// that hold a high byte.
+double HighByteScore(std::string_view sample, std::string_view enc) {
+  const EncodingInfo* info = RegistryByName(enc);
+  if (info == nullptr) return 0;
+  const std::vector<Result> scored = ScoreHighBytePairs(sample, {info});
+  return scored.empty() ? 0 : scored.front().conf;
+}
+
 }  // namespace
 
 std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
@@ -96,6 +140,9 @@ std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Resu
   results = DemoteNicheLatin(sample, results);
   results = PromoteKoi8t(sample, results);
   results = PromoteMacOnCrLineEndings(sample, results);
+  results = PreferPrintableOverC1(sample, results);
+  results = RequireBoxDrawingForDos(sample, results);
+  results = PromoteJapaneseOnKana(sample, results);
   return PreferDecodableOnTie(sample, results, truncated);
 }
 
@@ -134,7 +181,8 @@ std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std
 bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std::string_view lang) {
   const auto* models = GetModels().Find(encoding);
   if (models == nullptr) return false;
-  const std::string_view window = sample.substr(0, kEvidenceWindow);
+  // The whole sample: its start may be plain ASCII.
+  const std::string_view window = sample;
   std::vector<bool> seen(65536, false);
   std::vector<uint32_t> pairs;
   for (size_t i = 1; i < window.size(); ++i) {
@@ -151,7 +199,7 @@ bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std
   for (const ModelVariant* m : *models) {
     if (!lang.empty() && m->lang != lang) continue;
     for (uint32_t p : pairs) {
-      if (m->table[p] != 0) return true;
+      if (m->At(p) != 0) return true;
     }
   }
   return false;
@@ -208,6 +256,106 @@ std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std
     const std::string winner =
         ConfusionPairWinner(sample, r[0].enc, r[k].enc, LangSet({r[0].lang, r[k].lang}));
     return winner == r[0].enc ? r : PromoteTo(r, k);
+  }
+  return r;
+}
+
+bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b) {
+  const SbcsTable* ta = SingleByteTable(a);
+  const SbcsTable* tb = SingleByteTable(b);
+  if (ta == nullptr || tb == nullptr) return false;
+  const ByteSet present = PresentBytes(sample);
+  for (size_t x = 0; x < 256; ++x) {
+    if (present[x] && ta->entries[x] != tb->entries[x]) return false;
+  }
+  return true;
+}
+
+bool ReadsC1Controls(std::string_view sample, std::string_view encoding) {
+  const SbcsTable* table = SingleByteTable(encoding);
+  if (table == nullptr) return false;
+  const ByteSet present = PresentBytes(sample);
+  for (int b = 0x80; b < 0x100; ++b) {
+    if (present[static_cast<size_t>(b)] && IsC1(table->entries[static_cast<size_t>(b)])) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A single-byte page of text files, neither DOS nor EBCDIC, that reads
+// every byte of the sample as a character.
+bool IsPlainTextPage(std::string_view sample, std::string_view enc) {
+  const int era = EraOf(enc);
+  return SingleByteTable(enc) != nullptr && !IsDosPage(enc) && era != kEraEbcdic &&
+         !ReadsC1Controls(sample, enc);
+}
+
+// Brings the single-byte page r[k] to the front, or the most common page
+// when that reads the sample alike and ranks below it.
+std::vector<Result> PromotePage(std::string_view sample, const std::vector<Result>& r, size_t k) {
+  for (size_t j = k + 1; j < r.size(); ++j) {
+    if (r[j].enc == kMostCommonPage && ReadAlike(sample, r[k].enc, r[j].enc)) return PromoteTo(r, j);
+  }
+  return PromoteTo(r, k);
+}
+
+}  // namespace
+
+std::vector<Result> PreferPrintableOverC1(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r) || !ReadsC1Controls(sample, r[0].enc)) return r;
+  for (size_t k = 1; k < r.size(); ++k) {
+    if (r[k].conf >= kC1Share * r[0].conf && IsPlainTextPage(sample, r[k].enc)) {
+      return PromotePage(sample, r, k);
+    }
+  }
+  return r;
+}
+
+bool HasBoxDrawingRun(std::string_view sample, std::string_view encoding) {
+  const SbcsTable* table = SingleByteTable(encoding);
+  if (table == nullptr) return false;
+  int run = 0;
+  char previous = 0;
+  for (char c : sample) {
+    const bool line = IsBoxDrawing(table->entries[static_cast<uint8_t>(c)]);
+    run = line && c == previous ? run + 1 : (line ? 1 : 0);
+    previous = c;
+    if (run >= kMinBoxRun) return true;
+  }
+  return false;
+}
+
+std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r) || !IsDosPage(r[0].enc) || HasBoxDrawingRun(sample, r[0].enc)) return r;
+  if (r[0].lang == kContentFree) {
+    // The model of box-drawn tables knows digits and punctuation, not words:
+    // without box drawing it has nothing to say.
+    for (size_t k = 1; k < r.size(); ++k) {
+      const bool multibyte = SingleByteTable(r[k].enc) == nullptr && !r[k].enc.empty();
+      if (multibyte) return PromoteTo(r, k);
+      if (IsPlainTextPage(sample, r[k].enc)) return PromotePage(sample, r, k);
+    }
+    return r;
+  }
+  // A DOS page read as a language keeps its place on the evidence of its
+  // high bytes only.
+  for (size_t k = 1; k < r.size(); ++k) {
+    if (!IsPlainTextPage(sample, r[k].enc)) continue;
+    if (HighByteScore(sample, r[0].enc) > HighByteScore(sample, r[k].enc)) return r;
+    return PromotePage(sample, r, k);
+  }
+  return r;
+}
+
+std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r) || IsJapanese(r[0].enc)) return r;
+  const int64_t high = static_cast<int64_t>(CountHighBytes(sample));
+  for (size_t k = 1; k < r.size(); ++k) {
+    if (!IsJapanese(r[k].enc)) continue;
+    // Two bytes a kana: kana in runs make up a fair share of the text.
+    const int64_t kana = KanaInRuns(sample, r[k].enc);
+    if (kana > 0 && 2 * kana >= kKanaShare * static_cast<double>(high)) return PromoteTo(r, k);
   }
   return r;
 }

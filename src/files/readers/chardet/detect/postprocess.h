@@ -17,8 +17,9 @@ namespace ks::chardet {
 
 // Applies, in order: superset on a dead heat, prevalent encoding on a dead
 // heat, rare-language arbitration, confusion groups, niche Latin demotion,
-// KOI8-T promotion, Mac pages on CR line endings, decodable candidate on a
-// dangling tail. `truncated`: the sample was cut from a longer input.
+// KOI8-T promotion, Mac pages on CR line endings, printable page over C1
+// controls, DOS pages only on box drawing, Japanese on kana runs, decodable
+// candidate on a dangling tail. `truncated`: the sample was cut from a longer input.
 std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
                                        bool truncated);
 
@@ -28,8 +29,31 @@ std::vector<Result> ArbitrateRareLanguage(const std::vector<Result>& r);
 std::vector<Result> DemoteNicheLatin(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PromoteKoi8t(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std::vector<Result>& r);
+// A page that reads a byte of the sample as a C1 control (U+0080-U+009F,
+// never seen in text) gives way to the best single-byte page ranked at least
+// half as high that reads every byte as a character: an em dash 0x97 is
+// Windows-1252, not ISO-8859-1's control.
+std::vector<Result> PreferPrintableOverC1(std::string_view sample, const std::vector<Result>& r);
+// A DOS page keeps the first place only when the sample shows runs of its
+// box-drawing characters; otherwise the best other page ranked at least half
+// as high (not DOS, not EBCDIC) comes first.
+std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::vector<Result>& r);
+// A Japanese encoding under which kana in runs make up a fair share of the
+// high bytes comes first.
+std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
                                          bool truncated);
+
+// True when two single-byte pages read every byte of the sample alike.
+bool ReadAlike(std::string_view sample, std::string_view a, std::string_view b);
+
+// True when the single-byte page reads a byte of the sample as a C1 control.
+bool ReadsC1Controls(std::string_view sample, std::string_view encoding);
+// True when the sample holds a line drawn in box-drawing or block
+// characters of the single-byte page: kMinBoxRun equal bytes in a row. (Text
+// in another page often reads as box drawing in a DOS page, but seldom
+// repeats one byte.)
+bool HasBoxDrawingRun(std::string_view sample, std::string_view encoding);
 
 // True when a byte pair of the sample with a high byte is known to a model
 // of the encoding (of `lang` only, when it is not empty).

@@ -146,7 +146,58 @@ Analysis AnalyzeGb18030(std::string_view s) {
   return t.Finish();
 }
 
+// Kana of Shift_JIS: hiragana 82 9F-F1, katakana 83 40-96.
+bool IsSjisKana(uint8_t lead, uint8_t trail) {
+  return (lead == 0x82 && In(trail, 0x9F, 0xF1)) || (lead == 0x83 && In(trail, 0x40, 0x96) && trail != 0x7F);
+}
+
+// Kana of EUC-JP: hiragana A4 A1-F3, katakana A5 A1-F6.
+bool IsEucKana(uint8_t lead, uint8_t trail) {
+  return (lead == 0xA4 && In(trail, 0xA1, 0xF3)) || (lead == 0xA5 && In(trail, 0xA1, 0xF6));
+}
+
+// Walks the sample by characters of a double-byte encoding whose lead bytes
+// are `lead`, counting kana (`is_kana`) that stand in runs of kMinKanaRun.
+template <class IsKana>
+int64_t CountKanaRuns(std::string_view s, const ByteSet& lead, IsKana is_kana) {
+  int64_t total = 0;
+  int64_t run = 0;
+  const auto end_run = [&] {
+    if (run >= kMinKanaRun) total += run;
+    run = 0;
+  };
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t b = At(s, i);
+    if (lead[b] && i + 1 < s.size()) {
+      if (is_kana(b, At(s, i + 1))) {
+        ++run;
+      } else {
+        end_run();
+      }
+      i += 2;
+      continue;
+    }
+    end_run();
+    ++i;
+  }
+  end_run();
+  return total;
+}
+
 }  // namespace
+
+int64_t KanaInRuns(std::string_view sample, std::string_view encoding) {
+  if (encoding == "shift_jis_2004" || encoding == "cp932") {
+    static const ByteSet lead = Set({{0x81, 0x9F}, {0xE0, 0xFC}});
+    return CountKanaRuns(sample, lead, IsSjisKana);
+  }
+  if (encoding == "euc_jis_2004") {
+    static const ByteSet lead = Set({{0x8E, 0x8E}, {0xA1, 0xFE}});
+    return CountKanaRuns(sample, lead, IsEucKana);
+  }
+  return 0;
+}
 
 std::pair<Analysis, bool> Analyze(std::string_view sample, std::string_view encoding) {
   for (const LeadTrail& lt : LeadTrailTable()) {

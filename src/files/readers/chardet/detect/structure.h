@@ -57,6 +57,15 @@ double MultibyteCoverage(std::string_view sample, const EncodingInfo& info, Stru
 // diversity test never rejects it); 0 for single-byte ones.
 int64_t LeadDiversity(std::string_view sample, const EncodingInfo& info, StructCtx& ctx);
 
+// The kana characters (hiragana and full-width katakana) of the sample in
+// runs of at least kMinKanaRun, read in a Japanese encoding
+// ("shift_jis_2004", "cp932", "euc_jis_2004"); 0 for any other name. Kana
+// written in runs is evidence of Japanese that short texts, which may use few
+// distinct lead bytes, give even without kanji.
+int64_t KanaInRuns(std::string_view sample, std::string_view encoding);
+
+inline constexpr int64_t kMinKanaRun = 3;
+
 enum class CharClass : uint8_t {
   kSymbol = 0,  // numbers, punctuation, symbols, line and paragraph separators
   kLetter = 1,

@@ -1,14 +1,19 @@
 // Detection accuracy over held-out text: paragraphs of the declarations that
 // the models were not trained on (tools/chardet_train/train.py keeps them
-// apart), written in every encoding each language is modelled in, and cut to
-// about 1 KB and about 4 KB. Per group of languages the test reports the
-// share detected exactly and the share detected as an encoding that reads
-// the bytes to the same text (a superset such as Windows-1252 for
+// apart), written in every encoding each language is modelled in, in the
+// shapes real files take: prose cut to about 1 KB and about 4 KB, a table
+// whose first 20 KB are ASCII ids with the text after them, a short
+// mostly-ASCII note holding a few words of it, a short table of its words,
+// and for Japanese its kana alone. Per group of languages and shape the test
+// reports the share detected exactly and the share detected as an encoding
+// that reads the bytes to the same text (a superset such as Windows-1252 for
 // ISO-8859-1, or a page identical on the bytes present), and holds both to
-// floors measured when the models were trained.
+// floors.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/detect.h"
@@ -67,32 +74,153 @@ struct Tally {
 
 struct Floor {
   std::string_view group;
-  size_t size;
+  std::string_view shape;
   double exact;
   double equivalent;
 };
 
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x7F; });
+}
+
+// The code points of UTF-8 text.
+std::u32string CodePoints(std::string_view text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    const int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t cp = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len && i + k < text.size(); ++k) cp = cp << 6 | (text[i + k] & 0x3F);
+    out += cp;
+    i += len;
+  }
+  return out;
+}
+
+std::string Utf8(std::u32string_view cps) {
+  std::string out;
+  for (char32_t c : cps) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+bool IsKana(char32_t c) { return c >= 0x3041 && c <= 0x30FA; }
+
+// Runs of the characters `keep` selects, at least two long and cut to at
+// most eight, in order.
+template <class Keep>
+std::vector<std::string> Runs(std::string_view text, Keep keep) {
+  std::vector<std::string> out;
+  std::u32string run;
+  for (char32_t c : CodePoints(text) + U' ') {
+    if (keep(c) && run.size() < 8) {
+      run += c;
+      continue;
+    }
+    if (run.size() >= 2) out.push_back(Utf8(run));
+    run.clear();
+    if (keep(c)) run += c;
+  }
+  return out;
+}
+
+// The words of the text that hold a non-ASCII letter (for scripts without
+// spaces, runs of up to eight characters between punctuation).
+std::vector<std::string> NonAsciiWords(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::string& word : Runs(text, [](char32_t c) {
+         return c >= 0x80 ? c != 0x3001 && c != 0x3002 && c != 0xFF0C : std::isalpha(static_cast<int>(c)) != 0;
+       })) {
+    if (!IsAscii(word)) out.push_back(std::move(word));
+  }
+  return out;
+}
+
+// A table of ASCII ids about 20 KB long, then the text's lines as rows.
+std::string AfterAsciiRows(const std::string& text) {
+  std::string out = "id,code,text\n";
+  for (int i = 0; out.size() < 20000; ++i) out += std::to_string(i) + ",C" + std::to_string(70000 + 13 * i) + ",\n";
+  std::istringstream lines(text);
+  std::string line;
+  for (int i = 0; std::getline(lines, line);) out += std::to_string(90000 + i++) + ",X," + line + "\n";
+  return out;
+}
+
+// A short note: the first words of the text, up to about 60 bytes, amid ASCII.
+std::string Note(const std::string& text) {
+  size_t end = text.find(' ', 60);
+  const size_t nl = text.find('\n');
+  end = std::min({end, nl, text.size()});
+  return "Ticket 4711 (2024-03-01): " + text.substr(0, end) + " -- ref AB-12, ok\n";
+}
+
+// A short table of the text's words, about 380 bytes.
+std::string WordTable(const std::vector<std::string>& words) {
+  std::string out = "id,name,qty\n";
+  for (size_t i = 0; i < words.size() && out.size() < 380; ++i) {
+    out += std::to_string(i + 1) + "," + words[i] + "," + std::to_string(3 + i % 7) + "\n";
+  }
+  return out;
+}
+
+// The kana of Japanese text alone, in runs, about 150 bytes of UTF-8.
+std::string KanaOnly(const std::string& text) {
+  std::string out;
+  for (const std::string& run : Runs(text, IsKana)) {
+    if (out.size() > 150) break;
+    out += run + "\u3001";
+  }
+  return out + "\n";
+}
+
 TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
   const std::filesystem::path dir = std::filesystem::path(KS_FIXTURES_DIR) / "chardet/heldout";
-  std::map<std::pair<std::string, size_t>, Tally> tallies;
+  std::map<std::pair<std::string, std::string>, Tally> tallies;
   std::vector<std::string> misses;
   for (const ModelVariant& model : GetModels().models) {
     const std::string enc = model.key.substr(model.key.find('/') + 1);
     if (model.lang == "zxx" || enc == "utf-8") continue;
     const std::filesystem::path file = dir / (model.lang + ".txt");
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const std::optional<testing::Encoded> encoded = testing::EncodeTo(ReadText(file), enc);
+    const std::string held_out = ReadText(file);
+    const std::optional<testing::Encoded> encoded = testing::EncodeTo(held_out, enc);
     if (!encoded || encoded->lost > kMaxLoss) continue;
-    for (size_t size : {size_t{1024}, size_t{4096}}) {
-      // Cut the UTF-8 text by lines and encode the cut, so that stateful
-      // encodings end in their initial state.
-      const std::string text = CutLines(ReadText(file), size);
-      const std::string bytes = testing::EncodeTo(text, enc)->bytes;
-      if (std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x7F; })) {
-        continue;  // plain ASCII: nothing to tell the encoding by
-      }
+    // Cut the UTF-8 text by lines and encode the cut, so that stateful
+    // encodings end in their initial state.
+    const std::string prose = CutLines(held_out, 1024);
+    std::vector<std::pair<std::string, std::string>> shapes = {
+        {"1024", prose},
+        {"4096", CutLines(held_out, 4096)},
+        {"after ascii", AfterAsciiRows(prose)},
+        {"note", Note(prose)},
+        {"word table", WordTable(NonAsciiWords(prose))},
+    };
+    // EBCDIC files hold no ASCII lines: only prose is written in them.
+    const EncodingInfo* info = RegistryByName(enc);
+    if (info != nullptr && info->era == kEraEbcdic) shapes.resize(2);
+    if (model.lang == "ja") shapes.emplace_back("kana", KanaOnly(held_out));
+    for (const auto& [shape, text] : shapes) {
+      if (IsAscii(text)) continue;  // plain ASCII: nothing to tell the encoding by
+      const std::optional<testing::Encoded> written = testing::EncodeTo(text, enc);
+      if (!written || written->lost > kMaxLoss) continue;
+      const std::string& bytes = written->bytes;
       const Detection d = Detect(bytes);
-      Tally& t = tallies[{GroupOf(model.lang), size}];
+      Tally& t = tallies[{GroupOf(model.lang), shape}];
       ++t.total;
       const bool exact = d.found && LookupEncoding(d.name) == enc;
       const Decoded truth = Decode(bytes, enc);
@@ -100,7 +228,7 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
       const bool equivalent = exact || (got.ok() && truth.ok() && got.text == truth.text);
       t.exact += exact ? 1 : 0;
       t.equivalent += equivalent ? 1 : 0;
-      if (!equivalent) misses.push_back(model.key + "@" + std::to_string(size) + "->" + d.name);
+      if (!equivalent) misses.push_back(model.key + "@" + shape + "->" + d.name);
     }
   }
 
@@ -108,18 +236,56 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
   // Exact shares stay well below 100% in some groups by nature: ISO-8859-1
   // text read as Windows-1252 (the same characters), EUC-KR as CP949, TIS-620
   // as CP874. The same-text share is what a reader of the file sees. Hebrew
-  // EBCDIC (cp424) keeps its letters at 0x41-0x71 and is taken for ASCII.
+  // EBCDIC (cp424) keeps its letters at 0x41-0x71 and is taken for ASCII. A
+  // note with fewer than four high bytes is read in Windows-1252 unless a
+  // page knows their pairs clearly better, so DOS and Mac notes with a word
+  // or two in them come out as Windows-1252.
   const std::vector<Floor> floors = {
-      {"latin", 1024, 0.58, 0.97},      {"latin", 4096, 0.57, 0.95},
-      {"cyrillic", 1024, 0.97, 0.97},   {"cyrillic", 4096, 0.97, 0.97},
-      {"cjk", 1024, 0.70, 0.97},        {"cjk", 4096, 0.70, 0.97},
-      {"greek", 1024, 0.80, 0.97},      {"greek", 4096, 0.80, 0.97},
-      {"hebrew", 1024, 0.40, 0.80},     {"arabic", 1024, 0.95, 0.95},
-      {"thai", 1024, 0.50, 0.97},       {"vietnamese", 1024, 0.97, 0.97},
+      {"arabic", "1024", 1.00, 1.00},
+      {"arabic", "4096", 1.00, 1.00},
+      {"arabic", "after ascii", 1.00, 1.00},
+      {"arabic", "note", 1.00, 1.00},
+      {"arabic", "word table", 1.00, 1.00},
+      {"cjk", "1024", 0.74, 1.00},
+      {"cjk", "4096", 0.74, 1.00},
+      {"cjk", "after ascii", 0.74, 1.00},
+      {"cjk", "kana", 0.59, 1.00},
+      {"cjk", "note", 0.74, 1.00},
+      {"cjk", "word table", 0.74, 1.00},
+      {"cyrillic", "1024", 1.00, 1.00},
+      {"cyrillic", "4096", 1.00, 1.00},
+      {"cyrillic", "after ascii", 1.00, 1.00},
+      {"cyrillic", "note", 1.00, 1.00},
+      {"cyrillic", "word table", 1.00, 1.00},
+      {"greek", "1024", 0.83, 1.00},
+      {"greek", "4096", 0.83, 1.00},
+      {"greek", "after ascii", 0.79, 1.00},
+      {"greek", "note", 0.79, 1.00},
+      {"greek", "word table", 0.79, 1.00},
+      {"hebrew", "1024", 0.39, 0.79},
+      {"hebrew", "4096", 0.39, 0.79},
+      {"hebrew", "after ascii", 0.49, 1.00},
+      {"hebrew", "note", 0.49, 1.00},
+      {"hebrew", "word table", 0.49, 1.00},
+      {"latin", "1024", 0.60, 0.99},
+      {"latin", "4096", 0.58, 0.95},
+      {"latin", "after ascii", 0.60, 0.99},
+      {"latin", "note", 0.54, 0.92},
+      {"latin", "word table", 0.60, 0.99},
+      {"thai", "1024", 0.49, 1.00},
+      {"thai", "4096", 0.49, 1.00},
+      {"thai", "after ascii", 0.49, 1.00},
+      {"thai", "note", 0.49, 1.00},
+      {"thai", "word table", 0.49, 1.00},
+      {"vietnamese", "1024", 1.00, 1.00},
+      {"vietnamese", "4096", 1.00, 1.00},
+      {"vietnamese", "after ascii", 1.00, 1.00},
+      {"vietnamese", "note", 1.00, 1.00},
+      {"vietnamese", "word table", 1.00, 1.00},
   };
 
   for (const auto& [key, t] : tallies) {
-    std::cout << key.first << " @" << key.second << ": " << t.total << " samples, exact "
+    std::cout << key.first << " / " << key.second << ": " << t.total << " samples, exact "
               << 100.0 * t.exact / t.total << "%, same text " << 100.0 * t.equivalent / t.total
               << "%\n";
   }
@@ -127,12 +293,12 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
     for (const std::string& m : misses) std::cout << "  miss " << m << "\n";
   }
   for (const Floor& f : floors) {
-    const auto it = tallies.find({std::string(f.group), f.size});
-    ASSERT_NE(it, tallies.end()) << f.group;
+    const auto it = tallies.find({std::string(f.group), std::string(f.shape)});
+    ASSERT_NE(it, tallies.end()) << f.group << " / " << f.shape;
     const Tally& t = it->second;
-    EXPECT_GE(static_cast<double>(t.exact) / t.total, f.exact) << f.group << " @" << f.size;
+    EXPECT_GE(static_cast<double>(t.exact) / t.total, f.exact) << f.group << " / " << f.shape;
     EXPECT_GE(static_cast<double>(t.equivalent) / t.total, f.equivalent)
-        << f.group << " @" << f.size;
+        << f.group << " / " << f.shape;
   }
 }
 

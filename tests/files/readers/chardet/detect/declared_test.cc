@@ -42,7 +42,7 @@ TEST(DetectEbcdicDeclaration, AcceptsOnlyEbcdicNames) {
   const std::string ibm037 = testing::EncodeTo(
       "<?xml version=\"1.0\" encoding=\"IBM037\"?><doc>Äpfel und Birnen</doc>", "cp1140")->bytes;
   EXPECT_EQ(DetectMarkupCharset(ibm037), "cp1140");
-  EXPECT_EQ(Detect(ibm037).name, "cp1140");
+  EXPECT_EQ(Detect(ibm037).name, "CP1140");
   const std::string latin = testing::EncodeTo(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><doc>Äpfel und Birnen</doc>", "cp1140")->bytes;
   EXPECT_EQ(DetectEbcdicDeclaration(latin), "");

@@ -74,7 +74,7 @@ TEST(Detect, Table) {
       {In(kJapanese, "euc_jis_2004"), "EUC-JP", true},
       {In(kChinese, "gb18030"), "GB18030", true},
       {In(kKorean, "euc_kr"), "CP949", true},
-      {In(kKorean + kKorean, "utf-16-le"), "utf-16-le", true},
+      {In(kKorean + kKorean, "utf-16-le"), "UTF-16-LE", true},
   };
   for (const Case& c : cases) {
     const Detection d = Detect(c.data);
@@ -90,11 +90,13 @@ TEST(Detect, FormFeedIsNotAscii) {
   EXPECT_NE(d.name, "ascii");
 }
 
-TEST(Detect, OnlyTheSampleCounts) {
-  // A binary tail beyond the first 200,000 bytes is never seen.
+TEST(Detect, OnlyTheSampleCountsUnlessItIsAscii) {
+  // A plain ASCII sample cut from a longer input says nothing: the input's
+  // non-ASCII stretches decide.
   std::string data(kSampleBytes, 'a');
-  data += "\x01\x02\x03\xFF\xFE";
-  EXPECT_EQ(Detect(data).name, "ascii");
+  EXPECT_EQ(Detect(data + "\nx\n").name, "ascii");
+  EXPECT_EQ(Detect(data + "\ncaf\xE9 cr\xE8me\n").name, "Windows-1252");
+  EXPECT_EQ(Detect(data + "\n" + In(kRussian, "koi8-r")).name, "KOI8-R");
   // Past the sample a cut multibyte character is no reason to switch.
   std::string sjis;
   while (sjis.size() < kSampleBytes) sjis += In(kJapanese, "cp932");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "files/readers/chardet/detect/encode.h"
 
@@ -40,6 +41,24 @@ std::string Deflate(const std::string& data) {
   return out;
 }
 
+std::string Be16(uint32_t v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
+
+// The compressed part of a models file for dense tables of 65,536 bytes.
+std::string Entries(const std::vector<std::string>& tables) {
+  std::string counts, indexes, values;
+  for (uint32_t p = 0; p < 65536; ++p) {
+    uint32_t n = 0;
+    for (size_t j = 0; j < tables.size(); ++j) {
+      if (tables[j][p] == 0) continue;
+      ++n;
+      indexes += Be16(static_cast<uint32_t>(j));
+      values += tables[j][p];
+    }
+    counts += Be16(n);
+  }
+  return counts + indexes + values;
+}
+
 std::string ErrorOf(const std::string& file) {
   try {
     ParseModels(file);
@@ -50,25 +69,52 @@ std::string ErrorOf(const std::string& file) {
 }
 
 TEST(ParseModels, DamageIsReported) {
-  const std::string table(65536, '\x01');
-  const std::string good = "CMD2" + Be32(1) + Header("en/cp1252", 256) + Deflate(table);
+  std::string table(65536, '\x01');
+  table[7 * 256 + 200] = '\x05';
+  const std::string entries = Entries({table});
+  const std::string good = "CMD3" + Be32(1) + Header("en/cp1252", 256) + Deflate(entries);
   EXPECT_EQ(ErrorOf(good), "");
   EXPECT_EQ(ErrorOf("CMD"), "encprobe: corrupt models.bin");
-  EXPECT_EQ(ErrorOf("XMD2" + good.substr(4)), "encprobe: corrupt models.bin");
-  EXPECT_EQ(ErrorOf("CMD2" + Be32(2) + Header("en/cp1252", 256)), "encprobe: corrupt models.bin");
-  EXPECT_EQ(ErrorOf("CMD2" + Be32(1) + Header("en/cp1252", 256) + "garbage"),
+  EXPECT_EQ(ErrorOf("CMD2" + good.substr(4)), "encprobe: corrupt models.bin");
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(2) + Header("en/cp1252", 256)), "encprobe: corrupt models.bin");
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(1) + Header("en/cp1252", 256) + "garbage"),
             "encprobe: corrupt models.bin: incorrect header check");
-  EXPECT_EQ(ErrorOf("CMD2" + Be32(2) + Header("en/cp1252", 256) + Header("fr/cp1252", 256) +
-                    Deflate(table)),
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(1) + Header("en/cp1252", 256) +
+                    Deflate(entries.substr(0, entries.size() - 5))),
             "encprobe: corrupt models.bin: unexpected EOF");
-  EXPECT_EQ(ErrorOf("CMD2" + Be32(0xFFFFFFFF)), "encprobe: corrupt models.bin");
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(0xFFFFFFFF)), "encprobe: corrupt models.bin");
+  // An entry of a model the header does not list, and a zero entry.
+  std::string stray = entries;
+  stray[2 * 65536 + 1] = '\x01';
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(1) + Header("en/cp1252", 256) + Deflate(stray)),
+            "encprobe: corrupt models.bin");
+  std::string zero = entries;
+  zero.back() = '\0';
+  EXPECT_EQ(ErrorOf("CMD3" + Be32(1) + Header("en/cp1252", 256) + Deflate(zero)),
+            "encprobe: corrupt models.bin");
 
   const auto set = ParseModels(good);
   ASSERT_EQ(set->models.size(), 1u);
   EXPECT_EQ(set->models[0].lang, "en");
   EXPECT_EQ(set->models[0].norm, 256);
-  EXPECT_EQ(set->models[0].rowmax[7], 1);
+  EXPECT_EQ(set->models[0].At(7 * 256 + 200), 5);
+  EXPECT_EQ(set->models[0].At(7 * 256 + 201), 1);
   ASSERT_NE(set->Find("cp1252"), nullptr);
+}
+
+TEST(ParseModels, EntriesOfSeveralModels) {
+  std::string a(65536, '\0'), b(65536, '\0');
+  a[0x4142] = '\x10';
+  b[0x4142] = '\x20';
+  b[0xFFFF] = '\x30';
+  const auto set = ParseModels("CMD3" + Be32(2) + Header("de/cp1252", 1) + Header("en/cp1252", 1) +
+                               Deflate(Entries({a, b})));
+  ASSERT_EQ(set->models.size(), 2u);
+  EXPECT_EQ(set->models[0].At(0x4142), 0x10);
+  EXPECT_EQ(set->models[1].At(0x4142), 0x20);
+  EXPECT_EQ(set->models[0].At(0xFFFF), 0);
+  EXPECT_EQ(set->models[1].At(0xFFFF), 0x30);
+  EXPECT_EQ(set->models[1].At(0x0000), 0);
 }
 
 TEST(EmbeddedModels, ShapeAndTellingEntries) {
@@ -81,7 +127,9 @@ TEST(EmbeddedModels, ShapeAndTellingEntries) {
   ASSERT_NE(latin, nullptr);
   EXPECT_EQ(latin->size(), 17u);
   for (const ModelVariant* m : *latin) {
-    EXPECT_EQ(*std::max_element(m->table, m->table + 65536), 255) << m->key;
+    uint8_t largest = 0;
+    for (uint32_t pair = 0; pair < 65536; ++pair) largest = std::max(largest, m->At(pair));
+    EXPECT_EQ(largest, 255) << m->key;
   }
   // The pair weight is an inverse document frequency over the models.
   const uint8_t* w = PairWeights();
@@ -110,7 +158,6 @@ TEST(Profile, WhiteSpaceRunsAndShortSamples) {
   ASSERT_EQ(p.nonzero.size(), 2u);  // "ab" twice, "ba" once
   EXPECT_EQ(p.nonzero[0], 'a' * 256u + 'b');
   EXPECT_EQ(p.values[0], 2 * PairWeights()['a' * 256 + 'b']);
-  EXPECT_EQ(p.nonzero_rows, (std::vector<uint8_t>{'a', 'b'}));
 
   const BigramProfile w = ProfileFromWeighted({1, 2, 3}, {5, 0, 7});
   EXPECT_EQ(w.nonzero, (std::vector<uint32_t>{1, 3}));
@@ -137,11 +184,12 @@ std::string HeldOut(const std::string& lang) {
   return ss.str();
 }
 
-TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
+TEST(ScoreCandidates, OnePassRankingAgreesWithModelByModel) {
   std::vector<const EncodingInfo*> candidates;
   for (const EncodingInfo& info : Registry()) candidates.push_back(&info);
   // Held-out text of every language in every single-byte page it is
-  // modelled in: the pruned ranking's first two entries are exact.
+  // modelled in: scoring every model in one pass over the pairs ranks as
+  // scoring them one by one.
   int compared = 0;
   for (const ModelVariant& model : GetModels().models) {
     const std::string enc = model.key.substr(model.key.find('/') + 1);
@@ -150,12 +198,10 @@ TEST(ScoreCandidates, PrunedRankingAgreesWithExhaustive) {
     const auto encoded = testing::EncodeTo(HeldOut(model.lang), enc);
     if (!encoded || encoded->lost > 0.15) continue;  // a page that cannot write the text
     const std::string sample = encoded->bytes.substr(0, 2048);
-    ASSERT_GE(NewBigramProfile(sample).nonzero.size(), 64u) << model.key;
     const std::vector<Result> ranked = ScoreCandidates(sample, candidates);
     const std::vector<Result> all = Exhaustive(sample, candidates);
     ASSERT_GE(ranked.size(), 2u) << model.key;
-    EXPECT_EQ(ranked[0], all[0]) << model.key;
-    EXPECT_EQ(ranked[1], all[1]) << model.key;
+    EXPECT_EQ(ranked, all) << model.key;
     for (const Result& r : ranked) EXPECT_GT(r.conf, 0);
     ++compared;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace ks::chardet {
 namespace {
@@ -75,6 +76,50 @@ TEST(PreferDecodableOnTie, DanglingLead) {
   EXPECT_EQ(PreferDecodableOnTie(sample, r, true), r);  // the cut came from truncation
   EXPECT_FALSE(DecodesUnderPublicNames("\x81", "cp1252"));
   EXPECT_TRUE(DecodesUnderPublicNames("caf\xE9", "cp1252"));
+}
+
+}  // namespace
+}  // namespace ks::chardet
+
+namespace ks::chardet {
+namespace {
+
+// The rules that weigh what the high bytes read as: the winner expected
+// first for each ranking.
+TEST(PostprocessRules, HighByteReadings) {
+  const std::string box = "\xC9\xCD\xCD\xCD\xBB\n\xBA x \xBA\n";  // a box in cp437
+  struct Case {
+    std::string label;
+    std::string sample;
+    R ranked;
+    std::vector<Result> (*rule)(std::string_view, const R&);
+    std::string winner;
+  };
+  const std::vector<Case> cases = {
+      {"em dash is a C1 control in ISO-8859-1", "a \x97 b",
+       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.29, "en"}}, PreferPrintableOverC1, "cp1252"},
+      {"a page ranked far lower does not take over", "a \x97 b",
+       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.05, "en"}}, PreferPrintableOverC1, "iso8859-1"},
+      {"of pages reading alike, Windows-1252", "caf\xE9 \x80",
+       {{"iso8859-14", 0.3, "ga"}, {"cp1250", 0.2, "ro"}, {"cp1252", 0.19, "en"}}, PreferPrintableOverC1,
+       "cp1252"},
+      {"box-drawn table keeps its DOS page", box,
+       {{"cp437", 0.3, "zxx"}, {"cp1252", 0.2, "en"}}, RequireBoxDrawingForDos, "cp437"},
+      {"table model without boxes gives way", "caf\xE9 1,2,3",
+       {{"cp437", 0.3, "zxx"}, {"cp850", 0.2, "fr"}, {"cp1252", 0.1, "fr"}}, RequireBoxDrawingForDos,
+       "cp1252"},
+      {"DOS page whose high bytes read as words keeps its place", "caf\x82 cr\x8Ame \x85 la",
+       {{"cp850", 0.3, "fr"}, {"cp1252", 0.29, "fr"}}, RequireBoxDrawingForDos, "cp850"},
+      {"Cyrillic letters are not box drawing", "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0",
+       {{"cp866", 0.3, "ru"}, {"cp1251", 0.29, "ru"}}, RequireBoxDrawingForDos, "cp1251"},
+      {"hiragana runs make the text Japanese", "\xA4\xA2\xA4\xEA\xA4\xAC\xA4\xC8\xA4\xA6",
+       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}}, PromoteJapaneseOnKana, "euc_jis_2004"},
+      {"no kana, no change", "\xC5\xEC\xB5\xFE",
+       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}}, PromoteJapaneseOnKana, "gb18030"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.rule(c.sample, c.ranked).front().enc, c.winner) << c.label;
+  }
 }
 
 }  // namespace
