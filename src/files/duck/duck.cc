@@ -19,12 +19,17 @@ void ApplySafeConfig(duckdb_config config) {
 
 }  // namespace
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, bool external_access) {
   duckdb_config config = nullptr;
   if (duckdb_create_config(&config) != DuckDBSuccess) {
     throw std::runtime_error("duckdb: cannot create a configuration");
   }
   ApplySafeConfig(config);
+  if (!external_access &&
+      duckdb_set_config(config, "enable_external_access", "false") != DuckDBSuccess) {
+    duckdb_destroy_config(&config);
+    throw std::runtime_error("duckdb: cannot set enable_external_access");
+  }
   char* error = nullptr;
   const char* p = path.empty() ? nullptr : path.c_str();
   const duckdb_state state = duckdb_open_ext(p, &db_, config, &error);

@@ -25,8 +25,10 @@ namespace ks::files::duck {
 class Database {
  public:
   // Opens `path` (empty or ":memory:" for an in-memory database). The
-  // database never installs or loads an extension on its own.
-  explicit Database(const std::string& path);
+  // database never installs or loads an extension on its own. Without
+  // external access, no statement on it reads or writes any file but the
+  // database's own (read_csv, COPY, ATTACH and the like all fail).
+  explicit Database(const std::string& path, bool external_access = true);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

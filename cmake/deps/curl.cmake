@@ -1,0 +1,2 @@
+# libcurl: HTTP client (model servers).
+ks_pkg_dep(curl libcurl)
