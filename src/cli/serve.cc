@@ -17,11 +17,13 @@
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
+#include "app/app.h"
+#include "app/environment.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
-#include "cli/server_app.h"
 #include "logging/logging.h"
+#include "resultarea/area.h"
 #include "settings/settings.h"
 
 namespace ks::cli {
@@ -65,6 +67,28 @@ void WaitFor(const std::stop_token& stop) {
   cv.wait(lock, stop, [] { return false; });
 }
 
+// What the API server needs of the application object.
+api::AppView ViewOf(app::App& app) {
+  api::AppView view;
+  view.generation = api::NextGeneration();
+  view.desktop = app.desktop();
+  view.settings = &app.settings();
+  view.store = &app.store();
+  view.sign_in_codes = &app.sign_in();
+  view.tab_keys = &app.tab_keys();
+  view.throttle = &app.throttle();
+  view.mfa_steps = &app.mfa_steps();
+  view.version = app.version();
+  view.opened_at = absl::Now() - app.Uptime();
+  view.drop_session_results = [&app](std::string_view token) {
+    app.results().DropSession(resultarea::SessionKey(token));
+  };
+  view.environment_report = [&app](const Context&, std::string_view generated_by) {
+    return nlohmann::ordered_json::parse(app::EnvironmentReport(app, generated_by).dump());
+  };
+  return view;
+}
+
 syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
   syslogfwd::Config cfg;
   cfg.Addr = s.SyslogAddr;
@@ -86,6 +110,14 @@ void RaiseOpenFileLimit() {
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
+}
+
+// The address a person on this machine opens: an any-address listener is reached on loopback.
+std::string BrowserAddress(const std::string& listening) {
+  size_t colon = listening.rfind(':');
+  std::string host = listening.substr(0, colon);
+  if (host == "0.0.0.0" || host == "[::]") host = "127.0.0.1";
+  return StrCat("http://", host, listening.substr(colon));
 }
 
 }  // namespace
@@ -136,7 +168,11 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
         "unset it and put the server behind a TLS reverse proxy");
   }
 
-  std::unique_ptr<ServerApp> app = ServerApp::Open(s, VersionText());
+  std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
+                                                  .log = logger,
+                                                  .desktop = false,
+                                                  .version = VersionText(),
+                                                  .detect_region = true});
   if (app->first_admin().created) {
     console.Err() << "First start: sign in as \"admin\" with the one-time password in "
                   << app->first_admin().password_file.string()
@@ -144,7 +180,17 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
     console.Err().flush();
   }
 
-  api::Server server({.app = app->View(),
+  const api::AppView view = ViewOf(*app);
+  // Runs last of all: the background work has ended and the server is gone by then.
+  struct CloseApp {
+    app::App& app;
+    uint64_t generation;
+    ~CloseApp() {
+      app.Close();
+      api::ForgetApplication(generation);
+    }
+  } close_app{*app, view.generation};
+  api::Server server({.app = view,
                       .log = logger,
                       .web = api::EmbeddedTree("web/"),
                       .help = api::EmbeddedTree("site/"),
@@ -166,6 +212,20 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
     throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.Listen, e.what()));
   }
   http->Start();
+  // The background work ends with the stop context, or when this function leaves early.
+  std::stop_source background_stop;
+  std::stop_callback stop_background(stop.stop_token(),
+                                     [&background_stop] { background_stop.request_stop(); });
+  std::jthread background(
+      [&app, &background_stop] { app->Run(Context(background_stop.get_token())); });
+  struct EndBackground {
+    std::stop_source& stop;
+    std::jthread& thread;
+    ~EndBackground() {
+      stop.request_stop();
+      if (thread.joinable()) thread.join();
+    }
+  } end_background{background_stop, background};
   std::string address = http->LocalAddress();
 
   logger.Info("listening",
@@ -173,6 +233,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                slog::String("version", VersionText()), slog::String("data_dir", s.DataDir)});
   console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.Product, VersionText(),
                                    address, s.DataDir);
+  console.Out() << "Open " << BrowserAddress(address) << " in a web browser.\n";
   console.Out().flush();
   size_t colon = s.Listen.rfind(':');
   std::string host = colon == std::string::npos ? s.Listen : s.Listen.substr(0, colon);
@@ -187,7 +248,6 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   logger.Info("shutting down");
   http->Shutdown(kShutdownLimit);
   http.reset();
-  app->Close();
 }
 
 void ServeCommand(const Invocation& invocation, Console& console, const Context& stop) {
