@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/errors.h"
 #include "files/readers/chardet/decode.h"
 
 namespace {
@@ -20,7 +21,7 @@ constexpr size_t kInputBytes = 4u << 20;
 // Converts with iconv; returns the output, throws on failure.
 std::string Iconv(const std::string& in, const char* from, const char* to) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw ks::Internal("iconv_open failed");
   std::string out(in.size() * 4 + 16, '\0');
   char* src = const_cast<char*>(in.data());
   size_t src_left = in.size();
@@ -30,7 +31,7 @@ std::string Iconv(const std::string& in, const char* from, const char* to) {
   if (rc == static_cast<size_t>(-1) ||
       iconv(cd, nullptr, nullptr, &dst, &dst_left) == static_cast<size_t>(-1)) {
     iconv_close(cd);
-    throw std::runtime_error(std::string("iconv failed to ") + to);
+    throw ks::Internal(std::string("iconv failed to ") + to);
   }
   iconv_close(cd);
   out.resize(out.size() - dst_left);
@@ -44,17 +45,17 @@ std::string Repeat(const std::string& unit) {
 }
 
 const std::string& Western() {
-  static const std::string text = Repeat(
+  static const std::string kText = Repeat(
       "Grüße aus Köln: das Café hat für Ärzte geöffnet, à la carte, naïve façade — "
       "€12,50 pro Person. Año, niño, señor; ça va? Œuvre complète, 1–2 “Zitate”.\n");
-  return text;
+  return kText;
 }
 
 const std::string& Japanese() {
-  static const std::string text = Repeat(
+  static const std::string kText = Repeat(
       "日本語の文章です。東京都の天気は晴れ、気温は二十五度でした。"
       "カタカナとひらがな、漢字を含むテキストを変換します。Ｒｅｐｏｒｔ 2024年\n");
-  return text;
+  return kText;
 }
 
 struct Case {
@@ -64,14 +65,14 @@ struct Case {
 };
 
 const std::map<std::string, Case>& Cases() {
-  static const std::map<std::string, Case> cases = {
+  static const std::map<std::string, Case> kCases = {
       {"single_byte", {"cp1252", "CP1252", Western}},
       {"utf8", {"utf-8", "UTF-8", Japanese}},
       {"utf16", {"utf-16-le", "UTF-16LE", Japanese}},
       {"cjk_table", {"shift_jis", "SHIFT_JIS", Japanese}},
       {"iso2022", {"iso2022_jp", "ISO-2022-JP", Japanese}},
   };
-  return cases;
+  return kCases;
 }
 
 const std::string& Encoded(const std::string& kind) {
@@ -143,6 +144,6 @@ int Register() {
   return 0;
 }
 
-const int registered = Register();
+const int kRegistered = Register();
 
 }  // namespace

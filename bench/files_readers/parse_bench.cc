@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 #include "files/readers/parse.h"
@@ -117,7 +117,7 @@ void BM_ParseCsv(benchmark::State& state) {
     auto end = std::chrono::steady_clock::now();
     peak_kb = std::max(peak_kb, PeakRssKb());
     extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
-    benchmark::DoNotOptimize(parsed.Rows.Len());
+    benchmark::DoNotOptimize(parsed.rows.Len());
     double seconds = std::chrono::duration<double>(end - start).count();
     ours += seconds;
     state.SetIterationTime(seconds);
@@ -152,13 +152,13 @@ void BM_ParseNumber(benchmark::State& state) {
 BENCHMARK(BM_ParseNumber);
 
 void BM_ParseDate(benchmark::State& state) {
-  static const std::vector<std::string> cells = {"2024-03-05", "05/03/2024", "12/25/2024", "5 Jan 2024",
+  static const std::vector<std::string> kCells = {"2024-03-05", "05/03/2024", "12/25/2024", "5 Jan 2024",
                                                  "January 5, 2024", "2024-03-05T14:30:00Z", "Mar-24", "hello",
                                                  "1234"};
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ks::files::readers::ParseDate(cells[i], ""));
-    i = i + 1 == cells.size() ? 0 : i + 1;
+    benchmark::DoNotOptimize(ks::files::readers::ParseDate(kCells[i], ""));
+    i = i + 1 == kCells.size() ? 0 : i + 1;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

@@ -120,7 +120,7 @@ std::string Text(size_t bytes, bool with_values) {
 
 void BM_MaskText(benchmark::State& state) {
   const std::string text = Text(static_cast<size_t>(state.range(0)), state.range(1) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(ks::logging::maskText(text));
+  for (auto _ : state) benchmark::DoNotOptimize(ks::logging::MaskText(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_MaskText)->ArgsProduct({{64, 1024, 16384, 1 << 20}, {0, 1}});

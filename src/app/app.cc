@@ -10,7 +10,6 @@
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
 #include "absl/strings/strip.h"
-#include "app/model_catalog.h"
 #include "app/model_status.h"
 #include "app/open_rules.h"
 #include "app/rate_limiter.h"
@@ -18,9 +17,9 @@
 #include "auth/signin_state.h"
 #include "base/errors.h"
 #include "base/files.h"
-#include "base/text.h"
 #include "files/readers/formats.h"
 #include "files/readers/parquet/parquet.h"
+#include "plugins/files/engine.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "store/api_keys.h"
@@ -40,9 +39,6 @@ constexpr absl::Duration kSignInCodeLifetime = absl::Minutes(2);
 constexpr absl::Duration kSessionPurgeEvery = absl::Hours(1);
 constexpr absl::Duration kFirstRetestAfter = absl::Minutes(5);
 constexpr absl::Duration kRetestEvery = absl::Hours(24);
-constexpr int64_t kMiB = 1048576;
-constexpr int64_t kDesktopUploadMinMiB = 10;
-constexpr int64_t kDesktopUploadMaxMiB = 2048;
 constexpr const char kAllowNewKeyVar[] = "KS_ALLOW_NEW_VAULT_KEY";
 
 bool Exists(const fs::path& path) {
@@ -124,6 +120,14 @@ std::unique_ptr<App> App::Open(const Options& options) {
   }
   if (!app->desktop_) app->store_->set_session_idle(kServerSessionIdle);
 
+  try {
+    app->files_ = plugins::files::Engine::Open(
+        cfg.FilesDir(), app->log_.With({slog::String("component", "files")}));
+  } catch (...) {
+    Wrap("files engine");
+  }
+  plugins::files::Attach(app->files_);
+
   app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.ResultTTL, cfg.ResultMaxBytes);
 
   app->sign_in_ = std::make_unique<auth::SignInCodes>(kSignInCodeLifetime);
@@ -154,27 +158,6 @@ std::unique_ptr<App> App::Open(const Options& options) {
   return app;
 }
 
-std::optional<std::string> KeyAddress(std::string_view provider, std::string_view stored_provider,
-                                      std::string_view stored_base_url,
-                                      std::string_view local_server) {
-  std::string public_address = PublicEndpoint(provider);
-  if (!public_address.empty()) return public_address;
-  if (provider != TrimSpace(stored_provider)) return std::nullopt;
-  std::string address(TrimSpace(stored_base_url));
-  if (!address.empty()) return address;
-  // A key is only ever bound to an address it was stored for: the local model server's
-  // address stands in only for the local providers, which hold no keys of their own.
-  if (IsLocalProvider(provider) && !local_server.empty()) return std::string(local_server);
-  return std::nullopt;
-}
-
-int64_t UploadLimit(int64_t configured, bool desktop, std::string_view stored_mib) {
-  if (!desktop) return configured;
-  std::optional<int64_t> mib = settings::ParseWholeNumber(stored_mib);
-  if (!mib || *mib < kDesktopUploadMinMiB || *mib > kDesktopUploadMaxMiB) return configured;
-  return *mib * kMiB;
-}
-
 void App::Close() {
   std::vector<Registered> services;
   {
@@ -186,6 +169,10 @@ void App::Close() {
   if (sources_) sources_->CloseAll();
   while (!services.empty()) services.pop_back();
   if (results_) results_->Close();
+  if (files_) {
+    plugins::files::Detach(files_);
+    files_->Close();
+  }
   if (store_) store_->Close();
 }
 

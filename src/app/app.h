@@ -2,14 +2,14 @@
 //
 // `App` is the application object: the one value through which request handlers and
 // background jobs reach the application's state. `Open` builds it in a fixed order (data
-// folder, reader temp folder, vault-key check, vault, app.db, result area, sign-in state,
-// first administrator) and closes what it opened when a later step fails; `Run` runs the
-// background work until its context ends; `Close` (also run by the destructor) releases
+// folder, reader temp folder, vault-key check, vault, app.db, files engine, result area,
+// sign-in state, first administrator) and closes what it opened when a later step fails; `Run` runs
+// the background work until its context ends; `Close` (also run by the destructor) releases
 // everything in reverse order.
 //
-// The object owns the store, the result area and the sign-in state from Open to Close; the
-// settings and the logger belong to the caller and must outlive it. Later areas plug in
-// without editing this header: background jobs through AddJob, tested-source hooks through
+// The object owns the store, the files engine, the result area and the sign-in state from
+// Open to Close; the settings and the logger belong to the caller and must outlive it. Later areas
+// plug in without editing this header: background jobs through AddJob, tested-source hooks through
 // OnTested, and long-lived services of their own through SetService / Service.
 //
 // Thread-safe: every method may be called from any task. AddJob is meant for the time
@@ -28,7 +28,6 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "absl/time/time.h"
@@ -52,6 +51,9 @@ class Throttle;
 }  // namespace ks::auth
 namespace ks::resultarea {
 class Area;
+}
+namespace ks::plugins::files {
+class Engine;
 }
 
 namespace ks::app {
@@ -105,6 +107,11 @@ class App {
   // cancelled.
   void Run(const Context& ctx);
 
+  // Tests again every switched-on source that has been tested before (status other than
+  // "not_tested"), as the system; a failing test is logged and the others go on. Run does
+  // this 5 minutes after it starts and then every 24 hours.
+  void RetestSources(const Context& ctx);
+
   void AddJob(Job job);
   void OnTested(TestedHook hook);
   // The hooks registered so far, in registration order (a copy).
@@ -122,6 +129,8 @@ class App {
   const std::string& version() const { return version_; }
   store::Store& store() const { return *store_; }
   resultarea::Area& results() const { return *results_; }
+  // The loaded-files engine over the folder "files"; the files data-source kind uses it.
+  plugins::files::Engine& files() const { return *files_; }
   SourceCache& sources() const { return *sources_; }
   ModelSelection& models() const { return *models_; }
   auth::SignInCodes& sign_in() const { return *sign_in_; }
@@ -137,14 +146,22 @@ class App {
   template <class T>
   void SetService(std::shared_ptr<T> service) {
     std::lock_guard lock(mu_);
+    for (Registered& registered : services_) {
+      if (registered.type == std::type_index(typeid(T))) {
+        registered.service = std::move(service);
+        return;
+      }
+    }
     services_.push_back({std::type_index(typeid(T)), std::move(service)});
   }
   // The service of type T, or null when none was set.
   template <class T>
   std::shared_ptr<T> Service() const {
     std::lock_guard lock(mu_);
-    for (auto it = services_.rbegin(); it != services_.rend(); ++it) {
-      if (it->type == std::type_index(typeid(T))) return std::static_pointer_cast<T>(it->service);
+    for (const Registered& registered : services_) {
+      if (registered.type == std::type_index(typeid(T))) {
+        return std::static_pointer_cast<T>(registered.service);
+      }
     }
     return nullptr;
   }
@@ -156,7 +173,6 @@ class App {
   };
 
   explicit App(const Options& options);
-  void RetestSources(const Context& ctx);
 
   const settings::Settings& cfg_;
   const slog::Logger log_;
@@ -167,6 +183,7 @@ class App {
 
   std::unique_ptr<vault::Vault> vault_;
   std::unique_ptr<store::Store> store_;
+  std::shared_ptr<plugins::files::Engine> files_;
   std::unique_ptr<resultarea::Area> results_;
   std::unique_ptr<SourceCache> sources_;
   std::unique_ptr<ModelSelection> models_;

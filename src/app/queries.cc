@@ -84,6 +84,7 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
   auto visible = [&](const store::Source& source) {
     return access::Visible(user, source.visibility.min_role, source.visibility.groups);
   };
+  std::exception_ptr failure;
   try {
     OpenedSource opened = app.sources().Open(ctx, source_id);
     if (!visible(opened.stored)) throw Fail("KS3-3001");
@@ -92,10 +93,11 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
     throw Fail("KS3-3001");
   } catch (const Error& e) {
     if (e.Is("KS3-3001") || e.Is("KS3-3006")) throw;
-    // Opening failed: tell it only to someone who may see the source.
+    failure = std::current_exception();
   } catch (const std::exception&) {
+    failure = std::current_exception();
   }
-  std::exception_ptr failure = std::current_exception();
+  // Opening failed: tell why only to someone who may see the source.
   store::Source stored;
   try {
     stored = store::FindSource(app.store(), source_id, false);
@@ -218,9 +220,6 @@ std::pair<resultarea::Stored, plugin::Result> Result(App& app, const Context& ct
   }
 }
 
-namespace {
-
-// The answer record of a failed run; stored without failing the caller.
 int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error) {
   const std::string_view code = error.id();
   answer.status =
@@ -235,6 +234,21 @@ int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error) {
     return 0;
   }
 }
+
+int64_t ConversationFor(App& app, const store::User& user, int64_t conversation_id,
+                        std::string_view title) {
+  bool owned = false;
+  if (conversation_id != 0) {
+    try {
+      owned = OwnsConversation(app.store(), conversation_id, user.id);
+    } catch (const std::exception&) {
+      // Any failure starts a new conversation.
+    }
+  }
+  return owned ? conversation_id : CreateConversation(app.store(), user.id, title);
+}
+
+namespace {
 
 size_t CodePoints(std::string_view s) {
   size_t count = 0;
@@ -258,10 +272,8 @@ SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
 
   const std::string question_text =
       TrimSpace(request.question).empty() ? sql : std::string(TrimSpace(request.question));
-  int64_t conversation_id = request.conversation_id;
-  if (conversation_id == 0 || !OwnsConversation(app.store(), conversation_id, user.id)) {
-    conversation_id = CreateConversation(app.store(), user.id, question_text);
-  }
+  const int64_t conversation_id =
+      ConversationFor(app, user, request.conversation_id, question_text);
   QuestionRecord question{.conversation_id = conversation_id,
                           .user_id = user.id,
                           .source_id = opened.stored.id,

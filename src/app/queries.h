@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/answer_records.h"
 #include "app/source_cache.h"
 #include "base/context.h"
 #include "errcodes/error.h"
@@ -95,6 +96,16 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
 
 // The coded error of any failure RunQuery or a source throws.
 Error QueryError(std::exception_ptr error);
+
+// Stores a failed answer: status "refused" for refusals ("KS3-2001", "KS3-2002", "KS3-2009"),
+// else "failed", with the error's code and detail. Returns its id, or 0 when it could not be
+// stored (that is logged, never thrown).
+int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error);
+
+// `conversation_id` when it is one of the user's conversations, else a new conversation of
+// the user titled `title`.
+int64_t ConversationFor(App& app, const store::User& user, int64_t conversation_id,
+                        std::string_view title);
 
 // A kept result of the session; "KS3-2008" when it is no longer kept.
 std::pair<resultarea::Stored, plugin::Result> Result(App& app, const Context& ctx,

@@ -4,11 +4,13 @@
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/numbers.h"
+#include "absl/strings/str_join.h"
 #include "absl/strings/str_split.h"
 #include "app/app.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
+#include "files/core/text_forms.h"
 #include "plugin/registry.h"
 #include "store/audit.h"
 #include "store/source_binding.h"
@@ -68,6 +70,29 @@ std::optional<store::SourceSnapshot> ReadSnapshot(store::Store& store, int64_t s
     if (Is<NotFound>(e)) throw Fail("KS3-3001");
     throw Fail("KS3-3005", e.what()).WithCause(error);
   }
+}
+
+std::string SettingOf(const store::Source& source, const std::string& key) {
+  auto found = source.settings.find(key);
+  return found == source.settings.end() ? std::string() : found->second;
+}
+
+// The dataset ids of a comma-separated list; pieces that do not read are skipped.
+std::vector<int64_t> DatasetIds(std::string_view list, bool positive_only) {
+  std::vector<int64_t> ids;
+  for (absl::string_view piece : absl::StrSplit(ToAbsl(list), ',')) {
+    int64_t id = 0;
+    if (!absl::SimpleAtoi(absl::StripAsciiWhitespace(piece), &id)) continue;
+    if (positive_only && id <= 0) continue;
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+// The name of a file without its extension; a name whose only full stop leads keeps it.
+std::string WithoutExtension(const std::string& file_name) {
+  const size_t dot = file_name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot);
 }
 
 template <class Fn>
@@ -151,6 +176,9 @@ OpenedSource SourceCache::Open(const Context&, int64_t source_id) {
   const plugin::Plugin& kind = KindOf(stored.plugin);
   std::optional<store::SourceSnapshot> snapshot = ReadSnapshot(app_.store(), source_id);
   const absl::Time tested = snapshot ? snapshot->tested_at : kNoSnapshot;
+  // A stale or replaced source is let go only after the lock is released, so that its close
+  // (when nobody else holds it) never runs under the lock.
+  std::shared_ptr<plugin::Source> stale;
   {
     std::lock_guard lock(mu_);
     auto found = open_.find(source_id);
@@ -158,13 +186,16 @@ OpenedSource SourceCache::Open(const Context&, int64_t source_id) {
       if (found->second.updated == stored.updated_at && found->second.tested == tested) {
         return {found->second.source, std::move(stored)};
       }
+      stale = std::move(found->second.source);
       open_.erase(found);
     }
   }
   plugin::Config config = ConfigOf(stored);
   std::shared_ptr<plugin::Source> opened = Coded([&] { return Shared(kind.Open(config)); });
   std::lock_guard lock(mu_);
-  open_[source_id] = {opened, stored.updated_at, tested};
+  Entry& entry = open_[source_id];
+  stale = std::move(entry.source);  // a concurrent first use may have stored one; the last wins
+  entry = {opened, stored.updated_at, tested};
   return {std::move(opened), std::move(stored)};
 }
 
@@ -317,11 +348,6 @@ store::Source SourceCache::Save(const Context&, int64_t source_id, const store::
   }
 }
 
-void SourceCache::SetDatasetDropper(DatasetDropper dropper) {
-  std::lock_guard lock(mu_);
-  drop_dataset_ = std::move(dropper);
-}
-
 store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
   store::Source stored = ReadSource(app_.store(), source_id, false);
   Forget(source_id);
@@ -333,22 +359,12 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
     app_.log().Warn("could not remove a deleted source's industry pack record",
                     {slog::String("source", stored.name), slog::Err("err", e)});
   }
-  DatasetDropper drop;
-  {
-    std::lock_guard lock(mu_);
-    drop = drop_dataset_;
-  }
-  if (stored.plugin != "files" || !drop) return stored;
-  auto setting = [&](const std::string& key) {
-    auto found = stored.settings.find(key);
-    return found == stored.settings.end() ? std::string() : found->second;
-  };
-  const std::string ids = setting("datasets") + "," + setting("previous_datasets");
-  for (absl::string_view piece : absl::StrSplit(ids, ',')) {
-    int64_t dataset_id = 0;
-    if (!absl::SimpleAtoi(absl::StripAsciiWhitespace(piece), &dataset_id)) continue;
+  if (stored.plugin != "files") return stored;
+  const std::string ids =
+      SettingOf(stored, "datasets") + "," + SettingOf(stored, "previous_datasets");
+  for (int64_t dataset_id : DatasetIds(ids, false)) {
     try {
-      drop(ctx, dataset_id);
+      app_.files().Drop(ctx, dataset_id);
     } catch (const std::exception& e) {
       app_.log().Warn("could not remove a deleted source's data",
                       {slog::String("source", stored.name), slog::Int("dataset", dataset_id),
@@ -356,6 +372,72 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
     }
   }
   return stored;
+}
+
+}  // namespace ks::app
+
+namespace ks::app {
+
+std::pair<store::Source, plugins::files::LoadReport> SourceCache::AddFile(
+    const Context& ctx, std::string bytes, const std::string& file_name, const std::string& sheet,
+    store::SourceSave form, const std::string& actor) {
+  constexpr int64_t kMiB = 1048576;
+  const int64_t limit = app_.MaxUpload();
+  if (static_cast<int64_t>(bytes.size()) > limit) {
+    throw Fail("KS3-3010", "the limit is " + std::to_string(limit / kMiB) + " MB");
+  }
+  if (TrimSpace(form.name).empty()) form.name = WithoutExtension(file_name);
+  const std::string wanted = files::core::Casefold(TrimSpace(form.name));
+  for (const store::Source& existing : store::Sources(app_.store())) {
+    if (files::core::Casefold(existing.name) == wanted) throw Fail("KS3-3007");
+  }
+  plugins::files::LoadReport report;
+  try {
+    report = app_.files().Load(ctx, std::move(bytes), file_name, sheet,
+                               {.actor = actor, .description = form.name, .append_to = 0});
+  } catch (const plugins::files::UnreadableError& e) {
+    throw Fail("KS3-3009", e.what()).WithCause(std::current_exception());
+  }
+  form.plugin = "files";
+  form.settings = {{"datasets", std::to_string(report.dataset_id)}, {"filename", file_name}};
+  if (!report.sheet.empty()) form.settings["sheet"] = report.sheet;
+  store::Source saved;
+  try {
+    saved = Save(ctx, 0, form);
+  } catch (...) {
+    try {
+      app_.files().Drop(ctx, report.dataset_id);
+    } catch (const std::exception&) {
+      // The save's error is the one to report.
+    }
+    throw;
+  }
+  Test(ctx, saved.id, actor, "");
+  return {ReadSource(app_.store(), saved.id, false), std::move(report)};
+}
+
+std::vector<std::string> SourceCache::DatesFromText(const Context& ctx, int64_t source_id) {
+  const store::Source stored = store::FindSource(app_.store(), source_id, false);
+  std::vector<std::string> converted;
+  if (stored.plugin != "files") return converted;
+  for (int64_t dataset_id : DatasetIds(SettingOf(stored, "datasets"), true)) {
+    const std::vector<plugins::files::TextDateColumn> columns =
+        app_.files().TextDates(ctx, dataset_id);
+    if (columns.empty()) continue;
+    app_.files().DatesFromText(ctx, dataset_id, columns);
+    for (const auto& column : columns) converted.push_back(column.name);
+  }
+  if (converted.empty()) return converted;
+  try {
+    store::Audit(app_.store(), "system", "source.dates_read", stored.name, {{"columns", converted}},
+                 "");
+  } catch (const std::exception&) {
+  }
+  app_.log().Info("text dates of a file loaded by an earlier version read as dates",
+                  {slog::String("source", stored.name),
+                   slog::String("columns", absl::StrJoin(converted, ","))});
+  Test(ctx, source_id, "system", "");
+  return converted;
 }
 
 }  // namespace ks::app

@@ -23,11 +23,14 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "absl/time/time.h"
 #include "base/context.h"
 #include "errcodes/error.h"
 #include "plugin/plugin.h"
+#include "plugins/files/engine.h"
 #include "store/sources.h"
 
 namespace ks::app {
@@ -72,13 +75,21 @@ class SourceCache {
   // Checks and saves a form: 0 creates a source, any other id updates it.
   store::Source Save(const Context& ctx, int64_t source_id, const store::SourceSave& form);
 
-  // Deletes a source with its industry-pack record and, for a files source, its datasets
-  // (through the dataset dropper, when one is set). Returns the source as it was.
+  // Deletes a source with its industry-pack record and, for a files source, its datasets.
+  // Returns the source as it was.
   store::Source Delete(const Context& ctx, int64_t source_id);
 
-  // Removes a dataset of the files engine; set by the files engine when it opens.
-  using DatasetDropper = std::function<void(const Context&, int64_t dataset_id)>;
-  void SetDatasetDropper(DatasetDropper dropper);
+  // Loads one uploaded file as a new files source and tests it. "KS3-3010" when the file is
+  // over the upload limit, "KS3-3007" when the name (the form's, else the file name without
+  // its extension) is taken ignoring case, "KS3-3009" when the file cannot be read. The new
+  // dataset is removed again only when the source cannot be saved.
+  std::pair<store::Source, plugins::files::LoadReport> AddFile(
+      const Context& ctx, std::string bytes, const std::string& file_name, const std::string& sheet,
+      store::SourceSave form, const std::string& actor);
+
+  // Converts the text columns of a files source that all read as dates (files an earlier
+  // version loaded) and tests the source again; returns the converted column names.
+  std::vector<std::string> DatesFromText(const Context& ctx, int64_t source_id);
 
   // Drops every cached source.
   void CloseAll();
@@ -97,7 +108,6 @@ class SourceCache {
   App& app_;
   std::mutex mu_;
   std::map<int64_t, Entry> open_;  // guarded by mu_
-  DatasetDropper drop_dataset_;    // guarded by mu_
 };
 
 // Helpers of the source methods, exposed for their tests.

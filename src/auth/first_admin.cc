@@ -9,6 +9,7 @@
 #include "store/password.h"
 #include "store/random.h"
 #include "store/roles.h"
+#include "vault/vault.h"
 
 namespace ks::auth {
 namespace {
@@ -81,12 +82,14 @@ ResetResult ResetAdmin(store::Store& store, std::string_view actor) {
   const store::User admin = FirstAdministrator(store);
   const std::string password = RandomPassword();
   const std::string hash = store::HashPassword(password, store.password_cost());
-  // A two-step state whose secret does not open is left as it is.
+  // A two-step state whose secret does not open (altered, or no vault to open it with) is left
+  // as it is; any other failure stops the reset.
   bool clear_mfa = false;
   try {
     const store::MFA mfa = store::MFAOf(store, admin.id);
     clear_mfa = mfa.enabled || !mfa.secret.empty();
-  } catch (const std::exception&) {
+  } catch (const vault::DecryptError&) {
+  } catch (const FailedPrecondition&) {
   }
   store.Write([&](store::Conn& conn) {
     conn.Run("UPDATE users SET password_hash = ?, must_change_password = 1, role = 'admin', "

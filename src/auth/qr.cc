@@ -40,13 +40,13 @@ std::string Base64(std::string_view bytes) {
 std::string RenderPng(const QRcode& code) {
   const int size = (code.width + 2 * kQuietModules) * kPixelsPerModule;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("png: cannot create writer");
+  if (png == nullptr) throw ks::Internal("png: cannot create writer");
   png_infop info = png_create_info_struct(png);
   std::string out;
   std::vector<png_byte> row(static_cast<size_t>(size));
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("png: encoding failed");
+    throw ks::Internal("png: encoding failed");
   }
   png_set_write_fn(png, &out, AppendPngBytes, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,

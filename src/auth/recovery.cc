@@ -1,6 +1,6 @@
 #include "auth/recovery.h"
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
 #include "store/random.h"
 #include "base/strings.h"
 

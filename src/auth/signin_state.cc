@@ -1,8 +1,8 @@
 #include "base/text.h"
 #include "auth/signin_state.h"
 
-#include "absl/container/flat_hash_set.h"
-#include "absl/strings/ascii.h"
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include "store/random.h"
 #include "store/users.h"
 #include "base/strings.h"

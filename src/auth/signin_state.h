@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/time/time.h"
+#include <absl/container/flat_hash_map.h>
+#include <absl/time/time.h>
 #include "base/clock.h"
 
 namespace ks::auth {

@@ -3,8 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
 #include "store/random.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -103,7 +103,7 @@ std::string TOTPCode(std::string_view secret, int64_t step) {
   if (HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), counter, sizeof counter, digest,
            &digest_len) == nullptr ||
       digest_len != 20) {
-    throw std::runtime_error("HMAC-SHA1 failed");
+    throw ks::Internal("HMAC-SHA1 failed");
   }
   const int offset = digest[19] & 0x0F;
   const uint32_t value = ((static_cast<uint32_t>(digest[offset]) & 0x7F) << 24) |

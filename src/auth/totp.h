@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 
 namespace ks::auth {
 

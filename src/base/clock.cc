@@ -1,6 +1,6 @@
 #include "base/clock.h"
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 
 namespace ks {
 namespace {

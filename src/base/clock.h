@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 
 namespace ks {
 

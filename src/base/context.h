@@ -14,7 +14,7 @@
 #include <stop_token>
 #include <string>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "base/clock.h"
 
 namespace ks {

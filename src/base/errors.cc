@@ -17,6 +17,14 @@ void Wrap(std::string_view context) {
   std::throw_with_nested(WrappedError(StrCat(context, ": ", cause)));
 }
 
+void Wrap(std::string_view context, std::exception_ptr cause) {
+  try {
+    std::rethrow_exception(std::move(cause));
+  } catch (...) {
+    Wrap(context);
+  }
+}
+
 std::string RootMessage(const std::exception& e) {
   const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
   if (nested == nullptr || nested->nested_ptr() == nullptr) return e.what();

@@ -11,18 +11,21 @@
 //   } catch (...) {
 //     ks::Wrap(absl::StrCat("loading answer ", id));   // rethrows, wrapped
 //   }
+//   if (row_count == 0) ks::Wrap(absl::StrCat("user ", id), ks::NotFound("not found"));
 //   ...
 //   catch (const std::exception& e) {
 //     if (ks::Is<ks::NotFound>(e)) return NotFoundPage();
 //   }
 #pragma once
 
+#include <concepts>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 
 namespace ks {
 
@@ -41,6 +44,14 @@ class PermissionDenied : public KindError { using KindError::KindError; };
 class Unavailable : public KindError { using KindError::KindError; };
 class Closed : public KindError { using KindError::KindError; };
 class Conflict : public KindError { using KindError::KindError; };
+// The system is not in the state the operation needs (no vault configured, data written by a
+// newer program); retrying will not help until something else changes.
+class FailedPrecondition : public KindError { using KindError::KindError; };
+// Reading or writing a file, an archive or the network failed.
+class IoError : public KindError { using KindError::KindError; };
+// A library or the operating system failed in a way the caller cannot act on (a random source,
+// a hash, a codec), or data built into the program is damaged.
+class Internal : public KindError { using KindError::KindError; };
 
 // The exception Wrap() throws: what() is "context: cause"; the cause is nested inside it.
 class WrappedError : public std::runtime_error {
@@ -51,6 +62,14 @@ class WrappedError : public std::runtime_error {
 // Rethrows the exception being handled, wrapped with `context`.
 // REQUIRES: called inside a catch block.
 [[noreturn]] void Wrap(std::string_view context);
+
+// Throws `cause` wrapped with `context`; callable anywhere, so a caller that decides a failure
+// need not throw it first to wrap it: Wrap("user 7", NotFound("not found")).
+[[noreturn]] void Wrap(std::string_view context, std::exception_ptr cause);
+template <std::derived_from<std::exception> E>
+[[noreturn]] void Wrap(std::string_view context, E cause) {
+  Wrap(context, std::make_exception_ptr(std::move(cause)));
+}
 
 // Throws `Kind` with a printf-style message.
 template <class Kind, class... Args>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 
 namespace ks {
@@ -21,7 +21,7 @@ namespace {
   if (err == ENOENT) throw NotFound(message);
   if (err == EACCES || err == EPERM) throw PermissionDenied(message);
   if (err == EEXIST) throw AlreadyExists(message);
-  throw std::runtime_error(message);
+  throw IoError(message);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void WriteAll(int fd, std::string_view data) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw std::runtime_error(StrCat("write: ", std::strerror(errno)));
+      throw IoError(StrCat("write: ", std::strerror(errno)));
     }
     data.remove_prefix(static_cast<size_t>(n));
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/strings.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/text.h"
 

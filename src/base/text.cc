@@ -2,16 +2,17 @@
 
 #include <unicode/uchar.h>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 
 namespace ks {
 
-char32_t DecodeRune(std::string_view s, size_t* size) {
+namespace text_internal {
+
+char32_t DecodeMultiByteRune(std::string_view s, size_t* size) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const size_t n = s.size();
   *size = 1;
   const unsigned char b0 = p[0];
-  if (b0 < 0x80) return b0;
   size_t len;
   char32_t cp;
   char32_t min;
@@ -32,6 +33,31 @@ char32_t DecodeRune(std::string_view s, size_t* size) {
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacementChar;
   *size = len;
   return cp;
+}
+
+}  // namespace text_internal
+
+char32_t DecodeLastRune(std::string_view s, size_t* size) {
+  const size_t end = s.size();
+  size_t start = end - 1;
+  // Step back over at most three continuation bytes to a possible lead byte.
+  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+    --start;
+  }
+  const char32_t c = DecodeRune(s.substr(start), size);
+  if (start + *size == end) return c;
+  *size = 1;
+  return kReplacementChar;
+}
+
+size_t CountRunes(std::string_view s) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < s.size(); ++count) {
+    size_t size;
+    DecodeRune(s.substr(pos), &size);
+    pos += size;
+  }
+  return count;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -115,34 +141,20 @@ std::string_view TrimAsciiSpace(std::string_view s) {
 
 namespace {
 
-// Go's unicode.IsSpace.
-bool IsUnicodeSpace(char32_t c) {
-  switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
+// Go's unicode.IsSpace, which leaves out the information separators.
+bool IsGoSpace(char32_t c) { return IsSpace(c) && !(c >= 0x1C && c <= 0x1F); }
 
 }  // namespace
 
 std::string_view TrimSpace(std::string_view s) {
   while (!s.empty()) {
     size_t size;
-    if (!IsUnicodeSpace(DecodeRune(s, &size))) break;
+    if (!IsGoSpace(DecodeRune(s, &size))) break;
     s.remove_prefix(size);
   }
   while (!s.empty()) {
-    size_t start = s.size() - 1;
-    while (start > 0 && s.size() - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
-      --start;
-    }
     size_t size;
-    const char32_t c = DecodeRune(s.substr(start), &size);
-    if (start + size != s.size() || !IsUnicodeSpace(c)) break;
+    if (!IsGoSpace(DecodeLastRune(s, &size))) break;
     s.remove_suffix(size);
   }
   return s;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 
 namespace ks {
 

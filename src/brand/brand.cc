@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/text.h"
 #include "brand/internal.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::brand {
 namespace {
@@ -114,47 +114,47 @@ Brand Decode(std::string_view bytes) {
              "executable", "app_name", "bundle_id", "package_prefix", "file_prefix", "file_stem",
              "backup_prefix", "data_folder", "data_folder_linux", "service", "colours",
              "logo_in_header"});
-  top.Text("id", b.ID);
-  top.Text("product", b.Product);
-  top.Text("product_versioned", b.ProductVersioned);
-  top.Text("short_name", b.ShortName);
-  top.Text("company", b.Company);
-  top.Text("website", b.Website);
+  top.Text("id", b.id);
+  top.Text("product", b.product);
+  top.Text("product_versioned", b.product_versioned);
+  top.Text("short_name", b.short_name);
+  top.Text("company", b.company);
+  top.Text("website", b.website);
   if (const json* support = top.Object("support")) {
     Decoder d(*support, "support");
     d.Known({"email", "phone", "url"});
-    d.Text("email", b.Support.Email);
-    d.Text("phone", b.Support.Phone);
-    d.Text("url", b.Support.URL);
+    d.Text("email", b.support.email);
+    d.Text("phone", b.support.phone);
+    d.Text("url", b.support.url);
   }
-  top.Text("executable", b.Executable);
-  top.Text("app_name", b.AppName);
-  top.Text("bundle_id", b.BundleID);
-  top.Text("package_prefix", b.PackagePrefix);
-  top.Text("file_prefix", b.FilePrefix);
-  top.Text("file_stem", b.FileStem);
-  top.Text("backup_prefix", b.BackupPrefix);
-  top.Text("data_folder", b.DataFolder);
-  top.Text("data_folder_linux", b.DataFolderLinux);
+  top.Text("executable", b.executable);
+  top.Text("app_name", b.app_name);
+  top.Text("bundle_id", b.bundle_id);
+  top.Text("package_prefix", b.package_prefix);
+  top.Text("file_prefix", b.file_prefix);
+  top.Text("file_stem", b.file_stem);
+  top.Text("backup_prefix", b.backup_prefix);
+  top.Text("data_folder", b.data_folder);
+  top.Text("data_folder_linux", b.data_folder_linux);
   if (const json* service = top.Object("service")) {
     Decoder d(*service, "service");
     d.Known({"name", "display_name", "description", "launchd_label", "systemd_unit", "unix_user",
              "linux_config_dir"});
-    d.Text("name", b.Service.Name);
-    d.Text("display_name", b.Service.DisplayName);
-    d.Text("description", b.Service.Description);
-    d.Text("launchd_label", b.Service.LaunchdLabel);
-    d.Text("systemd_unit", b.Service.SystemdUnit);
-    d.Text("unix_user", b.Service.UnixUser);
-    d.Text("linux_config_dir", b.Service.LinuxConfigDir);
+    d.Text("name", b.service.name);
+    d.Text("display_name", b.service.display_name);
+    d.Text("description", b.service.description);
+    d.Text("launchd_label", b.service.launchd_label);
+    d.Text("systemd_unit", b.service.systemd_unit);
+    d.Text("unix_user", b.service.unix_user);
+    d.Text("linux_config_dir", b.service.linux_config_dir);
   }
   if (const json* colours = top.Object("colours")) {
     Decoder d(*colours, "colours");
     d.Known({"light", "dark"});
-    d.TextMap("light", b.Colours.Light);
-    d.TextMap("dark", b.Colours.Dark);
+    d.TextMap("light", b.colours.light);
+    d.TextMap("dark", b.colours.dark);
   }
-  top.Flag("logo_in_header", b.LogoInHeader);
+  top.Flag("logo_in_header", b.logo_in_header);
   return b;
 }
 
@@ -221,39 +221,39 @@ std::string_view Asset(std::string_view name) {
   return it == assets.end() ? std::string_view() : it->second;
 }
 
-std::string Product() { return Current().Product; }
-std::string ProductVersioned() { return Current().ProductVersioned; }
-std::string App() { return Current().AppName + ".app"; }
+std::string Product() { return Current().product; }
+std::string ProductVersioned() { return Current().product_versioned; }
+std::string App() { return Current().app_name + ".app"; }
 
 const Brand& DefaultNames() {
   static const Brand* names = [] {
     auto* b = new Brand;
-    b->Executable = "Kestrane";
-    b->BundleID = std::string(internal::kDefaultBundleID);
-    b->PackagePrefix = "Kestrane3";
-    b->FileStem = "kestrane";
-    b->DataFolder = "Kestrane3";
-    b->DataFolderLinux = "kestrane-3";
-    b->Service.Name = "Kestrane3";
-    b->Service.LaunchdLabel = std::string(internal::kDefaultLaunchdLabel);
-    b->Service.SystemdUnit = "kestrane-3";
+    b->executable = "Kestrane";
+    b->bundle_id = std::string(internal::kDefaultBundleID);
+    b->package_prefix = "Kestrane3";
+    b->file_stem = "kestrane";
+    b->data_folder = "Kestrane3";
+    b->data_folder_linux = "kestrane-3";
+    b->service.name = "Kestrane3";
+    b->service.launchd_label = std::string(internal::kDefaultLaunchdLabel);
+    b->service.systemd_unit = "kestrane-3";
     return b;
   }();
   return *names;
 }
 
-bool Brand::IsDefault() const { return ID == kDefaultID; }
+bool Brand::IsDefault() const { return id == kDefaultID; }
 
 std::string Brand::SupportLine() const {
   std::vector<std::string> parts;
-  for (const std::string* part : {&Support.Email, &Support.Phone, &Support.URL}) {
+  for (const std::string* part : {&support.email, &support.phone, &support.url}) {
     if (!part->empty()) parts.push_back(*part);
   }
   return absl::StrJoin(parts, " \xC2\xB7 ");
 }
 
 std::string Brand::CSS() const {
-  if (Colours.Light.empty() && Colours.Dark.empty()) return "";
+  if (colours.light.empty() && colours.dark.empty()) return "";
   std::string out = "/* The brand's colours (internal/brand). */\n";
   auto block = [&out](std::string_view selector, const std::map<std::string, std::string>& theme) {
     if (theme.empty()) return;
@@ -261,40 +261,40 @@ std::string Brand::CSS() const {
     for (const auto& [token, value] : theme) ks::StrAppend(&out, "  ", token, ": ", value, ";\n");
     out += "}\n";
   };
-  block(":root", Colours.Light);
-  block(":root[data-theme='dark']", Colours.Dark);
+  block(":root", colours.light);
+  block(":root[data-theme='dark']", colours.dark);
   return out;
 }
 
 brand::Public Brand::Public() const {
   brand::Public p;
-  p.ID = ID;
-  p.Product = Product;
-  p.ProductVersioned = ProductVersioned;
-  p.ShortName = ShortName;
-  p.Company = Company;
-  p.Website = Website;
-  p.Support = Support;
-  p.Executable = Executable;
-  if (LogoInHeader) p.LogoURL = "/brand/logo.svg";
-  if (!CSS().empty()) p.CSSURL = "/brand/colours.css";
-  p.Default = IsDefault();
+  p.id = id;
+  p.product = product;
+  p.product_versioned = product_versioned;
+  p.short_name = short_name;
+  p.company = company;
+  p.website = website;
+  p.support = support;
+  p.executable = executable;
+  if (logo_in_header) p.logo_url = "/brand/logo.svg";
+  if (!CSS().empty()) p.css_url = "/brand/colours.css";
+  p.is_default = IsDefault();
   return p;
 }
 
 std::string Public::ToJson() const {
   nlohmann::ordered_json out;
-  out["id"] = ID;
-  out["product"] = Product;
-  out["product_versioned"] = ProductVersioned;
-  out["short_name"] = ShortName;
-  out["company"] = Company;
-  if (!Website.empty()) out["website"] = Website;
-  out["support"] = {{"email", Support.Email}, {"phone", Support.Phone}, {"url", Support.URL}};
-  out["executable"] = Executable;
-  if (!LogoURL.empty()) out["logo_url"] = LogoURL;
-  if (!CSSURL.empty()) out["css_url"] = CSSURL;
-  out["default"] = Default;
+  out["id"] = id;
+  out["product"] = product;
+  out["product_versioned"] = product_versioned;
+  out["short_name"] = short_name;
+  out["company"] = company;
+  if (!website.empty()) out["website"] = website;
+  out["support"] = {{"email", support.email}, {"phone", support.phone}, {"url", support.url}};
+  out["executable"] = executable;
+  if (!logo_url.empty()) out["logo_url"] = logo_url;
+  if (!css_url.empty()) out["css_url"] = css_url;
+  out["default"] = is_default;
   return ks::ToJson(out);
 }
 

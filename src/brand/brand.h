@@ -23,42 +23,42 @@ namespace ks::brand {
 
 // The brand's support contacts; each may be empty.
 struct Support {
-  std::string Email;
-  std::string Phone;
-  std::string URL;
+  std::string email;
+  std::string phone;
+  std::string url;
 };
 
 // The brand's service names; all seven are required in every brand.
 struct Service {
-  std::string Name;
-  std::string DisplayName;
-  std::string Description;
-  std::string LaunchdLabel;
-  std::string SystemdUnit;
-  std::string UnixUser;
-  std::string LinuxConfigDir;
+  std::string name;
+  std::string display_name;
+  std::string description;
+  std::string launchd_label;
+  std::string systemd_unit;
+  std::string unix_user;
+  std::string linux_config_dir;
 };
 
 // Interface colours per theme: style-sheet custom property ("--teal") to colour value.
 // std::map keeps the tokens in ascending byte order, the order every output uses.
 struct Colours {
-  std::map<std::string, std::string> Light;
-  std::map<std::string, std::string> Dark;
+  std::map<std::string, std::string> light;
+  std::map<std::string, std::string> dark;
 };
 
 // The part of the brand the web client receives.
 struct Public {
-  std::string ID;
-  std::string Product;
-  std::string ProductVersioned;
-  std::string ShortName;
-  std::string Company;
-  std::string Website;
-  brand::Support Support;
-  std::string Executable;
-  std::string LogoURL;
-  std::string CSSURL;
-  bool Default = false;
+  std::string id;
+  std::string product;
+  std::string product_versioned;
+  std::string short_name;
+  std::string company;
+  std::string website;
+  brand::Support support;
+  std::string executable;
+  std::string logo_url;
+  std::string css_url;
+  bool is_default = false;
 
   // The JSON form: keys in their fixed order, "website", "logo_url" and "css_url" left out
   // when empty.
@@ -66,34 +66,34 @@ struct Public {
 };
 
 struct Brand {
-  std::string ID;
-  std::string Product;
-  std::string ProductVersioned;
-  std::string ShortName;
-  std::string Company;
-  std::string Website;
-  brand::Support Support;
-  std::string Executable;
-  std::string AppName;
-  std::string BundleID;
-  std::string PackagePrefix;
-  std::string FilePrefix;
-  std::string FileStem;
-  std::string BackupPrefix;
-  std::string DataFolder;
-  std::string DataFolderLinux;
-  brand::Service Service;
-  brand::Colours Colours;
-  bool LogoInHeader = false;
+  std::string id;
+  std::string product;
+  std::string product_versioned;
+  std::string short_name;
+  std::string company;
+  std::string website;
+  brand::Support support;
+  std::string executable;
+  std::string app_name;
+  std::string bundle_id;
+  std::string package_prefix;
+  std::string file_prefix;
+  std::string file_stem;
+  std::string backup_prefix;
+  std::string data_folder;
+  std::string data_folder_linux;
+  brand::Service service;
+  brand::Colours colours;
+  bool logo_in_header = false;
 
   // Every problem of the record, joined into one message "brand %q: a; b; ...", or nullopt
   // when the record is valid.
   std::optional<std::string> Validate() const;
 
-  std::string SettingsFile() const { return FileStem + ".env"; }
-  std::string LogFile() const { return FileStem + ".jsonl"; }
+  std::string SettingsFile() const { return file_stem + ".env"; }
+  std::string LogFile() const { return file_stem + ".jsonl"; }
   // `Executable`, with ".exe" appended when `windows` is set.
-  std::string Exe(bool windows) const { return windows ? Executable + ".exe" : Executable; }
+  std::string Exe(bool windows) const { return windows ? executable + ".exe" : executable; }
   bool IsDefault() const;
   // The non-empty support contacts (e-mail, phone, web address) joined by " · ".
   std::string SupportLine() const;
@@ -132,7 +132,7 @@ std::string_view Asset(std::string_view name);
 
 std::string Product();
 std::string ProductVersioned();
-// `AppName` of the current brand followed by ".app".
+// `app_name` of the current brand followed by ".app".
 std::string App();
 
 // The red, green and blue fractions (0 to 1, three decimals) of "#rgb" or "#rrggbb".

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/match.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {
@@ -94,14 +94,14 @@ const std::string* Value(const std::map<std::string, std::string>& theme, std::s
 
 void CheckTheme(std::string_view name, const std::map<std::string, std::string>& theme,
                 bool any_colour, std::vector<std::string>& out) {
-  static const RE2 plain_value("[#0-9A-Za-z(),.% -]{1,80}");
+  static const RE2 kPlainValue("[#0-9A-Za-z(),.% -]{1,80}");
   for (const auto& [token, value] : theme) {
     const auto& all = AllTokens();
     if (std::find(all.begin(), all.end(), token) == all.end()) {
       out.push_back(ks::StrCat("colours.", name, ": ", token,
                                  " is not a token a brand may set (", absl::StrJoin(all, " "), ")"));
     }
-    if (!RE2::FullMatch(value, plain_value)) {
+    if (!RE2::FullMatch(value, kPlainValue)) {
       out.push_back(
           ks::StrCat("colours.", name, ".", token, " ", Quote(value), " is not a plain colour value"));
     }
@@ -191,9 +191,9 @@ std::optional<std::array<int, 3>> ParseHex(std::string_view colour) {
 
 std::vector<std::string> CheckColours(const Colours& colours) {
   std::vector<std::string> out;
-  bool any = !colours.Light.empty() || !colours.Dark.empty();
-  CheckTheme("light", colours.Light, any, out);
-  CheckTheme("dark", colours.Dark, any, out);
+  bool any = !colours.light.empty() || !colours.dark.empty();
+  CheckTheme("light", colours.light, any, out);
+  CheckTheme("dark", colours.dark, any, out);
   return out;
 }
 
@@ -217,49 +217,49 @@ std::optional<Rgb> RGB(std::string_view colour) {
 
 std::optional<std::string> Brand::Validate() const {
   Problems p;
-  p.Pattern("id", ID, "^[a-z][a-z0-9-]{1,39}$");
-  p.Text("product", Product, true);
-  p.Text("product_versioned", ProductVersioned, true);
-  p.Text("short_name", ShortName, true);
-  if (ShortName.size() > kMaxShortNameBytes) {
-    p.Add(ks::StrCat("short_name ", Quote(ShortName), ": at most 30 characters"));
+  p.Pattern("id", id, "^[a-z][a-z0-9-]{1,39}$");
+  p.Text("product", product, true);
+  p.Text("product_versioned", product_versioned, true);
+  p.Text("short_name", short_name, true);
+  if (short_name.size() > kMaxShortNameBytes) {
+    p.Add(ks::StrCat("short_name ", Quote(short_name), ": at most 30 characters"));
   }
-  p.Text("company", Company, true);
-  p.Text("website", Website, false);
-  p.Text("support.email", Support.Email, false);
-  p.Text("support.phone", Support.Phone, false);
-  p.Text("support.url", Support.URL, false);
-  p.Pattern("executable", Executable, "^[A-Za-z][A-Za-z0-9_-]{0,39}$");
-  p.Text("app_name", AppName, true);
-  if (AppName.find_first_of("/:") != std::string::npos) {
-    p.Add(ks::StrCat("app_name ", Quote(AppName), ": no / or :"));
+  p.Text("company", company, true);
+  p.Text("website", website, false);
+  p.Text("support.email", support.email, false);
+  p.Text("support.phone", support.phone, false);
+  p.Text("support.url", support.url, false);
+  p.Pattern("executable", executable, "^[A-Za-z][A-Za-z0-9_-]{0,39}$");
+  p.Text("app_name", app_name, true);
+  if (app_name.find_first_of("/:") != std::string::npos) {
+    p.Add(ks::StrCat("app_name ", Quote(app_name), ": no / or :"));
   }
-  p.Pattern("bundle_id", BundleID, R"(^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+){2,}$)");
-  p.Pattern("package_prefix", PackagePrefix, "^[A-Za-z][A-Za-z0-9_-]{0,39}$");
-  p.Pattern("file_prefix", FilePrefix, "^[a-z0-9][a-z0-9-]{0,59}$");
-  p.Pattern("file_stem", FileStem, "^[a-z0-9][a-z0-9-]{0,59}$");
-  p.Pattern("backup_prefix", BackupPrefix, "^[a-z0-9][a-z0-9-]{0,40}-$");
-  p.Pattern("data_folder", DataFolder, "^[A-Za-z0-9][A-Za-z0-9 ._-]{0,59}$");
-  p.Pattern("data_folder_linux", DataFolderLinux, "^[a-z0-9][a-z0-9-]{0,59}$");
-  p.Pattern("service.name", Service.Name, "^[A-Za-z0-9_-]{1,60}$");
-  p.Text("service.display_name", Service.DisplayName, true);
-  p.Text("service.description", Service.Description, true);
-  p.Pattern("service.launchd_label", Service.LaunchdLabel,
+  p.Pattern("bundle_id", bundle_id, R"(^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+){2,}$)");
+  p.Pattern("package_prefix", package_prefix, "^[A-Za-z][A-Za-z0-9_-]{0,39}$");
+  p.Pattern("file_prefix", file_prefix, "^[a-z0-9][a-z0-9-]{0,59}$");
+  p.Pattern("file_stem", file_stem, "^[a-z0-9][a-z0-9-]{0,59}$");
+  p.Pattern("backup_prefix", backup_prefix, "^[a-z0-9][a-z0-9-]{0,40}-$");
+  p.Pattern("data_folder", data_folder, "^[A-Za-z0-9][A-Za-z0-9 ._-]{0,59}$");
+  p.Pattern("data_folder_linux", data_folder_linux, "^[a-z0-9][a-z0-9-]{0,59}$");
+  p.Pattern("service.name", service.name, "^[A-Za-z0-9_-]{1,60}$");
+  p.Text("service.display_name", service.display_name, true);
+  p.Text("service.description", service.description, true);
+  p.Pattern("service.launchd_label", service.launchd_label,
             R"(^[A-Za-z0-9-]+(\.[A-Za-z0-9-]+){2,}$)");
-  p.Pattern("service.systemd_unit", Service.SystemdUnit, "^[a-z0-9][a-z0-9-]{0,59}$");
-  p.Pattern("service.unix_user", Service.UnixUser, "^[a-z_][a-z0-9_-]{0,31}$");
-  p.Pattern("service.linux_config_dir", Service.LinuxConfigDir, "^/[a-z0-9/_.-]+$");
+  p.Pattern("service.systemd_unit", service.systemd_unit, "^[a-z0-9][a-z0-9-]{0,59}$");
+  p.Pattern("service.unix_user", service.unix_user, "^[a-z_][a-z0-9_-]{0,31}$");
+  p.Pattern("service.linux_config_dir", service.linux_config_dir, "^/[a-z0-9/_.-]+$");
   if (!IsDefault()) {
     const Brand& d = DefaultNames();
     const std::pair<const char*, std::pair<const std::string*, const std::string*>> names[] = {
-        {"executable", {&Executable, &d.Executable}},
-        {"data_folder", {&DataFolder, &d.DataFolder}},
-        {"data_folder_linux", {&DataFolderLinux, &d.DataFolderLinux}},
-        {"bundle_id", {&BundleID, &d.BundleID}},
-        {"service.name", {&Service.Name, &d.Service.Name}},
-        {"service.launchd_label", {&Service.LaunchdLabel, &d.Service.LaunchdLabel}},
-        {"service.systemd_unit", {&Service.SystemdUnit, &d.Service.SystemdUnit}},
-        {"package_prefix", {&PackagePrefix, &d.PackagePrefix}}};
+        {"executable", {&executable, &d.executable}},
+        {"data_folder", {&data_folder, &d.data_folder}},
+        {"data_folder_linux", {&data_folder_linux, &d.data_folder_linux}},
+        {"bundle_id", {&bundle_id, &d.bundle_id}},
+        {"service.name", {&service.name, &d.service.name}},
+        {"service.launchd_label", {&service.launchd_label, &d.service.launchd_label}},
+        {"service.systemd_unit", {&service.systemd_unit, &d.service.systemd_unit}},
+        {"package_prefix", {&package_prefix, &d.package_prefix}}};
     for (const auto& [key, values] : names) {
       if (absl::EqualsIgnoreCase(*values.first, *values.second)) {
         p.Add(ks::StrCat(key, " ", Quote(*values.first),
@@ -267,9 +267,9 @@ std::optional<std::string> Brand::Validate() const {
       }
     }
   }
-  for (std::string& problem : internal::CheckColours(Colours)) p.Add(std::move(problem));
+  for (std::string& problem : internal::CheckColours(colours)) p.Add(std::move(problem));
   if (p.list().empty()) return std::nullopt;
-  return ks::StrCat("brand ", Quote(ID), ": ", absl::StrJoin(p.list(), "; "));
+  return ks::StrCat("brand ", Quote(id), ": ", absl::StrJoin(p.list(), "; "));
 }
 
 }  // namespace ks::brand

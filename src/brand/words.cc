@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_replace.h"
+#include <absl/strings/str_replace.h>
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {
@@ -26,35 +26,35 @@ bool IsWordChar(char c) {
 // Step 1: the product and maker names, with what may follow them. The family word of the
 // product line is "Insight"; the earlier generation was "Insight 2".
 std::string ReplaceNames(const Brand& b, std::string_view text) {
-  static const RE2 pattern(
+  static const RE2 kPattern(
       R"((Kestrane(?:\s+(?:(3\.app)|(Insight\s+2\b)|(Insight\b)|(3\.\d[A-Za-z0-9.-]*)|(3\b)))?)"
       R"(|Tarnholt\s+Feldway(?:\s+Pty\s+Ltd)?))");
   std::string out;
   re2::StringPiece rest(text.data(), text.size());
   re2::StringPiece whole, app, earlier, family, version, major;
-  while (RE2::PartialMatch(rest, pattern, &whole, &app, &earlier, &family, &version, &major)) {
+  while (RE2::PartialMatch(rest, kPattern, &whole, &app, &earlier, &family, &version, &major)) {
     // `whole` points into `rest`; recover where the match began.
     size_t start = static_cast<size_t>(whole.data() - rest.data());
     out.append(rest.data(), start);
     std::string_view after(rest.data() + start + whole.size(), rest.size() - start - whole.size());
     if (std::string_view(whole.data(), whole.size()).starts_with(kMakerFirstWord)) {
-      out += b.Company;
+      out += b.company;
     } else if (app.data() != nullptr) {
-      ks::StrAppend(&out, b.AppName, ".app");
+      ks::StrAppend(&out, b.app_name, ".app");
     } else if (earlier.data() != nullptr) {
       out += "Insight 2";
     } else if (family.data() != nullptr) {
-      out += b.Product;
+      out += b.product;
     } else if (version.data() != nullptr) {
-      ks::StrAppend(&out, b.Product, " ", std::string_view(version.data(), version.size()));
+      ks::StrAppend(&out, b.product, " ", std::string_view(version.data(), version.size()));
     } else if (major.data() != nullptr) {
-      out += b.ProductVersioned;
+      out += b.product_versioned;
     } else if ((!after.empty() && IsWordChar(after[0])) || after.starts_with(".exe")) {
       // Part of a longer name ("Kestrane3", "Kestrane.exe"): the fixed pairs of step 3
       // know the right replacement, so leave it for them.
       out += kProduct;
     } else {
-      out += b.Product;
+      out += b.product;
     }
     rest = re2::StringPiece(after.data(), after.size());
   }
@@ -89,13 +89,13 @@ std::string ReplaceStems(const Brand& b, std::string_view text) {
       }
     }
     switch (kind) {
-      case 0: ks::StrAppend(&out, b.FileStem, ".env"); break;
-      case 1: ks::StrAppend(&out, b.FileStem, ".jsonl"); break;
-      case 2: ks::StrAppend(&out, b.FilePrefix, ".example"); break;
-      case 3: out += b.BackupPrefix; break;
-      case 4: ks::StrAppend(&out, b.FilePrefix, "_"); break;
+      case 0: ks::StrAppend(&out, b.file_stem, ".env"); break;
+      case 1: ks::StrAppend(&out, b.file_stem, ".jsonl"); break;
+      case 2: ks::StrAppend(&out, b.file_prefix, ".example"); break;
+      case 3: out += b.backup_prefix; break;
+      case 4: ks::StrAppend(&out, b.file_prefix, "_"); break;
       case 5: ks::StrAppend(&out, kStem, suffix); break;
-      default: out += b.Service.UnixUser; break;
+      default: out += b.service.unix_user; break;
     }
     pos = found + kStem.size() + suffix.size();
   }
@@ -107,17 +107,17 @@ std::string ReplaceStems(const Brand& b, std::string_view text) {
 std::string ReplacePairs(const Brand& b, std::string_view text) {
   const Brand& d = DefaultNames();
   const std::pair<std::string, std::string> pairs[] = {
-      {"Kestrane.exe", b.Executable + ".exe"},
-      {"Kestrane3-server-", b.PackagePrefix + "-server-"},
-      {"Kestrane3-", b.PackagePrefix + "-"},
-      {"Kestrane3", b.DataFolder},
-      {"Kestrane", b.Executable},
-      {d.Service.LaunchdLabel, b.Service.LaunchdLabel},
-      {d.BundleID, b.BundleID},
-      {"kestrane-environment-", b.FilePrefix + "-environment-"},
-      {"/etc/kestrane-3", b.Service.LinuxConfigDir},
-      {"kestrane-3.service", b.Service.SystemdUnit + ".service"},
-      {"kestrane-3", b.DataFolderLinux}};
+      {"Kestrane.exe", b.executable + ".exe"},
+      {"Kestrane3-server-", b.package_prefix + "-server-"},
+      {"Kestrane3-", b.package_prefix + "-"},
+      {"Kestrane3", b.data_folder},
+      {"Kestrane", b.executable},
+      {d.service.launchd_label, b.service.launchd_label},
+      {d.bundle_id, b.bundle_id},
+      {"kestrane-environment-", b.file_prefix + "-environment-"},
+      {"/etc/kestrane-3", b.service.linux_config_dir},
+      {"kestrane-3.service", b.service.systemd_unit + ".service"},
+      {"kestrane-3", b.data_folder_linux}};
   std::string out;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -162,9 +162,9 @@ std::string Brand::Document(std::string_view text) const {
   std::string out = Words(kept);
   std::string support = SupportLine();
   if (support.empty() || IsDefault()) return out;
-  static const RE2 placeholder(R"(Support: _+ \(your supplier fills this in\))");
+  static const RE2 kPlaceholder(R"(Support: _+ \(your supplier fills this in\))");
   std::string rewrite = absl::StrReplaceAll(ks::StrCat("Support: ", support), {{"\\", "\\\\"}});
-  RE2::GlobalReplace(&out, placeholder, rewrite);
+  RE2::GlobalReplace(&out, kPlaceholder, rewrite);
   return out;
 }
 

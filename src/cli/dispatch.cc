@@ -8,7 +8,7 @@
 #include <iostream>
 #include <map>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -75,7 +75,7 @@ CommandFunc FindCommand(std::string_view word) {
 
 int Run(const std::vector<std::string>& args, Console& console) {
   const brand::Brand& b = brand::Current();
-  ParseOutcome parsed = ParseCommandLine(args, b.Executable, b.FileStem);
+  ParseOutcome parsed = ParseCommandLine(args, b.executable, b.file_stem);
   if (parsed.exit_code) {
     console.Err() << parsed.message;
     console.Err().flush();
@@ -115,10 +115,10 @@ int Run(const std::vector<std::string>& args, Console& console) {
     console.Err().flush();
     return kExitFailed;
   }
-  console.Err() << "\n" << b.Product << " could not start: " << error << "\n";
+  console.Err() << "\n" << b.product << " could not start: " << error << "\n";
   console.Err().flush();
   if (inv.command == "desktop") {
-    console.ShowStartError(ks::StrCat(b.Product, " could not start"), error);
+    console.ShowStartError(ks::StrCat(b.product, " could not start"), error);
     console.PauseBeforeExit();
   }
   return kExitFailed;
@@ -135,10 +135,10 @@ std::string ServerSettingsFile(std::string_view config) {
 
 DataDirChoice DataDirFor(std::string_view config) {
   DataDirChoice choice;
-  choice.settingsFile = ServerSettingsFile(config);
-  choice.dataDir = FileExists(choice.settingsFile) ? settings::ServerDataDir()
+  choice.settings_file = ServerSettingsFile(config);
+  choice.data_dir = FileExists(choice.settings_file) ? settings::ServerDataDir()
                                                    : settings::DesktopDataDir();
-  if (auto dir = settings::Lookup(choice.settingsFile, "KS_DATA_DIR")) choice.dataDir = *dir;
+  if (auto dir = settings::Lookup(choice.settings_file, "KS_DATA_DIR")) choice.data_dir = *dir;
   return choice;
 }
 

@@ -76,8 +76,8 @@ std::string ServerSettingsFile(std::string_view config);
 
 // The data folder and settings file for the offline maintenance commands.
 struct DataDirChoice {
-  std::string dataDir;
-  std::string settingsFile;
+  std::string data_dir;
+  std::string settings_file;
 };
 DataDirChoice DataDirFor(std::string_view config);
 

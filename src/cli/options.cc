@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -20,12 +20,12 @@ struct Flag {
 
 std::vector<Flag> Flags(Options& o, std::string_view file_stem) {
   return {
-      {"no-browser", "desktop: do not open the browser (print the sign-in link instead)", &o.noBrowser},
-      {"no-tray", "desktop: no tray icon; stop with Ctrl+C, Enter opens the browser again", &o.noTray},
+      {"no-browser", "desktop: do not open the browser (print the sign-in link instead)", &o.no_browser},
+      {"no-tray", "desktop: no tray icon; stop with Ctrl+C, Enter opens the browser again", &o.no_tray},
       {"config", ks::StrCat("server: settings file (default: ", file_stem, ".env beside the program)"),
        &o.config},
       {"yes", "upgrade: do not ask before upgrading", &o.yes},
-      {"dry-run", "upgrade: check the package and say what would happen; change nothing", &o.dryRun},
+      {"dry-run", "upgrade: check the package and say what would happen; change nothing", &o.dry_run},
       {"force", "upgrade: install the same version again", &o.force},
       {"cert", "manage cert install: the certificate (PEM; may hold the chain)", &o.cert.cert},
       {"key",
@@ -35,28 +35,28 @@ std::vector<Flag> Flags(Options& o, std::string_view file_stem) {
       {"pfx", "manage cert install: a PKCS#12 / PFX file instead of --cert and --key", &o.cert.pfx},
       {"password-file",
        "manage cert install: a file holding the PFX's password or the key's passphrase",
-       &o.cert.passwordFile},
+       &o.cert.password_file},
       {"names",
        "manage cert: the names people use to reach this server, comma-separated (csr: the names "
        "to request)",
        &o.cert.names},
       {"key-type",
        "manage cert csr: ecdsa-p256 (the default), ecdsa-p384, rsa-2048, rsa-3072 or rsa-4096",
-       &o.cert.keyType},
+       &o.cert.key_type},
       {"out", "manage cert csr: where to write the request (default: <first name>.csr here)",
        &o.cert.out},
       {"no-restart", "manage cert install: do not restart the service (it applies at its next start)",
-       &o.cert.noRestart},
+       &o.cert.no_restart},
       {"prefix", "install: where the program goes (default: the standard place for this system)",
        &o.install.prefix},
       {"app-listen", "install: the app's address, host:port (default 127.0.0.1:8930)",
-       &o.install.appListen},
+       &o.install.app_listen},
       {"manager-listen", "install: the Manager's address, host:port (default 0.0.0.0:8931)",
-       &o.install.managerListen},
+       &o.install.manager_listen},
       {"data-dir", "install: the data folder (default: the standard place for this system)",
-       &o.install.dataDir},
+       &o.install.data_dir},
       {"remove-data", "uninstall: also remove the data folder and the settings file",
-       &o.install.removeData},
+       &o.install.remove_data},
   };
 }
 

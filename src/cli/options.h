@@ -27,29 +27,29 @@ struct CertFlags {
   std::string key;
   std::string chain;
   std::string pfx;
-  std::string passwordFile;
+  std::string password_file;
   std::string names;
-  std::string keyType;
+  std::string key_type;
   std::string out;
-  bool noRestart = false;
+  bool no_restart = false;
 };
 
 // The options of `install` and `uninstall`.
 struct InstallFlags {
   std::string prefix;
-  std::string appListen;
-  std::string managerListen;
-  std::string dataDir;
-  bool removeData = false;
+  std::string app_listen;
+  std::string manager_listen;
+  std::string data_dir;
+  bool remove_data = false;
   bool yes = false;
 };
 
 struct Options {
-  bool noBrowser = false;
-  bool noTray = false;
+  bool no_browser = false;
+  bool no_tray = false;
   std::string config;
   bool yes = false;
-  bool dryRun = false;
+  bool dry_run = false;
   bool force = false;
   CertFlags cert;
   InstallFlags install;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
 

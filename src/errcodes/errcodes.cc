@@ -62,7 +62,7 @@ std::vector<std::unique_ptr<Table>>& Retired() {  // guarded by RetiredMutex()
 
 std::atomic<const Table*>& Current() {
   static std::atomic<const Table*> current{[] {
-    auto table = Compose(brand::Current().Product);
+    auto table = Compose(brand::Current().product);
     const Table* raw = table.get();
     std::lock_guard lock(RetiredMutex());
     Retired().push_back(std::move(table));

@@ -26,7 +26,7 @@
 #include <string_view>
 
 #include "errcodes/errcodes.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks {
 

@@ -11,11 +11,11 @@
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
-#include "cmark-gfm-core-extensions.h"
-#include "cmark-gfm-extension_api.h"
-#include "cmark-gfm.h"
-#include "nlohmann/json.hpp"
-#include "re2/re2.h"
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 namespace ks::legal {
 namespace {
@@ -120,11 +120,11 @@ const Loaded& Load() {
 
 std::string Doc::ToJson() const {
   nlohmann::ordered_json out;
-  out["id"] = ID;
-  out["title"] = Title;
-  out["version"] = Version;
-  out["effective"] = Effective;
-  out["html"] = HTML;
+  out["id"] = id;
+  out["title"] = title;
+  out["version"] = version;
+  out["effective"] = effective;
+  out["html"] = html;
   return ks::ToJson(out);
 }
 
@@ -154,28 +154,28 @@ std::string RenderMarkdown(std::string_view markdown) {
 }
 
 Doc ParseDocument(std::string_view id, std::string_view bytes) {
-  static const RE2 version_mark(R"(\*\*Version (\d+(?:\.\d+)*)\*\*)");
-  static const RE2 effective_mark(R"(Effective: (\d{4}-\d{2}-\d{2}))");
+  static const RE2 kVersionMark(R"(\*\*Version (\d+(?:\.\d+)*)\*\*)");
+  static const RE2 kEffectiveMark(R"(Effective: (\d{4}-\d{2}-\d{2}))");
   std::string text = StripComments(bytes);
   Doc d;
-  d.ID = std::string(id);
+  d.id = std::string(id);
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + pos, end - pos);
     if (line.starts_with("# ")) {
-      d.Title = std::string(TrimAsciiSpace(line.substr(2)));
+      d.title = std::string(TrimAsciiSpace(line.substr(2)));
       break;
     }
     pos = end + 1;
   }
-  RE2::PartialMatch(text, version_mark, &d.Version);
-  RE2::PartialMatch(text, effective_mark, &d.Effective);
-  if (d.Title.empty() || d.Version.empty()) {
+  RE2::PartialMatch(text, kVersionMark, &d.version);
+  RE2::PartialMatch(text, kEffectiveMark, &d.effective);
+  if (d.title.empty() || d.version.empty()) {
     throw InvalidArgument("no title or no **Version x.y** line");
   }
-  d.HTML = RenderMarkdown(text);
+  d.html = RenderMarkdown(text);
   return d;
 }
 
@@ -187,7 +187,7 @@ const std::vector<Doc>& All() {
 
 bool Get(std::string_view id, Doc& out) {
   for (const Doc& d : Load().docs) {
-    if (d.ID == id) {
+    if (d.id == id) {
       out = d;
       return true;
     }
@@ -198,7 +198,7 @@ bool Get(std::string_view id, Doc& out) {
 
 std::map<std::string, std::string> Versions() {
   std::map<std::string, std::string> out;
-  for (const Doc& d : Load().docs) out[d.ID] = d.Version;
+  for (const Doc& d : Load().docs) out[d.id] = d.version;
   return out;
 }
 

@@ -22,11 +22,11 @@
 namespace ks::legal {
 
 struct Doc {
-  std::string ID;
-  std::string Title;
-  std::string Version;
-  std::string Effective;  // YYYY-MM-DD; empty when the document has no "Effective:" mark
-  std::string HTML;
+  std::string id;
+  std::string title;
+  std::string version;
+  std::string effective;  // YYYY-MM-DD; empty when the document has no "Effective:" mark
+  std::string html;
 
   // {"id", "title", "version", "effective", "html"}.
   std::string ToJson() const;

@@ -20,8 +20,8 @@
 #include <system_error>
 #include <thread>
 
-#include "absl/time/clock.h"
-#include "absl/time/time.h"
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
 #include "logging/slog/json_handler.h"
 
 namespace ks::logging {
@@ -63,9 +63,9 @@ class ConsoleCopy {
 };
 
 // The file-then-console writer used when the log shows on the console.
-class consoleTee : public slog::Writer {
+class ConsoleTee : public slog::Writer {
  public:
-  consoleTee(std::shared_ptr<slog::Writer> file, std::shared_ptr<ConsoleCopy> console)
+  ConsoleTee(std::shared_ptr<slog::Writer> file, std::shared_ptr<ConsoleCopy> console)
       : file_(std::move(file)), console_(std::move(console)) {}
 
   // The file's result; the console copy never fails the write.

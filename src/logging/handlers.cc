@@ -24,7 +24,7 @@ std::vector<slog::Attr> MapAttrs(const std::vector<slog::Attr>& attrs, Fn fn) {
 
 }  // namespace
 
-std::string anyText(const slog::Value& value) {
+std::string AnyText(const slog::Value& value) {
   switch (value.kind()) {
     case Kind::kBytes:
       return value.bytes();
@@ -41,37 +41,37 @@ std::string anyText(const slog::Value& value) {
   }
 }
 
-slog::Attr maskAttr(const slog::Attr& attr) {
+slog::Attr MaskAttr(const slog::Attr& attr) {
   const slog::Value v = attr.value.Resolve();
   const Kind kind = v.kind();
   if (kind == Kind::kString) {
-    if (isIdentityKey(attr.key)) return {attr.key, v};
-    std::string m = maskFor(attr.key, v.string());
+    if (IsIdentityKey(attr.key)) return {attr.key, v};
+    std::string m = MaskFor(attr.key, v.string());
     if (m == v.string()) return {attr.key, v};
     return slog::String(attr.key, std::move(m));
   }
-  if (kind == Kind::kGroup) return slog::Group(attr.key, MapAttrs(v.group(), maskAttr));
+  if (kind == Kind::kGroup) return slog::Group(attr.key, MapAttrs(v.group(), MaskAttr));
   if (IsPlainScalar(kind)) return {attr.key, v};
   if (kind == Kind::kJson) {
     // A structured value that needs masking leaves here as text, and the
     // redaction after this step no longer sees which members its names make
     // secret; so those members are redacted first, while they are known.
-    const std::string t = anyText(v);
-    if (isIdentityKey(attr.key) || maskFor(attr.key, t) == t) return {attr.key, v};
+    const std::string t = AnyText(v);
+    if (IsIdentityKey(attr.key) || MaskFor(attr.key, t) == t) return {attr.key, v};
     nlohmann::ordered_json redacted = v.json();
-    redactJSONValue(redacted);
-    return slog::String(attr.key, maskFor(attr.key, ToJson(redacted)));
+    RedactJSONValue(redacted);
+    return slog::String(attr.key, MaskFor(attr.key, ToJson(redacted)));
   }
-  const std::string t = anyText(v);
-  if (kind == Kind::kError) return slog::String(attr.key, maskText(t));
-  std::string m = maskFor(attr.key, t);
-  if (m != t && !isIdentityKey(attr.key)) return slog::String(attr.key, std::move(m));
+  const std::string t = AnyText(v);
+  if (kind == Kind::kError) return slog::String(attr.key, MaskText(t));
+  std::string m = MaskFor(attr.key, t);
+  if (m != t && !IsIdentityKey(attr.key)) return slog::String(attr.key, std::move(m));
   return {attr.key, v};
 }
 
 namespace {
 
-// redactAttr for an attribute inside a group named for a secret
+// RedactAttr for an attribute inside a group named for a secret
 // (`in_secret`): there every value but a number, boolean, duration or time
 // is hidden, as under a secret's own name.
 slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
@@ -93,10 +93,10 @@ slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
     case Kind::kBytes:
     case Kind::kError:
     case Kind::kDescribed:
-      return slog::String(attr.key, RedactText(anyText(v)));
+      return slog::String(attr.key, RedactText(AnyText(v)));
     case Kind::kJson: {
       nlohmann::ordered_json copy = v.json();
-      if (redactJSONValue(copy)) return slog::Any(attr.key, std::move(copy));
+      if (RedactJSONValue(copy)) return slog::Any(attr.key, std::move(copy));
       return {attr.key, v};
     }
     default:
@@ -106,56 +106,56 @@ slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
 
 }  // namespace
 
-slog::Attr redactAttr(const slog::Attr& attr) { return RedactAttrIn(attr, false); }
+slog::Attr RedactAttr(const slog::Attr& attr) { return RedactAttrIn(attr, false); }
 
-std::error_code personal::Handle(const slog::Record& record) const {
-  slog::Record masked{record.time, record.level, maskText(record.message), MapAttrs(record.attrs, maskAttr)};
+std::error_code PersonalHandler::Handle(const slog::Record& record) const {
+  slog::Record masked{record.time, record.level, MaskText(record.message), MapAttrs(record.attrs, MaskAttr)};
   return h_->Handle(masked);
 }
 
-slog::HandlerPtr personal::WithAttrs(std::vector<slog::Attr> attrs) const {
-  return std::make_shared<personal>(h_->WithAttrs(MapAttrs(attrs, maskAttr)));
+slog::HandlerPtr PersonalHandler::WithAttrs(std::vector<slog::Attr> attrs) const {
+  return std::make_shared<PersonalHandler>(h_->WithAttrs(MapAttrs(attrs, MaskAttr)));
 }
 
-slog::HandlerPtr personal::WithGroup(std::string_view name) const {
-  return std::make_shared<personal>(h_->WithGroup(name));
+slog::HandlerPtr PersonalHandler::WithGroup(std::string_view name) const {
+  return std::make_shared<PersonalHandler>(h_->WithGroup(name));
 }
 
-std::error_code redacting::Handle(const slog::Record& record) const {
+std::error_code RedactingHandler::Handle(const slog::Record& record) const {
   auto redact = [this](const slog::Attr& a) { return RedactAttrIn(a, in_secret_); };
   slog::Record redacted{record.time, record.level, RedactText(record.message), MapAttrs(record.attrs, redact)};
   return h_->Handle(redacted);
 }
 
-slog::HandlerPtr redacting::WithAttrs(std::vector<slog::Attr> attrs) const {
+slog::HandlerPtr RedactingHandler::WithAttrs(std::vector<slog::Attr> attrs) const {
   auto redact = [this](const slog::Attr& a) { return RedactAttrIn(a, in_secret_); };
-  return std::make_shared<redacting>(h_->WithAttrs(MapAttrs(attrs, redact)), groups_);
+  return std::make_shared<RedactingHandler>(h_->WithAttrs(MapAttrs(attrs, redact)), groups_);
 }
 
-slog::HandlerPtr redacting::WithGroup(std::string_view name) const {
+slog::HandlerPtr RedactingHandler::WithGroup(std::string_view name) const {
   std::vector<std::string> groups = groups_;
   groups.emplace_back(name);
-  return std::make_shared<redacting>(h_->WithGroup(name), std::move(groups));
+  return std::make_shared<RedactingHandler>(h_->WithGroup(name), std::move(groups));
 }
 
-redacting::redacting(slog::HandlerPtr h, std::vector<std::string> groups)
+RedactingHandler::RedactingHandler(slog::HandlerPtr h, std::vector<std::string> groups)
     : h_(std::move(h)), groups_(std::move(groups)) {
   for (const std::string& name : groups_) in_secret_ = in_secret_ || IsSensitiveKey(name);
 }
 
-slog::HandlerPtr Redacting(slog::HandlerPtr h) { return std::make_shared<redacting>(std::move(h)); }
+slog::HandlerPtr Redacting(slog::HandlerPtr h) { return std::make_shared<RedactingHandler>(std::move(h)); }
 
-slog::HandlerPtr scrub::WithAttrs(std::vector<slog::Attr> attrs) const {
-  return std::make_shared<scrub>(next_->WithAttrs(attrs), h_->WithAttrs(attrs));
+slog::HandlerPtr ScrubHandler::WithAttrs(std::vector<slog::Attr> attrs) const {
+  return std::make_shared<ScrubHandler>(next_->WithAttrs(attrs), h_->WithAttrs(attrs));
 }
 
-slog::HandlerPtr scrub::WithGroup(std::string_view name) const {
-  return std::make_shared<scrub>(next_->WithGroup(name), h_->WithGroup(name));
+slog::HandlerPtr ScrubHandler::WithGroup(std::string_view name) const {
+  return std::make_shared<ScrubHandler>(next_->WithGroup(name), h_->WithGroup(name));
 }
 
 slog::HandlerPtr MaskingChain(slog::HandlerPtr inner) {
-  auto masking = std::make_shared<personal>(Redacting(inner));
-  return std::make_shared<scrub>(std::move(inner), std::move(masking));
+  auto masking = std::make_shared<PersonalHandler>(Redacting(inner));
+  return std::make_shared<ScrubHandler>(std::move(inner), std::move(masking));
 }
 
 }  // namespace ks::logging

@@ -19,24 +19,24 @@ namespace ks::logging {
 // The text form of a value that is neither text, number, boolean, duration,
 // time nor group: bytes as text, an error's text, a described value's text,
 // a structured value's compact JSON.
-std::string anyText(const slog::Value& value);
+std::string AnyText(const slog::Value& value);
 
-// One attribute masked by its own key (see maskFor); identity keys keep
+// One attribute masked by its own key (see MaskFor); identity keys keep
 // their texts; errors are always masked as text.
-slog::Attr maskAttr(const slog::Attr& attr);
+slog::Attr MaskAttr(const slog::Attr& attr);
 
 // One attribute redacted: numbers, booleans, durations and times are kept;
 // any other value under a sensitive key, or inside a group with a sensitive
 // name, becomes "[REDACTED]"; texts, bytes,
 // errors and described values go through RedactText; structured values
 // through RedactJSON.
-slog::Attr redactAttr(const slog::Attr& attr);
+slog::Attr RedactAttr(const slog::Attr& attr);
 
 // Masks the message (never as free text) and every attribute, then hands the
 // record to `h`.
-class personal : public slog::Handler {
+class PersonalHandler : public slog::Handler {
  public:
-  explicit personal(slog::HandlerPtr h) : h_(std::move(h)) {}
+  explicit PersonalHandler(slog::HandlerPtr h) : h_(std::move(h)) {}
   bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
   std::error_code Handle(const slog::Record& record) const override;
   slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
@@ -47,9 +47,9 @@ class personal : public slog::Handler {
 };
 
 // Redacts the message and every attribute, then hands the record to `h`.
-class redacting : public slog::Handler {
+class RedactingHandler : public slog::Handler {
  public:
-  explicit redacting(slog::HandlerPtr h, std::vector<std::string> groups = {});
+  explicit RedactingHandler(slog::HandlerPtr h, std::vector<std::string> groups = {});
   bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
   std::error_code Handle(const slog::Record& record) const override;
   slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;
@@ -67,9 +67,9 @@ slog::HandlerPtr Redacting(slog::HandlerPtr h);
 // The outermost handler: records go through `h` (the masking chain); `next`
 // is the same inner handler without masking, kept in step with `h` so that
 // the chain can be rebuilt over a new inner handler.
-class scrub : public slog::Handler {
+class ScrubHandler : public slog::Handler {
  public:
-  scrub(slog::HandlerPtr next, slog::HandlerPtr h) : next_(std::move(next)), h_(std::move(h)) {}
+  ScrubHandler(slog::HandlerPtr next, slog::HandlerPtr h) : next_(std::move(next)), h_(std::move(h)) {}
   bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
   std::error_code Handle(const slog::Record& record) const override { return h_->Handle(record); }
   slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;

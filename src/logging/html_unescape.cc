@@ -82,7 +82,7 @@ size_t DecodeReference(std::string_view s, std::string& out) {
     } else if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
       value = 0xFFFD;
     }
-    AppendRune(out, value);
+    ks::AppendUtf8(out, value);
     return i;
   }
   while (i < s.size() && IsAlnum(s[i])) ++i;

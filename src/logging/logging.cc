@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
 #include "base/strings.h"
 #include "logging/console.h"
 #include "logging/handlers.h"
@@ -14,8 +14,6 @@
 #include "logging/redact.h"
 #include "logging/rotating.h"
 #include "logging/slog/json_handler.h"
-#include "syslogfwd/forwarder.h"
-#include "syslogfwd/handler.h"
 
 namespace ks::logging {
 namespace {
@@ -55,55 +53,21 @@ std::string LogFile(std::string_view file_stem) { return ks::StrCat(file_stem, "
 
 Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string_view file_stem) {
   MakeDirs(dir);
-  std::shared_ptr<rotating> file = rotating::Open(ks::StrCat(dir, "/", LogFile(file_stem)));
+  std::shared_ptr<RotatingFile> file = RotatingFile::Open(ks::StrCat(dir, "/", LogFile(file_stem)));
   std::shared_ptr<slog::Writer> out = file;
   std::shared_ptr<ConsoleCopy> copy;
   if (console) {
     copy = std::make_shared<ConsoleCopy>(STDOUT_FILENO);
-    out = std::make_shared<consoleTee>(file, copy);
+    out = std::make_shared<ConsoleTee>(file, copy);
   }
   auto json = std::make_shared<slog::JsonHandler>(out, least);
   Log log;
   log.logger = slog::Logger(MaskingChain(json));
-  log.close = closer([file, copy] {
+  log.close = Closer([file, copy] {
     if (copy) copy->Close();
     return file->Close();
   });
   return log;
-}
-
-Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg) {
-  Forwarding out;
-  out.logger = logger;
-  std::shared_ptr<syslogfwd::Forwarder> f;
-  try {
-    f = syslogfwd::Forwarder::New(cfg);
-  } catch (const std::exception& e) {
-    syslogfwd::SetProblem(e.what());
-    out.error = e.what();
-    return out;
-  }
-  if (!f) return out;
-  // State changes go to the file and console only, never to the collector.
-  f->SetOnState([logger, addr = cfg.Addr, transport = cfg.Transport](bool connected, const std::string& error) {
-    if (connected) {
-      logger.Info("syslog: connected", {slog::String("addr", addr), slog::String("transport", transport)});
-    } else {
-      logger.Warn("syslog: the collector cannot be reached; messages wait, then are dropped",
-                  {slog::String("addr", addr), slog::String("error", error)});
-    }
-  });
-  f->SetScrub(scrubRecord);
-  syslogfwd::SetDefault(f);
-  slog::HandlerPtr base = logger.handler();
-  if (const auto* s = dynamic_cast<const scrub*>(base.get())) base = s->next();
-  out.logger = slog::Logger(MaskingChain(syslogfwd::Handler(base, f)));
-  out.close = closer([f] {
-    syslogfwd::SetDefault(nullptr);
-    f->Close();
-    return std::error_code();
-  });
-  return out;
 }
 
 std::string SyslogApp(std::string_view executable, bool manager) {
@@ -112,20 +76,20 @@ std::string SyslogApp(std::string_view executable, bool manager) {
   return app;
 }
 
-void maskJSON(nlohmann::json& value, std::string_view key) {
+void MaskJSON(nlohmann::json& value, std::string_view key) {
   if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) maskJSON(it.value(), it.key());
+    for (auto it = value.begin(); it != value.end(); ++it) MaskJSON(it.value(), it.key());
   } else if (value.is_array()) {
-    for (nlohmann::json& element : value) maskJSON(element, key);
+    for (nlohmann::json& element : value) MaskJSON(element, key);
   } else if (value.is_string()) {
-    if (isIdentityKey(key) || IsStructureKey(key)) return;
-    value = maskFor(key, value.get_ref<const std::string&>());
+    if (IsIdentityKey(key) || IsStructureKey(key)) return;
+    value = MaskFor(key, value.get_ref<const std::string&>());
   }
 }
 
-nlohmann::json scrubRecord(nlohmann::json value) {
+nlohmann::json ScrubRecord(nlohmann::json value) {
   RedactJSON(value);
-  maskJSON(value, "");
+  MaskJSON(value, "");
   return value;
 }
 

@@ -1,10 +1,10 @@
 // File: logging/logging.h
 //
 // The process log: a file of JSON lines in a log folder, rotated at 10 MiB
-// with five older files kept, optionally shown on the console as well, and
-// optionally copied to a syslog collector. No line reaches the file, the
-// console or the collector before personal values are masked and secrets
-// redacted.
+// with five older files kept, optionally shown on the console as well. No line
+// reaches the file or the console before personal values are masked and
+// secrets redacted. The copy to a syslog collector is wired by the command
+// line (cli/forwarding.h), so this library needs no network or TLS.
 //
 // Example:
 //   ks::logging::Log log = ks::logging::SetupTo(dir, ks::slog::Level::kInfo,
@@ -20,16 +20,15 @@
 #include <system_error>
 
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
-#include "syslogfwd/config.h"
+#include <nlohmann/json.hpp>
 
 namespace ks::logging {
 
 // A function that releases what a set-up step opened; Close runs it once.
-class closer {
+class Closer {
  public:
-  closer() = default;
-  explicit closer(std::function<std::error_code()> fn) : fn_(std::move(fn)) {}
+  Closer() = default;
+  explicit Closer(std::function<std::error_code()> fn) : fn_(std::move(fn)) {}
   std::error_code Close() {
     auto fn = std::move(fn_);
     fn_ = nullptr;
@@ -42,7 +41,7 @@ class closer {
 
 struct Log {
   slog::Logger logger;
-  closer close;  // closes the current log file (and the console copy)
+  Closer close;  // closes the current log file (and the console copy)
 };
 
 // The log file's name for a brand's file stem: the stem and ".jsonl".
@@ -56,33 +55,18 @@ std::string LogFile(std::string_view file_stem);
 // REQUIRES: file_stem is not empty.
 Log SetupTo(const std::string& dir, slog::Level least, bool console, std::string_view file_stem);
 
-struct Forwarding {
-  slog::Logger logger;  // the given logger when forwarding is off
-  closer close;         // clears the process-wide forwarder, then closes it
-  std::string error;    // why forwarding is off; empty when it is on or not configured
-};
-
-// Adds the syslog copy to a logger made by SetupTo (before anything is
-// attached to it): the file, the console and the collector then receive the
-// same masked and redacted lines; records below cfg's level go only to the
-// file. Installs the scrub hook for forwarded entries and makes the forwarder
-// the process-wide one. With an empty `cfg.Addr`, or when the configuration
-// is refused (its reason kept for Status), the logger comes back unchanged
-// with a closer that does nothing.
-Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg);
-
 // The APP-NAME of syslog messages: the executable's name in lower case, with
 // "-manager" appended for the Manager.
 std::string SyslogApp(std::string_view executable, bool manager);
 
 // Masks a decoded JSON value in place for forwarding: texts under identity
 // and structure keys ("actor", "action", "at", "hash", ...) stay; every other
-// text is masked by maskFor with its member's name (arrays pass their key to
+// text is masked by MaskFor with its member's name (arrays pass their key to
 // their elements; the top level has the empty key).
-void maskJSON(nlohmann::json& value, std::string_view key);
+void MaskJSON(nlohmann::json& value, std::string_view key);
 
 // The hook every forwarded audit and activity entry passes: RedactJSON, then
-// maskJSON with the empty key.
-nlohmann::json scrubRecord(nlohmann::json value);
+// MaskJSON with the empty key.
+nlohmann::json ScrubRecord(nlohmann::json value);
 
 }  // namespace ks::logging

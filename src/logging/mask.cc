@@ -46,7 +46,7 @@ struct Patterns {
   RE2 credential_hint{
       R"((?i)pass|pw|pin|secret|token|cred|api|ssn|otp|private|access|auth|social|secur|signing|master|client)"};
 
-  // Steps 2 to 9 of maskText, in order, for one first pass over a text.
+  // Steps 2 to 9 of MaskText, in order, for one first pass over a text.
   std::array<const RE2*, 8> steps = {&intl_phone, &na_phone,  &zero_phone, &grouped_324,
                                      &ssn_label,  &iban,      &pct_email,  &disguised_email};
   internal::PatternSet step_set{StepPatterns(false)};
@@ -76,7 +76,7 @@ bool MaskWhere(const RE2& re, std::string* text, Test test) {
   return internal::ReplaceMatches(re, text, [&](const Groups& g, std::string& out) {
     const std::string_view m = View(g[0]);
     if (test(m)) {
-      out.append(maskValue(m));
+      out.append(MaskValue(m));
     } else {
       out.append(m);
     }
@@ -95,10 +95,10 @@ bool Always(std::string_view) { return true; }
 
 }  // namespace
 
-bool isIdentityKey(std::string_view key) { return In(kIdentityKeys, key); }
-bool isFreeTextKey(std::string_view key) { return In(kFreeTextKeys, key); }
+bool IsIdentityKey(std::string_view key) { return In(kIdentityKeys, key); }
+bool IsFreeTextKey(std::string_view key) { return In(kFreeTextKeys, key); }
 
-bool ibanValid(std::string_view text) {
+bool IbanValid(std::string_view text) {
   std::string s;
   s.reserve(text.size());
   for (char c : text) {
@@ -119,7 +119,7 @@ bool ibanValid(std::string_view text) {
   return rest == 1;
 }
 
-std::string maskText(std::string_view text) {
+std::string MaskText(std::string_view text) {
   const Patterns& p = P();
   constexpr size_t kSteps = 8;
   std::vector<bool> hits;
@@ -151,7 +151,7 @@ std::string maskText(std::string_view text) {
         });
         break;
       case 5:
-        changed = MaskWhere(re, &t, ibanValid);
+        changed = MaskWhere(re, &t, IbanValid);
         break;
       default:
         changed = MaskWhere(re, &t, Always);
@@ -160,7 +160,7 @@ std::string maskText(std::string_view text) {
     if (changed) p.step_set.Which(t, &step_hits);
   }
   if (!credential_hint) return t;
-  t = credentialWords(t);
+  t = CredentialWords(t);
   if (HasAsciiDigit(t)) {
     internal::ReplaceMatches(p.word_long_value, &t, [](const Groups& g, std::string& out) {
       const std::string_view value = View(g[2]);
@@ -184,8 +184,8 @@ std::string maskText(std::string_view text) {
   return t;
 }
 
-std::string maskFor(std::string_view key, std::string_view text) {
-  return isFreeTextKey(key) ? maskFreeText(text) : maskText(text);
+std::string MaskFor(std::string_view key, std::string_view text) {
+  return IsFreeTextKey(key) ? MaskFreeText(text) : MaskText(text);
 }
 
 }  // namespace ks::logging

@@ -27,8 +27,8 @@ constexpr std::array<Kind, 6> kKinds = {{
     {"email", R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})", nullptr},
     {"gstin", R"(\b\d{2}[A-Za-z]{5}\d{4}[A-Za-z][1-9A-Za-z][Zz][0-9A-Za-z]\b)", nullptr},
     {"pan", R"(\b[A-Za-z]{3}[PCHFATBLJGpchfatbljg][A-Za-z]\d{4}[A-Za-z]\b)", nullptr},
-    {"card", R"(\b\d(?:[\s\-]?\d){12,18}\b)", luhn},
-    {"aadhaar", R"(\b[2-9]\d{3}[\s\-]?\d{4}[\s\-]?\d{4}\b)", verhoeff},
+    {"card", R"(\b\d(?:[\s\-]?\d){12,18}\b)", Luhn},
+    {"aadhaar", R"(\b[2-9]\d{3}[\s\-]?\d{4}[\s\-]?\d{4}\b)", Verhoeff},
     {"phone", R"((?:\+91[\s\-]?|\b0|\b)[6-9]\d{4}[\s\-]?\d{5}\b)", nullptr},
 }};
 
@@ -55,9 +55,9 @@ const Patterns& P() {
 // ordered by Start, so their ends are ordered too).
 bool Overlaps(const std::vector<Found>& sorted, int start, int end) {
   auto it = std::lower_bound(sorted.begin(), sorted.end(), end,
-                             [](const Found& f, int value) { return f.Start < value; });
+                             [](const Found& f, int value) { return f.start < value; });
   if (it == sorted.begin()) return false;
-  return std::prev(it)->End > start;
+  return std::prev(it)->end > start;
 }
 
 // Multiplication table of the dihedral group D5 and the permutation table of
@@ -77,16 +77,16 @@ constexpr int kVerhoeffP[8][10] = {
 }  // namespace
 
 void to_json(nlohmann::json& j, const Found& f) {
-  j = nlohmann::json{{"kind", f.Kind}, {"start", f.Start}, {"end", f.End}};
+  j = nlohmann::json{{"kind", f.kind}, {"start", f.start}, {"end", f.end}};
 }
 
 void from_json(const nlohmann::json& j, Found& f) {
-  j.at("kind").get_to(f.Kind);
-  j.at("start").get_to(f.Start);
-  j.at("end").get_to(f.End);
+  j.at("kind").get_to(f.kind);
+  j.at("start").get_to(f.start);
+  j.at("end").get_to(f.end);
 }
 
-std::string digits(std::string_view text) {
+std::string Digits(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c >= '0' && c <= '9') out.push_back(c);
@@ -94,8 +94,8 @@ std::string digits(std::string_view text) {
   return out;
 }
 
-bool luhn(std::string_view text) {
-  const std::string d = digits(text);
+bool Luhn(std::string_view text) {
+  const std::string d = Digits(text);
   if (d.size() < 13 || d.size() > 19) return false;
   int sum = 0;
   bool twice = false;
@@ -111,8 +111,8 @@ bool luhn(std::string_view text) {
   return sum % 10 == 0;
 }
 
-bool verhoeff(std::string_view text) {
-  const std::string d = digits(text);
+bool Verhoeff(std::string_view text) {
+  const std::string d = Digits(text);
   if (d.size() != 12) return false;
   int c = 0;
   int i = 0;
@@ -125,12 +125,12 @@ bool verhoeff(std::string_view text) {
 namespace internal {
 
 const std::array<std::string_view, kPersonalKinds>& PersonalPatterns() {
-  static const std::array<std::string_view, kPersonalKinds> patterns = [] {
+  static const std::array<std::string_view, kPersonalKinds> kPatterns = [] {
     std::array<std::string_view, kPersonalKinds> out;
     for (size_t i = 0; i < kKinds.size(); ++i) out[i] = kKinds[i].pattern;
     return out;
   }();
-  return patterns;
+  return kPatterns;
 }
 
 std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& kind_hits) {
@@ -157,7 +157,7 @@ std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& k
     const size_t middle = found.size();
     found.insert(found.end(), kind_found.begin(), kind_found.end());
     std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(middle), found.end(),
-                       [](const Found& a, const Found& b) { return a.Start < b.Start; });
+                       [](const Found& a, const Found& b) { return a.start < b.start; });
   }
   return found;
 }
@@ -172,7 +172,7 @@ std::vector<Found> Detect(std::string_view text) {
   return internal::DetectKinds(text, hits);
 }
 
-std::string maskValue(std::string_view value) {
+std::string MaskValue(std::string_view value) {
   const size_t n = internal::CountRunes(value);
   std::string out;
   if (n < 3) {
@@ -210,10 +210,10 @@ std::string Mask(std::string_view text, const std::vector<Found>& found) {
   int a = 0;
   const int size = static_cast<int>(text.size());
   for (const Found& f : found) {
-    if (f.Start < a || f.End > size || f.Start >= f.End) continue;
-    out.append(text.substr(static_cast<size_t>(a), static_cast<size_t>(f.Start - a)));
-    out.append(maskValue(text.substr(static_cast<size_t>(f.Start), static_cast<size_t>(f.End - f.Start))));
-    a = f.End;
+    if (f.start < a || f.end > size || f.start >= f.end) continue;
+    out.append(text.substr(static_cast<size_t>(a), static_cast<size_t>(f.start - a)));
+    out.append(MaskValue(text.substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start))));
+    a = f.end;
   }
   out.append(text.substr(static_cast<size_t>(a)));
   return out;

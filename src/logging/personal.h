@@ -24,9 +24,9 @@ namespace ks::logging {
 // One personal value in a UTF-8 text: its kind ("email", "gstin", "pan",
 // "card", "aadhaar" or "phone") and its byte offsets, `End` not included.
 struct Found {
-  std::string Kind;
-  int Start = 0;
-  int End = 0;
+  std::string kind;
+  int start = 0;
+  int end = 0;
 
   bool operator==(const Found&) const = default;
 };
@@ -41,7 +41,7 @@ void from_json(const nlohmann::json& j, Found& f);
 // Verhoeff check.
 std::vector<Found> Detect(std::string_view text);
 
-// `text` with each place of `found` replaced by maskValue of its bytes.
+// `text` with each place of `found` replaced by MaskValue of its bytes.
 // Places are used in list order; a place that starts before the end of the
 // previous used one, ends beyond the text, or is empty, is skipped.
 std::string Mask(std::string_view text, const std::vector<Found>& found);
@@ -50,17 +50,17 @@ std::string Mask(std::string_view text, const std::vector<Found>& found);
 std::string MaskPersonal(std::string_view text);
 
 // The ASCII digits of `text`, in order.
-std::string digits(std::string_view text);
+std::string Digits(std::string_view text);
 
 // The partial mask of one value: fewer than three code points become that
 // many mask dots (U+2022); otherwise the first and last code point stay with
 // mask dots between.
-std::string maskValue(std::string_view value);
+std::string MaskValue(std::string_view value);
 
 // The Luhn check over the ASCII digits of `text` (13 to 19 of them).
-bool luhn(std::string_view text);
+bool Luhn(std::string_view text);
 
 // The Verhoeff check over the ASCII digits of `text` (exactly 12 of them).
-bool verhoeff(std::string_view text);
+bool Verhoeff(std::string_view text);
 
 }  // namespace ks::logging

@@ -92,7 +92,7 @@ bool IsNameChar(char c) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-// The offset of the first name inside in[from, to) that credName accepts and
+// The offset of the first name inside in[from, to) that CredName accepts and
 // that a separator follows (an optional double quote, blanks, then "=" or
 // ":"), or npos. A value kept whole by redactNamed may hold such a name
 // ("failed: cookie=..."), which the scan would otherwise step over. Stops at
@@ -107,7 +107,7 @@ size_t NamedSecretInside(std::string_view in, size_t from, size_t to) {
     size_t sep = q;
     if (sep < in.size() && in[sep] == '"') ++sep;
     while (sep < in.size() && IsBlank(in[sep])) ++sep;
-    if (sep < in.size() && (in[sep] == '=' || in[sep] == ':') && credName(in.substr(p, q - p))) return p;
+    if (sep < in.size() && (in[sep] == '=' || in[sep] == ':') && CredName(in.substr(p, q - p))) return p;
     p = q;
   }
   return std::string_view::npos;
@@ -128,7 +128,7 @@ bool RedactNamedSecrets(std::string* text) {
   });
 }
 
-// The first pass of redactNamed: any name that credName accepts.
+// The first pass of redactNamed: any name that CredName accepts.
 bool RedactCredentialNames(std::string* text) {
   return internal::ReplaceEach(R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
     const size_t match_end = OffsetIn(in, g[0]) + g[0].size();
@@ -140,13 +140,13 @@ bool RedactCredentialNames(std::string* text) {
     } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    const bool keep = !credName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" ||
+    const bool keep = !CredName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" ||
                       EqualFold(value, "bearer") || EqualFold(value, "basic");
     if (keep) {
       // A name that names nothing may still carry a secret's name in its
       // value: scan again from just before that name.
       const size_t value_start = OffsetIn(in, g[4]);
-      const size_t inner = credName(View(g[2])) ? std::string_view::npos
+      const size_t inner = CredName(View(g[2])) ? std::string_view::npos
                                                 : NamedSecretInside(in, value_start, match_end);
       if (inner != std::string_view::npos) {
         const size_t start = OffsetIn(in, g[0]);
@@ -175,7 +175,7 @@ bool RedactCredentialFlags(std::string* text) {
     const std::string_view value = View(g[4]);
     const size_t start = OffsetIn(in, g[0]);
     const size_t end = start + g[0].size();
-    if (!credName(View(g[2])) || value == kRedacted || value.front() == '-') {
+    if (!CredName(View(g[2])) || value == kRedacted || value.front() == '-') {
       if (value.front() == '-' && IsBlank(in[OffsetIn(in, g[4]) - 1])) {
         // The value is the next flag: scan again from the blank before it.
         const size_t blank = OffsetIn(in, g[4]) - 1;
@@ -264,7 +264,7 @@ std::string RedactText(std::string_view text) {
   return t;
 }
 
-bool credName(std::string_view name) {
+bool CredName(std::string_view name) {
   while (!name.empty() && name.front() == '-') name.remove_prefix(1);
   std::string n;
   for (char c : internal::Lower(name)) {
@@ -286,7 +286,7 @@ bool credName(std::string_view name) {
 }
 
 bool IsSensitiveKey(std::string_view name) {
-  if (credName(name)) return true;
+  if (CredName(name)) return true;
   const std::string n = internal::Lower(name);
   for (std::string_view word : {"password", "passwd", "passphrase", "secret", "token", "apikey",
                                 "cookie", "credential", "authorization", "authorisation"}) {
@@ -295,8 +295,8 @@ bool IsSensitiveKey(std::string_view name) {
   return RE2::PartialMatch(n, R().sensitive_key);
 }
 
-bool redactJSONValue(nlohmann::json& value) { return RedactValue(value); }
-bool redactJSONValue(nlohmann::ordered_json& value) { return RedactValue(value); }
+bool RedactJSONValue(nlohmann::json& value) { return RedactValue(value); }
+bool RedactJSONValue(nlohmann::ordered_json& value) { return RedactValue(value); }
 
 nlohmann::json& RedactJSON(nlohmann::json& value) {
   RedactValue(value);
@@ -308,7 +308,7 @@ nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value) {
   return value;
 }
 
-bool mightHoldSecret(std::string_view text) {
+bool MightHoldSecret(std::string_view text) {
   if (RedactText(text) != text) return true;
   const std::string lower = internal::Lower(text);
   for (std::string_view word : {"pass", "secret", "token", "key", "authori", "cookie", "credential"}) {

@@ -34,21 +34,21 @@ bool IsSensitiveKey(std::string_view name);
 
 // Whether a name or command-line flag names a credential, after dropping
 // leading hyphens, blanks, quotes, hyphens, dots and underscores.
-bool credName(std::string_view name);
+bool CredName(std::string_view name);
 
 // Redacts a decoded JSON value in place: members under sensitive names that
 // hold text, objects or arrays become "[REDACTED]"; every text elsewhere goes
 // through RedactText. Returns true when anything changed.
 // REQUIRES: the caller owns `value`.
-bool redactJSONValue(nlohmann::json& value);
-bool redactJSONValue(nlohmann::ordered_json& value);
+bool RedactJSONValue(nlohmann::json& value);
+bool RedactJSONValue(nlohmann::ordered_json& value);
 
-// redactJSONValue, returning the value.
+// RedactJSONValue, returning the value.
 nlohmann::json& RedactJSON(nlohmann::json& value);
 nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value);
 
 // Whether a text may hold a secret: RedactText changes it, or it mentions a
 // password, secret, token, key, authorisation, cookie or credential.
-bool mightHoldSecret(std::string_view text);
+bool MightHoldSecret(std::string_view text);
 
 }  // namespace ks::logging

@@ -68,7 +68,7 @@ void ReportOnStderr(std::string_view msg) {
 
 }  // namespace
 
-std::shared_ptr<rotating> rotating::Open(std::string path) {
+std::shared_ptr<RotatingFile> RotatingFile::Open(std::string path) {
   const int fd = OpenLogFile(path, O_WRONLY | O_APPEND | O_CREAT);
   if (fd < 0) throw std::system_error(LastError(), "open " + path);
   struct stat st {};
@@ -77,14 +77,14 @@ std::shared_ptr<rotating> rotating::Open(std::string path) {
     ::close(fd);
     throw std::system_error(err, "stat " + path);
   }
-  return std::shared_ptr<rotating>(new rotating(std::move(path), fd, static_cast<int64_t>(st.st_size)));
+  return std::shared_ptr<RotatingFile>(new RotatingFile(std::move(path), fd, static_cast<int64_t>(st.st_size)));
 }
 
-rotating::~rotating() {
+RotatingFile::~RotatingFile() {
   if (f_ >= 0) ::close(f_);
 }
 
-std::error_code rotating::Write(std::string_view line) {
+std::error_code RotatingFile::Write(std::string_view line) {
   std::lock_guard<std::mutex> lock(mu_);
   if (f_ < 0) return std::error_code(EBADF, std::generic_category());
   if (static_cast<int64_t>(line.size()) + size_ > kMaxLogFileBytes) {
@@ -101,7 +101,7 @@ std::error_code rotating::Write(std::string_view line) {
 // The fresh file is created under a scratch name before anything moves, so
 // a failure to create it leaves every file in place and the current file
 // open: no line is lost, and the next line tries again.
-std::error_code rotating::Rotate() {
+std::error_code RotatingFile::Rotate() {
   const std::string scratch = ScratchPath(path_);
   const int fresh = OpenLogFile(scratch, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC);
   if (fresh < 0) return LastError();
@@ -126,7 +126,7 @@ std::error_code rotating::Rotate() {
   return {};
 }
 
-std::error_code rotating::Close() {
+std::error_code RotatingFile::Close() {
   std::lock_guard<std::mutex> lock(mu_);
   if (f_ < 0) return std::error_code(EINVAL, std::generic_category());
   const int fd = f_;

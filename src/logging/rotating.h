@@ -24,16 +24,16 @@ namespace ks::logging {
 inline constexpr int64_t kMaxLogFileBytes = 10485760;  // 10 MiB
 inline constexpr int kKeptLogFiles = 5;
 
-class rotating : public slog::Writer {
+class RotatingFile : public slog::Writer {
  public:
   // Opens `path` for appending, creating it with permissions 0640 when
   // missing; the size starts at the file's current length.
   // Throws std::system_error ("open <path>: <reason>") on failure.
-  static std::shared_ptr<rotating> Open(std::string path);
+  static std::shared_ptr<RotatingFile> Open(std::string path);
 
-  ~rotating() override;
-  rotating(const rotating&) = delete;
-  rotating& operator=(const rotating&) = delete;
+  ~RotatingFile() override;
+  RotatingFile(const RotatingFile&) = delete;
+  RotatingFile& operator=(const RotatingFile&) = delete;
 
   // Writes one line, rotating first when needed. A failed rotation is
   // reported on standard error and the line still goes to the current file.
@@ -46,7 +46,7 @@ class rotating : public slog::Writer {
   const std::string& path() const { return path_; }
 
  private:
-  rotating(std::string path, int fd, int64_t size) : path_(std::move(path)), f_(fd), size_(size) {}
+  RotatingFile(std::string path, int fd, int64_t size) : path_(std::move(path)), f_(fd), size_(size) {}
 
   // REQUIRES: mu_ held.
   std::error_code Rotate();

@@ -1,8 +1,8 @@
 // File: logging/text_util.h
 //
 // Small text helpers shared by the masking and redaction code of this area:
-// decoding UTF-8 one code point at a time (invalid bytes count as one
-// character each, read as U+FFFD), and replacing regular-expression matches
+// decoding UTF-8 one code point at a time through base/text.h (invalid bytes
+// count as one character each, read as U+FFFD), and replacing regular-expression matches
 // by a decision taken on each match. Internal to the logging area.
 #pragma once
 
@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace ks::logging::internal {
 
 inline constexpr std::string_view kMaskDot = "\xE2\x80\xA2";  // U+2022
@@ -25,12 +27,15 @@ struct Rune {
   int width;
 };
 
-// The code point at byte `pos` of `s` (REQUIRES: pos < s.size()). An invalid
-// or truncated sequence gives U+FFFD with width 1.
-Rune DecodeRune(std::string_view s, size_t pos);
+// The code point at byte `pos` of `s` (REQUIRES: pos < s.size()), decoded by
+// ks::DecodeRune: an invalid or truncated sequence gives U+FFFD with width 1.
+inline Rune DecodeRune(std::string_view s, size_t pos) {
+  size_t size;
+  const char32_t cp = ks::DecodeRune(s.substr(pos), &size);
+  return {cp, static_cast<int>(size)};
+}
 
-// Number of code points, counting each invalid byte as one.
-size_t CountRunes(std::string_view s);
+using ks::CountRunes;
 
 inline bool HasNonAscii(std::string_view s) {
   for (char c : s) {
@@ -45,9 +50,6 @@ inline char AsciiLower(char c) {
 
 // Whether `text` contains `lower_needle` when ASCII case is ignored.
 bool ContainsFolded(std::string_view text, std::string_view lower_needle);
-
-// Appends the UTF-8 form of `cp`.
-void AppendRune(std::string& out, char32_t cp);
 
 // Unicode simple lower-casing, code point by code point; invalid bytes stay.
 std::string Lower(std::string_view s);

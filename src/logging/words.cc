@@ -95,7 +95,7 @@ std::vector<Token> SplitTokens(std::string_view text) {
 
 }  // namespace internal
 
-std::string wordOf(std::string_view token) {
+std::string WordOf(std::string_view token) {
   size_t begin = token.size();
   size_t end = 0;
   for (size_t pos = 0; pos < token.size();) {
@@ -111,7 +111,7 @@ std::string wordOf(std::string_view token) {
   return Lower(token.substr(begin, end - begin));
 }
 
-std::string credentialWords(std::string_view text) {
+std::string CredentialWords(std::string_view text) {
   const std::vector<Token> tokens = SplitTokens(text);
   if (tokens.empty()) return std::string(text);
   // Each mark: the token's index and how many of its bytes stay before
@@ -132,7 +132,7 @@ std::string credentialWords(std::string_view text) {
       const std::string k = Lower(View(name));
       const bool names_credential =
           In(kSecretWords, k) ||
-          (i > 0 && In(kSecretPrefixes, wordOf(token_at(i - 1))) && In(kSecretSuffixes, k));
+          (i > 0 && In(kSecretPrefixes, WordOf(token_at(i - 1))) && In(kSecretSuffixes, k));
       if (names_credential) {
         const std::string_view rest = TrimChars(View(value), "\"'.,;");
         if (!rest.empty() && !In(kNotSecretWords, Lower(rest))) {
@@ -142,10 +142,10 @@ std::string credentialWords(std::string_view text) {
       }
     }
     // A credential word, or a prefix word followed by a suffix word.
-    const std::string w = wordOf(token);
+    const std::string w = WordOf(token);
     if (In(kSecretWords, w)) {
       // the word itself
-    } else if (In(kSecretPrefixes, w) && i + 1 < count && In(kSecretSuffixes, wordOf(token_at(i + 1)))) {
+    } else if (In(kSecretPrefixes, w) && i + 1 < count && In(kSecretSuffixes, WordOf(token_at(i + 1)))) {
       ++i;
     } else {
       continue;
@@ -155,7 +155,7 @@ std::string credentialWords(std::string_view text) {
     int skipped = 0;
     for (size_t j = i + 1; j < count && skipped < 5; ++j) {
       const std::string_view next = token_at(j);
-      const std::string next_word = wordOf(next);
+      const std::string next_word = WordOf(next);
       if (next_word.empty() || In(kLinkWords, next_word) || In(kLinkWords, next)) {
         if (next_word.empty() || next_word == "is" || next_word == "was" || next_word == "are" ||
             next_word == "-" || next.find_first_of(":=#>") != std::string_view::npos) {
@@ -186,7 +186,7 @@ std::string credentialWords(std::string_view text) {
   return out;
 }
 
-bool keepWord(std::string_view word) {
+bool KeepWord(std::string_view word) {
   if (word.empty()) return true;
   size_t letters = 0;
   size_t digit_count = 0;
@@ -219,7 +219,7 @@ bool keepWord(std::string_view word) {
   return In(kOperators, word);
 }
 
-std::string decodeText(std::string_view text) {
+std::string DecodeText(std::string_view text) {
   std::string t(text);
   for (int round = 0; round < 2 && t.find('%') != std::string::npos; ++round) {
     std::optional<std::string> decoded = PathUnescape(t);
@@ -230,8 +230,8 @@ std::string decodeText(std::string_view text) {
   return t;
 }
 
-std::string maskFreeText(std::string_view text) {
-  const std::string t = maskText(decodeText(text));
+std::string MaskFreeText(std::string_view text) {
+  const std::string t = MaskText(DecodeText(text));
   const std::vector<Token> tokens = SplitTokens(t);
   std::string out;
   out.reserve(t.size());
@@ -243,7 +243,7 @@ std::string maskFreeText(std::string_view text) {
       continue;
     }
     const std::string_view core = TrimChars(token, ".,;:!?\"'()[]{}");
-    if (keepWord(core)) continue;
+    if (KeepWord(core)) continue;
     const size_t at = tok.start + token.find(core);
     out.append(std::string_view(t).substr(copied, at - copied));
     out.append("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");

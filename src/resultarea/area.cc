@@ -90,6 +90,7 @@ std::unique_ptr<Area> Area::Open(const std::string& dir, absl::Duration ttl, int
                                  const Clock& clock) {
   MakeOwnerOnlyDirs(dir);
   std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw InvalidArgument("resultarea: " + dir + " is not a folder");
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().filename().string().find(".duckdb") != std::string::npos) {
       fs::remove(entry.path(), ec);

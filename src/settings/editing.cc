@@ -4,15 +4,15 @@
 
 #include <algorithm>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/json.h"
 #include "brand/brand.h"
-#include "nlohmann/json.hpp"
-#include "re2/re2.h"
+#include <nlohmann/json.hpp>
+#include <re2/re2.h>
 
 namespace ks::settings {
 
@@ -23,8 +23,8 @@ constexpr int64_t kBytesPerMB = 1048576;
 
 // "#KS_NAME=rest": a key line of the template, commented out or not.
 const RE2& KeyLinePattern() {
-  static const RE2 pattern("#?(KS_[A-Z0-9_]+)=(.*)");
-  return pattern;
+  static const RE2 kPattern("#?(KS_[A-Z0-9_]+)=(.*)");
+  return kPattern;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -35,23 +35,23 @@ std::vector<Item> BuildItems() {
   for (const char* f : {"user", "daemon", "auth", "authpriv"}) facilities.emplace_back(f);
   auto item = [](const char* key, const char* group, const char* apply, const char* kind) {
     Item it;
-    it.Key = key;
-    it.Group = group;
-    it.Apply = apply;
-    it.Kind = kind;
+    it.key = key;
+    it.group = group;
+    it.apply = apply;
+    it.kind = kind;
     return it;
   };
   auto number = [&item](const char* key, const char* group, const char* unit, int64_t min,
                         int64_t max) {
     Item it = item(key, group, "app", "number");
-    it.Unit = unit;
-    it.Min = min;
-    it.Max = max;
+    it.unit = unit;
+    it.min = min;
+    it.max = max;
     return it;
   };
   auto choice = [&item](const char* key, std::vector<std::string> choices) {
     Item it = item(key, "syslog", "manager", "choice");
-    it.Choices = std::move(choices);
+    it.choices = std::move(choices);
     return it;
   };
   std::vector<Item> items = {
@@ -79,8 +79,8 @@ std::vector<Item> BuildItems() {
       choice("KS_SYSLOG_FACILITY", facilities),
       choice("KS_SYSLOG_LEVEL", {"info", "warn", "error"}),
   };
-  items[5].ReadOnly = true;  // KS_DATA_DIR
-  items[6].ReadOnly = true;  // KS_LOG_DIR
+  items[5].read_only = true;  // KS_DATA_DIR
+  items[6].read_only = true;  // KS_LOG_DIR
   return items;
 }
 
@@ -144,15 +144,15 @@ const std::vector<Item>& ServerItems() {
 
 const Item* ServerItem(std::string_view key) {
   for (const Item& it : ServerItems()) {
-    if (it.Key == key) return &it;
+    if (it.key == key) return &it;
   }
   return nullptr;
 }
 
 std::optional<std::string> Item::Check(std::string_view value) const {
   if (value.empty()) return std::nullopt;
-  if (HasQuoteOrBreak(value)) return ks::StrCat(Key, " cannot contain quotes or line breaks");
-  if (Kind == "list") {
+  if (HasQuoteOrBreak(value)) return ks::StrCat(key, " cannot contain quotes or line breaks");
+  if (kind == "list") {
     try {
       ParseProxies(value);
     } catch (const InvalidArgument& e) {
@@ -160,31 +160,31 @@ std::optional<std::string> Item::Check(std::string_view value) const {
     }
     return std::nullopt;
   }
-  if (Kind == "path") {
+  if (kind == "path") {
     if (value[0] != '/') {
-      return absl::StrFormat("%s=%s must be a full path (starting from the root of the disk)", Key,
+      return absl::StrFormat("%s=%s must be a full path (starting from the root of the disk)", key,
                              Quote(value));
     }
     return std::nullopt;
   }
-  if (Kind == "choice") {
-    if (std::find(Choices.begin(), Choices.end(), value) == Choices.end()) {
-      return absl::StrFormat("%s=%s: one of %s", Key, Quote(value), absl::StrJoin(Choices, ", "));
+  if (kind == "choice") {
+    if (std::find(choices.begin(), choices.end(), value) == choices.end()) {
+      return absl::StrFormat("%s=%s: one of %s", key, Quote(value), absl::StrJoin(choices, ", "));
     }
     return std::nullopt;
   }
-  if (Kind == "number") {
+  if (kind == "number") {
     auto n = ParseWholeNumber(value);
-    if (!n) return absl::StrFormat("%s=%s is not a whole number", Key, Quote(value));
-    if (*n < Min || (Max > 0 && *n > Max)) {
-      return absl::StrFormat("%s=%d is out of range: from %d to %d", Key, *n, Min, Max);
+    if (!n) return absl::StrFormat("%s=%s is not a whole number", key, Quote(value));
+    if (*n < min || (max > 0 && *n > max)) {
+      return absl::StrFormat("%s=%d is out of range: from %d to %d", key, *n, min, max);
     }
     return std::nullopt;
   }
-  if (Kind == "address") {
-    if (auto problem = CheckAddress(Key, value)) return problem;
+  if (kind == "address") {
+    if (auto problem = CheckAddress(key, value)) return problem;
     if (value.substr(value.rfind(':') + 1) == "0") {
-      return absl::StrFormat("%s=%s: the port must be a number from 1 to 65535", Key, Quote(value));
+      return absl::StrFormat("%s=%s: the port must be a number from 1 to 65535", key, Quote(value));
     }
     return std::nullopt;
   }
@@ -193,16 +193,16 @@ std::optional<std::string> Item::Check(std::string_view value) const {
 
 std::string Item::ToJson() const {
   nlohmann::ordered_json out;
-  out["key"] = Key;
-  out["group"] = Group;
-  out["apply"] = Apply;
-  out["kind"] = Kind;
-  if (!Unit.empty()) out["unit"] = Unit;
-  if (Min != 0) out["min"] = Min;
-  if (Max != 0) out["max"] = Max;
-  if (!Choices.empty()) out["choices"] = Choices;
-  if (ReadOnly) out["read_only"] = true;
-  if (Secret) out["secret"] = true;
+  out["key"] = key;
+  out["group"] = group;
+  out["apply"] = apply;
+  out["kind"] = kind;
+  if (!unit.empty()) out["unit"] = unit;
+  if (min != 0) out["min"] = min;
+  if (max != 0) out["max"] = max;
+  if (!choices.empty()) out["choices"] = choices;
+  if (read_only) out["read_only"] = true;
+  if (secret) out["secret"] = true;
   return ks::ToJson(out);
 }
 
@@ -211,34 +211,34 @@ std::string Settings::Value(std::string_view key) const {
     return ks::StrCat(absl::IDivDuration(d, unit, &d));
   };
   auto per_hour = [this](const char* role) {
-    auto it = QuestionsPerHour.find(role);
-    return ks::StrCat(it == QuestionsPerHour.end() ? 0 : it->second);
+    auto it = questions_per_hour.find(role);
+    return ks::StrCat(it == questions_per_hour.end() ? 0 : it->second);
   };
-  if (key == "KS_LISTEN") return Listen;
-  if (key == "KS_MANAGER_LISTEN") return ManagerListen;
-  if (key == "KS_DATA_DIR") return DataDir;
-  if (key == "KS_LOG_DIR") return LogDir;
-  if (key == "KS_TLS_CERT") return TLSCert;
-  if (key == "KS_TLS_KEY") return TLSKey;
-  if (key == "KS_SYSLOG_ADDR") return SyslogAddr;
-  if (key == "KS_SYSLOG_TRANSPORT") return SyslogTransport;
-  if (key == "KS_SYSLOG_CA") return SyslogCA;
-  if (key == "KS_SYSLOG_CERT") return SyslogCert;
-  if (key == "KS_SYSLOG_KEY") return SyslogKey;
-  if (key == "KS_SYSLOG_FACILITY") return SyslogFacility;
-  if (key == "KS_SYSLOG_LEVEL") return SyslogLevel;
-  if (key == "KS_BACKUP_HOURS") return whole(BackupEvery, absl::Hours(1));
-  if (key == "KS_SESSION_HOURS") return whole(SessionTTL, absl::Hours(1));
-  if (key == "KS_RESULT_TTL_MINUTES") return whole(ResultTTL, absl::Minutes(1));
-  if (key == "KS_RESULT_MAX_MB") return ks::StrCat(ResultMaxBytes / kBytesPerMB);
-  if (key == "KS_BACKUP_KEEP") return ks::StrCat(BackupKeep);
-  if (key == "KS_MAX_UPLOAD_BYTES") return ks::StrCat(MaxUploadBytes);
+  if (key == "KS_LISTEN") return listen;
+  if (key == "KS_MANAGER_LISTEN") return manager_listen;
+  if (key == "KS_DATA_DIR") return data_dir;
+  if (key == "KS_LOG_DIR") return log_dir;
+  if (key == "KS_TLS_CERT") return tls_cert;
+  if (key == "KS_TLS_KEY") return tls_key;
+  if (key == "KS_SYSLOG_ADDR") return syslog_addr;
+  if (key == "KS_SYSLOG_TRANSPORT") return syslog_transport;
+  if (key == "KS_SYSLOG_CA") return syslog_ca;
+  if (key == "KS_SYSLOG_CERT") return syslog_cert;
+  if (key == "KS_SYSLOG_KEY") return syslog_key;
+  if (key == "KS_SYSLOG_FACILITY") return syslog_facility;
+  if (key == "KS_SYSLOG_LEVEL") return syslog_level;
+  if (key == "KS_BACKUP_HOURS") return whole(backup_every, absl::Hours(1));
+  if (key == "KS_SESSION_HOURS") return whole(session_ttl, absl::Hours(1));
+  if (key == "KS_RESULT_TTL_MINUTES") return whole(result_ttl, absl::Minutes(1));
+  if (key == "KS_RESULT_MAX_MB") return ks::StrCat(result_max_bytes / kBytesPerMB);
+  if (key == "KS_BACKUP_KEEP") return ks::StrCat(backup_keep);
+  if (key == "KS_MAX_UPLOAD_BYTES") return ks::StrCat(max_upload_bytes);
   if (key == "KS_QUESTIONS_PER_HOUR_USER") return per_hour("user");
   if (key == "KS_QUESTIONS_PER_HOUR_POWER_USER") return per_hour("power_user");
   if (key == "KS_QUESTIONS_PER_HOUR_ADMIN") return per_hour("admin");
   if (key == "KS_TRUSTED_PROXIES") {
     std::vector<std::string> parts;
-    for (const Prefix& p : TrustedProxies) {
+    for (const Prefix& p : trusted_proxies) {
       parts.push_back(p.bits == p.MaxBits() ? p.AddrString() : p.String());
     }
     return absl::StrJoin(parts, ",");
@@ -271,13 +271,13 @@ std::vector<Doc> ParseTemplate(std::string_view text) {
     } else if (RE2::FullMatch(line, KeyLinePattern(), &name, &rest)) {
       Doc d;
       size_t hash = rest.find('#');
-      d.Default = std::string(TrimAsciiSpace(std::string_view(rest).substr(0, hash)));
+      d.default_value = std::string(TrimAsciiSpace(std::string_view(rest).substr(0, hash)));
       if (hash != std::string::npos) {
-        d.Note = std::string(TrimAsciiSpace(std::string_view(rest).substr(hash + 1)));
+        d.note = std::string(TrimAsciiSpace(std::string_view(rest).substr(hash + 1)));
       }
-      d.Name = name;
-      d.Meaning = absl::StrJoin(pending, " ");
-      d.Section = section;
+      d.name = name;
+      d.meaning = absl::StrJoin(pending, " ");
+      d.section = section;
       docs.push_back(std::move(d));
       after_key = true;
     } else if (!line.empty() && line[0] == '#') {

@@ -27,16 +27,16 @@ namespace ks::settings {
 
 // One setting that the Manager's settings page may show and change.
 struct Item {
-  std::string Key;
-  std::string Group;  // "network", "manager", "data", "backups", "limits" or "syslog"
-  std::string Apply;  // "manager" or "app": which process must restart for a change
-  std::string Kind;   // "address", "path", "list", "number" or "choice"
-  std::string Unit;
-  int64_t Min = 0;
-  int64_t Max = 0;  // zero means no upper bound
-  std::vector<std::string> Choices;
-  bool ReadOnly = false;
-  bool Secret = false;
+  std::string key;
+  std::string group;  // "network", "manager", "data", "backups", "limits" or "syslog"
+  std::string apply;  // "manager" or "app": which process must restart for a change
+  std::string kind;   // "address", "path", "list", "number" or "choice"
+  std::string unit;
+  int64_t min = 0;
+  int64_t max = 0;  // zero means no upper bound
+  std::vector<std::string> choices;
+  bool read_only = false;
+  bool secret = false;
 
   // The problem with `value` as this setting's new value, or nullopt when it is acceptable.
   // The empty value is always acceptable: it stands for the default.
@@ -54,11 +54,11 @@ const Item* ServerItem(std::string_view key);
 
 // One key of the settings template.
 struct Doc {
-  std::string Section;
-  std::string Name;
-  std::string Default;
-  std::string Note;
-  std::string Meaning;
+  std::string section;
+  std::string name;
+  std::string default_value;
+  std::string note;
+  std::string meaning;
 
   friend bool operator==(const Doc&, const Doc&) = default;
 };

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <limits>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/errors.h"
 #include "base/text.h"
@@ -189,19 +189,19 @@ std::optional<std::string> CheckAddress(std::string_view key, std::string_view v
 std::string DesktopDataDir() {
   const brand::Brand& b = brand::Current();
   std::string local = EnvOrEmpty("LOCALAPPDATA");
-  if (!local.empty()) return Join(local, b.DataFolder);
+  if (!local.empty()) return Join(local, b.data_folder);
   std::string xdg = EnvOrEmpty("XDG_DATA_HOME");
   // The XDG rules ignore a relative XDG_DATA_HOME.
-  if (!xdg.empty() && xdg[0] == '/') return Join(xdg, b.DataFolderLinux);
+  if (!xdg.empty() && xdg[0] == '/') return Join(xdg, b.data_folder_linux);
   std::string home = EnvOrEmpty("HOME");
-  return Join(Join(home.empty() ? "/" : home, ".local/share"), b.DataFolderLinux);
+  return Join(Join(home.empty() ? "/" : home, ".local/share"), b.data_folder_linux);
 }
 
 std::string ServerDataDir() {
   const brand::Brand& b = brand::Current();
   std::string program_data = EnvOrEmpty("ProgramData");
-  if (!program_data.empty()) return Join(program_data, b.DataFolder);
-  return Join("/var/lib", b.DataFolderLinux);
+  if (!program_data.empty()) return Join(program_data, b.data_folder);
+  return Join("/var/lib", b.data_folder_linux);
 }
 
 Settings Load(const std::string& path, const Values& overrides) {
@@ -222,22 +222,22 @@ Settings Load(const std::string& path, const Values& overrides) {
   }
   for (const auto& [key, value] : overrides) values[key] = value;
   Settings s = Parse(values);
-  s.File = path;
+  s.file = path;
   return s;
 }
 
 Settings Parse(const Values& values) {
   std::vector<std::string> problems;
   Settings s;
-  s.Listen = TextOr(values, "KS_LISTEN", "127.0.0.1:8930");
-  s.ManagerListen = TextOr(values, "KS_MANAGER_LISTEN", "0.0.0.0:8931");
-  s.DataDir = Get(values, "KS_DATA_DIR");
-  if (s.DataDir.empty()) s.DataDir = ServerDataDir();
-  s.TLSCert = Get(values, "KS_TLS_CERT");
-  s.TLSKey = Get(values, "KS_TLS_KEY");
-  s.OllamaURL = TextOr(values, "KS_OLLAMA_URL", "http://127.0.0.1:11434");
-  s.Model = TextOr(values, "KS_MODEL", "qwen3-coder-next:latest");
-  s.EmbedModel = TextOr(values, "KS_EMBED_MODEL", "nomic-embed-text");
+  s.listen = TextOr(values, "KS_LISTEN", "127.0.0.1:8930");
+  s.manager_listen = TextOr(values, "KS_MANAGER_LISTEN", "0.0.0.0:8931");
+  s.data_dir = Get(values, "KS_DATA_DIR");
+  if (s.data_dir.empty()) s.data_dir = ServerDataDir();
+  s.tls_cert = Get(values, "KS_TLS_CERT");
+  s.tls_key = Get(values, "KS_TLS_KEY");
+  s.ollama_url = TextOr(values, "KS_OLLAMA_URL", "http://127.0.0.1:11434");
+  s.model = TextOr(values, "KS_MODEL", "qwen3-coder-next:latest");
+  s.embed_model = TextOr(values, "KS_EMBED_MODEL", "nomic-embed-text");
 
   auto number = [&](const char* key, int64_t fallback) {
     std::string text = Get(values, key);
@@ -253,54 +253,54 @@ Settings Parse(const Values& values) {
   int64_t per_hour_power = number("KS_QUESTIONS_PER_HOUR_POWER_USER", 200);
   int64_t per_hour_admin = number("KS_QUESTIONS_PER_HOUR_ADMIN", 0);
   int64_t session_hours = number("KS_SESSION_HOURS", 12);
-  s.MaxUploadBytes = number("KS_MAX_UPLOAD_BYTES", kDefaultMaxUploadBytes);
+  s.max_upload_bytes = number("KS_MAX_UPLOAD_BYTES", kDefaultMaxUploadBytes);
   int64_t result_minutes = number("KS_RESULT_TTL_MINUTES", 60);
   int64_t result_mb = number("KS_RESULT_MAX_MB", 512);
   int64_t idle_minutes = number("KS_DESKTOP_IDLE_MINUTES", 10);
   int64_t backup_hours = number("KS_BACKUP_HOURS", 24);
-  s.BackupKeep = number("KS_BACKUP_KEEP", 7);
+  s.backup_keep = number("KS_BACKUP_KEEP", 7);
 
-  s.QuestionsPerHour = {{"user", per_hour_user}, {"power_user", per_hour_power}, {"admin", per_hour_admin}};
+  s.questions_per_hour = {{"user", per_hour_user}, {"power_user", per_hour_power}, {"admin", per_hour_admin}};
   // absl durations saturate instead of wrapping around on absurdly large values.
-  s.SessionTTL = absl::Hours(session_hours);
-  s.ResultTTL = absl::Minutes(result_minutes);
-  s.ResultMaxBytes = SaturatingMul(result_mb, kBytesPerMB);
-  s.DesktopIdle = absl::Minutes(idle_minutes);
-  s.BackupEvery = absl::Hours(backup_hours);
+  s.session_ttl = absl::Hours(session_hours);
+  s.result_ttl = absl::Minutes(result_minutes);
+  s.result_max_bytes = SaturatingMul(result_mb, kBytesPerMB);
+  s.desktop_idle = absl::Minutes(idle_minutes);
+  s.backup_every = absl::Hours(backup_hours);
 
-  s.LogDir = Get(values, "KS_LOG_DIR");
-  if (s.LogDir.empty()) s.LogDir = Join(s.DataDir, "logs");
+  s.log_dir = Get(values, "KS_LOG_DIR");
+  if (s.log_dir.empty()) s.log_dir = Join(s.data_dir, "logs");
 
-  s.SyslogAddr = Get(values, "KS_SYSLOG_ADDR");
-  s.SyslogTransport = TextOr(values, "KS_SYSLOG_TRANSPORT", "tls");
-  s.SyslogCA = Get(values, "KS_SYSLOG_CA");
-  s.SyslogCert = Get(values, "KS_SYSLOG_CERT");
-  s.SyslogKey = Get(values, "KS_SYSLOG_KEY");
-  s.SyslogFacility = TextOr(values, "KS_SYSLOG_FACILITY", "local0");
-  s.SyslogLevel = TextOr(values, "KS_SYSLOG_LEVEL", "info");
+  s.syslog_addr = Get(values, "KS_SYSLOG_ADDR");
+  s.syslog_transport = TextOr(values, "KS_SYSLOG_TRANSPORT", "tls");
+  s.syslog_ca = Get(values, "KS_SYSLOG_CA");
+  s.syslog_cert = Get(values, "KS_SYSLOG_CERT");
+  s.syslog_key = Get(values, "KS_SYSLOG_KEY");
+  s.syslog_facility = TextOr(values, "KS_SYSLOG_FACILITY", "local0");
+  s.syslog_level = TextOr(values, "KS_SYSLOG_LEVEL", "info");
 
   for (const char* key : {"KS_SYSLOG_TRANSPORT", "KS_SYSLOG_FACILITY", "KS_SYSLOG_LEVEL"}) {
     if (auto problem = ServerItem(key)->Check(Get(values, key))) problems.push_back(*problem);
   }
-  if (!s.SyslogAddr.empty()) {
-    if (auto problem = CheckAddress("KS_SYSLOG_ADDR", s.SyslogAddr)) problems.push_back(*problem);
+  if (!s.syslog_addr.empty()) {
+    if (auto problem = CheckAddress("KS_SYSLOG_ADDR", s.syslog_addr)) problems.push_back(*problem);
   }
-  if (s.SyslogCert.empty() != s.SyslogKey.empty()) {
+  if (s.syslog_cert.empty() != s.syslog_key.empty()) {
     problems.push_back("KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together");
   }
   try {
-    s.TrustedProxies = ParseProxies(Get(values, "KS_TRUSTED_PROXIES"));
+    s.trusted_proxies = ParseProxies(Get(values, "KS_TRUSTED_PROXIES"));
   } catch (const InvalidArgument& e) {
     problems.push_back(e.what());
   }
-  if (s.TLSCert.empty() != s.TLSKey.empty()) {
+  if (s.tls_cert.empty() != s.tls_key.empty()) {
     problems.push_back("KS_TLS_CERT and KS_TLS_KEY must be set together");
   }
-  if (auto problem = CheckAddress("KS_LISTEN", s.Listen)) problems.push_back(*problem);
-  if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.ManagerListen)) problems.push_back(*problem);
-  if (s.SessionTTL <= absl::ZeroDuration()) problems.push_back("KS_SESSION_HOURS must be at least 1");
-  if (s.ResultTTL <= absl::ZeroDuration()) problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
-  if (s.BackupKeep < 1) problems.push_back("KS_BACKUP_KEEP must be at least 1");
+  if (auto problem = CheckAddress("KS_LISTEN", s.listen)) problems.push_back(*problem);
+  if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.manager_listen)) problems.push_back(*problem);
+  if (s.session_ttl <= absl::ZeroDuration()) problems.push_back("KS_SESSION_HOURS must be at least 1");
+  if (s.result_ttl <= absl::ZeroDuration()) problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
+  if (s.backup_keep < 1) problems.push_back("KS_BACKUP_KEEP must be at least 1");
 
   if (!problems.empty()) {
     throw InvalidArgument(ks::StrCat("settings: ", absl::StrJoin(problems, "; ")));
@@ -308,20 +308,20 @@ Settings Parse(const Values& values) {
   return s;
 }
 
-std::string Settings::DBPath() const { return Join(DataDir, "app.db"); }
-std::string Settings::VaultKeyPath() const { return Join(DataDir, "vault.key"); }
-std::string Settings::FilesDir() const { return Join(DataDir, "files"); }
-std::string Settings::ResultsDir() const { return Join(DataDir, "results"); }
-std::string Settings::BackupDir() const { return Join(DataDir, "backups"); }
-std::string Settings::TempDir() const { return Join(DataDir, "tmp"); }
-std::string Settings::ManagerDir() const { return Join(DataDir, "manager"); }
+std::string Settings::DBPath() const { return Join(data_dir, "app.db"); }
+std::string Settings::VaultKeyPath() const { return Join(data_dir, "vault.key"); }
+std::string Settings::FilesDir() const { return Join(data_dir, "files"); }
+std::string Settings::ResultsDir() const { return Join(data_dir, "results"); }
+std::string Settings::BackupDir() const { return Join(data_dir, "backups"); }
+std::string Settings::TempDir() const { return Join(data_dir, "tmp"); }
+std::string Settings::ManagerDir() const { return Join(data_dir, "manager"); }
 std::string Settings::FirstAdminPasswordFile() const {
-  return Join(DataDir, "initial-admin-password.txt");
+  return Join(data_dir, "initial-admin-password.txt");
 }
 
 SyslogOptions Settings::Syslog(std::string_view app_name) const {
-  return SyslogOptions{SyslogAddr, SyslogTransport, SyslogCA,  SyslogCert, SyslogKey,
-                       SyslogFacility, SyslogLevel, std::string(app_name), ""};
+  return SyslogOptions{syslog_addr, syslog_transport, syslog_ca,  syslog_cert, syslog_key,
+                       syslog_facility, syslog_level, std::string(app_name), ""};
 }
 
 }  // namespace ks::settings

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "settings/prefix.h"
 
 namespace ks::settings {
@@ -29,46 +29,46 @@ using Values = std::map<std::string, std::string>;
 
 // What syslog forwarding needs from the settings.
 struct SyslogOptions {
-  std::string Addr;
-  std::string Transport;
-  std::string CAFile;
-  std::string CertFile;
-  std::string KeyFile;
-  std::string Facility;
-  std::string Level;
-  std::string AppName;
-  std::string Hostname;
+  std::string addr;
+  std::string transport;
+  std::string ca_file;
+  std::string cert_file;
+  std::string key_file;
+  std::string facility;
+  std::string level;
+  std::string app_name;
+  std::string hostname;
 };
 
 struct Settings {
-  std::string Listen;
-  std::string ManagerListen;
-  std::string DataDir;
-  std::string LogDir;
-  std::string TLSCert;
-  std::string TLSKey;
-  std::string OllamaURL;
-  std::string Model;
-  std::string EmbedModel;
-  absl::Duration SessionTTL;
+  std::string listen;
+  std::string manager_listen;
+  std::string data_dir;
+  std::string log_dir;
+  std::string tls_cert;
+  std::string tls_key;
+  std::string ollama_url;
+  std::string model;
+  std::string embed_model;
+  absl::Duration session_ttl;
   // Questions per hour by role ("user", "power_user", "admin"); 0 means no limit.
-  std::map<std::string, int64_t> QuestionsPerHour;
-  int64_t MaxUploadBytes = 0;
-  absl::Duration ResultTTL;
-  int64_t ResultMaxBytes = 0;
-  absl::Duration DesktopIdle;  // zero means never
-  absl::Duration BackupEvery;  // zero means no automatic backups
-  int64_t BackupKeep = 0;
-  std::vector<Prefix> TrustedProxies;
-  std::string SyslogAddr;
-  std::string SyslogTransport;
-  std::string SyslogCA;
-  std::string SyslogCert;
-  std::string SyslogKey;
-  std::string SyslogFacility;
-  std::string SyslogLevel;
+  std::map<std::string, int64_t> questions_per_hour;
+  int64_t max_upload_bytes = 0;
+  absl::Duration result_ttl;
+  int64_t result_max_bytes = 0;
+  absl::Duration desktop_idle;  // zero means never
+  absl::Duration backup_every;  // zero means no automatic backups
+  int64_t backup_keep = 0;
+  std::vector<Prefix> trusted_proxies;
+  std::string syslog_addr;
+  std::string syslog_transport;
+  std::string syslog_ca;
+  std::string syslog_cert;
+  std::string syslog_key;
+  std::string syslog_facility;
+  std::string syslog_level;
   // The settings file this record was loaded from (kept even when the file did not exist).
-  std::string File;
+  std::string file;
 
   // Paths inside the data folder, cleaned.
   std::string DBPath() const;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "absl/strings/str_cat.h"
+#include <absl/strings/str_cat.h>
 #include "base/files.h"
 #include "base/strings.h"
 #include "base/errors.h"

@@ -41,7 +41,7 @@ void SetAPIKey(Store& store, std::string_view provider, std::string_view base_ad
                std::string_view key) {
   const std::string trimmed(ks::TrimSpace(key));
   if (trimmed.empty()) throw InvalidArgument("empty key");
-  if (store.Vault() == nullptr) throw std::runtime_error("store: no vault to seal secrets");
+  if (store.Vault() == nullptr) throw ks::FailedPrecondition("store: no vault to seal secrets");
   const std::string sealed = store.Vault()->SealFor(trimmed, APIKeyContext(provider, base_address));
   const std::string now = store.Now();
   store.Write([&](Conn& conn) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "store/store.h"
 
 namespace ks::store {

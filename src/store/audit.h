@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "base/clock.h"
 #include "store/store.h"
 

@@ -1,5 +1,6 @@
 #include "store/mfa.h"
 
+#include "base/errors.h"
 #include "base/strings.h"
 #include "vault/vault.h"
 
@@ -7,7 +8,7 @@ namespace ks::store {
 namespace {
 
 const vault::Vault& RequireVault(Store& store, std::string_view what) {
-  if (store.Vault() == nullptr) throw std::runtime_error(StrCat("store: no vault to ", what, " secrets"));
+  if (store.Vault() == nullptr) throw ks::FailedPrecondition(StrCat("store: no vault to ", what, " secrets"));
   return *store.Vault();
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "store/store.h"
 
 namespace ks::store {

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+#include "base/errors.h"
 #include "store/random.h"
 #include "base/text.h"
 
@@ -42,12 +43,12 @@ std::string HashPassword(std::string_view password, int cost) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   if (crypt_gensalt_rn("$2b$", static_cast<unsigned long>(cost), salt_bytes.data(),
                        static_cast<int>(salt_bytes.size()), setting, sizeof setting) == nullptr) {
-    throw std::runtime_error("bcrypt: cannot make a salt");
+    throw ks::Internal("bcrypt: cannot make a salt");
   }
   auto data = std::make_unique<crypt_data>();
   const std::string phrase(password);
   const char* hash = crypt_rn(phrase.c_str(), setting, data.get(), sizeof(crypt_data));
-  if (hash == nullptr || hash[0] == '*') throw std::runtime_error("bcrypt: hashing failed");
+  if (hash == nullptr || hash[0] == '*') throw ks::Internal("bcrypt: hashing failed");
   return hash;
 }
 
@@ -66,8 +67,8 @@ bool CheckPassword(std::string_view password, std::string_view hash) {
 
 const std::string& DecoyHash() {
   // Any fixed text does: nobody can sign in with it, it only makes the comparison cost the same.
-  static const std::string hash = HashPassword("decoy-password-1234");
-  return hash;
+  static const std::string kHash = HashPassword("decoy-password-1234");
+  return kHash;
 }
 
 }  // namespace ks::store

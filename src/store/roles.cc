@@ -1,6 +1,6 @@
 #include "store/roles.h"
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"

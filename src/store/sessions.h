@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "base/clock.h"
 #include "store/store.h"
 #include "store/users.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -48,7 +48,7 @@ std::string SealSecrets(Store& store, std::string_view plugin, const SourceSetti
   }
   nlohmann::json sealed = nlohmann::json::object();
   if (kept.empty()) return ks::ToJson(sealed);
-  if (store.Vault() == nullptr) throw std::runtime_error("store: no vault to seal secrets");
+  if (store.Vault() == nullptr) throw ks::FailedPrecondition("store: no vault to seal secrets");
   const std::string endpoint = Endpoint(settings);
   for (const auto& [name, value] : kept) {
     sealed[name] = store.Vault()->SealFor(value, SecretContext(plugin, name, endpoint));
@@ -94,7 +94,7 @@ void OpenSecrets(Store& store, Source& source, bool open) {
     return;
   }
   if (source.secrets.empty()) return;
-  if (store.Vault() == nullptr) throw std::runtime_error("store: no vault to open secrets");
+  if (store.Vault() == nullptr) throw ks::FailedPrecondition("store: no vault to open secrets");
   const std::string endpoint = Endpoint(source.settings);
   for (auto& [name, value] : source.secrets) {
     try {

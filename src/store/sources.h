@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "store/source_binding.h"
 #include "store/store.h"
 

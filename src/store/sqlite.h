@@ -16,10 +16,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "base/errors.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,10 +29,10 @@ namespace ks::store {
 
 // An error reported by SQLite. `code()` is the primary result code
 // (SQLITE_BUSY, SQLITE_CONSTRAINT, ...), `extended_code()` the extended one.
-class SqliteError : public std::runtime_error {
+class SqliteError : public IoError {
  public:
   SqliteError(int code, int extended_code, const std::string& message)
-      : std::runtime_error(message), code_(code), extended_code_(extended_code) {}
+      : IoError(message), code_(code), extended_code_(extended_code) {}
   int code() const { return code_; }
   int extended_code() const { return extended_code_; }
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/files.h"
 #include "base/clock.h"
 #include "brand/brand.h"
@@ -48,7 +48,7 @@ int ReadVersion(Conn& conn) {
 Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& options)
     : path_(std::move(path)),
       vault_(vault),
-      executable_(options.executable.empty() ? brand::Current().Executable
+      executable_(options.executable.empty() ? brand::Current().executable
                                               : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
       password_cost_(options.password_cost),
@@ -187,7 +187,7 @@ void Store::Backup(const fs::path& target) {
   // that nothing already there is overwritten. VACUUM INTO accepts an existing empty file.
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) {
-    if (errno == EEXIST) throw std::runtime_error(absl::StrFormat("%s already exists", target.string()));
+    if (errno == EEXIST) throw ks::AlreadyExists(absl::StrFormat("%s already exists", target.string()));
     throw std::system_error(errno, std::generic_category(), "create " + target.string());
   }
   fd.Close();

@@ -12,13 +12,15 @@
 // upgrade. Writers queue on a 5-second busy timeout; readers never wait for a
 // writer (write-ahead logging).
 //
-// Operations on the application's tables are methods of `Store` written in
-// their own files on top of `Read` and `Write`, for example:
+// Operations on the application's tables are free functions taking the
+// `Store`, written in their own files (users.cc, mfa.cc, ...) on top of `Read`
+// and `Write`, for example (mfa.cc):
 //
-//   int64_t Store::CreateGroup(std::string_view name) {
-//     return Write([&](Conn& conn) {
-//       conn.Run("INSERT INTO groups (name, created_at) VALUES (?, ?)", name, Now());
-//       return conn.LastInsertId();
+//   void DisableMFA(Store& store, int64_t user_id) {
+//     store.Write([&](Conn& conn) {
+//       conn.Run("UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
+//                "WHERE id = ?", user_id);
+//       conn.Run("DELETE FROM mfa_recovery WHERE user_id = ?", user_id);
 //     });
 //   }
 //
@@ -39,7 +41,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
+#include "base/errors.h"
 #include "store/pool.h"
 #include "store/sqlite.h"
 
@@ -58,9 +61,9 @@ struct AuditEntry;
 inline constexpr int kMaxOpenConns = 4;
 
 // The refusal of a database written by a newer program; nothing was changed.
-class NewerDataError : public std::runtime_error {
+class NewerDataError : public FailedPrecondition {
  public:
-  using std::runtime_error::runtime_error;
+  using FailedPrecondition::FailedPrecondition;
 };
 
 struct OpenOptions {

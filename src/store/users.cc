@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "base/time.h"
 #include "store/password.h"
@@ -34,11 +34,7 @@ void InsertLinks(Stmt& insert, int64_t owner_id, const std::vector<int64_t>& ids
       insert.Run();
     } catch (const std::exception& e) {
       if (!IsForeignKeyError(e)) throw;
-      try {
-        ThrowNotFound();
-      } catch (...) {
-        Wrap(absl::StrFormat("%s %d", kind, id));
-      }
+      Wrap(absl::StrFormat("%s %d", kind, id), NotFound("not found"));
     }
   }
 }

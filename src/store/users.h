@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "base/errors.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "store/store.h"
 
 namespace ks::store {

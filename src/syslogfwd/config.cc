@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -137,14 +137,14 @@ std::optional<std::string> CutJson(std::string_view text, size_t room) {
 }  // namespace
 
 slog::Level Config::SlogLevel() const {
-  if (Level == "warn") return slog::Level::kWarn;
-  if (Level == "error") return slog::Level::kError;
+  if (level == "warn") return slog::Level::kWarn;
+  if (level == "error") return slog::Level::kError;
   return slog::Level::kInfo;
 }
 
-std::string Config::transport() const { return Transport.empty() ? std::string("tls") : Transport; }
+std::string Config::EffectiveTransport() const { return transport.empty() ? std::string("tls") : transport; }
 
-size_t Config::max() const { return transport() == "udp" ? kMaxUdpMessage : kMaxTlsTcpMessage; }
+size_t Config::max() const { return EffectiveTransport() == "udp" ? kMaxUdpMessage : kMaxTlsTcpMessage; }
 
 bool SplitHostPort(std::string_view addr, std::string* host, std::string* port) {
   const size_t colon = addr.rfind(':');
@@ -175,34 +175,34 @@ int FacilityCode(std::string_view name) {
 }
 
 void Config::Check() const {
-  if (Addr.empty()) return;
-  if (!SplitHostPort(Addr, nullptr, nullptr)) {
+  if (addr.empty()) return;
+  if (!SplitHostPort(addr, nullptr, nullptr)) {
     Errorf<InvalidArgument>("KS_SYSLOG_ADDR=%s must be host:port (for example siem.example.org:6514)",
-                            Quote(Addr));
+                            Quote(addr));
   }
-  if (!Contains(kTransports, transport())) {
-    Errorf<InvalidArgument>("KS_SYSLOG_TRANSPORT=%s: one of %s", Quote(Transport), JoinNames(kTransports));
+  if (!Contains(kTransports, EffectiveTransport())) {
+    Errorf<InvalidArgument>("KS_SYSLOG_TRANSPORT=%s: one of %s", Quote(transport), JoinNames(kTransports));
   }
-  if (!Facility.empty()) {
+  if (!facility.empty()) {
     bool known = false;
-    for (const auto& f : kFacilities) known = known || f.first == Facility;
+    for (const auto& f : kFacilities) known = known || f.first == facility;
     if (!known) {
-      Errorf<InvalidArgument>("KS_SYSLOG_FACILITY=%s: one of %s", Quote(Facility), JoinNames(kFacilities));
+      Errorf<InvalidArgument>("KS_SYSLOG_FACILITY=%s: one of %s", Quote(facility), JoinNames(kFacilities));
     }
   }
-  if (!Level.empty() && !Contains(kLevels, Level)) {
-    Errorf<InvalidArgument>("KS_SYSLOG_LEVEL=%s: one of %s", Quote(Level), JoinNames(kLevels));
+  if (!level.empty() && !Contains(kLevels, level)) {
+    Errorf<InvalidArgument>("KS_SYSLOG_LEVEL=%s: one of %s", Quote(level), JoinNames(kLevels));
   }
-  if (CertFile.empty() != KeyFile.empty()) {
+  if (cert_file.empty() != key_file.empty()) {
     throw InvalidArgument("KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together");
   }
-  if (transport() != "tls" && (!CAFile.empty() || !CertFile.empty())) {
+  if (EffectiveTransport() != "tls" && (!ca_file.empty() || !cert_file.empty())) {
     throw InvalidArgument("KS_SYSLOG_CA, KS_SYSLOG_CERT and KS_SYSLOG_KEY are for KS_SYSLOG_TRANSPORT=tls");
   }
-  (void)tlsConfig(*this);
+  (void)TlsConfig(*this);
 }
 
-std::string field(std::string_view in, size_t limit) {
+std::string Field(std::string_view in, size_t limit) {
   std::string out;
   for (char c : in) {
     if (out.size() >= limit) break;
@@ -224,10 +224,10 @@ std::string Timestamp(absl::Time t, absl::TimeZone zone) {
 
 std::string Config::Format(absl::Time at, Severity sev, std::string_view msgid, std::string_view msg,
                            size_t largest) const {
-  const int pri = FacilityCode(Facility) * 8 + static_cast<int>(sev);
-  const std::string host = Hostname.empty() ? HostName() : Hostname;
-  std::string out = absl::StrFormat("<%d>1 %s %s %s %d %s - ", pri, Timestamp(at), field(host, 255),
-                                    field(App, 48), static_cast<int>(::getpid()), field(msgid, 32));
+  const int pri = FacilityCode(facility) * 8 + static_cast<int>(sev);
+  const std::string host = hostname.empty() ? HostName() : hostname;
+  std::string out = absl::StrFormat("<%d>1 %s %s %s %d %s - ", pri, Timestamp(at), Field(host, 255),
+                                    Field(app, 48), static_cast<int>(::getpid()), Field(msgid, 32));
   const size_t room = largest > out.size() ? largest - out.size() : 0;
   out.append(FitText(msg, room));
   return out;
@@ -242,7 +242,7 @@ std::string FitText(std::string_view msg, size_t room) {
 }
 
 std::string Config::frame(std::string_view msg) const {
-  if (transport() == "udp") return std::string(msg);
+  if (EffectiveTransport() == "udp") return std::string(msg);
   return StrCat(msg.size(), " ", msg);
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 #include "logging/slog/slog.h"
 
 namespace ks::syslogfwd {
@@ -24,23 +24,23 @@ inline constexpr size_t kMaxTlsTcpMessage = 65536;
 inline constexpr size_t kMaxUdpMessage = 8192;
 
 struct Config {
-  std::string Addr{};     // collector host:port; empty: forwarding off
-  std::string Transport{}; // "tls" (when empty), "tcp" or "udp"
-  std::string CAFile{};   // PEM roots to trust (TLS); empty: the system's roots
-  std::string CertFile{}; // PEM client certificate (TLS), with KeyFile
-  std::string KeyFile{};
-  std::string Facility{}; // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
-  std::string Level{};    // least level forwarded: "info" (when empty), "warn", "error"
-  std::string App{};      // APP-NAME; "-" when empty
-  std::string Hostname{}; // HOSTNAME; the machine's host name when empty
+  std::string addr{};     // collector host:port; empty: forwarding off
+  std::string transport{}; // "tls" (when empty), "tcp" or "udp"
+  std::string ca_file{};   // PEM roots to trust (TLS); empty: the system's roots
+  std::string cert_file{}; // PEM client certificate (TLS), with key_file
+  std::string key_file{};
+  std::string facility{}; // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
+  std::string level{};    // least level forwarded: "info" (when empty), "warn", "error"
+  std::string app{};      // APP-NAME; "-" when empty
+  std::string hostname{}; // HOSTNAME; the machine's host name when empty
 
   bool operator==(const Config&) const = default;
 
-  bool On() const { return !Addr.empty(); }
+  bool On() const { return !addr.empty(); }
   // "warn" gives warn, "error" gives error, anything else info.
   slog::Level SlogLevel() const;
   // The effective transport: Transport, or "tls" when empty.
-  std::string transport() const;
+  std::string EffectiveTransport() const;
   // The largest message in bytes, header included: 8192 for UDP, else 65536.
   size_t max() const;
 
@@ -76,7 +76,7 @@ int FacilityCode(std::string_view name);
 
 // Keeps only the printable ASCII bytes 33..126 of `in`, at most `limit` of
 // them; "-" when none remains.
-std::string field(std::string_view in, size_t limit);
+std::string Field(std::string_view in, size_t limit);
 
 // The RFC 5424 TIMESTAMP of `t` in `zone`: microseconds, "Z" or "+hh:mm".
 std::string Timestamp(absl::Time t, absl::TimeZone zone = absl::LocalTimeZone());

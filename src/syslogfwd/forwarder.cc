@@ -1,6 +1,6 @@
 #include "syslogfwd/forwarder.h"
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "base/json.h"
 #include "logging/slog/slog.h"
 
@@ -29,24 +29,24 @@ Global& G() {
 
 nlohmann::ordered_json Stats::ToJson() const {
   nlohmann::ordered_json j;
-  j["on"] = On;
-  if (!Addr.empty()) j["addr"] = Addr;
-  if (!Transport.empty()) j["transport"] = Transport;
-  j["connected"] = Connected;
-  j["sent"] = Sent;
-  j["dropped"] = Dropped;
-  j["queued"] = Queued;
-  if (LastSentAt != absl::UnixEpoch()) j["last_sent_at"] = slog::FormatLogTime(LastSentAt);
-  if (!LastError.empty()) j["last_error"] = LastError;
-  if (LastErrAt != absl::UnixEpoch()) j["last_error_at"] = slog::FormatLogTime(LastErrAt);
-  if (!Problem.empty()) j["problem"] = Problem;
+  j["on"] = on;
+  if (!addr.empty()) j["addr"] = addr;
+  if (!transport.empty()) j["transport"] = transport;
+  j["connected"] = connected;
+  j["sent"] = sent;
+  j["dropped"] = dropped;
+  j["queued"] = queued;
+  if (last_sent_at != absl::UnixEpoch()) j["last_sent_at"] = slog::FormatLogTime(last_sent_at);
+  if (!last_error.empty()) j["last_error"] = last_error;
+  if (last_err_at != absl::UnixEpoch()) j["last_error_at"] = slog::FormatLogTime(last_err_at);
+  if (!problem.empty()) j["problem"] = problem;
   return j;
 }
 
 std::shared_ptr<Forwarder> Forwarder::New(const Config& cfg) {
-  if (cfg.Addr.empty()) return nullptr;
+  if (cfg.addr.empty()) return nullptr;
   cfg.Check();
-  SslCtxPtr tls = tlsConfig(cfg);
+  SslCtxPtr tls = TlsConfig(cfg);
   std::shared_ptr<Forwarder> f(new Forwarder(cfg, std::move(tls)));
   f->task_ = std::thread([raw = f.get()] { raw->Run(); });
   return f;
@@ -107,17 +107,17 @@ void Forwarder::Close() {
 
 syslogfwd::Stats Forwarder::Stats() const {
   syslogfwd::Stats s;
-  s.On = true;
-  s.Addr = cfg_.Addr;
-  s.Transport = cfg_.transport();
-  s.Sent = sent_.load();
-  s.Dropped = dropped_.load();
+  s.on = true;
+  s.addr = cfg_.addr;
+  s.transport = cfg_.EffectiveTransport();
+  s.sent = sent_.load();
+  s.dropped = dropped_.load();
   std::lock_guard<std::mutex> lock(mu_);
-  s.Connected = connected_;
-  s.Queued = ch_.size();
-  s.LastSentAt = last_sent_at_;
-  s.LastError = last_err_;
-  s.LastErrAt = last_err_at_;
+  s.connected = connected_;
+  s.queued = ch_.size();
+  s.last_sent_at = last_sent_at_;
+  s.last_error = last_err_;
+  s.last_err_at = last_err_at_;
   return s;
 }
 
@@ -163,7 +163,7 @@ void Forwarder::Run() {
     if (abort_.load()) break;
     if (!conn) {
       try {
-        conn = dial(cfg_, tc_, absl::Now() + kConnectTimeout, cancel);
+        conn = Dial(cfg_, tc_, absl::Now() + kConnectTimeout, cancel);
       } catch (const std::exception& e) {
         State(false, e.what());
         if (drain_deadline || SleepOrStop(backoff)) break;
@@ -222,7 +222,7 @@ Stats Status() {
   }
   if (f) return f->Stats();
   Stats s;
-  s.Problem = std::move(problem);
+  s.problem = std::move(problem);
   return s;
 }
 

@@ -26,8 +26,8 @@
 #include <string_view>
 #include <thread>
 
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 #include "syslogfwd/config.h"
 #include "syslogfwd/tls.h"
 
@@ -37,17 +37,17 @@ inline constexpr size_t kQueueSize = 4096;
 
 // The status record.
 struct Stats {
-  bool On = false;
-  std::string Addr;
-  std::string Transport;
-  bool Connected = false;
-  uint64_t Sent = 0;
-  uint64_t Dropped = 0;
-  uint64_t Queued = 0;
-  absl::Time LastSentAt = absl::UnixEpoch();  // UnixEpoch: never
-  std::string LastError;
-  absl::Time LastErrAt = absl::UnixEpoch();
-  std::string Problem;
+  bool on = false;
+  std::string addr;
+  std::string transport;
+  bool connected = false;
+  uint64_t sent = 0;
+  uint64_t dropped = 0;
+  uint64_t queued = 0;
+  absl::Time last_sent_at = absl::UnixEpoch();  // UnixEpoch: never
+  std::string last_error;
+  absl::Time last_err_at = absl::UnixEpoch();
+  std::string problem;
 
   // {"on","addr","transport","connected","sent","dropped","queued",
   //  "last_sent_at","last_error","last_error_at","problem"}; empty texts and
@@ -62,7 +62,7 @@ using StateFn = std::function<void(bool connected, const std::string& error)>;
 
 class Forwarder {
  public:
-  // A running forwarder for `cfg`; null when `cfg.Addr` is empty. Throws
+  // A running forwarder for `cfg`; null when `cfg.addr` is empty. Throws
   // ks::InvalidArgument with the error of Check.
   static std::shared_ptr<Forwarder> New(const Config& cfg);
 

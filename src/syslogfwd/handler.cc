@@ -2,34 +2,34 @@
 
 namespace ks::syslogfwd {
 
-bool tee::Enabled(slog::Level level) const { return next_->Enabled(level) || fwd_->Enabled(level); }
+bool TeeHandler::Enabled(slog::Level level) const { return next_->Enabled(level) || fwd_->Enabled(level); }
 
-std::error_code tee::Handle(const slog::Record& record) const {
+std::error_code TeeHandler::Handle(const slog::Record& record) const {
   if (fwd_->Enabled(record.level)) (void)fwd_->Handle(record);
   if (next_->Enabled(record.level)) return next_->Handle(record);
   return {};
 }
 
-slog::HandlerPtr tee::WithAttrs(std::vector<slog::Attr> attrs) const {
-  return std::make_shared<tee>(next_->WithAttrs(attrs), fwd_->WithAttrs(attrs));
+slog::HandlerPtr TeeHandler::WithAttrs(std::vector<slog::Attr> attrs) const {
+  return std::make_shared<TeeHandler>(next_->WithAttrs(attrs), fwd_->WithAttrs(attrs));
 }
 
-slog::HandlerPtr tee::WithGroup(std::string_view name) const {
-  return std::make_shared<tee>(next_->WithGroup(name), fwd_->WithGroup(name));
+slog::HandlerPtr TeeHandler::WithGroup(std::string_view name) const {
+  return std::make_shared<TeeHandler>(next_->WithGroup(name), fwd_->WithGroup(name));
 }
 
-std::error_code lineWriter::Write(std::string_view line) {
-  f_->Send(severityOf(line), "log", line);
+std::error_code LineWriter::Write(std::string_view line) {
+  f_->Send(SeverityOf(line), "log", line);
   return {};
 }
 
 slog::HandlerPtr Handler(slog::HandlerPtr next, std::shared_ptr<Forwarder> f) {
   const slog::Level least = f->config().SlogLevel();
-  auto fwd = std::make_shared<slog::JsonHandler>(std::make_shared<lineWriter>(std::move(f)), least);
-  return std::make_shared<tee>(std::move(next), std::move(fwd));
+  auto fwd = std::make_shared<slog::JsonHandler>(std::make_shared<LineWriter>(std::move(f)), least);
+  return std::make_shared<TeeHandler>(std::move(next), std::move(fwd));
 }
 
-Severity severityOf(std::string_view line) {
+Severity SeverityOf(std::string_view line) {
   constexpr std::string_view kLevel = "\"level\":\"";
   const size_t at = line.find(kLevel);
   if (at == std::string_view::npos) return Severity::kInfo;

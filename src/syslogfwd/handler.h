@@ -15,9 +15,9 @@
 
 namespace ks::syslogfwd {
 
-class tee : public slog::Handler {
+class TeeHandler : public slog::Handler {
  public:
-  tee(slog::HandlerPtr next, slog::HandlerPtr fwd) : next_(std::move(next)), fwd_(std::move(fwd)) {}
+  TeeHandler(slog::HandlerPtr next, slog::HandlerPtr fwd) : next_(std::move(next)), fwd_(std::move(fwd)) {}
   // True when either handler wants the level.
   bool Enabled(slog::Level level) const override;
   // Gives the record to `fwd` (ignoring its result) when it wants the level,
@@ -32,9 +32,9 @@ class tee : public slog::Handler {
 };
 
 // Sends each line it is given as one message; never fails.
-class lineWriter : public slog::Writer {
+class LineWriter : public slog::Writer {
  public:
-  explicit lineWriter(std::shared_ptr<Forwarder> f) : f_(std::move(f)) {}
+  explicit LineWriter(std::shared_ptr<Forwarder> f) : f_(std::move(f)) {}
   std::error_code Write(std::string_view line) override;
 
  private:
@@ -46,6 +46,6 @@ slog::HandlerPtr Handler(slog::HandlerPtr next, std::shared_ptr<Forwarder> f);
 
 // The severity of a JSON log line from its "level" value: ERROR 3, WARN 4,
 // DEBUG 7, anything else (or no level) 6.
-Severity severityOf(std::string_view line);
+Severity SeverityOf(std::string_view line);
 
 }  // namespace ks::syslogfwd

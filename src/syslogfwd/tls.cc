@@ -17,7 +17,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"
@@ -211,17 +211,17 @@ void SetKeepAlive(int fd) {
 
 }  // namespace
 
-SslCtxPtr tlsConfig(const Config& cfg) {
-  if (cfg.transport() != "tls") return nullptr;
+SslCtxPtr TlsConfig(const Config& cfg) {
+  if (cfg.EffectiveTransport() != "tls") return nullptr;
   SslCtxPtr ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
   if (!ctx) throw InvalidArgument(StrCat("tls: ", OpenSslError()));
   SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION);
   SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
   SSL_CTX_set_mode(ctx.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  if (!cfg.CAFile.empty()) {
+  if (!cfg.ca_file.empty()) {
     std::string pem;
     try {
-      pem = ReadFile(cfg.CAFile, kMaxCaFileBytes);
+      pem = ReadFile(cfg.ca_file, kMaxCaFileBytes);
     } catch (const std::exception& e) {
       throw InvalidArgument(StrCat("KS_SYSLOG_CA: ", e.what()));
     }
@@ -236,15 +236,15 @@ SslCtxPtr tlsConfig(const Config& cfg) {
     ERR_clear_error();
     if (count == 0) {
       X509_STORE_free(store);
-      throw InvalidArgument(StrCat("KS_SYSLOG_CA: ", cfg.CAFile, " has no PEM certificate"));
+      throw InvalidArgument(StrCat("KS_SYSLOG_CA: ", cfg.ca_file, " has no PEM certificate"));
     }
     SSL_CTX_set_cert_store(ctx.get(), store);  // the context owns the store now
   } else {
     SSL_CTX_set_default_verify_paths(ctx.get());
   }
-  if (!cfg.CertFile.empty()) {
-    if (SSL_CTX_use_certificate_chain_file(ctx.get(), cfg.CertFile.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(ctx.get(), cfg.KeyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+  if (!cfg.cert_file.empty()) {
+    if (SSL_CTX_use_certificate_chain_file(ctx.get(), cfg.cert_file.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx.get(), cfg.key_file.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(ctx.get()) != 1) {
       throw InvalidArgument(StrCat("KS_SYSLOG_CERT and KS_SYSLOG_KEY: ", OpenSslError()));
     }
@@ -252,12 +252,12 @@ SslCtxPtr tlsConfig(const Config& cfg) {
   return ctx;
 }
 
-std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline, const CancelFn& cancel) {
+std::unique_ptr<Conn> Dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline, const CancelFn& cancel) {
   deadline = std::min(deadline, absl::Now() + kConnectTimeout);
   std::string host;
   std::string port;
-  if (!SplitHostPort(cfg.Addr, &host, &port)) throw NetError(StrCat("dial: bad address ", cfg.Addr));
-  const bool udp = cfg.transport() == "udp";
+  if (!SplitHostPort(cfg.addr, &host, &port)) throw NetError(StrCat("dial: bad address ", cfg.addr));
+  const bool udp = cfg.EffectiveTransport() == "udp";
   const std::string net = udp ? "udp" : "tcp";
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -285,7 +285,7 @@ std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time d
         WaitFd(s, POLLOUT, deadline, cancel);
       } catch (const NetError& e) {
         ::close(s);
-        throw NetError(StrCat("dial ", net, " ", cfg.Addr, ": ", e.what()));
+        throw NetError(StrCat("dial ", net, " ", cfg.addr, ": ", e.what()));
       }
       int so_error = 0;
       socklen_t len = sizeof so_error;
@@ -298,7 +298,7 @@ std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time d
     }
     fd = s;
   }
-  if (fd < 0) throw NetError(StrCat("dial ", net, " ", cfg.Addr, ": ", last_error));
+  if (fd < 0) throw NetError(StrCat("dial ", net, " ", cfg.addr, ": ", last_error));
   if (!udp) SetKeepAlive(fd);
   if (!tls) return std::make_unique<PlainConn>(fd, udp);
 

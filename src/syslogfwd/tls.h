@@ -11,11 +11,11 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
+#include "base/errors.h"
 #include "base/sigpipe.h"
 
 namespace ks::syslogfwd {
@@ -23,9 +23,9 @@ namespace ks::syslogfwd {
 struct Config;
 
 // A connection or write failure, with the platform's or TLS library's reason.
-class NetError : public std::runtime_error {
+class NetError : public IoError {
  public:
-  using std::runtime_error::runtime_error;
+  using IoError::IoError;
 };
 
 using SslCtxPtr = std::shared_ptr<SSL_CTX>;
@@ -37,7 +37,7 @@ using CancelFn = std::function<bool()>;
 // and key when set. Null unless the transport is "tls". Throws
 // ks::InvalidArgument ("KS_SYSLOG_CA: ...", "KS_SYSLOG_CERT and
 // KS_SYSLOG_KEY: ...") when they cannot be built.
-SslCtxPtr tlsConfig(const Config& cfg);
+SslCtxPtr TlsConfig(const Config& cfg);
 
 // One open connection to the collector. Not thread-safe: the sending task
 // (or a test) is its only user.
@@ -60,8 +60,8 @@ class Conn {
 
 // Connects to the collector of `cfg` with its transport, within
 // min(deadline, now + 10 s); TCP keep-alive every 30 seconds. Throws NetError.
-// REQUIRES: cfg passed Check; `tls` comes from tlsConfig(cfg).
-std::unique_ptr<Conn> dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
+// REQUIRES: cfg passed Check; `tls` comes from TlsConfig(cfg).
+std::unique_ptr<Conn> Dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
                            const CancelFn& cancel);
 
 // SIGPIPE is blocked around socket writes with ks::ScopedNoSigpipe (base/sigpipe.h).

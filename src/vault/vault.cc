@@ -41,7 +41,7 @@ std::string FormAAD(uint8_t version, std::string_view context) {
 
 void RandomBytes(uint8_t* out, size_t n) {
   if (RAND_bytes(out, static_cast<int>(n)) != 1) {
-    throw std::runtime_error("vault: the secure random source failed");
+    throw Internal("vault: the secure random source failed");
   }
 }
 
@@ -225,7 +225,7 @@ std::string Vault::SealWith(uint8_t version, std::string_view aad,
   ok = ok && EVP_EncryptFinal_ex(ctx.get(), cipher + secret.size(), &len) == 1 &&
        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
                            cipher + secret.size()) == 1;
-  if (!ok) throw std::runtime_error("vault: sealing failed");
+  if (!ok) throw Internal("vault: sealing failed");
   std::string text = Base64Encode(raw);
   OPENSSL_cleanse(raw.data(), raw.size());
   return text;

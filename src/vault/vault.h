@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+
 namespace ks::vault {
 
 inline constexpr size_t kKeySize = 32;
@@ -39,9 +41,9 @@ inline constexpr std::string_view kDecryptMessage =
 
 // The one error for every value that does not open: not Base64, too short,
 // wrong form, wrong context, wrong key or altered bytes. Nothing tells which.
-class DecryptError : public std::runtime_error {
+class DecryptError : public InvalidArgument {
  public:
-  DecryptError() : std::runtime_error(std::string(kDecryptMessage)) {}
+  DecryptError() : InvalidArgument(std::string(kDecryptMessage)) {}
 };
 
 class Vault {

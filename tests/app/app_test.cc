@@ -11,6 +11,7 @@
 #include "app/rate_limiter.h"
 #include "base/clock.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "store/sources.h"
 #include "store/store.h"
 #include "support/scoped_env.h"
@@ -85,6 +86,28 @@ TEST_F(AppOpenTest, MissingKeyWithSealedSecretsIsRefusedNamingTheCount) {
   testing::ScopedEnv allow("KS_ALLOW_NEW_VAULT_KEY", "1");
   EXPECT_NO_THROW(OpenApp());
   EXPECT_TRUE(fs::exists(cfg_.VaultKeyPath()));
+}
+
+TEST_F(AppOpenTest, AFailedStepNamesItselfAndLeavesNothingOpen) {
+  { auto first = OpenApp(); }
+  struct Case {
+    const char* blocked;  // a file where Open needs a folder
+    const char* want_prefix;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"files", "files engine: "}, {"results", "resultarea: "}}) {
+    const fs::path blocker = fs::path(cfg_.DataDir) / c.blocked;
+    fs::remove_all(blocker);
+    WriteFileAtomic(blocker, "x", fs::perms(0600));
+    try {
+      OpenApp();
+      ADD_FAILURE() << c.blocked;
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.want_prefix)) << e.what();
+    }
+    fs::remove(blocker);
+    EXPECT_NO_THROW(OpenApp()) << c.blocked;
+  }
 }
 
 TEST(CheckVaultKey, RefusesOnlyAKeylessDatabaseWithSecrets) {
@@ -185,6 +208,29 @@ TEST(AppJobs, JobsAddedBeforeRunStartOnceWithTheirPlace) {
   runner.join();
   std::sort(started.begin(), started.end());
   EXPECT_EQ(started, (std::vector<std::string>{"job-1", "job-2"}));
+}
+
+}  // namespace
+}  // namespace ks::app
+
+namespace ks::app {
+namespace {
+
+TEST_F(AppOpenTest, ServicesAreKeptByTypeAndReleasedAtClose) {
+  struct Counter {
+    explicit Counter(int* released) : released(released) {}
+    ~Counter() { ++*released; }
+    int* released;
+  };
+  int released = 0;
+  auto app = OpenApp();
+  EXPECT_EQ(app->Service<Counter>(), nullptr);
+  app->SetService(std::make_shared<Counter>(&released));
+  app->SetService(std::make_shared<Counter>(&released));  // replaces the first
+  EXPECT_EQ(released, 1);
+  EXPECT_NE(app->Service<Counter>(), nullptr);
+  app->Close();
+  EXPECT_EQ(released, 2);
 }
 
 }  // namespace

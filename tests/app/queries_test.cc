@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/masking.h"
 #include "app/scrub.h"
+#include "coded.h"
 #include "fake_plugin.h"
 #include "store/sources.h"
 #include "store/store.h"
@@ -12,6 +13,8 @@
 
 namespace ks::app {
 namespace {
+
+using testing::CodeOf;
 
 using nlohmann::json;
 using testing::World;
@@ -100,15 +103,6 @@ class QueriesTest : public ::testing::Test {
           const std::string& session = "session-1") {
     OpenedSource opened = SourceFor(*app_, Context(), &user, PeopleSource());
     return RunQuery(*app_, Context(), &user, session, opened, sql, 0);
-  }
-
-  static std::string CodeOf(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const Error& e) {
-      return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-    }
-    return "no error";
   }
 
   static ::ks::testing::TempDir* dir_;
@@ -204,6 +198,19 @@ TEST_F(QueriesTest, SourcesAUserMayNotSeeLookMissing) {
   EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &power_, off); }), "KS3-3001");
   EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &admin_, off); }), "KS3-3006");
   EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &admin_, hidden); }), "no error");
+}
+
+TEST_F(QueriesTest, AnOpeningFailureIsToldOnlyToThoseWhoMaySeeTheSource) {
+  const int64_t visible = NewSource("Broken", "user", true);
+  const int64_t hidden = NewSource("Broken hidden", "admin", true);
+  for (int64_t id : {visible, hidden}) {
+    store::SetSourceSettings(app_->store(), id, {{"host", "bad"}});  // the kind refuses to open it
+  }
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &user_, visible); }),
+            "KS3-3005 host: no such host");
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &user_, hidden); }), "KS3-3001");
+  EXPECT_EQ(CodeOf([&] { SourceFor(*app_, Context(), &admin_, hidden); }),
+            "KS3-3005 host: no such host");
 }
 
 TEST_F(QueriesTest, DatabaseTextsAreRewrittenForNonAdministrators) {

@@ -4,12 +4,15 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "coded.h"
 #include "fake_plugin.h"
 #include "store/store.h"
 #include "support/temp_dir.h"
 
 namespace ks::app {
 namespace {
+
+using testing::CodeOf;
 
 using testing::World;
 
@@ -72,15 +75,6 @@ class SourcesTest : public ::testing::Test {
     form.secrets = {{"password", "pw"}};
     form.enabled = true;
     return app_->sources().Save(ctx_, 0, form).id;
-  }
-
-  static std::string CodeOf(const std::function<void()>& fn) {
-    try {
-      fn();
-    } catch (const Error& e) {
-      return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-    }
-    return "no error";
   }
 
   ::ks::testing::TempDir dir_;
@@ -190,6 +184,29 @@ TEST(SourceRules, FirstLineAndFailure) {
   EXPECT_EQ(FirstFailure(report), "");
   report.checks = {CheckOf("Reached", "fail", "x", "Open port 5432")};
   EXPECT_EQ(FirstFailure(report), "Reached: Open port 5432");
+}
+
+}  // namespace
+}  // namespace ks::app
+
+namespace ks::app {
+namespace {
+
+TEST_F(SourcesTest, RetestSkipsSourcesThatAreOffOrNeverTested) {
+  const int64_t tested = NewSource("Tested");
+  const int64_t untested = NewSource("Untested");
+  const int64_t off = NewSource("Off");
+  app_->sources().Test(ctx_, tested, "admin", "");
+  app_->sources().Test(ctx_, off, "admin", "");
+  store::SourceSave form;
+  form.name = "Off";
+  form.settings = {{"host", "db1"}};
+  form.enabled = false;
+  app_->sources().Save(ctx_, off, form);
+  hooks_.clear();
+  app_->RetestSources(ctx_);
+  EXPECT_EQ(hooks_, std::vector<std::string>{"Tested same"});
+  EXPECT_EQ(store::FindSource(app_->store(), untested, false).status, "not_tested");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "auth/recovery.h"
 #include "base/errors.h"
 #include "support/temp_dir.h"

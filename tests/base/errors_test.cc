@@ -62,5 +62,36 @@ TEST(Errors, ErrorfFormatsAndWrapsForeignExceptions) {
   }
 }
 
+TEST(Errors, WrapOutsideACatchBlockNestsTheGivenCause) {
+  try {
+    Wrap("user 7", NotFound("not found"));
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "user 7: not found");
+    EXPECT_TRUE(Is<NotFound>(e));
+    EXPECT_EQ(RootMessage(e), "not found");
+  }
+  // A cause already wrapped keeps its whole chain.
+  std::exception_ptr cause;
+  try {
+    Level2();
+  } catch (...) {
+    cause = std::current_exception();
+  }
+  try {
+    Wrap("starting", cause);
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "starting: reading settings: open app.env: no such file");
+    EXPECT_TRUE(Is<NotFound>(e));
+  }
+}
+
+// Every error class of the program is one of the kinds, so callers can test it through wrapping.
+TEST(Errors, NewKindsAreKindErrors) {
+  EXPECT_TRUE(Is<KindError>(FailedPrecondition("x")));
+  EXPECT_TRUE(Is<KindError>(IoError("x")));
+  EXPECT_TRUE(Is<KindError>(Internal("x")));
+  EXPECT_FALSE(Is<IoError>(Internal("x")));
+}
+
 }  // namespace
 }  // namespace ks

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/strings.h"
+
 namespace ks {
 namespace {
 
@@ -61,6 +63,63 @@ TEST(Text, AppendUtf8ReplacesSurrogates) {
   AppendUtf8(out, 0xD800);
   AppendUtf8(out, 0x1F600);
   EXPECT_EQ(out, "\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80");
+  out.clear();
+  AppendUtf8(out, 0xDFFF);
+  AppendUtf8(out, 0x110000);
+  AppendUtf8(out, 0x10FFFF);
+  EXPECT_EQ(out, "\xEF\xBF\xBD\xEF\xBF\xBD\xF4\x8F\xBF\xBF");
+  EXPECT_TRUE(IsValidUtf8(out));
+}
+
+// Forwards and backwards decoding agree on every kind of sequence, valid or not.
+TEST(Text, DecodeRuneBothWays) {
+  struct Case {
+    std::string_view text;
+    char32_t rune;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"a", U'a', 1},
+      {"\xC3\xA9", U'\u00E9', 2},
+      {"\xE2\x82\xAC", U'\u20AC', 3},
+      {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"\xEF\xBF\xBD", kReplacementChar, 3},  // the encoded U+FFFD itself
+      {"\xC0\x80", kReplacementChar, 1},       // overlong
+      {"\xED\xA0\x80", kReplacementChar, 1},  // surrogate
+      {"\xF4\x90\x80\x80", kReplacementChar, 1},  // past U+10FFFF
+      {"\xE2\x82", kReplacementChar, 1},       // truncated
+      {"\xFF", kReplacementChar, 1},
+      {"\x80", kReplacementChar, 1},            // lone continuation byte
+  };
+  for (const Case& c : cases) {
+    size_t size = 0;
+    EXPECT_EQ(DecodeRune(c.text, &size), c.rune) << Quote(c.text);
+    EXPECT_EQ(size, c.size) << Quote(c.text);
+    const std::string after = ks::StrCat("x", c.text);
+    const char32_t last = DecodeLastRune(after, &size);
+    if (c.size == c.text.size()) {  // a whole character ends the text
+      EXPECT_EQ(last, c.rune) << Quote(c.text);
+      EXPECT_EQ(size, c.size) << Quote(c.text);
+    } else {
+      EXPECT_EQ(last, kReplacementChar) << Quote(c.text);
+      EXPECT_EQ(size, 1u) << Quote(c.text);
+    }
+  }
+  EXPECT_EQ(CountRunes("a\xC3\xA9\xFF\xE2\x82"), 5u);  // a, é, and three invalid bytes
+  EXPECT_EQ(CountRunes(""), 0u);
+}
+
+TEST(Text, IsSpaceTakesWhiteSpaceAndSeparators) {
+  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', char32_t{0x1C}, char32_t{0x1F},
+                     char32_t{0x85}, char32_t{0xA0}, char32_t{0x2000}, char32_t{0x200A},
+                     char32_t{0x3000}}) {
+    EXPECT_TRUE(IsSpace(c)) << static_cast<uint32_t>(c);
+  }
+  for (char32_t c : {U'a', char32_t{0}, char32_t{0x1B}, char32_t{0x200B}, char32_t{0xFEFF}}) {
+    EXPECT_FALSE(IsSpace(c)) << static_cast<uint32_t>(c);
+  }
+  // Go's TrimSpace keeps the separators.
+  EXPECT_EQ(TrimSpace("\x1Cx\x1F"), "\x1Cx\x1F");
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ std::string ParseError(const std::string& bytes) {
 TEST(BrandCurrent, TheBuiltInBrandIsTheDefaultOne) {
   const Brand& b = Current();
   EXPECT_TRUE(b.IsDefault());
-  EXPECT_EQ(b.Product, "Kestrane");
-  EXPECT_EQ(b.ProductVersioned, "Kestrane 3");
-  EXPECT_EQ(b.Executable, "Kestrane");
+  EXPECT_EQ(b.product, "Kestrane");
+  EXPECT_EQ(b.product_versioned, "Kestrane 3");
+  EXPECT_EQ(b.executable, "Kestrane");
   EXPECT_EQ(b.SettingsFile(), "kestrane.env");
   EXPECT_EQ(b.LogFile(), "kestrane.jsonl");
   EXPECT_EQ(b.Exe(true), "Kestrane.exe");
@@ -35,9 +35,9 @@ TEST(BrandCurrent, TheBuiltInBrandIsTheDefaultOne) {
   EXPECT_EQ(b.CSS(), "");
   // The built-in identifiers agree with the brand file.
   const Brand& d = DefaultNames();
-  EXPECT_EQ(b.BundleID, d.BundleID);
-  EXPECT_EQ(b.Service.LaunchdLabel, d.Service.LaunchdLabel);
-  EXPECT_EQ(b.DataFolderLinux, d.DataFolderLinux);
+  EXPECT_EQ(b.bundle_id, d.bundle_id);
+  EXPECT_EQ(b.service.launchd_label, d.service.launchd_label);
+  EXPECT_EQ(b.data_folder_linux, d.data_folder_linux);
   for (const char* name : {"brand.json", "logo.svg", "tray.png", "tray.ico"}) {
     EXPECT_FALSE(Asset(name).empty()) << name;
   }
@@ -56,7 +56,7 @@ TEST(LoadBrand, MissingOrDamagedFilesStopTheProgram) {
     return std::string_view(it->second);
   };
   internal::LoadedAssets loaded = internal::LoadBrand(reader);
-  EXPECT_EQ(loaded.brand.ID, "acme");
+  EXPECT_EQ(loaded.brand.id, "acme");
   EXPECT_EQ(loaded.assets.at("logo.svg"), "<svg/>");
 
   files.erase("tray.ico");
@@ -153,10 +153,10 @@ TEST(BrandValidate, ProblemsAreJoinedInCheckOrder) {
 TEST(Brand, SupportLineAndPublicRecord) {
   Brand b = Parse(PartnerJson().dump());
   EXPECT_EQ(b.SupportLine(), "help@acme.example \xC2\xB7 +1 555 0100 \xC2\xB7 https://acme.example/help");
-  b.Support.Email.clear();
-  b.Support.URL.clear();
+  b.support.email.clear();
+  b.support.url.clear();
   EXPECT_EQ(b.SupportLine(), "+1 555 0100");
-  b.Support.Phone.clear();
+  b.support.phone.clear();
   EXPECT_EQ(b.SupportLine(), "");
 
   EXPECT_EQ(nlohmann::json::parse(Parse(PartnerJson().dump()).Public().ToJson()),

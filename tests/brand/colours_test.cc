@@ -121,14 +121,14 @@ TEST(BrandRGB, ChannelFractions) {
 
 TEST(BrandCSS, BlocksPerThemeInTokenOrder) {
   Brand b;
-  b.Colours.Dark = {{"--teal", "#2dd4bf"}, {"--bg", "#000"}};
+  b.colours.dark = {{"--teal", "#2dd4bf"}, {"--bg", "#000"}};
   EXPECT_EQ(b.CSS(),
             "/* The brand's colours (internal/brand). */\n"
             ":root[data-theme='dark'] {\n"
             "  --bg: #000;\n"
             "  --teal: #2dd4bf;\n"
             "}\n");
-  b.Colours.Light = {{"--teal", "#0f766e"}};
+  b.colours.light = {{"--teal", "#0f766e"}};
   EXPECT_EQ(b.CSS(),
             "/* The brand's colours (internal/brand). */\n"
             ":root {\n"
@@ -138,7 +138,7 @@ TEST(BrandCSS, BlocksPerThemeInTokenOrder) {
             "  --bg: #000;\n"
             "  --teal: #2dd4bf;\n"
             "}\n");
-  EXPECT_EQ(b.Public().CSSURL, "/brand/colours.css");
+  EXPECT_EQ(b.Public().css_url, "/brand/colours.css");
 }
 
 }  // namespace

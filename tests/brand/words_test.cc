@@ -62,14 +62,14 @@ TEST(BrandDocument, DefaultBrandKeepsBlocksAndPlaceholder) {
 
 TEST(BrandDocument, PartnerDropsBlocksAndFillsSupport) {
   Brand b = Partner();
-  b.Support = {"", "+1 555 0100", ""};
+  b.support = {"", "+1 555 0100", ""};
   EXPECT_EQ(b.Document("Kestrane\n# brand:default-only\nours\n# /brand:default-only\n"
                        "Support: ____ (your supplier fills this in)\nend"),
             "Acme Answers\nSupport: +1 555 0100\nend");
   EXPECT_EQ(b.Document("a\nbrand:default-only\nb\nc\n"), "a\n");
-  b.Support = {};
+  b.support = {};
   EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)\n"), "Support: _ (your supplier fills this in)\n");
-  b.Support = {"a\\1@acme.example", "", ""};
+  b.support = {"a\\1@acme.example", "", ""};
   EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)"), "Support: a\\1@acme.example");
 }
 

@@ -134,21 +134,21 @@ TEST(DataDirFor, ChoosesEditionFolderAndHonoursDataDirSetting) {
 
   std::string missing = (tmp / "missing.env").string();
   DataDirChoice d = DataDirFor(missing);
-  EXPECT_EQ(d.settingsFile, missing);
-  EXPECT_EQ(d.dataDir, settings::DesktopDataDir());
-  EXPECT_EQ(d.dataDir, (tmp / "kestrane-3").string());
+  EXPECT_EQ(d.settings_file, missing);
+  EXPECT_EQ(d.data_dir, settings::DesktopDataDir());
+  EXPECT_EQ(d.data_dir, (tmp / "kestrane-3").string());
 
   std::filesystem::create_directory(tmp / "folder.env");
-  EXPECT_EQ(DataDirFor((tmp / "folder.env").string()).dataDir, settings::DesktopDataDir());
+  EXPECT_EQ(DataDirFor((tmp / "folder.env").string()).data_dir, settings::DesktopDataDir());
 
   std::string file = (tmp / "server.env").string();
   std::ofstream(file) << "KS_LISTEN=:8930\n";
-  EXPECT_EQ(DataDirFor(file).dataDir, "/var/lib/kestrane-3");
+  EXPECT_EQ(DataDirFor(file).data_dir, "/var/lib/kestrane-3");
 
   std::ofstream(file) << "KS_DATA_DIR=/srv/from-file\n";
-  EXPECT_EQ(DataDirFor(file).dataDir, "/srv/from-file");
+  EXPECT_EQ(DataDirFor(file).data_dir, "/srv/from-file");
   ScopedEnv env_dir("KS_DATA_DIR", "/srv/from-env");
-  EXPECT_EQ(DataDirFor(file).dataDir, "/srv/from-env");
+  EXPECT_EQ(DataDirFor(file).data_dir, "/srv/from-env");
 }
 
 // Runs the built executable and returns its exit code and combined output.

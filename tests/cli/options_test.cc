@@ -58,10 +58,10 @@ TEST(ParseCommandLine, GathersCertificateAndInstallOptions) {
   const CertFlags& c = p.invocation.options.cert;
   EXPECT_EQ(c.verb, "csr");
   EXPECT_EQ(c.names, "a.example,b.example");
-  EXPECT_EQ(c.keyType, "rsa-2048");
+  EXPECT_EQ(c.key_type, "rsa-2048");
   EXPECT_EQ(c.out, "req.csr");
-  EXPECT_TRUE(c.noRestart);
-  EXPECT_EQ(c.passwordFile, "pw.txt");
+  EXPECT_TRUE(c.no_restart);
+  EXPECT_EQ(c.password_file, "pw.txt");
   EXPECT_EQ(c.pfx, "x.pfx");
   EXPECT_EQ(c.chain, "chain.pem");
 
@@ -70,11 +70,11 @@ TEST(ParseCommandLine, GathersCertificateAndInstallOptions) {
   ASSERT_FALSE(p.exit_code.has_value()) << p.message;
   const InstallFlags& i = p.invocation.options.install;
   EXPECT_TRUE(i.yes);
-  EXPECT_TRUE(i.removeData);
+  EXPECT_TRUE(i.remove_data);
   EXPECT_EQ(i.prefix, "/opt/k");
-  EXPECT_EQ(i.appListen, ":1");
-  EXPECT_EQ(i.managerListen, ":2");
-  EXPECT_EQ(i.dataDir, "/srv/k");
+  EXPECT_EQ(i.app_listen, ":1");
+  EXPECT_EQ(i.manager_listen, ":2");
+  EXPECT_EQ(i.data_dir, "/srv/k");
 }
 
 TEST(ParseCommandLine, RefusesBadOptionsAndExtraWords) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::cli {
 namespace {

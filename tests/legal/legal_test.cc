@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::legal {
 namespace {
@@ -18,23 +18,23 @@ TEST(LegalAll, TheThreeBuiltInDocuments) {
   const std::tuple<const char*, const char*> want[] = {
       {"eula", "End User Licence Agreement"}, {"terms", "Terms of Service"}, {"privacy", "Privacy Notice"}};
   for (size_t i = 0; i < docs.size(); ++i) {
-    EXPECT_EQ(docs[i].ID, std::get<0>(want[i]));
-    EXPECT_EQ(docs[i].Title, std::get<1>(want[i]));
-    EXPECT_EQ(docs[i].Version, "1.1");
-    EXPECT_EQ(docs[i].Effective, "2026-11-01");
-    EXPECT_THAT(docs[i].HTML, HasSubstr("<table>"));
-    EXPECT_THAT(docs[i].HTML, HasSubstr("<blockquote>"));
+    EXPECT_EQ(docs[i].id, std::get<0>(want[i]));
+    EXPECT_EQ(docs[i].title, std::get<1>(want[i]));
+    EXPECT_EQ(docs[i].version, "1.1");
+    EXPECT_EQ(docs[i].effective, "2026-11-01");
+    EXPECT_THAT(docs[i].html, HasSubstr("<table>"));
+    EXPECT_THAT(docs[i].html, HasSubstr("<blockquote>"));
     // The editors' notes never reach the page.
-    EXPECT_THAT(docs[i].HTML, Not(HasSubstr("Editors")));
+    EXPECT_THAT(docs[i].html, Not(HasSubstr("Editors")));
   }
 }
 
 TEST(LegalGet, ExactIdOnly) {
   Doc d;
   EXPECT_TRUE(Get("terms", d));
-  EXPECT_EQ(d.Title, "Terms of Service");
+  EXPECT_EQ(d.title, "Terms of Service");
   EXPECT_FALSE(Get("EULA", d));
-  EXPECT_EQ(d.ID, "");
+  EXPECT_EQ(d.id, "");
   auto json = nlohmann::json::parse(All()[0].ToJson());
   EXPECT_EQ(json["id"], "eula");
   EXPECT_EQ(json["version"], "1.1");
@@ -66,10 +66,10 @@ TEST(LegalParseDocument, TitleVersionAndDate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Doc d = ParseDocument("x", c.text);
-    EXPECT_EQ(d.ID, "x");
-    EXPECT_EQ(d.Title, c.title);
-    EXPECT_EQ(d.Version, c.version);
-    EXPECT_EQ(d.Effective, c.effective);
+    EXPECT_EQ(d.id, "x");
+    EXPECT_EQ(d.title, c.title);
+    EXPECT_EQ(d.version, c.version);
+    EXPECT_EQ(d.effective, c.effective);
   }
   for (const char* bad : {"# T\n**Version v1.0**\n", "**Version 1.0**\n", "<!-- # T -->\n**Version 1**", ""}) {
     SCOPED_TRACE(bad);

@@ -13,7 +13,7 @@
 #include "logging/handlers.h"
 #include "logging/logging.h"
 #include "logging/slog/json_handler.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 
 namespace ks::logging {
@@ -110,29 +110,29 @@ TEST(Chain, GroupsNamedForASecretAreRedacted) {
 
 TEST(MaskAttr, ByKindOfValue) {
   using slog::Value;
-  EXPECT_EQ(maskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
-  EXPECT_EQ(maskAttr({"b", Value::FromBytes("plain")}).value.kind(), Value::Kind::kBytes);
-  EXPECT_EQ(maskAttr({"user", Value::Describe("jo@ex.org")}).value.kind(), Value::Kind::kDescribed);
-  EXPECT_EQ(maskAttr({"user", Value::Error("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
-  EXPECT_EQ(maskAttr({"l", Value::FromLazy([] { return Value::String("9876543210"); })}).value.string(),
+  EXPECT_EQ(MaskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
+  EXPECT_EQ(MaskAttr({"b", Value::FromBytes("plain")}).value.kind(), Value::Kind::kBytes);
+  EXPECT_EQ(MaskAttr({"user", Value::Describe("jo@ex.org")}).value.kind(), Value::Kind::kDescribed);
+  EXPECT_EQ(MaskAttr({"user", Value::Error("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
+  EXPECT_EQ(MaskAttr({"l", Value::FromLazy([] { return Value::String("9876543210"); })}).value.string(),
             "9" + Dots(8) + "0");
-  EXPECT_EQ(maskAttr({"n", Value::Int64(9876543210)}).value.int64(), 9876543210);
-  EXPECT_EQ(maskAttr(slog::Any("j", {{"mail", "jo@ex.org"}})).value.string(),
+  EXPECT_EQ(MaskAttr({"n", Value::Int64(9876543210)}).value.int64(), 9876543210);
+  EXPECT_EQ(MaskAttr(slog::Any("j", {{"mail", "jo@ex.org"}})).value.string(),
             "{\"mail\":\"j" + Dots(7) + "g\"}");
 }
 
 TEST(RedactAttr, ByKindOfValue) {
   using slog::Value;
-  EXPECT_EQ(redactAttr({"b", Value::FromBytes("token=abc")}).value.string(), "token=[REDACTED]");
-  EXPECT_EQ(redactAttr({"d", Value::Describe("plain")}).value.kind(), Value::Kind::kString);
-  EXPECT_EQ(redactAttr({"e", Value::Error("pwd=x")}).value.string(), "pwd=[REDACTED]");
-  EXPECT_EQ(redactAttr({"api_key", Value::Duration(absl::Seconds(1))}).value.duration(), absl::Seconds(1));
-  EXPECT_EQ(redactAttr({"api_key", Value::FromBytes("x")}).value.string(), "[REDACTED]");
-  const slog::Attr group = redactAttr(slog::Group("g", {slog::String("secret", "s"), slog::Int("n", 1)}));
+  EXPECT_EQ(RedactAttr({"b", Value::FromBytes("token=abc")}).value.string(), "token=[REDACTED]");
+  EXPECT_EQ(RedactAttr({"d", Value::Describe("plain")}).value.kind(), Value::Kind::kString);
+  EXPECT_EQ(RedactAttr({"e", Value::Error("pwd=x")}).value.string(), "pwd=[REDACTED]");
+  EXPECT_EQ(RedactAttr({"api_key", Value::Duration(absl::Seconds(1))}).value.duration(), absl::Seconds(1));
+  EXPECT_EQ(RedactAttr({"api_key", Value::FromBytes("x")}).value.string(), "[REDACTED]");
+  const slog::Attr group = RedactAttr(slog::Group("g", {slog::String("secret", "s"), slog::Int("n", 1)}));
   EXPECT_EQ(group.value.group()[0].value.string(), "[REDACTED]");
   EXPECT_EQ(group.value.group()[1].value.int64(), 1);
   // Large integers inside structured values keep every digit.
-  EXPECT_EQ(redactAttr(slog::Any("j", {{"token", "t"}, {"id", 9007199254740993}})).value.json()["id"],
+  EXPECT_EQ(RedactAttr(slog::Any("j", {{"token", "t"}, {"id", 9007199254740993}})).value.json()["id"],
             9007199254740993);
 }
 
@@ -228,7 +228,7 @@ TEST(ScrubRecord, KeepsStructureAndIdentityMasksTheRest) {
                           {"password", "x"},
                           {"list", {"jo@ex.org"}},
                           {"n", 5}};
-  const nlohmann::json out = scrubRecord(entry);
+  const nlohmann::json out = ScrubRecord(entry);
   EXPECT_EQ(out["actor"], "jo@ex.org");
   EXPECT_EQ(out["action"], "user.create +44 20 7946 0958");
   EXPECT_EQ(out["at"], "2026-01-01T00:00:00Z");
@@ -237,7 +237,7 @@ TEST(ScrubRecord, KeepsStructureAndIdentityMasksTheRest) {
   EXPECT_EQ(out["password"], "[REDACTED]");
   EXPECT_EQ(out["list"][0], "j" + Dots(7) + "g");
   EXPECT_EQ(out["n"], 5);
-  EXPECT_EQ(scrubRecord("jo@ex.org"), "j" + Dots(7) + "g");
+  EXPECT_EQ(ScrubRecord("jo@ex.org"), "j" + Dots(7) + "g");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(ConsoleTee, ClosedConsoleNeverStopsTheFile) {
   pipe.CloseRead();  // writing now raises SIGPIPE / EPIPE
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  consoleTee tee(file, console);
+  ConsoleTee tee(file, console);
   for (int n = 0; n < 1000; ++n) ASSERT_FALSE(tee.Write(kLine));
   console->Close();
   EXPECT_EQ(file->lines, 1000);
@@ -49,7 +49,7 @@ TEST(ConsoleTee, UnreadConsoleNeverDelaysTheFile) {
   Pipe pipe;  // nobody reads: the pipe fills after 64 KiB
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  consoleTee tee(file, console);
+  ConsoleTee tee(file, console);
   for (int n = 0; n < 50000; ++n) ASSERT_FALSE(tee.Write(kLine));
   EXPECT_EQ(file->lines, 50000);
   const absl::Time start = absl::Now();
@@ -62,7 +62,7 @@ TEST(ConsoleTee, ShowsLinesInOrder) {
   Pipe pipe;
   auto file = std::make_shared<CountingFile>();
   auto console = std::make_shared<ConsoleCopy>(pipe.fds[1]);
-  consoleTee tee(file, console);
+  ConsoleTee tee(file, console);
   ASSERT_FALSE(tee.Write("one\n"));
   ASSERT_FALSE(tee.Write("two\n"));
   console->Close();

@@ -57,12 +57,12 @@ TEST(MaskText, Cases) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(maskText(c.in), c.want) << c.in;
+    EXPECT_EQ(MaskText(c.in), c.want) << c.in;
   }
 }
 
 TEST(MaskText, LineWithManyKinds) {
-  EXPECT_EQ(maskText("from jo@ex.org card 4111 1111 1111 1111 phone 9876543210"),
+  EXPECT_EQ(MaskText("from jo@ex.org card 4111 1111 1111 1111 phone 9876543210"),
             "from j" + Dots(7) + "g card 4" + Dots(17) + "1 phone 9" + Dots(8) + "0");
 }
 
@@ -77,21 +77,21 @@ TEST(MaskFreeText, RefusesIdentifyingWords) {
       {"50% of sales", "\u2022\u2022\u2022 of sales"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(maskFreeText(c.in), c.want) << c.in;
+    EXPECT_EQ(MaskFreeText(c.in), c.want) << c.in;
   }
 }
 
 TEST(MaskFor, ChoosesByKey) {
-  EXPECT_EQ(maskFor("question", "orders of customer 10023456"), "orders of customer \u2022\u2022\u2022");
-  EXPECT_EQ(maskFor("note", "orders of customer 10023456"), "orders of customer 10023456");
-  EXPECT_EQ(maskFor("Question", "orders of customer 10023456"), "orders of customer 10023456");
+  EXPECT_EQ(MaskFor("question", "orders of customer 10023456"), "orders of customer \u2022\u2022\u2022");
+  EXPECT_EQ(MaskFor("note", "orders of customer 10023456"), "orders of customer 10023456");
+  EXPECT_EQ(MaskFor("Question", "orders of customer 10023456"), "orders of customer 10023456");
 }
 
 TEST(DecodeText, AtMostTwoRounds) {
-  EXPECT_EQ(decodeText("%252540"), "%40");
-  EXPECT_EQ(decodeText("a+b%20c"), "a+b c");
-  EXPECT_EQ(decodeText("100%"), "100%");  // malformed escape: left as it is
-  EXPECT_EQ(decodeText("a &amp; b &lt;x&gt; &#64; &#x40; &eacute; &ampx"),
+  EXPECT_EQ(DecodeText("%252540"), "%40");
+  EXPECT_EQ(DecodeText("a+b%20c"), "a+b c");
+  EXPECT_EQ(DecodeText("100%"), "100%");  // malformed escape: left as it is
+  EXPECT_EQ(DecodeText("a &amp; b &lt;x&gt; &#64; &#x40; &eacute; &ampx"),
             "a & b <x> @ @ \u00e9 &x");
 }
 
@@ -103,23 +103,23 @@ TEST(KeepWord, Table) {
       {"don't", true},    {"\u00fcber", true},  {"x@y", false},   {std::string(31, 'a'), false},
   };
   for (const auto& [word, want] : cases) {
-    EXPECT_EQ(keepWord(word), want) << word;
+    EXPECT_EQ(KeepWord(word), want) << word;
   }
 }
 
 TEST(WordOf, TrimsAndLowers) {
-  EXPECT_EQ(wordOf("\"Password:\""), "password");
-  EXPECT_EQ(wordOf("--flag--"), "--flag--");
-  EXPECT_EQ(wordOf("::"), "");
-  EXPECT_EQ(wordOf("(\u00c9t\u00e9)"), "\u00e9t\u00e9");
+  EXPECT_EQ(WordOf("\"Password:\""), "password");
+  EXPECT_EQ(WordOf("--flag--"), "--flag--");
+  EXPECT_EQ(WordOf("::"), "");
+  EXPECT_EQ(WordOf("(\u00c9t\u00e9)"), "\u00e9t\u00e9");
 }
 
 TEST(IbanValid, Iso13616) {
-  EXPECT_TRUE(ibanValid("GB82 WEST 1234 5698 7654 32"));
-  EXPECT_TRUE(ibanValid("gb82west12345698765432"));
-  EXPECT_FALSE(ibanValid("GB82 WEST 1234 5698 7654 33"));
-  EXPECT_FALSE(ibanValid("GB82 WEST"));          // too short
-  EXPECT_FALSE(ibanValid("GB82-WEST-1234-5698-7654-32"));  // other characters
+  EXPECT_TRUE(IbanValid("GB82 WEST 1234 5698 7654 32"));
+  EXPECT_TRUE(IbanValid("gb82west12345698765432"));
+  EXPECT_FALSE(IbanValid("GB82 WEST 1234 5698 7654 33"));
+  EXPECT_FALSE(IbanValid("GB82 WEST"));          // too short
+  EXPECT_FALSE(IbanValid("GB82-WEST-1234-5698-7654-32"));  // other characters
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ TEST(Mask, PartialMaskKeepsShape) {
 }
 
 TEST(Mask, MaskValueCountsCodePoints) {
-  EXPECT_EQ(maskValue(""), "");
-  EXPECT_EQ(maskValue("a"), "\u2022");
-  EXPECT_EQ(maskValue("ab"), "\u2022\u2022");
-  EXPECT_EQ(maskValue("abc"), "a\u2022c");
-  EXPECT_EQ(maskValue("\u00e9t\u00e9"), "\u00e9\u2022\u00e9");
+  EXPECT_EQ(MaskValue(""), "");
+  EXPECT_EQ(MaskValue("a"), "\u2022");
+  EXPECT_EQ(MaskValue("ab"), "\u2022\u2022");
+  EXPECT_EQ(MaskValue("abc"), "a\u2022c");
+  EXPECT_EQ(MaskValue("\u00e9t\u00e9"), "\u00e9\u2022\u00e9");
 }
 
 TEST(Mask, IgnoresPlacesThatNoLongerFit) {
@@ -90,13 +90,13 @@ TEST(Found, JsonForm) {
 }
 
 TEST(Checks, LuhnAndVerhoeff) {
-  EXPECT_TRUE(luhn("4111111111111111"));
-  EXPECT_FALSE(luhn("4111111111111112"));
-  EXPECT_FALSE(luhn("411111111111"));  // too few digits
-  EXPECT_TRUE(verhoeff("234567890124"));
-  EXPECT_FALSE(verhoeff("234567890123"));
-  EXPECT_FALSE(verhoeff("23456789012"));
-  EXPECT_EQ(digits("a1-2 b3"), "123");
+  EXPECT_TRUE(Luhn("4111111111111111"));
+  EXPECT_FALSE(Luhn("4111111111111112"));
+  EXPECT_FALSE(Luhn("411111111111"));  // too few digits
+  EXPECT_TRUE(Verhoeff("234567890124"));
+  EXPECT_FALSE(Verhoeff("234567890123"));
+  EXPECT_FALSE(Verhoeff("23456789012"));
+  EXPECT_EQ(Digits("a1-2 b3"), "123");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(CredName, Table) {
       {"--", false},        {"user", false},
   };
   for (const auto& [name, want] : cases) {
-    EXPECT_EQ(credName(name), want) << name;
+    EXPECT_EQ(CredName(name), want) << name;
   }
 }
 
@@ -88,7 +88,7 @@ TEST(RedactJSON, RedactsSensitiveMembersAndTexts) {
     "password": "x", "max_tokens": 256, "password_set": true, "token": null,
     "api_key": {"nested": 1}, "note": "PGPASSWORD=abc", "list": ["Bearer abcdefghijk"],
     "ok": "fine"})");
-  EXPECT_TRUE(redactJSONValue(v));
+  EXPECT_TRUE(RedactJSONValue(v));
   EXPECT_EQ(v["password"], "[REDACTED]");
   EXPECT_EQ(v["max_tokens"], 256);
   EXPECT_EQ(v["password_set"], true);
@@ -101,13 +101,13 @@ TEST(RedactJSON, RedactsSensitiveMembersAndTexts) {
 
 TEST(RedactJSON, AlreadyRedactedIsNoChange) {
   nlohmann::ordered_json v = {{"token", "[REDACTED]"}, {"n", 1}};
-  EXPECT_FALSE(redactJSONValue(v));
+  EXPECT_FALSE(RedactJSONValue(v));
 }
 
 TEST(MightHoldSecret, MentionsCount) {
-  EXPECT_TRUE(mightHoldSecret("password=abc"));
-  EXPECT_TRUE(mightHoldSecret("rotate the signing key soon"));
-  EXPECT_FALSE(mightHoldSecret("all good"));
+  EXPECT_TRUE(MightHoldSecret("password=abc"));
+  EXPECT_TRUE(MightHoldSecret("rotate the signing key soon"));
+  EXPECT_FALSE(MightHoldSecret("all good"));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(Rotating, ExistingLengthCountsTowardTheLimit) {
     const fs::path path = tmp / "k.jsonl";
     std::ofstream(path).close();
     fs::resize_file(path, 10485700);
-    auto f = rotating::Open(path.string());
+    auto f = RotatingFile::Open(path.string());
     ASSERT_FALSE(f->Write(Line(line_size, 'x')));
     ASSERT_FALSE(f->Close());
     if (rotates) {
@@ -48,7 +48,7 @@ TEST(Rotating, ExistingLengthCountsTowardTheLimit) {
 TEST(Rotating, KeepsFiveOlderFiles) {
   testing::TempDir tmp;
   const fs::path path = tmp / "k.jsonl";
-  auto f = rotating::Open(path.string());
+  auto f = RotatingFile::Open(path.string());
   // Each line is over half the limit, so every line after the first rotates.
   const size_t big = kMaxLogFileBytes / 2 + 1;
   for (char c = 'a'; c <= 'g'; ++c) ASSERT_FALSE(f->Write(Line(big, c)));
@@ -65,7 +65,7 @@ TEST(Rotating, KeepsFiveOlderFiles) {
 TEST(Rotating, OversizedLineGoesWholeIntoAFreshFile) {
   testing::TempDir tmp;
   const fs::path path = tmp / "k.jsonl";
-  auto f = rotating::Open(path.string());
+  auto f = RotatingFile::Open(path.string());
   const std::string huge = Line(12 << 20, 'z');
   ASSERT_FALSE(f->Write(huge));
   ASSERT_FALSE(f->Close());
@@ -77,7 +77,7 @@ TEST(Rotating, AppendsToAnExistingFile) {
   testing::TempDir tmp;
   const fs::path path = tmp / "k.jsonl";
   std::ofstream(path) << "old\n";
-  auto f = rotating::Open(path.string());
+  auto f = RotatingFile::Open(path.string());
   ASSERT_FALSE(f->Write("new\n"));
   f->Close();
   EXPECT_EQ(Read(path), "old\nnew\n");
@@ -88,7 +88,7 @@ TEST(Rotating, FailedRotationKeepsTheLine) {
   const fs::path path = tmp / "k.jsonl";
   std::ofstream(path).close();
   fs::resize_file(path, kMaxLogFileBytes);
-  auto f = rotating::Open(path.string());
+  auto f = RotatingFile::Open(path.string());
   // A folder where the fresh file would be made: creating it fails, even for root.
   fs::create_directory(tmp / ".k.jsonl.next");
   EXPECT_FALSE(f->Write("kept\n"));
@@ -99,7 +99,7 @@ TEST(Rotating, FailedRotationKeepsTheLine) {
 
 TEST(Rotating, WritesFailAfterClose) {
   testing::TempDir tmp;
-  auto f = rotating::Open((tmp / "k.jsonl").string());
+  auto f = RotatingFile::Open((tmp / "k.jsonl").string());
   EXPECT_FALSE(f->Close());
   EXPECT_EQ(f->Write("x\n").value(), EBADF);
   EXPECT_EQ(f->Close().value(), EINVAL);
@@ -107,7 +107,7 @@ TEST(Rotating, WritesFailAfterClose) {
 
 TEST(Rotating, OpenFailsInAMissingFolder) {
   testing::TempDir tmp;
-  EXPECT_THROW(rotating::Open((tmp / "missing" / "k.jsonl").string()), std::system_error);
+  EXPECT_THROW(RotatingFile::Open((tmp / "missing" / "k.jsonl").string()), std::system_error);
 }
 
 }  // namespace

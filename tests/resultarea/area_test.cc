@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/errors.h"
@@ -222,6 +224,51 @@ TEST(ResultKinds, FollowTypeNames) {
                                                         {"DOUBLE", "number"},
                                                         {"VARCHAR", "text"}}) {
     EXPECT_EQ(internal::KindOf(type), kind) << type;
+  }
+}
+
+}  // namespace
+}  // namespace ks::resultarea
+
+namespace ks::resultarea {
+namespace {
+
+// One person's long further query holds their gate slot: their next one waits and is refused
+// as busy, another person's runs, and the long one is stopped at its time limit.
+TEST_F(AreaTest, GateKeepsOnePersonFromTakingEverySlot) {
+  auto area = OpenArea();
+  Stored kept = area->Put(ctx_, "s1", 1, Numbers(3000));
+  const std::string slow =
+      "SELECT count(*) FROM ds_1_result a, ds_1_result b, ds_1_result c, ds_1_result d";
+  // One person may hold every slot but one.
+  const int per_person = std::max(internal::ProcessGateCapacity() - 1, 1);
+  const Context alice = Context().WithUser("1").WithTimeout(absl::Milliseconds(6500));
+  std::vector<std::exception_ptr> outcomes(per_person);
+  std::vector<std::thread> long_queries;
+  for (int index = 0; index < per_person; ++index) {
+    long_queries.emplace_back([&, index] {
+      try {
+        area->Query(alice, "s1", kept.id, slow, 0);
+      } catch (...) {
+        outcomes[index] = std::current_exception();
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  try {
+    area->Query(Context().WithUser("1"), "s1", kept.id, "SELECT 1 FROM ds_1_result", 0);
+    ADD_FAILURE() << "a person took every slot";
+  } catch (const plugin::SourceBusyError& e) {
+    EXPECT_NE(std::string(e.what()).find("earlier queries that ran past their time limit"),
+              std::string::npos);
+  }
+  EXPECT_EQ(area->Query(Context().WithUser("2"), "s1", kept.id, "SELECT n FROM ds_1_result", 2)
+                .rows.size(),
+            2u);
+  for (std::thread& query : long_queries) query.join();
+  for (const std::exception_ptr& outcome : outcomes) {
+    ASSERT_TRUE(outcome);
+    EXPECT_THROW(std::rethrow_exception(outcome), plugin::QueryTimeoutError);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brand/brand.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::settings {
 namespace {
@@ -11,14 +11,14 @@ namespace {
 TEST(ServerItems, TableOrderAndLookup) {
   const auto& items = ServerItems();
   ASSERT_EQ(items.size(), 23u);
-  EXPECT_EQ(items.front().Key, "KS_LISTEN");
-  EXPECT_EQ(items.back().Key, "KS_SYSLOG_LEVEL");
+  EXPECT_EQ(items.front().key, "KS_LISTEN");
+  EXPECT_EQ(items.back().key, "KS_SYSLOG_LEVEL");
   const Item* data_dir = ServerItem("KS_DATA_DIR");
   ASSERT_NE(data_dir, nullptr);
-  EXPECT_TRUE(data_dir->ReadOnly);
+  EXPECT_TRUE(data_dir->read_only);
   EXPECT_EQ(ServerItem("KS_MODEL"), nullptr);
-  EXPECT_EQ(ServerItem("KS_SYSLOG_FACILITY")->Choices.size(), 12u);
-  for (const Item& it : items) EXPECT_FALSE(it.Secret) << it.Key;
+  EXPECT_EQ(ServerItem("KS_SYSLOG_FACILITY")->choices.size(), 12u);
+  for (const Item& it : items) EXPECT_FALSE(it.secret) << it.key;
 }
 
 TEST(ServerItems, JsonLeavesOutEmptyFields) {
@@ -97,25 +97,25 @@ TEST(SettingsValue, GivesEditableSettingsAsText) {
 TEST(ParseTemplate, ReadsEveryKeyOfTheBuiltInTemplate) {
   std::vector<Doc> docs = ParseTemplate(Template());
   ASSERT_EQ(docs.size(), 27u);
-  EXPECT_EQ(docs[0].Name, "KS_DATA_DIR");
-  EXPECT_EQ(docs[0].Section, "where");
-  EXPECT_EQ(docs.back().Name, "KS_DESKTOP_IDLE_MINUTES");
-  EXPECT_EQ(docs.back().Section, "the desktop edition");
+  EXPECT_EQ(docs[0].name, "KS_DATA_DIR");
+  EXPECT_EQ(docs[0].section, "where");
+  EXPECT_EQ(docs.back().name, "KS_DESKTOP_IDLE_MINUTES");
+  EXPECT_EQ(docs.back().section, "the desktop edition");
   std::map<std::string, Doc> by_name;
-  for (const Doc& d : docs) by_name[d.Name] = d;
-  EXPECT_EQ(by_name["KS_SYSLOG_CERT"].Meaning, by_name["KS_SYSLOG_KEY"].Meaning);
-  EXPECT_FALSE(by_name["KS_SYSLOG_KEY"].Meaning.empty());
-  EXPECT_EQ(by_name["KS_MODEL"].Note, "or codestral:22b on a 16 GB machine");
-  EXPECT_EQ(by_name["KS_MODEL"].Default, "qwen3-coder-next:latest");
-  EXPECT_EQ(by_name["KS_LISTEN"].Default, "127.0.0.1:8930");
-  EXPECT_EQ(by_name["KS_LISTEN"].Section, "the web address");
-  EXPECT_EQ(by_name["KS_SYSLOG_CA"].Note, "/etc/ssl/siem-ca.pem");
-  EXPECT_EQ(by_name["KS_LOG_DIR"].Meaning, "Where the logs are written; default logs/ in the data folder.");
+  for (const Doc& d : docs) by_name[d.name] = d;
+  EXPECT_EQ(by_name["KS_SYSLOG_CERT"].meaning, by_name["KS_SYSLOG_KEY"].meaning);
+  EXPECT_FALSE(by_name["KS_SYSLOG_KEY"].meaning.empty());
+  EXPECT_EQ(by_name["KS_MODEL"].note, "or codestral:22b on a 16 GB machine");
+  EXPECT_EQ(by_name["KS_MODEL"].default_value, "qwen3-coder-next:latest");
+  EXPECT_EQ(by_name["KS_LISTEN"].default_value, "127.0.0.1:8930");
+  EXPECT_EQ(by_name["KS_LISTEN"].section, "the web address");
+  EXPECT_EQ(by_name["KS_SYSLOG_CA"].note, "/etc/ssl/siem-ca.pem");
+  EXPECT_EQ(by_name["KS_LOG_DIR"].meaning, "Where the logs are written; default logs/ in the data folder.");
   // Every key of the template is a key the settings know, with its default.
   Settings defaults = Parse({});
   for (const Doc& d : docs) {
-    if (ServerItem(d.Name) != nullptr && !d.Default.empty()) {
-      EXPECT_EQ(defaults.Value(d.Name), d.Default) << d.Name;
+    if (ServerItem(d.name) != nullptr && !d.default_value.empty()) {
+      EXPECT_EQ(defaults.Value(d.name), d.default_value) << d.name;
     }
   }
 }

@@ -26,28 +26,28 @@ std::string ParseError(const Values& values) {
 TEST(SettingsParse, EmptyMapGivesEveryDefault) {
   ScopedEnv no_program_data("ProgramData", nullptr);
   Settings s = Parse({});
-  EXPECT_EQ(s.Listen, "127.0.0.1:8930");
-  EXPECT_EQ(s.ManagerListen, "0.0.0.0:8931");
-  EXPECT_EQ(s.DataDir, "/var/lib/kestrane-3");
-  EXPECT_EQ(s.DataDir, ServerDataDir());
-  EXPECT_EQ(s.LogDir, "/var/lib/kestrane-3/logs");
-  EXPECT_EQ(s.OllamaURL, "http://127.0.0.1:11434");
-  EXPECT_EQ(s.Model, "qwen3-coder-next:latest");
-  EXPECT_EQ(s.EmbedModel, "nomic-embed-text");
-  EXPECT_EQ(s.SessionTTL, absl::Hours(12));
-  EXPECT_EQ(s.QuestionsPerHour, (std::map<std::string, int64_t>{{"user", 60}, {"power_user", 200}, {"admin", 0}}));
-  EXPECT_EQ(s.MaxUploadBytes, 209715200);
-  EXPECT_EQ(s.ResultTTL, absl::Minutes(60));
-  EXPECT_EQ(s.ResultMaxBytes, 512LL * 1048576);
-  EXPECT_EQ(s.DesktopIdle, absl::Minutes(10));
-  EXPECT_EQ(s.BackupEvery, absl::Hours(24));
-  EXPECT_EQ(s.BackupKeep, 7);
-  EXPECT_TRUE(s.TrustedProxies.empty());
-  EXPECT_EQ(s.SyslogTransport, "tls");
-  EXPECT_EQ(s.SyslogFacility, "local0");
-  EXPECT_EQ(s.SyslogLevel, "info");
-  EXPECT_EQ(s.TLSCert, "");
-  EXPECT_EQ(s.SyslogAddr, "");
+  EXPECT_EQ(s.listen, "127.0.0.1:8930");
+  EXPECT_EQ(s.manager_listen, "0.0.0.0:8931");
+  EXPECT_EQ(s.data_dir, "/var/lib/kestrane-3");
+  EXPECT_EQ(s.data_dir, ServerDataDir());
+  EXPECT_EQ(s.log_dir, "/var/lib/kestrane-3/logs");
+  EXPECT_EQ(s.ollama_url, "http://127.0.0.1:11434");
+  EXPECT_EQ(s.model, "qwen3-coder-next:latest");
+  EXPECT_EQ(s.embed_model, "nomic-embed-text");
+  EXPECT_EQ(s.session_ttl, absl::Hours(12));
+  EXPECT_EQ(s.questions_per_hour, (std::map<std::string, int64_t>{{"user", 60}, {"power_user", 200}, {"admin", 0}}));
+  EXPECT_EQ(s.max_upload_bytes, 209715200);
+  EXPECT_EQ(s.result_ttl, absl::Minutes(60));
+  EXPECT_EQ(s.result_max_bytes, 512LL * 1048576);
+  EXPECT_EQ(s.desktop_idle, absl::Minutes(10));
+  EXPECT_EQ(s.backup_every, absl::Hours(24));
+  EXPECT_EQ(s.backup_keep, 7);
+  EXPECT_TRUE(s.trusted_proxies.empty());
+  EXPECT_EQ(s.syslog_transport, "tls");
+  EXPECT_EQ(s.syslog_facility, "local0");
+  EXPECT_EQ(s.syslog_level, "info");
+  EXPECT_EQ(s.tls_cert, "");
+  EXPECT_EQ(s.syslog_addr, "");
 }
 
 TEST(SettingsParse, ConvertsUnitsAndPaths) {
@@ -59,13 +59,13 @@ TEST(SettingsParse, ConvertsUnitsAndPaths) {
                       {"KS_BACKUP_HOURS", "0"},
                       {"KS_QUESTIONS_PER_HOUR_ADMIN", "0"},
                       {"KS_TRUSTED_PROXIES", "10.0.0.1, 192.168.7.9/16"}});
-  EXPECT_EQ(s.SessionTTL, absl::Hours(3));
-  EXPECT_EQ(s.ResultTTL, absl::Minutes(5));
-  EXPECT_EQ(s.ResultMaxBytes, 16 * 1048576);
-  EXPECT_EQ(s.DesktopIdle, absl::ZeroDuration());
-  EXPECT_EQ(s.BackupEvery, absl::ZeroDuration());
-  EXPECT_EQ(s.QuestionsPerHour.at("admin"), 0);
-  EXPECT_EQ(s.LogDir, "/srv/k/data/logs");
+  EXPECT_EQ(s.session_ttl, absl::Hours(3));
+  EXPECT_EQ(s.result_ttl, absl::Minutes(5));
+  EXPECT_EQ(s.result_max_bytes, 16 * 1048576);
+  EXPECT_EQ(s.desktop_idle, absl::ZeroDuration());
+  EXPECT_EQ(s.backup_every, absl::ZeroDuration());
+  EXPECT_EQ(s.questions_per_hour.at("admin"), 0);
+  EXPECT_EQ(s.log_dir, "/srv/k/data/logs");
   EXPECT_EQ(s.DBPath(), "/srv/k/data/app.db");
   EXPECT_EQ(s.VaultKeyPath(), "/srv/k/data/vault.key");
   EXPECT_EQ(s.FilesDir(), "/srv/k/data/files");
@@ -74,9 +74,9 @@ TEST(SettingsParse, ConvertsUnitsAndPaths) {
   EXPECT_EQ(s.TempDir(), "/srv/k/data/tmp");
   EXPECT_EQ(s.ManagerDir(), "/srv/k/data/manager");
   EXPECT_EQ(s.FirstAdminPasswordFile(), "/srv/k/data/initial-admin-password.txt");
-  ASSERT_EQ(s.TrustedProxies.size(), 2u);
-  EXPECT_EQ(s.TrustedProxies[0].String(), "10.0.0.1/32");
-  EXPECT_EQ(s.TrustedProxies[1].String(), "192.168.0.0/16");
+  ASSERT_EQ(s.trusted_proxies.size(), 2u);
+  EXPECT_EQ(s.trusted_proxies[0].String(), "10.0.0.1/32");
+  EXPECT_EQ(s.trusted_proxies[1].String(), "192.168.0.0/16");
 }
 
 TEST(SettingsParse, CollectsEveryProblemInOrder) {
@@ -122,8 +122,8 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
 
 TEST(SettingsParse, HugeNumbersDoNotWrapAround) {
   Settings s = Parse({{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_SESSION_HOURS", "9223372036854775807"}});
-  EXPECT_EQ(s.ResultMaxBytes, std::numeric_limits<int64_t>::max());
-  EXPECT_GT(s.SessionTTL, absl::Hours(1));
+  EXPECT_EQ(s.result_max_bytes, std::numeric_limits<int64_t>::max());
+  EXPECT_GT(s.session_ttl, absl::Hours(1));
 }
 
 TEST(SettingsCheckAddress, HostAndPort) {
@@ -200,8 +200,8 @@ TEST_F(SettingsLoadTest, MissingFileGivesDefaultsAndKeepsPath) {
   ScopedEnv no_listen("KS_LISTEN", nullptr);
   std::string path = (dir_ / "absent.env").string();
   Settings s = Load(path, {});
-  EXPECT_EQ(s.File, path);
-  EXPECT_EQ(s.Listen, "127.0.0.1:8930");
+  EXPECT_EQ(s.file, path);
+  EXPECT_EQ(s.listen, "127.0.0.1:8930");
 }
 
 TEST_F(SettingsLoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
@@ -211,10 +211,10 @@ TEST_F(SettingsLoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
   ScopedEnv embed("KS_EMBED_MODEL", nullptr);
   ScopedEnv lower("ks_model", "ignored");
   Settings s = Load(path, {});
-  EXPECT_EQ(s.Listen, "10.0.0.2:2");
-  EXPECT_EQ(s.Model, "qwen3-coder-next:latest");
-  EXPECT_EQ(s.EmbedModel, "file-embed");
-  EXPECT_EQ(Load(path, {{"KS_LISTEN", "127.0.0.1:9"}}).Listen, "127.0.0.1:9");
+  EXPECT_EQ(s.listen, "10.0.0.2:2");
+  EXPECT_EQ(s.model, "qwen3-coder-next:latest");
+  EXPECT_EQ(s.embed_model, "file-embed");
+  EXPECT_EQ(Load(path, {{"KS_LISTEN", "127.0.0.1:9"}}).listen, "127.0.0.1:9");
 }
 
 TEST_F(SettingsLoadTest, BadLinesAndBadValuesFail) {
@@ -272,14 +272,14 @@ TEST(SettingsDataDirs, WindowsVariablesThenLinuxFolders) {
 TEST(SettingsSyslog, CarriesTheSevenFieldsAndTheAppName) {
   Settings s = Parse({{"KS_SYSLOG_ADDR", "siem:6514"}, {"KS_SYSLOG_CERT", "/c"}, {"KS_SYSLOG_KEY", "/k"}});
   SyslogOptions o = s.Syslog("kestrane-app");
-  EXPECT_EQ(o.Addr, "siem:6514");
-  EXPECT_EQ(o.Transport, "tls");
-  EXPECT_EQ(o.CertFile, "/c");
-  EXPECT_EQ(o.KeyFile, "/k");
-  EXPECT_EQ(o.Facility, "local0");
-  EXPECT_EQ(o.Level, "info");
-  EXPECT_EQ(o.AppName, "kestrane-app");
-  EXPECT_EQ(o.Hostname, "");
+  EXPECT_EQ(o.addr, "siem:6514");
+  EXPECT_EQ(o.transport, "tls");
+  EXPECT_EQ(o.cert_file, "/c");
+  EXPECT_EQ(o.key_file, "/k");
+  EXPECT_EQ(o.facility, "local0");
+  EXPECT_EQ(o.level, "info");
+  EXPECT_EQ(o.app_name, "kestrane-app");
+  EXPECT_EQ(o.hostname, "");
 }
 
 }  // namespace

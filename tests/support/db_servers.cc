@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPgBin = "/usr/lib/postgresql/15/bin";
 constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr int kStartAttempts = 3;
 
 // A port that was free a moment ago on 127.0.0.1.
 int FreePort() {
@@ -85,12 +86,21 @@ class PostgresServer : public DbServer {
     Run(as_user + kPgBin + std::string("/initdb -A trust -U postgres -E UTF8 --locale=C -D ") +
             Quote(data.string()),
         log);
-    Run(as_user + kPgBin + std::string("/pg_ctl -w -t 60 -D ") + Quote(data.string()) + " -l " +
-            Quote((dir_ / "server.log").string()) + " -o " +
-            Quote("-c listen_addresses=127.0.0.1 -c port=" + std::to_string(params_.port) +
-                  " -c unix_socket_directories=" + dir_.string() + " -c fsync=off") +
-            " start",
-        log);
+    // Another process may take the free port before the server binds it: try a few ports.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        Run(as_user + kPgBin + std::string("/pg_ctl -w -t 60 -D ") + Quote(data.string()) + " -l " +
+                Quote((dir_ / "server.log").string()) + " -o " +
+                Quote("-c listen_addresses=127.0.0.1 -c port=" + std::to_string(params_.port) +
+                      " -c unix_socket_directories=" + dir_.string() + " -c fsync=off") +
+                " start",
+            log);
+        break;
+      } catch (const DbServerError&) {
+        if (attempt == kStartAttempts) throw;
+        params_.port = FreePort();
+      }
+    }
     stop_ = as_user + kPgBin + "/pg_ctl -w -m fast -D " + Quote(data.string()) + " stop";
   }
 

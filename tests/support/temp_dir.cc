@@ -6,11 +6,13 @@
 #include <string>
 #include <system_error>
 
+#include "base/errors.h"
+
 namespace ks::testing {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ks-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (::mkdtemp(pattern.data()) == nullptr) throw ks::Internal("mkdtemp failed");
   path_ = pattern;
 }
 

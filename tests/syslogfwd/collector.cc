@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "base/errors.h"
+
 namespace ks::syslogfwd::testing {
 namespace {
 
@@ -22,7 +24,7 @@ int BindLoopback(int type) {
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw std::runtime_error("bind");
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) throw ks::Internal("bind");
   return fd;
 }
 

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "absl/time/time.h"
+#include <absl/time/time.h>
 
 namespace ks::syslogfwd::testing {
 

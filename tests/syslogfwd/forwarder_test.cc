@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/handler.h"
@@ -43,14 +43,14 @@ TEST(Forwarder, EmptyAddrMeansNoForwarder) {
   EXPECT_EQ(Forwarder::New(Config{}), nullptr);
   SetProblem("");
   const Stats s = Status();
-  EXPECT_FALSE(s.On);
+  EXPECT_FALSE(s.on);
   EXPECT_EQ(s.ToJson().dump(), R"({"on":false,"connected":false,"sent":0,"dropped":0,"queued":0})");
 }
 
 TEST(Forwarder, SendsOctetCountedMessagesOverTls) {
   TlsFixture tls;
   Collector collector(Collector::Mode::kTls, tls.cert, tls.key);
-  auto f = Forwarder::New(Config{.Addr = collector.addr(), .CAFile = tls.cert, .App = "kestrane"});
+  auto f = Forwarder::New(Config{.addr = collector.addr(), .ca_file = tls.cert, .app = "kestrane"});
   ASSERT_NE(f, nullptr);
   std::vector<std::pair<bool, std::string>> states;
   std::mutex states_mu;
@@ -68,13 +68,13 @@ TEST(Forwarder, SendsOctetCountedMessagesOverTls) {
   EXPECT_EQ(MsgIdAndText(got[1]).first, "audit");
   EXPECT_EQ(collector.prefixes()[0], std::to_string(got[0].size()));
   // The collector may see the last message before the sender counts it.
-  for (int n = 0; n < 100 && f->Stats().Sent < 2; ++n) absl::SleepFor(absl::Milliseconds(10));
+  for (int n = 0; n < 100 && f->Stats().sent < 2; ++n) absl::SleepFor(absl::Milliseconds(10));
   const Stats s = f->Stats();
-  EXPECT_TRUE(s.On);
-  EXPECT_TRUE(s.Connected);
-  EXPECT_EQ(s.Sent, 2u);
-  EXPECT_EQ(s.Transport, "tls");
-  EXPECT_TRUE(s.LastError.empty());
+  EXPECT_TRUE(s.on);
+  EXPECT_TRUE(s.connected);
+  EXPECT_EQ(s.sent, 2u);
+  EXPECT_EQ(s.transport, "tls");
+  EXPECT_TRUE(s.last_error.empty());
   f->Close();
   std::lock_guard<std::mutex> lock(states_mu);
   ASSERT_FALSE(states.empty());
@@ -85,35 +85,35 @@ TEST(Forwarder, RefusesACollectorItDoesNotTrust) {
   TlsFixture server;
   TlsFixture other;  // a different certificate as the only root
   Collector collector(Collector::Mode::kTls, server.cert, server.key);
-  auto f = Forwarder::New(Config{.Addr = collector.addr(), .CAFile = other.cert});
+  auto f = Forwarder::New(Config{.addr = collector.addr(), .ca_file = other.cert});
   f->Send(Severity::kInfo, "log", "secret line");
-  for (int n = 0; n < 100 && f->Stats().LastError.empty(); ++n) absl::SleepFor(absl::Milliseconds(20));
+  for (int n = 0; n < 100 && f->Stats().last_error.empty(); ++n) absl::SleepFor(absl::Milliseconds(20));
   const Stats s = f->Stats();
-  EXPECT_FALSE(s.Connected);
-  EXPECT_NE(s.LastError.find("certificate"), std::string::npos) << s.LastError;
-  EXPECT_EQ(s.Sent, 0u);
+  EXPECT_FALSE(s.connected);
+  EXPECT_NE(s.last_error.find("certificate"), std::string::npos) << s.last_error;
+  EXPECT_EQ(s.sent, 0u);
   f->Close();
   EXPECT_TRUE(collector.Wait(1, absl::Milliseconds(100)).empty());
 }
 
 TEST(Forwarder, CollectorDownFillsTheQueueThenDrops) {
-  auto f = Forwarder::New(Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "tcp"});
+  auto f = Forwarder::New(Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
   // The sending task takes the first message and holds it while it waits to
   // reconnect; the rest fill the queue and then overflow.
   f->Send(Severity::kInfo, "log", "line");
-  for (int n = 0; n < 200 && f->Stats().Queued != 0; ++n) absl::SleepFor(absl::Milliseconds(5));
+  for (int n = 0; n < 200 && f->Stats().queued != 0; ++n) absl::SleepFor(absl::Milliseconds(5));
   for (int n = 1; n < 5000; ++n) f->Send(Severity::kInfo, "log", "line");
-  for (int n = 0; n < 200 && f->Stats().LastError.empty(); ++n) absl::SleepFor(absl::Milliseconds(5));
+  for (int n = 0; n < 200 && f->Stats().last_error.empty(); ++n) absl::SleepFor(absl::Milliseconds(5));
   const Stats s = f->Stats();
-  EXPECT_EQ(s.Queued, kQueueSize);
-  EXPECT_EQ(s.Dropped, 5000u - kQueueSize - 1);
-  EXPECT_FALSE(s.Connected);
-  EXPECT_NE(s.LastError.find("refused"), std::string::npos) << s.LastError;
+  EXPECT_EQ(s.queued, kQueueSize);
+  EXPECT_EQ(s.dropped, 5000u - kQueueSize - 1);
+  EXPECT_FALSE(s.connected);
+  EXPECT_NE(s.last_error.find("refused"), std::string::npos) << s.last_error;
   const absl::Time start = absl::Now();
   f->Close();
   EXPECT_LT(absl::Now() - start, absl::Seconds(3) + absl::Milliseconds(500));
   f->Send(Severity::kInfo, "log", "after close");  // ignored, not counted
-  EXPECT_EQ(f->Stats().Dropped, s.Dropped);
+  EXPECT_EQ(f->Stats().dropped, s.dropped);
 }
 
 TEST(Forwarder, CloseIsBoundedWhileAHandshakeHangs) {
@@ -127,7 +127,7 @@ TEST(Forwarder, CloseIsBoundedWhileAHandshakeHangs) {
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   TlsFixture tls;
-  auto f = Forwarder::New(Config{.Addr = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), .CAFile = tls.cert});
+  auto f = Forwarder::New(Config{.addr = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), .ca_file = tls.cert});
   f->Send(Severity::kInfo, "log", "waits");
   absl::SleepFor(absl::Milliseconds(100));
   const absl::Time start = absl::Now();
@@ -140,10 +140,10 @@ TEST(Forwarder, CloseIsBoundedWhileAHandshakeHangs) {
 
 TEST(Event, NeedsAScrubHook) {
   Collector collector(Collector::Mode::kTcp);
-  auto f = Forwarder::New(Config{.Addr = collector.addr(), .Transport = "tcp"});
+  auto f = Forwarder::New(Config{.addr = collector.addr(), .transport = "tcp"});
   SetDefault(f);
   Event(Severity::kNotice, "audit", {{"action", "login"}});
-  EXPECT_EQ(f->Stats().Dropped, 1u);
+  EXPECT_EQ(f->Stats().dropped, 1u);
   f->SetScrub([](nlohmann::json v) {
     v["scrubbed"] = true;
     return v;
@@ -152,12 +152,12 @@ TEST(Event, NeedsAScrubHook) {
   const std::vector<std::string> got = collector.Wait(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(MsgIdAndText(got[0]).second, R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
-  for (int n = 0; n < 100 && Status().Sent < 1; ++n) absl::SleepFor(absl::Milliseconds(10));
-  EXPECT_EQ(Status().Sent, 1u);
+  for (int n = 0; n < 100 && Status().sent < 1; ++n) absl::SleepFor(absl::Milliseconds(10));
+  EXPECT_EQ(Status().sent, 1u);
   // A hook that fails drops the entry rather than sending it unscrubbed.
   f->SetScrub([](nlohmann::json) -> nlohmann::json { throw std::runtime_error("cannot scrub"); });
   Event(Severity::kNotice, "audit", {{"action", "login"}});
-  EXPECT_EQ(f->Stats().Dropped, 2u);
+  EXPECT_EQ(f->Stats().dropped, 2u);
   SetDefault(nullptr);
   f->Close();
   Event(Severity::kNotice, "audit", {{"action", "x"}});  // no forwarder: nothing happens
@@ -165,11 +165,11 @@ TEST(Event, NeedsAScrubHook) {
 }
 
 TEST(SeverityOf, ReadsTheLevel) {
-  EXPECT_EQ(severityOf(R"({"time":"t","level":"ERROR","msg":"m"})"), Severity::kError);
-  EXPECT_EQ(severityOf(R"({"level":"WARN+2"})"), Severity::kWarning);
-  EXPECT_EQ(severityOf(R"({"level":"DEBUG"})"), Severity::kDebug);
-  EXPECT_EQ(severityOf(R"({"level":"INFO"})"), Severity::kInfo);
-  EXPECT_EQ(severityOf(R"({"msg":"no level"})"), Severity::kInfo);
+  EXPECT_EQ(SeverityOf(R"({"time":"t","level":"ERROR","msg":"m"})"), Severity::kError);
+  EXPECT_EQ(SeverityOf(R"({"level":"WARN+2"})"), Severity::kWarning);
+  EXPECT_EQ(SeverityOf(R"({"level":"DEBUG"})"), Severity::kDebug);
+  EXPECT_EQ(SeverityOf(R"({"level":"INFO"})"), Severity::kInfo);
+  EXPECT_EQ(SeverityOf(R"({"msg":"no level"})"), Severity::kInfo);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 
@@ -14,11 +14,11 @@ using testing::Collector;
 TEST(TestMessage, NoCollector) {
   const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{});
   EXPECT_EQ(out.error, "no collector: set KS_SYSLOG_ADDR");
-  EXPECT_EQ(out.result.Transport, "tls");
+  EXPECT_EQ(out.result.transport, "tls");
 }
 
 TEST(TestMessage, ConfigurationErrorsComeBackAsTheyAre) {
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = "x:1", .Transport = "TLS"});
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = "x:1", .transport = "TLS"});
   EXPECT_EQ(out.error, "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp");
 }
 
@@ -28,11 +28,11 @@ TEST(TestMessage, OverTlsReportsVersionAndPeer) {
   const std::string key = (tmp / "k.pem").string();
   testing::MakeSelfSigned(cert, key);
   Collector collector(Collector::Mode::kTls, cert, key);
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = collector.addr(), .CAFile = cert});
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .ca_file = cert});
   ASSERT_TRUE(out.ok()) << out.error;
-  EXPECT_EQ(out.result.Remote, collector.addr());
-  EXPECT_EQ(out.result.TLSVersion, "TLS 1.3");
-  EXPECT_EQ(out.result.Peer, "CN=127.0.0.1");
+  EXPECT_EQ(out.result.remote, collector.addr());
+  EXPECT_EQ(out.result.tls_version, "TLS 1.3");
+  EXPECT_EQ(out.result.peer, "CN=127.0.0.1");
   const auto got = collector.Wait(1);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(got[0].starts_with("<133>1 "));
@@ -42,19 +42,19 @@ TEST(TestMessage, OverTlsReportsVersionAndPeer) {
 
 TEST(TestMessage, ConnectionRefused) {
   const TestOutcome out =
-      syslogfwd::Test(Context(), "x", Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "tcp"});
+      syslogfwd::Test(Context(), "x", Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
   EXPECT_NE(out.error.find("refused"), std::string::npos) << out.error;
 }
 
 TEST(TestMessage, Udp) {
   Collector collector(Collector::Mode::kUdp);
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = collector.addr(), .Transport = "udp"});
+  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .transport = "udp"});
   ASSERT_TRUE(out.ok()) << out.error;
-  EXPECT_EQ(out.result.Note, "udp");
+  EXPECT_EQ(out.result.note, "udp");
   EXPECT_EQ(collector.Wait(1).size(), 1u);
   // Nothing listens: the loopback host reports the refusal at once.
   const TestOutcome refused = syslogfwd::Test(
-      Context(), "x", Config{.Addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .Transport = "udp"});
+      Context(), "x", Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "udp"});
   EXPECT_NE(refused.error.find("refused"), std::string::npos) << refused.error;
 }
 
@@ -89,7 +89,7 @@ TEST(TestMessage, TlsChecksTheCollectorsNameAndVersion) {
     Collector collector(Collector::Mode::kTls, cert, key, c.max_tls);
     const std::string addr =
         c.host.empty() ? collector.addr() : c.host + ":" + std::to_string(collector.port());
-    const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.Addr = addr, .CAFile = cert});
+    const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = addr, .ca_file = cert});
     EXPECT_EQ(out.ok(), c.ok) << out.error;
     if (!c.ok) {
       EXPECT_TRUE(collector.Wait(1, absl::Milliseconds(100)).empty());

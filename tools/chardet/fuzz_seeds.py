@@ -3,14 +3,14 @@
 texts, each re-encoded with Python's codecs into the registry encodings.
 
 Usage: tools/chardet/fuzz_seeds.py OUT_DIR
-  OUT_DIR/decode  for chardet_decode_fuzzer (first byte = registry index)
-  OUT_DIR/detect  for chardet_detect_fuzzer
+  OUT_DIR/decode  for fuzz_chardet_decode (first byte = registry index)
+  OUT_DIR/detect  for fuzz_chardet_detect
 
 Then, for example:
   cmake --preset fuzz && cmake --build --preset fuzz \
-      --target chardet_decode_fuzzer chardet_detect_fuzzer
-  build-fuzz/tools/chardet/chardet_decode_fuzzer OUT_DIR/decode -max_total_time=600
-  build-fuzz/tools/chardet_train/chardet_detect_fuzzer OUT_DIR/detect -max_total_time=600
+      --target fuzz_chardet_decode fuzz_chardet_detect
+  build-fuzz/tools/chardet/fuzz_chardet_decode OUT_DIR/decode -max_total_time=600
+  build-fuzz/tools/chardet_train/fuzz_chardet_detect OUT_DIR/detect -max_total_time=600
 """
 import codecs
 import os

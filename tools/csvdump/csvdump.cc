@@ -22,7 +22,7 @@
 #include "base/json.h"
 #include "files/core/progress.h"
 #include "files/readers/errors.h"
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 
@@ -32,34 +32,34 @@ using ks::files::core::Parsed;
 
 nlohmann::ordered_json ToJson(const Parsed& p, size_t preview_rows) {
   nlohmann::ordered_json out;
-  out["filename"] = p.Filename;
-  out["sheet"] = p.Sheet;
-  out["source_format"] = p.SourceFormat;
-  out["encoding"] = p.Encoding;
-  out["delimiter"] = p.Delimiter;
-  out["header_row_index"] = p.HeaderRowIndex;
-  out["skipped_blank_rows"] = p.SkippedBlankRows;
-  out["parse_warnings"] = p.ParseWarnings;
-  out["ragged_short"] = p.RaggedShort;
-  out["ragged_long"] = p.RaggedLong;
-  out["ragged_indexes"] = p.RaggedIndexes;
+  out["filename"] = p.filename;
+  out["sheet"] = p.sheet;
+  out["source_format"] = p.source_format;
+  out["encoding"] = p.encoding;
+  out["delimiter"] = p.delimiter;
+  out["header_row_index"] = p.header_row_index;
+  out["skipped_blank_rows"] = p.skipped_blank_rows;
+  out["parse_warnings"] = p.parse_warnings;
+  out["ragged_short"] = p.ragged_short;
+  out["ragged_long"] = p.ragged_long;
+  out["ragged_indexes"] = p.ragged_indexes;
   out["columns"] = nlohmann::ordered_json::array();
-  for (const auto& c : p.Columns) out["columns"].push_back(c.ToJson());
+  for (const auto& c : p.columns) out["columns"].push_back(c.ToJson());
   out["decimals"] = nlohmann::ordered_json::array();
-  for (const auto& d : p.Decimals) {
-    out["decimals"].push_back({{"column", d.Column}, {"convention", d.Convention}, {"comma", d.Comma},
-                               {"point", d.Point}, {"ambiguous", d.Ambiguous}, {"rewritten", d.Rewritten},
-                               {"example", d.Example}, {"example_read", d.ExampleRead}});
+  for (const auto& d : p.decimals) {
+    out["decimals"].push_back({{"column", d.column}, {"convention", d.convention}, {"comma", d.comma},
+                               {"point", d.point}, {"ambiguous", d.ambiguous}, {"rewritten", d.rewritten},
+                               {"example", d.example}, {"example_read", d.example_read}});
   }
-  out["missing_tokens"] = p.MissingTokens.ToValue();
-  out["duplicates"] = p.Duplicates;
-  if (p.NativeTypes) out["native_types"] = *p.NativeTypes;
-  out["row_count"] = p.Rows.Len();
-  out["cols"] = p.Rows.Cols;
+  out["missing_tokens"] = p.missing_tokens.ToValue();
+  out["duplicates"] = p.duplicates;
+  if (p.native_types) out["native_types"] = *p.native_types;
+  out["row_count"] = p.rows.Len();
+  out["cols"] = p.rows.cols;
   out["rows"] = nlohmann::ordered_json::array();
-  for (size_t i = 0; i < preview_rows && i < p.Rows.Len(); ++i) {
+  for (size_t i = 0; i < preview_rows && i < p.rows.Len(); ++i) {
     nlohmann::ordered_json row = nlohmann::ordered_json::array();
-    for (std::string_view cell : p.Rows.Data[i]) row.push_back(std::string(cell));
+    for (std::string_view cell : p.rows.data[i]) row.push_back(std::string(cell));
     out["rows"].push_back(std::move(row));
   }
   return out;
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     // Workbooks and Parquet files read through their own readers; Parquet
     // copies go to a private folder under the system's temporary folder.
     ks::files::readers::parquet::UseTempDir((std::filesystem::temp_directory_path() / "csvdump").string());
-    ks::files::readers::RegisterFileFormats();
+    ks::files::formats::RegisterFileFormats();
     std::string data = ks::ReadFile(path);
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     StageTimer timer;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "files/core/text_arena.h"
 #include "files/core/unicode.h"
 #include "files/readers/csv_reader.h"
@@ -23,7 +24,7 @@ class Reference {
  public:
   Reference(std::string_view input, char delimiter) : input_(input), delimiter_(delimiter) {}
 
-  // False at the end; throws std::runtime_error like the reader.
+  // False at the end; throws ks::InvalidArgument like the reader.
   bool Next(std::vector<std::string>& record) {
     record.clear();
     field_.clear();
@@ -60,7 +61,7 @@ class Reference {
   }
   void Add(std::string_view ch) {
     if (chars_ == ks::files::readers::CSVReader::kFieldLimit) {
-      throw std::runtime_error("field larger than field limit (131072)");
+      throw ks::InvalidArgument("field larger than field limit (131072)");
     }
     field_ += ch;
     ++chars_;
@@ -130,7 +131,7 @@ class Reference {
         if (eol) {
           state_ = kRecordStart;
         } else if (!line_end) {
-          throw std::runtime_error(
+          throw ks::InvalidArgument(
               "new-line character seen in unquoted field - do you need to open the file with newline=''?");
         }
         return;
@@ -151,7 +152,7 @@ Records ReadWithReference(std::string_view text, char delimiter, std::string& er
   std::vector<std::string> record;
   try {
     while (reader.Next(record)) out.push_back(record);
-  } catch (const std::runtime_error& e) {
+  } catch (const ks::Internal& e) {
     error = e.what();
   }
   return out;
@@ -164,7 +165,7 @@ Records ReadWithReader(std::string_view text, char delimiter, std::string& error
   std::vector<std::string_view> record;
   try {
     while (reader.Next(record)) out.emplace_back(record.begin(), record.end());
-  } catch (const std::runtime_error& e) {
+  } catch (const ks::Internal& e) {
     error = e.what();
   }
   return out;

@@ -9,7 +9,9 @@
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
+#include "files/ask/plan_check.h"
 #include "files/ask/pycompat.h"
+#include "files/duck/duck.h"
 
 namespace {
 
@@ -17,6 +19,25 @@ constexpr size_t kMaxInput = 4096;  // the parser's cost grows fast with size
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+// A files database with the two allowed datasets beside a dataset, a table
+// and a view the gate must keep the query from, and a CSV file name.
+duckdb_connection FilesConnection() {
+  static ks::files::duck::Database db("");
+  static ks::files::duck::Connection conn(db);
+  static const bool loaded = [] {
+    ks::files::duck::Exec(
+        conn.get(),
+        "CREATE TABLE ds_1_sales(region VARCHAR, amount INTEGER, customer_id INTEGER);"
+        "INSERT INTO ds_1_sales VALUES ('north', 1, 1);"
+        "CREATE TABLE ds_2_customers(customer_id INTEGER, segment VARCHAR);"
+        "CREATE TABLE ds_3_other(secret VARCHAR); CREATE TABLE staff(salary INTEGER);"
+        "CREATE VIEW v AS SELECT * FROM staff; SET enable_external_access = false;");
+    return true;
+  }();
+  (void)loaded;
+  return conn.get();
 }
 
 }  // namespace
@@ -29,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The lexer covers every byte with non-empty tokens, in order.
   std::string joined;
   for (const SqlTok& tok : SqlTokenize(text)) {
-    Check(!tok.V.empty());
-    joined.append(tok.V);
+    Check(!tok.v.empty());
+    joined.append(tok.v);
   }
   Check(joined == text);
   for (const SqlStatement& st : SqlparseParse(text)) Check(!st.tokens.empty());
@@ -57,6 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(folded == "ds_1_sales" || folded == "ds_2_customers");
     }
     Check(ValidateSelectOnly(v.cleaned).ok());
+    // The gate and the bound plan agree: nothing the gate lets through reads
+    // a table or function outside the allowed datasets.
+    if (auto wall =
+            CheckPlanReads(FilesConnection(), v.cleaned, {"ds_1_sales", "ds_2_customers"})) {
+      Check(!wall->Msg().starts_with("Query reads"));
+      DropPivotTypes(FilesConnection());
+    }
   } else {
     Check(v.cleaned.empty());
     Check(!v.refusal->Msg().empty());

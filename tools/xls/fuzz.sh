@@ -14,9 +14,9 @@ seconds="${1:-600}"
 jobs="${2:-1}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target xls_fuzz_open xls_make_corpus -j8
+cmake --build --preset fuzz --target fuzz_xls_open xls_make_corpus -j8
 
-fuzzer=build-fuzz/tools/xls/xls_fuzz_open
+fuzzer=build-fuzz/tools/xls/fuzz_xls_open
 work=build-fuzz/xls-corpus
 crashes=build-fuzz/xls-crashes
 mkdir -p "$work" "$crashes" tools/xls/corpus
@@ -28,7 +28,7 @@ parallel=()
 if [ "$jobs" -gt 1 ]; then
   # libFuzzer writes one fuzz-<n>.log per job into the current folder.
   parallel=(-jobs="$jobs" -workers="$jobs")
-  cd build-fuzz && fuzzer=tools/xls/xls_fuzz_open work=xls-corpus crashes=xls-crashes
+  cd build-fuzz && fuzzer=tools/xls/fuzz_xls_open work=xls-corpus crashes=xls-crashes
 fi
 status=0
 "$fuzzer" "$work" "${parallel[@]}" \
@@ -38,7 +38,7 @@ cd "$root"
 
 # Keep the smallest set of inputs that reaches every covered edge.
 fresh=$(mktemp -d)
-build-fuzz/tools/xls/xls_fuzz_open -merge=1 -use_counters=0 "$fresh" tools/xls/corpus \
+build-fuzz/tools/xls/fuzz_xls_open -merge=1 -use_counters=0 "$fresh" tools/xls/corpus \
   build-fuzz/xls-corpus >/dev/null 2>&1 || true
 if [ -n "$(ls -A "$fresh")" ]; then
   rm -rf tools/xls/corpus

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (int r = 0; r < sheet.NRows(); ++r) {
         for (int c = 0; c < sheet.NCols(); ++c) {
           const ks::xls::Cell cell = sheet.Cell(r, c);
-          text_bytes += cell.Text.size();
-          if (cell.Type == ks::xls::kCellDate) {
-            (void)ks::xls::XLDateAsTuple(cell.Number, book.DateMode());
+          text_bytes += cell.text.size();
+          if (cell.type == ks::xls::kCellDate) {
+            (void)ks::xls::XLDateAsTuple(cell.number, book.DateMode());
           }
         }
       }

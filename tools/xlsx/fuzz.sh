@@ -12,9 +12,9 @@ seconds="${1:-600}"
 jobs="${2:-1}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target xlsx_fuzz_read xlsx_make_corpus -j8
+cmake --build --preset fuzz --target fuzz_xlsx_read xlsx_make_corpus -j8
 
-fuzzer=build-fuzz/tools/xlsx/xlsx_fuzz_read
+fuzzer=build-fuzz/tools/xlsx/fuzz_xlsx_read
 work=build-fuzz/xlsx-corpus
 crashes=build-fuzz/xlsx-crashes
 mkdir -p "$work" "$crashes"
@@ -26,7 +26,7 @@ parallel=()
 if [ "$jobs" -gt 1 ]; then
   # libFuzzer writes one fuzz-<n>.log per job into the current folder.
   parallel=(-jobs="$jobs" -workers="$jobs")
-  cd build-fuzz && fuzzer=tools/xlsx/xlsx_fuzz_read work=xlsx-corpus crashes=xlsx-crashes
+  cd build-fuzz && fuzzer=tools/xlsx/fuzz_xlsx_read work=xlsx-corpus crashes=xlsx-crashes
 fi
 status=0
 "$fuzzer" "$work" "${parallel[@]}" \

@@ -56,16 +56,16 @@ std::string StoredZip(const ks::tools::xlsx::PartList& parts) {
 void ReadAll(std::string_view bytes) {
   namespace x = ks::files::readers::xlsx;
   try {
-    for (const x::SheetListing& s : x::listSheetsXLSX(bytes)) {
+    for (const x::SheetListing& s : x::ListSheetsXLSX(bytes)) {
       try {
-        (void)x::readXLSX(bytes, s.name);
+        (void)x::ReadXLSX(bytes, s.name);
       } catch (const std::runtime_error&) {
       }
     }
   } catch (const std::runtime_error&) {
   }
   try {
-    (void)x::readXLSX(bytes, "");
+    (void)x::ReadXLSX(bytes, "");
   } catch (const std::runtime_error&) {
   }
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "parts.h"
-#include "xlsxwriter.h"
+#include <xlsxwriter.h>
 
 namespace {
 

@@ -37,6 +37,46 @@ std::optional<size_t> ScanString(std::string_view text, size_t pos, bool escapes
   return std::nullopt;
 }
 
+bool IsHexDigit(unsigned char b) {
+  return IsDigit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
+
+// The end of the digits (and "_" separators) of class `is_digit` from `pos`.
+template <class IsDigitFn>
+size_t DigitsEnd(std::string_view text, size_t pos, IsDigitFn is_digit) {
+  while (pos < text.size()) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (!is_digit(b) && b != '_') break;
+    ++pos;
+  }
+  return pos;
+}
+
+// The end of the number that starts at `pos`, read as DuckDB reads one: a
+// hexadecimal or binary integer, or digits with an optional fraction and an
+// exponent that has digits. A letter after it starts the next token, so
+// "1FROM" is the number 1 and the word FROM.
+size_t NumberEnd(std::string_view text, size_t pos) {
+  const auto at = [&](size_t k) -> unsigned char {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+  };
+  if (at(pos) == '0' && (at(pos + 1) == 'x' || at(pos + 1) == 'X') && IsHexDigit(at(pos + 2))) {
+    return DigitsEnd(text, pos + 2, IsHexDigit);
+  }
+  if (at(pos) == '0' && (at(pos + 1) == 'b' || at(pos + 1) == 'B') &&
+      (at(pos + 2) == '0' || at(pos + 2) == '1')) {
+    return DigitsEnd(text, pos + 2, [](unsigned char b) { return b == '0' || b == '1'; });
+  }
+  size_t end = DigitsEnd(text, pos, IsDigit);
+  if (at(end) == '.') end = DigitsEnd(text, end + 1, IsDigit);
+  if (at(end) == 'e' || at(end) == 'E') {
+    size_t exponent = end + 1;
+    if (at(exponent) == '+' || at(exponent) == '-') ++exponent;
+    if (IsDigit(at(exponent))) end = DigitsEnd(text, exponent, IsDigit);
+  }
+  return end;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::string, size_t>> ScanQuoted(std::string_view text, size_t pos) {
@@ -59,7 +99,6 @@ std::optional<std::pair<std::string, size_t>> ScanQuoted(std::string_view text, 
 DuckTokens DuckTokenize(std::string_view text) {
   DuckTokens out;
   auto fail = [&](const char* msg) {
-    out.toks.clear();
     out.error = msg;
     return out;
   };
@@ -167,12 +206,7 @@ DuckTokens DuckTokenize(std::string_view text) {
       continue;
     }
     if (IsDigit(c) || (c == '.' && IsDigit(next(1)))) {
-      size_t end = i + 1;
-      while (end < n) {
-        const auto b = static_cast<unsigned char>(text[end]);
-        if (!(IsIdentPart(b) || b == '.')) break;
-        ++end;
-      }
+      const size_t end = NumberEnd(text, i);
       out.toks.push_back({DuckKind::kNumber, std::string(text.substr(i, end - i))});
       i = end;
       continue;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 
@@ -13,6 +13,27 @@ namespace {
 
 UnsafeQueryError CouldNotCheck(std::string_view reason) {
   return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", reason));
+}
+
+// The bounds, then the text stage.
+Verdict BoundedTextStage(std::string_view query) {
+  if (Refusal r = CheckBounds(query)) {
+    Verdict v;
+    v.refusal = std::move(r);
+    return v;
+  }
+  return ValidatePython(query);
+}
+
+// Runs `fn` on a parser thread when the parser is open: the tree walks
+// recurse as deep as DuckDB's tree, deeper than a small stack allows.
+template <class Fn>
+auto OnParserStack(Fn fn) -> decltype(fn()) {
+  const ParserState& parser = Parser();
+  if (parser.parser == nullptr) return fn();
+  std::optional<decltype(fn())> out;
+  parser.parser->OnParserThread([&] { out.emplace(fn()); });
+  return std::move(*out);
 }
 
 }  // namespace
@@ -26,9 +47,9 @@ std::string FoldName(std::string_view name) {
 }
 
 Verdict ValidateSelectOnly(std::string_view query) {
-  Verdict v = ValidatePython(query);
+  Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
-  if (auto r = ValidateDuckDB(v.cleaned, Parser())) {
+  if (auto r = OnParserStack([&] { return ValidateDuckDB(v.cleaned, Parser()); })) {
     v.refusal = std::move(r);
     v.cleaned.clear();
   }
@@ -37,18 +58,16 @@ Verdict ValidateSelectOnly(std::string_view query) {
 
 Verdict ValidateSelectOnlyTables(std::string_view query,
                                  const std::vector<std::string>& allowed) {
-  Verdict v = ValidatePython(query);
+  Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
   // The tree stage and the tables read both work on one serialisation.
-  const Serialized serialized = SerializeSql(v.cleaned, Parser());
-  if (auto r = ValidateDuckDB(v.cleaned, serialized)) {
-    v.refusal = std::move(r);
-    v.cleaned.clear();
-    return v;
-  }
+  TablesResult tables = OnParserStack([&] {
+    const Serialized serialized = SerializeSql(v.cleaned, Parser());
+    if (Refusal r = ValidateDuckDB(v.cleaned, serialized)) return TablesResult{{}, std::move(r)};
+    return ReferencedTablesOf(v.cleaned, serialized);
+  });
   std::set<std::string, std::less<>> allowed_lower;
   for (const std::string& name : allowed) allowed_lower.insert(FoldName(name));
-  TablesResult tables = ReferencedTablesOf(v.cleaned, serialized);
   if (tables.refusal) {
     v.refusal = std::move(tables.refusal);
   } else {
@@ -65,7 +84,8 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
 }
 
 TablesResult ReferencedTables(std::string_view cleaned) {
-  return ReferencedTablesWith(cleaned, Parser());
+  if (Refusal r = CheckBounds(cleaned)) return {{}, std::move(r)};
+  return OnParserStack([&] { return ReferencedTablesWith(cleaned, Parser()); });
 }
 
 void CollectTables(const nlohmann::json& node, const CteSet& scope,

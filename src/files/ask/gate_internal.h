@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/ask/gate.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 
@@ -46,6 +46,10 @@ bool IsDatasetName(std::string_view name);
 // a file path that DuckDB then reads.
 std::string FoldName(std::string_view name);
 
+// The size, UTF-8 and structure bounds of gate.h, in time linear in the
+// text. Runs before any other stage.
+Refusal CheckBounds(std::string_view query);
+
 // --- Text stage -------------------------------------------------------------
 Verdict ValidatePython(std::string_view query);
 Refusal RejectClauseSwallowingComment(std::string_view cleaned);
@@ -59,17 +63,24 @@ Refusal ValidateTableTargets(std::string_view cleaned);
 // An in-memory DuckDB database used only to serialise statements with
 // json_serialize_sql: no extension is installed or loaded automatically and
 // external access is off. At most 4 parses run at once; further callers wait.
+// A parse runs on the caller's thread when at least 4 MiB of its stack
+// remain, otherwise on one of the parser's threads (16 MiB stacks).
 class DuckParser {
  public:
-  // Opens the instance; throws std::runtime_error with DuckDB's reason.
+  // Opens the instance; throws ks::Internal with DuckDB's reason.
   static std::unique_ptr<DuckParser> Open();
   ~DuckParser();
   DuckParser(const DuckParser&) = delete;
   DuckParser& operator=(const DuckParser&) = delete;
 
-  // The JSON text of json_serialize_sql(sql); throws std::runtime_error when
+  // The JSON text of json_serialize_sql(sql); throws ks::Internal when
   // the statement cannot be run or its value read.
   std::string Serialize(std::string_view sql);
+
+  // Runs `fn` where as much stack remains as a parse needs (on this thread
+  // or a parser thread), so that walks as deep as DuckDB's trees fit, and
+  // rethrows what it throws. Serialize inside `fn` runs on that same thread.
+  void OnParserThread(const std::function<void()>& fn);
 
  private:
   struct Impl;
@@ -94,6 +105,9 @@ struct Serialized {
   nlohmann::json result;
 };
 Serialized SerializeSql(std::string_view cleaned, const ParserState& parser);
+// `json` with every non-finite number DuckDB writes outside strings
+// (Infinity, -Infinity, NaN) replaced by null, so that it decodes.
+std::string NullNonFinite(std::string_view json);
 
 // --- Parse-tree stage -------------------------------------------------------
 Refusal ValidateDuckDB(std::string_view cleaned, const Serialized& serialized);
@@ -135,7 +149,7 @@ struct DuckTok {
   std::string v;  // a qident's name unquoted and unescaped
 };
 struct DuckTokens {
-  std::vector<DuckTok> toks;
+  std::vector<DuckTok> toks;         // on an error, the tokens before it
   std::optional<std::string> error;  // the lexError text
 };
 DuckTokens DuckTokenize(std::string_view text);

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "absl/strings/str_replace.h"
+#include <absl/strings/str_replace.h>
 #include "files/ask/pycompat.h"
-#include "re2/re2.h"
-#include "re2/set.h"
+#include <re2/re2.h>
+#include <re2/set.h>
 
 namespace ks::files::ask {
 namespace {
@@ -316,7 +316,7 @@ TokKind KeywordKind(std::string_view upper_word) {
 
 std::string SqlStatement::String() const {
   std::string out;
-  for (const SqlTok& tok : tokens) out.append(tok.V);
+  for (const SqlTok& tok : tokens) out.append(tok.v);
   return out;
 }
 

@@ -58,11 +58,11 @@ std::string_view KindName(TokKind kind);
 bool IsKeywordKind(TokKind kind);
 
 struct SqlTok {
-  TokKind T;
-  std::string_view V;  // the exact input bytes of the token
+  TokKind t;
+  std::string_view v;  // the exact input bytes of the token
   // Text.Whitespace or Text.Whitespace.Newline.
   bool IsWhitespace() const {
-    return T == TokKind::kWhitespace || T == TokKind::kWhitespaceNewline;
+    return t == TokKind::kWhitespace || t == TokKind::kWhitespaceNewline;
   }
 };
 

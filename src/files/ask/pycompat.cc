@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
-#include "unicode/uchar.h"
+#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {
@@ -24,11 +24,7 @@ constexpr std::string_view kWordClassBody = R"(\pL\pN_)";
 constexpr std::string_view kDigitClassBody = R"(\p{Nd})";
 constexpr std::string_view kNotWordOrEnd = R"((?:[^\pL\pN_]|\z))";
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 }  // namespace
-
-void AppendRune(std::string& out, char32_t c) { ks::AppendUtf8(out, c); }
 
 Value Value::Null() { return Value(); }
 
@@ -168,14 +164,8 @@ std::pair<char32_t, size_t> DecodeRune(std::string_view s) {
 
 std::pair<char32_t, size_t> DecodeLastRune(std::string_view s) {
   if (s.empty()) return {kReplacement, 0};
-  // Back up over at most three continuation bytes to a possible start.
-  const size_t limit = s.size() >= 4 ? s.size() - 4 : 0;
-  size_t start = s.size() - 1;
-  while (start > limit && IsContinuation(static_cast<unsigned char>(s[start]))) {
-    --start;
-  }
-  auto [c, len] = DecodeRune(s.substr(start));
-  if (start + len != s.size()) return {kReplacement, 1};
+  size_t len = 0;
+  const char32_t c = ks::DecodeLastRune(s, &len);
   return {c, len};
 }
 
@@ -185,18 +175,6 @@ bool IsWord(char32_t c) {
            (c >= 'A' && c <= 'Z');
   }
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
-}
-
-bool IsSpace(char32_t c) {
-  switch (c) {
-    case '\t': case '\n': case '\v': case '\f': case '\r':
-    case 0x1C: case 0x1D: case 0x1E: case 0x1F: case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
 }
 
 bool PyPrintable(char32_t c) {
@@ -288,7 +266,7 @@ std::string PyUpper(std::string_view text) {
     if (upper == 0xDF) {
       out.append("SS");
     } else {
-      AppendRune(out, upper);
+      ks::AppendUtf8(out, upper);
     }
   }
   return out;
@@ -335,7 +313,7 @@ std::string LowerText(std::string_view text) {
     } else if (c == kReplacement && len == 1) {
       out.append(text.substr(i, 1));  // an invalid byte stays as it is
     } else {
-      AppendRune(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+      ks::AppendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
     }
     i += len;
   }
@@ -398,7 +376,7 @@ std::string PyReprText(std::string_view text) {
     } else if (c < 0x20 || c == 0x7F) {
       out.append(absl::StrFormat("\\x%02x", static_cast<uint32_t>(c)));
     } else if (c < 0x7F || PyPrintable(c)) {
-      AppendRune(out, c);
+      ks::AppendUtf8(out, c);
     } else if (c <= 0xFF) {
       out.append(absl::StrFormat("\\x%02x", static_cast<uint32_t>(c)));
     } else if (c <= 0xFFFF) {

@@ -24,7 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "re2/re2.h"
+#include "base/text.h"
+#include <re2/re2.h>
 
 namespace ks::files::ask {
 
@@ -79,8 +80,8 @@ std::pair<char32_t, size_t> DecodeLastRune(std::string_view text);
 // "_" or a character of general category L or N.
 bool IsWord(char32_t c);
 // Tab, LF, VT, FF, CR, U+001C-U+001F, space, U+0085, U+00A0, U+1680,
-// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
-bool IsSpace(char32_t c);
+// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000 (base/text.h).
+using ks::IsSpace;
 // General category L, M, N, P or S.
 bool PyPrintable(char32_t c);
 // Value 0-9 of a decimal digit (general category Nd) of any script.
@@ -115,8 +116,6 @@ std::string PyUpper(std::string_view text);
 std::vector<std::string_view> PySplitlines(std::string_view text);
 // Simple Unicode lower case per character; invalid bytes are kept.
 std::string LowerText(std::string_view text);
-// Appends the UTF-8 encoding of `c`.
-void AppendRune(std::string& out, char32_t c);
 // `text` with white space (IsSpace) removed at both ends.
 std::string_view TrimSpace(std::string_view text);
 

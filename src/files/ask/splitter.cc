@@ -135,22 +135,22 @@ std::vector<SqlStatement> SqlparseParse(std::string_view text) {
   std::vector<SqlStatement> statements;
   Splitter sp;
   for (const SqlTok& tok : SqlTokenize(text)) {
-    if (sp.ending_ && tok.T != TokKind::kWhitespace && tok.T != TokKind::kCommentSingle) {
+    if (sp.ending_ && tok.t != TokKind::kWhitespace && tok.t != TokKind::kCommentSingle) {
       statements.push_back(std::move(sp.statement_));
       sp = Splitter();
     }
-    sp.level_ += sp.ChangeLevel(tok.T, tok.V);
+    sp.level_ += sp.ChangeLevel(tok.t, tok.v);
     sp.statement_.tokens.push_back(tok);
-    if (tok.T == TokKind::kPunctuation && tok.V == ";") {
+    if (tok.t == TokKind::kPunctuation && tok.v == ";") {
       sp.begin_seen_ = false;
       if (sp.level_ <= 0 && !sp.InBeginBlock()) sp.ending_ = true;
       continue;
     }
-    if (tok.T == TokKind::kKeyword && FirstWordIsGo(tok.V)) {
+    if (tok.t == TokKind::kKeyword && FirstWordIsGo(tok.v)) {
       sp.ending_ = true;
-    } else if (tok.T != TokKind::kWhitespace && tok.T != TokKind::kWhitespaceNewline &&
-               tok.T != TokKind::kCommentSingle && tok.T != TokKind::kCommentMultiline &&
-               !(tok.T == TokKind::kKeyword && PyUpper(tok.V) == "BEGIN")) {
+    } else if (tok.t != TokKind::kWhitespace && tok.t != TokKind::kWhitespaceNewline &&
+               tok.t != TokKind::kCommentSingle && tok.t != TokKind::kCommentMultiline &&
+               !(tok.t == TokKind::kKeyword && PyUpper(tok.v) == "BEGIN")) {
       sp.begin_seen_ = false;
     }
   }

@@ -7,7 +7,7 @@
 
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
-#include "unicode/uchar.h"
+#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {
@@ -116,6 +116,11 @@ std::optional<std::pair<size_t, size_t>> RecursiveTerm(const std::vector<DuckTok
     }
   }
   if (!last_set_op || !last_is_union) return std::nullopt;
+  // UNION BY NAME makes no recursive expression: DuckDB binds the name in
+  // its body as a table of the database.
+  size_t after = *last_set_op + 1;
+  while (after < close && (IsWord(toks[after], "all") || IsWord(toks[after], "distinct"))) ++after;
+  if (after < close && IsWord(toks[after], "by")) return std::nullopt;
   return std::make_pair(*last_set_op, term_end);
 }
 
@@ -249,6 +254,11 @@ Refusal CheckTokensStrict(std::string_view cleaned,
   std::set<int> from_lists;  // depths with an open FROM list
   for (size_t idx = 0; idx < toks.size(); ++idx) {
     const DuckTok& t = toks[idx];
+    // A word after "." or AS names a column, a field or an alias, even a
+    // reserved one ("l.limit", "1 AS order"): it is no keyword there.
+    if (IsIdent(t) && idx > 0 && (IsOp(toks[idx - 1], ".") || IsWord(toks[idx - 1], "as"))) {
+      continue;
+    }
     if (IsOp(t, "(")) {
       const bool at_table = table_parens.count(idx) > 0;
       const bool subquery =

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
@@ -57,6 +57,36 @@ const RE2& CteHead() {
   static const auto re = PyRe(
       R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
   return *re;
+}
+
+const RE2& ProcedureCall() {
+  static const auto re = std::make_unique<const RE2>(R"((?:^|[^\w$])CALL\s+[\w$.\"]+\s*\()");
+  return *re;
+}
+
+// A comment as DuckDB reads one too ("--" or "/*"); the gate's lexer also
+// takes "# " for a comment, which DuckDB does not.
+bool IsDuckComment(const SqlTok& tok) {
+  switch (tok.t) {
+    case TokKind::kCommentSingle:
+    case TokKind::kCommentSingleHint:
+    case TokKind::kCommentMultiline:
+    case TokKind::kCommentMultilineHint:
+      return tok.v.starts_with("--") || tok.v.starts_with("/*");
+    default:
+      return false;
+  }
+}
+
+// Whether the text after "--" is a clause cut off rather than a note: it
+// opens with a clause word ("-- AND b > 2", "-- ORDER BY total"), or holds one
+// together with a comparison ("-- b = 2 AND c = 3"). A note that merely uses
+// such a word ("-- load date and amount") is no clause.
+bool SwallowsClause(std::string_view rest) {
+  const std::optional<Match> clause = SearchLeadB(ClauseWord(), rest, 0);
+  if (!clause) return false;
+  if (TrimSpace(rest.substr(0, clause->begin)).empty()) return true;
+  return rest.find_first_of("=<>") != std::string_view::npos;
 }
 
 // The first `n` characters of `text`.
@@ -132,14 +162,23 @@ Verdict ValidatePython(std::string_view query) {
   std::string scan;
   scan.reserve(text.size());
   for (const SqlTok& tok : st.tokens) {
-    if (tok.T == TokKind::kLiteralStringSingle || tok.T == TokKind::kLiteralStringSymbol) {
+    if (tok.t == TokKind::kLiteralStringSingle || tok.t == TokKind::kLiteralStringSymbol) {
       continue;
     }
-    scan.append(tok.V);
+    // A note in a comment ("-- load date") writes nothing; a space keeps the
+    // words on either side apart, as they are for DuckDB.
+    if (IsDuckComment(tok)) {
+      scan.push_back(' ');
+      continue;
+    }
+    scan.append(tok.v);
   }
   scan = PyUpper(scan);
   for (std::string_view word : kWriteWords) {
-    if (HasWord(scan, word)) {
+    // A column may be named "call"; only CALL of a procedure is a statement.
+    const bool found =
+        HasWord(scan, word) && (word != "CALL" || RE2::PartialMatch(scan, ProcedureCall()));
+    if (found) {
       v.refusal.emplace(absl::StrFormat(
           "Query contains a disallowed operation: %s. Only read-only SELECT queries are "
           "permitted.",
@@ -167,7 +206,7 @@ Refusal RejectClauseSwallowingComment(std::string_view cleaned) {
     const size_t dash = line.find("--");
     if (dash == std::string::npos) continue;
     const std::string_view rest = std::string_view(line).substr(dash + 2);
-    if (SearchLeadB(ClauseWord(), rest, 0)) {
+    if (SwallowsClause(rest)) {
       return UnsafeQueryError(absl::StrFormat(
           "The generated query has a comment that swallowed part of it: everything after "
           "'--' on that line was ignored, including '%s'. The query would have run and "
@@ -221,25 +260,25 @@ std::vector<std::string> TableTargets(std::string_view text) {
   std::vector<bool> parens;  // true: the parenthesis opens a call
   for (size_t idx = 0; idx < toks.size(); ++idx) {
     const SqlTok& tok = toks[idx];
-    if (tok.V == "(") {
+    if (tok.v == "(") {
       bool call = false;
-      if (idx > 0 && (toks[idx - 1].T == TokKind::kName || toks[idx - 1].T == TokKind::kKeyword)) {
-        call = !OneOf(PyUpper(toks[idx - 1].V), kNonCallWords);
+      if (idx > 0 && (toks[idx - 1].t == TokKind::kName || toks[idx - 1].t == TokKind::kKeyword)) {
+        call = !OneOf(PyUpper(toks[idx - 1].v), kNonCallWords);
       }
       parens.push_back(call);
       continue;
     }
-    if (tok.V == ")") {
+    if (tok.v == ")") {
       if (!parens.empty()) parens.pop_back();
       continue;
     }
-    if (tok.T != TokKind::kKeyword || !OneOf(PyUpper(tok.V), kTargetWords)) continue;
+    if (tok.t != TokKind::kKeyword || !OneOf(PyUpper(tok.v), kTargetWords)) continue;
     if (!parens.empty() && parens.back()) continue;
     for (size_t next = idx + 1; next < toks.size(); ++next) {
       const SqlTok& t = toks[next];
-      if (t.V == "(" || t.T == TokKind::kKeyword) break;
-      if (t.T == TokKind::kName || t.T == TokKind::kLiteralStringSymbol) {
-        std::string_view name = t.V;
+      if (t.v == "(" || t.t == TokKind::kKeyword) break;
+      if (t.t == TokKind::kName || t.t == TokKind::kLiteralStringSymbol) {
+        std::string_view name = t.v;
         while (!name.empty() && name.front() == '"') name.remove_prefix(1);
         while (!name.empty() && name.back() == '"') name.remove_suffix(1);
         targets.emplace_back(name);

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 
@@ -45,6 +45,40 @@ const nlohmann::json* Path(const nlohmann::json& obj,
 }
 
 }  // namespace
+
+std::string NullNonFinite(std::string_view json) {
+  static constexpr std::string_view kWords[] = {"-Infinity", "Infinity", "NaN"};
+  std::string out;
+  out.reserve(json.size());
+  bool in_string = false;
+  for (size_t pos = 0; pos < json.size();) {
+    const char c = json[pos];
+    if (in_string) {
+      if (c == '\\' && pos + 1 < json.size()) {
+        out.append(json.substr(pos, 2));
+        pos += 2;
+        continue;
+      }
+      if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else {
+      bool replaced = false;
+      for (std::string_view word : kWords) {
+        if (json.substr(pos).starts_with(word)) {
+          out.append("null");
+          pos += word.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (replaced) continue;
+    }
+    out.push_back(c);
+    ++pos;
+  }
+  return out;
+}
 
 std::string_view Str(const nlohmann::json& obj, std::string_view key) {
   const auto it = obj.find(key);
@@ -178,7 +212,12 @@ Serialized SerializeSql(std::string_view cleaned, const ParserState& parser) {
     return out;
   }
   try {
-    out.result = nlohmann::json::parse(parser.parser->Serialize(cleaned), nullptr, false);
+    const std::string text = parser.parser->Serialize(cleaned);
+    out.result = nlohmann::json::parse(text, nullptr, false);
+    // A literal such as 1e999 is written as Infinity, which is no JSON.
+    if (out.result.is_discarded()) {
+      out.result = nlohmann::json::parse(NullNonFinite(text), nullptr, false);
+    }
   } catch (const std::exception& e) {
     out.failure = e.what();
   }

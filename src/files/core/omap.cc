@@ -7,14 +7,14 @@
 namespace ks::files::core {
 
 void OMap::Set(std::string_view key, nlohmann::ordered_json value) {
-  auto [it, inserted] = Values.try_emplace(std::string(key), nullptr);
-  if (inserted) Keys.emplace_back(key);
+  auto [it, inserted] = values.try_emplace(std::string(key), nullptr);
+  if (inserted) keys.emplace_back(key);
   it->second = std::move(value);
 }
 
 const nlohmann::ordered_json* OMap::Get(std::string_view key) const {
-  auto it = Values.find(absl::string_view(key.data(), key.size()));
-  return it == Values.end() ? nullptr : &it->second;
+  auto it = values.find(absl::string_view(key.data(), key.size()));
+  return it == values.end() ? nullptr : &it->second;
 }
 
 nlohmann::ordered_json OMap::ToValue() const {
@@ -23,10 +23,10 @@ nlohmann::ordered_json OMap::ToValue() const {
   // already there each time (quadratic for a table of many columns).
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   auto& object = out.get_ref<nlohmann::ordered_json::object_t&>();
-  object.reserve(Keys.size());
-  for (const std::string& key : Keys) {
-    auto it = Values.find(key);
-    object.emplace_back(key, it == Values.end() ? nlohmann::ordered_json() : it->second);
+  object.reserve(keys.size());
+  for (const std::string& key : keys) {
+    auto it = values.find(key);
+    object.emplace_back(key, it == values.end() ? nlohmann::ordered_json() : it->second);
   }
   return out;
 }

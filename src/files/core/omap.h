@@ -25,15 +25,15 @@ namespace ks::files::core {
 class OMap {
  public:
   // Keys in the order they were first set; no key twice.
-  std::vector<std::string> Keys;
+  std::vector<std::string> keys;
   // Values by key.
-  absl::flat_hash_map<std::string, nlohmann::ordered_json> Values;
+  absl::flat_hash_map<std::string, nlohmann::ordered_json> values;
 
   // Stores the value; a new key goes to the end, a known key keeps its place.
   void Set(std::string_view key, nlohmann::ordered_json value);
   // The value, or nullptr when the key is not there.
   const nlohmann::ordered_json* Get(std::string_view key) const;
-  size_t Len() const { return Keys.size(); }
+  size_t Len() const { return keys.size(); }
 
   // The map as a JSON object value in key order.
   nlohmann::ordered_json ToValue() const;

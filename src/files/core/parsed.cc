@@ -9,10 +9,10 @@ namespace ks::files::core {
 
 nlohmann::ordered_json ColumnGuess::ToJson() const {
   nlohmann::ordered_json out = {
-      {"original_name", OriginalName}, {"suggested_name", SuggestedName}, {"duckdb_type", DuckDBType},
-      {"value_kind", ValueKind},       {"nullable", Nullable},
+      {"original_name", original_name}, {"suggested_name", suggested_name}, {"duckdb_type", duck_db_type},
+      {"value_kind", value_kind},       {"nullable", nullable},
   };
-  if (!TypeNote.empty()) out["type_note"] = TypeNote;
+  if (!type_note.empty()) out["type_note"] = type_note;
   return out;
 }
 
@@ -88,72 +88,72 @@ void ColumnDef::UnmarshalJSON(std::string_view document) {
     if (f == nullptr) continue;
     const nlohmann::ordered_json& v = it.value();
     switch (f->field) {
-      case Field::kOriginalName: ReadString(f->json, v, out.OriginalName); break;
-      case Field::kName: ReadString(f->json, v, out.Name); break;
-      case Field::kDuckDBType: ReadString(f->json, v, out.DuckDBType); break;
-      case Field::kDescription: ReadString(f->json, v, out.Description); break;
-      case Field::kDateOrder: ReadString(f->json, v, out.DateOrder); break;
-      case Field::kPII: ReadString(f->json, v, out.PII); break;
-      case Field::kTreatTokensAsBlank: ReadBool(f->json, v, out.TreatTokensAsBlank); break;
-      case Field::kProtected: ReadBool(f->json, v, out.Protected); break;
+      case Field::kOriginalName: ReadString(f->json, v, out.original_name); break;
+      case Field::kName: ReadString(f->json, v, out.name); break;
+      case Field::kDuckDBType: ReadString(f->json, v, out.duck_db_type); break;
+      case Field::kDescription: ReadString(f->json, v, out.description); break;
+      case Field::kDateOrder: ReadString(f->json, v, out.date_order); break;
+      case Field::kPII: ReadString(f->json, v, out.pii); break;
+      case Field::kTreatTokensAsBlank: ReadBool(f->json, v, out.treat_tokens_as_blank); break;
+      case Field::kProtected: ReadBool(f->json, v, out.is_protected); break;
       case Field::kNullable:
         if (v.is_null()) {
-          out.Nullable.reset();
+          out.nullable.reset();
         } else {
           bool b = false;
           ReadBool(f->json, v, b);
-          out.Nullable = b;
+          out.nullable = b;
         }
         break;
       case Field::kNullTokens:
         if (v.is_null()) {
-          out.NullTokens.clear();
+          out.null_tokens.clear();
           break;
         }
         if (!v.is_array()) WrongKind(f->json, "[]string", v);
-        out.NullTokens.clear();
+        out.null_tokens.clear();
         for (const auto& token : v) {
           if (!token.is_string()) WrongKind(f->json, "string", token);
-          out.NullTokens.push_back(token.get<std::string>());
+          out.null_tokens.push_back(token.get<std::string>());
         }
         break;
     }
   }
   // Only the key spelled exactly "null_tokens" marks the tokens as given.
   auto tokens = doc.find("null_tokens");
-  out.NullTokensSet = tokens != doc.end() && !tokens->is_null();
+  out.null_tokens_set = tokens != doc.end() && !tokens->is_null();
   *this = std::move(out);
 }
 
 nlohmann::ordered_json ColumnDef::ToJson() const {
-  nlohmann::ordered_json out = {{"original_name", OriginalName}, {"name", Name}, {"duckdb_type", DuckDBType}};
-  if (Nullable) out["nullable"] = *Nullable;
-  if (!Description.empty()) out["description"] = Description;
-  if (!NullTokens.empty()) out["null_tokens"] = NullTokens;
-  if (TreatTokensAsBlank) out["treat_tokens_as_blank"] = true;
-  if (!DateOrder.empty()) out["date_order"] = DateOrder;
-  if (!PII.empty()) out["pii"] = PII;
-  if (Protected) out["protected"] = true;
+  nlohmann::ordered_json out = {{"original_name", original_name}, {"name", name}, {"duckdb_type", duck_db_type}};
+  if (nullable) out["nullable"] = *nullable;
+  if (!description.empty()) out["description"] = description;
+  if (!null_tokens.empty()) out["null_tokens"] = null_tokens;
+  if (treat_tokens_as_blank) out["treat_tokens_as_blank"] = true;
+  if (!date_order.empty()) out["date_order"] = date_order;
+  if (!pii.empty()) out["pii"] = pii;
+  if (is_protected) out["protected"] = true;
   return out;
 }
 
 std::string ColumnDef::MarshalJSON() const { return ks::ToJson(ToJson()); }
 
 std::string Date::ISO() const {
-  if (Y < 0) return absl::StrFormat("-%04d-%02d-%02d", -Y, M, D);
-  return absl::StrFormat("%04d-%02d-%02d", Y, M, D);
+  if (y < 0) return absl::StrFormat("-%04d-%02d-%02d", -y, m, d);
+  return absl::StrFormat("%04d-%02d-%02d", y, m, d);
 }
 
 absl::Time Date::Time() const {
   // CivilDay normalises out-of-range fields as calendar arithmetic does.
-  return absl::FromCivil(absl::CivilDay(Y, M, D), absl::UTCTimeZone());
+  return absl::FromCivil(absl::CivilDay(y, m, d), absl::UTCTimeZone());
 }
 
 std::vector<nlohmann::json> Parsed::PreviewRows(size_t n) const {
-  size_t count = n < Rows.Len() ? n : Rows.Len();
+  size_t count = n < rows.Len() ? n : rows.Len();
   std::vector<nlohmann::json> out;
   out.reserve(count);
-  for (size_t i = 0; i < count; ++i) out.push_back(Rows.Map(i));
+  for (size_t i = 0; i < count; ++i) out.push_back(rows.Map(i));
   return out;
 }
 

@@ -28,12 +28,12 @@ namespace ks::files::core {
 
 // A column as guessed at reading.
 struct ColumnGuess {
-  std::string OriginalName;   // "original_name": the cleaned header text
-  std::string SuggestedName;  // "suggested_name": the name proposed for loading
-  std::string DuckDBType;     // "duckdb_type": "BIGINT", "DOUBLE", "DATE", "VARCHAR", ...
-  std::string ValueKind;      // "value_kind": "text", "date", "integer", "decimal", "boolean"
-  bool Nullable = false;      // "nullable": whether the sampled values leave blanks
-  std::string TypeNote;       // "type_note", left out when empty
+  std::string original_name;   // "original_name": the cleaned header text
+  std::string suggested_name;  // "suggested_name": the name proposed for loading
+  std::string duck_db_type;     // "duckdb_type": "BIGINT", "DOUBLE", "DATE", "VARCHAR", ...
+  std::string value_kind;      // "value_kind": "text", "date", "integer", "decimal", "boolean"
+  bool nullable = false;      // "nullable": whether the sampled values leave blanks
+  std::string type_note;       // "type_note", left out when empty
 
   nlohmann::ordered_json ToJson() const;
   bool operator==(const ColumnGuess&) const = default;
@@ -41,20 +41,20 @@ struct ColumnGuess {
 
 // A confirmed column to load.
 struct ColumnDef {
-  std::string OriginalName;             // "original_name"
-  std::string Name;                     // "name"
-  std::string DuckDBType;               // "duckdb_type"
-  std::optional<bool> Nullable;         // "nullable", left out when unset (unset: nullable)
-  std::string Description;              // "description", left out when empty
-  std::vector<std::string> NullTokens;  // "null_tokens", left out when empty
-  bool TreatTokensAsBlank = false;      // "treat_tokens_as_blank", left out when false
-  std::string DateOrder;                // "date_order" ("dmy"/"mdy"), left out when empty
-  std::string PII;                      // "pii", left out when empty
-  bool Protected = false;               // "protected", left out when false
+  std::string original_name;             // "original_name"
+  std::string name;                     // "name"
+  std::string duck_db_type;               // "duckdb_type"
+  std::optional<bool> nullable;         // "nullable", left out when unset (unset: nullable)
+  std::string description;              // "description", left out when empty
+  std::vector<std::string> null_tokens;  // "null_tokens", left out when empty
+  bool treat_tokens_as_blank = false;      // "treat_tokens_as_blank", left out when false
+  std::string date_order;                // "date_order" ("dmy"/"mdy"), left out when empty
+  std::string pii;                      // "pii", left out when empty
+  bool is_protected = false;               // "protected", left out when false
   // Not in JSON: true when a document gave "null_tokens" a value other than null.
-  bool NullTokensSet = false;
+  bool null_tokens_set = false;
 
-  bool IsNullable() const { return Nullable.value_or(true); }
+  bool IsNullable() const { return nullable.value_or(true); }
 
   // Reads a column definition from a JSON document. Keys match exactly first,
   // else without regard to case; unknown keys are ignored. Throws
@@ -67,9 +67,9 @@ struct ColumnDef {
 
 // A calendar date: year, month 1-12, day 1-31.
 struct Date {
-  int Y = 0;
-  int M = 0;
-  int D = 0;
+  int y = 0;
+  int m = 0;
+  int d = 0;
 
   // The year as at least four digits, month and day as two: 2024-03-07.
   std::string ISO() const;
@@ -80,52 +80,52 @@ struct Date {
 
 // A column's decimal-separator convention.
 struct DecimalDecision {
-  std::string Convention;  // "comma", "mixed", "ambiguous" or empty
-  int64_t Comma = 0;
-  int64_t Point = 0;
-  int64_t Ambiguous = 0;
-  std::string CommaExample;
-  std::string PointExample;
-  std::string AmbiguousExample;
+  std::string convention;  // "comma", "mixed", "ambiguous" or empty
+  int64_t comma = 0;
+  int64_t point = 0;
+  int64_t ambiguous = 0;
+  std::string comma_example;
+  std::string point_example;
+  std::string ambiguous_example;
 };
 
 // One column's decision as the parse pipeline applied it.
 struct ColumnDecimals : DecimalDecision {
-  std::string Column;
-  int64_t Rewritten = 0;    // cells rewritten to point-decimal form
-  std::string Example;      // one value before the rewrite, trimmed
-  std::string ExampleRead;  // the same value after it, trimmed
+  std::string column;
+  int64_t rewritten = 0;    // cells rewritten to point-decimal form
+  std::string example;      // one value before the rewrite, trimmed
+  std::string example_read;  // the same value after it, trimmed
 };
 
 // The result of reading one file.
 struct Parsed {
   // Set by Parse.
-  std::string Filename;
-  std::string Sheet;
-  std::string SourceFormat;  // "delimited", "excel", "excel_legacy", "parquet"
-  std::string Encoding;      // ends with " (best-effort guess)" when not confident
-  std::string Delimiter;     // the delimiter; "sheet" for workbooks; "columnar" for Parquet
-  int64_t HeaderRowIndex = 0;
-  int64_t SkippedBlankRows = 0;
-  std::vector<std::string> ParseWarnings;
-  int64_t RaggedShort = 0;
-  int64_t RaggedLong = 0;
-  std::vector<int64_t> RaggedIndexes;
-  std::vector<ColumnGuess> Columns;
-  core::Rows Rows;
-  OMap MissingTokens;
+  std::string filename;
+  std::string sheet;
+  std::string source_format;  // "delimited", "excel", "excel_legacy", "parquet"
+  std::string encoding;      // ends with " (best-effort guess)" when not confident
+  std::string delimiter;     // the delimiter; "sheet" for workbooks; "columnar" for Parquet
+  int64_t header_row_index = 0;
+  int64_t skipped_blank_rows = 0;
+  std::vector<std::string> parse_warnings;
+  int64_t ragged_short = 0;
+  int64_t ragged_long = 0;
+  std::vector<int64_t> ragged_indexes;
+  std::vector<ColumnGuess> columns;
+  core::Rows rows;
+  OMap missing_tokens;
   // "exact", "near" (integers) and "key" (null or {"column", "distinct"}).
-  nlohmann::ordered_json Duplicates = nlohmann::ordered_json::object();
+  nlohmann::ordered_json duplicates = nlohmann::ordered_json::object();
   // Column name to the type the file declares; only for Parquet.
-  std::optional<std::map<std::string, std::string>> NativeTypes;
-  std::vector<ColumnDecimals> Decimals;
+  std::optional<std::map<std::string, std::string>> native_types;
+  std::vector<ColumnDecimals> decimals;
 
   // Filled later by the quality and loading steps.
-  nlohmann::json Profile = nlohmann::json::object();
-  std::any Internal;
-  nlohmann::json Quality = nlohmann::json::object();
-  nlohmann::json Summary = nlohmann::json::object();
-  std::vector<int64_t> TotalRowIndexes;
+  nlohmann::json profile = nlohmann::json::object();
+  std::any internal;
+  nlohmann::json quality = nlohmann::json::object();
+  nlohmann::json summary = nlohmann::json::object();
+  std::vector<int64_t> total_row_indexes;
 
   // The first min(n, rows) rows, each as Rows::Map gives it.
   std::vector<nlohmann::json> PreviewRows(size_t n) const;

@@ -5,10 +5,10 @@ namespace ks::files::core {
 Rows::Rows() : arena_(std::make_shared<TextArena>()) {}
 
 Rows::Rows(std::vector<std::string> cols)
-    : Cols(std::move(cols)), Data(Cols.size()), arena_(std::make_shared<TextArena>()) {}
+    : cols(std::move(cols)), data(this->cols.size()), arena_(std::make_shared<TextArena>()) {}
 
 Rows::Rows(const Rows& other)
-    : Cols(other.Cols), Data(other.Data), Num(other.Num), arena_(std::make_shared<TextArena>()) {
+    : cols(other.cols), data(other.data), num(other.num), arena_(std::make_shared<TextArena>()) {
   arena_->Keep(other.arena_);
 }
 
@@ -21,8 +21,8 @@ Rows& Rows::operator=(const Rows& other) {
 
 void Rows::BuildIndex() const {
   absl::flat_hash_map<std::string, int> idx;
-  idx.reserve(Cols.size());
-  for (size_t i = 0; i < Cols.size(); ++i) idx.try_emplace(Cols[i], static_cast<int>(i));
+  idx.reserve(cols.size());
+  for (size_t i = 0; i < cols.size(); ++i) idx.try_emplace(cols[i], static_cast<int>(i));
   idx_ = std::move(idx);
 }
 
@@ -35,45 +35,45 @@ int Rows::Col(std::string_view name) const {
 std::string_view Rows::Get(size_t row, std::string_view name) const {
   int col = Col(name);
   if (col < 0) return {};
-  CellTable::ConstRow cells = Data[row];
+  CellTable::ConstRow cells = data[row];
   return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : std::string_view{};
 }
 
 void Rows::Set(size_t row, std::string_view name, std::string_view value) {
   int col = Col(name);
   if (col < 0) return;
-  Row cells = Data[row];
+  Row cells = data[row];
   if (static_cast<size_t>(col) < cells.size()) cells[static_cast<size_t>(col)] = Keep(value);
 }
 
 std::vector<std::string_view> Rows::Column(std::string_view name) const {
-  std::vector<std::string_view> out(Data.size());
+  std::vector<std::string_view> out(data.size());
   int col = Col(name);
   if (col < 0) return out;
   auto c = static_cast<size_t>(col);
-  for (size_t i = 0; i < Data.size(); ++i) {
-    if (c < Data[i].size()) out[i] = Data[i][c];
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (c < data[i].size()) out[i] = data[i][c];
   }
   return out;
 }
 
 int64_t Rows::RowNum(size_t i) const {
-  if (Num && i < Num->size()) return (*Num)[i];
+  if (num && i < num->size()) return (*num)[i];
   return static_cast<int64_t>(i) + 1;
 }
 
 Rows Rows::Select(std::span<const size_t> indexes) const {
   Rows out;
   out.arena().Keep(arena_);
-  out.Cols = Cols;
+  out.cols = cols;
   out.idx_ = idx_;
-  out.Data = CellTable(Data.width());
-  out.Data.reserve(indexes.size());
-  for (size_t index : indexes) out.Data.push_back(Data[index]);
-  if (Num) {
-    out.Num.emplace();
-    out.Num->reserve(indexes.size());
-    for (size_t index : indexes) out.Num->push_back(RowNum(index));
+  out.data = CellTable(data.width());
+  out.data.reserve(indexes.size());
+  for (size_t index : indexes) out.data.push_back(data[index]);
+  if (num) {
+    out.num.emplace();
+    out.num->reserve(indexes.size());
+    for (size_t index : indexes) out.num->push_back(RowNum(index));
   }
   return out;
 }
@@ -82,22 +82,22 @@ void Rows::AddColumn(std::string_view name, std::string_view value) {
   std::string_view kept = Keep(value);
   int col = Col(name);
   if (col >= 0) {
-    for (Row row : Data) {
+    for (Row row : data) {
       if (static_cast<size_t>(col) < row.size()) row[static_cast<size_t>(col)] = kept;
     }
     return;
   }
-  Cols.emplace_back(name);
+  cols.emplace_back(name);
   BuildIndex();
-  Data.AddColumn(kept);
+  data.AddColumn(kept);
 }
 
 nlohmann::json Rows::Map(size_t row) const {
   nlohmann::json out = nlohmann::json::object();
-  CellTable::ConstRow cells = Data[row];
-  for (size_t col = 0; col < Cols.size(); ++col) {
-    if (out.contains(Cols[col])) continue;
-    out[Cols[col]] = col < cells.size() ? std::string(cells[col]) : std::string();
+  CellTable::ConstRow cells = data[row];
+  for (size_t col = 0; col < cols.size(); ++col) {
+    if (out.contains(cols[col])) continue;
+    out[cols[col]] = col < cells.size() ? std::string(cells[col]) : std::string();
   }
   return out;
 }
@@ -106,7 +106,7 @@ void Rows::AddRow(std::initializer_list<std::string_view> cells) {
   std::vector<std::string_view> row;
   row.reserve(cells.size());
   for (std::string_view cell : cells) row.push_back(Keep(cell));
-  Data.push_back(row);
+  data.push_back(row);
 }
 
 }  // namespace ks::files::core

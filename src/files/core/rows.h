@@ -47,13 +47,13 @@ class Rows {
   // Column names in column order; a name may repeat. The rows are exactly as
   // wide as Cols when the table is made; add columns with AddColumn. After
   // renaming in Cols directly, call BuildIndex.
-  std::vector<std::string> Cols;
+  std::vector<std::string> cols;
   // The cells, row after row, each row Cols.size() cells wide. Views must
   // point at bytes this table's arena keeps alive (use Keep for new texts).
-  CellTable Data;
+  CellTable data;
   // When present, entry i is the 1-based number of row i in the data as first
   // read; absent means row i is number i + 1.
-  std::optional<std::vector<int64_t>> Num;
+  std::optional<std::vector<int64_t>> num;
 
   Rows();
   explicit Rows(std::vector<std::string> cols);
@@ -64,7 +64,7 @@ class Rows {
   Rows(Rows&&) noexcept = default;
   Rows& operator=(Rows&&) noexcept = default;
 
-  size_t Len() const { return Data.size(); }
+  size_t Len() const { return data.size(); }
   // Position of the first column of that name, or -1.
   int Col(std::string_view name) const;
   bool Has(std::string_view name) const { return Col(name) >= 0; }

@@ -2,43 +2,44 @@
 
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
+
+#include "base/errors.h"
 
 namespace ks::files::duck {
 namespace {
 
-// Extensions are never installed or loaded behind the program's back.
-void ApplySafeConfig(duckdb_config config) {
-  for (const char* option :
-       {"autoinstall_known_extensions", "autoload_known_extensions"}) {
-    if (duckdb_set_config(config, option, "false") != DuckDBSuccess) {
-      duckdb_destroy_config(&config);
-      throw std::runtime_error(std::string("duckdb: cannot set ") + option);
-    }
+struct ConfigDeleter {
+  void operator()(duckdb_config c) const { duckdb_destroy_config(&c); }
+};
+using ConfigPtr = std::unique_ptr<std::remove_pointer_t<duckdb_config>, ConfigDeleter>;
+
+void SetOption(duckdb_config config, const std::string& name, const std::string& value) {
+  if (duckdb_set_config(config, name.c_str(), value.c_str()) != DuckDBSuccess) {
+    throw ks::Internal("duckdb: cannot set " + name);
   }
 }
 
 }  // namespace
 
-Database::Database(const std::string& path, bool external_access) {
-  duckdb_config config = nullptr;
-  if (duckdb_create_config(&config) != DuckDBSuccess) {
-    throw std::runtime_error("duckdb: cannot create a configuration");
+Database::Database(const std::string& path, const ConfigOptions& extra) {
+  duckdb_config raw_config = nullptr;
+  if (duckdb_create_config(&raw_config) != DuckDBSuccess) {
+    throw ks::Internal("duckdb: cannot create a configuration");
   }
-  ApplySafeConfig(config);
-  if (!external_access &&
-      duckdb_set_config(config, "enable_external_access", "false") != DuckDBSuccess) {
-    duckdb_destroy_config(&config);
-    throw std::runtime_error("duckdb: cannot set enable_external_access");
-  }
+  const ConfigPtr config(raw_config);
+  // Extensions are never installed or loaded behind the program's back.
+  SetOption(config.get(), "autoinstall_known_extensions", "false");
+  SetOption(config.get(), "autoload_known_extensions", "false");
+  for (const auto& [name, value] : extra) SetOption(config.get(), name, value);
   char* error = nullptr;
   const char* p = path.empty() ? nullptr : path.c_str();
-  const duckdb_state state = duckdb_open_ext(p, &db_, config, &error);
-  duckdb_destroy_config(&config);
+  const duckdb_state state = duckdb_open_ext(p, &db_, config.get(), &error);
   if (state != DuckDBSuccess) {
     std::string msg = error != nullptr ? error : "cannot open the database";
     duckdb_free(error);
     db_ = nullptr;
-    throw std::runtime_error(msg);
+    throw ks::Internal(msg);
   }
 }
 
@@ -49,7 +50,7 @@ Database::~Database() {
 Connection::Connection(const Database& db) {
   if (duckdb_connect(db.get(), &conn_) != DuckDBSuccess) {
     conn_ = nullptr;
-    throw std::runtime_error("duckdb: cannot connect to the database");
+    throw ks::Internal("duckdb: cannot connect to the database");
   }
 }
 
@@ -60,7 +61,7 @@ Connection::~Connection() {
 void Query(duckdb_connection conn, const std::string& sql, Result& result) {
   if (duckdb_query(conn, sql.c_str(), result.get()) != DuckDBSuccess) {
     const char* err = duckdb_result_error(result.get());
-    throw std::runtime_error(err != nullptr ? err : "duckdb: query failed");
+    throw ks::Internal(err != nullptr ? err : "duckdb: query failed");
   }
 }
 
@@ -69,12 +70,20 @@ void Exec(duckdb_connection conn, const std::string& sql) {
   Query(conn, sql, result);
 }
 
+std::string ChunkText(duckdb_data_chunk chunk, idx_t column, idx_t row) {
+  duckdb_vector vec = duckdb_data_chunk_get_vector(chunk, column);
+  uint64_t* validity = duckdb_vector_get_validity(vec);
+  if (validity != nullptr && !duckdb_validity_row_is_valid(validity, row)) return {};
+  auto* strings = static_cast<duckdb_string_t*>(duckdb_vector_get_data(vec));
+  return std::string(duckdb_string_t_data(&strings[row]), duckdb_string_t_length(strings[row]));
+}
+
 std::string QueryText(duckdb_connection conn, const std::string& sql) {
   Result result;
   Query(conn, sql, result);
   if (duckdb_column_count(result.get()) < 1 ||
       duckdb_row_count(result.get()) < 1) {
-    throw std::runtime_error("duckdb: the query returned no row");
+    throw ks::Internal("duckdb: the query returned no row");
   }
   std::unique_ptr<char, decltype(&duckdb_free)> text(
       duckdb_value_varchar(result.get(), 0, 0), &duckdb_free);

@@ -2,8 +2,9 @@
 //
 // Thin RAII owners for DuckDB C API handles and the two calls every user of
 // a connection needs: Exec (a statement whose result is not wanted) and
-// QueryText (the first column of the first row as text). Failures throw
-// std::runtime_error carrying DuckDB's own message.
+// QueryText (the first column of the first row as text). Every DuckDB handle
+// of the program lives in one of these owners. Failures throw
+// ks::Internal carrying DuckDB's own message.
 //
 // Handles follow DuckDB's rules: a database may be shared by threads through
 // separate connections; a connection and its results belong to one thread.
@@ -19,16 +20,20 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ks::files::duck {
 
+// Configuration options given when a database is opened, as name and value.
+using ConfigOptions = std::vector<std::pair<std::string, std::string>>;
+
 class Database {
  public:
-  // Opens `path` (empty or ":memory:" for an in-memory database). The
-  // database never installs or loads an extension on its own. Without
-  // external access, no statement on it reads or writes any file but the
-  // database's own (read_csv, COPY, ATTACH and the like all fail).
-  explicit Database(const std::string& path, bool external_access = true);
+  // Opens `path` (empty or ":memory:" for an in-memory database) with the
+  // `extra` options set. The database never installs or loads an extension
+  // on its own.
+  explicit Database(const std::string& path, const ConfigOptions& extra = {});
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -66,6 +71,36 @@ class Result {
   duckdb_result res_{};
 };
 
+// A prepared statement, destroyed also when preparing it failed.
+class PreparedStatement {
+ public:
+  PreparedStatement() = default;
+  ~PreparedStatement() { duckdb_destroy_prepare(&stmt_); }
+  PreparedStatement(const PreparedStatement&) = delete;
+  PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+  duckdb_prepared_statement get() const { return stmt_; }
+  duckdb_prepared_statement* out() { return &stmt_; }
+
+ private:
+  duckdb_prepared_statement stmt_ = nullptr;
+};
+
+// The statements DuckDB's parser split a text into (duckdb_extract_statements).
+class ExtractedStatements {
+ public:
+  ExtractedStatements() = default;
+  ~ExtractedStatements() { duckdb_destroy_extracted(&stmts_); }
+  ExtractedStatements(const ExtractedStatements&) = delete;
+  ExtractedStatements& operator=(const ExtractedStatements&) = delete;
+
+  duckdb_extracted_statements get() const { return stmts_; }
+  duckdb_extracted_statements* out() { return &stmts_; }
+
+ private:
+  duckdb_extracted_statements stmts_ = nullptr;
+};
+
 // A data chunk fetched from a result.
 class Chunk {
  public:
@@ -97,6 +132,10 @@ class LogicalType {
  private:
   duckdb_logical_type type_;
 };
+
+// The text of column `column` in row 0 of `chunk` ("" for NULL).
+// REQUIRES: the column is VARCHAR and the chunk holds at least one row.
+std::string ChunkText(duckdb_data_chunk chunk, idx_t column, idx_t row = 0);
 
 // Runs `sql` into `result`; throws with DuckDB's message when it fails.
 void Query(duckdb_connection conn, const std::string& sql, Result& result);

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include "base/errors.h"
 #include "base/text.h"
 #include "files/duck/duck.h"
 
@@ -84,7 +85,7 @@ std::optional<int64_t> ParseDuckSize(std::string_view text) {
 std::string MemoryLimitStatement(std::string_view current, double fraction) {
   const std::optional<int64_t> size = ParseDuckSize(current);
   if (!size || *size <= 0) {
-    throw std::runtime_error(absl::StrFormat(
+    throw ks::Internal(absl::StrFormat(
         "DuckDB's memory limit %s is not understood", ks::Quote(current)));
   }
   const double machine = static_cast<double>(*size) / 0.8;

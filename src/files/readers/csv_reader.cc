@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "files/core/unicode.h"
 
@@ -11,10 +12,10 @@ namespace {
 
 constexpr char kQuote = '"';
 
-[[noreturn]] void FieldTooLarge() { throw std::runtime_error("field larger than field limit (131072)"); }
+[[noreturn]] void FieldTooLarge() { throw ks::InvalidArgument("field larger than field limit (131072)"); }
 
 [[noreturn]] void NewLineInUnquotedField() {
-  throw std::runtime_error(
+  throw ks::InvalidArgument(
       "new-line character seen in unquoted field - do you need to open the file with newline=''?");
 }
 

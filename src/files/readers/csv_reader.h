@@ -12,7 +12,7 @@
 // it; a field from which a quote was dropped mid-way is copied into the arena
 // given at construction. The input and the arena must outlive the views.
 //
-// Failures (thrown as std::runtime_error, texts fixed):
+// Failures (thrown as ks::InvalidArgument, texts fixed):
 //   "field larger than field limit (131072)"   a field of more characters
 //   "new-line character seen in unquoted field - do you need to open the file
 //    with newline=''?"                         text after a CR on the same line

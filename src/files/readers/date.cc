@@ -129,17 +129,17 @@ struct Span {
 
 // Captures by directive letter.
 struct Captures {
-  Span d, m, y, Y, S, b, B;
+  Span day, month, year2, year4, second, month_abbr, month_name;
 
   Span* For(char32_t letter) {
     switch (letter) {
-      case 'd': return &d;
-      case 'm': return &m;
-      case 'y': return &y;
-      case 'Y': return &Y;
-      case 'S': return &S;
-      case 'b': return &b;
-      case 'B': return &B;
+      case 'd': return &day;
+      case 'm': return &month;
+      case 'y': return &year2;
+      case 'Y': return &year4;
+      case 'S': return &second;
+      case 'b': return &month_abbr;
+      case 'B': return &month_name;
       default: return nullptr;
     }
   }
@@ -323,26 +323,26 @@ std::optional<core::Date> Run(const Pattern& pattern, std::string_view text) {
   const Captures& c = matcher.captures;
   auto cap = [&](const Span& s) { return text.substr(s.begin, s.end - s.begin); };
   core::Date date;
-  if (c.Y.set) {
-    date.Y = AtoiDigits(cap(c.Y));
-  } else if (c.y.set) {
-    int two = AtoiDigits(cap(c.y));
-    date.Y = two >= 69 ? 1900 + two : 2000 + two;
+  if (c.year4.set) {
+    date.y = AtoiDigits(cap(c.year4));
+  } else if (c.year2.set) {
+    int two = AtoiDigits(cap(c.year2));
+    date.y = two >= 69 ? 1900 + two : 2000 + two;
   } else {
-    date.Y = 1900;
+    date.y = 1900;
   }
-  if (c.m.set) {
-    date.M = AtoiDigits(cap(c.m));
-  } else if (c.b.set) {
-    date.M = MonthNumber(cap(c.b), kMonthAbbreviations);
-  } else if (c.B.set) {
-    date.M = MonthNumber(cap(c.B), kMonthNames);
+  if (c.month.set) {
+    date.m = AtoiDigits(cap(c.month));
+  } else if (c.month_abbr.set) {
+    date.m = MonthNumber(cap(c.month_abbr), kMonthAbbreviations);
+  } else if (c.month_name.set) {
+    date.m = MonthNumber(cap(c.month_name), kMonthNames);
   } else {
-    date.M = 1;
+    date.m = 1;
   }
-  date.D = c.d.set ? AtoiDigits(cap(c.d)) : 1;
-  if (c.S.set && AtoiDigits(cap(c.S)) > 59) return std::nullopt;
-  if (date.Y <= 0 || date.M < 1 || date.M > 12 || date.D < 1 || date.D > DaysIn(date.Y, date.M)) {
+  date.d = c.day.set ? AtoiDigits(cap(c.day)) : 1;
+  if (c.second.set && AtoiDigits(cap(c.second)) > 59) return std::nullopt;
+  if (date.y <= 0 || date.m < 1 || date.m > 12 || date.d < 1 || date.d > DaysIn(date.y, date.m)) {
     return std::nullopt;
   }
   return date;

@@ -109,8 +109,8 @@ EncodingGuess DetectEncoding(std::string_view data) {
   if (data.substr(0, kUtf8Bom.size()) == kUtf8Bom) return {"utf-8-sig", true, ""};
   if (ValidUtf8(data)) return {"utf-8", true, ""};
   EncodingDetector detector = CurrentDetector();
-  if (detector.Detect && detector.Decode) {
-    DetectedEncoding found = detector.Detect(data);
+  if (detector.detect && detector.decode) {
+    DetectedEncoding found = detector.detect(data);
     if (!found.display.empty()) return {found.display, true, found.codec.empty() ? found.display : found.codec};
   }
   return {"windows-1252", false, ""};
@@ -138,7 +138,7 @@ DecodedText DecodeText(std::string data) {
     // reported name may stand for.
     EncodingDetector detector = CurrentDetector();
     std::optional<std::string> decoded =
-        detector.Decode ? detector.Decode(data, out.encoding.codec) : std::nullopt;
+        detector.decode ? detector.decode(data, out.encoding.codec) : std::nullopt;
     if (!decoded) NotDecodable(name);
     out.text = std::move(*decoded);
     return out;

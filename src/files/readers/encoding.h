@@ -36,8 +36,8 @@ struct DetectedEncoding {
 // not valid in it). Both default to the encoding library (its staged
 // detector and its codecs); tests may put others in their place.
 struct EncodingDetector {
-  std::function<DetectedEncoding(std::string_view data)> Detect;
-  std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> Decode;
+  std::function<DetectedEncoding(std::string_view data)> detect;
+  std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> decode;
 };
 
 void SetEncodingDetector(EncodingDetector detector);

@@ -13,20 +13,21 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "base/errors.h"
 
 namespace ks::files::readers {
 
-class ParseError : public std::runtime_error {
+class ParseError : public InvalidArgument {
  public:
-  explicit ParseError(const std::string& msg) : std::runtime_error(msg) {}
+  explicit ParseError(const std::string& msg) : InvalidArgument(msg) {}
   std::string Msg() const { return what(); }
 };
 
-class FormatError : public std::runtime_error {
+class FormatError : public InvalidArgument {
  public:
-  explicit FormatError(const std::string& msg) : std::runtime_error(msg) {}
+  explicit FormatError(const std::string& msg) : InvalidArgument(msg) {}
   std::string Msg() const { return what(); }
 };
 

@@ -204,7 +204,7 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
     absl::flat_hash_map<absl::string_view, size_t> places;
     int64_t filled = 0;
     int64_t token_cells = 0;
-    for (core::CellTable::ConstRow row : rows.Data) {
+    for (core::CellTable::ConstRow row : rows.data) {
       std::string_view cell = TrimSpace(CellOf(row, col));
       if (cell.empty()) continue;
       ++filled;
@@ -271,7 +271,7 @@ class RepeatCounter {
       for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
         size_t h = kSeed;
         for (size_t k = 0; k < cols_.size(); ++k) {
-          std::string_view cell = CellOf(rows_.Data[i], cols_[k]);
+          std::string_view cell = CellOf(rows_.data[i], cols_[k]);
           if (near && !IsNormalForNear(cell)) {
             scratch = NearKey(cell);
             cell = scratch;
@@ -336,15 +336,15 @@ class RepeatCounter {
 
   bool SameExact(size_t a, size_t b) const {
     for (int col : cols_) {
-      if (CellOf(rows_.Data[a], col) != CellOf(rows_.Data[b], col)) return false;
+      if (CellOf(rows_.data[a], col) != CellOf(rows_.data[b], col)) return false;
     }
     return true;
   }
 
   bool SameNear(size_t a, size_t b) const {
     for (int col : cols_) {
-      std::string_view x = CellOf(rows_.Data[a], col);
-      std::string_view y = CellOf(rows_.Data[b], col);
+      std::string_view x = CellOf(rows_.data[a], col);
+      std::string_view y = CellOf(rows_.data[b], col);
       if (x == y) continue;
       if (NearKey(x) != NearKey(y)) return false;
     }
@@ -378,7 +378,7 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const 
   std::vector<ColumnFigures> figures(cols.size());
   ParallelFor(cols.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t k) {
     absl::flat_hash_set<absl::string_view> distinct;
-    for (core::CellTable::ConstRow row : rows.Data) {
+    for (core::CellTable::ConstRow row : rows.data) {
       std::string_view cell = TrimSpace(CellOf(row, cols[k]));
       if (cell.empty()) continue;
       ++figures[k].non_blank;

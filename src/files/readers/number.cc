@@ -437,31 +437,31 @@ SeparatorClass ClassifyCore(std::basic_string_view<Char> v) {
     return v.size() - sep - 1 == 3 && sep >= 1 && sep <= 3 &&
            DigitValue(static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(v[0]))) != 0;
   };
-  if (commas == 0 && points == 0) return NoSeparator;
+  if (commas == 0 && points == 0) return kNoSeparator;
   if (points == 0) {
     if (commas == 1) {
-      if (last_comma == 0 || last_comma == v.size() - 1) return NotNumber;
-      return ambiguous_at(last_comma) ? AmbiguousComma : CommaDecimal;
+      if (last_comma == 0 || last_comma == v.size() - 1) return kNotNumber;
+      return ambiguous_at(last_comma) ? kAmbiguousComma : kCommaDecimal;
     }
-    return Grouped(v, comma, 2) ? PointDecimal : NotNumber;
+    return Grouped(v, comma, 2) ? kPointDecimal : kNotNumber;
   }
   if (commas == 0) {
     if (points == 1) {
-      if (last_point == v.size() - 1) return NotNumber;
-      return ambiguous_at(last_point) ? AmbiguousPoint : PointDecimal;
+      if (last_point == v.size() - 1) return kNotNumber;
+      return ambiguous_at(last_point) ? kAmbiguousPoint : kPointDecimal;
     }
-    return Grouped(v, point, 3) ? CommaDecimal : NotNumber;
+    return Grouped(v, point, 3) ? kCommaDecimal : kNotNumber;
   }
   if (last_comma > last_point) {
     if (commas == 1 && AllDigits(v.substr(last_comma + 1)) && Grouped(v.substr(0, last_comma), point, 3)) {
-      return CommaDecimal;
+      return kCommaDecimal;
     }
-    return NotNumber;
+    return kNotNumber;
   }
   if (points == 1 && AllDigits(v.substr(last_point + 1)) && Grouped(v.substr(0, last_point), comma, 2)) {
-    return PointDecimal;
+    return kPointDecimal;
   }
-  return NotNumber;
+  return kNotNumber;
 }
 
 // The number core of a short plain ASCII cell made only of digits, points,
@@ -509,7 +509,7 @@ SeparatorClass ClassifySeparators(std::string_view text) {
   size_t len = 0;
   bool not_number = false;
   if (QuickCore(text, buf, len, not_number)) {
-    if (not_number) return NotNumber;
+    if (not_number) return kNotNumber;
     std::string_view v(buf, len);
     if (v.size() >= 2 && v.front() == '(' && v.back() == ')') v = v.substr(1, v.size() - 2);
     if (!v.empty() && v.back() == '%') v.remove_suffix(1);
@@ -519,13 +519,13 @@ SeparatorClass ClassifySeparators(std::string_view text) {
       if (c >= '0' && c <= '9') {
         digit = true;
       } else if (c != '.' && c != ',') {
-        return NotNumber;
+        return kNotNumber;
       }
     }
-    return digit ? ClassifyCore(v) : NotNumber;
+    return digit ? ClassifyCore(v) : kNotNumber;
   }
   thread_local std::u32string chars;
-  if (!NumberCore(text, chars)) return NotNumber;
+  if (!NumberCore(text, chars)) return kNotNumber;
   return ClassifyCore(std::u32string_view(chars));
 }
 
@@ -555,34 +555,34 @@ core::DecimalDecision DecideDecimals(size_t count, const std::function<std::stri
     if (static_cast<double>(numeric + total_non_blank - non_blank) < needed) return {};
     ++non_blank;
     SeparatorClass cls = ClassifySeparators(value);
-    if (from_workbook && (cls == AmbiguousPoint || (cls == PointDecimal && trimmed.find(',') == std::string_view::npos))) {
-      cls = NoSeparator;
+    if (from_workbook && (cls == kAmbiguousPoint || (cls == kPointDecimal && trimmed.find(',') == std::string_view::npos))) {
+      cls = kNoSeparator;
     }
-    if (cls == NotNumber) continue;
+    if (cls == kNotNumber) continue;
     ++numeric;
-    if (cls == CommaDecimal) {
-      if (out.Comma++ == 0) out.CommaExample = trimmed;
-    } else if (cls == PointDecimal) {
-      if (out.Point++ == 0) out.PointExample = trimmed;
-    } else if (cls == AmbiguousComma || cls == AmbiguousPoint) {
-      if (out.Ambiguous++ == 0) out.AmbiguousExample = trimmed;
-      if (cls == AmbiguousComma) ++ambiguous_commas;
+    if (cls == kCommaDecimal) {
+      if (out.comma++ == 0) out.comma_example = trimmed;
+    } else if (cls == kPointDecimal) {
+      if (out.point++ == 0) out.point_example = trimmed;
+    } else if (cls == kAmbiguousComma || cls == kAmbiguousPoint) {
+      if (out.ambiguous++ == 0) out.ambiguous_example = trimmed;
+      if (cls == kAmbiguousComma) ++ambiguous_commas;
     }
   }
   if (numeric == 0 || static_cast<double>(numeric) < 0.8 * static_cast<double>(non_blank)) return {};
-  if (out.Comma > 0 && out.Point > 0) {
-    out.Convention = "mixed";
-  } else if (out.Comma > 0) {
-    out.Convention = ambiguous_commas == 0 || semicolon_file ? "comma" : "mixed";
-  } else if (out.Point == 0 && out.Ambiguous > 0 && semicolon_file) {
-    out.Convention = "ambiguous";
+  if (out.comma > 0 && out.point > 0) {
+    out.convention = "mixed";
+  } else if (out.comma > 0) {
+    out.convention = ambiguous_commas == 0 || semicolon_file ? "comma" : "mixed";
+  } else if (out.point == 0 && out.ambiguous > 0 && semicolon_file) {
+    out.convention = "ambiguous";
   }
   return out;
 }
 
 std::string ToDecimalPoint(std::string_view text, bool from_workbook) {
   SeparatorClass cls = ClassifySeparators(text);
-  bool rewrite = cls == CommaDecimal || cls == AmbiguousComma || (cls == AmbiguousPoint && !from_workbook);
+  bool rewrite = cls == kCommaDecimal || cls == kAmbiguousComma || (cls == kAmbiguousPoint && !from_workbook);
   if (!rewrite) return std::string(text);
   std::string out;
   out.reserve(text.size());

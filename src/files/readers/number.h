@@ -63,12 +63,12 @@ class Decimal {
 
 // Separator classes of ClassifySeparators.
 enum SeparatorClass : int {
-  NotNumber = 0,
-  NoSeparator = 1,
-  CommaDecimal = 2,
-  PointDecimal = 3,
-  AmbiguousComma = 4,
-  AmbiguousPoint = 5,
+  kNotNumber = 0,
+  kNoSeparator = 1,
+  kCommaDecimal = 2,
+  kPointDecimal = 3,
+  kAmbiguousComma = 4,
+  kAmbiguousPoint = 5,
 };
 
 // Reads a written number: white space trimmed, currency stripped, ASCII

@@ -62,7 +62,7 @@ std::string DelimiterWord(std::string_view delimiter) {
 }
 
 int ExampleRank(std::string_view text) {
-  if (ClassifySeparators(text) != CommaDecimal) return 0;
+  if (ClassifySeparators(text) != kCommaDecimal) return 0;
   size_t comma = text.rfind(',');
   if (comma == std::string_view::npos) return 1;
   std::string_view decimals = core::TrimSpace(text.substr(comma + 1));
@@ -121,8 +121,8 @@ Read ReadRows(std::string_view data, std::string_view file_name, std::string_vie
   }
   Read read = registered->reader(data, sheet);
   if (format != "parquet") {
-    read.Sheet = std::string(sheet);
-    read.NativeTypes.reset();
+    read.sheet = std::string(sheet);
+    read.native_types.reset();
   }
   return read;
 }
@@ -155,10 +155,10 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
                                                  const std::optional<core::OMap>& native_types) {
   // Columns are decided on threads of their own: each touches only its own
   // cells and keeps rewritten texts in an arena of its own.
-  std::vector<std::optional<core::ColumnDecimals>> decided(rows.Cols.size());
-  std::vector<std::shared_ptr<core::TextArena>> arenas(rows.Cols.size());
-  ParallelFor(rows.Cols.size(), rows.Len() < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
-    const std::string& name = rows.Cols[col];
+  std::vector<std::optional<core::ColumnDecimals>> decided(rows.cols.size());
+  std::vector<std::shared_ptr<core::TextArena>> arenas(rows.cols.size());
+  ParallelFor(rows.cols.size(), rows.Len() < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
+    const std::string& name = rows.cols[col];
     if (native_types) {
       const nlohmann::ordered_json* declared = native_types->Get(name);
       if (declared != nullptr && declared->is_string() &&
@@ -167,33 +167,33 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
       }
     }
     auto cell = [&](size_t i) {
-      core::CellTable::ConstRow row = rows.Data[i];
+      core::CellTable::ConstRow row = rows.data[i];
       return col < row.size() ? row[col] : std::string_view();
     };
     core::DecimalDecision decision = DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
-    if (decision.Convention.empty()) return;
+    if (decision.convention.empty()) return;
     core::ColumnDecimals entry;
     static_cast<core::DecimalDecision&>(entry) = decision;
-    entry.Column = name;
-    if (decision.Convention == "comma") {
+    entry.column = name;
+    if (decision.convention == "comma") {
       auto arena = std::make_shared<core::TextArena>();
       int example_rank = -1;
-      for (core::Rows::Row row : rows.Data) {
+      for (core::Rows::Row row : rows.data) {
         if (col >= row.size()) continue;
         std::string_view before = row[col];
         std::string after = ToDecimalPoint(before, not_delimited);
         if (after == before) continue;
-        ++entry.Rewritten;
+        ++entry.rewritten;
         int rank = ExampleRank(before);
         if (example_rank < 0 || rank > example_rank) {
           example_rank = rank;
-          entry.Example = core::TrimSpace(before);
-          entry.ExampleRead = core::TrimSpace(after);
+          entry.example = core::TrimSpace(before);
+          entry.example_read = core::TrimSpace(after);
         }
         row[col] = arena->Copy(after);
       }
       arenas[col] = std::move(arena);
-      if (entry.Rewritten == 0) return;
+      if (entry.rewritten == 0) return;
     }
     decided[col] = std::move(entry);
   });
@@ -205,53 +205,55 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
   return out;
 }
 
-core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
-  core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
-  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
-  const auto data_size = static_cast<int64_t>(data.size());
-  core::Parsed parsed;
-  parsed.Filename = std::string(file_name);
-  parsed.Sheet = std::string(sheet);
-  parsed.SourceFormat = DetectFormat(file_name);
-  const bool delimited = parsed.SourceFormat == "delimited";
+namespace {
 
-  core::RowList raw;
+// What the first step of Parse reads from the bytes: the rows as they stand,
+// with what was learnt about their form on the way.
+struct RawRows {
+  core::RowList rows;
   std::optional<core::OMap> native_types;
   EncodingGuess encoding{"utf-8", true, ""};
   DelimiterGuess delimiter;
-  if (delimited) {
+};
+
+// Decodes and splits a delimited text, or reads a workbook or Parquet file
+// through its registered reader.
+RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_view sheet,
+                    std::string_view source_format, core::Progress& progress) {
+  RawRows raw;
+  if (source_format == "delimited") {
     DecodedText decoded = DecodeText(std::move(data));
-    encoding = decoded.encoding;
-    delimiter = DetectDelimiter(decoded.text, file_name);
-    raw = TokenizeText(std::move(decoded.text), delimiter.delimiter, progress);
-  } else {
-    progress.Stage("read", -1);
-    Read read;
-    try {
-      read = ReadRows(data, file_name, sheet);
-    } catch (const FormatError& e) {
-      throw ParseError(e.what());
-    }
-    std::string().swap(data);
-    raw = std::move(read.Rows);
-    native_types = std::move(read.NativeTypes);
-    delimiter = {parsed.SourceFormat == "parquet" ? "columnar" : "sheet", true};
+    raw.encoding = decoded.encoding;
+    raw.delimiter = DetectDelimiter(decoded.text, file_name);
+    raw.rows = TokenizeText(std::move(decoded.text), raw.delimiter.delimiter, progress);
+    return raw;
   }
-  parsed.Encoding = encoding.name;
-  parsed.Delimiter = delimiter.delimiter;
-
-  if (raw.empty()) {
-    std::string msg = "No rows found in the file.";
-    if (parsed.SourceFormat == "excel" || parsed.SourceFormat == "excel_legacy") {
-      msg += " The sheet may be empty \u2014 check the sheet list.";
-    }
-    throw ParseError(msg);
+  progress.Stage("read", -1);
+  Read read;
+  try {
+    read = ReadRows(data, file_name, sheet);
+  } catch (const FormatError& e) {
+    throw ParseError(e.what());
   }
+  std::string().swap(data);
+  raw.rows = std::move(read.rows);
+  raw.native_types = std::move(read.native_types);
+  raw.delimiter = {source_format == "parquet" ? "columnar" : "sheet", true};
+  return raw;
+}
 
-  const size_t header_index = DetectHeaderRow(raw);
-  parsed.HeaderRowIndex = static_cast<int64_t>(header_index);
-  const std::vector<std::string> header = CleanHeader(raw[header_index]);
+// The data rows laid out under the distinct header names, and each header
+// cell's column among them.
+struct LaidOut {
+  core::Rows rows;
+  std::vector<size_t> position;
+};
 
+// Lays the rows after the header out under the distinct names of `header`:
+// blank rows are skipped, short rows padded and long rows cut, each counted in
+// `parsed`. The raw rows are given back as they are laid out.
+LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<std::string>& header,
+                   int64_t data_size, core::Progress& progress, core::Parsed& parsed) {
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
   std::vector<std::string> cols;
@@ -294,28 +296,28 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   for (size_t k = 0; k < w; ++k) {
     if (static_cast<int64_t>(k) % kProgressEvery == 0) progress.Update(static_cast<int64_t>(k), "");
     if (kinds[k] == kBlank) {
-      ++parsed.SkippedBlankRows;
+      ++parsed.skipped_blank_rows;
       continue;
     }
     if (kinds[k] != kFull) {
-      parsed.RaggedIndexes.push_back(static_cast<int64_t>(kept.size()));
-      ++(kinds[k] == kShort ? parsed.RaggedShort : parsed.RaggedLong);
+      parsed.ragged_indexes.push_back(static_cast<int64_t>(kept.size()));
+      ++(kinds[k] == kShort ? parsed.ragged_short : parsed.ragged_long);
     }
     kept.push_back(header_index + 1 + k);
   }
   std::vector<uint8_t>().swap(kinds);
   // In batches, so that the table grows while the row list's storage is
   // given back (the cells' bytes live on in the arena).
-  rows.Data.reserve(kept.size());
+  rows.data.reserve(kept.size());
   for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
     const size_t begin = batch * kept.size() / kLayoutBatches;
     const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
-    rows.Data.resize(end);
+    rows.data.resize(end);
     const size_t chunks = (end - begin) / kRowsPerChunk + 1;
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       for (size_t i = begin + chunk * (end - begin) / chunks; i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
         auto row = raw[kept[i]];
-        core::Rows::Row cells = rows.Data[i];
+        core::Rows::Row cells = rows.data[i];
         // Cells beyond the header are dropped; a missing cell reads as empty.
         for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
       }
@@ -323,32 +325,38 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
   }
   raw = core::RowList();
+  return {std::move(rows), std::move(position)};
+}
 
+// The warnings about the file's shape: an unsure delimiter, short and long rows.
+void AddShapeWarnings(const DelimiterGuess& delimiter, core::Parsed& parsed) {
   if (!delimiter.confident) {
-    parsed.ParseWarnings.push_back("No delimiter split this file consistently. It was read using " +
+    parsed.parse_warnings.push_back("No delimiter split this file consistently. It was read using " +
                                    DelimiterWord(delimiter.delimiter) +
                                    ", which is a guess -- check the columns below before loading.");
   }
-  if (parsed.RaggedShort > 0) {
-    parsed.ParseWarnings.push_back(core::Thousands(parsed.RaggedShort) +
+  if (parsed.ragged_short > 0) {
+    parsed.parse_warnings.push_back(core::Thousands(parsed.ragged_short) +
                                    " row(s) had fewer values than the header has columns. They were padded with "
                                    "blanks, so values after the gap may be under the wrong heading.");
   }
-  if (parsed.RaggedLong > 0) {
-    parsed.ParseWarnings.push_back(core::Thousands(parsed.RaggedLong) +
+  if (parsed.ragged_long > 0) {
+    parsed.parse_warnings.push_back(core::Thousands(parsed.ragged_long) +
                                    " row(s) had more values than the header has columns. The extra values were "
                                    "dropped.");
   }
-  if (rows.Data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
-  rows.BuildIndex();
+}
 
-  parsed.Decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);
-
-  progress.Stage("types", -1);
+// Each header cell's column: its name, the name suggested for it, and the type
+// guessed from a sample of its values (or declared by the file).
+std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::vector<std::string>& header,
+                                            const std::vector<size_t>& position,
+                                            const std::optional<core::OMap>& native_types) {
+  std::vector<core::ColumnGuess> columns;
   const size_t sample = std::min(kTypeSampleRows, rows.Len());
   std::vector<std::string_view> values(sample);
   for (size_t p = 0; p < header.size(); ++p) {
-    for (size_t r = 0; r < sample; ++r) values[r] = rows.Data[r][position[p]];
+    for (size_t r = 0; r < sample; ++r) values[r] = rows.data[r][position[p]];
     TypeGuess guess = InferColumnType(values);
     if (native_types && native_types->Len() > 0) {
       if (const nlohmann::ordered_json* declared = native_types->Get(header[p]);
@@ -356,30 +364,80 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
         guess.type = NormaliseNativeType(declared->get<std::string>(), guess.type);
       }
     }
-    parsed.Columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
+    columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
                                                guess.nullable, ""});
   }
 
-  progress.Stage("quality", -1);
+  return columns;
+}
+
+// Missing-value words and duplicate rows, with the warning about exact
+// duplicates.
+void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header, core::Parsed& parsed) {
   auto missing = std::async(std::launch::async, [&rows, &header] { return DetectMissingTokens(rows, header); });
-  parsed.Duplicates = DetectDuplicates(rows, header);
-  parsed.MissingTokens = missing.get();
-  const int64_t exact = parsed.Duplicates["exact"].get<int64_t>();
+  parsed.duplicates = DetectDuplicates(rows, header);
+  parsed.missing_tokens = missing.get();
+  const int64_t exact = parsed.duplicates["exact"].get<int64_t>();
   if (exact > 0) {
-    parsed.ParseWarnings.push_back(core::Thousands(exact) +
+    parsed.parse_warnings.push_back(core::Thousands(exact) +
                                    " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
                                    "order line can be real -- but any count will include them.");
   }
-  if (!encoding.confident) parsed.Encoding += " (best-effort guess)";
+}
+
+}  // namespace
+
+core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
+  core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
+  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
+  const auto data_size = static_cast<int64_t>(data.size());
+  core::Parsed parsed;
+  parsed.filename = std::string(file_name);
+  parsed.sheet = std::string(sheet);
+  parsed.source_format = DetectFormat(file_name);
+  const bool delimited = parsed.source_format == "delimited";
+
+  RawRows raw = ReadRawRows(std::move(data), file_name, sheet, parsed.source_format, progress);
+  const EncodingGuess& encoding = raw.encoding;
+  const DelimiterGuess& delimiter = raw.delimiter;
+  const std::optional<core::OMap>& native_types = raw.native_types;
+  parsed.encoding = encoding.name;
+  parsed.delimiter = delimiter.delimiter;
+
+  if (raw.rows.empty()) {
+    std::string msg = "No rows found in the file.";
+    if (parsed.source_format == "excel" || parsed.source_format == "excel_legacy") {
+      msg += " The sheet may be empty \u2014 check the sheet list.";
+    }
+    throw ParseError(msg);
+  }
+
+  const size_t header_index = DetectHeaderRow(raw.rows);
+  parsed.header_row_index = static_cast<int64_t>(header_index);
+  const std::vector<std::string> header = CleanHeader(raw.rows[header_index]);
+  auto [rows, position] = LayOutRows(raw.rows, header_index, header, data_size, progress, parsed);
+
+  AddShapeWarnings(delimiter, parsed);
+  if (rows.data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
+  rows.BuildIndex();
+
+  parsed.decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);
+
+  progress.Stage("types", -1);
+  parsed.columns = GuessColumns(rows, header, position, native_types);
+
+  progress.Stage("quality", -1);
+  CheckQuality(rows, header, parsed);
+  if (!encoding.confident) parsed.encoding += " (best-effort guess)";
   if (native_types && native_types->Len() > 0) {
     std::map<std::string, std::string> types;
-    for (const std::string& key : native_types->Keys) {
+    for (const std::string& key : native_types->keys) {
       const nlohmann::ordered_json* v = native_types->Get(key);
       types[key] = v != nullptr && v->is_string() ? v->get<std::string>() : std::string();
     }
-    parsed.NativeTypes = std::move(types);
+    parsed.native_types = std::move(types);
   }
-  parsed.Rows = std::move(rows);
+  parsed.rows = std::move(rows);
   return parsed;
 }
 

@@ -21,7 +21,7 @@
 //
 // Example:
 //   core::Parsed parsed = Parse(std::move(bytes), "sales.csv", "");
-//   for (const auto& guess : parsed.Columns) ...
+//   for (const auto& guess : parsed.columns) ...
 #pragma once
 
 #include <functional>

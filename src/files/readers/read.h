@@ -29,10 +29,10 @@
 namespace ks::files::readers {
 
 struct Read {
-  core::RowList Rows;
-  std::string Sheet;  // the sheet name asked for; empty for Parquet
+  core::RowList rows;
+  std::string sheet;  // the sheet name asked for; empty for Parquet
   // Column name to the declared type text; only the Parquet reader fills it.
-  std::optional<core::OMap> NativeTypes;
+  std::optional<core::OMap> native_types;
 };
 
 class LimitedReader {

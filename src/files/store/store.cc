@@ -266,6 +266,77 @@ void Appender::Close() {
   appender_ = nullptr;
 }
 
+// ChunkAppender
+
+ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
+                             const std::vector<std::string>& types)
+    : capacity_(duckdb_vector_size()) {
+  if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
+    const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
+    std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
+    duckdb_appender_destroy(&appender_);
+    throw DatabaseError(message);
+  }
+  std::vector<duckdb_logical_type> logical;
+  for (const std::string& type : types) {
+    duckdb_type id = DUCKDB_TYPE_VARCHAR;
+    if (type == "BIGINT") id = DUCKDB_TYPE_BIGINT;
+    if (type == "DOUBLE") id = DUCKDB_TYPE_DOUBLE;
+    if (type == "BOOLEAN") id = DUCKDB_TYPE_BOOLEAN;
+    if (type == "DATE") id = DUCKDB_TYPE_DATE;
+    logical.push_back(duckdb_create_logical_type(id));
+  }
+  chunk_ = duckdb_create_data_chunk(logical.data(), logical.size());
+  for (duckdb_logical_type& t : logical) duckdb_destroy_logical_type(&t);
+  for (idx_t c = 0; c < types.size(); c++)
+    vectors_.push_back(duckdb_data_chunk_get_vector(chunk_, c));
+}
+
+ChunkAppender::~ChunkAppender() {
+  if (chunk_ != nullptr) duckdb_destroy_data_chunk(&chunk_);
+  if (appender_ != nullptr) duckdb_appender_destroy(&appender_);
+}
+
+void ChunkAppender::Null(size_t column) {
+  duckdb_vector_ensure_validity_writable(vectors_[column]);
+  duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors_[column]), row_);
+}
+
+void ChunkAppender::Date(size_t column, int year, int month, int day) {
+  Data<duckdb_date>(column)[row_] = duckdb_to_date(
+      duckdb_date_struct{year, static_cast<int8_t>(month), static_cast<int8_t>(day)});
+}
+
+void ChunkAppender::Text(size_t column, std::string_view value) {
+  duckdb_vector_assign_string_element_len(vectors_[column], row_, value.data(), value.size());
+}
+
+void ChunkAppender::EndRow() {
+  if (++row_ == capacity_) Flush();
+}
+
+void ChunkAppender::Flush() {
+  if (row_ == 0) return;
+  duckdb_data_chunk_set_size(chunk_, row_);
+  if (duckdb_append_data_chunk(appender_, chunk_) != DuckDBSuccess) {
+    const char* error = duckdb_appender_error(appender_);
+    throw DatabaseError(error != nullptr ? error : "appending rows failed");
+  }
+  duckdb_data_chunk_reset(chunk_);
+  row_ = 0;
+  for (idx_t c = 0; c < vectors_.size(); c++) vectors_[c] = duckdb_data_chunk_get_vector(chunk_, c);
+}
+
+void ChunkAppender::Close() {
+  Flush();
+  if (duckdb_appender_close(appender_) != DuckDBSuccess) {
+    const char* error = duckdb_appender_error(appender_);
+    throw DatabaseError(error != nullptr ? error : "appending rows failed");
+  }
+  duckdb_appender_destroy(&appender_);
+  appender_ = nullptr;
+}
+
 // InterruptOnDone
 
 InterruptOnDone::InterruptOnDone(Conn& conn, const Context& ctx) {
@@ -326,15 +397,18 @@ Store::~Store() {
 
 std::unique_ptr<Store> Store::Open(const std::string& path, slog::Logger log) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) {
+  if (!folder.empty() && !std::filesystem::exists(folder)) {
     std::filesystem::create_directories(folder);
     ::chmod(folder.c_str(), 0700);
   }
   std::unique_ptr<Store> store(new Store(path, std::move(log)));
   try {
-    store->db_ = std::make_unique<duck::Database>(path, /*external_access=*/false);
+    store->db_ = std::make_unique<duck::Database>(path);
     Conn conn = store->Connect();
     conn.Exec("SELECT 1");
+    // For the whole database, before anyone else has a connection; it cannot
+    // be turned back on while the database is open.
+    conn.Exec("SET enable_external_access = false");
     int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     duck::LimitDuck(conn.get(), ThreadsFor(processors), kMemoryFraction);
   } catch (const std::exception&) {
@@ -379,7 +453,7 @@ void Store::Release(std::unique_ptr<duck::Connection> conn, bool broken) {
       dropped = std::move(conn);
     }
   }
-  pool_cv_.notify_one();
+  pool_cv_.notify_all();  // waiters for a connection and a closing store alike
 }
 
 void Store::CheckpointAndClose() {

@@ -7,10 +7,11 @@
 // DuckDB's appender. The dataset, load-history, quality and side-table
 // operations live in their own headers and work on a Store.
 //
-// The database is opened without external access: no statement on it can read
-// or write a file other than the database's own (read_csv, COPY, ATTACH all
-// fail), so a query that slips past the read-only gate still cannot reach the
-// machine's files. Loads go through the program's readers and the appender.
+// External access is turned off as the database opens: no statement on it can
+// read or write a file other than the database's own (read_csv, COPY, ATTACH
+// all fail), so a query that slips past the read-only gate still cannot reach
+// the machine's files. Loads go through the program's readers and the
+// appender; exports through a private in-memory database.
 //
 // Thread safety: a Store is shared by every request and job. Connections come
 // from a pool (at most 16 open, 4 kept idle); a Conn is one leased connection
@@ -157,6 +158,41 @@ class Appender {
     if (state != DuckDBSuccess) Fail();
   }
   duckdb_appender appender_ = nullptr;
+};
+
+// Rows written straight into DuckDB's column vectors and appended a chunk at a
+// time: the fast way to fill a table whose columns are all of the SqlType
+// names (BIGINT, DOUBLE, BOOLEAN, DATE, VARCHAR). Each row sets every column
+// once, by position, then EndRow. Close appends what is left.
+class ChunkAppender {
+ public:
+  // REQUIRES: `types` are the table's column types, in order, each a SqlType name.
+  ChunkAppender(Conn& conn, const std::string& table, const std::vector<std::string>& types);
+  ~ChunkAppender();
+  ChunkAppender(const ChunkAppender&) = delete;
+  ChunkAppender& operator=(const ChunkAppender&) = delete;
+
+  void Null(size_t column);
+  void Int64(size_t column, int64_t value) { Data<int64_t>(column)[row_] = value; }
+  void Double(size_t column, double value) { Data<double>(column)[row_] = value; }
+  void Bool(size_t column, bool value) { Data<bool>(column)[row_] = value; }
+  void Date(size_t column, int year, int month, int day);
+  void Text(size_t column, std::string_view value);
+  void EndRow();
+  void Close();
+
+ private:
+  template <class T>
+  T* Data(size_t column) {
+    return static_cast<T*>(duckdb_vector_get_data(vectors_[column]));
+  }
+  void Flush();
+
+  duckdb_appender appender_ = nullptr;
+  duckdb_data_chunk chunk_ = nullptr;
+  std::vector<duckdb_vector> vectors_;
+  idx_t row_ = 0;
+  const idx_t capacity_;
 };
 
 // Interrupts the statement running on a connection once the context is

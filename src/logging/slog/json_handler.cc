@@ -1,6 +1,6 @@
 #include "logging/slog/json_handler.h"
 
-#include "absl/strings/escaping.h"
+#include <absl/strings/escaping.h>
 #include "base/strings.h"
 #include "base/json.h"
 

@@ -22,9 +22,9 @@
 #include <variant>
 #include <vector>
 
-#include "absl/time/clock.h"
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+#include <nlohmann/json.hpp>
 
 namespace ks::slog {
 

@@ -52,16 +52,18 @@ std::optional<int64_t> PositiveSetting(const plugin::Config& config, std::string
   return value;
 }
 
-// Where the query planner's check belongs: binding the cleaned query on the
-// query connection, without running it, and refusing anything that is not an
-// allowed dataset. The gate already refused every other table by its text.
+// The second wall behind the gate belongs here: binding the cleaned query on
+// the connection that will run it, without running it, and refusing (as a
+// Refused of stage "gate") any source that is not one of `tables`. Until that
+// check exists the gate's text checks decide alone, and the database itself
+// reaches no file.
 void CheckPlan(store::Conn&, const std::string&, const std::vector<std::string>&) {}
 
 plugin::Result ReadOnlyQuery(const Context& ctx, store::Store& st, const std::string& sql,
                              int64_t limit, const std::vector<std::string>& tables) {
   store::Conn conn = st.Connect();
-  store::Transaction tx(conn, "BEGIN TRANSACTION READ ONLY");  // rolled back on every way out
   CheckPlan(conn, sql, tables);
+  store::Transaction tx(conn, "BEGIN TRANSACTION READ ONLY");  // rolled back on every way out
   bool truncated = false;
   store::Result rows;
   {

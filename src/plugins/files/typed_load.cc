@@ -106,20 +106,69 @@ bool ReadCell(const Plan& plan, std::string_view raw, Cell& cell) {
   return false;
 }
 
-void AppendCell(store::Appender& appender, Kind kind, const Cell& cell) {
-  if (cell.null) return appender.Null();
+// The value appender behind the column-addressed calls that ChunkAppender has.
+struct ValueSink {
+  store::Appender& appender;
+  void Null(size_t) { appender.Null(); }
+  void Int64(size_t, int64_t v) { appender.Int64(v); }
+  void Double(size_t, double v) { appender.Double(v); }
+  void Bool(size_t, bool v) { appender.Bool(v); }
+  void Date(size_t, int y, int m, int d) { appender.Date(y, m, d); }
+  void Text(size_t, std::string_view v) { appender.Text(v); }
+  void EndRow() { appender.EndRow(); }
+  void Close() { appender.Close(); }
+};
+
+template <class Sink>
+void AppendCell(Sink& sink, size_t column, Kind kind, const Cell& cell) {
+  if (cell.null) return sink.Null(column);
   switch (kind) {
     case Kind::kText:
-      return appender.Text(cell.text);
+      return sink.Text(column, cell.text);
     case Kind::kBigint:
-      return appender.Int64(cell.integer);
+      return sink.Int64(column, cell.integer);
     case Kind::kDouble:
-      return appender.Double(cell.real);
+      return sink.Double(column, cell.real);
     case Kind::kBool:
-      return appender.Bool(cell.truth);
+      return sink.Bool(column, cell.truth);
     case Kind::kDate:
-      return appender.Date(cell.date.Y, cell.date.M, cell.date.D);
+      return sink.Date(column, cell.date.Y, cell.date.M, cell.date.D);
   }
+}
+
+// Reads and appends every row not excluded; counts what fits and what not.
+template <class Sink>
+void WriteRows(const Context& ctx, Sink& sink, const core::Rows& rows,
+               const std::vector<Plan>& plans, const std::vector<int64_t>& excluded,
+               IngestResult& result) {
+  std::vector<Cell> cells(plans.size());
+  for (size_t r = 0; r < rows.Len(); r++) {
+    if (std::binary_search(excluded.begin(), excluded.end(), static_cast<int64_t>(r))) continue;
+    if (r % 65536 == 0) ctx.Check();
+    core::CellTable::ConstRow row = rows.Data[r];
+    // The whole row is read before any of it is appended, so a rejected row
+    // leaves no half-written cells behind.
+    bool fits = true;
+    for (size_t c = 0; c < plans.size() && fits; c++) {
+      fits = ReadCell(plans[c], plans[c].source < 0 ? std::string_view() : row[plans[c].source],
+                      cells[c]);
+    }
+    if (!fits) {
+      result.rows_rejected++;
+      result.rejected.push_back(static_cast<int64_t>(r));
+      continue;
+    }
+    for (size_t c = 0; c < plans.size(); c++) AppendCell(sink, c, plans[c].kind, cells[c]);
+    sink.EndRow();
+    result.rows_ingested++;
+  }
+  sink.Close();
+}
+
+// Whether every column is of a type the chunk appender writes directly.
+bool PlainTypes(const std::vector<std::string>& types) {
+  return std::all_of(types.begin(), types.end(),
+                     [](const std::string& t) { return store::SqlType(t) == t; });
 }
 
 Plan PlanFor(const core::Rows& rows, const core::ColumnDef& def) {
@@ -143,12 +192,13 @@ class AppenderLoader : public TypedLoader {
     store::Transaction tx(conn);
     IngestResult result;
     std::vector<Plan> plans;
+    std::vector<std::string> types;  // the table's column types, in order
     std::string snapshot;
     if (options.append_to > 0) {
       std::optional<store::RowMap> dataset =
           conn.QueryOne("SELECT * FROM _meta_datasets WHERE id = ?", {options.append_to});
       if (!dataset)
-        throw IngestError(absl::StrCat("dataset ", options.append_to, " no longer exists"));
+        throw NotFound(absl::StrCat("dataset ", options.append_to, " no longer exists"));
       result.dataset_id = options.append_to;
       result.table_name = store::Str(*dataset, "table_name");
       // The table's own columns decide the layout; a file column is matched by name.
@@ -158,6 +208,7 @@ class AppenderLoader : public TypedLoader {
         Plan plan = def == columns.end() ? Plan{} : PlanFor(rows, *def);
         plan.kind = KindOfType(column.type);
         plans.push_back(plan);
+        types.push_back(column.type);
       }
       snapshot = store::SnapshotForAppend(conn, result.dataset_id, result.table_name);
     } else {
@@ -165,37 +216,23 @@ class AppenderLoader : public TypedLoader {
       result.table_name = store::SafeTableName(filename, result.dataset_id);
       std::vector<store::Column> table;
       for (const core::ColumnDef& def : columns) {
-        table.push_back({def.Name, def.DuckDBType});
+        table.push_back({def.Name, store::SqlType(def.DuckDBType)});
         plans.push_back(PlanFor(rows, def));
+        types.push_back(table.back().type);
       }
       store::CreateTable(conn, result.table_name, table);
     }
 
     std::vector<int64_t> excluded = options.excluded;
     std::sort(excluded.begin(), excluded.end());
-    store::Appender appender(conn, result.table_name);
-    std::vector<Cell> cells(plans.size());
-    for (size_t r = 0; r < rows.Len(); r++) {
-      if (std::binary_search(excluded.begin(), excluded.end(), static_cast<int64_t>(r))) continue;
-      if (r % 65536 == 0) ctx.Check();
-      core::CellTable::ConstRow row = rows.Data[r];
-      // The whole row is read before any of it is appended, so a rejected row
-      // leaves no half-written cells behind.
-      bool fits = true;
-      for (size_t c = 0; c < plans.size() && fits; c++) {
-        fits = ReadCell(plans[c], plans[c].source < 0 ? std::string_view() : row[plans[c].source],
-                        cells[c]);
-      }
-      if (!fits) {
-        result.rows_rejected++;
-        result.rejected.push_back(static_cast<int64_t>(r));
-        continue;
-      }
-      for (size_t c = 0; c < plans.size(); c++) AppendCell(appender, plans[c].kind, cells[c]);
-      appender.EndRow();
-      result.rows_ingested++;
+    if (PlainTypes(types)) {
+      store::ChunkAppender sink(conn, result.table_name, types);
+      WriteRows(ctx, sink, rows, plans, excluded, result);
+    } else {
+      store::Appender appender(conn, result.table_name);
+      ValueSink sink{appender};
+      WriteRows(ctx, sink, rows, plans, excluded, result);
     }
-    appender.Close();
     if (result.rows_ingested == 0 && result.rows_rejected > 0) {
       throw IngestError(
           "no row could be loaded: every row has a value that does not fit its column's type");

@@ -7,7 +7,7 @@
 
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "duckdb.h"
 #include "files/ask/gate_internal.h"
-#include "gtest/gtest.h"
-#include "re2/re2.h"
+#include "files/duck/duck.h"
+#include <gtest/gtest.h>
+#include <re2/re2.h>
 
 namespace ks::files::ask {
 namespace {
@@ -51,25 +51,16 @@ struct Row {
 
 // Every scalar, aggregate and macro function of a fresh in-memory instance.
 std::vector<Row> EngineFunctions() {
-  duckdb_database db = nullptr;
-  EXPECT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
-  std::unique_ptr<duckdb_database, void (*)(duckdb_database*)> db_owner(&db, duckdb_close);
-  duckdb_connection conn = nullptr;
-  EXPECT_EQ(duckdb_connect(db, &conn), DuckDBSuccess);
-  std::unique_ptr<duckdb_connection, void (*)(duckdb_connection*)> conn_owner(&conn,
-                                                                              duckdb_disconnect);
-  duckdb_result result{};
-  std::unique_ptr<duckdb_result, void (*)(duckdb_result*)> result_owner(&result,
-                                                                        duckdb_destroy_result);
-  const duckdb_state state =
-      duckdb_query(conn,
-                   "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
-                   "coalesce(macro_definition, ''), coalesce(alias_of, '') FROM duckdb_functions() "
-                   "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
-                   &result);
-  EXPECT_EQ(state, DuckDBSuccess) << duckdb_result_error(&result);
+  duck::Database db("");
+  duck::Connection conn(db);
+  duck::Result owned;
+  duck::Query(conn.get(),
+              "SELECT DISTINCT function_name, function_type, coalesce(stability, ''), "
+              "coalesce(macro_definition, ''), coalesce(alias_of, '') FROM duckdb_functions() "
+              "WHERE function_type IN ('scalar', 'aggregate', 'macro') ORDER BY ALL",
+              owned);
+  duckdb_result& result = *owned.get();
   std::vector<Row> rows;
-  if (state != DuckDBSuccess) return rows;
   const auto text = [&](idx_t col, idx_t row) {
     char* v = duckdb_value_varchar(&result, col, row);
     std::string out = v != nullptr ? v : "";

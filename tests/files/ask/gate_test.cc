@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {
@@ -75,13 +75,21 @@ TEST(ValidatePython, TextStage) {
       {"SELECT a FROM ds_1_a -- and b > 2", SwallowText("and b > 2")},
       {"SELECT a FROM ds_1_a --order  by a", SwallowText("order  by a")},
       {"SELECT a\nFROM ds_1_a -- WHERE b = 1\nLIMIT 5", SwallowText("WHERE b = 1")},
-      {"SELECT a FROM ds_1_a -- " + std::string(70, 'x') + " and z",
+      {"SELECT a FROM ds_1_a -- " + std::string(70, 'x') + " and z = 1",
        SwallowText(std::string(60, 'x'))},
+      {"SELECT a FROM ds_1_a WHERE b = 1 -- c = 2 OR d = 3", SwallowText("c = 2 OR d = 3")},
+      {"SELECT a FROM ds_1_a -- north and south, ordered by amount", ""},
       {"SELECT a FROM ds_1_a -- sandbox", ""},
       {"SELECT update FROM ds_1_a", WriteWordText("UPDATE")},
-      {"SELECT a FROM ds_1_a /* set */", WriteWordText("SET")},
-      {"SELECT a FROM ds_1_a -- load", WriteWordText("LOAD")},
-      {"SELECT call FROM ds_1_a", WriteWordText("CALL")},
+      // Words in comments and quotes are notes and names, not statements.
+      {"SELECT a FROM ds_1_a /* set of regions */", ""},
+      {"SELECT a FROM ds_1_a -- Load date and amount", ""},
+      {"SELECT a\n-- copy of the sales figures\nFROM ds_1_a", ""},
+      {"SELECT a FROM ds_1_a /* a /* nested */ set */", WriteWordText("SET")},
+      {"SELECT a FROM ds_1_a # set", WriteWordText("SET")},  // no comment to DuckDB
+      {"SELECT a FROM ds_1_a/**/CROSS JOIN ds_1_b", ""},
+      {"SELECT call, t.call FROM ds_1_a t", ""},
+      {"SELECT a FROM ds_1_a WHERE b IN (CALL boom())", WriteWordText("CALL")},
       {"SELECT a FROM ds_1_a; COPY ds_1_a TO 'x'",
        "Multiple SQL statements were generated; only a single SELECT is allowed."},
       {"SELECT 'update', \"copy\" FROM ds_1_a", ""},
@@ -287,6 +295,33 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
       {"WITH RECURSIVE t AS (SELECT 1 UNION SELECT 2 ORDER BY (SELECT 1 FROM t)) SELECT * FROM t",
        NotDatasetText("t")},
       {"WITH a AS (SELECT 1), b AS (SELECT * FROM a) SELECT * FROM (SELECT * FROM b) q, a", ""},
+      // A number ends where DuckDB ends it: a word glued to it is a word.
+      {"SELECT 1FROM other", NotDatasetText("other")},
+      {"SELECT 1.FROM other", NotDatasetText("other")},
+      {"SELECT .5FROM other", NotDatasetText("other")},
+      {"SELECT 1e2FROM other", NotDatasetText("other")},
+      {"SELECT 1_000e1_0FROM other", NotDatasetText("other")},
+      {"SELECT 1eFROM other", ""},  // "1" and the alias "eFROM": no table at all
+      {"SELECT 0x1F, 0b101, 1.5e-3, 1_000 FROM ds_1_a", ""},
+      {"SELECT 1 FROM ds_1_a JOIN ds_1_b ON 1=1JOIN other ON true", NotDatasetText("other")},
+      // A reserved word after a dot or AS is a name and ends no FROM list.
+      {"SELECT * FROM ds_1_a JOIN (SELECT 1 AS \"limit\") l ON l.limit = 1, other",
+       NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON l.order = 1, other", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON l.offset = l.for, other", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON l.select = l.into AND l.fetch = l.qualify, other",
+       NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON l.having = l.window, other", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON l.where = 1, other", NotDatasetText("other")},
+      {"SELECT * FROM ds_1_a JOIN ds_1_b l ON true WHERE l.a = 1 ORDER BY l.limit, 2", ""},
+      // UNION BY NAME makes no recursive expression: the name in it is a table.
+      {"WITH RECURSIVE x AS (SELECT 1 AS a UNION ALL BY NAME SELECT a FROM x) SELECT * FROM x",
+       NotDatasetText("x")},
+      {"WITH RECURSIVE x AS (SELECT 1 AS a UNION BY NAME SELECT a FROM x) SELECT * FROM x",
+       NotDatasetText("x")},
+      {"WITH RECURSIVE x AS (SELECT 1 AS a UNION ALL SELECT a + 1 FROM x WHERE a < 3) "
+       "SELECT * FROM x",
+       ""},
   };
   for (const Case& c : cases) {
     const Refusal r = ValidateDuckDB(c.query, unavailable);
@@ -314,15 +349,72 @@ namespace ks::files::ask {
 namespace {
 
 // DuckDB admits up to 1000 levels of nesting; the tree walks must get through
-// them on an ordinary stack.
+// them on an ordinary stack (the gate's bounds refuse such a query first).
 TEST(ValidateSelectOnly, DeeplyNestedSubqueries) {
   std::string query = "SELECT * FROM ";
   constexpr int kDepth = 450;
   for (int level = 0; level < kDepth; ++level) query += "(SELECT * FROM ";
   query += "ds_1_a";
   for (int level = 0; level < kDepth; ++level) query += ")";
-  const Verdict v = ValidateSelectOnlyTables(query, {"ds_1_a"});
-  EXPECT_TRUE(v.ok()) << v.refusal->Msg();
+  const Serialized serialized = SerializeSql(query, Parser());
+  EXPECT_FALSE(ValidateDuckDB(query, serialized).has_value());
+  const TablesResult tables = ReferencedTablesOf(query, serialized);
+  EXPECT_FALSE(tables.refusal.has_value());
+  EXPECT_THAT(tables.tables, ElementsAre("ds_1_a"));
+  EXPECT_FALSE(CheckTokensStrict(query).has_value());
+  EXPECT_EQ(Outcome(ValidateSelectOnlyTables(query, {"ds_1_a"})),
+            "The query nests parentheses more than 64 deep, which is more than any question "
+            "needs.");
+}
+
+}  // namespace
+}  // namespace ks::files::ask
+
+namespace ks::files::ask {
+namespace {
+
+// Queries that DuckDB's tree cannot be had for must still meet every check:
+// PIVOT forms (no serialisation), invalid UTF-8 and non-finite literals.
+TEST(ValidateSelectOnly, WaysIntoTheTokenCheckAreGuarded) {
+  const std::string invalid_utf8 = "The query is not valid UTF-8 text.";
+  const Case cases[] = {
+      {"SELECT * FROM (PIVOT ds_1_t1 ON region USING sum(amount)) p "
+       "JOIN (SELECT 1 AS \"limit\") l ON l.limit = 1, t_other",
+       NotDatasetText("t_other")},
+      {"SELECT * FROM (PIVOT ds_1_t1 ON region USING sum(amount)) p, ds_1_t2 x WHERE 1=1FROM",
+       "The query could not be read: syntax error at or near \"FROM\""},
+      {"SELECT * FROM (PIVOT ds_1_t1 ON region USING sum(amount)) p CROSS JOIN (SELECT 1FROM "
+       "t_other)",
+       NotDatasetText("t_other")},
+      {"WITH RECURSIVE x AS (SELECT 1 AS a UNION ALL BY NAME SELECT a FROM x) "
+       "SELECT * FROM x, (PIVOT ds_1_t1 ON region USING sum(amount))",
+       NotDatasetText("x")},
+      {"SELECT 1 FROM ds_1_t1 -- caf\xe9", invalid_utf8},
+      {"SELECT '\xff' FROM ds_1_t1", invalid_utf8},
+      {"SELECT 1e999 FROM ds_1_t1", ""},
+      {"SELECT 1e999, -1e999 FROM ds_1_t1, t_other", NotDatasetText("t_other")},
+      {"SELECT 1e999 FROM ds_1_t1 JOIN (SELECT 1 AS \"limit\") l ON l.limit = 1, t_other",
+       NotDatasetText("t_other")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Outcome(ValidateSelectOnly(c.query)), c.refusal) << c.query;
+    const Verdict tables = ValidateSelectOnlyTables(c.query, {"ds_1_t1", "ds_1_t2", "t_other"});
+    if (c.refusal.empty() || c.refusal == invalid_utf8) {
+      EXPECT_EQ(Outcome(tables), c.refusal) << c.query;
+    } else {
+      EXPECT_FALSE(tables.ok()) << c.query;
+    }
+  }
+}
+
+TEST(NullNonFinite, ReplacesOnlyNumbersOutsideStrings) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"v":Infinity,"w":-Infinity,"x":NaN})", R"({"v":null,"w":null,"x":null})"},
+      {R"({"s":"Infinity and NaN","t":"a\"NaN"})", R"({"s":"Infinity and NaN","t":"a\"NaN"})"},
+      {R"(["\\",Infinity])", R"(["\\",null])"},
+      {R"({"v":1.5e308})", R"({"v":1.5e308})"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(NullNonFinite(in), want) << in;
 }
 
 }  // namespace

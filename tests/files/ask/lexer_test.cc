@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {
@@ -19,7 +19,7 @@ using Toks = std::vector<std::pair<std::string, std::string>>;
 Toks Significant(std::string_view text) {
   Toks out;
   for (const SqlTok& t : SqlTokenize(text)) {
-    if (!t.IsWhitespace()) out.emplace_back(KindName(t.T), t.V);
+    if (!t.IsWhitespace()) out.emplace_back(KindName(t.t), t.v);
   }
   return out;
 }
@@ -105,8 +105,8 @@ TEST(SqlTokenize, CoversEveryByte) {
         std::string_view("\"unterminated"), std::string_view("a\r\n\r\nb")}) {
     std::string joined;
     for (const SqlTok& t : SqlTokenize(text)) {
-      EXPECT_FALSE(t.V.empty());
-      joined.append(t.V);
+      EXPECT_FALSE(t.v.empty());
+      joined.append(t.v);
     }
     EXPECT_EQ(joined, text);
   }

@@ -5,8 +5,8 @@
 
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {

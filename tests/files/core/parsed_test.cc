@@ -11,44 +11,44 @@ namespace {
 TEST(ColumnDef, UnmarshalJSON) {
   ColumnDef def;
   def.UnmarshalJSON(R"({"name":"a","DUCKDB_TYPE":"BIGINT","unknown":1})");
-  EXPECT_EQ(def.Name, "a");
-  EXPECT_EQ(def.DuckDBType, "BIGINT");
-  EXPECT_FALSE(def.Nullable.has_value());
+  EXPECT_EQ(def.name, "a");
+  EXPECT_EQ(def.duck_db_type, "BIGINT");
+  EXPECT_FALSE(def.nullable.has_value());
   EXPECT_TRUE(def.IsNullable());
-  EXPECT_FALSE(def.NullTokensSet);
+  EXPECT_FALSE(def.null_tokens_set);
 
   ColumnDef with_null;
   with_null.UnmarshalJSON(R"({"null_tokens":null,"nullable":false})");
-  EXPECT_FALSE(with_null.NullTokensSet);
+  EXPECT_FALSE(with_null.null_tokens_set);
   EXPECT_FALSE(with_null.IsNullable());
 
   ColumnDef empty_list;
   empty_list.UnmarshalJSON(R"({"null_tokens":[]})");
-  EXPECT_TRUE(empty_list.NullTokensSet);
+  EXPECT_TRUE(empty_list.null_tokens_set);
 
   // Only the exact spelling marks the tokens as given.
   ColumnDef other_case;
   other_case.UnmarshalJSON(R"({"Null_Tokens":["-"]})");
-  EXPECT_EQ(other_case.NullTokens.size(), 1u);
-  EXPECT_FALSE(other_case.NullTokensSet);
+  EXPECT_EQ(other_case.null_tokens.size(), 1u);
+  EXPECT_FALSE(other_case.null_tokens_set);
 }
 
 TEST(ColumnDef, FailedUnmarshalLeavesTargetUnchanged) {
   ColumnDef def;
-  def.Name = "keep";
+  def.name = "keep";
   EXPECT_THROW(def.UnmarshalJSON(R"({"name":5})"), ks::InvalidArgument);
   EXPECT_THROW(def.UnmarshalJSON(R"({"name":)"), ks::InvalidArgument);
-  EXPECT_EQ(def.Name, "keep");
+  EXPECT_EQ(def.name, "keep");
 }
 
 TEST(ColumnDef, MarshalLeavesOutEmptyFields) {
   ColumnDef def;
-  def.OriginalName = "A";
-  def.Name = "a";
-  def.DuckDBType = "VARCHAR";
+  def.original_name = "A";
+  def.name = "a";
+  def.duck_db_type = "VARCHAR";
   EXPECT_EQ(def.MarshalJSON(), R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR"})");
-  def.Nullable = false;
-  def.DateOrder = "dmy";
+  def.nullable = false;
+  def.date_order = "dmy";
   EXPECT_EQ(def.MarshalJSON(),
             R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR","nullable":false,"date_order":"dmy"})");
 }
@@ -59,7 +59,7 @@ TEST(OMap, KeepsFirstInsertionOrder) {
   map.Set("a", "<x>");
   map.Set("b", 3);
   EXPECT_EQ(map.Len(), 2u);
-  EXPECT_EQ(map.Keys[0], "b");
+  EXPECT_EQ(map.keys[0], "b");
   EXPECT_EQ(map.MarshalJSON(), R"({"b":3,"a":"\u003cx\u003e"})");
   EXPECT_EQ(map.Get("missing"), nullptr);
   ASSERT_NE(map.Get("b"), nullptr);
@@ -98,10 +98,10 @@ TEST(Date, ISOAndTime) {
 
 TEST(Parsed, PreviewRows) {
   Parsed parsed;
-  parsed.Rows = Rows({"a"});
-  parsed.Rows.AddRow({"1"});
-  parsed.Rows.AddRow({"2"});
-  parsed.Rows.AddRow({"3"});
+  parsed.rows = Rows({"a"});
+  parsed.rows.AddRow({"1"});
+  parsed.rows.AddRow({"2"});
+  parsed.rows.AddRow({"3"});
   EXPECT_EQ(parsed.PreviewRows(5).size(), 3u);
   EXPECT_TRUE(parsed.PreviewRows(0).empty());
   EXPECT_EQ(parsed.PreviewRows(1)[0]["a"], "1");

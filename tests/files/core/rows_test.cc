@@ -30,8 +30,8 @@ TEST(Rows, FirstOccurrenceOfARepeatedNameWins) {
   EXPECT_EQ(map.size(), 2u);
   EXPECT_EQ(map["a"], "1");
   rows.AddColumn("a", "x");
-  EXPECT_EQ(rows.Cols.size(), 3u);
-  EXPECT_THAT(Cells(rows.Data[1]), ElementsAre("x", "5", "6"));
+  EXPECT_EQ(rows.cols.size(), 3u);
+  EXPECT_THAT(Cells(rows.data[1]), ElementsAre("x", "5", "6"));
 }
 
 TEST(Rows, UnknownColumnsNeverFail) {
@@ -39,7 +39,7 @@ TEST(Rows, UnknownColumnsNeverFail) {
   EXPECT_THAT(rows.Column("missing"), ElementsAre("", "", ""));
   EXPECT_EQ(rows.Get(0, "missing"), "");
   rows.Set(0, "missing", "z");
-  EXPECT_THAT(Cells(rows.Data[0]), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(Cells(rows.data[0]), ElementsAre("1", "2", "3"));
 }
 
 TEST(Rows, RowsArePaddedOrCutToTheColumns) {
@@ -49,13 +49,13 @@ TEST(Rows, RowsArePaddedOrCutToTheColumns) {
   EXPECT_EQ(rows.Get(0, "b"), "");
   EXPECT_THAT(rows.Column("b"), ElementsAre("", "3"));
   EXPECT_EQ(rows.Map(0)["b"], "");
-  EXPECT_THAT(Cells(rows.Data[1]), ElementsAre("2", "3"));
+  EXPECT_THAT(Cells(rows.data[1]), ElementsAre("2", "3"));
 }
 
 TEST(Rows, RowNumbers) {
   Rows rows = RepeatedNames();
   EXPECT_EQ(rows.RowNum(4), 5);
-  rows.Num = std::vector<int64_t>{1, 3, 7};
+  rows.num = std::vector<int64_t>{1, 3, 7};
   EXPECT_EQ(rows.RowNum(1), 3);
   EXPECT_EQ(rows.RowNum(5), 6);
 }
@@ -64,7 +64,7 @@ TEST(Rows, CopiesAreIndependentAndOutliveTheSource) {
   Rows copy;
   {
     Rows source = RepeatedNames();
-    source.Num = std::vector<int64_t>{1, 3, 7};
+    source.num = std::vector<int64_t>{1, 3, 7};
     Rows clone = source.Clone();
     clone.Set(0, "b", "changed");
     EXPECT_EQ(source.Get(0, "b"), "2");
@@ -73,15 +73,15 @@ TEST(Rows, CopiesAreIndependentAndOutliveTheSource) {
   }
   // The source and its arena are gone; the selection still reads its cells.
   ASSERT_EQ(copy.Len(), 3u);
-  EXPECT_THAT(Cells(copy.Data[0]), ElementsAre("7", "8", "9"));
-  EXPECT_THAT(Cells(copy.Data[1]), ElementsAre("1", "2", "3"));
-  EXPECT_THAT(*copy.Num, ElementsAre(7, 1, 7));
+  EXPECT_THAT(Cells(copy.data[0]), ElementsAre("7", "8", "9"));
+  EXPECT_THAT(Cells(copy.data[1]), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(*copy.num, ElementsAre(7, 1, 7));
 }
 
 TEST(Rows, AddColumnOnEmptyTableAddsTheNameOnly) {
   Rows rows({"a"});
   rows.AddColumn("b", "x");
-  EXPECT_THAT(rows.Cols, ElementsAre("a", "b"));
+  EXPECT_THAT(rows.cols, ElementsAre("a", "b"));
   EXPECT_EQ(rows.Len(), 0u);
   rows.AddRow({"1", "2"});
   rows.AddColumn("c", "y");

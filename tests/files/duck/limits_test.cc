@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/duck/duck.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::duck {
 namespace {

@@ -95,37 +95,37 @@ std::optional<core::Date> ReferenceStrptime(const RE2& re, std::string_view text
   };
   core::Date d;
   if (auto y = group("Y")) {
-    d.Y = Atoi(*y);
+    d.y = Atoi(*y);
   } else if (auto yy = group("y")) {
     int two = Atoi(*yy);
-    d.Y = two >= 69 ? 1900 + two : 2000 + two;
+    d.y = two >= 69 ? 1900 + two : 2000 + two;
   } else {
-    d.Y = 1900;
+    d.y = 1900;
   }
   if (auto mm = group("m")) {
-    d.M = Atoi(*mm);
+    d.m = Atoi(*mm);
   } else if (auto b = group("b")) {
-    d.M = MonthOf(*b, "b");
+    d.m = MonthOf(*b, "b");
   } else if (auto full = group("B")) {
-    d.M = MonthOf(*full, "B");
+    d.m = MonthOf(*full, "B");
   } else {
-    d.M = 1;
+    d.m = 1;
   }
-  d.D = group("d") ? Atoi(*group("d")) : 1;
+  d.d = group("d") ? Atoi(*group("d")) : 1;
   if (auto s = group("S"); s && Atoi(*s) > 59) return std::nullopt;
-  if (d.Y <= 0 || d.M < 1 || d.M > 12 || d.D < 1 || d.D > DaysIn(d.Y, d.M)) return std::nullopt;
+  if (d.y <= 0 || d.m < 1 || d.m > 12 || d.d < 1 || d.d > DaysIn(d.y, d.m)) return std::nullopt;
   return d;
 }
 
 std::string RandomText(std::mt19937& rng) {
-  static const std::vector<std::string> pieces = {
+  static const std::vector<std::string> kPieces = {
       "0", "1", "2", "3", "5", "9", "12", "31", "29", "60", "24", "2024", "1969", "68", "69", "00",
       "\u0662", "\u0660\u0663", "-", "/", ".", ":", " ", "  ", "\u00a0", "\t", "T", "t", "Z", ",", "'",
       "jan", "JAN", "Sep", "sept", "september", "May", "march", "x", "123456", "1234567", "\u2028"};
   std::uniform_int_distribution<size_t> count(1, 9);
-  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<size_t> pick(0, kPieces.size() - 1);
   std::string out;
-  for (size_t i = count(rng); i > 0; --i) out += pieces[pick(rng)];
+  for (size_t i = count(rng); i > 0; --i) out += kPieces[pick(rng)];
   return out;
 }
 

@@ -101,7 +101,7 @@ TEST(Strptime, WholeTextAndDirectives) {
   EXPECT_FALSE(Strptime("2024-03-05", "%Y-%m-%q"));
   auto percent = Strptime("50%2024", "50%%%Y");
   ASSERT_TRUE(percent);
-  EXPECT_EQ(percent->Y, 2024);
+  EXPECT_EQ(percent->y, 2024);
   EXPECT_EQ(DaysIn(2000, 2), 29);
   EXPECT_EQ(DaysIn(1900, 2), 28);
 }

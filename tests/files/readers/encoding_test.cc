@@ -21,7 +21,7 @@ class WithDetector {
 // A detector that cannot place any file.
 EncodingDetector Undecided() {
   EncodingDetector detector = DefaultEncodingDetector();
-  detector.Detect = [](std::string_view) { return DetectedEncoding{}; };
+  detector.detect = [](std::string_view) { return DetectedEncoding{}; };
   return detector;
 }
 
@@ -52,7 +52,7 @@ TEST(DetectEncoding, LargeTextsAreCheckedWhole) {
 TEST(Parse, UndecodableAfterAValidStartIsRefused) {
   // The detector sees only the start of a file; the whole must decode.
   EncodingDetector detector = DefaultEncodingDetector();
-  detector.Detect = [](std::string_view) { return DetectedEncoding{"utf-8", "utf-8"}; };
+  detector.detect = [](std::string_view) { return DetectedEncoding{"utf-8", "utf-8"}; };
   WithDetector scope(detector);
   std::string text = "name\n";
   while (text.size() < 300000) text += "caf\xC3\xA9\n";
@@ -76,9 +76,9 @@ TEST(Parse, DetectsAndDecodesOtherCodePages) {
                          "\xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"};  // Екатеринбург
   for (int i = 0; i < 40; ++i) cp1251 += std::string(towns[i % 4]) + "," + std::to_string(100 + i) + "\n";
   core::Parsed p = Parse(cp1251, "towns.csv", "");
-  EXPECT_EQ(p.Encoding, "Windows-1251");
-  EXPECT_EQ(p.Rows.Cols[0], "\u0433\u043e\u0440\u043e\u0434");
-  EXPECT_EQ(p.Rows.Get(0, p.Rows.Cols[0]), "\u041c\u043e\u0441\u043a\u0432\u0430");
+  EXPECT_EQ(p.encoding, "Windows-1251");
+  EXPECT_EQ(p.rows.cols[0], "\u0433\u043e\u0440\u043e\u0434");
+  EXPECT_EQ(p.rows.Get(0, p.rows.cols[0]), "\u041c\u043e\u0441\u043a\u0432\u0430");
 }
 
 // The text of files that were once read in a DOS code page or refused.
@@ -116,23 +116,23 @@ TEST(DecodeWindows1252, UndefinedBytesAreReplaced) {
 TEST(DecodeText, DecodesWithTheCodecOfTheEncodingDetected) {
   std::string used;
   EncodingDetector detector = DefaultEncodingDetector();
-  detector.Detect = [](std::string_view) { return DetectedEncoding{"Windows-1251", "cp1251"}; };
-  auto library_decode = detector.Decode;
-  detector.Decode = [&](std::string_view data, std::string_view codec) {
+  detector.detect = [](std::string_view) { return DetectedEncoding{"Windows-1251", "cp1251"}; };
+  auto library_decode = detector.decode;
+  detector.decode = [&](std::string_view data, std::string_view codec) {
     used = codec;
     return library_decode(data, codec);
   };
   WithDetector scope(detector);
   core::Parsed p = Parse("name\n\xCF\xF0\xE8\xE2\xE5\xF2\n", "ru.csv", "");
   EXPECT_EQ(used, "cp1251");
-  EXPECT_EQ(p.Encoding, "Windows-1251");
-  EXPECT_EQ(p.Rows.Get(0, "name"), "\u041F\u0440\u0438\u0432\u0435\u0442");
+  EXPECT_EQ(p.encoding, "Windows-1251");
+  EXPECT_EQ(p.rows.Get(0, "name"), "\u041F\u0440\u0438\u0432\u0435\u0442");
 }
 
 TEST(DecodeText, RefusesTextThatDoesNotDecodeInTheEncodingDetected) {
   EncodingDetector detector = DefaultEncodingDetector();
-  detector.Detect = [](std::string_view) { return DetectedEncoding{"Big5", "big5hkscs"}; };
-  detector.Decode = [](std::string_view, std::string_view) { return std::optional<std::string>(); };
+  detector.detect = [](std::string_view) { return DetectedEncoding{"Big5", "big5hkscs"}; };
+  detector.decode = [](std::string_view, std::string_view) { return std::optional<std::string>(); };
   WithDetector scope(detector);
   try {
     Parse("a\n\xFF\xFF\n", "x.csv", "");

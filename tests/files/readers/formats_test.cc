@@ -1,4 +1,4 @@
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/files.h"
-#include "duckdb.h"
+#include <duckdb.h>
 #include "files/readers/errors.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
@@ -33,16 +33,16 @@ std::string MakeWorkbook(const std::string& path) {
 }
 
 TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   ks::testing::TempDir dir;
   std::string bytes = MakeWorkbook((dir / "book.xlsx").string());
   core::Parsed p = Parse(bytes, "Book.XLSX", "");
-  EXPECT_EQ(p.SourceFormat, "excel");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("Region", "Amount"));
-  ASSERT_EQ(p.Columns.size(), 2u);
-  EXPECT_EQ(p.Rows.Get(1, "Amount"), "7.5");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.source_format, "excel");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_THAT(p.rows.cols, ElementsAre("Region", "Amount"));
+  ASSERT_EQ(p.columns.size(), 2u);
+  EXPECT_EQ(p.rows.Get(1, "Amount"), "7.5");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DOUBLE");
   auto sheets = ListSheets(bytes, "book.xlsx");
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0]["name"], "Sales");
@@ -53,12 +53,12 @@ TEST(RegisterFileFormats, WorkbooksReadThroughParse) {
 }
 
 TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   std::string bytes = ks::ReadFile(std::string(KS_FIXTURES_DIR) + "/xls/office_biff8.xls");
   core::Parsed p = Parse(bytes, "old.XLS", "");
-  EXPECT_EQ(p.SourceFormat, "excel_legacy");
-  EXPECT_EQ(p.Delimiter, "sheet");
-  EXPECT_GT(p.Rows.Len(), 0u);
+  EXPECT_EQ(p.source_format, "excel_legacy");
+  EXPECT_EQ(p.delimiter, "sheet");
+  EXPECT_GT(p.rows.Len(), 0u);
   EXPECT_FALSE(ListSheets(bytes, "old.xls").empty());
   EXPECT_THROW(Parse("not a workbook", "old.xls", ""), ParseError);
 }
@@ -66,7 +66,7 @@ TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
 TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ks::testing::TempDir dir;
   parquet::UseTempDir((dir / "tmp").string());
-  RegisterFileFormats();
+  formats::RegisterFileFormats();
   const std::string path = (dir / "t.parquet").string();
   duckdb_database db;
   ASSERT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
@@ -81,16 +81,16 @@ TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   duckdb_close(&db);
 
   core::Parsed p = Parse(ks::ReadFile(path), "t.pq", "");
-  EXPECT_EQ(p.SourceFormat, "parquet");
-  EXPECT_EQ(p.Delimiter, "columnar");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("amount", "day", "label"));
-  ASSERT_EQ(p.Columns.size(), 3u);
-  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "VARCHAR");
-  ASSERT_TRUE(p.NativeTypes.has_value());
-  EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
-  EXPECT_TRUE(p.Decimals.empty());
+  EXPECT_EQ(p.source_format, "parquet");
+  EXPECT_EQ(p.delimiter, "columnar");
+  EXPECT_THAT(p.rows.cols, ElementsAre("amount", "day", "label"));
+  ASSERT_EQ(p.columns.size(), 3u);
+  EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DATE");
+  EXPECT_EQ(p.columns[2].duck_db_type, "VARCHAR");
+  ASSERT_TRUE(p.native_types.has_value());
+  EXPECT_EQ(p.native_types->at("amount"), "DECIMAL(18,2)");
+  EXPECT_TRUE(p.decimals.empty());
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ core::Rows Table(std::vector<std::string> cols, std::vector<std::vector<std::str
   for (const auto& r : data) {
     std::vector<std::string_view> row;
     for (std::string_view cell : r) row.push_back(rows.Keep(cell));
-    rows.Data.push_back(row);
+    rows.data.push_back(row);
   }
   rows.BuildIndex();
   return rows;

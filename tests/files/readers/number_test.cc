@@ -112,15 +112,15 @@ TEST(ClassifySeparators, Classes) {
     std::string_view in;
     SeparatorClass want;
   } cases[] = {
-      {"abc", NotNumber},         {"12.", NotNumber},        {",5", NotNumber},
-      {"1,234,56", NotNumber},    {"%", NotNumber},          {"(", NotNumber},
-      {"1234", NoSeparator},      {"(1234)", NoSeparator},   {"-12%", NoSeparator},
-      {"1,5", CommaDecimal},      {"0,123", CommaDecimal},   {"1234,567", CommaDecimal},
-      {"1.234.567", CommaDecimal}, {"1.234,56", CommaDecimal}, {"1 234,5", CommaDecimal},
-      {"1.5", PointDecimal},      {".5", PointDecimal},      {"0.123", PointDecimal},
-      {"1234.567", PointDecimal}, {"1,234,567", PointDecimal}, {"1,234.56", PointDecimal},
-      {"1,234", AmbiguousComma},  {"12,345", AmbiguousComma}, {"123,456", AmbiguousComma},
-      {"1.234", AmbiguousPoint},  {"12.345", AmbiguousPoint}, {"123.456", AmbiguousPoint},
+      {"abc", kNotNumber},         {"12.", kNotNumber},        {",5", kNotNumber},
+      {"1,234,56", kNotNumber},    {"%", kNotNumber},          {"(", kNotNumber},
+      {"1234", kNoSeparator},      {"(1234)", kNoSeparator},   {"-12%", kNoSeparator},
+      {"1,5", kCommaDecimal},      {"0,123", kCommaDecimal},   {"1234,567", kCommaDecimal},
+      {"1.234.567", kCommaDecimal}, {"1.234,56", kCommaDecimal}, {"1 234,5", kCommaDecimal},
+      {"1.5", kPointDecimal},      {".5", kPointDecimal},      {"0.123", kPointDecimal},
+      {"1234.567", kPointDecimal}, {"1,234,567", kPointDecimal}, {"1,234.56", kPointDecimal},
+      {"1,234", kAmbiguousComma},  {"12,345", kAmbiguousComma}, {"123,456", kAmbiguousComma},
+      {"1.234", kAmbiguousPoint},  {"12.345", kAmbiguousPoint}, {"123.456", kAmbiguousPoint},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifySeparators(c.in), c.want) << c.in;
 }
@@ -132,8 +132,8 @@ TEST(ClassifySeparators, QuickAndFullReadingsAgree) {
     EXPECT_EQ(ClassifySeparators(in), ClassifySeparators(std::string(in) + "\u3000")) << in;
   }
   // A "/-" suffix followed by a tab or a no-break space is still stripped.
-  EXPECT_EQ(ClassifySeparators("Rs. 1,24,500/-\t"), PointDecimal);
-  EXPECT_EQ(ClassifySeparators("12,5/-\u00a0"), CommaDecimal);
+  EXPECT_EQ(ClassifySeparators("Rs. 1,24,500/-\t"), kPointDecimal);
+  EXPECT_EQ(ClassifySeparators("12,5/-\u00a0"), kCommaDecimal);
 }
 
 core::DecimalDecision Decide(std::vector<std::string_view> values, bool semicolon, bool workbook = false) {
@@ -142,24 +142,24 @@ core::DecimalDecision Decide(std::vector<std::string_view> values, bool semicolo
 
 TEST(DecideDecimals, Conventions) {
   auto comma = Decide({"1,5", "2,25", "3"}, false);
-  EXPECT_EQ(comma.Convention, "comma");
-  EXPECT_EQ(comma.Comma, 2);
-  EXPECT_EQ(comma.CommaExample, "1,5");
-  EXPECT_EQ(Decide({"1,234", "2,5"}, false).Convention, "mixed");
-  EXPECT_EQ(Decide({"1,234", "2,5"}, true).Convention, "comma");
+  EXPECT_EQ(comma.convention, "comma");
+  EXPECT_EQ(comma.comma, 2);
+  EXPECT_EQ(comma.comma_example, "1,5");
+  EXPECT_EQ(Decide({"1,234", "2,5"}, false).convention, "mixed");
+  EXPECT_EQ(Decide({"1,234", "2,5"}, true).convention, "comma");
   auto ambiguous = Decide({"1,234", "5,678"}, true);
-  EXPECT_EQ(ambiguous.Convention, "ambiguous");
-  EXPECT_EQ(ambiguous.Ambiguous, 2);
+  EXPECT_EQ(ambiguous.convention, "ambiguous");
+  EXPECT_EQ(ambiguous.ambiguous, 2);
   auto undecided = Decide({"1,234", "5,678"}, false);
-  EXPECT_EQ(undecided.Convention, "");
-  EXPECT_EQ(undecided.Ambiguous, 2);
-  EXPECT_EQ(Decide({"1.5", "2,5"}, false).Convention, "mixed");
+  EXPECT_EQ(undecided.convention, "");
+  EXPECT_EQ(undecided.ambiguous, 2);
+  EXPECT_EQ(Decide({"1.5", "2,5"}, false).convention, "mixed");
   auto too_few = Decide({"1,5", "2,5", "x", "y", "z"}, false);
-  EXPECT_EQ(too_few.Convention, "");
-  EXPECT_EQ(too_few.Comma, 0);
+  EXPECT_EQ(too_few.convention, "");
+  EXPECT_EQ(too_few.comma, 0);
   auto workbook = Decide({"1.234", "1.5"}, false, true);
-  EXPECT_EQ(workbook.Convention, "");
-  EXPECT_EQ(workbook.Point + workbook.Ambiguous + workbook.Comma, 0);
+  EXPECT_EQ(workbook.convention, "");
+  EXPECT_EQ(workbook.point + workbook.ambiguous + workbook.comma, 0);
 }
 
 TEST(ToDecimalPoint, Rewrites) {

@@ -36,36 +36,36 @@ std::string ParseErrorOf(std::string data, std::string_view file_name) {
 }
 
 std::vector<std::string> Cells(const core::Rows& rows, size_t i) {
-  return std::vector<std::string>(rows.Data[i].begin(), rows.Data[i].end());
+  return std::vector<std::string>(rows.data[i].begin(), rows.data[i].end());
 }
 
 TEST(Parse, RaggedRowsArePaddedOrCut) {
   core::Parsed p = ParseFixture("ragged.csv");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("a", "b", "c"));
-  ASSERT_EQ(p.Rows.Len(), 9u);
-  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1", "2", ""));
-  EXPECT_THAT(Cells(p.Rows, 1), ElementsAre("1", "2", "3"));
-  EXPECT_EQ(p.RaggedShort, 1);
-  EXPECT_EQ(p.RaggedLong, 1);
-  EXPECT_THAT(p.RaggedIndexes, ElementsAre(0, 1));
-  EXPECT_EQ(p.SkippedBlankRows, 2);
-  EXPECT_THAT(p.ParseWarnings,
+  EXPECT_THAT(p.rows.cols, ElementsAre("a", "b", "c"));
+  ASSERT_EQ(p.rows.Len(), 9u);
+  EXPECT_THAT(Cells(p.rows, 0), ElementsAre("1", "2", ""));
+  EXPECT_THAT(Cells(p.rows, 1), ElementsAre("1", "2", "3"));
+  EXPECT_EQ(p.ragged_short, 1);
+  EXPECT_EQ(p.ragged_long, 1);
+  EXPECT_THAT(p.ragged_indexes, ElementsAre(0, 1));
+  EXPECT_EQ(p.skipped_blank_rows, 2);
+  EXPECT_THAT(p.parse_warnings,
               ElementsAre("1 row(s) had fewer values than the header has columns. They were padded with blanks, so "
                           "values after the gap may be under the wrong heading.",
                           "1 row(s) had more values than the header has columns. The extra values were dropped."));
-  EXPECT_EQ(p.Encoding, "utf-8");
-  EXPECT_EQ(p.Delimiter, ",");
-  EXPECT_EQ(p.SourceFormat, "delimited");
+  EXPECT_EQ(p.encoding, "utf-8");
+  EXPECT_EQ(p.delimiter, ",");
+  EXPECT_EQ(p.source_format, "delimited");
 }
 
 TEST(Parse, DuplicateHeadersKeepEveryColumn) {
   core::Parsed p = ParseFixture("duplicate_headers.csv");
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("x", "x_1", "x_1_1", "column_4", "amount", "amount_1"));
-  EXPECT_THAT(Cells(p.Rows, 0), ElementsAre("1", "2", "3", "4", "5", "6"));
-  ASSERT_EQ(p.Columns.size(), 6u);
-  EXPECT_EQ(p.Columns[2].OriginalName, "x_1_1");
-  EXPECT_EQ(p.Columns[2].SuggestedName, "x_1_1");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+  EXPECT_THAT(p.rows.cols, ElementsAre("x", "x_1", "x_1_1", "column_4", "amount", "amount_1"));
+  EXPECT_THAT(Cells(p.rows, 0), ElementsAre("1", "2", "3", "4", "5", "6"));
+  ASSERT_EQ(p.columns.size(), 6u);
+  EXPECT_EQ(p.columns[2].original_name, "x_1_1");
+  EXPECT_EQ(p.columns[2].suggested_name, "x_1_1");
+  EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
 }
 
 TEST(CleanHeader, NamesBlanksAndNumbersRepeats) {
@@ -79,60 +79,60 @@ TEST(CleanHeader, NamesBlanksAndNumbersRepeats) {
 
 TEST(Parse, DecimalCommasInASemicolonFile) {
   core::Parsed p = ParseFixture("semicolon_decimals.csv");
-  EXPECT_EQ(p.Delimiter, ";");
-  EXPECT_THAT(p.Rows.Column("Amount"), ElementsAre("1.5", "2.25", "3"));
-  EXPECT_THAT(p.Rows.Column("Price"), ElementsAre("1234.00", "7.50", "3.25"));
-  ASSERT_EQ(p.Decimals.size(), 2u);
-  EXPECT_EQ(p.Decimals[0].Column, "Amount");
-  EXPECT_EQ(p.Decimals[0].Convention, "comma");
-  EXPECT_EQ(p.Decimals[0].Rewritten, 2);
+  EXPECT_EQ(p.delimiter, ";");
+  EXPECT_THAT(p.rows.Column("Amount"), ElementsAre("1.5", "2.25", "3"));
+  EXPECT_THAT(p.rows.Column("Price"), ElementsAre("1234.00", "7.50", "3.25"));
+  ASSERT_EQ(p.decimals.size(), 2u);
+  EXPECT_EQ(p.decimals[0].column, "Amount");
+  EXPECT_EQ(p.decimals[0].convention, "comma");
+  EXPECT_EQ(p.decimals[0].rewritten, 2);
   // The example prefers decimals that are not all zeros: 7,50 over 1.234,00.
-  EXPECT_EQ(p.Decimals[1].Example, "7,50");
-  EXPECT_EQ(p.Decimals[1].ExampleRead, "7.50");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DOUBLE");
+  EXPECT_EQ(p.decimals[1].example, "7,50");
+  EXPECT_EQ(p.decimals[1].example_read, "7.50");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DOUBLE");
 }
 
 TEST(Parse, LineBreaksInsideQuotesStayInTheCell) {
   core::Parsed p = ParseFixture("crlf_in_quotes.csv");
-  ASSERT_EQ(p.Rows.Len(), 2u);
-  EXPECT_EQ(p.Rows.Get(0, "note"), "line one\r\nline two");
-  EXPECT_EQ(p.Rows.Get(1, "note"), "say \"hi\"");
+  ASSERT_EQ(p.rows.Len(), 2u);
+  EXPECT_EQ(p.rows.Get(0, "note"), "line one\r\nline two");
+  EXPECT_EQ(p.rows.Get(1, "note"), "say \"hi\"");
 }
 
 TEST(Parse, HeaderAfterTitleLines) {
   core::Parsed p = ParseFixture("title_rows.csv");
-  EXPECT_EQ(p.HeaderRowIndex, 3);
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("Date", "Region", "Amount"));
-  EXPECT_EQ(p.Rows.Len(), 2u);
-  EXPECT_EQ(p.Columns[0].DuckDBType, "DATE");
-  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+  EXPECT_EQ(p.header_row_index, 3);
+  EXPECT_THAT(p.rows.cols, ElementsAre("Date", "Region", "Amount"));
+  EXPECT_EQ(p.rows.Len(), 2u);
+  EXPECT_EQ(p.columns[0].duck_db_type, "DATE");
+  EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
 }
 
 TEST(Parse, BlankLinesAboveTheHeaderLoseNoColumns) {
   core::Parsed p = Parse(std::string(20, '\n') + "a,b\n1,2\n3,4\n", "padded.csv", "");
-  EXPECT_EQ(p.HeaderRowIndex, 20);
-  EXPECT_THAT(p.Rows.Cols, ElementsAre("a", "b"));
-  ASSERT_EQ(p.Rows.Len(), 2u);
-  EXPECT_THAT(Cells(p.Rows, 1), ElementsAre("3", "4"));
-  EXPECT_EQ(p.RaggedLong, 0);
+  EXPECT_EQ(p.header_row_index, 20);
+  EXPECT_THAT(p.rows.cols, ElementsAre("a", "b"));
+  ASSERT_EQ(p.rows.Len(), 2u);
+  EXPECT_THAT(Cells(p.rows, 1), ElementsAre("3", "4"));
+  EXPECT_EQ(p.ragged_long, 0);
 }
 
 TEST(Parse, Encodings) {
   // A detector that cannot place the file: the Windows-1252 fallback.
   EncodingDetector undecided = DefaultEncodingDetector();
-  undecided.Detect = [](std::string_view) { return DetectedEncoding{}; };
+  undecided.detect = [](std::string_view) { return DetectedEncoding{}; };
   SetEncodingDetector(undecided);
   core::Parsed latin = ParseFixture("windows1252.csv");
   SetEncodingDetector(DefaultEncodingDetector());
-  EXPECT_EQ(latin.Encoding, "windows-1252 (best-effort guess)");
-  EXPECT_EQ(latin.Rows.Get(0, "name"), "Jos\u00e9");
-  EXPECT_EQ(latin.Rows.Get(0, "city"), "M\u00fcnchen");
-  EXPECT_EQ(latin.Rows.Get(1, "name"), "A\uFFFD");
+  EXPECT_EQ(latin.encoding, "windows-1252 (best-effort guess)");
+  EXPECT_EQ(latin.rows.Get(0, "name"), "Jos\u00e9");
+  EXPECT_EQ(latin.rows.Get(0, "city"), "M\u00fcnchen");
+  EXPECT_EQ(latin.rows.Get(1, "name"), "A\uFFFD");
 
   core::Parsed bom = ParseFixture("bom.csv");
-  EXPECT_EQ(bom.Encoding, "utf-8-sig");
-  EXPECT_THAT(bom.Rows.Cols, ElementsAre("id", "name"));
-  EXPECT_EQ(bom.Rows.Get(0, "name"), "\u00e9t\u00e9");
+  EXPECT_EQ(bom.encoding, "utf-8-sig");
+  EXPECT_THAT(bom.rows.cols, ElementsAre("id", "name"));
+  EXPECT_EQ(bom.rows.Get(0, "name"), "\u00e9t\u00e9");
 
   // A byte-order mark in front of bytes that are not UTF-8 is refused, not
   // loaded as mistranslated text.
@@ -143,9 +143,9 @@ TEST(Parse, Encodings) {
 
 TEST(Parse, MissingWordsAndDuplicates) {
   core::Parsed p = ParseFixture("missing_and_duplicates.csv");
-  EXPECT_EQ(p.MissingTokens.MarshalJSON(), R"({"status":{"N/A":2,"n/a":1}})");
-  EXPECT_EQ(p.Duplicates.dump(), R"({"exact":1,"near":0,"key":{"column":"id","distinct":3}})");
-  EXPECT_EQ(p.ParseWarnings.back(),
+  EXPECT_EQ(p.missing_tokens.MarshalJSON(), R"({"status":{"N/A":2,"n/a":1}})");
+  EXPECT_EQ(p.duplicates.dump(), R"({"exact":1,"near":0,"key":{"column":"id","distinct":3}})");
+  EXPECT_EQ(p.parse_warnings.back(),
             "1 row(s) are exact duplicates of an earlier row. They are kept -- a repeated order line can be real -- "
             "but any count will include them.");
 }
@@ -176,13 +176,13 @@ TEST(Parse, CellBudget) {
             "This file is too large to read: it unfolds into more than 4,194,304 cells (rows \u00d7 columns). "
             "Remove empty rows and columns, or split it into smaller files.");
   core::Parsed fits = Parse(BudgetFile(41943), "wide.csv", "");
-  EXPECT_EQ(fits.Rows.Len(), 41943u);
-  EXPECT_EQ(fits.RaggedShort, 41943);
+  EXPECT_EQ(fits.rows.Len(), 41943u);
+  EXPECT_EQ(fits.ragged_short, 41943);
 }
 
 TEST(Parse, UnsureDelimiterWarns) {
   core::Parsed p = Parse("name\nalpha\nbeta\n", "list.txt", "");
-  EXPECT_EQ(p.ParseWarnings.front(),
+  EXPECT_EQ(p.parse_warnings.front(),
             "No delimiter split this file consistently. It was read using commas, which is a guess -- check the "
             "columns below before loading.");
 }
@@ -242,25 +242,25 @@ TEST(Parse, RegisteredFormatReaders) {
       "parquet",
       [](std::string_view, std::string_view) {
         Read read;
-        read.Rows.AddRowViews(std::vector<std::string_view>{"amount", "label"});
-        read.Rows.AddRow();
-        read.Rows.AddCell("1.234");
-        read.Rows.AddCell("2024-01-01");
-        read.NativeTypes.emplace();
-        read.NativeTypes->Set("amount", "DECIMAL(18,2)");
-        read.NativeTypes->Set("label", "VARCHAR");
+        read.rows.AddRowViews(std::vector<std::string_view>{"amount", "label"});
+        read.rows.AddRow();
+        read.rows.AddCell("1.234");
+        read.rows.AddCell("2024-01-01");
+        read.native_types.emplace();
+        read.native_types->Set("amount", "DECIMAL(18,2)");
+        read.native_types->Set("label", "VARCHAR");
         return read;
       },
       nullptr);
   core::Parsed p = Parse("PAR1", "t.pq", "");
-  EXPECT_EQ(p.SourceFormat, "parquet");
-  EXPECT_EQ(p.Delimiter, "columnar");
-  EXPECT_EQ(p.Encoding, "utf-8");
-  EXPECT_EQ(p.Columns[0].DuckDBType, "DOUBLE");
-  EXPECT_EQ(p.Columns[1].DuckDBType, "DATE");
-  EXPECT_TRUE(p.Decimals.empty());
-  ASSERT_TRUE(p.NativeTypes.has_value());
-  EXPECT_EQ(p.NativeTypes->at("amount"), "DECIMAL(18,2)");
+  EXPECT_EQ(p.source_format, "parquet");
+  EXPECT_EQ(p.delimiter, "columnar");
+  EXPECT_EQ(p.encoding, "utf-8");
+  EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
+  EXPECT_EQ(p.columns[1].duck_db_type, "DATE");
+  EXPECT_TRUE(p.decimals.empty());
+  ASSERT_TRUE(p.native_types.has_value());
+  EXPECT_EQ(p.native_types->at("amount"), "DECIMAL(18,2)");
 }
 
 TEST(Parse, LargeFileReadOnSeveralThreads) {
@@ -278,16 +278,16 @@ TEST(Parse, LargeFileReadOnSeveralThreads) {
   data += "last,row\n";
   ++expected_rows;
   core::Parsed p = Parse(std::move(data), "big.csv", "");
-  ASSERT_EQ(static_cast<int64_t>(p.Rows.Len()), expected_rows);
-  EXPECT_EQ(p.Rows.Get(0, "name"), "name 0\nsecond line");
-  EXPECT_EQ(p.Rows.Get(998, "id"), "998");
-  EXPECT_EQ(p.Rows.Get(999, "id"), "1000");
-  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "id"), "last");
-  EXPECT_EQ(p.Rows.Get(p.Rows.Len() - 1, "amount"), "");
-  EXPECT_EQ(p.RaggedShort, 1);
-  EXPECT_THAT(p.RaggedIndexes, ElementsAre(expected_rows - 1));
-  EXPECT_GT(p.SkippedBlankRows, 0);
-  EXPECT_EQ(p.Columns[2].DuckDBType, "BIGINT");
+  ASSERT_EQ(static_cast<int64_t>(p.rows.Len()), expected_rows);
+  EXPECT_EQ(p.rows.Get(0, "name"), "name 0\nsecond line");
+  EXPECT_EQ(p.rows.Get(998, "id"), "998");
+  EXPECT_EQ(p.rows.Get(999, "id"), "1000");
+  EXPECT_EQ(p.rows.Get(p.rows.Len() - 1, "id"), "last");
+  EXPECT_EQ(p.rows.Get(p.rows.Len() - 1, "amount"), "");
+  EXPECT_EQ(p.ragged_short, 1);
+  EXPECT_THAT(p.ragged_indexes, ElementsAre(expected_rows - 1));
+  EXPECT_GT(p.skipped_blank_rows, 0);
+  EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
 }
 
 TEST(DetectFormat, ByExtension) {

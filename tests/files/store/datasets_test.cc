@@ -272,5 +272,31 @@ TEST_F(DatasetsTest, DescriptionsAndUsage) {
   EXPECT_FALSE(FindDatasetWithMatchingSchema(*store_, ctx_, {{"N", "BIGINT"}}).has_value());
 }
 
+// A failure part-way through a deletion leaves the dataset whole.
+TEST_F(DatasetsTest, FailedDeleteChangesNothing) {
+  int64_t id = Create("a.csv", 4);
+  Append(id, 1);
+  // An object of another kind under the side table's name makes its drop fail.
+  store_->Exec(ctx_, "CREATE VIEW _dq_quarantine_1 AS SELECT 1 AS x");
+  EXPECT_THROW(DeleteDataset(*store_, ctx_, id), DatabaseError);
+  EXPECT_TRUE(store_->TableExists(ctx_, "ds_1_a"));
+  EXPECT_TRUE(store_->TableExists(ctx_, "_dq_snap_1_2"));
+  EXPECT_EQ(Rows(id), 5);
+  EXPECT_EQ(ListLoads(*store_, ctx_, id).size(), 2u);
+}
+
+// A load whose pruning fails is not recorded at all, rows included.
+TEST_F(DatasetsTest, FailedPruningUndoesTheWholeLoad) {
+  testing::ScopedEnv env("LUMEVALE_UNDO_KEEP", "1");
+  int64_t id = Create("a.csv", 4);
+  Append(id, 1);
+  store_->Exec(ctx_, "DROP TABLE _dq_snap_1_2; CREATE VIEW _dq_snap_1_2 AS SELECT 1 AS n");
+  EXPECT_THROW(Append(id, 3), DatabaseError);
+  EXPECT_EQ(Rows(id), 5);
+  EXPECT_EQ(store_->Int(ctx_, "SELECT COUNT(*) FROM ds_1_a"), 5);
+  EXPECT_EQ(ListLoads(*store_, ctx_, id).size(), 2u);
+  EXPECT_FALSE(store_->TableExists(ctx_, "_dq_snap_1_3"));
+}
+
 }  // namespace
 }  // namespace ks::files::store

@@ -74,9 +74,15 @@ TEST_F(StoreTest, OlderFileIsMigratedOnceAndLooseChatRowsGathered) {
 
 // Queries that slip past the gate still cannot reach files on the machine.
 TEST_F(StoreTest, NoStatementReachesOtherFiles) {
-  EXPECT_EQ(
-      store_->QueryOne(ctx_, "SELECT current_setting('enable_external_access') AS v").value()["v"],
-      false);
+  // Every connection of the pool, not only the one that opened the file.
+  std::vector<Conn> conns;
+  for (int i = 0; i < 6; i++) conns.push_back(store_->Connect());
+  for (Conn& conn : conns) {
+    EXPECT_EQ(conn.QueryOne("SELECT current_setting('enable_external_access') AS v").value()["v"],
+              false);
+    EXPECT_THROW(conn.Exec("SELECT * FROM read_csv('/etc/passwd')"), DatabaseError);
+  }
+  conns.clear();
   const char* statements[] = {
       "SELECT * FROM read_csv('/etc/passwd')",  "SELECT * FROM read_text('/etc/hostname')",
       "COPY _meta_datasets TO '/tmp/leak.csv'", "ATTACH '/tmp/other.duckdb' AS other",

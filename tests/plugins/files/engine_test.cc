@@ -1,9 +1,16 @@
 #include "plugins/files/engine.h"
 
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "absl/strings/str_format.h"
+#include "files/readers/formats.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
 #include "gmock/gmock.h"
@@ -233,6 +240,112 @@ TEST_F(EngineTest, PreviewOfCsv) {
   ASSERT_EQ(preview.columns.size(), 3u);
   EXPECT_EQ(preview.columns[1].kind, "number");
   EXPECT_EQ(preview.first_rows.size(), 3u);
+}
+
+// A loader that waits until released, so a test can look at a load under way.
+class HeldLoader : public TypedLoader {
+ public:
+  IngestResult Ingest(const Context&, store::Store&, const core::Rows& rows,
+                      const std::vector<core::ColumnDef>&, const std::string&,
+                      const IngestOptions&) override {
+    std::unique_lock lock(mu_);
+    entered_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return released_; });
+    IngestResult result;
+    result.rows_ingested = static_cast<int64_t>(rows.Len());
+    return result;
+  }
+  void AwaitEntered() {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard lock(mu_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool entered_ = false;
+  bool released_ = false;
+};
+
+TEST(EngineBusy, BusyWhileALoadIsUnderWay) {
+  testing::TempDir dir;
+  auto loader = std::make_unique<HeldLoader>();
+  HeldLoader* held = loader.get();
+  std::shared_ptr<Engine> engine = Engine::Open(dir.path().string(), {}, std::move(loader));
+  EXPECT_FALSE(engine->Busy());
+  std::thread load([&] { engine->Load(Context(), kSales, "sales.csv", "", {}); });
+  held->AwaitEntered();
+  EXPECT_TRUE(engine->Busy());
+  held->Release();
+  load.join();
+  EXPECT_FALSE(engine->Busy());
+  engine->Close();
+}
+
+// Typed cells, blanks among them, across several chunks of rows.
+TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
+  constexpr int kRows = 5000;
+  core::Rows rows({"i", "d", "b", "day", "t"});
+  for (int r = 0; r < kRows; r++) {
+    bool blank = r % 7 == 3;
+    std::string i = blank ? "" : std::to_string(r);
+    std::string d = blank ? " " : absl::StrCat(r, ".5");
+    std::string b = blank ? "" : (r % 2 == 0 ? "yes" : "no");
+    std::string day = blank ? "" : absl::StrFormat("2024-%02d-%02d", 1 + r % 12, 1 + r % 28);
+    std::string t = blank ? "" : absl::StrCat("text ", r);
+    rows.AddRow({i, d, b, day, t});
+  }
+  std::vector<core::ColumnDef> defs;
+  for (auto [name, type] : {std::pair{"i", "BIGINT"},
+                            {"d", "DOUBLE"},
+                            {"b", "BOOLEAN"},
+                            {"day", "DATE"},
+                            {"t", "VARCHAR"}}) {
+    core::ColumnDef def;
+    def.OriginalName = def.Name = name;
+    def.DuckDBType = type;
+    defs.push_back(def);
+  }
+  IngestResult result = engine_->Ingest(ctx_, rows, defs, "typed.csv", {});
+  EXPECT_EQ(result.rows_ingested, kRows);
+  int blanks = 0;
+  int64_t sum = 0;
+  for (int r = 0; r < kRows; r++) {
+    if (r % 7 == 3) {
+      blanks++;
+    } else {
+      sum += r;
+    }
+  }
+  store::Store& st = engine_->St();
+  for (const char* column : {"i", "d", "b", "day", "t"}) {
+    EXPECT_EQ(st.Int(ctx_, absl::StrCat("SELECT COUNT(*) FROM ds_1_typed WHERE \"", column,
+                                        "\" IS NULL")),
+              blanks)
+        << column;
+  }
+  EXPECT_EQ(st.Int(ctx_, "SELECT SUM(i) FROM ds_1_typed"), sum);
+  EXPECT_EQ(st.Int(ctx_, "SELECT COUNT(*) FROM ds_1_typed WHERE d = i + 0.5 AND t = 'text ' || i"),
+            kRows - blanks);
+  EXPECT_EQ(st.Int(ctx_, "SELECT COUNT(*) FROM ds_1_typed WHERE b = (i % 2 = 0)"), kRows - blanks);
+  EXPECT_EQ(st.QueryOne(ctx_, "SELECT day FROM ds_1_typed WHERE i = 4097").value()["day"],
+            "2024-06-10");
+}
+
+TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
+  ks::files::readers::RegisterFileFormats();
+  std::ifstream in(std::string(KS_FIXTURES_DIR) + "/xls/biff8.xls", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Preview preview = engine_->PreviewFile(bytes, "book.xls", "");
+  ASSERT_FALSE(preview.sheets.empty());
+  EXPECT_EQ(preview.sheet, preview.sheets[0]["name"]);
+  EXPECT_FALSE(preview.sheet.empty());
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ std::string Quoted(std::string_view name) {
 
 }  // namespace
 
-ParsedName parseFieldName(std::string_view text, size_t start) {
+ParsedName ParseFieldName(std::string_view text, size_t start) {
   ParsedName out{"", start};
   if (start < text.size() && text[start] == '"') {
     size_t i = start + 1;
@@ -74,11 +74,11 @@ ParsedName parseFieldName(std::string_view text, size_t start) {
   return out;
 }
 
-ParsedType parseTypeAt(std::string_view text, size_t start) {
+ParsedType ParseTypeAt(std::string_view text, size_t start) {
   size_t i = std::min(start, text.size());
   const size_t stop = text.find_first_of("(),[", i);
   const size_t end = stop == std::string_view::npos ? text.size() : stop;
-  duckType t;
+  DuckType t;
   t.base = Trim(text.substr(i, end - i));
   i = end;
   if (i < text.size() && text[i] == '(') {
@@ -86,20 +86,20 @@ ParsedType parseTypeAt(std::string_view text, size_t start) {
     if (t.base == "STRUCT" || t.base == "UNION") {
       while (i < text.size() && text[i] != ')') {
         i = SkipSpaces(text, i);
-        ParsedName name = parseFieldName(text, i);
+        ParsedName name = ParseFieldName(text, i);
         i = SkipSpaces(text, name.pos);
-        ParsedType member = parseTypeAt(text, i);
+        ParsedType member = ParseTypeAt(text, i);
         i = member.pos;
         t.fields.push_back(std::move(name.name));
         t.elems.push_back(std::move(member.type));
         if (i < text.size() && text[i] == ',') ++i;
       }
     } else if (t.base == "MAP") {
-      ParsedType key = parseTypeAt(text, i);
+      ParsedType key = ParseTypeAt(text, i);
       i = key.pos;
       if (i < text.size() && text[i] == ',') ++i;
       i = SkipSpaces(text, i);
-      ParsedType value = parseTypeAt(text, i);
+      ParsedType value = ParseTypeAt(text, i);
       i = value.pos;
       t.elems.push_back(std::move(key.type));
       t.elems.push_back(std::move(value.type));
@@ -119,7 +119,7 @@ ParsedType parseTypeAt(std::string_view text, size_t start) {
   while (i < text.size() && text[i] == '[') {
     const size_t close = text.find(']', i + 1);
     if (close == std::string_view::npos) break;
-    duckType wrapped;
+    DuckType wrapped;
     wrapped.base = close == i + 1 ? "LIST" : "ARRAY";
     wrapped.elems.push_back(std::move(t));
     t = std::move(wrapped);
@@ -128,7 +128,7 @@ ParsedType parseTypeAt(std::string_view text, size_t start) {
   return {std::move(t), i};
 }
 
-std::string parquetTextOf(const std::string& expr, const duckType* type,
+std::string ParquetTextOf(const std::string& expr, const DuckType* type,
                           bool nested, int depth) {
   const std::string base = type != nullptr ? type->base : "";
   if (type != nullptr && IsFixedWidth(base)) return "";
@@ -143,7 +143,7 @@ std::string parquetTextOf(const std::string& expr, const duckType* type,
     for (size_t i = 0; i < type->fields.size() && i < type->elems.size(); ++i) {
       const std::string member =
           "struct_extract(" + expr + ", " + Quoted(type->fields[i]) + ")";
-      const std::string r = parquetTextOf(member, &type->elems[i], true, depth);
+      const std::string r = ParquetTextOf(member, &type->elems[i], true, depth);
       if (r.empty()) continue;
       if (!joined.empty()) joined += " + ";
       joined += r;
@@ -152,7 +152,7 @@ std::string parquetTextOf(const std::string& expr, const duckType* type,
   }
   if (base == "LIST" && type->elems.size() == 1) {
     const std::string x = "x" + std::to_string(depth);
-    const std::string r = parquetTextOf(x, &type->elems[0], true, depth + 1);
+    const std::string r = ParquetTextOf(x, &type->elems[0], true, depth + 1);
     if (r.empty()) return "";
     return "COALESCE(list_sum(list_transform(" + expr + ", " + x + " -> " + r +
            ")), 0)";
@@ -161,11 +161,11 @@ std::string parquetTextOf(const std::string& expr, const duckType* type,
     std::string joined;
     const char* parts[] = {"map_keys(", "map_values("};
     for (int k = 0; k < 2; ++k) {
-      duckType list;
+      DuckType list;
       list.base = "LIST";
       list.elems.push_back(type->elems[k]);
       const std::string r =
-          parquetTextOf(parts[k] + expr + ")", &list, true, depth);
+          ParquetTextOf(parts[k] + expr + ")", &list, true, depth);
       if (r.empty()) continue;
       if (!joined.empty()) joined += " + ";
       joined += r;

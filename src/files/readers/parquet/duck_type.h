@@ -6,8 +6,8 @@
 // value of such a type before any row is read. Pure functions; thread-safe.
 //
 // Example:
-//   duckType t = parseTypeAt("STRUCT(a VARCHAR, b INTEGER)", 0).type;
-//   parquetTextOf("c1", &t, false, 0);   // "(COALESCE(strlen(...)...))"
+//   DuckType t = ParseTypeAt("STRUCT(a VARCHAR, b INTEGER)", 0).type;
+//   ParquetTextOf("c1", &t, false, 0);   // "(COALESCE(strlen(...)...))"
 #pragma once
 
 #include <cstddef>
@@ -17,23 +17,23 @@
 
 namespace ks::files::readers::parquet {
 
-struct duckType {
+struct DuckType {
   // The type's name without its arguments: "DECIMAL", "VARCHAR", "STRUCT",
   // "TIMESTAMP WITH TIME ZONE"; "LIST" or "ARRAY" for a bracket suffix.
   std::string base;
   std::vector<std::string> fields;  // STRUCT and UNION member names
   // One per field for STRUCT and UNION; key then value for MAP; the element
   // type for LIST and ARRAY.
-  std::vector<duckType> elems;
+  std::vector<DuckType> elems;
 };
 
 struct ParsedType {
-  duckType type;
+  DuckType type;
   size_t pos;  // just after the type
 };
 
 // Reads one type starting at `start`.
-ParsedType parseTypeAt(std::string_view text, size_t start);
+ParsedType ParseTypeAt(std::string_view text, size_t start);
 
 struct ParsedName {
   std::string name;
@@ -42,13 +42,13 @@ struct ParsedName {
 
 // Reads a field name: a double-quoted name (doubled quotes standing for one)
 // or a bare name up to the next space.
-ParsedName parseFieldName(std::string_view text, size_t start);
+ParsedName ParseFieldName(std::string_view text, size_t start);
 
 // The SQL expression giving the byte length of the text of value `expr` of
 // type `type` (nullptr when unknown), or "" when such values cost no text.
 // `nested` says the value sits inside a nested value; `depth` names the
 // lambda variables of nested lists.
-std::string parquetTextOf(const std::string& expr, const duckType* type,
+std::string ParquetTextOf(const std::string& expr, const DuckType* type,
                           bool nested, int depth);
 
 }  // namespace ks::files::readers::parquet

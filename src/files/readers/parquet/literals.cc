@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/core/unicode.h"
-#include "files/readers/xlsx/dates.h"
+#include "files/core/cell_text.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -44,7 +44,7 @@ std::string SignedText(Int128 v) {
   return UnsignedText(static_cast<UInt128>(v));
 }
 
-std::string decimalText(Int128 unscaled, int scale) {
+std::string DecimalText(Int128 unscaled, int scale) {
   const bool negative = unscaled < 0;
   const std::string d = UnsignedText(negative ? -static_cast<UInt128>(unscaled)
                                           : static_cast<UInt128>(unscaled));
@@ -63,7 +63,7 @@ std::string decimalText(Int128 unscaled, int scale) {
   return negative ? "-" + out : out;
 }
 
-std::string stringLiteral(std::string_view text) {
+std::string StringLiteral(std::string_view text) {
   const char quote = ChooseQuote(text, '\'', '"');
   std::string out(1, quote);
   for (size_t i = 0; i < text.size();) {
@@ -100,7 +100,7 @@ std::string stringLiteral(std::string_view text) {
   return out;
 }
 
-int64_t stringLiteralLen(std::string_view text) {
+int64_t StringLiteralLen(std::string_view text) {
   const char quote = ChooseQuote(text, '\'', '"');
   int64_t n = 2;
   for (size_t i = 0; i < text.size();) {
@@ -119,7 +119,7 @@ int64_t stringLiteralLen(std::string_view text) {
   return n;
 }
 
-std::string bytesLiteral(std::string_view bytes) {
+std::string BytesLiteral(std::string_view bytes) {
   const char quote = ChooseQuote(bytes, '\'', '"');
   std::string out = "b";
   out += quote;
@@ -148,7 +148,7 @@ std::string bytesLiteral(std::string_view bytes) {
   return out;
 }
 
-std::string uuidString(const unsigned char bytes[16]) {
+std::string UuidString(const unsigned char bytes[16]) {
   std::string out;
   out.reserve(36);
   for (int i = 0; i < 16; ++i) {
@@ -159,8 +159,8 @@ std::string uuidString(const unsigned char bytes[16]) {
   return out;
 }
 
-IntervalParts intervalParts(int32_t months, int32_t days, int64_t micros) {
-  const Int128 day = xlsx::kMicrosPerDay;
+IntervalParts SplitInterval(int32_t months, int32_t days, int64_t micros) {
+  const Int128 day = core::kMicrosPerDay;
   const Int128 total =
       static_cast<Int128>(micros) +
       (static_cast<Int128>(months) * 30 + days) * day;
@@ -168,8 +168,8 @@ IntervalParts intervalParts(int32_t months, int32_t days, int64_t micros) {
   if (total % day != 0 && total < 0) --whole;
   const Int128 rest = total - whole * day;
   return {static_cast<int64_t>(whole),
-          static_cast<int64_t>(rest / xlsx::kMicrosPerSecond),
-          static_cast<int64_t>(rest % xlsx::kMicrosPerSecond)};
+          static_cast<int64_t>(rest / core::kMicrosPerSecond),
+          static_cast<int64_t>(rest % core::kMicrosPerSecond)};
 }
 
 }  // namespace ks::files::readers::parquet

@@ -24,22 +24,22 @@ std::string UnsignedText(UInt128 v);
 // The text of a decimal from its unscaled integer and scale: digits never
 // rounded, trailing zeros kept, an exponent where the point would stand far
 // out ("1E-7", "0E-7").
-std::string decimalText(Int128 unscaled, int scale);
+std::string DecimalText(Int128 unscaled, int scale);
 
 // A text in quotes: single quotes unless it holds a single quote and no
 // double quote; backslash escapes for the quote, backslash, tab, line feed,
 // carriage return and every character that is not printable (\xhh, \uhhhh,
 // \Uhhhhhhhh); invalid UTF-8 bytes as U+FFFD.
-std::string stringLiteral(std::string_view text);
-// The exact byte length of stringLiteral(text).
-int64_t stringLiteralLen(std::string_view text);
+std::string StringLiteral(std::string_view text);
+// The exact byte length of StringLiteral(text).
+int64_t StringLiteralLen(std::string_view text);
 
 // b'...' with the same quote choice; bytes outside 0x20-0x7E as \xhh.
-std::string bytesLiteral(std::string_view bytes);
+std::string BytesLiteral(std::string_view bytes);
 
 // 32 lowercase hexadecimal digits with dashes after the 8th, 12th, 16th and
 // 20th.
-std::string uuidString(const unsigned char bytes[16]);
+std::string UuidString(const unsigned char bytes[16]);
 
 struct IntervalParts {
   int64_t days;
@@ -47,6 +47,6 @@ struct IntervalParts {
   int64_t micros;   // 0 to 999,999
 };
 // A month counts as 30 days; days round toward minus infinity.
-IntervalParts intervalParts(int32_t months, int32_t days, int64_t micros);
+IntervalParts SplitInterval(int32_t months, int32_t days, int64_t micros);
 
 }  // namespace ks::files::readers::parquet

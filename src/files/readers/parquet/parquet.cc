@@ -14,7 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
@@ -42,8 +43,8 @@ std::counting_semaphore<kMaxConcurrentReads> read_slots(kMaxConcurrentReads);
   throw ParseError(std::string(sentence));
 }
 
-std::runtime_error SysError(const std::string& what, const std::string& path) {
-  return std::runtime_error(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
+ks::IoError SysError(const std::string& what, const std::string& path) {
+  return ks::IoError(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
 }
 
 std::string TempFolder() {
@@ -63,7 +64,7 @@ TempFile CreateTemp() {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     unsigned char random[8];
     if (getrandom(random, sizeof random, 0) != sizeof random) {
-      throw std::runtime_error(ks::StrCat("getrandom: ", std::strerror(errno)));
+      throw ks::Internal(ks::StrCat("getrandom: ", std::strerror(errno)));
     }
     std::string name = "tmp";
     for (unsigned char b : random) name += kNameAlphabet[b % 37];
@@ -104,7 +105,7 @@ void WriteAll(const TempFile& file, std::string_view data) {
     const ssize_t n = write(file.fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      const std::runtime_error err = SysError("write", file.path);
+      const ks::IoError err = SysError("write", file.path);
       close(file.fd);
       throw err;
     }
@@ -154,7 +155,7 @@ std::vector<std::vector<std::string>> TextRows(duckdb_connection conn,
       std::vector<std::string> row;
       for (idx_t c = 0; c < cols; ++c) {
         const Val v{&kinds[c], duckdb_data_chunk_get_vector(chunk.get(), c), r};
-        row.push_back(valueText(v, nullptr));
+        row.push_back(ValueText(v, nullptr));
       }
       rows.push_back(std::move(row));
     }
@@ -164,14 +165,14 @@ std::vector<std::vector<std::string>> TextRows(duckdb_connection conn,
 
 int64_t ToInt(const std::string& s) { return s.empty() ? 0 : std::stoll(s); }
 
-void countParquetText(duckdb_connection conn, const std::string& source,
+void CountParquetText(duckdb_connection conn, const std::string& source,
                       const std::vector<std::string>& types, int64_t text_budget) {
   std::vector<std::string> aliases;
   std::vector<std::string> exprs;
   for (size_t i = 0; i < types.size(); ++i) {
     aliases.push_back("c" + std::to_string(i));
-    const duckType t = parseTypeAt(types[i], 0).type;
-    std::string e = parquetTextOf(aliases.back(), &t, false, 0);
+    const DuckType t = ParseTypeAt(types[i], 0).type;
+    std::string e = ParquetTextOf(aliases.back(), &t, false, 0);
     if (!e.empty()) exprs.push_back(std::move(e));
   }
   if (exprs.empty()) return;
@@ -200,23 +201,23 @@ void countParquetText(duckdb_connection conn, const std::string& source,
   }
 }
 
-Read scanParquet(duckdb_connection conn, const std::string& source,
+Read ScanParquet(duckdb_connection conn, const std::string& source,
                  const std::vector<std::string>& type_texts, int64_t cell_budget,
                  int64_t text_budget) {
   duck::Result result;
   duck::Query(conn, "SELECT * FROM " + source, result);
   const idx_t cols = duckdb_column_count(result.get());
   std::vector<ColumnKind> kinds;
-  std::vector<duckType> types;
+  std::vector<DuckType> types;
   Read read;
-  read.Rows.AddRow();
+  read.rows.AddRow();
   for (idx_t c = 0; c < cols; ++c) {
     const char* name = duckdb_column_name(result.get(), c);
-    read.Rows.AddCell(name != nullptr ? name : "");
+    read.rows.AddCell(name != nullptr ? name : "");
     duck::LogicalType t(duckdb_column_logical_type(result.get(), c));
     kinds.push_back(DescribeKind(t.get()));
-    types.push_back(c < type_texts.size() ? parseTypeAt(type_texts[c], 0).type
-                                          : duckType{});
+    types.push_back(c < type_texts.size() ? ParseTypeAt(type_texts[c], 0).type
+                                          : DuckType{});
   }
   int64_t cells_left = cell_budget;
   int64_t text_left = text_budget;
@@ -233,32 +234,32 @@ Read scanParquet(duckdb_connection conn, const std::string& source,
     for (idx_t r = 0; r < n; ++r) {
       cells_left -= row_cost;
       if (cells_left < 0) throw ErrTooManyCells(cell_budget);
-      read.Rows.AddRow();
+      read.rows.AddRow();
       for (idx_t c = 0; c < cols; ++c) {
         const Val v{&kinds[c], vectors[c], r};
-        const duckType* type = &types[c];
+        const DuckType* type = &types[c];
         if (!v.IsNull() && !IsFixedWidthKind(kinds[c].id)) {
-          const int64_t len = valueTextLen(v, type);
+          const int64_t len = ValueTextLen(v, type);
           if (len > kMaxValueBytes) Throw(kValueTooLong);
           text_left -= len;
           if (text_left < 0) Throw(kTooLarge);
         }
-        const std::string text = valueText(v, type);
+        const std::string text = ValueText(v, type);
         if (text.empty()) {
-          read.Rows.AddCellView({});
+          read.rows.AddCellView({});
         } else {
-          read.Rows.AddCell(text);
+          read.rows.AddCell(text);
         }
       }
     }
   }
   if (const char* err = duckdb_result_error(result.get()); err != nullptr) {
-    throw std::runtime_error(err);
+    throw ks::Internal(err);
   }
   return read;
 }
 
-Read queryParquet(const std::string& path, int64_t cell_budget,
+Read QueryParquet(const std::string& path, int64_t cell_budget,
                   int64_t text_budget) {
   duck::Database db("");
   duck::Connection conn(db);
@@ -305,10 +306,10 @@ Read queryParquet(const std::string& path, int64_t cell_budget,
 
   try {
     SetMemoryLimit(c, limits.estimate_mb);
-    countParquetText(c, source, types, text_budget);
+    CountParquetText(c, source, types, text_budget);
     SetMemoryLimit(c, limits.read_mb);
-    Read read = scanParquet(c, source, types, cell_budget, text_budget);
-    read.NativeTypes = std::move(native);
+    Read read = ScanParquet(c, source, types, cell_budget, text_budget);
+    read.native_types = std::move(native);
     return read;
   } catch (const ParseError&) {
     throw;
@@ -357,14 +358,14 @@ void UseTempDir(const std::string& folder) {
   temp_folder = folder;
 }
 
-Read readParquet(std::string_view data) {
+Read ReadParquet(std::string_view data) {
   Slot slot;
   const TempFile file = CreateTemp();
   const RemoveOnExit remove(file.path);
   WriteAll(file, data);
   const auto size = static_cast<int64_t>(data.size());
   try {
-    return queryParquet(file.path, CellBudget(size), UnpackBudget(size));
+    return QueryParquet(file.path, CellBudget(size), UnpackBudget(size));
   } catch (const ParseError&) {
     throw;
   } catch (const std::exception& e) {

@@ -18,7 +18,7 @@
 //
 // Example:
 //   parquet::UseTempDir(data_dir + "/tmp");
-//   readers::Read read = parquet::readParquet(bytes);
+//   readers::Read read = parquet::ReadParquet(bytes);
 #pragma once
 
 #include <cstdint>
@@ -49,10 +49,10 @@ inline constexpr std::string_view kTooLarge =
 void UseTempDir(const std::string& folder);
 
 // Reads a whole Parquet file: Rows holds the column names, then one row per
-// record; NativeTypes maps each column name to its DuckDB type text.
+// record; native_types maps each column name to its DuckDB type text.
 // Throws ParseError (budgets), FormatError ("This does not open as a Parquet
 // file. (...)") or the file system's error for the temporary copy.
-Read readParquet(std::string_view data);
+Read ReadParquet(std::string_view data);
 
 // The memory limits, in units of 1,048,576 bytes, of a read with text budget
 // `text_budget` on a machine with `machine_bytes` of memory: while reading

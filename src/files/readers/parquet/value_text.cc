@@ -3,18 +3,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/duck/duck.h"
-#include "files/readers/xlsx/cells.h"
-#include "files/readers/xlsx/dates.h"
+#include "files/core/cell_text.h"
 
 namespace ks::files::readers::parquet {
 namespace {
 
-using xlsx::kMicrosPerDay;
-using xlsx::kMicrosPerSecond;
+using core::kMicrosPerDay;
+using core::kMicrosPerSecond;
 
 template <class T>
 T At(const Val& v) {
@@ -32,7 +31,7 @@ Int128 Huge(duckdb_hugeint h) {
       h.lower);
 }
 
-const std::string& Base(const duckType* t) {
+const std::string& Base(const DuckType* t) {
   static const std::string kNone;
   return t != nullptr ? t->base : kNone;
 }
@@ -41,12 +40,12 @@ bool IsTzBase(const std::string& base) {
   return base == "TIMESTAMP WITH TIME ZONE" || base == "TIMESTAMPTZ";
 }
 
-const duckType* Elem(const duckType* t, size_t i, std::string_view base) {
+const DuckType* Elem(const DuckType* t, size_t i, std::string_view base) {
   if (t == nullptr || t->base != base || t->elems.size() <= i) return nullptr;
   return &t->elems[i];
 }
 
-const duckType* ListElem(const duckType* t) {
+const DuckType* ListElem(const DuckType* t) {
   if (t == nullptr || (t->base != "LIST" && t->base != "ARRAY") ||
       t->elems.empty()) {
     return nullptr;
@@ -72,8 +71,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 void SetDay(TimeParts& p, int64_t days_since_1970) {
-  static const int64_t kUnixEpoch = xlsx::DaysFromCivil(1970, 1, 1);
-  const xlsx::CivilDay c = xlsx::CivilFromDays(days_since_1970 + kUnixEpoch);
+  static const int64_t kUnixEpoch = core::DaysFromCivil(1970, 1, 1);
+  const core::CivilDay c = core::CivilFromDays(days_since_1970 + kUnixEpoch);
   p.year = c.year;
   p.month = c.month;
   p.day = c.day;
@@ -151,7 +150,7 @@ std::string StampText(const TimeParts& p) {
   return DateText(p) + "T" + TimeText(p);
 }
 
-std::string TemporalCell(const Val& v, const duckType* type) {
+std::string TemporalCell(const Val& v, const DuckType* type) {
   const TimeParts p = Temporal(v);
   const std::string& base = Base(type);
   if (base == "DATE") return DateText(p);
@@ -162,7 +161,7 @@ std::string TemporalCell(const Val& v, const duckType* type) {
   return s;
 }
 
-void TimeLiteral(const Val& v, const duckType* type, std::string& out) {
+void TimeLiteral(const Val& v, const DuckType* type, std::string& out) {
   const TimeParts p = Temporal(v);
   const std::string& base = Base(type);
   if (base == "DATE") {
@@ -254,23 +253,23 @@ Val UnionMember(const Val& v) {
   return Child(v, t, duckdb_struct_vector_get_child(v.vec, t + 1), v.row);
 }
 
-bool IsUuidBlob(const Val& v, const duckType* type) {
+bool IsUuidBlob(const Val& v, const DuckType* type) {
   return v.kind->id == DUCKDB_TYPE_BLOB && Base(type) == "UUID" &&
          StrAt(v).size() == 16;
 }
 
-std::string scalarText(const Val& v) {
+std::string ScalarText(const Val& v) {
   switch (v.kind->id) {
-    case DUCKDB_TYPE_UNION: return valueText(UnionMember(v), nullptr);
+    case DUCKDB_TYPE_UNION: return ValueText(UnionMember(v), nullptr);
     case DUCKDB_TYPE_VARCHAR: return std::string(StrAt(v));
     case DUCKDB_TYPE_ENUM: return EnumText(v);
     case DUCKDB_TYPE_UUID: {
       unsigned char b[16];
       UuidBytes(v, b);
-      return uuidString(b);
+      return UuidString(b);
     }
     case DUCKDB_TYPE_DECIMAL:
-      return decimalText(DecimalUnscaled(v), v.kind->scale);
+      return DecimalText(DecimalUnscaled(v), v.kind->scale);
     case DUCKDB_TYPE_HUGEINT: return SignedText(Huge(At<duckdb_hugeint>(v)));
     case DUCKDB_TYPE_UHUGEINT: {
       const auto u = At<duckdb_uhugeint>(v);
@@ -284,30 +283,30 @@ std::string scalarText(const Val& v) {
     case DUCKDB_TYPE_USMALLINT: return std::to_string(At<uint16_t>(v));
     case DUCKDB_TYPE_UINTEGER: return std::to_string(At<uint32_t>(v));
     case DUCKDB_TYPE_UBIGINT: return std::to_string(At<uint64_t>(v));
-    case DUCKDB_TYPE_BLOB: return bytesLiteral(StrAt(v));
+    case DUCKDB_TYPE_BLOB: return BytesLiteral(StrAt(v));
     case DUCKDB_TYPE_BIT: return BitText(StrAt(v));
     case DUCKDB_TYPE_TIME_TZ: return TimeTzText(v);
-    case DUCKDB_TYPE_BIGNUM: return bytesLiteral(StrAt(v));
+    case DUCKDB_TYPE_BIGNUM: return BytesLiteral(StrAt(v));
     default: return "";
   }
 }
 
 // ---- nested values ----
 
-void StructLiteral(const Val& v, const duckType* type, std::string& out) {
+void StructLiteral(const Val& v, const DuckType* type, std::string& out) {
   const ColumnKind& k = *v.kind;
   out += '{';
   bool first = true;
   auto entry = [&](const std::string& name, const Val* value,
-                   const duckType* field_type) {
+                   const DuckType* field_type) {
     if (!first) out += ", ";
     first = false;
-    out += stringLiteral(name);
+    out += StringLiteral(name);
     out += ": ";
     if (value == nullptr) {
       out += "None";
     } else {
-      literalText(*value, field_type, out);
+      LiteralText(*value, field_type, out);
     }
   };
   if (type != nullptr && type->base == "STRUCT" &&
@@ -366,7 +365,7 @@ void ForEachEntry(const Val& v, F&& f) {
 
 void DurationLiteral(const Val& v, std::string& out) {
   const duckdb_interval iv = At<duckdb_interval>(v);
-  const IntervalParts p = intervalParts(iv.months, iv.days, iv.micros);
+  const IntervalParts p = SplitInterval(iv.months, iv.days, iv.micros);
   std::string parts;
   auto add = [&](const char* name, int64_t n) {
     if (n == 0) return;
@@ -476,21 +475,21 @@ bool IsFixedWidthKind(duckdb_type id) {
   }
 }
 
-std::string valueText(const Val& v, const duckType* type) {
+std::string ValueText(const Val& v, const DuckType* type) {
   if (v.IsNull()) return "";
   switch (v.kind->id) {
     case DUCKDB_TYPE_BOOLEAN: return At<bool>(v) ? "TRUE" : "FALSE";
-    case DUCKDB_TYPE_DOUBLE: return xlsx::floatText(At<double>(v));
-    case DUCKDB_TYPE_FLOAT: return xlsx::floatText(static_cast<double>(At<float>(v)));
+    case DUCKDB_TYPE_DOUBLE: return core::FloatText(At<double>(v));
+    case DUCKDB_TYPE_FLOAT: return core::FloatText(static_cast<double>(At<float>(v)));
     case DUCKDB_TYPE_INTERVAL: {
       const duckdb_interval iv = At<duckdb_interval>(v);
-      const IntervalParts p = intervalParts(iv.months, iv.days, iv.micros);
-      return xlsx::excelTimedeltaParts(p.days, p.seconds, p.micros);
+      const IntervalParts p = SplitInterval(iv.months, iv.days, iv.micros);
+      return core::DurationText(p.days, p.seconds, p.micros);
     }
     case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
     case DUCKDB_TYPE_ARRAY: {
       std::string out;
-      literalText(v, type, out);
+      LiteralText(v, type, out);
       return out;
     }
     default:
@@ -498,12 +497,12 @@ std::string valueText(const Val& v, const duckType* type) {
   }
   if (IsTemporal(v.kind->id)) return TemporalCell(v, type);
   if (IsUuidBlob(v, type)) {
-    return uuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data()));
+    return UuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data()));
   }
-  return scalarText(v);
+  return ScalarText(v);
 }
 
-void literalText(const Val& v, const duckType* type, std::string& out) {
+void LiteralText(const Val& v, const DuckType* type, std::string& out) {
   if (v.IsNull()) {
     out += "None";
     return;
@@ -515,10 +514,10 @@ void literalText(const Val& v, const duckType* type, std::string& out) {
   }
   switch (id) {
     case DUCKDB_TYPE_UUID:
-      out += "UUID('" + scalarText(v) + "')";
+      out += "UUID('" + ScalarText(v) + "')";
       return;
     case DUCKDB_TYPE_DECIMAL:
-      out += "Decimal('" + scalarText(v) + "')";
+      out += "Decimal('" + ScalarText(v) + "')";
       return;
     case DUCKDB_TYPE_STRUCT:
       StructLiteral(v, type, out);
@@ -526,11 +525,11 @@ void literalText(const Val& v, const duckType* type, std::string& out) {
     case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
       out += '[';
       bool first = true;
-      const duckType* elem = ListElem(type);
+      const DuckType* elem = ListElem(type);
       ForEachElement(v, [&](const Val& e) {
         if (!first) out += ", ";
         first = false;
-        literalText(e, elem, out);
+        LiteralText(e, elem, out);
       });
       out += ']';
       return;
@@ -538,14 +537,14 @@ void literalText(const Val& v, const duckType* type, std::string& out) {
     case DUCKDB_TYPE_MAP: {
       out += '{';
       bool first = true;
-      const duckType* key_type = Elem(type, 0, "MAP");
-      const duckType* value_type = Elem(type, 1, "MAP");
+      const DuckType* key_type = Elem(type, 0, "MAP");
+      const DuckType* value_type = Elem(type, 1, "MAP");
       ForEachEntry(v, [&](const Val& k, const Val& val) {
         if (!first) out += ", ";
         first = false;
-        literalText(k, key_type, out);
+        LiteralText(k, key_type, out);
         out += ": ";
-        literalText(val, value_type, out);
+        LiteralText(val, value_type, out);
       });
       out += '}';
       return;
@@ -557,10 +556,10 @@ void literalText(const Val& v, const duckType* type, std::string& out) {
       out += core::RoundTripFloat(At<double>(v));
       return;
     case DUCKDB_TYPE_VARCHAR:
-      out += stringLiteral(StrAt(v));
+      out += StringLiteral(StrAt(v));
       return;
     case DUCKDB_TYPE_ENUM:  // delivered as text
-      out += stringLiteral(EnumText(v));
+      out += StringLiteral(EnumText(v));
       return;
     case DUCKDB_TYPE_INTERVAL:
       DurationLiteral(v, out);
@@ -573,46 +572,46 @@ void literalText(const Val& v, const duckType* type, std::string& out) {
   }
   if (IsUuidBlob(v, type)) {
     out += "UUID('" +
-           uuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data())) +
+           UuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data())) +
            "')";
     return;
   }
-  out += scalarText(v);
+  out += ScalarText(v);
 }
 
-int64_t valueTextLen(const Val& v, const duckType* type) {
+int64_t ValueTextLen(const Val& v, const DuckType* type) {
   if (v.IsNull()) return 0;
   switch (v.kind->id) {
     case DUCKDB_TYPE_VARCHAR:
       return static_cast<int64_t>(StrAt(v).size());
     case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
     case DUCKDB_TYPE_ARRAY:
-      return literalTextLen(v, type);
+      return LiteralTextLen(v, type);
     case DUCKDB_TYPE_BLOB:
       return IsUuidBlob(v, type) ? 36 : BlobLen(StrAt(v));
     default:
-      return static_cast<int64_t>(valueText(v, type).size());
+      return static_cast<int64_t>(ValueText(v, type).size());
   }
 }
 
-int64_t literalTextLen(const Val& v, const duckType* type) {
+int64_t LiteralTextLen(const Val& v, const DuckType* type) {
   if (v.IsNull()) return 4;  // None
   switch (v.kind->id) {
     case DUCKDB_TYPE_VARCHAR:
-      return stringLiteralLen(StrAt(v));
+      return StringLiteralLen(StrAt(v));
     case DUCKDB_TYPE_MAP: {
       int64_t n = 2;
-      const duckType* key_type = Elem(type, 0, "MAP");
-      const duckType* value_type = Elem(type, 1, "MAP");
+      const DuckType* key_type = Elem(type, 0, "MAP");
+      const DuckType* value_type = Elem(type, 1, "MAP");
       ForEachEntry(v, [&](const Val& k, const Val& val) {
-        n += literalTextLen(k, key_type) + literalTextLen(val, value_type) + 4;
+        n += LiteralTextLen(k, key_type) + LiteralTextLen(val, value_type) + 4;
       });
       return n;
     }
     case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
       int64_t n = 2;
-      const duckType* elem = ListElem(type);
-      ForEachElement(v, [&](const Val& e) { n += literalTextLen(e, elem) + 2; });
+      const DuckType* elem = ListElem(type);
+      ForEachElement(v, [&](const Val& e) { n += LiteralTextLen(e, elem) + 2; });
       return n;
     }
     case DUCKDB_TYPE_BLOB:
@@ -621,7 +620,7 @@ int64_t literalTextLen(const Val& v, const duckType* type) {
       int64_t n = 2;
       const ColumnKind& k = *v.kind;
       for (size_t i = 0; i < k.names.size(); ++i) {
-        const duckType* field_type = nullptr;
+        const DuckType* field_type = nullptr;
         if (type != nullptr && type->base == "STRUCT") {
           const auto it =
               std::find(type->fields.begin(), type->fields.end(), k.names[i]);
@@ -631,13 +630,13 @@ int64_t literalTextLen(const Val& v, const duckType* type) {
           }
         }
         const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
-        n += stringLiteralLen(k.names[i]) + literalTextLen(child, field_type) + 4;
+        n += StringLiteralLen(k.names[i]) + LiteralTextLen(child, field_type) + 4;
       }
       return n;
     }
     default: {
       std::string out;
-      literalText(v, type, out);
+      LiteralText(v, type, out);
       return static_cast<int64_t>(out.size());
     }
   }

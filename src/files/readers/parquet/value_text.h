@@ -1,15 +1,15 @@
 // File: files/readers/parquet/value_text.h
 //
 // The fixed text of every value the Parquet reader reads from DuckDB: the
-// cell text (valueText) and the literal form used inside nested values
-// (literalText: "None", "True", 'quoted', b'bytes', Decimal('1.5'),
+// cell text (ValueText) and the literal form used inside nested values
+// (LiteralText: "None", "True", 'quoted', b'bytes', Decimal('1.5'),
 // datetime.date(2024, 1, 5), [1, None], {'a': 1}), and the byte counts the
 // reader charges to its text budget without building a text
-// (valueTextLen, literalTextLen).
+// (ValueTextLen, LiteralTextLen).
 //
 // Values are read in place from the vectors of a fetched DuckDB data chunk.
 // A ColumnKind describing the vector's physical type is built once per
-// result column (DescribeKind); a `duckType` parsed from the DESCRIBE text
+// result column (DescribeKind); a `DuckType` parsed from the DESCRIBE text
 // guides the forms where the declared column type matters (dates, UUIDs, the
 // field order of structs). Pure functions; thread-safe over distinct chunks.
 #pragma once
@@ -52,9 +52,9 @@ struct Val {
 // Values of these kinds cost no text in the reader's budget.
 bool IsFixedWidthKind(duckdb_type id);
 
-std::string valueText(const Val& v, const duckType* type);
-void literalText(const Val& v, const duckType* type, std::string& out);
-int64_t valueTextLen(const Val& v, const duckType* type);
-int64_t literalTextLen(const Val& v, const duckType* type);
+std::string ValueText(const Val& v, const DuckType* type);
+void LiteralText(const Val& v, const DuckType* type, std::string& out);
+int64_t ValueTextLen(const Val& v, const DuckType* type);
+int64_t LiteralTextLen(const Val& v, const DuckType* type);
 
 }  // namespace ks::files::readers::parquet

@@ -3,8 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include "base/errors.h"
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"
 #include "files/readers/read.h"
@@ -30,7 +31,7 @@ std::string XLSNumberText(double x) {
   return absl::StrFormat("%.0f", x);  // exact digits of a whole double
 }
 
-xls::Book openXLS(std::string_view data) {
+xls::Book OpenXLS(std::string_view data) {
   try {
     return xls::Open(data);
   } catch (const xls::ReaderError& e) {
@@ -38,8 +39,8 @@ xls::Book openXLS(std::string_view data) {
   }
 }
 
-std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data) {
-  const xls::Book book = openXLS(data);
+std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data) {
+  const xls::Book book = OpenXLS(data);
   std::vector<XLSSheetEntry> entries;
   for (const xls::Sheet& sheet : book.Sheets()) {
     entries.push_back({sheet.Name(), std::max(0, sheet.NRows() - 1), sheet.NCols()});
@@ -47,9 +48,9 @@ std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data) {
   return entries;
 }
 
-core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
-  const xls::Book book = openXLS(data);
-  if (book.Sheets().empty()) throw std::runtime_error("list index out of range");
+core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
+  const xls::Book book = OpenXLS(data);
+  if (book.Sheets().empty()) throw ks::InvalidArgument("list index out of range");
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
     sheet = &book.Sheets().front();
@@ -85,17 +86,17 @@ core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
     rows.AddRow();
     for (int c = 0; c < sheet->NCols(); ++c) {
       const xls::Cell cell = sheet->Cell(r, c);
-      switch (cell.Type) {
+      switch (cell.type) {
         case xls::kCellText:
-          text_left -= static_cast<int64_t>(cell.Text.size());
+          text_left -= static_cast<int64_t>(cell.text.size());
           if (text_left < 0) throw ParseError(std::string(kTextTooLarge));
-          rows.AddCell(cell.Text);
+          rows.AddCell(cell.text);
           break;
         case xls::kCellNumber:
-          rows.AddCell(XLSNumberText(cell.Number));
+          rows.AddCell(XLSNumberText(cell.number));
           break;
         case xls::kCellDate: {
-          const xls::DateTuple t = xls::XLDateAsTuple(cell.Number, book.DateMode());
+          const xls::DateTuple t = xls::XLDateAsTuple(cell.number, book.DateMode());
           if (!t.ok()) throw *t.error;
           std::string text = absl::StrFormat("%04d-%02d-%02d", t.year, t.month, t.day);
           if (t.hour != 0 || t.minute != 0 || t.second != 0) {
@@ -105,10 +106,10 @@ core::RowList readXLS(std::string_view data, std::string_view sheet_name) {
           break;
         }
         case xls::kCellBoolean:
-          rows.AddCellView(cell.Number != 0 ? "TRUE" : "FALSE");
+          rows.AddCellView(cell.number != 0 ? "TRUE" : "FALSE");
           break;
         case xls::kCellError:
-          rows.AddCell(absl::StrFormat("%d", static_cast<int64_t>(cell.Number)));
+          rows.AddCell(absl::StrFormat("%d", static_cast<int64_t>(cell.number)));
           break;
         default:
           rows.AddCellView("");

@@ -9,13 +9,13 @@
 //
 // Failures: FormatError when the bytes do not open as a legacy workbook or
 // the sheet asked for is not there; ParseError for the budgets; a plain
-// std::runtime_error "list index out of range" for a workbook without
+// ks::InvalidArgument "list index out of range" for a workbook without
 // sheets; the reader's own ReaderError for a date cell it cannot convert.
 // Nothing is kept of a failed read. Calls share nothing and may run at once.
 //
 // Example:
-//   core::RowList rows = readXLS(bytes, "");     // the first sheet
-//   auto sheets = listSheetsXLS(bytes);          // [{"Data", 9, 4}, ...]
+//   core::RowList rows = ReadXLS(bytes, "");     // the first sheet
+//   auto sheets = ListSheetsXLS(bytes);          // [{"Data", 9, 4}, ...]
 #pragma once
 
 #include <cstdint>
@@ -36,14 +36,14 @@ struct XLSSheetEntry {
 };
 
 // Open of the reader, with a failure turned into a FormatError.
-xls::Book openXLS(std::string_view data);
+xls::Book OpenXLS(std::string_view data);
 
 // The worksheets in workbook order, hidden ones included.
-std::vector<XLSSheetEntry> listSheetsXLS(std::string_view data);
+std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data);
 
 // The rows of sheet `sheet` (exact name), or of the first sheet when empty,
 // trimmed of trailing blank rows and columns.
-core::RowList readXLS(std::string_view data, std::string_view sheet);
+core::RowList ReadXLS(std::string_view data, std::string_view sheet);
 
 // The text of a number cell: whole numbers as all their digits ("3",
 // "100000000000000000000", -0.0 as "0"), others in round-trip form.

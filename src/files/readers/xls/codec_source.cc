@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/readers/chardet/decode.h"
-#include "unicode/utf8.h"
+#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
 #include "files/readers/xls/reader_error.h"
 #include "files/readers/xls/codec_source.h"
 

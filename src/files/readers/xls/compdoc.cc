@@ -5,7 +5,7 @@
 
 #include "files/readers/xls/codepage.h"
 #include "files/readers/xls/value_text.h"
-#include "unicode/unistr.h"
+#include <unicode/unistr.h>
 
 namespace ks::xls {
 namespace {

@@ -4,7 +4,7 @@
 #include "files/readers/xls/codepage.h"
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
-#include "unicode/utf8.h"
+#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_replace.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_replace.h>
 #include "files/readers/xls/compdoc.h"
 #include "files/readers/xls/value_text.h"
 #include "files/readers/xls/workbook.h"
@@ -268,13 +268,13 @@ xls::Cell Sheet::Cell(int row, int col) const {
   const auto& cells = rows_[static_cast<size_t>(row)];
   if (static_cast<size_t>(col) >= cells.size()) return out;
   const Stored& s = cells[static_cast<size_t>(col)];
-  out.Type = s.type;
-  out.Number = s.number;
+  out.type = s.type;
+  out.number = s.number;
   if (s.type == kCellText && s.text != kNoText) {
     if (s.text & kSharedText) {
-      out.Text = (*shared_strings_)[s.text & ~kSharedText];
+      out.text = (*shared_strings_)[s.text & ~kSharedText];
     } else {
-      out.Text = texts_[s.text];
+      out.text = texts_[s.text];
     }
   }
   return out;

@@ -7,11 +7,11 @@
 // WRITEACCESS record that does not decode) can tell the one they expect.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
+#include "base/errors.h"
 
 namespace ks::xls {
 
@@ -36,10 +36,9 @@ enum class ErrorKind {
   kDateAmbiguous,
 };
 
-class ReaderError : public std::runtime_error {
+class ReaderError : public InvalidArgument {
  public:
-  ReaderError(ErrorKind kind, std::string msg)
-      : std::runtime_error(std::move(msg)), kind_(kind) {}
+  ReaderError(ErrorKind kind, std::string msg) : InvalidArgument(std::move(msg)), kind_(kind) {}
   ErrorKind kind() const { return kind_; }
 
  private:

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "absl/strings/str_format.h"
-#include "unicode/uchar.h"
-#include "unicode/utf8.h"
+#include <absl/strings/str_format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {

@@ -40,9 +40,9 @@ inline constexpr int kCellError = 5;
 // the serial of a date cell, the stored byte of a boolean or error cell (and
 // a number stored under a text-kind XF of a BIFF 2 to 4 file); otherwise 0.
 struct Cell {
-  int Type = kCellEmpty;
-  std::string_view Text;
-  double Number = 0;
+  int type = kCellEmpty;
+  std::string_view text;
+  double number = 0;
 };
 
 class Book;

@@ -3,9 +3,10 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_replace.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_replace.h>
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"
 #include "files/readers/xlsx/dates.h"
@@ -127,28 +128,28 @@ std::string RelsPath(std::string_view part) {
   return ks::StrCat(dir, "_rels/", part.substr(dir.size()), ".rels");
 }
 
-xlsxBook::xlsxBook(std::string_view data) : files(data) {
+XlsxBook::XlsxBook(std::string_view data) : files(data) {
   const auto size = static_cast<int64_t>(data.size());
-  unzipLeft = textLeft = UnpackBudget(size);
+  unzip_left = text_left = UnpackBudget(size);
   cells = CellBudget(size);
 }
 
-std::unique_ptr<ByteSource> xlsxBook::open(std::string_view name) {
-  return files.Open(name, unzipLeft);
+std::unique_ptr<ByteSource> XlsxBook::open(std::string_view name) {
+  return files.Open(name, unzip_left);
 }
 
-xmlNode xlsxBook::readXML(std::string_view name, int64_t budget) {
+XmlNode XlsxBook::ReadXML(std::string_view name, int64_t budget) {
   if (!files.Has(name)) {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("\"There is no item named '", name, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(name);
-  return parseXMLTree(*entry, budget);
+  return ParseXMLTree(*entry, budget);
 }
 
-xlsxContentTypes contentTypes(const xmlNode& root) {
-  xlsxContentTypes out;
-  for (const xmlNode& child : root.children) {
+XlsxContentTypes ContentTypes(const XmlNode& root) {
+  XlsxContentTypes out;
+  for (const XmlNode& child : root.children) {
     if (child.name.local == "Default") {
       out.defaults.push_back(child.attr("ContentType"));
     } else if (child.name.local == "Override") {
@@ -159,18 +160,18 @@ xlsxContentTypes contentTypes(const xmlNode& root) {
   return out;
 }
 
-std::map<std::string, xlsxRel> xlsxBook::rels(std::string_view part) {
+std::map<std::string, XlsxRel> XlsxBook::rels(std::string_view part) {
   const std::string rels_path = RelsPath(part);
-  std::map<std::string, xlsxRel> out;
-  xmlNode root;
+  std::map<std::string, XlsxRel> out;
+  XmlNode root;
   try {
-    root = readXML(rels_path, kSmallPartBudget);
+    root = ReadXML(rels_path, kSmallPartBudget);
   } catch (const std::exception&) {
     return out;
   }
   // The directory of the directory of the relationships part.
   std::string base = CleanPath(ks::StrCat(Dir(rels_path), ".."));
-  for (const xmlNode& rel : root.children) {
+  for (const XmlNode& rel : root.children) {
     if (rel.name.local != "Relationship") continue;
     std::string target = rel.attr("Target");
     if (rel.attr("TargetMode") != "External") {
@@ -185,24 +186,24 @@ std::map<std::string, xlsxRel> xlsxBook::rels(std::string_view part) {
   return out;
 }
 
-void xlsxBook::readWorkbook(std::string_view path) {
-  const xmlNode root = readXML(path, kLargePartBudget);
-  const std::map<std::string, xlsxRel> relations = rels(path);
-  for (const xmlNode& child : root.children) {
+void XlsxBook::ReadWorkbook(std::string_view path) {
+  const XmlNode root = ReadXML(path, kLargePartBudget);
+  const std::map<std::string, XlsxRel> relations = rels(path);
+  for (const XmlNode& child : root.children) {
     if (child.name.local == "sheets") {
-      for (const xmlNode& sheet : child.children) {
+      for (const XmlNode& sheet : child.children) {
         if (sheet.name.local != "sheet") continue;
-        const std::string& id = sheet.attrNS(kRelNS, "id");
+        const std::string& id = sheet.AttrNS(kRelNS, "id");
         if (id.empty()) continue;
         auto rel = relations.find(id);
         if (rel == relations.end()) {
-          throw std::runtime_error(ks::StrCat("'", id, "'"));
+          throw ks::InvalidArgument(ks::StrCat("'", id, "'"));
         }
         const std::string& target = rel->second.target;
         if (!files.Has(target)) continue;
         const bool chart = rel->second.type.find("chartsheet") != std::string::npos;
         if (chart && !files.Has(RelsPath(target))) {
-          throw std::runtime_error("'list' object has no attribute 'find'");
+          throw ks::InvalidArgument("'list' object has no attribute 'find'");
         }
         sheets.push_back({sheet.attr("name"), target, chart});
       }
@@ -213,20 +214,20 @@ void xlsxBook::readWorkbook(std::string_view path) {
   }
 }
 
-void xlsxBook::readShared(std::string_view path) {
+void XlsxBook::ReadShared(std::string_view path) {
   if (!files.Has(path)) {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("\"There is no item named '", path, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(path);
-  tagLimitReader limited(*entry);
-  xmlDecoder dec(limited);
+  TagLimitReader limited(*entry);
+  XmlDecoder dec(limited);
   int depth = 0;
   bool in_si = false, in_run = false, run_t_taken = false, collecting = false;
   std::string cur;
-  while (const xmlToken* t = dec.Token()) {
+  while (const XmlToken* t = dec.Token()) {
     switch (t->kind) {
-      case xmlTokenKind::kStart: {
+      case XmlTokenKind::kStart: {
         if (++depth > kMaxSharedDepth) ThrowTooLargeToRead();
         const std::string& local = t->name.local;
         collecting = false;
@@ -246,10 +247,10 @@ void xlsxBook::readShared(std::string_view path) {
         }
         break;
       }
-      case xmlTokenKind::kCharData:
+      case XmlTokenKind::kCharData:
         if (collecting) cur += t->text;
         break;
-      case xmlTokenKind::kEnd: {
+      case XmlTokenKind::kEnd: {
         const std::string& local = t->name.local;
         if (local == "r" && depth == 3) in_run = false;
         if (in_si && depth == 2 && local == "si") {
@@ -258,8 +259,8 @@ void xlsxBook::readShared(std::string_view path) {
           if (s.size() > kMaxCellChars && CodePoints(s) > kMaxCellChars) {
             throw ParseError(std::string(kCellTooLong));
           }
-          textLeft -= static_cast<int64_t>(s.size()) + 16;
-          if (textLeft < 0) throw ParseError(std::string(kTooLargeUnpacked));
+          text_left -= static_cast<int64_t>(s.size()) + 16;
+          if (text_left < 0) throw ParseError(std::string(kTooLargeUnpacked));
           shared->push_back(std::move(s));
         }
         collecting = false;
@@ -270,20 +271,20 @@ void xlsxBook::readShared(std::string_view path) {
   }
 }
 
-void xlsxBook::readStyles() {
+void XlsxBook::ReadStyles() {
   constexpr std::string_view kStyles = "xl/styles.xml";
   if (!files.Has(kStyles)) return;
-  const xmlNode root = readXML(kStyles, kLargePartBudget);
+  const XmlNode root = ReadXML(kStyles, kLargePartBudget);
   std::vector<int64_t> style_formats;
   std::map<int64_t, std::string> custom;
-  for (const xmlNode& child : root.children) {
+  for (const XmlNode& child : root.children) {
     if (child.name.local == "cellXfs") {
-      for (const xmlNode& xf : child.children) {
+      for (const XmlNode& xf : child.children) {
         if (xf.name.local != "xf") continue;
         style_formats.push_back(ParseDecimal(xf.attr("numFmtId")).value_or(0));
       }
     } else if (child.name.local == "numFmts") {
-      for (const xmlNode& fmt : child.children) {
+      for (const XmlNode& fmt : child.children) {
         if (fmt.name.local != "numFmt") continue;
         if (auto id = ParseDecimal(fmt.attr("numFmtId"))) {
           custom[*id] = fmt.attr("formatCode");
@@ -302,42 +303,42 @@ void xlsxBook::readStyles() {
       continue;
     }
     const auto idx = static_cast<int64_t>(i);
-    if (isDateFormat(code)) dateStyles.insert(idx);
-    if (isTimedeltaFormat(code)) tdStyles.insert(idx);
+    if (IsDateFormat(code)) date_styles.insert(idx);
+    if (IsTimedeltaFormat(code)) td_styles.insert(idx);
   }
 }
 
-std::vector<std::string> xlsxBook::sheetNames() const {
+std::vector<std::string> XlsxBook::SheetNames() const {
   std::vector<std::string> names;
   names.reserve(sheets.size());
-  for (const xlsxSheet& s : sheets) names.push_back(s.name);
+  for (const XlsxSheet& s : sheets) names.push_back(s.name);
   return names;
 }
 
-std::optional<xlsx::dimension> xlsxBook::dimension(std::string_view sheet_path) {
+std::optional<xlsx::Dimension> XlsxBook::Dimension(std::string_view sheet_path) {
   std::unique_ptr<ByteSource> entry = open(sheet_path);
-  tagLimitReader limited(*entry);
-  xmlDecoder dec(limited);
-  while (const xmlToken* t = dec.Token()) {
+  TagLimitReader limited(*entry);
+  XmlDecoder dec(limited);
+  while (const XmlToken* t = dec.Token()) {
     if (t->name.space != kMainNS) continue;
-    if (t->kind == xmlTokenKind::kStart && t->name.local == "dimension") {
+    if (t->kind == XmlTokenKind::kStart && t->name.local == "dimension") {
       std::string ref;
-      for (const xmlAttr& a : t->attrs) {
+      for (const XmlAttr& a : t->attrs) {
         if (a.space.empty() && a.local == "ref") {
           ref = a.value;
           break;
         }
       }
-      return rangeBoundaries(ref);
+      return RangeBoundaries(ref);
     }
-    if (t->kind == xmlTokenKind::kEnd && t->name.local == "sheetData") break;
+    if (t->kind == XmlTokenKind::kEnd && t->name.local == "sheetData") break;
   }
   return std::nullopt;
 }
 
-xlsx::dimension rangeBoundaries(std::string_view ref) {
+xlsx::Dimension RangeBoundaries(std::string_view ref) {
   auto bad = [&]() {
-    return std::runtime_error(
+    return ks::InvalidArgument(
         ks::StrCat(ref, " is not a valid coordinate or range"));
   };
   auto one = [&](std::string_view part, int64_t& col, int64_t& row) {
@@ -363,29 +364,29 @@ xlsx::dimension rangeBoundaries(std::string_view ref) {
         std::from_chars(digits.data() + (digits[0] == '+'),
                         digits.data() + digits.size(), v);
     if (ec != std::errc()) throw bad();
-    col = columnIndex(std::string_view(s).substr(0, letters));
+    col = ColumnIndex(std::string_view(s).substr(0, letters));
     row = v;
   };
-  xlsx::dimension d;
+  xlsx::Dimension d;
   const size_t colon = ref.find(':');
-  one(ref.substr(0, colon), d.minCol, d.minRow);
+  one(ref.substr(0, colon), d.min_col, d.min_row);
   if (colon == std::string_view::npos) {
-    d.maxCol = d.minCol;
-    d.maxRow = d.minRow;
+    d.max_col = d.min_col;
+    d.max_row = d.min_row;
   } else {
-    one(ref.substr(colon + 1), d.maxCol, d.maxRow);
+    one(ref.substr(colon + 1), d.max_col, d.max_row);
   }
   return d;
 }
 
-std::unique_ptr<xlsxBook> openXLSX(std::string_view data) {
-  auto book = std::make_unique<xlsxBook>(data);
-  const xlsxContentTypes types =
-      contentTypes(book->readXML("[Content_Types].xml", kSmallPartBudget));
+std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data) {
+  auto book = std::make_unique<XlsxBook>(data);
+  const XlsxContentTypes types =
+      ContentTypes(book->ReadXML("[Content_Types].xml", kSmallPartBudget));
   for (const auto& [part, type] : types.overrides) {
     if (type == kSharedStringsType) {
       std::string path = StripSlash(part);
-      if (!path.empty()) book->readShared(path);
+      if (!path.empty()) book->ReadShared(path);
       break;
     }
   }
@@ -406,11 +407,11 @@ std::unique_ptr<xlsxBook> openXLSX(std::string_view data) {
       }
     }
     if (workbook.empty()) {
-      throw std::runtime_error("File contains no valid workbook part");
+      throw ks::InvalidArgument("File contains no valid workbook part");
     }
   }
-  book->readWorkbook(workbook);
-  book->readStyles();
+  book->ReadWorkbook(workbook);
+  book->ReadStyles();
   return book;
 }
 

@@ -5,7 +5,7 @@
 // stop a small file from unfolding into an enormous amount of data. A book
 // lives for one listing or one read; the budgets only decrease.
 //
-// Failures while opening are plain std::runtime_errors with fixed texts
+// Failures while opening are ks::InvalidArgument errors with fixed texts
 // (which the entry points wrap into a FormatError) or the ParseErrors of the
 // budgets and limits (passed on unchanged). Not thread-safe.
 #pragma once
@@ -29,64 +29,64 @@ namespace ks::files::readers::xlsx {
 inline constexpr int64_t kSmallPartBudget = 16777216;
 inline constexpr int64_t kLargePartBudget = 67108864;
 
-struct xlsxSheet {
+struct XlsxSheet {
   std::string name;
   std::string path;  // zip entry name of the sheet's part
   bool chart = false;
 };
 
-// A sheet's stated extent, 1-based. Only maxCol and maxRow are used.
-struct dimension {
-  int64_t minCol = 0;
-  int64_t minRow = 0;
-  int64_t maxCol = 0;
-  int64_t maxRow = 0;
+// A sheet's stated extent, 1-based. Only max_col and max_row are used.
+struct Dimension {
+  int64_t min_col = 0;
+  int64_t min_row = 0;
+  int64_t max_col = 0;
+  int64_t max_row = 0;
 };
 
-struct xlsxRel {
+struct XlsxRel {
   std::string target;
   std::string type;
 };
 
-struct xlsxContentTypes {
+struct XlsxContentTypes {
   std::vector<std::pair<std::string, std::string>> overrides;  // part, type
   std::vector<std::string> defaults;
 };
 
-class xlsxBook : public xlsxCellContext {
+class XlsxBook : public XlsxCellContext {
  public:
   // Opens the package and sets the budgets from the file's size.
-  explicit xlsxBook(std::string_view data);
+  explicit XlsxBook(std::string_view data);
 
   ZipPackage files;
-  std::vector<xlsxSheet> sheets;
-  int64_t unzipLeft = 0;
+  std::vector<XlsxSheet> sheets;
+  int64_t unzip_left = 0;
   int64_t cells = 0;
-  int64_t textLeft = 0;
+  int64_t text_left = 0;
 
-  // The entry's unpacked bytes, charged to unzipLeft.
+  // The entry's unpacked bytes, charged to unzip_left.
   std::unique_ptr<ByteSource> open(std::string_view name);
   // The part's root element; "\"There is no item named '%s' in the
   // archive\"" when the entry is missing.
-  xmlNode readXML(std::string_view name, int64_t budget);
+  XmlNode ReadXML(std::string_view name, int64_t budget);
   // Relationship id to (target, type); empty when the part is missing or
   // does not read.
-  std::map<std::string, xlsxRel> rels(std::string_view part);
-  void readWorkbook(std::string_view path);
-  void readShared(std::string_view path);
-  void readStyles();
-  std::vector<std::string> sheetNames() const;
-  std::optional<xlsx::dimension> dimension(std::string_view sheet_path);
+  std::map<std::string, XlsxRel> rels(std::string_view part);
+  void ReadWorkbook(std::string_view path);
+  void ReadShared(std::string_view path);
+  void ReadStyles();
+  std::vector<std::string> SheetNames() const;
+  std::optional<xlsx::Dimension> Dimension(std::string_view sheet_path);
 };
 
-xlsxContentTypes contentTypes(const xmlNode& root);
+XlsxContentTypes ContentTypes(const XmlNode& root);
 
 // Opens a workbook: content types, shared strings, workbook part, styles.
-std::unique_ptr<xlsxBook> openXLSX(std::string_view data);
+std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data);
 
 // "A1" gives 1,1,1,1; "$B$2:D10" gives 2,2,4,10. Throws "%s is not a valid
 // coordinate or range".
-xlsx::dimension rangeBoundaries(std::string_view ref);
+xlsx::Dimension RangeBoundaries(std::string_view ref);
 
 // The relationships part of a part path ("xl/workbook.xml" gives
 // "xl/_rels/workbook.xml.rels").

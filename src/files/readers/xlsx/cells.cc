@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
+#include <absl/strings/ascii.h>
+#include "base/errors.h"
 #include "base/strings.h"
-#include "boost/multiprecision/cpp_int.hpp"
+#include <boost/multiprecision/cpp_int.hpp>
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/xlsx/dates.h"
@@ -22,12 +23,12 @@ namespace {
 constexpr size_t kMaxIntDigits = 4300;
 
 [[noreturn]] void BadInt(std::string_view text) {
-  throw std::runtime_error(
+  throw ks::InvalidArgument(
       ks::StrCat("invalid literal for int() with base 10: '", text, "'"));
 }
 
 [[noreturn]] void BadFloat(std::string_view text) {
-  throw std::runtime_error(
+  throw ks::InvalidArgument(
       ks::StrCat("could not convert string to float: '", text, "'"));
 }
 
@@ -69,7 +70,7 @@ std::optional<int64_t> WholeNumber::ToInt64() const {
   return static_cast<int64_t>(v);
 }
 
-WholeNumber parseWholeNumber(std::string_view text) {
+WholeNumber ParseWholeNumber(std::string_view text) {
   std::string s;
   for (char c : TrimSpace(text)) {
     if (c != '_') s += c;
@@ -82,7 +83,7 @@ WholeNumber parseWholeNumber(std::string_view text) {
   }
   size_t digits = rest.size() - (!rest.empty() && rest[0] == '-' ? 1 : 0);
   if (digits > kMaxIntDigits) {
-    throw std::runtime_error(ks::StrCat(
+    throw ks::InvalidArgument(ks::StrCat(
         "Exceeds the limit (", kMaxIntDigits,
         " digits) for integer string conversion: value has ", digits,
         " digits; use sys.set_int_max_str_digits() to increase the limit"));
@@ -99,7 +100,7 @@ WholeNumber parseWholeNumber(std::string_view text) {
   return out;
 }
 
-double parseFloatText(std::string_view text) {
+double ParseFloatText(std::string_view text) {
   std::string_view t = TrimSpace(text);
   const std::string lower = absl::AsciiStrToLower(ks::ToAbsl(t));
   if (lower.find("0x") != std::string::npos ||
@@ -151,21 +152,9 @@ double parseFloatText(std::string_view text) {
   return std::strtod(clean.c_str(), nullptr);
 }
 
-std::string floatText(double x) {
-  if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
-  if (x == 0) return "0";
-  if (std::fabs(x) < 9.2e18) return std::to_string(static_cast<int64_t>(x));
-  int exp = 0;
-  const double mant = std::frexp(std::fabs(x), &exp);  // x = mant * 2^exp
-  const auto m53 = static_cast<uint64_t>(std::ldexp(mant, 53));
-  boost::multiprecision::cpp_int v = m53;
-  v <<= (exp - 53);
-  return (x < 0 ? "-" : "") + v.str();
-}
-
-int64_t columnIndex(std::string_view letters) {
+int64_t ColumnIndex(std::string_view letters) {
   auto bad = [&]() -> int64_t {
-    throw std::runtime_error(
+    throw ks::InvalidArgument(
         ks::StrCat("'", letters,
                      "' is not a valid column name. Column names are from A "
                      "to ZZZ"));
@@ -180,16 +169,16 @@ int64_t columnIndex(std::string_view letters) {
   return n;
 }
 
-std::string numberText(const xlsxCellContext& book, std::string_view value,
+std::string NumberText(const XlsxCellContext& book, std::string_view value,
                        int64_t style) {
   std::string out;
-  numberTextInto(book, value, style, out);
+  NumberTextInto(book, value, style, out);
   return out;
 }
 
-void numberTextInto(const xlsxCellContext& book, std::string_view value,
+void NumberTextInto(const XlsxCellContext& book, std::string_view value,
                     int64_t style, std::string& out) {
-  const bool is_date = style >= 0 && book.dateStyles.count(style) > 0;
+  const bool is_date = style >= 0 && book.date_styles.count(style) > 0;
   // Plain digits, the common case, need no general reading.
   if (!is_date && !value.empty() && value.size() <= 18 && AllDigits(value)) {
     const size_t first = value.find_first_not_of('0');
@@ -201,9 +190,9 @@ void numberTextInto(const xlsxCellContext& book, std::string_view value,
   std::optional<WholeNumber> whole;
   double f = 0;
   if (is_float) {
-    f = parseFloatText(value);
+    f = ParseFloatText(value);
   } else {
-    whole = parseWholeNumber(value);
+    whole = ParseWholeNumber(value);
   }
   if (is_date) {
     std::optional<int64_t> w;
@@ -214,24 +203,24 @@ void numberTextInto(const xlsxCellContext& book, std::string_view value,
         return;
       }
     }
-    if (book.tdStyles.count(style) > 0) {
-      out = excelTimedelta(whole.has_value(), w.value_or(0), f);
+    if (book.td_styles.count(style) > 0) {
+      out = ExcelTimedelta(whole.has_value(), w.value_or(0), f);
     } else {
-      out = excelDate(whole.has_value(), book.mac1904,
+      out = ExcelDate(whole.has_value(), book.mac1904,
                       whole ? static_cast<double>(*w) : f);
     }
     return;
   }
-  out = whole ? whole->Text() : floatText(f);
+  out = whole ? whole->Text() : FloatText(f);
 }
 
-std::string richText(const xmlNode& is) {
+std::string RichText(const XmlNode& is) {
   std::string out;
-  for (const xmlNode& child : is.children) {
+  for (const XmlNode& child : is.children) {
     if (child.name.local == "t") {
       out += child.text;
     } else if (child.name.local == "r") {
-      for (const xmlNode& part : child.children) {
+      for (const XmlNode& part : child.children) {
         if (part.name.local == "t") {
           out += part.text;
           break;
@@ -242,32 +231,32 @@ std::string richText(const xmlNode& is) {
   return out;
 }
 
-xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col) {
+XlsxCell ParseCell(const XlsxCellContext& book, const XmlNode& c, int64_t& col) {
   CellSource src;
-  src.t = c.attrOK("t");
-  src.s = c.attrOK("s");
-  src.r = c.attrOK("r");
+  src.t = c.AttrOK("t");
+  src.s = c.AttrOK("s");
+  src.r = c.AttrOK("r");
   const bool inline_str = src.t != nullptr && *src.t == "inlineStr";
-  for (const xmlNode& child : c.children) {
+  for (const XmlNode& child : c.children) {
     if (child.name.space != kMainNS) continue;
     if (!inline_str && child.name.local == "v") {
       if (src.v == nullptr && !child.text.empty()) src.v = &child.text;
       break;
     }
   }
-  for (const xmlNode& child : c.children) {
+  for (const XmlNode& child : c.children) {
     if (child.name.local == "is" && child.name.space == kMainNS) {
       src.is = &child;
       break;
     }
   }
-  xlsxCell cell;
-  parseCellParts(book, src, col, cell);
+  XlsxCell cell;
+  ParseCellParts(book, src, col, cell);
   return cell;
 }
 
-void parseCellParts(const xlsxCellContext& book, const CellSource& c,
-                    int64_t& col, xlsxCell& out) {
+void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
+                    int64_t& col, XlsxCell& out) {
   const std::string_view type =
       c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
 
@@ -279,13 +268,13 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
       style = *plain;
     } else {
       // A style index too large for 64 bits names no style at all.
-      style = parseWholeNumber(*c.s).ToInt64().value_or(-1);
+      style = ParseWholeNumber(*c.s).ToInt64().value_or(-1);
     }
   }
 
   if (c.r != nullptr && !c.r->empty()) {
     const size_t digit = c.r->find_first_of("0123456789");
-    col = columnIndex(std::string_view(*c.r).substr(0, digit));
+    col = ColumnIndex(std::string_view(*c.r).substr(0, digit));
   } else {
     col = col + 1;
   }
@@ -298,30 +287,30 @@ void parseCellParts(const xlsxCellContext& book, const CellSource& c,
   const std::string* value = type == "inlineStr" ? nullptr : c.v;
   if (value != nullptr) {
     if (type == "n") {
-      numberTextInto(book, *value, style, out.val);
+      NumberTextInto(book, *value, style, out.val);
     } else if (type == "s") {
       std::optional<int64_t> idx = PlainInt(*value);
       if (!idx) {
         try {
-          idx = parseWholeNumber(*value).ToInt64();
+          idx = ParseWholeNumber(*value).ToInt64();
         } catch (const std::runtime_error&) {
         }
       }
       if (!idx || *idx < 0 ||
           *idx >= static_cast<int64_t>(book.shared->size())) {
-        throw std::runtime_error("list index out of range");
+        throw ks::InvalidArgument("list index out of range");
       }
       out.shared_text = &(*book.shared)[*idx];
     } else if (type == "b") {
-      out.val = parseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
+      out.val = ParseWholeNumber(*value).digits != "0" ? "TRUE" : "FALSE";
     } else if (type == "d") {
-      out.val = isoCellText(*value);
+      out.val = IsoCellText(*value);
     } else {
       out.val.assign(*value);
       check_length = true;
     }
   } else if (type == "inlineStr" && c.is != nullptr) {
-    out.val = richText(*c.is);
+    out.val = RichText(*c.is);
     check_length = true;
   } else {
     out.nil = true;

@@ -4,9 +4,9 @@
 // becomes its column number and its text. Whole numbers keep all their
 // digits, other numbers take their shortest round-trip form, numbers under
 // date styles become ISO 8601 texts, booleans "TRUE" and "FALSE", strings stay
-// as they are. floatText is shared with the Parquet value texts.
+// as they are. FloatText (files/core/cell_text.h) is shared with Parquet.
 //
-// Failures are plain std::runtime_errors with fixed texts, apart from the
+// Failures are ks::InvalidArgument errors with fixed texts, apart from the
 // ParseError kCellTooLong. Pure functions over the book's read-only data;
 // thread-safe.
 #pragma once
@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/core/cell_text.h"
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {
@@ -32,17 +33,17 @@ inline constexpr std::string_view kRelNS =
 inline constexpr size_t kMaxCellChars = 32767;
 
 // What a cell needs of its workbook.
-struct xlsxCellContext {
+struct XlsxCellContext {
   // Shared, so that read rows can point into the strings instead of copying
   // them.
   std::shared_ptr<std::vector<std::string>> shared =
       std::make_shared<std::vector<std::string>>();
-  std::unordered_set<int64_t> dateStyles;
-  std::unordered_set<int64_t> tdStyles;
+  std::unordered_set<int64_t> date_styles;
+  std::unordered_set<int64_t> td_styles;
   bool mac1904 = false;
 };
 
-struct xlsxCell {
+struct XlsxCell {
   int64_t col = 0;  // 1-based; 0 when the reference has no letters
   std::string val;  // the text, unless it is a shared string
   bool nil = false;  // the cell has no value
@@ -65,9 +66,9 @@ struct WholeNumber {
 };
 
 // Reads one cell; `col` is the column counter, advanced to the cell's column.
-xlsxCell parseCell(const xlsxCellContext& book, const xmlNode& c, int64_t& col);
+XlsxCell ParseCell(const XlsxCellContext& book, const XmlNode& c, int64_t& col);
 
-// What parseCell needs of a cell element, taken without building it as a
+// What ParseCell needs of a cell element, taken without building it as a
 // tree: its attributes t, s and r (nullptr when absent), the text of its
 // first "v" child when that is not empty (nullptr otherwise; not looked for
 // in "inlineStr" cells) and its first "is" child (nullptr when none).
@@ -76,37 +77,35 @@ struct CellSource {
   const std::string* s = nullptr;
   const std::string* r = nullptr;
   const std::string* v = nullptr;
-  const xmlNode* is = nullptr;
+  const XmlNode* is = nullptr;
 };
 
-// parseCell over the parts of a cell, into `out` (whose text's storage is
+// ParseCell over the parts of a cell, into `out` (whose text's storage is
 // reused).
-void parseCellParts(const xlsxCellContext& book, const CellSource& c,
-                    int64_t& col, xlsxCell& out);
+void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
+                    int64_t& col, XlsxCell& out);
 
 // The text of numeric value `value` under cell style `style`.
-std::string numberText(const xlsxCellContext& book, std::string_view value,
+std::string NumberText(const XlsxCellContext& book, std::string_view value,
                        int64_t style);
-void numberTextInto(const xlsxCellContext& book, std::string_view value,
+void NumberTextInto(const XlsxCellContext& book, std::string_view value,
                     int64_t style, std::string& out);
 
-// Whole finite floats as all their integer digits, others the shortest
-// round-trip text ("0.1", "1e-05", "inf").
-std::string floatText(double x);
+using core::FloatText;  // shared with the Parquet value texts
 
 // Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
 // message.
-WholeNumber parseWholeNumber(std::string_view text);
+WholeNumber ParseWholeNumber(std::string_view text);
 
 // Throws "could not convert string to float: '%s'".
-double parseFloatText(std::string_view text);
+double ParseFloatText(std::string_view text);
 
 // The text of an inline string element ("is").
-std::string richText(const xmlNode& is);
+std::string RichText(const XmlNode& is);
 
 // "A" is 1, "ZZZ" 18,278, "" 0. Throws "'%s' is not a valid column name.
 // Column names are from A to ZZZ".
-int64_t columnIndex(std::string_view letters);
+int64_t ColumnIndex(std::string_view letters);
 
 // Code points of valid UTF-8 (invalid bytes count one each).
 size_t CodePoints(std::string_view s);

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_format.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include "base/errors.h"
 #include "base/strings.h"
-#include "re2/re2.h"
+#include <re2/re2.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -16,21 +17,10 @@ namespace {
 constexpr char kValueError[] = "#VALUE!";
 constexpr int64_t kMillisPerDay = 86400000;
 
-int64_t HinnantDays(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-const int64_t kEpochShift = HinnantDays(1, 1, 1);
-const int64_t kDayZero1900 = HinnantDays(1899, 12, 30) - kEpochShift;
-const int64_t kDayZero1904 = HinnantDays(1904, 1, 1) - kEpochShift;
+constexpr int64_t kDayZero1900 = DaysFromCivil(1899, 12, 30);
+constexpr int64_t kDayZero1904 = DaysFromCivil(1904, 1, 1);
 const int64_t kEarliest = 0;
-const int64_t kLatest =
-    (HinnantDays(9999, 12, 31) - kEpochShift) * kMicrosPerDay + kMicrosPerDay - 1;
+const int64_t kLatest = DaysFromCivil(9999, 12, 31) * kMicrosPerDay + kMicrosPerDay - 1;
 
 // Round half to even, as the default floating-point environment does.
 double RoundEven(double x) { return std::nearbyint(x); }
@@ -63,16 +53,16 @@ int MonthDays(int64_t y, int m) {
 }
 
 const RE2& DateTimePattern() {
-  static const RE2 re(
+  static const RE2 kRe(
       "^(([0-9]{4})-([0-9]{2})-([0-9]{2}))?T?(([0-9]{2}):([0-9]{2})(:([0-9]{2})"
       "(\\.[0-9]{1,3})?)?)?Z?");
-  return re;
+  return kRe;
 }
 
 const RE2& DurationPattern() {
-  static const RE2 re(
+  static const RE2 kRe(
       "^PT(([0-9]+)H)?(([0-9]+)M)?(([0-9]+(\\.[0-9]{1,3})?)S)?");
-  return re;
+  return kRe;
 }
 
 double ReadFloat(const re2::StringPiece& s) {
@@ -85,23 +75,7 @@ int64_t ReadInt(const re2::StringPiece& s) {
 
 }  // namespace
 
-int64_t DaysFromCivil(int64_t year, int month, int day) {
-  return HinnantDays(year, month, day) - kEpochShift;
-}
-
-CivilDay CivilFromDays(int64_t days_since_epoch) {
-  int64_t z = days_since_epoch + kEpochShift + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (m <= 2), m, d};
-}
-
-bool isDateFormat(std::string_view code) {
+bool IsDateFormat(std::string_view code) {
   std::string_view section = code.substr(0, code.find(';'));
   std::string filtered;
   filtered.reserve(section.size());
@@ -154,7 +128,7 @@ bool isDateFormat(std::string_view code) {
   return false;
 }
 
-bool isTimedeltaFormat(std::string_view code) {
+bool IsTimedeltaFormat(std::string_view code) {
   std::string section = absl::AsciiStrToLower(ks::ToAbsl(code.substr(0, code.find(';'))));
   for (std::string_view form : {"[h]", "[hh]", "[m]", "[mm]", "[s]", "[ss]"}) {
     if (section.find(form) != std::string::npos) return true;
@@ -162,7 +136,7 @@ bool isTimedeltaFormat(std::string_view code) {
   return false;
 }
 
-DivMod floatDivmod(double x) {
+DivMod FloatDivmod(double x) {
   double r = std::fmod(x, 1.0);
   double w = x - r;
   if (r == 0) {
@@ -181,19 +155,19 @@ DivMod floatDivmod(double x) {
   return {whole, r};
 }
 
-std::string excelDate(bool whole, bool mac1904, double value) {
+std::string ExcelDate(bool whole, bool mac1904, double value) {
   if (!std::isfinite(value)) return kValueError;
   const int64_t day_zero = mac1904 ? kDayZero1904 : kDayZero1900;
   double days_f = value;
   double frac = 0.0;
   if (!whole) {
-    DivMod dm = floatDivmod(value);
+    DivMod dm = FloatDivmod(value);
     days_f = dm.whole;
     frac = dm.frac;
   }
   const int64_t ms = static_cast<int64_t>(RoundEven(86400.0 * frac * 1000.0));
   if (value >= 0 && value < 1 && FloorDiv(ms, kMillisPerDay) == 0) {
-    return timeISO(ms * 1000);
+    return TimeISO(ms * 1000);
   }
   if (!mac1904 && value > 0 && value < 60) days_f += 1;
   if (std::fabs(days_f) > 4000000) return kValueError;
@@ -202,14 +176,14 @@ std::string excelDate(bool whole, bool mac1904, double value) {
   if (t < kEarliest || t > kLatest) return kValueError;
   t += ms * 1000;
   if (t < kEarliest || t > kLatest) return kValueError;
-  return datetimeText(t);
+  return DatetimeText(t);
 }
 
-std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
+std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
   constexpr int64_t kMaxDays = 999999999;
   if (whole) {
     if (whole_value < -kMaxDays || whole_value > kMaxDays) return kValueError;
-    return excelTimedeltaParts(whole_value, 0, 0);
+    return DurationText(whole_value, 0, 0);
   }
   if (!std::isfinite(value) || std::fabs(value) > 1e9) return kValueError;
   const double d = std::trunc(value);
@@ -220,7 +194,7 @@ std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
   int64_t rest = FloorMod(t, kMicrosPerDay);
   if (days < -kMaxDays || days > kMaxDays) return kValueError;
   if (rest % kMicrosPerSecond == 0) {
-    return excelTimedeltaParts(days, rest / kMicrosPerSecond, 0);
+    return DurationText(days, rest / kMicrosPerSecond, 0);
   }
   int64_t q = rest / 1000;
   const int64_t r = rest % 1000;
@@ -230,11 +204,11 @@ std::string excelTimedelta(bool whole, int64_t whole_value, double value) {
     ++days;
     rest -= kMicrosPerDay;
   }
-  return excelTimedeltaParts(days, rest / kMicrosPerSecond,
+  return DurationText(days, rest / kMicrosPerSecond,
                              rest % kMicrosPerSecond);
 }
 
-std::string datetimeText(int64_t micros_since_epoch) {
+std::string DatetimeText(int64_t micros_since_epoch) {
   const int64_t days = FloorDiv(micros_since_epoch, kMicrosPerDay);
   const int64_t in_day = FloorMod(micros_since_epoch, kMicrosPerDay);
   const CivilDay c = CivilFromDays(days);
@@ -262,7 +236,7 @@ std::string datetimeText(int64_t micros_since_epoch) {
   return out;
 }
 
-std::string timeISO(int64_t micros) {
+std::string TimeISO(int64_t micros) {
   const int64_t secs = micros / kMicrosPerSecond;
   std::string out;
   AppendDigits(out, secs / 3600, 2);
@@ -277,20 +251,7 @@ std::string timeISO(int64_t micros) {
   return out;
 }
 
-std::string excelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros) {
-  std::string out;
-  if (days == 1 || days == -1) {
-    out = ks::StrCat(days, " day, ");
-  } else if (days != 0) {
-    out = ks::StrCat(days, " days, ");
-  }
-  absl::StrAppendFormat(&out, "%d:%02d:%02d", seconds / 3600,
-                        seconds / 60 % 60, seconds % 60);
-  if (micros != 0) absl::StrAppendFormat(&out, ".%06d", micros);
-  return out;
-}
-
-std::string isoCellText(std::string_view text) {
+std::string IsoCellText(std::string_view text) {
   re2::StringPiece g[11];
   const re2::StringPiece input(text.data(), text.size());
   if (DateTimePattern().Match(input, 0, input.size(), RE2::ANCHOR_START, g,
@@ -308,7 +269,7 @@ std::string isoCellText(std::string_view text) {
     }
     auto check_time = [&] {
       if (hour > 23 || minute > 59 || second > 59) {
-        throw std::runtime_error("hour must be in 0..23");
+        throw ks::InvalidArgument("hour must be in 0..23");
       }
     };
     if (!g[1].empty()) {
@@ -317,7 +278,7 @@ std::string isoCellText(std::string_view text) {
       const int64_t day = ReadInt(g[4]);
       if (year < 1 || month < 1 || month > 12 || day < 1 ||
           day > MonthDays(year, static_cast<int>(month))) {
-        throw std::runtime_error("day is out of range for month");
+        throw ks::InvalidArgument("day is out of range for month");
       }
       if (g[5].empty()) {
         return absl::StrFormat("%04d-%02d-%02d", year, month, day);
@@ -325,13 +286,13 @@ std::string isoCellText(std::string_view text) {
       check_time();
       const int64_t days = DaysFromCivil(year, static_cast<int>(month),
                                          static_cast<int>(day));
-      return datetimeText(days * kMicrosPerDay +
+      return DatetimeText(days * kMicrosPerDay +
                           (hour * 3600 + minute * 60 + second) *
                               kMicrosPerSecond +
                           micros);
     }
     check_time();
-    return timeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond +
+    return TimeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond +
                    micros);
   }
   re2::StringPiece d[8];
@@ -343,15 +304,15 @@ std::string isoCellText(std::string_view text) {
         1000000.0);
     // Beyond the signed 64-bit range of microseconds there is no duration.
     if (!(std::fabs(total) < 9.2e18)) {
-      throw std::runtime_error(ks::StrCat("Invalid datetime value ", text));
+      throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
     }
     const int64_t t = static_cast<int64_t>(total);
     const int64_t rest = FloorMod(t, kMicrosPerDay);
-    return excelTimedeltaParts(FloorDiv(t, kMicrosPerDay),
+    return DurationText(FloorDiv(t, kMicrosPerDay),
                                rest / kMicrosPerSecond,
                                rest % kMicrosPerSecond);
   }
-  throw std::runtime_error(ks::StrCat("Invalid datetime value ", text));
+  throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
 }
 
 }  // namespace ks::files::readers::xlsx

@@ -11,23 +11,33 @@
 // out of range give "#VALUE!", never an error. Thread-safe.
 //
 // Example:
-//   excelDate(false, false, 45000.5)       // "2023-03-15T12:00:00"
-//   excelTimedelta(false, 0, 1.25)         // "1 day, 6:00:00"
-//   isoCellText("PT36H")                   // "1 day, 12:00:00"
+//   ExcelDate(false, false, 45000.5)       // "2023-03-15T12:00:00"
+//   ExcelTimedelta(false, 0, 1.25)         // "1 day, 6:00:00"
+//   IsoCellText("PT36H")                   // "1 day, 12:00:00"
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "files/core/cell_text.h"
+
 namespace ks::files::readers::xlsx {
 
+// The calendar and duration forms shared with the other readers.
+using core::CivilDay;
+using core::CivilFromDays;
+using core::DaysFromCivil;
+using core::DurationText;
+using core::kMicrosPerDay;
+using core::kMicrosPerSecond;
+
 // True when the first section of `code` shows a date or time.
-bool isDateFormat(std::string_view code);
+bool IsDateFormat(std::string_view code);
 
 // True when the first section of `code` holds an elapsed-time form such as
 // "[h]" (case-insensitive).
-bool isTimedeltaFormat(std::string_view code);
+bool IsTimedeltaFormat(std::string_view code);
 
 struct DivMod {
   double whole;
@@ -35,40 +45,24 @@ struct DivMod {
 };
 // The floor of x and the distance to it, as a floored division by 1.0
 // gives them (the fraction lies in [0, 1)).
-DivMod floatDivmod(double x);
+DivMod FloatDivmod(double x);
 
 // The text of serial `value`: a date, a date and time, or (below 1) a time of
 // day. `whole` says the value came from a whole-number text.
-std::string excelDate(bool whole, bool mac1904, double value);
+std::string ExcelDate(bool whole, bool mac1904, double value);
 
 // The duration text of a serial. When `whole` is true only `whole_value` is
 // used, else only `value`.
-std::string excelTimedelta(bool whole, int64_t whole_value, double value);
+std::string ExcelTimedelta(bool whole, int64_t whole_value, double value);
 
 // Microseconds since 0001-01-01T00:00:00 of a plain calendar time.
-std::string datetimeText(int64_t micros_since_epoch);
+std::string DatetimeText(int64_t micros_since_epoch);
 
 // "HH:MM:SS[.ffffff]" of microseconds since midnight.
-std::string timeISO(int64_t micros);
+std::string TimeISO(int64_t micros);
 
-// "[D day(s), ]H:MM:SS[.ffffff]".
-std::string excelTimedeltaParts(int64_t days, int64_t seconds, int64_t micros);
-
-// The text of a "d" cell. Throws std::runtime_error with "day is out of range
+// The text of a "d" cell. Throws ks::InvalidArgument with "day is out of range
 // for month", "hour must be in 0..23" or "Invalid datetime value %s".
-std::string isoCellText(std::string_view text);
-
-// Days since 0001-01-01 of a proleptic Gregorian date (month 1-12).
-int64_t DaysFromCivil(int64_t year, int month, int day);
-
-struct CivilDay {
-  int64_t year;
-  int month;
-  int day;
-};
-CivilDay CivilFromDays(int64_t days_since_epoch);
-
-inline constexpr int64_t kMicrosPerSecond = 1000000;
-inline constexpr int64_t kMicrosPerDay = 86400LL * kMicrosPerSecond;
+std::string IsoCellText(std::string_view text);
 
 }  // namespace ks::files::readers::xlsx

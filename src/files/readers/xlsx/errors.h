@@ -2,7 +2,7 @@
 //
 // The fixed sentences of the workbook reader's budgets and limits, all
 // ParseErrors of the file readers. Every other failure of the reader is a
-// plain std::runtime_error whose text is passed on unchanged.
+// ks::InvalidArgument whose text is passed on unchanged.
 #pragma once
 
 #include <string>

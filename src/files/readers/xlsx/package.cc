@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "files/readers/read.h"
 
 namespace ks::files::readers::xlsx {
@@ -18,7 +19,7 @@ class EntrySource : public ByteSource {
 
   size_t Read(char* buf, size_t n) override {
     zip_int64_t got = zip_fread(file_, buf, n);
-    if (got < 0) throw std::runtime_error(zip_file_strerror(file_));
+    if (got < 0) throw ks::InvalidArgument(zip_file_strerror(file_));
     return static_cast<size_t>(got);
   }
 
@@ -51,7 +52,7 @@ ZipPackage::ZipPackage(std::string_view data) {
     if (zip_ == nullptr) zip_source_free(src);
   }
   zip_error_fini(&err);
-  if (zip_ == nullptr) throw std::runtime_error("File is not a zip file");
+  if (zip_ == nullptr) throw ks::InvalidArgument("File is not a zip file");
   const zip_int64_t n = zip_get_num_entries(zip_, 0);
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* name = zip_get_name(zip_, i, ZIP_FL_ENC_RAW);
@@ -70,7 +71,7 @@ std::unique_ptr<ByteSource> ZipPackage::Open(std::string_view name,
     throw std::logic_error("ZipPackage::Open of a missing entry");
   }
   zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
-  if (file == nullptr) throw std::runtime_error(zip_strerror(zip_));
+  if (file == nullptr) throw ks::InvalidArgument(zip_strerror(zip_));
   return std::make_unique<LimitedEntry>(file, budget);
 }
 

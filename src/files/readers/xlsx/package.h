@@ -17,14 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/container/flat_hash_map.h"
+#include <absl/container/flat_hash_map.h>
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {
 
 class ZipPackage {
  public:
-  // Throws std::runtime_error("File is not a zip file") when the directory
+  // Throws ks::InvalidArgument("File is not a zip file") when the directory
   // does not read.
   explicit ZipPackage(std::string_view data);
   ~ZipPackage();

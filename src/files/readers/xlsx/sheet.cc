@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/read.h"
 #include "files/readers/xlsx/book.h"
@@ -25,25 +26,25 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return out;
 }
 
-using RowHandler = std::function<bool(int64_t, std::span<xlsxCell>)>;
+using RowHandler = std::function<bool(int64_t, std::span<XlsxCell>)>;
 
 int64_t RowNumber(const std::string& r) {
   try {
-    if (auto v = parseWholeNumber(r).ToInt64()) return *v;
+    if (auto v = ParseWholeNumber(r).ToInt64()) return *v;
   } catch (const std::runtime_error&) {
   }
   try {
-    const double f = parseFloatText(r);
+    const double f = ParseFloatText(r);
     if (std::isfinite(f) && std::trunc(f) == f && std::fabs(f) < 9.2e18) {
       return static_cast<int64_t>(f);
     }
   } catch (const std::runtime_error&) {
   }
-  throw std::runtime_error(ks::StrCat(r, " is not a valid row number"));
+  throw ks::InvalidArgument(ks::StrCat(r, " is not a valid row number"));
 }
 
-const std::string* FirstAttr(const xmlToken& t, std::string_view local) {
-  for (const xmlAttr& a : t.attrs) {
+const std::string* FirstAttr(const XmlToken& t, std::string_view local) {
+  for (const XmlAttr& a : t.attrs) {
     if (a.space.empty() && a.local == local) return &a.value;
   }
   return nullptr;
@@ -51,24 +52,24 @@ const std::string* FirstAttr(const xmlToken& t, std::string_view local) {
 
 // Reads one row element, whose start token was just read, as the tree of
 // that element would read, under the same limits and byte budget, without
-// building the tree: only the parts of each cell that parseCell looks at are
+// building the tree: only the parts of each cell that ParseCell looks at are
 // kept. Storage is reused from row to row.
 class RowCells {
  public:
   // Reads the row through its end.
-  void Read(xmlDecoder& dec, const xmlToken& row_start) {
+  void Read(XmlDecoder& dec, const XmlToken& row_start) {
     TreeBudget budget{kLargePartBudget};
     budget.ChargeRoot(row_start);
     levels_.assign(1, Level{false, Role::kRow});
     text_.clear();
     count_ = 0;
     for (;;) {
-      const xmlToken* t = dec.Token();
+      const XmlToken* t = dec.Token();
       if (t == nullptr) {
-        throw std::runtime_error("XML syntax error: unexpected end of stream");
+        throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
       }
       switch (t->kind) {
-        case xmlTokenKind::kStart: {
+        case XmlTokenKind::kStart: {
           const size_t depth = levels_.size() + 1;
           budget.ChargeElement(*t, depth);
           Level& parent = levels_.back();
@@ -89,14 +90,14 @@ class RowCells {
               role = Role::kValue;
             } else if (!c.is_seen && t->name.local == "is") {
               c.is_seen = true;
-              c.is = readSubtreeWithin(dec, *t, budget, depth);
+              c.is = ReadSubtreeWithin(dec, *t, budget, depth);
               continue;  // read through its end
             }
           }
           levels_.push_back(Level{false, role});
           break;
         }
-        case xmlTokenKind::kEnd: {
+        case XmlTokenKind::kEnd: {
           const Level done = levels_.back();
           if (!done.has_children && done.role == Role::kValue) {
             cur().value = text_;
@@ -106,7 +107,7 @@ class RowCells {
           levels_.pop_back();
           break;
         }
-        case xmlTokenKind::kCharData:
+        case XmlTokenKind::kCharData:
           if (levels_.back().has_children) break;
           budget.ChargeText(t->text.size());
           if (levels_.back().role == Role::kValue) text_ += t->text;
@@ -116,7 +117,7 @@ class RowCells {
   }
 
   // Turns the row's cells into texts, in document order.
-  std::span<xlsxCell> Parse(const xlsxBook& book) {
+  std::span<XlsxCell> Parse(const XlsxBook& book) {
     if (cells_.size() < count_) cells_.resize(count_);
     int64_t col = 0;
     for (size_t i = 0; i < count_; ++i) {
@@ -127,7 +128,7 @@ class RowCells {
       src.r = p.has_r ? &p.r : nullptr;
       src.v = p.value_seen && !p.value.empty() ? &p.value : nullptr;
       src.is = p.is_seen ? &p.is : nullptr;
-      parseCellParts(book, src, col, cells_[i]);
+      ParseCellParts(book, src, col, cells_[i]);
     }
     return {cells_.data(), count_};
   }
@@ -142,12 +143,12 @@ class RowCells {
     std::string t, s, r, value;
     bool has_t = false, has_s = false, has_r = false;
     bool inline_str = false, value_seen = false, is_seen = false;
-    xmlNode is;
+    XmlNode is;
   };
 
   Pending& cur() { return pending_[count_ - 1]; }
 
-  void StartCell(const xmlToken& t) {
+  void StartCell(const XmlToken& t) {
     if (count_ == pending_.size()) pending_.emplace_back();
     Pending& c = pending_[count_++];
     auto take = [&](std::string_view name, std::string& into) {
@@ -161,7 +162,7 @@ class RowCells {
     c.inline_str = c.has_t && c.t == "inlineStr";
     // Slots outlive their row: an inline string tree left here would stay
     // in memory for the rest of the sheet, one per slot.
-    if (c.is_seen) c.is = xmlNode{};
+    if (c.is_seen) c.is = XmlNode{};
     c.value_seen = false;
     c.is_seen = false;
     c.value.clear();
@@ -171,18 +172,18 @@ class RowCells {
   std::string text_;  // character data of the open value element
   std::vector<Pending> pending_;
   size_t count_ = 0;
-  std::vector<xlsxCell> cells_;
+  std::vector<XlsxCell> cells_;
 };
 
 // Streams the sheet's rows; each row element is read whole within its own
 // budget.
-void parseRows(xlsxBook& book, ByteSource& stream, const RowHandler& handler) {
-  tagLimitReader limited(stream);
-  xmlDecoder dec(limited);
+void ParseRows(XlsxBook& book, ByteSource& stream, const RowHandler& handler) {
+  TagLimitReader limited(stream);
+  XmlDecoder dec(limited);
   int64_t n = 0;
   RowCells row;
-  while (const xmlToken* t = dec.Token()) {
-    if (t->kind != xmlTokenKind::kStart || t->name.local != "row" ||
+  while (const XmlToken* t = dec.Token()) {
+    if (t->kind != XmlTokenKind::kStart || t->name.local != "row" ||
         t->name.space != kMainNS) {
       continue;
     }
@@ -200,17 +201,17 @@ void parseRows(xlsxBook& book, ByteSource& stream, const RowHandler& handler) {
 // The rows of one sheet. The stated dimension is a hint: it sets the least
 // width of every row, but rows below it and cells right of it are read too,
 // since writers often leave a stale dimension behind.
-core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
-  const std::optional<dimension> dim = book.dimension(sheet.path);
-  const int64_t width_hint = dim ? std::max<int64_t>(dim->maxCol, 0) : 0;
+core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
+  const std::optional<Dimension> dim = book.Dimension(sheet.path);
+  const int64_t width_hint = dim ? std::max<int64_t>(dim->max_col, 0) : 0;
   const int64_t c0 = book.cells;
   core::RowList rows;
   // Shared strings stay where they are; rows point into them.
   rows.arena().Keep(book.shared);
-  if (dim && dim->maxRow > 0) {
+  if (dim && dim->max_row > 0) {
     // Room for what the sheet states, within the cell budget, so that a
     // large sheet does not pass through every doubling of the lists.
-    const int64_t row_count = std::min(dim->maxRow, book.cells);
+    const int64_t row_count = std::min(dim->max_row, book.cells);
     const int64_t cell_count =
         std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
     rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
@@ -230,9 +231,9 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
       return false;
     }
     for (const Slot& cell : row) {
-      book.textLeft -= static_cast<int64_t>(cell.text.size());
+      book.text_left -= static_cast<int64_t>(cell.text.size());
     }
-    if (book.textLeft < 0) {
+    if (book.text_left < 0) {
       out_of_text = true;
       return false;
     }
@@ -247,7 +248,7 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
     return true;
   };
   int64_t expected = 1;
-  RowHandler handler = [&](int64_t n, std::span<xlsxCell> cells) {
+  RowHandler handler = [&](int64_t n, std::span<XlsxCell> cells) {
     while (expected < n) {
       row.assign(width_hint, Slot{});
       if (!emit()) return false;
@@ -255,7 +256,7 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
     }
     if (n < expected) return true;
     int64_t width = width_hint;
-    for (const xlsxCell& c : cells) width = std::max(width, c.col);
+    for (const XlsxCell& c : cells) width = std::max(width, c.col);
     // Checked before the row is built: a row too wide for the budget
     // allocates nothing.
     if (book.cells - (width + 1) < 0) {
@@ -263,7 +264,7 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
       return false;
     }
     row.assign(width, Slot{});
-    for (const xlsxCell& c : cells) {
+    for (const XlsxCell& c : cells) {
       if (c.col >= 1) row[c.col - 1] = Slot{c.text(), c.shared_text != nullptr};
     }
     if (!emit()) return false;
@@ -271,16 +272,16 @@ core::RowList readSheet(xlsxBook& book, const xlsxSheet& sheet) {
     return true;
   };
   std::unique_ptr<ByteSource> entry = book.open(sheet.path);
-  parseRows(book, *entry, handler);
+  ParseRows(book, *entry, handler);
   if (out_of_cells) throw ErrTooManyCells(c0);
   if (out_of_text) throw ParseError(std::string(kTooLargeUnpacked));
   return rows;
 }
 
-std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
+std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data,
                                        std::string_view prefix) {
   try {
-    return openXLSX(data);
+    return OpenXLSX(data);
   } catch (const ParseError&) {
     throw;
   } catch (const std::exception& e) {
@@ -290,39 +291,39 @@ std::unique_ptr<xlsxBook> OpenForEntry(std::string_view data,
 
 }  // namespace
 
-std::vector<SheetListing> listSheetsXLSX(std::string_view data) {
-  std::unique_ptr<xlsxBook> book = OpenForEntry(
+std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
+  std::unique_ptr<XlsxBook> book = OpenForEntry(
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
       "format, save it again as .xlsx. (");
   std::vector<SheetListing> out;
-  for (const xlsxSheet& sheet : book->sheets) {
+  for (const XlsxSheet& sheet : book->sheets) {
     if (sheet.chart) continue;
     SheetListing entry{sheet.name, 0, 0};
-    if (std::optional<dimension> d = book->dimension(sheet.path)) {
-      entry.rows = std::max<int64_t>(d->maxRow - 1, 0);
-      entry.columns = d->maxCol;
+    if (std::optional<Dimension> d = book->Dimension(sheet.path)) {
+      entry.rows = std::max<int64_t>(d->max_row - 1, 0);
+      entry.columns = d->max_col;
     }
     out.push_back(std::move(entry));
   }
   return out;
 }
 
-core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
-  std::unique_ptr<xlsxBook> book = OpenForEntry(
+core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
+  std::unique_ptr<XlsxBook> book = OpenForEntry(
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
       "format, or is an older .xls, save it again as .xlsx. (");
-  const xlsxSheet* chosen = nullptr;
+  const XlsxSheet* chosen = nullptr;
   if (!sheet_name.empty()) {
-    for (const xlsxSheet& s : book->sheets) {
+    for (const XlsxSheet& s : book->sheets) {
       if (s.name == sheet_name) {
         chosen = &s;
         break;
       }
     }
     if (chosen == nullptr) {
-      std::vector<std::string> names = book->sheetNames();
+      std::vector<std::string> names = book->SheetNames();
       const bool more = names.size() > kNamesInMessage;
       if (more) names.resize(kNamesInMessage);
       throw FormatError(ks::StrCat("This workbook has no sheet called '",
@@ -331,18 +332,18 @@ core::RowList readXLSX(std::string_view data, std::string_view sheet_name) {
                                      more ? "\u2026" : ""));
     }
     if (chosen->chart) {
-      throw std::runtime_error("'Chartsheet' object has no attribute 'iter_rows'");
+      throw ks::InvalidArgument("'Chartsheet' object has no attribute 'iter_rows'");
     }
   } else {
-    for (const xlsxSheet& s : book->sheets) {
+    for (const XlsxSheet& s : book->sheets) {
       if (!s.chart) {
         chosen = &s;
         break;
       }
     }
-    if (chosen == nullptr) throw std::runtime_error("list index out of range");
+    if (chosen == nullptr) throw ks::InvalidArgument("list index out of range");
   }
-  core::RowList rows = readSheet(*book, *chosen);
+  core::RowList rows = ReadSheet(*book, *chosen);
   Trim(rows);
   return rows;
 }

@@ -1,18 +1,18 @@
 // File: files/readers/xlsx/xlsx.h
 //
-// The XLSX workbook reader (".xlsx", ".xlsm", ".xltx"). listSheetsXLSX lists
-// a workbook's worksheets with their stated size; readXLSX reads one sheet
+// The XLSX workbook reader (".xlsx", ".xlsm", ".xltx"). ListSheetsXLSX lists
+// a workbook's worksheets with their stated size; ReadXLSX reads one sheet
 // into rows of cell texts (numbers in fixed forms, dates as ISO 8601 texts,
 // booleans as "TRUE"/"FALSE"), trimmed of trailing blank rows and columns.
 //
 // Failures: a FormatError when the bytes do not open as a workbook or the
 // sheet is not there; the ParseErrors of the budgets and limits; plain
-// std::runtime_errors with fixed texts for broken sheets. No partial result
+// ks::InvalidArgument errors with fixed texts for broken sheets. No partial result
 // is returned with a failure. Calls share nothing and may run concurrently.
 //
 // Example:
-//   core::RowList rows = readXLSX(bytes, "");   // the first worksheet
-//   auto sheets = listSheetsXLSX(bytes);     // [{"Data", 120, 6}, ...]
+//   core::RowList rows = ReadXLSX(bytes, "");   // the first worksheet
+//   auto sheets = ListSheetsXLSX(bytes);     // [{"Data", 120, 6}, ...]
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,10 @@ struct SheetListing {
 };
 
 // Worksheets in workbook order, chart sheets left out, hidden ones included.
-std::vector<SheetListing> listSheetsXLSX(std::string_view data);
+std::vector<SheetListing> ListSheetsXLSX(std::string_view data);
 
 // The rows of sheet `sheet` (exact name), or of the first worksheet when
 // `sheet` is empty, trimmed as the readers' Trim does.
-core::RowList readXLSX(std::string_view data, std::string_view sheet);
+core::RowList ReadXLSX(std::string_view data, std::string_view sheet);
 
 }  // namespace ks::files::readers::xlsx

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "absl/strings/match.h"
+#include <absl/strings/match.h>
+#include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/xlsx/errors.h"
 
@@ -36,28 +37,28 @@ size_t MemorySource::Read(char* buf, size_t n) {
   return take;
 }
 
-size_t tagLimitReader::Read(char* buf, size_t n) {
+size_t TagLimitReader::Read(char* buf, size_t n) {
   const size_t got = r_.Read(buf, n);
   size_t i = 0;
   while (i < got) {
-    if (!inTag_) {
+    if (!in_tag_) {
       // Text between tags is not looked at: jump to the next "<".
       const void* lt = std::memchr(buf + i, '<', got - i);
       if (lt == nullptr) break;
       i = static_cast<size_t>(static_cast<const char*>(lt) - buf) + 1;
-      inTag_ = true;
+      in_tag_ = true;
       first_ = true;
       bang_ = false;
       quote_ = 0;
-      tagLen_ = 0;
+      tag_len_ = 0;
       continue;
     }
     if (first_) {
       const char b = buf[i++];
-      if (++tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      if (++tag_len_ > kMaxTagBytes) ThrowTooLargeToRead();
       first_ = false;
       bang_ = b == '!';
-      if (b == '>') inTag_ = false;
+      if (b == '>') in_tag_ = false;
       continue;
     }
     if (quote_ != 0) {
@@ -65,8 +66,8 @@ size_t tagLimitReader::Read(char* buf, size_t n) {
       const void* q = std::memchr(buf + i, quote_, got - i);
       const size_t end =
           q == nullptr ? got : static_cast<size_t>(static_cast<const char*>(q) - buf) + 1;
-      tagLen_ += static_cast<int64_t>(end - i);
-      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      tag_len_ += static_cast<int64_t>(end - i);
+      if (tag_len_ > kMaxTagBytes) ThrowTooLargeToRead();
       if (q != nullptr) quote_ = 0;
       i = end;
       continue;
@@ -77,14 +78,14 @@ size_t tagLimitReader::Read(char* buf, size_t n) {
       ++j;
     }
     if (j == got) {
-      tagLen_ += static_cast<int64_t>(got - i);
-      if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+      tag_len_ += static_cast<int64_t>(got - i);
+      if (tag_len_ > kMaxTagBytes) ThrowTooLargeToRead();
       break;
     }
-    tagLen_ += static_cast<int64_t>(j - i + 1);
-    if (tagLen_ > kMaxTagBytes) ThrowTooLargeToRead();
+    tag_len_ += static_cast<int64_t>(j - i + 1);
+    if (tag_len_ > kMaxTagBytes) ThrowTooLargeToRead();
     if (buf[j] == '>') {
-      inTag_ = false;
+      in_tag_ = false;
     } else {
       quote_ = buf[j];
     }
@@ -93,7 +94,7 @@ size_t tagLimitReader::Read(char* buf, size_t n) {
   return got;
 }
 
-struct xmlDecoder::Impl {
+struct XmlDecoder::Impl {
   explicit Impl(ByteSource& s) : src(s) {
     parser = XML_ParserCreateNS("UTF-8", kNsSep);
     if (parser == nullptr) throw std::bad_alloc();
@@ -109,7 +110,7 @@ struct xmlDecoder::Impl {
   }
   ~Impl() { XML_ParserFree(parser); }
 
-  xmlToken& Slot() {
+  XmlToken& Slot() {
     if (count == tokens.size()) tokens.emplace_back();
     return tokens[count++];
   }
@@ -151,8 +152,8 @@ struct xmlDecoder::Impl {
       Fail(std::string(kTooLargeToRead), true);
       return;
     }
-    xmlToken& t = Slot();
-    t.kind = xmlTokenKind::kStart;
+    XmlToken& t = Slot();
+    t.kind = XmlTokenKind::kStart;
     SplitName(name, t.name.space, t.name.local);
     size_t n = 0;
     while (atts[2 * n] != nullptr) ++n;
@@ -179,8 +180,8 @@ struct xmlDecoder::Impl {
       ns_sum -= ns_stack.back();
       ns_stack.pop_back();
     }
-    xmlToken& t = Slot();
-    t.kind = xmlTokenKind::kEnd;
+    XmlToken& t = Slot();
+    t.kind = XmlTokenKind::kEnd;
     SplitName(name, t.name.space, t.name.local);
     t.attrs.clear();
     t.text.clear();
@@ -197,12 +198,12 @@ struct xmlDecoder::Impl {
 
   void Text(const XML_Char* s, int len) {
     if (failed) return;
-    if (count > 0 && tokens[count - 1].kind == xmlTokenKind::kCharData) {
+    if (count > 0 && tokens[count - 1].kind == XmlTokenKind::kCharData) {
       tokens[count - 1].text.append(s, len);
       return;
     }
-    xmlToken& t = Slot();
-    t.kind = xmlTokenKind::kCharData;
+    XmlToken& t = Slot();
+    t.kind = XmlTokenKind::kCharData;
     t.attrs.clear();
     t.text.assign(s, len);
   }
@@ -274,7 +275,7 @@ struct xmlDecoder::Impl {
 
   ByteSource& src;
   XML_Parser parser = nullptr;
-  std::vector<xmlToken> tokens;  // reused between chunks
+  std::vector<XmlToken> tokens;  // reused between chunks
   size_t count = 0;              // tokens queued from the current chunk
   size_t head = 0;               // next token to deliver
   bool done = false;
@@ -289,17 +290,17 @@ struct xmlDecoder::Impl {
   char buf[kChunkBytes];
 };
 
-xmlDecoder::xmlDecoder(ByteSource& src) : impl_(std::make_unique<Impl>(src)) {}
-xmlDecoder::~xmlDecoder() = default;
+XmlDecoder::XmlDecoder(ByteSource& src) : impl_(std::make_unique<Impl>(src)) {}
+XmlDecoder::~XmlDecoder() = default;
 
-const xmlToken* xmlDecoder::Token() {
+const XmlToken* XmlDecoder::Token() {
   Impl& d = *impl_;
   for (;;) {
     size_t limit = d.failed ? d.fail_at : d.count;
     if (d.head < limit) return &d.tokens[d.head++];
     if (d.failed) {
       if (d.fail_too_large) throw ParseError(d.fail_msg);
-      throw std::runtime_error(d.fail_msg);
+      throw ks::InvalidArgument(d.fail_msg);
     }
     if (d.done) return nullptr;
     d.Feed();
@@ -310,51 +311,51 @@ namespace {
 
 const std::string kEmpty;
 
-void MakeNode(const xmlToken& t, xmlNode& node) {
+void MakeNode(const XmlToken& t, XmlNode& node) {
   node.name = t.name;
   node.attrs = t.attrs;
 }
 
 }  // namespace
 
-int64_t ElementCost(const xmlToken& t) {
+int64_t ElementCost(const XmlToken& t) {
   // The namespace is a copy of the declared URI, not bytes of the markup.
   int64_t cost = 96 + static_cast<int64_t>(t.name.space.size());
-  for (const xmlAttr& a : t.attrs) {
+  for (const XmlAttr& a : t.attrs) {
     cost += 64 + static_cast<int64_t>(a.space.size() + a.local.size() +
                                       a.value.size());
   }
   return cost;
 }
 
-const std::string& xmlNode::attr(std::string_view local) const {
-  const std::string* v = attrOK(local);
+const std::string& XmlNode::attr(std::string_view local) const {
+  const std::string* v = AttrOK(local);
   return v == nullptr ? kEmpty : *v;
 }
 
-const std::string* xmlNode::attrOK(std::string_view local) const {
-  for (const xmlAttr& a : attrs) {
+const std::string* XmlNode::AttrOK(std::string_view local) const {
+  for (const XmlAttr& a : attrs) {
     if (a.space.empty() && a.local == local) return &a.value;
   }
   return nullptr;
 }
 
-const std::string& xmlNode::attrNS(std::string_view space,
+const std::string& XmlNode::AttrNS(std::string_view space,
                                    std::string_view local) const {
-  for (const xmlAttr& a : attrs) {
+  for (const XmlAttr& a : attrs) {
     if (a.space == space && a.local == local) return a.value;
   }
   return kEmpty;
 }
 
-void TreeBudget::ChargeRoot(const xmlToken& start) {
+void TreeBudget::ChargeRoot(const XmlToken& start) {
   bytes -= ElementCost(start);
   if (bytes < 0) ThrowTooLargeToRead();
   nodes = 1;
   attrs = static_cast<int64_t>(start.attrs.size());
 }
 
-void TreeBudget::ChargeElement(const xmlToken& start, size_t depth) {
+void TreeBudget::ChargeElement(const XmlToken& start, size_t depth) {
   if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
   attrs += static_cast<int64_t>(start.attrs.size());
   if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
@@ -368,35 +369,35 @@ void TreeBudget::ChargeText(size_t n) {
   if (bytes < 0) ThrowTooLargeToRead();
 }
 
-xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
+XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start,
                           TreeBudget& budget, size_t depth) {
-  xmlNode root;
+  XmlNode root;
   MakeNode(start, root);
-  std::vector<xmlNode*> stack{&root};
+  std::vector<XmlNode*> stack{&root};
   std::string text;
   for (;;) {
-    const xmlToken* t = dec.Token();
+    const XmlToken* t = dec.Token();
     if (t == nullptr) {
-      throw std::runtime_error("XML syntax error: unexpected end of stream");
+      throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
     }
-    xmlNode& cur = *stack.back();
+    XmlNode& cur = *stack.back();
     switch (t->kind) {
-      case xmlTokenKind::kStart: {
+      case XmlTokenKind::kStart: {
         budget.ChargeElement(*t, depth + stack.size());
         if (cur.children.empty()) cur.text = std::move(text);
         text.clear();
-        xmlNode& child = cur.children.emplace_back();
+        XmlNode& child = cur.children.emplace_back();
         MakeNode(*t, child);
         stack.push_back(&child);
         break;
       }
-      case xmlTokenKind::kEnd:
+      case XmlTokenKind::kEnd:
         if (cur.children.empty()) cur.text = std::move(text);
         text.clear();
         if (stack.size() == 1) return root;
         stack.pop_back();
         break;
-      case xmlTokenKind::kCharData:
+      case XmlTokenKind::kCharData:
         if (!cur.children.empty()) break;
         budget.ChargeText(t->text.size());
         text += t->text;
@@ -405,19 +406,19 @@ xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
   }
 }
 
-xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget) {
+XmlNode ReadSubtree(XmlDecoder& dec, const XmlToken& start, int64_t budget) {
   TreeBudget b{budget};
   b.ChargeRoot(start);
-  return readSubtreeWithin(dec, start, b, 1);
+  return ReadSubtreeWithin(dec, start, b, 1);
 }
 
-xmlNode parseXMLTree(ByteSource& src, int64_t budget) {
-  tagLimitReader limited(src);
-  xmlDecoder dec(limited);
+XmlNode ParseXMLTree(ByteSource& src, int64_t budget) {
+  TagLimitReader limited(src);
+  XmlDecoder dec(limited);
   for (;;) {
-    const xmlToken* t = dec.Token();
-    if (t == nullptr) throw std::runtime_error("no element found");
-    if (t->kind == xmlTokenKind::kStart) return readSubtree(dec, *t, budget);
+    const XmlToken* t = dec.Token();
+    if (t == nullptr) throw ks::InvalidArgument("no element found");
+    if (t->kind == XmlTokenKind::kStart) return ReadSubtree(dec, *t, budget);
   }
 }
 

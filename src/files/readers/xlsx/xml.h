@@ -3,15 +3,15 @@
 // Bounded XML reading for the parts of a workbook package. Three pieces stack
 // on the unpacked bytes of a zip entry:
 //
-//   tagLimitReader  limits the length of any one tag (1 MiB);
-//   xmlDecoder      a strict, namespace-aware XML 1.0 token reader (expat)
+//   TagLimitReader  limits the length of any one tag (1 MiB);
+//   XmlDecoder      a strict, namespace-aware XML 1.0 token reader (expat)
 //                   that limits nesting depth (64) and namespace declarations
 //                   in scope (1,024);
-//   readSubtree /   build an xmlNode tree from the tokens within a byte
-//   parseXMLTree    budget and limits on nodes, attributes and depth.
+//   ReadSubtree /   build an XmlNode tree from the tokens within a byte
+//   ParseXMLTree    budget and limits on nodes, attributes and depth.
 //
 // Every limit fails with the ParseError kTooLargeToRead. Syntax errors of the
-// tokenizer are plain std::runtime_errors ("XML syntax error on line N: ...").
+// tokenizer are ks::InvalidArgument errors ("XML syntax error on line N: ...").
 // Entity declarations, attribute defaults declared in a document type and
 // references to undeclared entities are refused, and namespace URIs are
 // limited in length, so neither external entities nor any expansion of a few
@@ -40,47 +40,47 @@ class ByteSource {
 // Limits the length of every tag of the stream it wraps to kMaxTagBytes bytes
 // from after its "<" to its ">" (included). Quotes are tracked in ordinary
 // tags only; in "<!" tags the first ">" ends the tag.
-class tagLimitReader : public ByteSource {
+class TagLimitReader : public ByteSource {
  public:
   static constexpr int64_t kMaxTagBytes = 1048576;
 
-  explicit tagLimitReader(ByteSource& r) : r_(r) {}
+  explicit TagLimitReader(ByteSource& r) : r_(r) {}
   size_t Read(char* buf, size_t n) override;
 
  private:
   ByteSource& r_;
-  bool inTag_ = false;
+  bool in_tag_ = false;
   bool bang_ = false;
   char quote_ = 0;
   bool first_ = false;
-  int64_t tagLen_ = 0;
+  int64_t tag_len_ = 0;
 };
 
-struct xmlName {
+struct XmlName {
   std::string space;  // namespace URI after resolution, empty for none
   std::string local;
 };
 
-struct xmlAttr {
+struct XmlAttr {
   std::string space;
   std::string local;
   std::string value;
 };
 
-enum class xmlTokenKind { kStart, kEnd, kCharData };
+enum class XmlTokenKind { kStart, kEnd, kCharData };
 
 // One token. For kStart: name and attrs; kEnd: name; kCharData: text (with
 // entities and character references decoded, CDATA delivered as text).
 // Comments, processing instructions and declarations are not delivered.
-struct xmlToken {
-  xmlTokenKind kind = xmlTokenKind::kCharData;
-  xmlName name;
-  std::vector<xmlAttr> attrs;
+struct XmlToken {
+  XmlTokenKind kind = XmlTokenKind::kCharData;
+  XmlName name;
+  std::vector<XmlAttr> attrs;
   std::string text;
 };
 
 // The depth- and namespace-limited token reader.
-class xmlDecoder {
+class XmlDecoder {
  public:
   static constexpr size_t kMaxDepth = 64;
   static constexpr int64_t kMaxNamespaceDecls = 1024;
@@ -89,15 +89,15 @@ class xmlDecoder {
   // bytes of markup unfold into megabytes; real ones are under 100 bytes.
   static constexpr size_t kMaxNamespaceBytes = 1024;
 
-  explicit xmlDecoder(ByteSource& src);
-  ~xmlDecoder();
-  xmlDecoder(const xmlDecoder&) = delete;
-  xmlDecoder& operator=(const xmlDecoder&) = delete;
+  explicit XmlDecoder(ByteSource& src);
+  ~XmlDecoder();
+  XmlDecoder(const XmlDecoder&) = delete;
+  XmlDecoder& operator=(const XmlDecoder&) = delete;
 
   // Returns the next token, valid until the next call, or nullptr at the end
   // of a well-formed stream (or of a stream holding no element at all).
   // Throws the tokenizer's syntax error or kTooLargeToRead.
-  const xmlToken* Token();
+  const XmlToken* Token();
 
   struct Impl;
 
@@ -106,19 +106,19 @@ class xmlDecoder {
 };
 
 // An element read whole.
-struct xmlNode {
-  xmlName name;
-  std::vector<xmlAttr> attrs;
+struct XmlNode {
+  XmlName name;
+  std::vector<XmlAttr> attrs;
   std::string text;  // character data before the first child element
-  std::vector<xmlNode> children;
+  std::vector<XmlNode> children;
 
   // The first attribute of that local name without a namespace, or "".
   const std::string& attr(std::string_view local) const;
   // The first attribute of that namespace and local name, or "".
-  const std::string& attrNS(std::string_view space,
+  const std::string& AttrNS(std::string_view space,
                             std::string_view local) const;
   // The first attribute of that local name without a namespace, or nullptr.
-  const std::string* attrOK(std::string_view local) const;
+  const std::string* AttrOK(std::string_view local) const;
 };
 
 // Tree limits (the byte budget is the caller's).
@@ -134,31 +134,31 @@ struct TreeBudget {
   int64_t attrs = 0;  // attributes so far, root's included
 
   // The root element: its cost, one node and its attributes.
-  void ChargeRoot(const xmlToken& start);
+  void ChargeRoot(const XmlToken& start);
   // An element that would stand at `depth` (the root is at 1).
-  void ChargeElement(const xmlToken& start, size_t depth);
+  void ChargeElement(const XmlToken& start, size_t depth);
   // Character data kept as a node's text.
   void ChargeText(size_t n);
 };
 
 // Cost of an element: 96 and the bytes of its namespace plus, per attribute,
 // 64 and the bytes of its namespace, local name and value.
-int64_t ElementCost(const xmlToken& start);
+int64_t ElementCost(const XmlToken& start);
 
 // Builds the element whose start token (`start`) was just read from `dec`,
 // leaving the decoder just after the element's end. `budget` is in bytes: the
 // ElementCost of each element plus the bytes of its text.
-xmlNode readSubtree(xmlDecoder& dec, const xmlToken& start, int64_t budget);
+XmlNode ReadSubtree(XmlDecoder& dec, const XmlToken& start, int64_t budget);
 
 // The same for an element inside a tree being read, at `depth`, charged to
 // that tree's running counts (its own start already charged).
-xmlNode readSubtreeWithin(xmlDecoder& dec, const xmlToken& start,
+XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start,
                           TreeBudget& budget, size_t depth);
 
-// Reads the first element of `src` (through a tagLimitReader and an
-// xmlDecoder) as a tree. Throws "no element found" when there is none.
+// Reads the first element of `src` (through a TagLimitReader and an
+// XmlDecoder) as a tree. Throws "no element found" when there is none.
 // Nothing after the element's end is read.
-xmlNode parseXMLTree(ByteSource& src, int64_t budget);
+XmlNode ParseXMLTree(ByteSource& src, int64_t budget);
 
 // A ByteSource over bytes in memory (the caller keeps them alive).
 class MemorySource : public ByteSource {

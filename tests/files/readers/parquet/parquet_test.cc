@@ -9,8 +9,8 @@
 #include "base/files.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::parquet {
@@ -34,14 +34,14 @@ using Table = std::vector<std::vector<std::string>>;
 
 Table Rows(const Read& read) {
   Table out;
-  for (size_t i = 0; i < read.Rows.size(); ++i) {
-    out.emplace_back(read.Rows[i].begin(), read.Rows[i].end());
+  for (size_t i = 0; i < read.rows.size(); ++i) {
+    out.emplace_back(read.rows[i].begin(), read.rows[i].end());
   }
   return out;
 }
 
 std::string NativeType(const Read& read, const std::string& name) {
-  const nlohmann::ordered_json* v = read.NativeTypes->Get(name);
+  const nlohmann::ordered_json* v = read.native_types->Get(name);
   return v == nullptr ? "" : v->get<std::string>();
 }
 
@@ -73,8 +73,8 @@ TEST(Parquet, ValueTextsOfEveryKind) {
       "{'b': 1, 'a': 'x'} AS s, [1, NULL, 3] AS l, MAP {'k': 1, 'j': 2} AS m, "
       "DATE '2024-01-05' AS day, 3.0::DOUBLE AS f, NULL::VARCHAR AS missing, "
       "true AS flag");
-  const Read read = readParquet(data);
-  EXPECT_TRUE(read.Sheet.empty());
+  const Read read = ReadParquet(data);
+  EXPECT_TRUE(read.sheet.empty());
   EXPECT_THAT(Rows(read),
               ElementsAre(ElementsAre("n", "d", "i", "tz", "u", "b", "s", "l",
                                       "m", "day", "f", "missing", "flag"),
@@ -84,21 +84,21 @@ TEST(Parquet, ValueTextsOfEveryKind) {
                                       "b'a\\x00\\xff'", "{'b': 1, 'a': 'x'}",
                                       "[1, None, 3]", "{'k': 1, 'j': 2}",
                                       "2024-01-05", "3", "", "TRUE")));
-  ASSERT_TRUE(read.NativeTypes.has_value());
+  ASSERT_TRUE(read.native_types.has_value());
   EXPECT_EQ(NativeType(read, "d"), "DECIMAL(5,2)");
   EXPECT_EQ(NativeType(read, "tz"), "TIMESTAMP WITH TIME ZONE");
   EXPECT_EQ(NativeType(read, "s"), "STRUCT(b INTEGER, a VARCHAR)");
   EXPECT_EQ(NativeType(read, "l"), "INTEGER[]");
-  EXPECT_EQ(read.NativeTypes->Keys.size(), 13u);
+  EXPECT_EQ(read.native_types->keys.size(), 13u);
 }
 
 TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
-  const Read read = readParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
+  const Read read = ReadParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
   EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));
 }
 
 TEST(Parquet, NotAParquetFile) {
-  Outcome got = Fail([] { readParquet("name,age\nx,1\n"); });
+  Outcome got = Fail([] { ReadParquet("name,age\nx,1\n"); });
   EXPECT_EQ(got.kind, "format");
   EXPECT_THAT(got.message, StartsWith("This does not open as a Parquet file. ("));
   EXPECT_EQ(got.message.back(), ')');
@@ -117,18 +117,18 @@ TEST(Parquet, LeafColumnLimit) {
   // A struct of three fields counts three leaves.
   const std::string at_limit = ParquetOf(
       Columns(4093) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
-  EXPECT_EQ(readParquet(at_limit).Rows.size(), 2u);
+  EXPECT_EQ(ReadParquet(at_limit).rows.size(), 2u);
   const std::string over = ParquetOf(Columns(4094) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
-  Outcome got = Fail([&] { readParquet(over); });
+  Outcome got = Fail([&] { ReadParquet(over); });
   EXPECT_EQ(got.kind, "parse");
   EXPECT_EQ(got.message, kTooManyColumns);
 }
 
 TEST(Parquet, LongestValue) {
   const std::string ok = ParquetOf("SELECT repeat('x', 1048576) AS v");
-  EXPECT_EQ(Rows(readParquet(ok))[1][0].size(), 1048576u);
+  EXPECT_EQ(Rows(ReadParquet(ok))[1][0].size(), 1048576u);
   const std::string too_long = ParquetOf("SELECT repeat('x', 1048577) AS v");
-  Outcome got = Fail([&] { readParquet(too_long); });
+  Outcome got = Fail([&] { ReadParquet(too_long); });
   EXPECT_EQ(got.kind, "parse");
   EXPECT_EQ(got.message, kValueTooLong);
 }
@@ -139,14 +139,14 @@ TEST(Parquet, TextBudget) {
   const std::string data =
       ParquetOf("SELECT repeat('x', 1000000) AS v FROM range(70)");
   ASSERT_LT(data.size(), 1u << 20);
-  Outcome got = Fail([&] { readParquet(data); });
+  Outcome got = Fail([&] { ReadParquet(data); });
   EXPECT_EQ(got.kind, "parse");
   EXPECT_EQ(got.message, kTooLarge);
 }
 
 TEST(Parquet, CellBudget) {
   const std::string data = ParquetOf("SELECT 1::TINYINT AS a FROM range(4194305)");
-  Outcome got = Fail([&] { readParquet(data); });
+  Outcome got = Fail([&] { ReadParquet(data); });
   EXPECT_EQ(got.kind, "parse");
   EXPECT_EQ(got.message,
             "This file is too large to read: it unfolds into more than 4,194,304 "
@@ -161,7 +161,7 @@ TEST(Parquet, ConcurrentReadsAllFinish) {
   std::atomic<int> ok{0};
   for (int i = 0; i < 2 * kMaxConcurrentReads + 1; ++i) {
     threads.emplace_back([&] {
-      if (readParquet(data).Rows.size() == 1001) ++ok;
+      if (ReadParquet(data).rows.size() == 1001) ++ok;
     });
   }
   for (std::thread& t : threads) t.join();
@@ -197,12 +197,12 @@ TEST(Parquet, TempFolder) {
   // Reads work from a folder whose path holds an apostrophe, and leave no
   // copy behind.
   const std::string data = ParquetOf("SELECT 1 AS a");
-  EXPECT_EQ(Rows(readParquet(data)).size(), 2u);
-  Fail([] { readParquet("junk"); });
+  EXPECT_EQ(Rows(ReadParquet(data)).size(), 2u);
+  Fail([] { ReadParquet("junk"); });
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   // With the folder gone, copies go to the system's temporary folder.
   fs::remove_all(dir / "it's data");
-  EXPECT_EQ(Rows(readParquet(data)).size(), 2u);
+  EXPECT_EQ(Rows(ReadParquet(data)).size(), 2u);
   // A folder that cannot be made fails.
   fs::create_directories(folder);
   ks::WriteFileAtomic(folder / "file", "x");

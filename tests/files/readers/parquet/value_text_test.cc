@@ -4,7 +4,7 @@
 
 #include "files/duck/duck.h"
 #include "files/readers/parquet/duck_type.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -26,7 +26,7 @@ class Eval {
     const std::string sql = "SELECT " + expr + " AS v";
     const std::string type_text =
         duck::QueryText(conn_.get(), "SELECT column_type FROM (DESCRIBE " + sql + ")");
-    const duckType type = parseTypeAt(type_text, 0).type;
+    const DuckType type = ParseTypeAt(type_text, 0).type;
     duck::Result result;
     duck::Query(conn_.get(), sql, result);
     duck::LogicalType lt(duckdb_column_logical_type(result.get(), 0));
@@ -34,10 +34,10 @@ class Eval {
     duck::Chunk chunk(duckdb_fetch_chunk(*result.get()));
     const Val v{&kind, duckdb_data_chunk_get_vector(chunk.get(), 0), 0};
     Texts t;
-    t.cell = valueText(v, &type);
-    literalText(v, &type, t.literal);
-    t.cell_len = valueTextLen(v, &type);
-    t.literal_len = literalTextLen(v, &type);
+    t.cell = ValueText(v, &type);
+    LiteralText(v, &type, t.literal);
+    t.cell_len = ValueTextLen(v, &type);
+    t.literal_len = LiteralTextLen(v, &type);
     return t;
   }
 
@@ -167,14 +167,14 @@ TEST(ValueText, LengthsChargedToTheBudget) {
 }
 
 TEST(DecimalText, Forms) {
-  EXPECT_EQ(decimalText(15, 7), "0.0000015");
-  EXPECT_EQ(decimalText(1, 7), "1E-7");
-  EXPECT_EQ(decimalText(0, 7), "0E-7");
-  EXPECT_EQ(decimalText(1000, 3), "1.000");
-  EXPECT_EQ(decimalText(12, 10), "1.2E-9");
-  EXPECT_EQ(decimalText(-12345, 2), "-123.45");
-  EXPECT_EQ(decimalText(0, 2), "0.00");
-  EXPECT_EQ(decimalText(5, 0), "5");
+  EXPECT_EQ(DecimalText(15, 7), "0.0000015");
+  EXPECT_EQ(DecimalText(1, 7), "1E-7");
+  EXPECT_EQ(DecimalText(0, 7), "0E-7");
+  EXPECT_EQ(DecimalText(1000, 3), "1.000");
+  EXPECT_EQ(DecimalText(12, 10), "1.2E-9");
+  EXPECT_EQ(DecimalText(-12345, 2), "-123.45");
+  EXPECT_EQ(DecimalText(0, 2), "0.00");
+  EXPECT_EQ(DecimalText(5, 0), "5");
 }
 
 TEST(StringLiteral, LengthMatchesText) {
@@ -182,51 +182,51 @@ TEST(StringLiteral, LengthMatchesText) {
        {"", "abc", "it's", "it's \"x\"", "a\\b", "\t\n\r", "\x01\x7f",
         "\xC2\xA0", "\xE2\x80\xA8", "\xF0\x9F\x98\x80", "\xFF", "\xEF\xBF\xBD",
         "\xF3\xA0\x80\x81"}) {
-    EXPECT_EQ(stringLiteralLen(s), static_cast<int64_t>(stringLiteral(s).size()))
-        << stringLiteral(s);
+    EXPECT_EQ(StringLiteralLen(s), static_cast<int64_t>(StringLiteral(s).size()))
+        << StringLiteral(s);
   }
-  EXPECT_EQ(stringLiteral("\xFF"), "'\xEF\xBF\xBD'");
-  EXPECT_EQ(stringLiteral("\x01"), "'\\x01'");
-  EXPECT_EQ(stringLiteral("\xF3\xA0\x80\x81"), "'\\U000e0001'");
+  EXPECT_EQ(StringLiteral("\xFF"), "'\xEF\xBF\xBD'");
+  EXPECT_EQ(StringLiteral("\x01"), "'\\x01'");
+  EXPECT_EQ(StringLiteral("\xF3\xA0\x80\x81"), "'\\U000e0001'");
 }
 
 TEST(IntervalParts, Normalised) {
-  const IntervalParts minus_second = intervalParts(0, 0, -1000000);
+  const IntervalParts minus_second = SplitInterval(0, 0, -1000000);
   EXPECT_EQ(minus_second.days, -1);
   EXPECT_EQ(minus_second.seconds, 86399);
   EXPECT_EQ(minus_second.micros, 0);
-  const IntervalParts big = intervalParts(INT32_MAX, INT32_MAX, INT64_MAX);
+  const IntervalParts big = SplitInterval(INT32_MAX, INT32_MAX, INT64_MAX);
   EXPECT_GT(big.days, 0);
 }
 
 TEST(DuckType, Parse) {
-  const duckType dec = parseTypeAt("DECIMAL(18,3)", 0).type;
+  const DuckType dec = ParseTypeAt("DECIMAL(18,3)", 0).type;
   EXPECT_EQ(dec.base, "DECIMAL");
-  const duckType st =
-      parseTypeAt("STRUCT(a INTEGER, \"b \"\"c\"\", d\" VARCHAR[])", 0).type;
+  const DuckType st =
+      ParseTypeAt("STRUCT(a INTEGER, \"b \"\"c\"\", d\" VARCHAR[])", 0).type;
   ASSERT_EQ(st.fields.size(), 2u);
   EXPECT_EQ(st.fields[1], "b \"c\", d");
   EXPECT_EQ(st.elems[1].base, "LIST");
   EXPECT_EQ(st.elems[1].elems[0].base, "VARCHAR");
-  const duckType map = parseTypeAt("MAP(VARCHAR, INTEGER[3])", 0).type;
+  const DuckType map = ParseTypeAt("MAP(VARCHAR, INTEGER[3])", 0).type;
   ASSERT_EQ(map.elems.size(), 2u);
   EXPECT_EQ(map.elems[1].base, "ARRAY");
-  const duckType nested = parseTypeAt("INTEGER[][]", 0).type;
+  const DuckType nested = ParseTypeAt("INTEGER[][]", 0).type;
   EXPECT_EQ(nested.base, "LIST");
   EXPECT_EQ(nested.elems[0].base, "LIST");
   EXPECT_EQ(nested.elems[0].elems[0].base, "INTEGER");
-  EXPECT_EQ(parseTypeAt("TIMESTAMP WITH TIME ZONE", 0).type.base,
+  EXPECT_EQ(ParseTypeAt("TIMESTAMP WITH TIME ZONE", 0).type.base,
             "TIMESTAMP WITH TIME ZONE");
   // Broken texts end without looping.
-  EXPECT_EQ(parseTypeAt("STRUCT(", 0).type.base, "STRUCT");
-  EXPECT_EQ(parseTypeAt("STRUCT(a", 0).type.fields.size(), 1u);
-  EXPECT_EQ(parseTypeAt("INTEGER[", 0).type.base, "INTEGER");
+  EXPECT_EQ(ParseTypeAt("STRUCT(", 0).type.base, "STRUCT");
+  EXPECT_EQ(ParseTypeAt("STRUCT(a", 0).type.fields.size(), 1u);
+  EXPECT_EQ(ParseTypeAt("INTEGER[", 0).type.base, "INTEGER");
 }
 
 TEST(DuckType, TextLengthExpressions) {
   auto of = [](const char* type_text) {
-    const duckType t = parseTypeAt(type_text, 0).type;
-    return parquetTextOf("c1", &t, false, 0);
+    const DuckType t = ParseTypeAt(type_text, 0).type;
+    return ParquetTextOf("c1", &t, false, 0);
   };
   EXPECT_EQ(of("INTEGER[]"), "");
   EXPECT_EQ(of("DECIMAL(18,3)"), "");
@@ -245,7 +245,7 @@ TEST(DuckType, TextLengthExpressions) {
             "strlen(regexp_replace(CAST(c1 AS VARCHAR), '[\\x00-\\x1f\\x7f]', "
             "'', 'g')) + 2, 0)");
   EXPECT_EQ(of("MAP(INTEGER, DOUBLE)"), "");
-  EXPECT_EQ(parquetTextOf("c0", nullptr, false, 0),
+  EXPECT_EQ(ParquetTextOf("c0", nullptr, false, 0),
             "COALESCE(strlen(CAST(c0 AS VARCHAR)) * 4 - 3 * "
             "strlen(regexp_replace(CAST(c0 AS VARCHAR), '[\\x00-\\x1f\\x7f]', "
             "'', 'g')) + 2, 0)");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/readers/xls/reader_error.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "files/readers/xls/workbook.h"
 #include "files/readers/xls/xls_builder.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

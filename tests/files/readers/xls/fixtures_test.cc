@@ -8,7 +8,7 @@
 
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -67,9 +67,9 @@ TEST(Fixtures, OfficeSavedWorkbooks) {
   for (int r = 0; r < sheet.NRows(); ++r) {
     char want[32];
     std::snprintf(want, sizeof want, "item %05d ", r);
-    const std::string text(sheet.Cell(r, 0).Text);
+    const std::string text(sheet.Cell(r, 0).text);
     ASSERT_EQ(text, want + std::string(r % 3 == 0 ? "\u65E5\u672C" : "plain")) << r;
-    ASSERT_EQ(sheet.Cell(r, 1).Number, r * 1.5) << r;
+    ASSERT_EQ(sheet.Cell(r, 1).number, r * 1.5) << r;
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "files/readers/xls/xls_builder.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

@@ -2,9 +2,9 @@
 #include <limits>
 #include <string>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/readers/xls/xls.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

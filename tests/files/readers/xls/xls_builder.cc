@@ -266,7 +266,7 @@ std::string XlsFile(const std::string& workbook_stream) {
 
 }  // namespace ks::xls::testing
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "files/readers/xls/xls.h"
 
 namespace ks::xls::testing {
@@ -297,14 +297,14 @@ std::string OpenAndShow(const std::string& bytes) {
       for (int r = 0; r < sheet.NRows(); ++r) {
         for (int c = 0; c < sheet.NCols(); ++c) {
           const xls::Cell cell = sheet.Cell(r, c);
-          if (cell.Type == kCellEmpty) continue;
-          const char kind = "-tndbe"[cell.Type];
-          if (cell.Type == kCellText) {
-            absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.Text);
-            if (cell.Number != 0) absl::StrAppendFormat(&out, "/%g", cell.Number);
+          if (cell.type == kCellEmpty) continue;
+          const char kind = "-tndbe"[cell.type];
+          if (cell.type == kCellText) {
+            absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.text);
+            if (cell.number != 0) absl::StrAppendFormat(&out, "/%g", cell.number);
             out += "\n";
           } else {
-            absl::StrAppendFormat(&out, "%d,%d %c:%g\n", r, c, kind, cell.Number);
+            absl::StrAppendFormat(&out, "%d,%d %c:%g\n", r, c, kind, cell.number);
           }
         }
       }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "files/readers/xlsx/errors.h"
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -36,82 +36,82 @@ TEST(FloatText, Forms) {
       {-INFINITY, "-inf"},
       {NAN, "nan"},
   };
-  for (const Case& c : cases) EXPECT_EQ(floatText(c.x), c.text) << c.x;
+  for (const Case& c : cases) EXPECT_EQ(FloatText(c.x), c.text) << c.x;
 }
 
 TEST(WholeNumbers, ParseAndErrors) {
-  EXPECT_EQ(parseWholeNumber("007").Text(), "7");
-  EXPECT_EQ(parseWholeNumber("-0").Text(), "0");
-  EXPECT_EQ(parseWholeNumber(" 1_000 ").Text(), "1000");
-  EXPECT_EQ(parseWholeNumber("+5").Text(), "5");
-  EXPECT_EQ(parseWholeNumber("123456789012345678901234567890").Text(),
+  EXPECT_EQ(ParseWholeNumber("007").Text(), "7");
+  EXPECT_EQ(ParseWholeNumber("-0").Text(), "0");
+  EXPECT_EQ(ParseWholeNumber(" 1_000 ").Text(), "1000");
+  EXPECT_EQ(ParseWholeNumber("+5").Text(), "5");
+  EXPECT_EQ(ParseWholeNumber("123456789012345678901234567890").Text(),
             "123456789012345678901234567890");
-  EXPECT_EQ(parseWholeNumber("9223372036854775807").ToInt64(), INT64_MAX);
-  EXPECT_EQ(parseWholeNumber("-9223372036854775808").ToInt64(), INT64_MIN);
-  EXPECT_FALSE(parseWholeNumber("9223372036854775808").ToInt64().has_value());
+  EXPECT_EQ(ParseWholeNumber("9223372036854775807").ToInt64(), INT64_MAX);
+  EXPECT_EQ(ParseWholeNumber("-9223372036854775808").ToInt64(), INT64_MIN);
+  EXPECT_FALSE(ParseWholeNumber("9223372036854775808").ToInt64().has_value());
   for (const char* bad : {"+-5", "++5", "", "1.5", "true", "inf"}) {
-    EXPECT_EQ(ErrorOf([&] { parseWholeNumber(bad); }),
+    EXPECT_EQ(ErrorOf([&] { ParseWholeNumber(bad); }),
               std::string("invalid literal for int() with base 10: '") + bad + "'");
   }
-  EXPECT_EQ(ErrorOf([] { parseWholeNumber(std::string(4301, '1')); }),
+  EXPECT_EQ(ErrorOf([] { ParseWholeNumber(std::string(4301, '1')); }),
             "Exceeds the limit (4300 digits) for integer string conversion: "
             "value has 4301 digits; use sys.set_int_max_str_digits() to "
             "increase the limit");
-  EXPECT_NO_THROW(parseWholeNumber(std::string(4300, '1')));
+  EXPECT_NO_THROW(ParseWholeNumber(std::string(4300, '1')));
 }
 
 TEST(Floats, ParseAndErrors) {
-  EXPECT_EQ(parseFloatText(" 1_0.5 "), 10.5);
-  EXPECT_EQ(parseFloatText("1e400"), INFINITY);
-  EXPECT_EQ(parseFloatText("-1e400"), -INFINITY);
-  EXPECT_EQ(parseFloatText("1e-400"), 0.0);
-  EXPECT_EQ(parseFloatText("-Infinity"), -INFINITY);
-  EXPECT_TRUE(std::isnan(parseFloatText("NaN")));
-  EXPECT_EQ(parseFloatText(".5"), 0.5);
-  EXPECT_EQ(parseFloatText("5."), 5.0);
+  EXPECT_EQ(ParseFloatText(" 1_0.5 "), 10.5);
+  EXPECT_EQ(ParseFloatText("1e400"), INFINITY);
+  EXPECT_EQ(ParseFloatText("-1e400"), -INFINITY);
+  EXPECT_EQ(ParseFloatText("1e-400"), 0.0);
+  EXPECT_EQ(ParseFloatText("-Infinity"), -INFINITY);
+  EXPECT_TRUE(std::isnan(ParseFloatText("NaN")));
+  EXPECT_EQ(ParseFloatText(".5"), 0.5);
+  EXPECT_EQ(ParseFloatText("5."), 5.0);
   for (const char* bad : {"0x10", "1p3", "1__0", "_1", "1_", ".", "e5", "1e", "1.5.5"}) {
-    EXPECT_EQ(ErrorOf([&] { parseFloatText(bad); }),
+    EXPECT_EQ(ErrorOf([&] { ParseFloatText(bad); }),
               std::string("could not convert string to float: '") + bad + "'");
   }
 }
 
 TEST(ColumnIndex, Letters) {
-  EXPECT_EQ(columnIndex(""), 0);
-  EXPECT_EQ(columnIndex("A"), 1);
-  EXPECT_EQ(columnIndex("Z"), 26);
-  EXPECT_EQ(columnIndex("AA"), 27);
-  EXPECT_EQ(columnIndex("abc"), 731);
-  EXPECT_EQ(columnIndex("ZZZ"), 18278);
-  EXPECT_EQ(ErrorOf([] { columnIndex("ABCD"); }),
+  EXPECT_EQ(ColumnIndex(""), 0);
+  EXPECT_EQ(ColumnIndex("A"), 1);
+  EXPECT_EQ(ColumnIndex("Z"), 26);
+  EXPECT_EQ(ColumnIndex("AA"), 27);
+  EXPECT_EQ(ColumnIndex("abc"), 731);
+  EXPECT_EQ(ColumnIndex("ZZZ"), 18278);
+  EXPECT_EQ(ErrorOf([] { ColumnIndex("ABCD"); }),
             "'ABCD' is not a valid column name. Column names are from A to ZZZ");
-  EXPECT_EQ(ErrorOf([] { columnIndex("A1"); }),
+  EXPECT_EQ(ErrorOf([] { ColumnIndex("A1"); }),
             "'A1' is not a valid column name. Column names are from A to ZZZ");
 }
 
 // A book context with style 1 a date, style 2 a duration, style 0 a date
 // (for the empty-s case).
-xlsxCellContext Book() {
-  xlsxCellContext b;
+XlsxCellContext Book() {
+  XlsxCellContext b;
   *b.shared = {"zero", "one", "two"};
-  b.dateStyles = {0, 1, 2};
-  b.tdStyles = {2};
+  b.date_styles = {0, 1, 2};
+  b.td_styles = {2};
   return b;
 }
 
-xlsxCellContext PlainBook() {
-  xlsxCellContext b;
+XlsxCellContext PlainBook() {
+  XlsxCellContext b;
   *b.shared = {"zero", "one", "two"};
-  b.dateStyles = {1, 2};
-  b.tdStyles = {2};
+  b.date_styles = {1, 2};
+  b.td_styles = {2};
   return b;
 }
 
-xmlNode Cell(const std::string& xml) {
+XmlNode Cell(const std::string& xml) {
   std::string doc =
       "<c xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" " +
       xml;
   MemorySource src(doc);
-  return parseXMLTree(src, 1 << 20);
+  return ParseXMLTree(src, 1 << 20);
 }
 
 TEST(ParseCell, Values) {
@@ -152,12 +152,12 @@ TEST(ParseCell, Values) {
       {"t=\"inlineStr\"><v>1</v></c>", "", true},
       {"t=\"\"><v>raw</v></c>", "raw", false},
   };
-  const xlsxCellContext book = PlainBook();
+  const XlsxCellContext book = PlainBook();
   for (const Case& c : cases) {
     int64_t col = 0;
-    xlsxCell cell;
+    XlsxCell cell;
     try {
-      cell = parseCell(book, Cell(c.xml), col);
+      cell = ParseCell(book, Cell(c.xml), col);
     } catch (const std::exception& e) {
       ADD_FAILURE() << c.xml << ": " << e.what();
       continue;
@@ -168,10 +168,10 @@ TEST(ParseCell, Values) {
 }
 
 TEST(ParseCell, EmptyStyleIsNeverADate) {
-  const xlsxCellContext book = Book();
+  const XlsxCellContext book = Book();
   int64_t col = 0;
-  EXPECT_EQ(parseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).text(), "45000");
-  EXPECT_EQ(parseCell(book, Cell("><v>45000</v></c>"), col).text(), "2023-03-15");
+  EXPECT_EQ(ParseCell(book, Cell("s=\"\"><v>45000</v></c>"), col).text(), "45000");
+  EXPECT_EQ(ParseCell(book, Cell("><v>45000</v></c>"), col).text(), "2023-03-15");
 }
 
 TEST(ParseCell, Errors) {
@@ -191,36 +191,36 @@ TEST(ParseCell, Errors) {
       {"t=\"d\"><v>2023-02-29</v></c>", "day is out of range for month"},
       {"><v>1.2.3</v></c>", "could not convert string to float: '1.2.3'"},
   };
-  const xlsxCellContext book = PlainBook();
+  const XlsxCellContext book = PlainBook();
   for (const Case& c : cases) {
     int64_t col = 0;
-    EXPECT_EQ(ErrorOf([&] { parseCell(book, Cell(c.xml), col); }), c.message)
+    EXPECT_EQ(ErrorOf([&] { ParseCell(book, Cell(c.xml), col); }), c.message)
         << c.xml;
   }
 }
 
 TEST(ParseCell, Columns) {
-  const xlsxCellContext book = PlainBook();
+  const XlsxCellContext book = PlainBook();
   int64_t col = 0;
   std::vector<int64_t> got;
   for (const char* xml : {"r=\"A1\"/>", "/>", "r=\"D1\"/>", "/>", "r=\"12\"/>",
                           "r=\"AB12\"/>"}) {
-    got.push_back(parseCell(book, Cell(xml), col).col);
+    got.push_back(ParseCell(book, Cell(xml), col).col);
   }
   EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 4, 5, 0, 28}));
 }
 
 TEST(ParseCell, TooLongText) {
-  const xlsxCellContext book = PlainBook();
+  const XlsxCellContext book = PlainBook();
   int64_t col = 0;
   std::string ok(32767, 'x');
-  EXPECT_EQ(parseCell(book, Cell("t=\"str\"><v>" + ok + "</v></c>"), col).val, ok);
+  EXPECT_EQ(ParseCell(book, Cell("t=\"str\"><v>" + ok + "</v></c>"), col).val, ok);
   // 32,767 two-byte characters are within the limit, one more is not.
   std::string wide;
   for (int i = 0; i < 32767; ++i) wide += "\xC3\xA9";
-  EXPECT_NO_THROW(parseCell(book, Cell("t=\"str\"><v>" + wide + "</v></c>"), col));
+  EXPECT_NO_THROW(ParseCell(book, Cell("t=\"str\"><v>" + wide + "</v></c>"), col));
   try {
-    parseCell(book, Cell("t=\"inlineStr\"><is><t>" + ok + "y</t></is></c>"), col);
+    ParseCell(book, Cell("t=\"inlineStr\"><is><t>" + ok + "y</t></is></c>"), col);
     ADD_FAILURE() << "no failure";
   } catch (const ParseError& e) {
     EXPECT_EQ(e.what(), kCellTooLong);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -24,25 +24,25 @@ TEST(DateFormats, IsDateFormat) {
       {"0\"da\nys\"", true},    {"d-mmm-yy", true},
       {"#,##0.00_);[Red](#,##0.00)", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isDateFormat(c.code), c.date) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(IsDateFormat(c.code), c.date) << c.code;
 }
 
 TEST(DateFormats, IsTimedeltaFormat) {
-  EXPECT_TRUE(isTimedeltaFormat("[h]:mm:ss"));
-  EXPECT_TRUE(isTimedeltaFormat("[mm]:ss"));
-  EXPECT_TRUE(isTimedeltaFormat("[HH]:MM"));
-  EXPECT_TRUE(isTimedeltaFormat("[Red][h]:mm"));
-  EXPECT_FALSE(isTimedeltaFormat("mm:ss"));
-  EXPECT_FALSE(isTimedeltaFormat("0;[h]"));
+  EXPECT_TRUE(IsTimedeltaFormat("[h]:mm:ss"));
+  EXPECT_TRUE(IsTimedeltaFormat("[mm]:ss"));
+  EXPECT_TRUE(IsTimedeltaFormat("[HH]:MM"));
+  EXPECT_TRUE(IsTimedeltaFormat("[Red][h]:mm"));
+  EXPECT_FALSE(IsTimedeltaFormat("mm:ss"));
+  EXPECT_FALSE(IsTimedeltaFormat("0;[h]"));
 }
 
 TEST(FloatDivmod, FloorAndFraction) {
-  EXPECT_EQ(floatDivmod(2.75).whole, 2);
-  EXPECT_EQ(floatDivmod(2.75).frac, 0.75);
-  EXPECT_EQ(floatDivmod(-0.25).whole, -1);
-  EXPECT_EQ(floatDivmod(-0.25).frac, 0.75);
-  EXPECT_EQ(floatDivmod(-3).whole, -3);
-  EXPECT_EQ(floatDivmod(-3).frac, 0);
+  EXPECT_EQ(FloatDivmod(2.75).whole, 2);
+  EXPECT_EQ(FloatDivmod(2.75).frac, 0.75);
+  EXPECT_EQ(FloatDivmod(-0.25).whole, -1);
+  EXPECT_EQ(FloatDivmod(-0.25).frac, 0.75);
+  EXPECT_EQ(FloatDivmod(-3).whole, -3);
+  EXPECT_EQ(FloatDivmod(-3).frac, 0);
 }
 
 TEST(ExcelDate, System1900) {
@@ -76,19 +76,19 @@ TEST(ExcelDate, System1900) {
       {std::nan(""), "#VALUE!"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(excelDate(false, false, c.value), c.text) << c.value;
+    EXPECT_EQ(ExcelDate(false, false, c.value), c.text) << c.value;
   }
-  EXPECT_EQ(excelDate(true, false, 45000), "2023-03-15");
-  EXPECT_EQ(excelDate(true, false, 9e18), "#VALUE!");
+  EXPECT_EQ(ExcelDate(true, false, 45000), "2023-03-15");
+  EXPECT_EQ(ExcelDate(true, false, 9e18), "#VALUE!");
 }
 
 TEST(ExcelDate, System1904) {
-  EXPECT_EQ(excelDate(false, true, 0), "00:00:00");
-  EXPECT_EQ(excelDate(false, true, 1), "1904-01-02");
-  EXPECT_EQ(excelDate(false, true, 59), "1904-02-29");
-  EXPECT_EQ(excelDate(false, true, 60), "1904-03-01");
-  EXPECT_EQ(excelDate(false, true, 2957003), "9999-12-31");
-  EXPECT_EQ(excelDate(false, true, 2957004), "#VALUE!");
+  EXPECT_EQ(ExcelDate(false, true, 0), "00:00:00");
+  EXPECT_EQ(ExcelDate(false, true, 1), "1904-01-02");
+  EXPECT_EQ(ExcelDate(false, true, 59), "1904-02-29");
+  EXPECT_EQ(ExcelDate(false, true, 60), "1904-03-01");
+  EXPECT_EQ(ExcelDate(false, true, 2957003), "9999-12-31");
+  EXPECT_EQ(ExcelDate(false, true, 2957004), "#VALUE!");
 }
 
 TEST(ExcelTimedelta, Floats) {
@@ -109,22 +109,22 @@ TEST(ExcelTimedelta, Floats) {
       {-1.5, "-2 days, 12:00:00"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(excelTimedelta(false, 0, c.value), c.text) << c.value;
+    EXPECT_EQ(ExcelTimedelta(false, 0, c.value), c.text) << c.value;
   }
 }
 
 TEST(ExcelTimedelta, WholeNumbers) {
-  EXPECT_EQ(excelTimedelta(true, 0, 0), "0:00:00");
-  EXPECT_EQ(excelTimedelta(true, 1, 0), "1 day, 0:00:00");
-  EXPECT_EQ(excelTimedelta(true, -2, 0), "-2 days, 0:00:00");
-  EXPECT_EQ(excelTimedelta(true, 1000000000, 0), "#VALUE!");
+  EXPECT_EQ(ExcelTimedelta(true, 0, 0), "0:00:00");
+  EXPECT_EQ(ExcelTimedelta(true, 1, 0), "1 day, 0:00:00");
+  EXPECT_EQ(ExcelTimedelta(true, -2, 0), "-2 days, 0:00:00");
+  EXPECT_EQ(ExcelTimedelta(true, 1000000000, 0), "#VALUE!");
 }
 
 TEST(ExcelTimedelta, Parts) {
-  EXPECT_EQ(excelTimedeltaParts(0, 3600, 0), "1:00:00");
-  EXPECT_EQ(excelTimedeltaParts(1, 0, 0), "1 day, 0:00:00");
-  EXPECT_EQ(excelTimedeltaParts(-1, 64800, 0), "-1 day, 18:00:00");
-  EXPECT_EQ(excelTimedeltaParts(2, 45296, 500000), "2 days, 12:34:56.500000");
+  EXPECT_EQ(DurationText(0, 3600, 0), "1:00:00");
+  EXPECT_EQ(DurationText(1, 0, 0), "1 day, 0:00:00");
+  EXPECT_EQ(DurationText(-1, 64800, 0), "-1 day, 18:00:00");
+  EXPECT_EQ(DurationText(2, 45296, 500000), "2 days, 12:34:56.500000");
 }
 
 TEST(IsoCellText, Texts) {
@@ -146,7 +146,7 @@ TEST(IsoCellText, Texts) {
       {"PT0S", "0:00:00"},
       {"2024-02-29", "2024-02-29"},
   };
-  for (const Case& c : cases) EXPECT_EQ(isoCellText(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(IsoCellText(c.in), c.out) << c.in;
 }
 
 TEST(IsoCellText, Errors) {
@@ -167,7 +167,7 @@ TEST(IsoCellText, Errors) {
   };
   for (const Case& c : cases) {
     try {
-      isoCellText(c.in);
+      IsoCellText(c.in);
       ADD_FAILURE() << c.in << " did not fail";
     } catch (const std::runtime_error& e) {
       EXPECT_STREQ(e.what(), c.message) << c.in;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace ks::files::readers::xlsx::testing {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
@@ -23,15 +25,15 @@ inline std::string MakeZip(const Entries& entries, int level = 6) {
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
   zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-  if (za == nullptr) throw std::runtime_error("zip_open_from_source");
+  if (za == nullptr) throw ks::Internal("zip_open_from_source");
   zip_source_keep(src);
   for (const auto& [name, data] : entries) {
     zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
     zip_int64_t idx = zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-    if (idx < 0) throw std::runtime_error("zip_file_add " + name);
+    if (idx < 0) throw ks::Internal("zip_file_add " + name);
     zip_set_file_compression(za, idx, ZIP_CM_DEFLATE, level);
   }
-  if (zip_close(za) != 0) throw std::runtime_error("zip_close");
+  if (zip_close(za) != 0) throw ks::Internal("zip_close");
   std::string out;
   zip_source_open(src);
   zip_source_seek(src, 0, SEEK_END);

@@ -10,8 +10,8 @@
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::xlsx {
@@ -49,7 +49,7 @@ Outcome Fail(const std::function<void()>& f) {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows Read(const std::string& data, const std::string& sheet = "") {
-  core::RowList list = readXLSX(data, sheet);
+  core::RowList list = ReadXLSX(data, sheet);
   Rows rows;
   for (size_t i = 0; i < list.size(); ++i) {
     rows.emplace_back(list[i].begin(), list[i].end());
@@ -131,7 +131,7 @@ TEST(Workbook, GeneratedWorkbookReadsBackExactly) {
 
 TEST(Workbook, ListsSheetsWithTheirDimension) {
   const std::string data = Generate(FillTypes);
-  std::vector<SheetListing> sheets = listSheetsXLSX(data);
+  std::vector<SheetListing> sheets = ListSheetsXLSX(data);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_EQ(sheets[0].rows, 2);
@@ -144,7 +144,7 @@ TEST(Workbook, ListsSheetsWithTheirDimension) {
 TEST(Workbook, ChartSheets) {
   const std::string data = Zip(BookParts(
       {{"Chart", "", true}, {"Data", Worksheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")}}));
-  std::vector<SheetListing> sheets = listSheetsXLSX(data);
+  std::vector<SheetListing> sheets = ListSheetsXLSX(data);
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("a")));
@@ -153,7 +153,7 @@ TEST(Workbook, ChartSheets) {
   EXPECT_EQ(chart.kind, "plain");
 
   const std::string only_charts = Zip(BookParts({{"Chart", "", true}}));
-  EXPECT_TRUE(listSheetsXLSX(only_charts).empty());
+  EXPECT_TRUE(ListSheetsXLSX(only_charts).empty());
   EXPECT_EQ(Fail([&] { Read(only_charts); }).message, "list index out of range");
 
   auto parts = BookParts({{"Chart", "", true}});
@@ -300,8 +300,8 @@ TEST(Workbook, StaleDimensionIsOnlyAHint) {
                                       ElementsAre("1"), ElementsAre(""),
                                       ElementsAre(""), ElementsAre("", "5")));
   // The listing reports what the workbook states.
-  EXPECT_EQ(listSheetsXLSX(data)[0].rows, 0);
-  EXPECT_EQ(listSheetsXLSX(data)[0].columns, 1);
+  EXPECT_EQ(ListSheetsXLSX(data)[0].rows, 0);
+  EXPECT_EQ(ListSheetsXLSX(data)[0].columns, 1);
 }
 
 TEST(Workbook, RowAssembly) {
@@ -386,7 +386,7 @@ TEST(Workbook, PackagePaths) {
   rels2.replace(rels2.find("worksheets/sheet1"), 17, "worksheets/../worksheets/sheet1");
   parts2.erase("xl/worksheets/sheet2.xml");
   const std::string data = Zip(parts2);
-  ASSERT_EQ(listSheetsXLSX(data).size(), 1u);
+  ASSERT_EQ(ListSheetsXLSX(data).size(), 1u);
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("2")));
 }
 

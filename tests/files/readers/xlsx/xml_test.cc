@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "absl/strings/str_cat.h"
+#include <absl/strings/str_cat.h>
 #include "files/readers/xlsx/errors.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -14,9 +14,9 @@ using ::testing::HasSubstr;
 
 constexpr int64_t kBig = 1 << 30;
 
-xmlNode Parse(const std::string& doc, int64_t budget = kBig) {
+XmlNode Parse(const std::string& doc, int64_t budget = kBig) {
   MemorySource src(doc);
-  return parseXMLTree(src, budget);
+  return ParseXMLTree(src, budget);
 }
 
 // The message of the failure of parsing `doc`, and whether it was the
@@ -43,9 +43,9 @@ std::string Nested(int depth, const std::string& attrs_each = "") {
 TEST(TagLimit, TagOfExactlyTheLimitIsAccepted) {
   // Bytes from after "<" to ">" included: "a" + " x=\"" + value + "\"" + "/>".
   const int64_t fixed = 1 + 4 + 1 + 2;
-  std::string at_limit = "<a x=\"" + std::string(tagLimitReader::kMaxTagBytes - fixed, 'v') + "\"/>";
+  std::string at_limit = "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed, 'v') + "\"/>";
   EXPECT_EQ(Parse(at_limit).name.local, "a");
-  std::string over = "<a x=\"" + std::string(tagLimitReader::kMaxTagBytes - fixed + 1, 'v') + "\"/>";
+  std::string over = "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed + 1, 'v') + "\"/>";
   auto [msg, too_large] = Failure(over);
   EXPECT_TRUE(too_large);
   EXPECT_EQ(msg, kTooLargeToRead);
@@ -86,7 +86,7 @@ TEST(Decoder, NamespaceDeclarationsInScope) {
 }
 
 TEST(Tree, TextAndChildren) {
-  xmlNode c = Parse("<c>ab<x/>cd</c>");
+  XmlNode c = Parse("<c>ab<x/>cd</c>");
   EXPECT_EQ(c.text, "ab");
   ASSERT_EQ(c.children.size(), 1u);
   EXPECT_EQ(c.children[0].name.local, "x");
@@ -96,15 +96,15 @@ TEST(Tree, TextAndChildren) {
 }
 
 TEST(Tree, NamespacesAndAttributes) {
-  xmlNode n = Parse(
+  XmlNode n = Parse(
       "<m:a xmlns:m=\"urn:m\" xmlns:r=\"urn:r\" r:id=\"rId1\" s=\"\"/>");
   EXPECT_EQ(n.name.space, "urn:m");
   EXPECT_EQ(n.name.local, "a");
-  EXPECT_EQ(n.attrNS("urn:r", "id"), "rId1");
-  EXPECT_EQ(n.attr("id"), "");  // namespaced attributes need attrNS
-  ASSERT_NE(n.attrOK("s"), nullptr);
-  EXPECT_EQ(*n.attrOK("s"), "");
-  EXPECT_EQ(n.attrOK("t"), nullptr);
+  EXPECT_EQ(n.AttrNS("urn:r", "id"), "rId1");
+  EXPECT_EQ(n.attr("id"), "");  // namespaced attributes need AttrNS
+  ASSERT_NE(n.AttrOK("s"), nullptr);
+  EXPECT_EQ(*n.AttrOK("s"), "");
+  EXPECT_EQ(n.AttrOK("t"), nullptr);
 }
 
 TEST(Tree, Budget) {
@@ -120,7 +120,7 @@ TEST(Tree, Budget) {
 // that uses its prefix, so a long one multiplies the memory and time a few
 // bytes of markup cost.
 TEST(Decoder, NamespaceLength) {
-  const std::string at_limit(xmlDecoder::kMaxNamespaceBytes, 'u');
+  const std::string at_limit(XmlDecoder::kMaxNamespaceBytes, 'u');
   EXPECT_EQ(Parse("<p:a xmlns:p=\"" + at_limit + "\"/>").name.space, at_limit);
   EXPECT_TRUE(Failure("<p:a xmlns:p=\"" + at_limit + "u\"/>").second);
   EXPECT_TRUE(Failure("<a xmlns=\"" + at_limit + "u\"/>").second);

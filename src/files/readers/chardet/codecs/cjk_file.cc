@@ -7,8 +7,9 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "absl/strings/str_format.h"
+#include <absl/strings/str_format.h>
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::string_view kCjkMagic = "CJK1";
 // should the file be damaged.
 constexpr size_t kMaxRecordBytes = 16u << 20;
 
-[[noreturn]] void CorruptFile() { throw std::runtime_error("encprobe: corrupt data/cjk.bin"); }
+[[noreturn]] void CorruptFile() { throw ks::Internal("encprobe: corrupt data/cjk.bin"); }
 
 uint32_t ReadU32(std::string_view data, size_t pos) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + pos;
@@ -55,8 +56,8 @@ const std::map<std::string, std::string_view, std::less<>>& Directory() {
 }
 
 std::string Inflate(std::string_view name, std::string_view compressed) {
-  const auto fail = [&](const char* why) -> std::runtime_error {
-    return std::runtime_error(absl::StrFormat("encprobe: corrupt table for %s: %s", name, why));
+  const auto fail = [&](const char* why) -> ks::Internal {
+    return ks::Internal(absl::StrFormat("encprobe: corrupt table for %s: %s", name, why));
   };
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw fail("cannot start decompressor");
@@ -96,7 +97,7 @@ std::string_view CjkRecord(std::string_view name) {
   return view;
 }
 
-void RecordReader::Fail() const { throw std::runtime_error(error_); }
+void RecordReader::Fail() const { throw ks::Internal(error_); }
 
 uint8_t RecordReader::U8() {
   if (pos_ >= data_.size()) Fail();

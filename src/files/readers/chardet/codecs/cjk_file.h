@@ -20,7 +20,7 @@
 //
 // Records are decompressed on first use and kept for the life of the process.
 // Damage to the file is a fault of the program, never of the data decoded:
-// it throws std::runtime_error with a message starting "encprobe: ".
+// it throws ks::Internal with a message starting "encprobe: ".
 // Thread-safe.
 
 #pragma once
@@ -56,7 +56,7 @@ inline void WriteEntry(std::string* out, uint32_t entry,
 }
 
 // Sequential reader over a decompressed record. Every read is bounds-checked:
-// a short record throws std::runtime_error(`error`).
+// a short record throws ks::Internal(`error`).
 // REQUIRES: the bytes behind `data` outlive the reader (it keeps a view).
 class RecordReader {
  public:

@@ -54,7 +54,7 @@ struct IsoTables {
   }
 };
 
-// Throws std::runtime_error ("encprobe: bad iso2022 record NAME") for a
+// Throws ks::Internal ("encprobe: bad iso2022 record NAME") for a
 // missing or damaged record.
 const IsoTables& LoadIso(std::string_view name);
 
@@ -89,7 +89,7 @@ struct HzTables {
   std::vector<std::string> strs;
 };
 
-// Throws std::runtime_error ("encprobe: bad hz record") when damaged.
+// Throws ks::Internal ("encprobe: bad hz record") when damaged.
 const HzTables& LoadHz();
 
 class HzCodec final : public Codec {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {
@@ -13,7 +14,7 @@ constexpr std::string_view kSbcsMagic = "SBC1";
 constexpr size_t kEntriesBytes = 256 * 2;
 
 [[noreturn]] void Corrupt() {
-  throw std::runtime_error("encprobe: corrupt data/sbcs.bin");
+  throw ks::Internal("encprobe: corrupt data/sbcs.bin");
 }
 
 void Fill(SbcsTable& table) {

@@ -31,7 +31,7 @@ struct SbcsTable {
 };
 
 // The tables by canonical codec name ("cp1252", "iso8859-1", "mac-roman"...).
-// Throws std::runtime_error ("encprobe: ...") when the embedded file is
+// Throws ks::Internal ("encprobe: ...") when the embedded file is
 // damaged; that is a fault of the program, never of the data decoded.
 const std::map<std::string, SbcsTable, std::less<>>& SingleByteTables();
 

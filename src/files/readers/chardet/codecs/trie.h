@@ -45,7 +45,7 @@ struct TrieTable {
 };
 
 // The parsed table of a trie record, loaded once per name.
-// Throws std::runtime_error ("encprobe: bad trie record NAME") for a missing
+// Throws ks::Internal ("encprobe: bad trie record NAME") for a missing
 // or damaged record.
 const TrieTable& LoadTrie(std::string_view name);
 

@@ -26,7 +26,7 @@
 //   std::string encoding = RunPipeline(bytes);   // registry name, "" = not text
 //   if (encoding.empty()) return NotText();
 //   Decoded text = Decode(bytes, encoding);
-//   std::string_view shown = DisplayName(encoding);
+//   std::string_view shown = display_name(encoding);
 
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "base/embedded.h"
+#include "base/errors.h"
 
 namespace ks::chardet {
 namespace {
@@ -26,7 +27,7 @@ constexpr std::string_view kCorrupt = "encprobe: corrupt models.bin";
     message += ": ";
     message += detail;
   }
-  throw std::runtime_error(message);
+  throw ks::Internal(message);
 }
 
 class Reader {
@@ -219,7 +220,7 @@ const uint8_t* PairWeights() {
   static const uint8_t* const weights = [] {
     const std::optional<std::string_view> file = ks::Embedded(kWeightsPath);
     if (!file || file->size() != kTableSize) {
-      throw std::runtime_error("encprobe: corrupt pair-weight table");
+      throw ks::Internal("encprobe: corrupt pair-weight table");
     }
     return reinterpret_cast<const uint8_t*>(file->data());
   }();

@@ -24,7 +24,7 @@
 // once, on first use (thread-safe; inflating 2 MB), and are then shared
 // read-only by every thread. Damage
 // to the embedded files is a fault of the program: it throws
-// std::runtime_error("encprobe: corrupt models.bin...").
+// ks::Internal("encprobe: corrupt models.bin...").
 
 #pragma once
 
@@ -89,7 +89,7 @@ struct ModelSet {
   const std::vector<const ModelVariant*>* Of(const EncodingInfo& info) const;
 };
 
-// Parses a models file into a ModelSet. Throws std::runtime_error on damage.
+// Parses a models file into a ModelSet. Throws ks::Internal on damage.
 std::unique_ptr<ModelSet> ParseModels(std::string_view file);
 
 // The embedded models, loaded on the first call.

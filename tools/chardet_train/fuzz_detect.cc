@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the encoding detector: it must never crash, every
 // name it reports must have a codec, and the text that name gives must be
 // valid UTF-8 (callers decode leniently when the strict decoding fails).
-//   cmake --preset fuzz && cmake --build --preset fuzz --target chardet_detect_fuzzer
-//   ./build-fuzz/tools/chardet_train/chardet_detect_fuzzer -max_total_time=120
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_chardet_detect
+//   ./build-fuzz/tools/chardet_train/fuzz_chardet_detect -max_total_time=120
 
 #include <cstdint>
 #include <cstdlib>

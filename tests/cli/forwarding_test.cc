@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "absl/time/clock.h"
+#include <absl/time/clock.h>
+#include "cli/forwarding.h"
 #include "logging/logging.h"
-#include "nlohmann/json.hpp"
+#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/forwarder.h"
 
-namespace ks::logging {
+namespace ks::cli {
 namespace {
 
+using logging::Log;
+using logging::SetupTo;
 using syslogfwd::testing::Collector;
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -44,18 +47,18 @@ TEST(Forward, OffWithoutAnAddress) {
   EXPECT_EQ(fwd.logger.handler(), log.logger.handler());
   EXPECT_TRUE(fwd.error.empty());
   EXPECT_FALSE(fwd.close.Close());
-  EXPECT_TRUE(syslogfwd::Status().Problem.empty());
+  EXPECT_TRUE(syslogfwd::Status().problem.empty());
   log.close.Close();
 }
 
 TEST(Forward, RefusedConfigurationKeepsTheLogAndTheReason) {
   testing::TempDir tmp;
   Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, false, "k");
-  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.Addr = "siem:6514", .Transport = "smoke"});
+  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.addr = "siem:6514", .transport = "smoke"});
   EXPECT_EQ(fwd.logger.handler(), log.logger.handler());
   EXPECT_EQ(fwd.error, "KS_SYSLOG_TRANSPORT=\"smoke\": one of tls, tcp, udp");
-  EXPECT_EQ(syslogfwd::Status().Problem, fwd.error);
-  EXPECT_FALSE(syslogfwd::Status().On);
+  EXPECT_EQ(syslogfwd::Status().problem, fwd.error);
+  EXPECT_FALSE(syslogfwd::Status().on);
   syslogfwd::SetProblem("");
   log.close.Close();
 }
@@ -64,8 +67,8 @@ TEST(Forward, CollectorGetsTheSameMaskedLinesAtItsLevel) {
   testing::TempDir tmp;
   Collector collector(Collector::Mode::kTcp);
   Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, false, "k");
-  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.Addr = collector.addr(), .Transport = "tcp",
-                                                          .Level = "error", .App = "k"});
+  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.addr = collector.addr(), .transport = "tcp",
+                                                          .level = "error", .app = "k"});
   ASSERT_TRUE(fwd.error.empty()) << fwd.error;
   fwd.logger.Info("info only to the file");
   fwd.logger.Debug("to nobody");
@@ -111,4 +114,4 @@ TEST(Forward, CollectorGetsTheSameMaskedLinesAtItsLevel) {
 }
 
 }  // namespace
-}  // namespace ks::logging
+}  // namespace ks::cli

@@ -1,4 +1,4 @@
-#include "settings/loopback_tls.h"
+#include "net/loopback_tls.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -15,7 +15,7 @@
 #include "base/errors.h"
 #include "support/temp_dir.h"
 
-namespace ks::settings {
+namespace ks::net {
 namespace {
 
 struct KeyFree {
@@ -142,4 +142,4 @@ TEST_F(LoopbackTLSTest, FailuresSayWhatWentWrong) {
 }
 
 }  // namespace
-}  // namespace ks::settings
+}  // namespace ks::net

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "base/files.h"
-#include "benchmark/benchmark.h"
+#include <benchmark/benchmark.h>
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -104,7 +104,7 @@ void BM_ReadXLSX(benchmark::State& state) {
   for (auto _ : state) {
     PeakSampler sampler;
     {
-      core::RowList rows = readXLSX(data, "");
+      core::RowList rows = ReadXLSX(data, "");
       cells += static_cast<int64_t>(rows.cell_count());
       benchmark::DoNotOptimize(rows);
       state.PauseTiming();
@@ -151,25 +151,25 @@ BENCHMARK(BM_InflateAndTokenize)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListSheets(benchmark::State& state) {
   const std::string& data = Workbook(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(listSheetsXLSX(data));
+  for (auto _ : state) benchmark::DoNotOptimize(ListSheetsXLSX(data));
 }
 BENCHMARK(BM_ListSheets)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_RefuseZipBomb(benchmark::State& state) {
   // A sheet of 1 GiB of white space, packed into about 1 MiB.
-  static const std::string bomb = [] {
+  static const std::string kBomb = [] {
     auto parts = testing::BookParts(
         {{"Sheet1", testing::Worksheet(std::string(size_t{1} << 30, ' '))}});
     return testing::Zip(parts);
   }();
   for (auto _ : state) {
     try {
-      readXLSX(bomb, "");
+      ReadXLSX(kBomb, "");
       state.SkipWithError("the bomb was read");
     } catch (const ParseError&) {
     }
   }
-  state.counters["file_MB"] = static_cast<double>(bomb.size()) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(kBomb.size()) / 1e6;
 }
 BENCHMARK(BM_RefuseZipBomb)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,4 @@
-// File: files/readers/formats.h
+// File: files/formats/formats.h
 //
 // Plugs the workbook and Parquet readers, which live in libraries of their
 // own, into Parse, ListSheets and ReadRows. Call RegisterFileFormats at
@@ -9,8 +9,8 @@
 // workbook bridge), each with its sheet list, and "parquet".
 #pragma once
 
-namespace ks::files::readers {
+namespace ks::files::formats {
 
 void RegisterFileFormats();
 
-}  // namespace ks::files::readers
+}  // namespace ks::files::formats

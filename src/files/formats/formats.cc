@@ -1,23 +1,28 @@
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 #include "files/readers/xls/bridge.h"
 #include "files/readers/xlsx/xlsx.h"
 
-namespace ks::files::readers {
+namespace ks::files::formats {
+
+using readers::Read;
+using readers::RegisterFormatReader;
+namespace parquet = readers::parquet;
+namespace xlsx = readers::xlsx;
 
 void RegisterFileFormats() {
   RegisterFormatReader(
       "excel",
       [](std::string_view data, std::string_view sheet) {
         Read read;
-        read.Rows = xlsx::readXLSX(data, sheet);
+        read.rows = xlsx::ReadXLSX(data, sheet);
         return read;
       },
       [](std::string_view data) {
         std::vector<nlohmann::ordered_json> sheets;
-        for (const xlsx::SheetListing& s : xlsx::listSheetsXLSX(data)) {
+        for (const xlsx::SheetListing& s : xlsx::ListSheetsXLSX(data)) {
           sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
         }
         return sheets;
@@ -26,18 +31,18 @@ void RegisterFileFormats() {
       "excel_legacy",
       [](std::string_view data, std::string_view sheet) {
         Read read;
-        read.Rows = readXLS(data, sheet);
+        read.rows = readers::ReadXLS(data, sheet);
         return read;
       },
       [](std::string_view data) {
         std::vector<nlohmann::ordered_json> sheets;
-        for (const XLSSheetEntry& s : listSheetsXLS(data)) {
+        for (const readers::XLSSheetEntry& s : readers::ListSheetsXLS(data)) {
           sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
         }
         return sheets;
       });
   RegisterFormatReader(
-      "parquet", [](std::string_view data, std::string_view) { return parquet::readParquet(data); }, nullptr);
+      "parquet", [](std::string_view data, std::string_view) { return parquet::ReadParquet(data); }, nullptr);
 }
 
-}  // namespace ks::files::readers
+}  // namespace ks::files::formats

@@ -1,4 +1,4 @@
-// File: settings/loopback_tls.h
+// File: net/loopback_tls.h
 //
 // The check a TLS client runs when it connects to this computer's own listener (the
 // Manager's calls to the application, the upgrade's health check). Such a listener often
@@ -11,7 +11,7 @@
 // Thread safety: the returned check holds only the file name and may run on any thread.
 //
 // Example:
-//   ks::settings::LoopbackTLSConfig tls = ks::settings::LoopbackTLS(settings.TLSCert);
+//   ks::net::LoopbackTLSConfig tls = ks::net::LoopbackTLS(settings.tls_cert);
 //   SSL_CTX_set_min_proto_version(ctx, tls.min_version);
 //   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
 //   ... after the handshake: tls.verify(peer_certificates_der);   // throws on mismatch
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace ks::settings {
+namespace ks::net {
 
 // The peer's certificates in DER form, the server's own first.
 using PeerCertificates = std::vector<std::string>;
@@ -39,4 +39,4 @@ LoopbackTLSConfig LoopbackTLS(const std::string& cert_file);
 // The check itself; see LoopbackTLSConfig::verify.
 void VerifyLoopbackPeer(const std::string& cert_file, const PeerCertificates& peer);
 
-}  // namespace ks::settings
+}  // namespace ks::net

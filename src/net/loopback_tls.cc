@@ -1,4 +1,4 @@
-#include "settings/loopback_tls.h"
+#include "net/loopback_tls.h"
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
@@ -15,7 +15,7 @@
 #include "base/files.h"
 #include "base/strings.h"
 
-namespace ks::settings {
+namespace ks::net {
 namespace {
 
 // A certificate file holds a certificate and its chain: a few kilobytes.
@@ -150,4 +150,4 @@ void VerifyLoopbackPeer(const std::string& cert_file, const PeerCertificates& pe
       ks::StrCat("the server at this computer's address did not present the certificate in ", cert_file));
 }
 
-}  // namespace ks::settings
+}  // namespace ks::net

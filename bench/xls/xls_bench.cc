@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmark/benchmark.h"
+#include <benchmark/benchmark.h>
 #include "files/readers/xls/bridge.h"
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
@@ -61,7 +61,7 @@ void BM_OpenFullSheet(benchmark::State& state) {
   const std::string file = FullSheetFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ks::xls::Book book = ks::xls::Open(file);
-    benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).Number);
+    benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).number);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(file.size()));
@@ -74,7 +74,7 @@ BENCHMARK(BM_OpenFullSheet)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond
 void BM_ReadXLSFullSheet(benchmark::State& state) {
   const std::string file = FullSheetFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto rows = ks::files::readers::readXLS(file, "");
+    auto rows = ks::files::readers::ReadXLS(file, "");
     benchmark::DoNotOptimize(rows.size());
   }
   state.counters["peak_rss_MiB"] = PeakRssMiB();
@@ -85,7 +85,7 @@ void BM_OpenMillionStringSST(benchmark::State& state) {
   const std::string file = SstFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ks::xls::Book book = ks::xls::Open(file);
-    benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).Text.size());
+    benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).text.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(file.size()));

@@ -1,0 +1,48 @@
+#include "cli/forwarding.h"
+
+#include <exception>
+#include <memory>
+
+#include "logging/handlers.h"
+#include "syslogfwd/forwarder.h"
+#include "syslogfwd/handler.h"
+
+namespace ks::cli {
+
+Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg) {
+  Forwarding out;
+  out.logger = logger;
+  std::shared_ptr<syslogfwd::Forwarder> f;
+  try {
+    f = syslogfwd::Forwarder::New(cfg);
+  } catch (const std::exception& e) {
+    syslogfwd::SetProblem(e.what());
+    out.error = e.what();
+    return out;
+  }
+  if (!f) return out;
+  // State changes go to the file and console only, never to the collector.
+  f->SetOnState([logger, addr = cfg.addr, transport = cfg.transport](bool connected,
+                                                                     const std::string& error) {
+    if (connected) {
+      logger.Info("syslog: connected",
+                  {slog::String("addr", addr), slog::String("transport", transport)});
+    } else {
+      logger.Warn("syslog: the collector cannot be reached; messages wait, then are dropped",
+                  {slog::String("addr", addr), slog::String("error", error)});
+    }
+  });
+  f->SetScrub(logging::ScrubRecord);
+  syslogfwd::SetDefault(f);
+  slog::HandlerPtr base = logger.handler();
+  if (const auto* s = dynamic_cast<const logging::ScrubHandler*>(base.get())) base = s->next();
+  out.logger = slog::Logger(logging::MaskingChain(syslogfwd::Handler(base, f)));
+  out.close = logging::Closer([f] {
+    syslogfwd::SetDefault(nullptr);
+    f->Close();
+    return std::error_code();
+  });
+  return out;
+}
+
+}  // namespace ks::cli
