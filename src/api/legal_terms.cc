@@ -18,24 +18,24 @@ std::string LegalPage(const legal::Doc& doc) {
   const brand::Brand& b = brand::Current();
   std::string nav;
   for (const legal::Doc& other : legal::All()) {
-    if (other.ID == doc.ID) {
-      StrAppend(&nav, "<span aria-current=\"page\">", EscapeHtml(other.Title), "</span>");
+    if (other.id == doc.id) {
+      StrAppend(&nav, "<span aria-current=\"page\">", EscapeHtml(other.title), "</span>");
     } else {
-      StrAppend(&nav, "<a href=\"/legal/", other.ID, "\">", EscapeHtml(other.Title), "</a>");
+      StrAppend(&nav, "<a href=\"/legal/", other.id, "\">", EscapeHtml(other.title), "</a>");
     }
   }
   return StrCat(
       "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n",
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n",
       "<meta name=\"color-scheme\" content=\"light dark\">\n", "<title>",
-      EscapeHtml(StrCat(doc.Title, " \u2014 ", b.Product)), "</title>\n",
+      EscapeHtml(StrCat(doc.title, " \u2014 ", b.product)), "</title>\n",
       "<link rel=\"icon\" type=\"image/svg+xml\" href=\"/favicon.svg\">\n",
       "<link rel=\"stylesheet\" href=\"/legal/assets/legal.css\">\n",
       "<script src=\"/legal/assets/theme.js\"></script>\n</head>\n<body>\n<main class=\"legal\">\n",
       "<nav class=\"legal-nav\">", nav, "</nav>\n", "<article class=\"legal-doc\" data-doc=\"",
-      doc.ID, "\">\n", doc.HTML, "\n</article>\n", "<footer class=\"legal-foot\">",
-      EscapeHtml(b.Company), " \u00b7 ", EscapeHtml(doc.Title), " \u00b7 Version ",
-      EscapeHtml(doc.Version), "</footer>\n</main>\n</body>\n</html>\n");
+      doc.id, "\">\n", doc.html, "\n</article>\n", "<footer class=\"legal-foot\">",
+      EscapeHtml(b.company), " \u00b7 ", EscapeHtml(doc.title), " \u00b7 Version ",
+      EscapeHtml(doc.version), "</footer>\n</main>\n</body>\n</html>\n");
 }
 
 void Fixed(Call& call, std::string_view content_type, std::string_view body) {

@@ -82,7 +82,7 @@ std::string BrandPage(std::string_view page) {
   const brand::Brand& b = brand::Current();
   std::string out(page);
   static const RE2 kTitle("<title>[^<]*</title>");
-  std::string title = StrCat("<title>", EscapeHtml(b.Product), "</title>");
+  std::string title = StrCat("<title>", EscapeHtml(b.product), "</title>");
   // In a rewrite only the backslash is special.
   RE2::GlobalReplace(&out, kTitle, absl::StrReplaceAll(title, {{"\\", "\\\\"}}));
   size_t head = out.find("</head>");

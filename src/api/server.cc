@@ -65,7 +65,7 @@ void Server::Middleware(const Router& router, Call& call) {
   auto start = std::chrono::steady_clock::now();
   call.request_id = NewRequestId();
   Client client = ClientOf(call,
-                           options_.app.settings ? options_.app.settings->TrustedProxies
+                           options_.app.settings ? options_.app.settings->trusted_proxies
                                                  : std::vector<settings::Prefix>{},
                            options_.tls);
   call.client_ip = client.ip;
@@ -170,7 +170,7 @@ absl::Duration Server::SessionTtl() {
   std::string hours = app().store->Setting("session.hours", "");
   int64_t n = 0;
   if (absl::SimpleAtoi(hours, &n) && n >= 1 && n <= 720) return absl::Hours(n);
-  return app().settings ? app().settings->SessionTTL : absl::Hours(12);
+  return app().settings ? app().settings->session_ttl : absl::Hours(12);
 }
 
 nlohmann::ordered_json Server::UserJson(const store::User& user) const {
