@@ -1,15 +1,16 @@
 #include "app/app.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/strip.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <utility>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/strip.h"
 #include "app/model_status.h"
 #include "app/open_rules.h"
 #include "app/rate_limiter.h"
@@ -17,7 +18,7 @@
 #include "auth/signin_state.h"
 #include "base/errors.h"
 #include "base/files.h"
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 #include "files/readers/parquet/parquet.h"
 #include "plugins/files/engine.h"
 #include "resultarea/area.h"
@@ -79,7 +80,7 @@ App::~App() { Close(); }
 std::unique_ptr<App> App::Open(const Options& options) {
   if (options.settings == nullptr) throw InvalidArgument("app: no settings given");
   const settings::Settings& cfg = *options.settings;
-  const fs::path data_dir = cfg.DataDir;
+  const fs::path data_dir = cfg.data_dir;
   // The App owns each part as soon as it is opened, so a failure of a later step closes
   // every earlier one in reverse order (the destructor runs Close).
   std::unique_ptr<App> app(new App(options));
@@ -94,7 +95,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   } catch (...) {
     Wrap(absl::StrFormat("data folder %s", cfg.TempDir()));
   }
-  files::readers::RegisterFileFormats();
+  files::formats::RegisterFileFormats();
 
   const fs::path db_path = cfg.DBPath();
   const fs::path key_path = cfg.VaultKeyPath();
@@ -113,7 +114,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   try {
     store::BindAPIKeys(*app->store_, [&](std::string_view provider) {
       return KeyAddress(provider, app->store_->Setting("model.provider", ""),
-                        app->store_->Setting("model.base_url", ""), cfg.OllamaURL);
+                        app->store_->Setting("model.base_url", ""), cfg.ollama_url);
     });
   } catch (...) {
     Wrap("binding the stored API keys to their address");
@@ -128,7 +129,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   }
   plugins::files::Attach(app->files_);
 
-  app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.ResultTTL, cfg.ResultMaxBytes);
+  app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.result_ttl, cfg.result_max_bytes);
 
   app->sign_in_ = std::make_unique<auth::SignInCodes>(kSignInCodeLifetime);
   app->tab_keys_ = std::make_unique<auth::TabKeys>();
@@ -147,7 +148,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   // the first such sign-in as slow as every other.
   store::DecoyHash();
 
-  app->max_upload_.store(UploadLimit(cfg.MaxUploadBytes, app->desktop_,
+  app->max_upload_.store(UploadLimit(cfg.max_upload_bytes, app->desktop_,
                                      app->store_->Setting("files.max_upload_mb", "")));
 
   if (!app->desktop_ && app->first_admin_.created) {

@@ -21,6 +21,8 @@
 //   std::jthread background([&](std::stop_token stop) { app->Run(ks::Context(stop)); });
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -30,9 +32,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "auth/first_admin.h"
 #include "base/context.h"
+#include "base/errors.h"
 #include "logging/slog/slog.h"
 #include "settings/settings.h"
 
@@ -72,9 +74,9 @@ struct Options {
 };
 
 // The refusal to open a database that holds sealed secrets without its key file.
-class VaultKeyMissing : public std::runtime_error {
+class VaultKeyMissing : public FailedPrecondition {
  public:
-  using std::runtime_error::runtime_error;
+  using FailedPrecondition::FailedPrecondition;
 };
 
 // Whether a data folder may be opened: no error when the key file exists, the database does

@@ -1,5 +1,6 @@
 #include "app/environment.h"
 
+#include <absl/strings/str_cat.h>
 #include <sys/utsname.h>
 
 #include <charconv>
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "absl/strings/str_cat.h"
 #include "app/app.h"
 #include "base/strings.h"
 #include "base/time.h"
@@ -66,11 +66,11 @@ json Program(App& app) {
   const settings::Settings& cfg = app.settings();
   return {{"version", app.version()},
           {"edition", Edition(app.desktop())},
-          {"data_folder", cfg.DataDir},
-          {"log_folder", cfg.LogDir},
-          {"listen", cfg.Listen},
-          {"tls", !cfg.TLSCert.empty()},
-          {"settings_file", cfg.File},
+          {"data_folder", cfg.data_dir},
+          {"log_folder", cfg.log_dir},
+          {"listen", cfg.listen},
+          {"tls", !cfg.tls_cert.empty()},
+          {"settings_file", cfg.file},
           {"schema_version", app.store().SchemaVersion()},
           {"uptime_seconds", absl::ToInt64Seconds(app.Uptime())},
           {"support_matrix_verified", kSupportMatrixVerified}};
@@ -96,8 +96,8 @@ json Model(App& app) {
   };
   const settings::Settings& cfg = app.settings();
   return {{"provider", value("model.provider", "ollama")},
-          {"model", value("model.model", cfg.Model)},
-          {"embed_model", value("model.embed_model", cfg.EmbedModel)}};
+          {"model", value("model.model", cfg.model)},
+          {"embed_model", value("model.embed_model", cfg.embed_model)}};
 }
 
 json Sources(App& app) {
@@ -147,11 +147,11 @@ json Sources(App& app) {
 
 json Disk(App& app) {
   const settings::Settings& cfg = app.settings();
-  return {{"data_folder_bytes", FolderSize(cfg.DataDir)},
+  return {{"data_folder_bytes", FolderSize(cfg.data_dir)},
           {"app_db_bytes", FileSizeOf(cfg.DBPath())},
           {"files_bytes", FolderSize(cfg.FilesDir())},
           {"results_bytes", FolderSize(cfg.ResultsDir())},
-          {"logs_bytes", cfg.LogDir.empty() ? 0 : FolderSize(cfg.LogDir)},
+          {"logs_bytes", cfg.log_dir.empty() ? 0 : FolderSize(cfg.log_dir)},
           {"max_upload_bytes", app.MaxUpload()}};
 }
 
@@ -234,7 +234,7 @@ json EnvironmentReport(App& app, std::string_view generated_by) {
                  {"model", Model(app)},
                  {"sources", Sources(app)},
                  {"disk", Disk(app)}};
-  logging::redactJSONValue(report);
+  logging::RedactJSONValue(report);
   return report;
 }
 

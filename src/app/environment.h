@@ -16,10 +16,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include "nlohmann/json.hpp"
 
 namespace ks::app {
 

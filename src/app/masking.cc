@@ -1,9 +1,10 @@
 #include "app/masking.h"
 
+#include <absl/strings/ascii.h>
+
 #include <cctype>
 #include <set>
 
-#include "absl/strings/ascii.h"
 #include "access/visibility.h"
 #include "base/strings.h"
 #include "store/sources.h"

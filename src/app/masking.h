@@ -11,11 +11,11 @@
 // Thread-safe: pure apart from the two reads.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "nlohmann/json.hpp"
 #include "plugin/plugin.h"
 #include "store/store.h"
 #include "store/users.h"

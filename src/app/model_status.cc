@@ -1,10 +1,10 @@
 #include "app/model_status.h"
 
+#include <absl/strings/match.h>
 #include <curl/curl.h>
 
 #include <memory>
 
-#include "absl/strings/match.h"
 #include "app/model_catalog.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -38,8 +38,8 @@ Choice Chosen(store::Store& store, const settings::Settings& cfg) {
     std::string trimmed = found == stored.end() ? "" : std::string(TrimSpace(found->second));
     return trimmed.empty() ? fallback : trimmed;
   };
-  return {value("model.provider", "ollama"), value("model.base_url", cfg.OllamaURL),
-          value("model.model", cfg.Model)};
+  return {value("model.provider", "ollama"), value("model.base_url", cfg.ollama_url),
+          value("model.model", cfg.model)};
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {

@@ -11,19 +11,20 @@
 // while the server is asked or the store is read.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/errors.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 #include "settings/settings.h"
 #include "store/store.h"
 

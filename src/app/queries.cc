@@ -1,10 +1,11 @@
 #include "app/queries.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/time/clock.h>
+
 #include <cstdint>
 #include <utility>
 
-#include "absl/strings/ascii.h"
-#include "absl/time/clock.h"
 #include "access/visibility.h"
 #include "app/answer_records.h"
 #include "app/app.h"
@@ -109,7 +110,7 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
 }
 
 void AllowQuestion(App& app, const store::User& user) {
-  const auto& limits = app.settings().QuestionsPerHour;
+  const auto& limits = app.settings().questions_per_hour;
   auto found = limits.find(user.role);
   const int64_t limit = found == limits.end() ? 0 : found->second;
   if (!app.rate().Allow(user.id, limit)) {
@@ -139,8 +140,7 @@ std::exception_ptr ScrubFailure(std::exception_ptr error, const std::string& sql
   if (rewritten == text) return error;
   // The database's own text is kept nowhere in the chain.
   return std::make_exception_ptr(
-      Fail("KS3-2004", rewritten)
-          .WithCause(std::make_exception_ptr(std::runtime_error(rewritten))));
+      Fail("KS3-2004", rewritten).WithCause(std::make_exception_ptr(Internal(rewritten))));
 }
 
 Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::string& session_key,

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,7 +24,6 @@
 #include "app/source_cache.h"
 #include "base/context.h"
 #include "errcodes/error.h"
-#include "nlohmann/json.hpp"
 #include "plugin/records.h"
 #include "resultarea/area.h"
 #include "store/users.h"

@@ -10,12 +10,13 @@
 //   if (!limiter.Allow(user.id, 60)) throw Fail("KS3-1007", "the limit is 60 per hour");
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <deque>
 #include <mutex>
 
-#include "absl/container/flat_hash_map.h"
-#include "absl/time/time.h"
 #include "base/clock.h"
 
 namespace ks::app {

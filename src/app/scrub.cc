@@ -1,15 +1,16 @@
 #include "app/scrub.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
 #include "base/strings.h"
 #include "base/text.h"
-#include "re2/re2.h"
 
 namespace ks::app {
 namespace {

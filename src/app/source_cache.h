@@ -16,6 +16,8 @@
 // plug-in opens, validates or tests a source, nor while the store is read.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 #include "errcodes/error.h"
 #include "plugin/plugin.h"

@@ -1,10 +1,11 @@
 #include "environ/environ.h"
 
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
 #include <algorithm>
 #include <map>
 
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "files/readers/parse.h"

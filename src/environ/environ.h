@@ -13,11 +13,11 @@
 //   reply["environment"] = ks::environ::All();
 #pragma once
 
+#include <absl/time/time.h>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::environ {
 

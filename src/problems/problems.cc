@@ -1,8 +1,9 @@
 #include "problems/problems.h"
 
+#include <absl/strings/str_cat.h>
+
 #include <algorithm>
 
-#include "absl/strings/str_cat.h"
 #include "base/time.h"
 
 namespace ks::problems {

@@ -10,12 +10,12 @@
 //   reply["problems"] = problems::ToJson(list);
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::problems {
 

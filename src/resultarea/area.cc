@@ -1,14 +1,15 @@
 #include "resultarea/area.h"
 
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/time/clock.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <thread>
 
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "absl/time/clock.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"

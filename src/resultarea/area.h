@@ -20,19 +20,20 @@
 //   auto [record, rows] = area->Get(ctx, SessionKey(token), kept.id, 100);
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/clock.h"
 #include "base/context.h"
-#include "nlohmann/json.hpp"
 #include "plugin/records.h"
 
 namespace ks::files::duck {

@@ -1,10 +1,11 @@
+#include <absl/time/clock.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <thread>
 
-#include "absl/time/clock.h"
 #include "plugin/errors.h"
 #include "resultarea/area.h"
 #include "resultarea/internal.h"

@@ -4,6 +4,7 @@
 // reading a query's rows back read-only, and the process-wide gate of further queries.
 #pragma once
 
+#include <absl/time/time.h>
 #include <duckdb.h>
 
 #include <functional>
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 #include "plugin/records.h"
 

@@ -1,10 +1,12 @@
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/time/clock.h>
+
 #include <cmath>
 #include <limits>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
-#include "absl/time/clock.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "files/duck/duck.h"
@@ -35,7 +37,7 @@ class Appender {
     if (duckdb_appender_create(conn, nullptr, table.c_str(), &appender_) == DuckDBError) {
       std::string message = duckdb_appender_error(appender_);
       duckdb_appender_destroy(&appender_);
-      throw std::runtime_error(message);
+      throw IoError(message);
     }
   }
   ~Appender() {
@@ -45,7 +47,7 @@ class Appender {
   Appender& operator=(const Appender&) = delete;
 
   void Check(duckdb_state state) {
-    if (state == DuckDBError) throw std::runtime_error(duckdb_appender_error(appender_));
+    if (state == DuckDBError) throw IoError(duckdb_appender_error(appender_));
   }
   duckdb_appender get() { return appender_; }
   void Close() { Check(duckdb_appender_close(appender_)); }

@@ -55,11 +55,11 @@ TEST_F(AppOpenTest, FirstServerStartMakesTheFolderAndTheAdministrator) {
   EXPECT_TRUE(fs::is_directory(cfg_.TempDir()));
   EXPECT_TRUE(fs::is_directory(cfg_.ResultsDir()));
   EXPECT_TRUE(fs::exists(cfg_.VaultKeyPath()));
-  EXPECT_EQ(fs::status(cfg_.DataDir).permissions() & fs::perms::all, fs::perms(0700));
+  EXPECT_EQ(fs::status(cfg_.data_dir).permissions() & fs::perms::all, fs::perms(0700));
   EXPECT_TRUE(app->first_admin().created);
   EXPECT_EQ(app->first_admin().password_file, fs::path(cfg_.FirstAdminPasswordFile()));
   EXPECT_EQ(app->store().session_idle(), absl::Hours(2));
-  EXPECT_EQ(app->MaxUpload(), cfg_.MaxUploadBytes);
+  EXPECT_EQ(app->MaxUpload(), cfg_.max_upload_bytes);
 }
 
 TEST_F(AppOpenTest, DesktopHasNoIdleLimitAndReopensTheSameFolder) {
@@ -96,7 +96,7 @@ TEST_F(AppOpenTest, AFailedStepNamesItselfAndLeavesNothingOpen) {
   };
   for (const Case& c :
        std::vector<Case>{{"files", "files engine: "}, {"results", "resultarea: "}}) {
-    const fs::path blocker = fs::path(cfg_.DataDir) / c.blocked;
+    const fs::path blocker = fs::path(cfg_.data_dir) / c.blocked;
     fs::remove_all(blocker);
     WriteFileAtomic(blocker, "x", fs::perms(0600));
     try {

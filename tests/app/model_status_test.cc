@@ -103,7 +103,7 @@ TEST_F(ModelStatusTest, ProvidersWithoutAServerToAsk) {
       if (!address.empty()) store::SetAPIKey(*store_, c.provider, address, "sk-test-key");
       if (address.empty()) {
         // A key saved for the local model server's address must not be used for Azure.
-        store::SetAPIKey(*store_, "azure", cfg_.OllamaURL, "sk-test-key");
+        store::SetAPIKey(*store_, "azure", cfg_.ollama_url, "sk-test-key");
       }
     }
     ModelStatus status = models_.Status(Context());
