@@ -2,6 +2,8 @@
 // and converted by the program, then appended) against DuckDB's own
 // INSERT INTO t SELECT * FROM read_csv(...) of the same rows in the same run.
 // Both write into a fresh database file. Compare the rows/s counters.
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
 #include "files/core/rows.h"
 #include "files/duck/duck.h"
 #include "files/store/store.h"
@@ -53,13 +53,13 @@ struct Fixture {
         cells[c] = Cell(r, c);
         views[c] = table.Keep(cells[c]);
       }
-      table.Data.push_back(views);
+      table.data.push_back(views);
       csv << absl::StrJoin(cells, ",") << "\n";
     }
     for (int c = 0; c < kColumns; c++) {
       core::ColumnDef def;
-      def.OriginalName = def.Name = Names()[c];
-      def.DuckDBType = kTypes[c];
+      def.original_name = def.name = Names()[c];
+      def.duck_db_type = kTypes[c];
       defs.push_back(def);
     }
   }

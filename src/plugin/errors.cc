@@ -1,8 +1,9 @@
 #include "plugin/errors.h"
 
+#include <absl/strings/str_cat.h>
+
 #include <utility>
 
-#include "absl/strings/str_cat.h"
 #include "brand/brand.h"
 
 namespace ks::plugin {
@@ -15,7 +16,7 @@ std::string InvalidText(const std::string& field, const std::string& reason) {
 // Made once: the brand never changes while the program runs.
 const std::string& NotReadOnlyText() {
   static const std::string text =
-      absl::StrCat("the account can change data; ", brand::Current().Product,
+      absl::StrCat("the account can change data; ", brand::Current().product,
                    " needs a read-only account: use Create a read-only login on the data "
                    "source's page, then test again");
   return text;

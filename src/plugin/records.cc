@@ -1,6 +1,7 @@
 #include "plugin/records.h"
 
-#include "absl/strings/str_cat.h"
+#include <absl/strings/str_cat.h>
+
 #include "base/errors.h"
 #include "base/time.h"
 

@@ -13,15 +13,15 @@
 //   auto [tables, columns, rows] = ks::plugin::Summarise(snapshot.catalog);
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "absl/time/time.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::plugin {
 

@@ -1,8 +1,8 @@
 #include "plugin/errors.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
+#include <string>
 
 namespace ks::plugin {
 namespace {

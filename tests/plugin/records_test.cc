@@ -1,8 +1,9 @@
 #include "plugin/records.h"
 
+#include <gtest/gtest.h>
+
 #include "base/errors.h"
 #include "base/json.h"
-#include "gtest/gtest.h"
 
 namespace ks::plugin {
 namespace {

@@ -1,9 +1,9 @@
 #include "plugin/registry.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include "gtest/gtest.h"
 
 namespace ks::plugin {
 namespace {

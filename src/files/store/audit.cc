@@ -1,7 +1,8 @@
 #include "files/store/audit.h"
 
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
+
 #include "files/store/times.h"
 #include "syslogfwd/forwarder.h"
 

@@ -10,12 +10,13 @@
 //   LogChat(store, ctx, {.conversation_id = id, .scope = "sales.csv", .question = "..."});
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "absl/time/time.h"
 #include "base/context.h"
 #include "files/store/store.h"
 

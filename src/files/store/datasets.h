@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,6 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "files/store/store.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::files::store {
 

@@ -1,7 +1,8 @@
 #include "files/store/schema.h"
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+
 #include "files/store/times.h"
 
 namespace ks::files::store {

@@ -1,10 +1,10 @@
 #include "files/store/settings.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/escaping.h>
+#include <absl/time/clock.h>
 #include <openssl/rand.h>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/escaping.h"
-#include "absl/time/clock.h"
 #include "files/store/times.h"
 
 namespace ks::files::store {

@@ -1,14 +1,14 @@
 #include "files/store/store.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <thread>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_join.h"
 #include "files/duck/limits.h"
 #include "files/store/schema.h"
 #include "files/store/value.h"
@@ -403,12 +403,10 @@ std::unique_ptr<Store> Store::Open(const std::string& path, slog::Logger log) {
   }
   std::unique_ptr<Store> store(new Store(path, std::move(log)));
   try {
-    store->db_ = std::make_unique<duck::Database>(path);
+    store->db_ = std::make_unique<duck::Database>(
+        path, duck::ConfigOptions{{"enable_external_access", "false"}});
     Conn conn = store->Connect();
     conn.Exec("SELECT 1");
-    // For the whole database, before anyone else has a connection; it cannot
-    // be turned back on while the database is open.
-    conn.Exec("SET enable_external_access = false");
     int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     duck::LimitDuck(conn.get(), ThreadsFor(processors), kMemoryFraction);
   } catch (const std::exception&) {

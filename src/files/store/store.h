@@ -7,7 +7,7 @@
 // DuckDB's appender. The dataset, load-history, quality and side-table
 // operations live in their own headers and work on a Store.
 //
-// External access is turned off as the database opens: no statement on it can
+// The database is opened without external access: no statement on it can
 // read or write a file other than the database's own (read_csv, COPY, ATTACH
 // all fail), so a query that slips past the read-only gate still cannot reach
 // the machine's files. Loads go through the program's readers and the
@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,6 @@
 #include "base/errors.h"
 #include "files/duck/duck.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::files::store {
 

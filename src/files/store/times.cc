@@ -1,7 +1,8 @@
 #include "files/store/times.h"
 
-#include "absl/strings/ascii.h"
-#include "absl/time/clock.h"
+#include <absl/strings/ascii.h>
+#include <absl/time/clock.h>
+
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/store/value.h"

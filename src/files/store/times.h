@@ -10,10 +10,10 @@
 //   absl::Time t = ParseIso("2025-03-04T10:11:12Z");
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <string>
 #include <string_view>
-
-#include "absl/time/time.h"
 
 namespace ks::files::store {
 

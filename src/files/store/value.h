@@ -17,10 +17,9 @@
 #include <duckdb.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include "nlohmann/json.hpp"
 
 namespace ks::files::store {
 

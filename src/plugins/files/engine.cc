@@ -1,12 +1,13 @@
 #include "plugins/files/engine.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 #include <shared_mutex>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
 #include "files/store/audit.h"
@@ -52,7 +53,7 @@ core::Parsed ReadFile(std::string bytes, const std::string& filename, const std:
 // The missing-value tokens the reader found for a column, in their order.
 std::vector<std::string> NullTokens(const core::Parsed& parsed, const std::string& original) {
   std::vector<std::string> tokens;
-  const nlohmann::ordered_json* found = parsed.MissingTokens.Get(original);
+  const nlohmann::ordered_json* found = parsed.missing_tokens.Get(original);
   if (found == nullptr) return tokens;
   if (found->is_object()) {
     for (const auto& [token, count] : found->items()) tokens.push_back(token);
@@ -66,14 +67,14 @@ std::vector<std::string> NullTokens(const core::Parsed& parsed, const std::strin
 
 std::vector<core::ColumnDef> DefinitionsOf(const core::Parsed& parsed) {
   std::vector<core::ColumnDef> defs;
-  for (const core::ColumnGuess& guess : parsed.Columns) {
+  for (const core::ColumnGuess& guess : parsed.columns) {
     core::ColumnDef def;
-    def.OriginalName = guess.OriginalName;
-    def.Name = guess.SuggestedName;
-    def.DuckDBType = guess.DuckDBType;
-    def.Nullable = guess.Nullable;
-    def.NullTokens = NullTokens(parsed, guess.OriginalName);
-    if (!def.NullTokens.empty()) def.Nullable = true;
+    def.original_name = guess.original_name;
+    def.name = guess.suggested_name;
+    def.duck_db_type = guess.duck_db_type;
+    def.nullable = guess.nullable;
+    def.null_tokens = NullTokens(parsed, guess.original_name);
+    if (!def.null_tokens.empty()) def.nullable = true;
     defs.push_back(std::move(def));
   }
   return defs;
@@ -147,19 +148,19 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
   }
   core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
   Preview preview;
-  preview.filename = parsed.Filename.empty() ? filename : parsed.Filename;
+  preview.filename = parsed.filename.empty() ? filename : parsed.filename;
   preview.sheets = sheets;
-  preview.sheet = parsed.Sheet;
+  preview.sheet = parsed.sheet;
   if (preview.sheet.empty() && !sheets.empty() && sheets[0].contains("name")) {
     preview.sheet = sheets[0]["name"].get<std::string>();
   }
-  preview.rows = static_cast<int64_t>(parsed.Rows.Len());
-  for (const core::ColumnGuess& guess : parsed.Columns) {
-    preview.columns.push_back({guess.SuggestedName, guess.OriginalName, guess.DuckDBType,
-                               KindOf(guess.DuckDBType), guess.TypeNote});
+  preview.rows = static_cast<int64_t>(parsed.rows.Len());
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    preview.columns.push_back({guess.suggested_name, guess.original_name, guess.duck_db_type,
+                               KindOf(guess.duck_db_type), guess.type_note});
   }
   preview.first_rows = parsed.PreviewRows(kPreviewRows);
-  preview.warnings = parsed.ParseWarnings;
+  preview.warnings = parsed.parse_warnings;
   return preview;
 }
 
@@ -177,7 +178,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   }
   core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
   std::vector<core::ColumnDef> defs = DefinitionsOf(parsed);
-  std::string name = parsed.Filename.empty() ? filename : parsed.Filename;
+  std::string name = parsed.filename.empty() ? filename : parsed.filename;
 
   IngestOptions ingest{
       options.actor, options.description, options.append_to > 0 ? options.append_to : 0, {}};
@@ -185,7 +186,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   {
     std::lock_guard lock(load_mu_);
     try {
-      result = loader_->Ingest(ctx, *store_, parsed.Rows, defs, name, ingest);
+      result = loader_->Ingest(ctx, *store_, parsed.rows, defs, name, ingest);
     } catch (const IngestError& e) {
       throw UnreadableError(e.Msg());
     }
@@ -201,7 +202,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   report.dataset_id = result.dataset_id;
   report.table = result.table_name;
   report.filename = name;
-  report.sheet = parsed.Sheet.empty() ? first_sheet : parsed.Sheet;
+  report.sheet = parsed.sheet.empty() ? first_sheet : parsed.sheet;
   report.rows_loaded = result.rows_ingested;
   report.rows_rejected = result.rows_rejected;
   report.columns = static_cast<int64_t>(defs.size());

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@
 #include "base/errors.h"
 #include "files/store/store.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 #include "plugins/files/text_dates.h"
 #include "plugins/files/typed_load.h"
 

@@ -1,9 +1,9 @@
 #include "plugins/files/looks_personal.h"
 
-#include <string>
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
+#include <string>
 
 namespace ks::plugins::files {
 namespace {

@@ -1,19 +1,21 @@
 #include "plugins/files/source.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+#include <absl/time/clock.h>
+
 #include <algorithm>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/numbers.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
-#include "absl/time/clock.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "files/ask/gate.h"
+#include "files/ask/plan_check.h"
 #include "files/ask/slots.h"
 #include "files/readers/parse.h"
 #include "files/store/datasets.h"
@@ -33,7 +35,7 @@ constexpr int kMaxSample = 100;
 constexpr absl::Duration kSampleTimeout = absl::Seconds(5);
 constexpr char kReplaceAdvice[] = "Replace the file to load it again.";
 
-const std::string& Product() { return brand::Current().Product; }
+const std::string& Product() { return brand::Current().product; }
 
 // One dataset as the source sees it, read afresh for each operation.
 struct Dataset {
@@ -52,12 +54,13 @@ std::optional<int64_t> PositiveSetting(const plugin::Config& config, std::string
   return value;
 }
 
-// The second wall behind the gate belongs here: binding the cleaned query on
-// the connection that will run it, without running it, and refusing (as a
-// Refused of stage "gate") any source that is not one of `tables`. Until that
-// check exists the gate's text checks decide alone, and the database itself
-// reaches no file.
-void CheckPlan(store::Conn&, const std::string&, const std::vector<std::string>&) {}
+// The second wall behind the gate: the query as DuckDB binds it on the
+// connection that will run it may read only the source's tables.
+void CheckPlan(store::Conn& conn, const std::string& sql, const std::vector<std::string>& tables) {
+  if (std::optional<ask::UnsafeQueryError> refusal = ask::CheckPlanReads(conn.get(), sql, tables)) {
+    throw plugin::Refused("gate", "gate", refusal->Msg());
+  }
+}
 
 plugin::Result ReadOnlyQuery(const Context& ctx, store::Store& st, const std::string& sql,
                              int64_t limit, const std::vector<std::string>& tables) {

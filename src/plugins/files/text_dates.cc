@@ -1,11 +1,12 @@
 #include "plugins/files/text_dates.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 #include <set>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
 #include "files/readers/date.h"
 #include "files/store/datasets.h"
 
@@ -43,8 +44,8 @@ std::optional<TextDateColumn> ReadTextDates(const std::string& name,
     std::optional<readers::DateReading> reading = readers::ParseDate(value, column.order);
     if (!reading) return std::nullopt;
     column.values[value] =
-        absl::StrFormat("%04d-%02d-%02d", reading->date.Y, reading->date.M, reading->date.D);
-    if (reading->format == "%y-%b") years.insert(reading->date.Y);
+        absl::StrFormat("%04d-%02d-%02d", reading->date.y, reading->date.m, reading->date.d);
+    if (reading->format == "%y-%b") years.insert(reading->date.y);
   }
   // Day-and-month texts such as "05-Mar" read as year and month; many
   // different years among them means they were never years.

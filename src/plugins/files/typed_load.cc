@@ -1,11 +1,12 @@
 #include "plugins/files/typed_load.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+
 #include <algorithm>
 #include <cmath>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/numbers.h"
-#include "absl/strings/str_cat.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "files/readers/date.h"
@@ -132,7 +133,7 @@ void AppendCell(Sink& sink, size_t column, Kind kind, const Cell& cell) {
     case Kind::kBool:
       return sink.Bool(column, cell.truth);
     case Kind::kDate:
-      return sink.Date(column, cell.date.Y, cell.date.M, cell.date.D);
+      return sink.Date(column, cell.date.y, cell.date.m, cell.date.d);
   }
 }
 
@@ -145,7 +146,7 @@ void WriteRows(const Context& ctx, Sink& sink, const core::Rows& rows,
   for (size_t r = 0; r < rows.Len(); r++) {
     if (std::binary_search(excluded.begin(), excluded.end(), static_cast<int64_t>(r))) continue;
     if (r % 65536 == 0) ctx.Check();
-    core::CellTable::ConstRow row = rows.Data[r];
+    core::CellTable::ConstRow row = rows.data[r];
     // The whole row is read before any of it is appended, so a rejected row
     // leaves no half-written cells behind.
     bool fits = true;
@@ -173,10 +174,10 @@ bool PlainTypes(const std::vector<std::string>& types) {
 
 Plan PlanFor(const core::Rows& rows, const core::ColumnDef& def) {
   Plan plan;
-  plan.source = rows.Col(def.OriginalName);
-  plan.kind = KindOfType(def.DuckDBType);
-  plan.date_order = def.DateOrder;
-  plan.null_tokens = def.NullTokens;
+  plan.source = rows.Col(def.original_name);
+  plan.kind = KindOfType(def.duck_db_type);
+  plan.date_order = def.date_order;
+  plan.null_tokens = def.null_tokens;
   return plan;
 }
 
@@ -204,7 +205,7 @@ class AppenderLoader : public TypedLoader {
       // The table's own columns decide the layout; a file column is matched by name.
       for (const store::Column& column : store::TableColumns(conn, result.table_name)) {
         auto def = std::find_if(columns.begin(), columns.end(),
-                                [&](const core::ColumnDef& d) { return d.Name == column.name; });
+                                [&](const core::ColumnDef& d) { return d.name == column.name; });
         Plan plan = def == columns.end() ? Plan{} : PlanFor(rows, *def);
         plan.kind = KindOfType(column.type);
         plans.push_back(plan);
@@ -216,7 +217,7 @@ class AppenderLoader : public TypedLoader {
       result.table_name = store::SafeTableName(filename, result.dataset_id);
       std::vector<store::Column> table;
       for (const core::ColumnDef& def : columns) {
-        table.push_back({def.Name, store::SqlType(def.DuckDBType)});
+        table.push_back({def.name, store::SqlType(def.duck_db_type)});
         plans.push_back(PlanFor(rows, def));
         types.push_back(table.back().type);
       }
@@ -273,14 +274,14 @@ std::string ColumnsJson(const std::vector<core::ColumnDef>& columns) {
     const core::ColumnDef& def = columns[i];
     if (i > 0) out += ", ";
     std::string object = "{";
-    AppendMember(object, "name", def.Name);
-    AppendMember(object, "type", store::SqlType(def.DuckDBType));
-    AppendMember(object, "original_name", def.OriginalName);
-    if (!def.PII.empty()) {
-      AppendMember(object, "pii", def.PII);
-      object += def.Protected ? ", \"protected\": true" : ", \"protected\": false";
+    AppendMember(object, "name", def.name);
+    AppendMember(object, "type", store::SqlType(def.duck_db_type));
+    AppendMember(object, "original_name", def.original_name);
+    if (!def.pii.empty()) {
+      AppendMember(object, "pii", def.pii);
+      object += def.is_protected ? ", \"protected\": true" : ", \"protected\": false";
     }
-    std::string description(absl::StripAsciiWhitespace(def.Description));
+    std::string description(absl::StripAsciiWhitespace(def.description));
     if (!description.empty()) AppendMember(object, "description", description);
     out += object + "}";
   }

@@ -13,7 +13,7 @@
 //
 // Example:
 //   std::unique_ptr<TypedLoader> loader = NewAppenderLoader();
-//   IngestResult r = loader->Ingest(ctx, store, parsed.Rows, defs, "sales.csv", {});
+//   IngestResult r = loader->Ingest(ctx, store, parsed.rows, defs, "sales.csv", {});
 //   // r.table_name == "ds_1_sales"
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "files/ask/slots.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -8,8 +10,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "gtest/gtest.h"
 
 namespace ks::files::ask {
 namespace {

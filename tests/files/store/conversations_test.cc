@@ -1,10 +1,11 @@
 #include "files/store/conversations.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/store/datasets.h"
-#include "gtest/gtest.h"
 #include "support/temp_dir.h"
 
 namespace ks::files::store {

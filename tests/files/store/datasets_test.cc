@@ -1,10 +1,11 @@
 #include "files/store/datasets.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 

@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,8 +11,6 @@
 #include "files/store/datasets.h"
 #include "files/store/quality.h"
 #include "files/store/settings.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "support/temp_dir.h"
 
 namespace ks::files::store {

@@ -1,11 +1,12 @@
 #include "files/store/store.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/store/times.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "support/temp_dir.h"
 
 namespace ks::files::store {

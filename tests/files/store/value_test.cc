@@ -1,7 +1,8 @@
 #include "files/store/value.h"
 
+#include <gtest/gtest.h>
+
 #include "files/store/store.h"
-#include "gtest/gtest.h"
 
 namespace ks::files::store {
 namespace {

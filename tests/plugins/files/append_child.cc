@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
   ks::files::core::Rows rows({"n", "label"});
   for (int i = 0; i < 500; i++) rows.AddRow({std::to_string(i), "row " + std::to_string(i)});
   std::vector<ks::files::core::ColumnDef> defs(2);
-  defs[0].OriginalName = defs[0].Name = "n";
-  defs[0].DuckDBType = "BIGINT";
-  defs[1].OriginalName = defs[1].Name = "label";
-  defs[1].DuckDBType = "VARCHAR";
+  defs[0].original_name = defs[0].name = "n";
+  defs[0].duck_db_type = "BIGINT";
+  defs[1].original_name = defs[1].name = "label";
+  defs[1].duck_db_type = "VARCHAR";
   ks::Context ctx;
   int64_t id = engine->Ingest(ctx, rows, defs, "numbers.csv", {}).dataset_id;
   std::printf("ready\n");

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "files/store/datasets.h"
-#include "gtest/gtest.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

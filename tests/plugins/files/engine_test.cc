@@ -1,5 +1,10 @@
 #include "plugins/files/engine.h"
 
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
@@ -8,13 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "absl/strings/str_cat.h"
-#include "absl/strings/str_format.h"
-#include "files/readers/formats.h"
+#include "files/formats/formats.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "plugins/files/source.h"
 #include "support/temp_dir.h"
 
@@ -121,6 +122,30 @@ TEST_F(EngineTest, QueriesOutsideTheSourceAreRefusedAtTheGate) {
   EXPECT_EQ(store::TableRowCount(engine_->St(), ctx_, "ds_1_sales"), 3);
 }
 
+// Behind the gate, the bound plan may read nothing but the source's tables.
+TEST_F(EngineTest, PlanCheckSeesThroughAView) {
+  LoadCsv("sales.csv", kSales);
+  engine_->St().Exec(ctx_, "CREATE VIEW ds_2_keys AS SELECT * FROM api_keys");
+  {
+    auto write = engine_->St().Lock();
+    store::Conn conn = engine_->St().Connect();
+    store::DatasetRecord record;
+    record.id = store::NextDatasetId(conn);
+    record.table_name = "ds_2_keys";
+    record.original_filename = "keys.csv";
+    record.columns_json = "[]";
+    store::RegisterDataset(conn, record);
+  }
+  auto source = TestedSource("2");
+  try {
+    source->Query(ctx_, "SELECT * FROM ds_2_keys", {});
+    ADD_FAILURE() << "ran";
+  } catch (const plugin::Refused& e) {
+    EXPECT_EQ(e.stage(), "gate");
+    EXPECT_NE(std::string(e.what()).find("api_keys"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(EngineTest, RowLimitsAndTruncation) {
   LoadCsv("numbers.csv", NumbersCsv(12));
   auto source = TestedSource("1", {{"max_rows", "5"}});
@@ -213,9 +238,9 @@ TEST_F(EngineTest, UnreadableFiles) {
   rows.AddRow({"one"});
   rows.AddRow({"two"});
   core::ColumnDef def;
-  def.OriginalName = "n";
-  def.Name = "n";
-  def.DuckDBType = "BIGINT";
+  def.original_name = "n";
+  def.name = "n";
+  def.duck_db_type = "BIGINT";
   EXPECT_THROW(engine_->Ingest(ctx_, rows, {def}, "words.csv", {}), IngestError);
   EXPECT_FALSE(engine_->St().TableExists(ctx_, "ds_1_words"));
   EXPECT_TRUE(store::ListDatasets(engine_->St(), ctx_).empty());
@@ -308,8 +333,8 @@ TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
                             {"day", "DATE"},
                             {"t", "VARCHAR"}}) {
     core::ColumnDef def;
-    def.OriginalName = def.Name = name;
-    def.DuckDBType = type;
+    def.original_name = def.name = name;
+    def.duck_db_type = type;
     defs.push_back(def);
   }
   IngestResult result = engine_->Ingest(ctx_, rows, defs, "typed.csv", {});
@@ -339,7 +364,7 @@ TEST_F(EngineTest, TypedLoadKeepsEveryValueAndBlank) {
 }
 
 TEST_F(EngineTest, PreviewOfWorkbookNamesItsFirstSheet) {
-  ks::files::readers::RegisterFileFormats();
+  ks::files::formats::RegisterFileFormats();
   std::ifstream in(std::string(KS_FIXTURES_DIR) + "/xls/biff8.xls", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Preview preview = engine_->PreviewFile(bytes, "book.xls", "");

@@ -1,10 +1,11 @@
 #include "plugins/files/source.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "plugins/files/engine.h"
 #include "plugins/files/looks_personal.h"
 

@@ -1,11 +1,12 @@
 #include "plugins/files/text_dates.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/store/datasets.h"
-#include "gmock/gmock.h"
-#include "gtest/gtest.h"
 #include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
@@ -50,15 +51,15 @@ class TextDatesTest : public ::testing::Test {
                    const std::vector<std::vector<std::string>>& rows) {
     core::Rows table(names);
     for (const auto& row : rows) {
-      table.Data.push_back(std::vector<std::string_view>(row.begin(), row.end()));
+      table.data.push_back(std::vector<std::string_view>(row.begin(), row.end()));
     }
     std::vector<core::ColumnDef> defs;
     for (const std::string& name : names) {
       core::ColumnDef def;
-      def.OriginalName = name;
-      def.Name = name;
-      def.DuckDBType = "VARCHAR";
-      if (name == "email") def.PII = "email";
+      def.original_name = name;
+      def.name = name;
+      def.duck_db_type = "VARCHAR";
+      if (name == "email") def.pii = "email";
       defs.push_back(def);
     }
     return engine_->Ingest(ctx_, table, defs, "t.csv", {}).dataset_id;
