@@ -8,16 +8,17 @@
 // themselves; the view itself is read-only once built.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
 #include "auth/signin_state.h"
 #include "base/clock.h"
 #include "base/context.h"
-#include "nlohmann/json.hpp"
 #include "settings/settings.h"
 #include "store/store.h"
 

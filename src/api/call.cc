@@ -1,9 +1,11 @@
 #include "api/call.h"
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/str_split.h"
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
+
+#include <boost/url/parse.hpp>
+
 #include "base/strings.h"
-#include "boost/url/parse.hpp"
 
 namespace ks::api {
 
@@ -15,7 +17,7 @@ Call::Call(const HttpRequest& request, Peer peer) : request_(request), peer_(std
     return;
   }
   path_ = std::string(target->path());
-  if (path_.empty()) path_ = "/";
+  if (path_.empty()) path_.push_back('/');
   for (const auto& param : target->params()) {
     query_.emplace_back(param.key, param.has_value ? param.value : std::string());
   }

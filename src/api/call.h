@@ -7,6 +7,7 @@
 // A Call belongs to the task that serves its connection; nothing in it is shared.
 #pragma once
 
+#include <boost/beast/http.hpp>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "base/context.h"
-#include "boost/beast/http.hpp"
 #include "store/users.h"
 
 namespace ks::api {

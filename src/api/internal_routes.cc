@@ -1,9 +1,10 @@
 // The maintenance notice for the web client and the Manager's internal routes: status,
 // environment report, notice, drain and the administrator reset.
+#include <absl/time/civil_time.h>
+
 #include <algorithm>
 #include <chrono>
 
-#include "absl/time/civil_time.h"
 #include "api/client.h"
 #include "api/reply.h"
 #include "api/server.h"

@@ -19,12 +19,13 @@
 //   http.Shutdown(absl::Seconds(10));
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
 #include "api/call.h"
 
 namespace ks::api {

@@ -9,15 +9,16 @@
 // requests can finish while a drain waits.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "absl/time/time.h"
 #include "base/context.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::api {
 

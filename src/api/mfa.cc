@@ -2,9 +2,10 @@
 // off, and an administrator's reset.
 #include "store/mfa.h"
 
+#include <absl/strings/ascii.h>
+
 #include <string>
 
-#include "absl/strings/ascii.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "auth/recovery.h"

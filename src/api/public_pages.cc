@@ -1,17 +1,18 @@
 // Public pages: the brand record and files, the web client and the help site.
 #include "api/public_pages.h"
 
+#include <absl/strings/str_replace.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
 #include <vector>
 
-#include "absl/strings/str_replace.h"
-#include "absl/strings/str_split.h"
 #include "api/html.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "brand/brand.h"
-#include "re2/re2.h"
 
 namespace ks::api {
 namespace {

@@ -1,9 +1,10 @@
 #include "api/reply.h"
 
+#include <absl/strings/ascii.h>
+
 #include <charconv>
 #include <sstream>
 
-#include "absl/strings/ascii.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"

@@ -13,13 +13,13 @@
 
 #include <cstdint>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "api/call.h"
 #include "errcodes/error.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 
 namespace ks::api {
 

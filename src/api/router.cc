@@ -1,9 +1,10 @@
 #include "api/router.h"
 
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+
 #include <vector>
 
-#include "absl/strings/str_join.h"
-#include "absl/strings/str_split.h"
 #include "base/errors.h"
 #include "base/strings.h"
 

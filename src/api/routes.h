@@ -6,6 +6,8 @@
 // of the drain, the desktop's refusal of team features). Fixed at start; read-only.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -14,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "absl/time/time.h"
 #include "base/clock.h"
 
 namespace ks::api {

@@ -1,10 +1,11 @@
 #include "api/server.h"
 
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+
 #include <atomic>
 #include <chrono>
 
-#include "absl/strings/numbers.h"
-#include "absl/strings/str_format.h"
 #include "api/client.h"
 #include "api/reply.h"
 #include "base/embedded.h"

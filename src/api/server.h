@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,6 @@
 #include "api/maintenance.h"
 #include "api/router.h"
 #include "logging/slog/slog.h"
-#include "nlohmann/json.hpp"
 #include "store/mfa.h"
 
 namespace ks::api {

@@ -2,19 +2,20 @@
 // the description of the signed-in user.
 #include "api/signin.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/strip.h>
+
+#include <boost/url/parse.hpp>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/strip.h"
 #include "api/client.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "auth/signin_state.h"
 #include "base/errors.h"
 #include "base/strings.h"
-#include "boost/url/parse.hpp"
 #include "brand/brand.h"
 #include "store/mfa.h"
 #include "store/roles.h"

@@ -1,5 +1,8 @@
 #include "cli/serve.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,9 +14,6 @@
 #include <stop_token>
 #include <thread>
 
-#include "absl/strings/ascii.h"
-#include "absl/strings/match.h"
-#include "absl/strings/str_format.h"
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
@@ -22,9 +22,11 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "cli/forwarding.h"
 #include "logging/logging.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
+#include "syslogfwd/config.h"
 
 namespace ks::cli {
 namespace {
@@ -91,14 +93,14 @@ api::AppView ViewOf(app::App& app) {
 
 syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
   syslogfwd::Config cfg;
-  cfg.Addr = s.SyslogAddr;
-  cfg.Transport = s.SyslogTransport;
-  cfg.CAFile = s.SyslogCA;
-  cfg.CertFile = s.SyslogCert;
-  cfg.KeyFile = s.SyslogKey;
-  cfg.Facility = s.SyslogFacility;
-  cfg.Level = s.SyslogLevel;
-  cfg.App = std::move(app);
+  cfg.addr = s.syslog_addr;
+  cfg.transport = s.syslog_transport;
+  cfg.ca_file = s.syslog_ca;
+  cfg.cert_file = s.syslog_cert;
+  cfg.key_file = s.syslog_key;
+  cfg.facility = s.syslog_facility;
+  cfg.level = s.syslog_level;
+  cfg.app = std::move(app);
   return cfg;
 }
 
@@ -141,19 +143,19 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
   logging::Log log;
   try {
-    log = logging::SetupTo(s.LogDir, slog::Level::kInfo, /*console=*/true, b.FileStem);
+    log = logging::SetupTo(s.log_dir, slog::Level::kInfo, /*console=*/true, b.file_stem);
   } catch (const std::exception& e) {
-    throw WrappedError(absl::StrFormat("log folder %s: %s", s.LogDir, e.what()));
+    throw WrappedError(absl::StrFormat("log folder %s: %s", s.log_dir, e.what()));
   }
   struct CloseLog {
     logging::Log& log;
     ~CloseLog() { log.close.Close(); }
   } close_log{log};
 
-  logging::Forwarding forwarding =
-      logging::Forward(log.logger, SyslogConfig(s, logging::SyslogApp(b.Executable, false)));
+  Forwarding forwarding =
+      Forward(log.logger, SyslogConfig(s, logging::SyslogApp(b.executable, false)));
   struct CloseForwarding {
-    logging::Forwarding& forwarding;
+    Forwarding& forwarding;
     ~CloseForwarding() { forwarding.close.Close(); }
   } close_forwarding{forwarding};
   const slog::Logger& logger = forwarding.logger;
@@ -162,7 +164,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                  {slog::String("setting", "KS_SYSLOG_*")});
   }
 
-  if (!s.TLSCert.empty()) {
+  if (!s.tls_cert.empty()) {
     throw Unavailable(
         "KS_TLS_CERT is set, but this build serves plain HTTP only: "
         "unset it and put the server behind a TLS reverse proxy");
@@ -200,16 +202,16 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
   std::unique_ptr<api::HttpServer> http;
   try {
-    http = std::make_unique<api::HttpServer>(s.Listen, handler);
+    http = std::make_unique<api::HttpServer>(s.listen, handler);
   } catch (const api::AddressInUse& e) {
-    size_t colon = s.Listen.rfind(':');
-    std::string port = colon == std::string::npos ? s.Listen : s.Listen.substr(colon + 1);
+    size_t colon = s.listen.rfind(':');
+    std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
     throw Unavailable(absl::StrFormat(
         "port %s is in use by another program (%s=%s): stop that program, or set %s to another "
         "host:port in %s and start again",
-        port, "KS_LISTEN", s.Listen, "KS_LISTEN", settings_file));
+        port, "KS_LISTEN", s.listen, "KS_LISTEN", settings_file));
   } catch (const std::exception& e) {
-    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.Listen, e.what()));
+    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
   }
   http->Start();
   // The background work ends with the stop context, or when this function leaves early.
@@ -230,13 +232,13 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
   logger.Info("listening",
               {slog::String("addr", address), slog::Bool("tls", false),
-               slog::String("version", VersionText()), slog::String("data_dir", s.DataDir)});
-  console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.Product, VersionText(),
-                                   address, s.DataDir);
+               slog::String("version", VersionText()), slog::String("data_dir", s.data_dir)});
+  console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.product, VersionText(),
+                                   address, s.data_dir);
   console.Out() << "Open " << BrowserAddress(address) << " in a web browser.\n";
   console.Out().flush();
-  size_t colon = s.Listen.rfind(':');
-  std::string host = colon == std::string::npos ? s.Listen : s.Listen.substr(0, colon);
+  size_t colon = s.listen.rfind(':');
+  std::string host = colon == std::string::npos ? s.listen : s.listen.substr(0, colon);
   if (!absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
       !(host.size() > 2 && api::LoopbackAddress(host.substr(1, host.size() - 2)))) {
     logger.Warn(std::string(kPlainHttpWarning), {slog::String("addr", address)});

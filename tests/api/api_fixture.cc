@@ -1,6 +1,7 @@
 #include "api/api_fixture.h"
 
-#include "absl/strings/str_join.h"
+#include <absl/strings/str_join.h>
+
 #include "base/strings.h"
 #include "legal/legal.h"
 #include "store/sessions.h"

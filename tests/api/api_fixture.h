@@ -7,13 +7,13 @@
 
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "api/server.h"
 #include "auth/signin_state.h"
-#include "nlohmann/json.hpp"
 #include "settings/settings.h"
 #include "store/store_fixture.h"
 

@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio.hpp>
 #include <chrono>
 #include <thread>
-
-#include "boost/asio.hpp"
 
 namespace ks::api {
 namespace {

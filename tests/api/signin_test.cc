@@ -121,7 +121,7 @@ TEST_F(SignInTest, PasswordChange) {
 }
 
 TEST_F(SignInTest, TheFirstPasswordFileGoesOnlyWithItsOwnPassword) {
-  std::filesystem::create_directories(settings_.DataDir);
+  std::filesystem::create_directories(settings_.data_dir);
   const std::string file = settings_.FirstAdminPasswordFile();
   for (auto [content, removed] : {std::pair{"something-else\n", false}, {"  password-1\n", true}}) {
     AddReadyUser(removed ? "second" : "first");
