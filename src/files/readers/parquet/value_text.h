@@ -53,6 +53,9 @@ struct Val {
 bool IsFixedWidthKind(duckdb_type id);
 
 std::string ValueText(const Val& v, const DuckType* type);
+// Appends ValueText(v, type) to out, without building a string for the
+// common kinds (numbers, text, dates and times).
+void AppendValueText(const Val& v, const DuckType* type, std::string& out);
 void LiteralText(const Val& v, const DuckType* type, std::string& out);
 int64_t ValueTextLen(const Val& v, const DuckType* type);
 int64_t LiteralTextLen(const Val& v, const DuckType* type);
