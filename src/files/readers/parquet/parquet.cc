@@ -182,46 +182,55 @@ struct ScanColumns {
 // A chunk of the streamed result; destroyed on whichever thread formats it.
 using ChunkPtr = std::unique_ptr<duck::Chunk>;
 
-// Turns every value of one chunk into text, all of it written back to back
-// into one buffer that the returned rows' arena adopts. The text of counted
-// columns is charged to text_left; a value or a running total beyond the
-// budgets throws the user's sentence.
+// What one formatting thread reuses from chunk to chunk.
+struct FormatScratch {
+  std::string text;
+  std::vector<size_t> ends;
+};
+
+// Turns every value of one chunk into text, written back to back into the
+// scratch buffer and then copied whole into the returned rows' arena. The
+// text of counted columns is charged to text_left; a value or a running total
+// beyond the budgets throws the user's sentence.
 core::RowList FormatChunk(duckdb_data_chunk chunk, const ScanColumns& columns,
-                          std::atomic<int64_t>& text_left) {
+                          std::atomic<int64_t>& text_left, FormatScratch& scratch) {
   const idx_t n = duckdb_data_chunk_get_size(chunk);
   const size_t width = columns.kinds.size();
-  std::vector<duckdb_vector> vectors(width);
-  for (size_t c = 0; c < width; ++c) vectors[c] = duckdb_data_chunk_get_vector(chunk, c);
-  std::string text;
-  text.reserve(n * width * 8);
-  std::vector<size_t> ends(n * width);
+  // Column after column, so that each loop meets one kind of value; the
+  // cells are then laid out row after row.
+  std::string& text = scratch.text;
+  text.clear();
+  scratch.ends.resize(n * width);
   const int64_t budget = text_left.load();
   int64_t charged = 0;
-  for (idx_t r = 0; r < n; ++r) {
-    for (size_t c = 0; c < width; ++c) {
+  for (size_t c = 0; c < width; ++c) {
+    Val v = Val::Bind(&columns.kinds[c], duckdb_data_chunk_get_vector(chunk, c));
+    const DuckType* type = &columns.types[c];
+    size_t* ends = scratch.ends.data() + c * n;
+    for (idx_t r = 0; r < n; ++r) {
       const size_t start = text.size();
-      AppendValueText(Val{&columns.kinds[c], vectors[c], r}, &columns.types[c], text);
+      v.row = r;
+      AppendValueText(v, type, text);
       if (columns.counted[c]) {
         const auto len = static_cast<int64_t>(text.size() - start);
         if (len > kMaxValueBytes) Throw(kValueTooLong);
         charged += len;
         if (charged > budget) Throw(kTooLarge);
       }
-      ends[r * width + c] = text.size();
+      ends[r] = text.size();
     }
   }
   if (text_left.fetch_sub(charged) < charged) Throw(kTooLarge);
-  text.shrink_to_fit();
   core::RowList rows;
   rows.Reserve(n, n * width);
-  const std::string_view all = rows.arena().Adopt(std::move(text));
-  size_t start = 0;
+  const std::string_view all = rows.arena().Copy(text);
+  const size_t* ends = scratch.ends.data();
   for (idx_t r = 0; r < n; ++r) {
     rows.AddRow();
     for (size_t c = 0; c < width; ++c) {
-      const size_t end = ends[r * width + c];
-      rows.AddCellView(all.substr(start, end - start));
-      start = end;
+      const size_t at = c * n + r;
+      const size_t start = at == 0 ? 0 : ends[at - 1];
+      rows.AddCellView(all.substr(start, ends[at] - start));
     }
   }
   return rows;
@@ -282,6 +291,7 @@ Read ScanParquet(duckdb_connection conn, const std::string& source,
   std::vector<core::RowList> parts;  // guarded by fetch_mu; in fetch order
   std::atomic<int64_t> text_left = text_budget;
   auto format_chunks = [&] {
+    FormatScratch scratch;
     for (;;) {
       ChunkPtr chunk;
       size_t part = 0;
@@ -300,7 +310,7 @@ Read ScanParquet(duckdb_connection conn, const std::string& source,
         part = parts.size();
         parts.emplace_back();
       }
-      core::RowList rows = FormatChunk(chunk->get(), columns, text_left);
+      core::RowList rows = FormatChunk(chunk->get(), columns, text_left, scratch);
       chunk.reset();
       std::lock_guard<std::mutex> lock(fetch_mu);
       parts[part] = std::move(rows);

@@ -17,13 +17,17 @@ namespace {
 using core::kMicrosPerDay;
 using core::kMicrosPerSecond;
 
+const void* DataOf(const Val& v) {
+  return v.bound ? v.data : duckdb_vector_get_data(v.vec);
+}
+
 template <class T>
 T At(const Val& v) {
-  return static_cast<const T*>(duckdb_vector_get_data(v.vec))[v.row];
+  return static_cast<const T*>(DataOf(v))[v.row];
 }
 
 std::string_view StrAt(const Val& v) {
-  auto* s = static_cast<duckdb_string_t*>(duckdb_vector_get_data(v.vec)) + v.row;
+  auto* s = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(DataOf(v))) + v.row;
   return {duckdb_string_t_data(s), duckdb_string_t_length(*s)};
 }
 
@@ -399,10 +403,13 @@ int64_t BlobLen(std::string_view bytes) {
 
 }  // namespace
 
+Val Val::Bind(const ColumnKind* kind, duckdb_vector vec, uint64_t row) {
+  return {kind, vec, row, duckdb_vector_get_data(vec), duckdb_vector_get_validity(vec), true};
+}
+
 bool Val::IsNull() const {
-  const uint64_t* validity = duckdb_vector_get_validity(vec);
-  return validity != nullptr &&
-         !duckdb_validity_row_is_valid(const_cast<uint64_t*>(validity), row);
+  const uint64_t* mask = bound ? validity : duckdb_vector_get_validity(vec);
+  return mask != nullptr && ((mask[row / 64] >> (row % 64)) & 1) == 0;
 }
 
 ColumnKind DescribeKind(duckdb_logical_type type) {
