@@ -229,6 +229,18 @@ TEST(Histogram, MiddleValue) {
       << two_bars.supporting;
 }
 
+TEST(Histogram, CountsUseIndianGroupingInAnyRegion) {
+  Choices choices{.measures = {{.name = "Order value", .column = "order value", .agg = "sum"}},
+                  .output = "distribution",
+                  .bin = Bin{.width = 10}};
+  Shaped shaped;
+  shaped.units = {Unit{.kind = "number", .style = "western", .decimals = 0}};
+  Calendar western = kCalendar;
+  western.region.number_style = "western";
+  ShapeDistribution(shaped, choices, {{0, 150000}, {1, 50000}}, Orders(), western);
+  EXPECT_TRUE(shaped.headline.ends_with(": 1,50,000 of 2,00,000 (75%).")) << shaped.headline;
+}
+
 TEST(Histogram, NoData) {
   const Shaped shaped = ShapeRows({{1, 0}}, 10);
   EXPECT_EQ(shaped.status, "no_data");
