@@ -173,7 +173,7 @@ const VTable* Vocab::Table(std::string_view text) const {
   };
   const std::string_view trimmed = TrimName(text);
   if (const VTable* found = find(Lower(trimmed))) return found;
-  if (const VTable* found = find(Lower(WithoutQuoteMarks(text)))) return found;
+  if (const VTable* found = find(Lower(WithoutQuoteMarks(TrimSpace(text))))) return found;
   for (const VTable& table : tables_) {
     if (EqualFold(table.label, trimmed)) return &table;
   }

@@ -63,7 +63,7 @@ TEST(Vocab, TableLookups) {
       {"[Sales]", "Sales"},
       {" `Sales` ", "Sales"},
       {"dbo.orders", "dbo.orders"},
-      {"[dbo].[orders]", "dbo.orders"},
+      {" [dbo].[orders] ", "dbo.orders"},
       {"archive.orders", "archive.orders"},
       {"orders", "archive.orders"},  // the later table takes the bare name
       {"people", "hr.staff"},
