@@ -74,5 +74,39 @@ TEST(HistogramDuck, EndToEnd) {
   EXPECT_EQ(shaped.chart->categories.front(), "0\u2013100");
 }
 
+TEST(HistogramDuck, GroupedSumsPerCustomer) {
+  duck::Database db(":memory:");
+  duck::Connection conn(db);
+  // 30 customers; customer c spends c * 10 over two orders.
+  duck::Exec(conn.get(),
+             "CREATE TABLE orders AS SELECT 'c' || (i % 30) AS customer, "
+             "(i % 30) * 5 AS \"order value\" FROM range(60) t(i)");
+  VTable table;
+  table.ref = table.name = "orders";
+  table.label = "Orders";
+  table.AddColumn(VColumn{.name = "customer", .kind = "text", .chat = "customer"});
+  table.AddColumn(VColumn{.name = "order value", .kind = "number", .chat = "order value"});
+  Choices choices{.measures = {{.name = "Sales", .column = "order value", .agg = "sum"}},
+                  .groupings = {{.column = "customer"}},
+                  .output = "distribution"};
+  const std::vector<std::string> keys = {"customer"};
+  const std::vector<std::string> figure = {"SUM(\"order value\")"};
+  FitBins(choices, &table, [&](const Choices& asked) {
+    plugin::Result result;
+    result.rows = QueryRows(conn.get(), DistributionSql(asked, Names(), keys, figure, {}).sql);
+    return result;
+  });
+  ASSERT_EQ(choices.groupings.size(), 1u);  // 30 customers are enough
+  EXPECT_EQ(choices.bin->width, 25);        // sums 0 to 290 in about 12 bars
+  Shaped shaped;
+  shaped.units = {Unit{.kind = "number", .style = "indian", .decimals = 0}};
+  ShapeDistribution(shaped, choices,
+                    QueryRows(conn.get(), DistributionSql(choices, Names(), keys, figure, {}).sql),
+                    table, Calendar{});
+  ASSERT_TRUE(shaped.chart.has_value());
+  EXPECT_EQ(shaped.table.totals[1], 30.0);
+  EXPECT_EQ(shaped.chart->title, "How sales is spread across customers");
+}
+
 }  // namespace
 }  // namespace ks::answer
