@@ -9,6 +9,9 @@
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #include <absl/time/clock.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/str_join.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
 #include "brand/brand.h"
@@ -37,14 +40,51 @@ std::string Escape(std::string_view s) {
   return out;
 }
 
+// Whether libpq knows `key` as a connection keyword; other parameters are server settings.
+bool IsClientKeyword(std::string_view key) {
+  static const absl::flat_hash_set<std::string> keywords = [] {
+    absl::flat_hash_set<std::string> out;
+    PQconninfoOption* options = PQconndefaults();
+    for (PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o) {
+      out.insert(o->keyword);
+    }
+    PQconninfoFree(options);
+    return out;
+  }();
+  return keywords.contains(ks::ToAbsl(key));
+}
+
+// One server setting as a "-c name=value" of the startup options (blanks and backslashes
+// escaped, as libpq splits the options at blanks).
+std::string SettingOption(std::string_view name, std::string_view value) {
+  std::string out = "-c ";
+  for (char c : ks::StrCat(name, "=", value)) {
+    if (c == ' ' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string PostgresAddress(const Config& cfg) {
   std::map<std::string, std::string> query = {{"sslmode", "verify-full"}};
-  for (const auto& [key, value] : cfg.params) query[key] = value;
+  std::vector<std::string> settings;
+  for (const auto& [key, value] : cfg.params) {
+    if (IsClientKeyword(key)) {
+      query[key] = value;
+    } else {
+      settings.push_back(SettingOption(key, value));
+    }
+  }
   query["application_name"] = brand::Current().file_prefix;
   query["connect_timeout"] = ks::StrCat(absl::ToInt64Seconds(cfg.limits.connect_timeout));
-  query["default_transaction_read_only"] = "on";
+  // Sessions are read-only unless a transaction says otherwise; last, so that it wins over any
+  // setting of the same name given before it.
+  settings.push_back(SettingOption("default_transaction_read_only", "on"));
+  const auto given = query.find("options");
+  if (given != query.end() && !given->second.empty()) settings.insert(settings.begin(), given->second);
+  query["options"] = absl::StrJoin(settings, " ");
 
   // An IPv6 literal needs brackets to keep its colons apart from the port.
   const bool ipv6 = cfg.host.find(':') != std::string::npos && cfg.host.front() != '[';

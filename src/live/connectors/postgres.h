@@ -26,8 +26,9 @@ std::unique_ptr<Connector> OpenPostgres(const Config& cfg);
 
 // The connection address: postgres://user:password@host:port/database?params, with the
 // parameters in sorted order: sslmode (verify-full unless the settings name one), the settings'
-// params, then application_name, connect_timeout and default_transaction_read_only=on, which
-// always win.
+// client parameters, then application_name and connect_timeout, which always win. Settings'
+// parameters that are server settings rather than client keywords go to the startup options,
+// followed by default_transaction_read_only=on, which therefore wins too.
 std::string PostgresAddress(const Config& cfg);
 
 }  // namespace ks::live::connectors
