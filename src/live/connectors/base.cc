@@ -1,11 +1,4 @@
-#include "base/strings.h"
 #include "live/connectors/base.h"
-
-#include <charconv>
-#include <cstdint>
-#include <limits>
-#include <type_traits>
-#include <utility>
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
@@ -13,6 +6,13 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+#include "base/strings.h"
 #include "live/connectors/errors.h"
 #include "live/connectors/wait.h"
 
@@ -28,8 +28,8 @@ QuerySlots::Slot QuerySlots::Acquire(const Context& ctx) {
       --free_;
       return Slot(this);
     case WaitEnd::kContextDone:
-      throw BusyError(ks::StrCat(kBusyText, ": ",
-                                   ctx.Canceled() ? "context canceled" : "context deadline exceeded"));
+      throw BusyError(ks::StrCat(
+          kBusyText, ": ", ctx.Canceled() ? "context canceled" : "context deadline exceeded"));
     case WaitEnd::kTimeLimit:
       break;
   }
@@ -73,7 +73,8 @@ Result ReadRows(DriverRows& rows, int cap) {
     }
     std::vector<Value> row;
     row.reserve(width);
-    for (size_t i = 0; i < width; ++i) row.push_back(Normalise(rows.Get(i), result.columns[i].db_type));
+    for (size_t i = 0; i < width; ++i)
+      row.push_back(Normalise(rows.Get(i), result.columns[i].db_type));
     result.rows.push_back(std::move(row));
   }
   return result;
@@ -153,7 +154,8 @@ std::string QuoteIdent(char open, char close, const std::vector<std::string_view
 }
 
 std::vector<std::string> CollectStrings(DriverConnection& conn, const Context& ctx,
-                                        std::string_view sql, const std::vector<std::string>& args) {
+                                        std::string_view sql,
+                                        const std::vector<std::string>& args) {
   std::unique_ptr<DriverRows> rows = conn.Query(ctx, sql, args);
   std::vector<std::string> out;
   while (rows->Next()) {

@@ -14,6 +14,9 @@
 //   Result r = ReadRows(*conn->Query(limited, sql), cfg.limits.max_rows);
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/time/time.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,9 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/container/flat_hash_map.h>
-#include <absl/time/time.h>
 
 #include "base/context.h"
 #include "live/connectors/driver.h"

@@ -1,9 +1,9 @@
-#include "base/strings.h"
 #include "live/connectors/cost.h"
 
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 
+#include "base/strings.h"
 #include "live/connectors/errors.h"
 
 namespace ks::live::connectors {

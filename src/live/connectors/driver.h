@@ -6,14 +6,14 @@
 // it with fakes.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <absl/time/time.h>
 
 #include "base/context.h"
 
@@ -25,9 +25,9 @@ struct Bytes {
 };
 
 // A value as the driver hands it over, before normalising.
-using DriverValue = std::variant<std::monostate, std::string, int64_t, double, bool, absl::Time,
-                                 int8_t, int16_t, int32_t, uint8_t, uint16_t, uint32_t, uint64_t,
-                                 float, Bytes>;
+using DriverValue =
+    std::variant<std::monostate, std::string, int64_t, double, bool, absl::Time, int8_t, int16_t,
+                 int32_t, uint8_t, uint16_t, uint32_t, uint64_t, float, Bytes>;
 
 struct DriverColumn {
   std::string name;

@@ -1,7 +1,8 @@
-#include "base/strings.h"
 #include "live/connectors/errors.h"
 
 #include <absl/strings/str_cat.h>
+
+#include "base/strings.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -31,8 +32,8 @@ std::exception_ptr NestedIn(std::exception_ptr error, std::string message) {
 
 std::string NotQueryText() {
   return ks::StrCat(kReadOnlyText,
-                      ": the statement returned no result set, so it was not a query; everything "
-                      "it did has been rolled back");
+                    ": the statement returned no result set, so it was not a query; everything "
+                    "it did has been rolled back");
 }
 
 std::exception_ptr Classify(const Context& ctx, std::exception_ptr error,
@@ -50,8 +51,8 @@ std::exception_ptr Classify(const Context& ctx, std::exception_ptr error,
   }
   // A server that stopped the statement for its own time limit is a time-out too, unless the
   // caller cancelled the call (then the server's "canceling statement" is the caller's doing).
-  const bool timed_out = ctx.Expired() || wraps_timeout ||
-                         (!ctx.Canceled() && HoldsAny(text, markers.timeout));
+  const bool timed_out =
+      ctx.Expired() || wraps_timeout || (!ctx.Canceled() && HoldsAny(text, markers.timeout));
   if (timed_out) {
     return NestedIn<TimeoutError>(error, ks::StrCat(kTimeoutText, " (", text, ")"));
   }

@@ -1,16 +1,16 @@
-#include "base/strings.h"
 #include "live/connectors/pg_driver.h"
-
-#include <poll.h>
-
-#include <charconv>
-#include <optional>
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_cat.h>
 #include <absl/time/clock.h>
 #include <libpq-fe.h>
+#include <poll.h>
+
+#include <charconv>
+#include <optional>
+
+#include "base/strings.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -37,29 +37,52 @@ std::string ConnMessage(PGconn* conn) {
 
 std::string TypeName(Oid oid) {
   switch (oid) {
-    case 16: return "BOOL";
-    case 17: return "BYTEA";
-    case 18: return "CHAR";
-    case 19: return "NAME";
-    case 20: return "INT8";
-    case 21: return "INT2";
-    case 23: return "INT4";
-    case 25: return "TEXT";
-    case 26: return "OID";
-    case 114: return "JSON";
-    case 700: return "FLOAT4";
-    case 701: return "FLOAT8";
-    case 1042: return "BPCHAR";
-    case 1043: return "VARCHAR";
-    case 1082: return "DATE";
-    case 1083: return "TIME";
-    case 1114: return "TIMESTAMP";
-    case 1184: return "TIMESTAMPTZ";
-    case 1186: return "INTERVAL";
-    case 1700: return "NUMERIC";
-    case 2950: return "UUID";
-    case 3802: return "JSONB";
-    default: return "";
+    case 16:
+      return "BOOL";
+    case 17:
+      return "BYTEA";
+    case 18:
+      return "CHAR";
+    case 19:
+      return "NAME";
+    case 20:
+      return "INT8";
+    case 21:
+      return "INT2";
+    case 23:
+      return "INT4";
+    case 25:
+      return "TEXT";
+    case 26:
+      return "OID";
+    case 114:
+      return "JSON";
+    case 700:
+      return "FLOAT4";
+    case 701:
+      return "FLOAT8";
+    case 1042:
+      return "BPCHAR";
+    case 1043:
+      return "VARCHAR";
+    case 1082:
+      return "DATE";
+    case 1083:
+      return "TIME";
+    case 1114:
+      return "TIMESTAMP";
+    case 1184:
+      return "TIMESTAMPTZ";
+    case 1186:
+      return "INTERVAL";
+    case 1700:
+      return "NUMERIC";
+    case 2950:
+      return "UUID";
+    case 3802:
+      return "JSONB";
+    default:
+      return "";
   }
 }
 
@@ -75,18 +98,24 @@ DriverValue ParseInt(std::string_view text) {
 // come as bytes so they stay text; everything else is its text.
 DriverValue ValueOf(Oid oid, std::string_view text) {
   switch (oid) {
-    case 16: return text == "t";
-    case 20: return ParseInt<int64_t>(text);
-    case 21: return ParseInt<int16_t>(text);
-    case 23: return ParseInt<int32_t>(text);
+    case 16:
+      return text == "t";
+    case 20:
+      return ParseInt<int64_t>(text);
+    case 21:
+      return ParseInt<int16_t>(text);
+    case 23:
+      return ParseInt<int32_t>(text);
     case 700:
     case 701: {
       double d = 0;
       if (absl::SimpleAtod(ks::ToAbsl(text), &d)) return d;
       return std::string(text);
     }
-    case 1700: return Bytes{std::string(text)};
-    default: return std::string(text);
+    case 1700:
+      return Bytes{std::string(text)};
+    default:
+      return std::string(text);
   }
 }
 
@@ -312,10 +341,12 @@ std::unique_ptr<DriverConnection> PgDriver::Connect(const Context& caller) {
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED) throw Unavailable(ConnMessage(conn.get()));
     ctx.Check();
-    pollfd p{PQsocket(conn.get()), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    pollfd p{PQsocket(conn.get()),
+             static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     const absl::Duration wait = std::min(kTick, std::max(ctx.Remaining(), absl::Milliseconds(1)));
     const int ready = poll(&p, 1, static_cast<int>(absl::ToInt64Milliseconds(wait)));
-    if (ready < 0 && errno != EINTR) throw Unavailable("waiting for the database connection failed");
+    if (ready < 0 && errno != EINTR)
+      throw Unavailable("waiting for the database connection failed");
     if (ready > 0) state = PQconnectPoll(conn.get());
   }
   return std::make_unique<PgConnection>(std::move(conn));

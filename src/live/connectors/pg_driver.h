@@ -9,10 +9,10 @@
 // A server error is a PgServerError whose text is "SEVERITY: message (SQLSTATE xxxxx)".
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <memory>
 #include <string>
-
-#include <absl/time/time.h>
 
 #include "base/errors.h"
 #include "live/connectors/driver.h"

@@ -12,13 +12,13 @@
 //   }                                     // back to the pool (or discarded when broken)
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-#include <absl/time/time.h>
 
 #include "base/clock.h"
 #include "base/context.h"

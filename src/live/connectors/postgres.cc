@@ -1,19 +1,19 @@
-#include "base/strings.h"
 #include "live/connectors/postgres.h"
 
-#include <algorithm>
-#include <map>
-#include <utility>
-
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
-#include <absl/time/clock.h>
-#include <absl/container/flat_hash_set.h>
 #include <absl/strings/str_join.h>
+#include <absl/time/clock.h>
 #include <libpq-fe.h>
-#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "base/strings.h"
 #include "brand/brand.h"
 #include "live/connectors/pg_driver.h"
 #include "live/connectors/postgres_internal.h"
@@ -83,14 +83,15 @@ std::string PostgresAddress(const Config& cfg) {
   // setting of the same name given before it.
   settings.push_back(SettingOption("default_transaction_read_only", "on"));
   const auto given = query.find("options");
-  if (given != query.end() && !given->second.empty()) settings.insert(settings.begin(), given->second);
+  if (given != query.end() && !given->second.empty())
+    settings.insert(settings.begin(), given->second);
   query["options"] = absl::StrJoin(settings, " ");
 
   // An IPv6 literal needs brackets to keep its colons apart from the port.
   const bool ipv6 = cfg.host.find(':') != std::string::npos && cfg.host.front() != '[';
-  std::string out = ks::StrCat("postgres://", Escape(cfg.user), ":", Escape(cfg.password), "@",
-                                 ipv6 ? "[" : "", cfg.host, ipv6 ? "]" : "", ":", cfg.port, "/",
-                                 Escape(cfg.database));
+  std::string out =
+      ks::StrCat("postgres://", Escape(cfg.user), ":", Escape(cfg.password), "@", ipv6 ? "[" : "",
+                 cfg.host, ipv6 ? "]" : "", ":", cfg.port, "/", Escape(cfg.database));
   char sep = '?';
   for (const auto& [key, value] : query) {
     ks::StrAppend(&out, std::string(1, sep), Escape(key), "=", Escape(value));
@@ -123,7 +124,8 @@ namespace {
 
 void Begin(DriverConnection& conn, const Context& ctx, absl::Duration limit) {
   conn.Exec(ctx, "BEGIN TRANSACTION READ ONLY");
-  conn.Exec(ctx, absl::StrFormat("SET LOCAL statement_timeout = %d", absl::ToInt64Milliseconds(limit)));
+  conn.Exec(ctx,
+            absl::StrFormat("SET LOCAL statement_timeout = %d", absl::ToInt64Milliseconds(limit)));
   conn.Exec(ctx, absl::StrFormat("SET LOCAL lock_timeout = %d",
                                  absl::ToInt64Milliseconds(std::min(limit, kLockLimit))));
   conn.Exec(ctx, absl::StrFormat("SET LOCAL idle_in_transaction_session_timeout = %d",
@@ -153,7 +155,8 @@ ReadOnlyTx::ReadOnlyTx(Pool& pool, const Context& ctx, absl::Duration limit)
 ReadOnlyTx::~ReadOnlyTx() { Rollback(lease_); }
 
 std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
-                                        std::string_view sql, const std::vector<std::string>& args) {
+                                        std::string_view sql,
+                                        const std::vector<std::string>& args) {
   std::unique_ptr<DriverRows> rows = conn.Query(ctx, sql, args);
   Result r = ReadRows(*rows, std::numeric_limits<int>::max());
   return std::move(r.rows);
@@ -203,8 +206,9 @@ Result Postgres::Query(const Context& ctx, std::string_view statement, bool has_
   const Limits limits = base_.config().limits;
   QuerySlots::Slot slot = base_.Acquire(ctx);
   const Context limited = base_.Deadline(ctx);
-  const std::string text = has_limit ? std::string(statement)
-                                     : absl::StrFormat("%s\nLIMIT %d", statement, limits.max_rows + 1);
+  const std::string text = has_limit
+                               ? std::string(statement)
+                               : absl::StrFormat("%s\nLIMIT %d", statement, limits.max_rows + 1);
   const absl::Time start = absl::Now();
   try {
     ReadOnlyTx tx(base_.pool(), limited, limits.query_timeout);
@@ -273,7 +277,8 @@ PlanEstimate Postgres::Explain(const Context& ctx, std::string_view statement) {
   ReadOnlyTx tx(base_.pool(), limited, kExplainLimit);
   std::string plan_text;
   try {
-    const auto rows = AllRows(*tx, limited, ks::StrCat("EXPLAIN (FORMAT JSON, VERBOSE) ", statement));
+    const auto rows =
+        AllRows(*tx, limited, ks::StrCat("EXPLAIN (FORMAT JSON, VERBOSE) ", statement));
     if (!rows.empty() && !rows[0].empty()) plan_text = Text(rows[0][0]);
   } catch (...) {
     std::rethrow_exception(Classify(limited, std::current_exception(), Markers()));

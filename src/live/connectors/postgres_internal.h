@@ -4,12 +4,12 @@
 // transaction. Not for use outside the connector.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/time/time.h>
 
 #include "live/connectors/base.h"
 #include "live/connectors/connector.h"
@@ -60,8 +60,7 @@ class Postgres : public Connector {
   PrivilegeReport Privileges(const Context& ctx) override;
   Result Query(const Context& ctx, std::string_view statement, bool has_limit) override;
   std::vector<std::string> Sample(const Context& ctx, std::string_view schema,
-                                  std::string_view table, std::string_view column,
-                                  int n) override;
+                                  std::string_view table, std::string_view column, int n) override;
 
  private:
   void FillEnvironment(DriverConnection& conn, const Context& ctx, ServerInfo& info);

@@ -1,12 +1,12 @@
 // Ping and Privileges of the PostgreSQL connector: identifying the server and its environment,
 // and auditing what the login could change. Both run on the pool without a query slot.
-#include <array>
-
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_split.h>
+
+#include <array>
 
 #include "base/strings.h"
 #include "live/connectors/postgres_internal.h"
@@ -34,7 +34,7 @@ void Try(F fill) {
 }
 
 constexpr std::array<std::string_view, 5> kLookAlikes = {"Redshift", "Greenplum", "CockroachDB",
-                                                          "YugabyteDB", "-YB-"};
+                                                         "YugabyteDB", "-YB-"};
 
 }  // namespace
 
@@ -52,7 +52,8 @@ ServerInfo Postgres::Ping(const Context& ctx) {
     info.replica = Bool(rows[0][2]);
   }
   info.product = absl::StrFormat("PostgreSQL %d", info.major);
-  if (info.replica) info.notes.push_back("connected to a standby: queries cannot affect the primary");
+  if (info.replica)
+    info.notes.push_back("connected to a standby: queries cannot affect the primary");
   FillEnvironment(*conn, limited, info);
   return info;
 }
@@ -70,8 +71,7 @@ void Postgres::FillEnvironment(DriverConnection& conn, const Context& ctx, Serve
                               "SELECT current_setting('server_version'), "
                               "current_setting('server_encoding'), current_setting('TimeZone')");
     if (rows.empty()) return;
-    const std::vector<std::string> words =
-        absl::StrSplit(Text(rows[0][0]), ' ', absl::SkipEmpty());
+    const std::vector<std::string> words = absl::StrSplit(Text(rows[0][0]), ' ', absl::SkipEmpty());
     if (!words.empty()) env.release = words.front();
     env.charset = Text(rows[0][1]);
     env.time_zone = Text(rows[0][2]);
@@ -94,12 +94,12 @@ void Postgres::FillEnvironment(DriverConnection& conn, const Context& ctx, Serve
 
   if (!look_alike) {
     Try([&] {
-      const auto rows = AllRows(
-          conn, ctx,
-          "SELECT to_regproc('aurora_version') IS NOT NULL, "
-          "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'rds_superuser'), "
-          "current_setting('azure.extensions', true) IS NOT NULL, "
-          "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'cloudsqlsuperuser')");
+      const auto rows =
+          AllRows(conn, ctx,
+                  "SELECT to_regproc('aurora_version') IS NOT NULL, "
+                  "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'rds_superuser'), "
+                  "current_setting('azure.extensions', true) IS NOT NULL, "
+                  "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'cloudsqlsuperuser')");
       if (rows.empty() || rows[0].size() != 4) return;
       auto managed = [&](std::string id, std::string value) {
         const std::string short_name = value.substr(0, value.find(" —"));
@@ -143,15 +143,18 @@ void Postgres::FillEnvironment(DriverConnection& conn, const Context& ctx, Serve
           "the connection to the database is not encrypted: data and the password travel in "
           "the clear");
     } else if (sslmode == "verify-full" || sslmode == "verify-ca") {
-      env.encryption = Fact{"verify", absl::StrFormat("Encrypted: %s, %s; certificate checked (sslmode=%s)",
-                                                     Text(rows[0][1]), Text(rows[0][2]), sslmode)};
+      env.encryption =
+          Fact{"verify", absl::StrFormat("Encrypted: %s, %s; certificate checked (sslmode=%s)",
+                                         Text(rows[0][1]), Text(rows[0][2]), sslmode)};
     } else if (sslmode.empty()) {
       // No sslmode in the settings means this connector's own default, verify-full.
-      env.encryption = Fact{"verify", absl::StrFormat("Encrypted: %s, %s; certificate checked (sslmode=verify-full)",
-                                                     Text(rows[0][1]), Text(rows[0][2]))};
+      env.encryption = Fact{
+          "verify", absl::StrFormat("Encrypted: %s, %s; certificate checked (sslmode=verify-full)",
+                                    Text(rows[0][1]), Text(rows[0][2]))};
     } else {
-      env.encryption = Fact{"prefer", absl::StrFormat("Encrypted: %s, %s; certificate not checked (sslmode=%s)",
-                                                     Text(rows[0][1]), Text(rows[0][2]), sslmode)};
+      env.encryption =
+          Fact{"prefer", absl::StrFormat("Encrypted: %s, %s; certificate not checked (sslmode=%s)",
+                                         Text(rows[0][1]), Text(rows[0][2]), sslmode)};
     }
   });
 

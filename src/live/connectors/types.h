@@ -5,14 +5,14 @@
 // cost estimate. None of them is stored; the live plug-in converts them to its own records.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <absl/time/time.h>
 
 #include "live/engine/engine.h"
 
@@ -24,9 +24,9 @@ using engine::Engine;
 struct Limits {
   absl::Duration connect_timeout = absl::ZeroDuration();  // connecting and Ping; default 10 s
   absl::Duration query_timeout = absl::ZeroDuration();    // one query; Privileges, Introspect; 30 s
-  int max_rows = 0;                                        // rows kept per query; default 5000
-  int max_concurrent = 0;                                  // query slots; default 2
-  int64_t max_estimated_rows = 0;  // rows a plan may read; 0 or less: no limit; never defaulted
+  int max_rows = 0;                                       // rows kept per query; default 5000
+  int max_concurrent = 0;                                 // query slots; default 2
+  int64_t max_estimated_rows = 0;   // rows a plan may read; 0 or less: no limit; never defaulted
   int64_t full_scan_row_limit = 0;  // largest table read in full; negative: no check; 1,000,000
 
   // A copy in which every field that is exactly zero (but max_estimated_rows) takes its default.
@@ -40,7 +40,7 @@ struct Config {
   int port = 0;
   std::string database;
   std::string user;
-  std::string password;  // a secret: never logged or shown
+  std::string password;                       // a secret: never logged or shown
   std::map<std::string, std::string> params;  // driver parameters by name
   std::vector<std::string> schemas;           // empty: the login's default schemas
   Limits limits;

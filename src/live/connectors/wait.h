@@ -4,12 +4,12 @@
 // passes, whichever comes first. A context's cancellation wakes the waiter at once.
 #pragma once
 
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
-
-#include <absl/time/clock.h>
-#include <absl/time/time.h>
 
 #include "base/context.h"
 

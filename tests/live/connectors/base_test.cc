@@ -46,7 +46,8 @@ TEST(PoolTest, WaitsWhileAllConnectionsAreOutAndGivesUpWithTheContext) {
   PoolFixture f(1);
   Pool::Lease held = f.pool->Take(Context());
   EXPECT_THROW(f.pool->Take(Context().WithTimeout(absl::Milliseconds(50))), Timeout);
-  auto waiter = std::async(std::launch::async, [&] { return f.pool->Take(Context()).operator->(); });
+  auto waiter =
+      std::async(std::launch::async, [&] { return f.pool->Take(Context()).operator->(); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   { Pool::Lease gone = std::move(held); }
   EXPECT_NE(waiter.get(), nullptr);
@@ -116,7 +117,8 @@ TEST(QuerySlotsTest, ThirdCallerWaitsThenRunsOrFailsBusy) {
     EXPECT_EQ(std::string(e.what()),
               std::string(kBusyText) + ": no query slot came free within 200ms");
   }
-  auto waiter = std::async(std::launch::async, [&] { QuerySlots::Slot s = slots.Acquire(Context()); });
+  auto waiter =
+      std::async(std::launch::async, [&] { QuerySlots::Slot s = slots.Acquire(Context()); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   a.reset();
   EXPECT_NO_THROW(waiter.get());

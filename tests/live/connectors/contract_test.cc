@@ -1,9 +1,8 @@
 // The shared records, the registry, the cost check and error classification.
+#include <absl/time/clock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include <absl/time/clock.h>
 
 #include "base/errors.h"
 #include "live/connectors/connector.h"
@@ -115,10 +114,14 @@ TEST(CheckPlanTest, RefusesLargeFullScansAndTooManyRows) {
   const Case cases[] = {
       {"no estimate", {}, std::nullopt, ""},
       {"exactly the limit", {}, Scans({{"s.t", 1'000'000}}), ""},
-      {"one over the limit", {}, Scans({{"s.t", 1'000'001}}),
+      {"one over the limit",
+       {},
+       Scans({{"s.t", 1'000'001}}),
        "this would read all of s.t (about 1.0 million rows); narrow the question — a date range, "
        "a customer, a product — so the database can use an index"},
-      {"first of two large scans", {}, Scans({{"s.a", 2'000'000}, {"s.b", 3'000'000}}),
+      {"first of two large scans",
+       {},
+       Scans({{"s.a", 2'000'000}, {"s.b", 3'000'000}}),
        "this would read all of s.a (about 2.0 million rows); narrow the question — a date range, "
        "a customer, a product — so the database can use an index"},
       {"check switched off", off, Scans({{"s.t", 5'000'000'000}}), ""},
@@ -179,7 +182,8 @@ TEST(ClassifyTest, SortsFailuresIntoSharedErrorsKeepingTheText) {
     std::string text;
     Kind want;
   };
-  const std::string cancel_text = "ERROR: canceling statement due to statement timeout (SQLSTATE 57014)";
+  const std::string cancel_text =
+      "ERROR: canceling statement due to statement timeout (SQLSTATE 57014)";
   const Case cases[] = {
       {"deadline passed", expired, "ERROR: whatever (SQLSTATE 08006)", kTimeout},
       {"server time-out while the context lives", live, cancel_text, kTimeout},
@@ -187,8 +191,8 @@ TEST(ClassifyTest, SortsFailuresIntoSharedErrorsKeepingTheText) {
       {"read-only by code", live, "ERROR: x (SQLSTATE 25006)", kReadOnly},
       {"read-only by words", live, "cannot execute UPDATE in a read-only transaction", kReadOnly},
       {"permission", live, "ERROR: permission denied for table t (SQLSTATE 42501)", kPermission},
-      {"read-only before permission", live,
-       "permission denied in a read-only transaction", kReadOnly},
+      {"read-only before permission", live, "permission denied in a read-only transaction",
+       kReadOnly},
       {"other", live, "ERROR: syntax error (SQLSTATE 42601)", kUnchanged},
   };
   for (const Case& c : cases) {

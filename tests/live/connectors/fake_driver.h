@@ -45,7 +45,7 @@ class FakeRows : public DriverRows {
 
 struct FakeState {
   std::mutex mu;
-  std::vector<std::string> statements;  // every statement of every connection, in order
+  std::vector<std::string> statements;          // every statement of every connection, in order
   std::map<std::string, CannedResult> results;  // statement fragment -> result
   std::map<std::string, std::string> failures;  // statement fragment -> failure text
   int connects = 0;

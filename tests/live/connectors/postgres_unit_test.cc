@@ -35,21 +35,27 @@ TEST(PostgresAddressTest, ParametersSortedWithFixedOnesWinning) {
   const Case cases[] = {
       {"nothing given: certificate checked",
        {},
-       "application_name=kestrane&connect_timeout=10&options=" + kReadOnly + "&"
-       "sslmode=verify-full"},
+       "application_name=kestrane&connect_timeout=10&options=" + kReadOnly +
+           "&"
+           "sslmode=verify-full"},
       {"explicit choice kept",
        {{"sslmode", "prefer"}},
-       "application_name=kestrane&connect_timeout=10&options=" + kReadOnly + "&"
-       "sslmode=prefer"},
+       "application_name=kestrane&connect_timeout=10&options=" + kReadOnly +
+           "&"
+           "sslmode=prefer"},
       {"fixed parameters override the form's",
-       {{"application_name", "mine"}, {"default_transaction_read_only", "off"},
-        {"connect_timeout", "99"}, {"sslrootcert", "/etc/ca b.pem"}},
+       {{"application_name", "mine"},
+        {"default_transaction_read_only", "off"},
+        {"connect_timeout", "99"},
+        {"sslrootcert", "/etc/ca b.pem"}},
        "application_name=kestrane&connect_timeout=10&options=-c%20default_transaction_read_only%"
-       "3Doff%20" + kReadOnly + "&sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20b.pem"},
+       "3Doff%20" +
+           kReadOnly + "&sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20b.pem"},
       {"server settings and the form's options go before the read-only one",
        {{"options", "-c search_path=x"}, {"work_mem", "4 MB"}},
        "application_name=kestrane&connect_timeout=10&options=-c%20search_path%3Dx%20-c%20work_mem%"
-       "3D4%5C%20MB%20" + kReadOnly + "&sslmode=verify-full"},
+       "3D4%5C%20MB%20" +
+           kReadOnly + "&sslmode=verify-full"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,12 +93,16 @@ TEST(PostgresStatementsTest, QueryRunsInARolledBackReadOnlyTransactionWithLimits
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"defaults", absl::ZeroDuration(), false,
+      {"defaults",
+       absl::ZeroDuration(),
+       false,
        {"SET standard_conforming_strings = on", "BEGIN TRANSACTION READ ONLY",
         "SET LOCAL statement_timeout = 30000", "SET LOCAL lock_timeout = 5000",
         "SET LOCAL idle_in_transaction_session_timeout = 40000", "SELECT 1\nLIMIT 5001",
         "ROLLBACK"}},
-      {"short limit, own row limit", absl::Seconds(2), true,
+      {"short limit, own row limit",
+       absl::Seconds(2),
+       true,
        {"SET standard_conforming_strings = on", "BEGIN TRANSACTION READ ONLY",
         "SET LOCAL statement_timeout = 2000", "SET LOCAL lock_timeout = 2000",
         "SET LOCAL idle_in_transaction_session_timeout = 12000", "SELECT 1", "ROLLBACK"}},
@@ -110,7 +120,8 @@ TEST(PostgresStatementsTest, QueryRunsInARolledBackReadOnlyTransactionWithLimits
 
 TEST(PostgresStatementsTest, SampleAndExplainUseTheirOwnLimits) {
   Scripted s;
-  s.state->results["count(*)"] = CannedResult{{{"v", "TEXT"}}, {{std::string("a")}, {std::monostate()}}, ""};
+  s.state->results["count(*)"] =
+      CannedResult{{{"v", "TEXT"}}, {{std::string("a")}, {std::monostate()}}, ""};
   EXPECT_EQ(s.pg->Sample(Context(), "public", "we\"ird", "col", 25), std::vector<std::string>{"a"});
   EXPECT_EQ(s.state->statements[2], "SET LOCAL statement_timeout = 5000");
   EXPECT_EQ(s.state->statements[4], "SET LOCAL idle_in_transaction_session_timeout = 15000");
@@ -132,16 +143,25 @@ struct PlanCase {
 TEST(PostgresStatementsTest, ExplainWalksThePlan) {
   const PlanCase cases[] = {
       {"index scan only",
-       R"([{"Plan": {"Node Type": "Index Scan", "Plan Rows": 42.7, "Total Cost": 8.5}}])", 0, 42,
-       {}, 8.5},
+       R"([{"Plan": {"Node Type": "Index Scan", "Plan Rows": 42.7, "Total Cost": 8.5}}])",
+       0,
+       42,
+       {},
+       8.5},
       {"seq scan of a known table",
        R"([{"Plan": {"Node Type": "Aggregate", "Total Cost": 99, "Plans": [
             {"Node Type": "Seq Scan", "Schema": "public", "Relation Name": "big", "Plan Rows": 5},
             {"Node Type": "Bitmap Heap Scan", "Plan Rows": 10}]}}])",
-       1'100'000, 1'100'010, {{"public.big", 1'100'000}}, 99},
+       1'100'000,
+       1'100'010,
+       {{"public.big", 1'100'000}},
+       99},
       {"seq scan of an unknown table",
-       R"([{"Plan": {"Node Type": "Seq Scan", "Schema": "s", "Relation Name": "gone"}}])", -1, 0,
-       {{"s.gone", 0}}, 0},
+       R"([{"Plan": {"Node Type": "Seq Scan", "Schema": "s", "Relation Name": "gone"}}])",
+       -1,
+       0,
+       {{"s.gone", 0}},
+       0},
   };
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);

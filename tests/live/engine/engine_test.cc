@@ -13,10 +13,18 @@ TEST(EngineTest, ParseNamesAndAliasesExactly) {
     std::string want;  // empty: refused
   };
   const Case cases[] = {
-      {"postgres", "postgres"}, {"pg", "postgres"},     {"postgresql", "postgres"},
-      {"mysql", "mysql"},       {"mariadb", "mysql"},   {"mssql", "mssql"},
-      {"sqlserver", "mssql"},   {"oracle", "oracle"},   {"PG", ""},
-      {" postgres", ""},        {"postgres ", ""},      {"", ""},
+      {"postgres", "postgres"},
+      {"pg", "postgres"},
+      {"postgresql", "postgres"},
+      {"mysql", "mysql"},
+      {"mariadb", "mysql"},
+      {"mssql", "mssql"},
+      {"sqlserver", "mssql"},
+      {"oracle", "oracle"},
+      {"PG", ""},
+      {" postgres", ""},
+      {"postgres ", ""},
+      {"", ""},
       {"db2", ""},
   };
   for (const Case& c : cases) {
