@@ -104,6 +104,7 @@ TEST(PostgresTest, QueryCapsRowsAndRefusesChanges) {
 }
 
 TEST(PostgresTest, CostCheckRefusesAFullScanOfALargeTable) {
+  SetUpOnce();
   Pg().Exec(
       "CREATE TABLE big AS SELECT g AS id, g % 100 AS k FROM generate_series(1, 1100000) g;"
       "CREATE INDEX big_id ON big (id); ANALYZE big; GRANT SELECT ON big TO reader;");
