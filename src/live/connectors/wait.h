@@ -7,6 +7,7 @@
 #include <absl/time/clock.h>
 #include <absl/time/time.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
@@ -20,18 +21,15 @@ enum class WaitEnd { kReady, kContextDone, kTimeLimit };
 template <class Pred>
 WaitEnd WaitFor(std::condition_variable_any& cv, std::unique_lock<std::mutex>& lock,
                 const Context& ctx, absl::Duration limit, Pred ready) {
-  const absl::Time until = absl::Now() + limit;
-  std::stop_callback wake(ctx.stop_token(), [&] {
-    std::lock_guard<std::mutex> guard(*lock.mutex());
-    cv.notify_all();
-  });
-  while (!ready()) {
-    if (ctx.Canceled() || absl::Now() >= ctx.deadline()) return WaitEnd::kContextDone;
-    if (absl::Now() >= until) return WaitEnd::kTimeLimit;
-    const absl::Time next = std::min(until, ctx.deadline());
-    cv.wait_until(lock, absl::ToChronoTime(next));
-  }
-  return WaitEnd::kReady;
+  const absl::Time end = std::min(absl::Now() + limit, ctx.deadline());
+  // The stop-token forms of wait register the wake-up under the lock, so a cancellation that
+  // races with the start of the wait is never lost.
+  const bool ok = end == absl::InfiniteFuture()
+                      ? cv.wait(lock, ctx.stop_token(), ready)
+                      : cv.wait_until(lock, ctx.stop_token(), absl::ToChronoTime(end), ready);
+  if (ok) return WaitEnd::kReady;
+  if (ctx.Canceled() || absl::Now() >= ctx.deadline()) return WaitEnd::kContextDone;
+  return WaitEnd::kTimeLimit;
 }
 
 }  // namespace ks::live::connectors

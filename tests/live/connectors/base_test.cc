@@ -141,6 +141,8 @@ TEST(QuerySlotsTest, EndedContextIsBusyNotTimeout) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   stop.request_stop();
   EXPECT_EQ(waiter.get(), std::string(kBusyText) + ": context canceled");
+  // Already cancelled before asking: refused at once, never hanging.
+  EXPECT_THROW(slots.Acquire(Context(stop.get_token())), BusyError);
   try {
     slots.Acquire(Context().WithTimeout(absl::Milliseconds(20)));
   } catch (const std::exception& e) {
