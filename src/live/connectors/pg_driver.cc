@@ -35,6 +35,11 @@ std::string ConnMessage(PGconn* conn) {
   return std::string(absl::StripAsciiWhitespace(PQerrorMessage(conn)));
 }
 
+// A connection that broke mid-statement: the server went away or ended the session.
+std::string Lost(PGconn* conn) {
+  return ks::StrCat("the connection to the database was lost: ", ConnMessage(conn));
+}
+
 std::string TypeName(Oid oid) {
   switch (oid) {
     case 16:
@@ -197,13 +202,13 @@ class PgConnection : public DriverConnection {
       }
       if (PQconsumeInput(c) == 0) {
         broken_ = true;
-        throw Unavailable(ConnMessage(c));
+        throw Unavailable(Lost(c));
       }
     }
     ResultPtr r(PQgetResult(c));
     if (r == nullptr && PQstatus(c) != CONNECTION_OK) {
       broken_ = true;
-      throw Unavailable(ConnMessage(c));
+      throw Unavailable(Lost(c));
     }
     return r;
   }

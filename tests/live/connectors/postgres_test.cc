@@ -195,7 +195,9 @@ TEST(PostgresTest, LostConnectionsGiveAClearErrorAndThePoolRecovers) {
   // Every connection of the connector goes, the idle one included.
   Pg().Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'reader'");
   const std::string text = killed.get();
-  EXPECT_TRUE(absl::StrContains(text, "terminat") || absl::StrContains(text, "closed")) << text;
+  EXPECT_TRUE(absl::StrContains(text, "terminating connection") ||
+              absl::StrContains(text, "the connection to the database was lost"))
+      << text;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(pg->Query(Context(), "SELECT 2 AS n", false).rows[0][0], Value(int64_t{2}));
