@@ -1,5 +1,7 @@
 #include "packs/detect.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,9 +10,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_split.h>
 
 #include "base/strings.h"
 #include "base/text.h"
@@ -29,19 +28,23 @@ const std::map<std::string_view, std::string_view>& ZoneTable() {
     add("uk", {"Europe/London", "Europe/Belfast", "GB"});
     add("us", {"America/New_York", "America/Chicago", "America/Denver", "America/Phoenix",
                "America/Los_Angeles", "America/Anchorage", "Pacific/Honolulu", "America/Detroit",
-               "America/Boise", "America/Indiana/Indianapolis", "America/Kentucky/Louisville", "US/Eastern",
-               "US/Central", "US/Mountain", "US/Pacific", "US Mountain Standard Time", "Alaskan Standard Time",
-               "Hawaiian Standard Time"});
+               "America/Boise", "America/Indiana/Indianapolis", "America/Kentucky/Louisville",
+               "US/Eastern", "US/Central", "US/Mountain", "US/Pacific", "US Mountain Standard Time",
+               "Alaskan Standard Time", "Hawaiian Standard Time"});
     add("ca", {"America/Toronto", "America/Vancouver", "America/Edmonton", "America/Winnipeg",
-               "America/Halifax", "America/St_Johns", "America/Regina", "America/Montreal", "America/Moncton",
-               "America/Whitehorse", "America/Yellowknife", "America/Iqaluit", "Canada/Eastern", "Canada/Pacific",
-               "Newfoundland Standard Time", "Canada Central Standard Time"});
-    add("eu", {"Europe/Dublin", "Europe/Paris", "Europe/Berlin", "Europe/Amsterdam", "Europe/Brussels",
-               "Europe/Madrid", "Europe/Rome", "Europe/Vienna", "Europe/Lisbon", "Europe/Helsinki", "Europe/Athens",
-               "Europe/Luxembourg", "Europe/Bratislava", "Europe/Ljubljana", "Europe/Tallinn", "Europe/Riga",
-               "Europe/Vilnius", "Europe/Malta", "Europe/Zagreb", "Asia/Nicosia", "Europe/Nicosia"});
-    add("au", {"AUS Eastern Standard Time", "Cen. Australia Standard Time", "AUS Central Standard Time",
-               "E. Australia Standard Time", "W. Australia Standard Time", "Tasmania Standard Time"});
+               "America/Halifax", "America/St_Johns", "America/Regina", "America/Montreal",
+               "America/Moncton", "America/Whitehorse", "America/Yellowknife", "America/Iqaluit",
+               "Canada/Eastern", "Canada/Pacific", "Newfoundland Standard Time",
+               "Canada Central Standard Time"});
+    add("eu", {"Europe/Dublin",     "Europe/Paris",     "Europe/Berlin",  "Europe/Amsterdam",
+               "Europe/Brussels",   "Europe/Madrid",    "Europe/Rome",    "Europe/Vienna",
+               "Europe/Lisbon",     "Europe/Helsinki",  "Europe/Athens",  "Europe/Luxembourg",
+               "Europe/Bratislava", "Europe/Ljubljana", "Europe/Tallinn", "Europe/Riga",
+               "Europe/Vilnius",    "Europe/Malta",     "Europe/Zagreb",  "Asia/Nicosia",
+               "Europe/Nicosia"});
+    add("au",
+        {"AUS Eastern Standard Time", "Cen. Australia Standard Time", "AUS Central Standard Time",
+         "E. Australia Standard Time", "W. Australia Standard Time", "Tasmania Standard Time"});
     return t;
   }();
   return *table;
@@ -50,12 +53,18 @@ const std::map<std::string_view, std::string_view>& ZoneTable() {
 // Windows zone key names several countries share; consulted only after the locale.
 const std::map<std::string_view, std::string_view>& SharedZoneTable() {
   static const std::map<std::string_view, std::string_view> table = {
-      {"Eastern Standard Time", "us"},         {"Central Standard Time", "us"},
-      {"Mountain Standard Time", "us"},        {"Pacific Standard Time", "us"},
-      {"Atlantic Standard Time", "ca"},        {"GMT Standard Time", "uk"},
-      {"W. Europe Standard Time", "eu"},       {"Romance Standard Time", "eu"},
-      {"Central Europe Standard Time", "eu"},  {"Central European Standard Time", "eu"},
-      {"FLE Standard Time", "eu"},             {"GTB Standard Time", "eu"},
+      {"Eastern Standard Time", "us"},
+      {"Central Standard Time", "us"},
+      {"Mountain Standard Time", "us"},
+      {"Pacific Standard Time", "us"},
+      {"Atlantic Standard Time", "ca"},
+      {"GMT Standard Time", "uk"},
+      {"W. Europe Standard Time", "eu"},
+      {"Romance Standard Time", "eu"},
+      {"Central Europe Standard Time", "eu"},
+      {"Central European Standard Time", "eu"},
+      {"FLE Standard Time", "eu"},
+      {"GTB Standard Time", "eu"},
   };
   return table;
 }
@@ -84,7 +93,8 @@ std::optional<std::string> NonEmpty(std::optional<std::string> value) {
 std::string ZoneOfPath(std::string_view path) {
   constexpr std::string_view kMarker = "zoneinfo/";
   const size_t at = path.rfind(kMarker);
-  return at == std::string_view::npos ? std::string() : std::string(path.substr(at + kMarker.size()));
+  return at == std::string_view::npos ? std::string()
+                                      : std::string(path.substr(at + kMarker.size()));
 }
 
 std::function<SystemNames()>& SystemFunction() {
@@ -97,7 +107,8 @@ std::function<SystemNames()>& SystemFunction() {
 std::string CountryOf(std::string_view locale) {
   const size_t cut = locale.find_first_of(".@");
   if (cut != std::string_view::npos) locale = locale.substr(0, cut);
-  const std::vector<absl::string_view> fields = absl::StrSplit(ToAbsl(locale), absl::ByAnyChar("_-"), absl::SkipEmpty());
+  const std::vector<absl::string_view> fields =
+      absl::StrSplit(ToAbsl(locale), absl::ByAnyChar("_-"), absl::SkipEmpty());
   for (size_t field_idx = 1; field_idx < fields.size(); ++field_idx) {
     const absl::string_view field = fields[field_idx];
     if (field.size() == 2 && absl::AsciiStrToUpper(field) == field) return std::string(field);
@@ -107,12 +118,14 @@ std::string CountryOf(std::string_view locale) {
 
 std::string Detect(std::string_view zone_name, std::string_view locale) {
   const std::string_view zone = TrimSpace(zone_name);
-  if (const auto it = ZoneTable().find(zone); it != ZoneTable().end()) return std::string(it->second);
+  if (const auto it = ZoneTable().find(zone); it != ZoneTable().end())
+    return std::string(it->second);
   if (zone.starts_with("Australia/")) return "au";
   if (const std::string_view region = RegionOfCountry(CountryOf(locale)); !region.empty()) {
     return std::string(region);
   }
-  if (const auto it = SharedZoneTable().find(zone); it != SharedZoneTable().end()) return std::string(it->second);
+  if (const auto it = SharedZoneTable().find(zone); it != SharedZoneTable().end())
+    return std::string(it->second);
   return "intl";
 }
 
@@ -164,6 +177,8 @@ SystemNames SystemFrom(const SystemProbe& probe) {
 
 SystemNames System() { return SystemFunction()(); }
 
-void SetSystemFunction(std::function<SystemNames()> system) { SystemFunction() = std::move(system); }
+void SetSystemFunction(std::function<SystemNames()> system) {
+  SystemFunction() = std::move(system);
+}
 
 }  // namespace ks::packs

@@ -1,11 +1,10 @@
 #include "packs/industry.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -51,18 +50,22 @@ void CheckMeasure(const PackMeasure& m, const std::set<std::string>& role_ids,
   if (m.format != "money" && m.format != "number" && m.format != "percent") {
     Broken(absl::StrFormat("measure %s: format %s", m.id, Quote(m.format)));
   }
-  if (m.at != "date" && m.at != "period") Broken(absl::StrFormat("measure %s: at %s", m.id, Quote(m.at)));
+  if (m.at != "date" && m.at != "period")
+    Broken(absl::StrFormat("measure %s: at %s", m.id, Quote(m.at)));
   if (!m.good.empty() && m.good != "higher" && m.good != "lower") {
     Broken(absl::StrFormat("measure %s: good %s", m.id, Quote(m.good)));
   }
   if (!RE2::FullMatch(m.expr, FormulaPattern())) {
-    Broken(absl::StrFormat("measure %s: the formula may hold only aggregates, CASE, arithmetic and {roles}", m.id));
+    Broken(absl::StrFormat(
+        "measure %s: the formula may hold only aggregates, CASE, arithmetic and {roles}", m.id));
   }
   for (const std::string& need : m.needs) {
-    if (!role_ids.contains(need)) Broken(absl::StrFormat("measure %s needs no role %s", m.id, Quote(need)));
+    if (!role_ids.contains(need))
+      Broken(absl::StrFormat("measure %s needs no role %s", m.id, Quote(need)));
   }
   ForEachRolePlace(m.expr, [&](const std::string& role) {
-    if (!Contains(m.needs, role)) Broken(absl::StrFormat("measure %s uses {%s} without needing it", m.id, role));
+    if (!Contains(m.needs, role))
+      Broken(absl::StrFormat("measure %s uses {%s} without needing it", m.id, role));
   });
 }
 
@@ -74,9 +77,10 @@ void CheckIndustry(const Industry& industry, std::string_view folder) {
   }
   std::set<std::string> role_ids;
   for (const Role& role : industry.roles) {
-    if (role.id.empty() || !role_ids.insert(role.id).second || role.names.empty() || role.types.empty() ||
-        role.meaning.empty()) {
-      Broken(absl::StrFormat("role %s: an id of its own, names, types and a meaning are needed", Quote(role.id)));
+    if (role.id.empty() || !role_ids.insert(role.id).second || role.names.empty() ||
+        role.types.empty() || role.meaning.empty()) {
+      Broken(absl::StrFormat("role %s: an id of its own, names, types and a meaning are needed",
+                             Quote(role.id)));
     }
   }
   for (const Cannot& topic : industry.cannot) {
@@ -86,7 +90,8 @@ void CheckIndustry(const Industry& industry, std::string_view folder) {
   for (const auto& set : industry.clear_matches) sets.push_back(&set);
   for (const auto* set : sets) {
     for (const std::string& id : *set) {
-      if (!role_ids.contains(id)) Broken(absl::StrFormat("clear_match names no role %s", Quote(id)));
+      if (!role_ids.contains(id))
+        Broken(absl::StrFormat("clear_match names no role %s", Quote(id)));
     }
   }
   std::set<std::string> measure_ids;
@@ -113,9 +118,11 @@ std::string PlainName(std::string_view s) {
   return out;
 }
 
-Match MatchTable(const Industry& industry, std::string_view table, const std::vector<Column>& columns) {
+Match MatchTable(const Industry& industry, std::string_view table,
+                 const std::vector<Column>& columns) {
   std::map<std::string, const Column*> by_plain_name;
-  for (const Column& column : columns) by_plain_name[PlainName(column.name)] = &column;  // later wins
+  for (const Column& column : columns)
+    by_plain_name[PlainName(column.name)] = &column;  // later wins
   std::set<const Column*> claimed;
   Match match{std::string(table), {}};
   for (const Role& role : industry.roles) {
@@ -151,7 +158,8 @@ bool Clear(const Match& match, const Industry& industry) {
 KeyColumn Key(const Match& match, const Industry& industry) {
   for (const Role& role : industry.roles) {
     if (role.kind != "key") continue;
-    if (const auto it = match.roles.find(role.id); it != match.roles.end()) return {&role, it->second};
+    if (const auto it = match.roles.find(role.id); it != match.roles.end())
+      return {&role, it->second};
   }
   return {};
 }

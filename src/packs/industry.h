@@ -82,7 +82,8 @@ std::string PlainName(std::string_view s);
 
 // Matches the table's columns to the pack's roles: earlier roles choose first, a column serves
 // one role, and within a role the first acceptable name wins.
-Match MatchTable(const Industry& industry, std::string_view table, const std::vector<Column>& columns);
+Match MatchTable(const Industry& industry, std::string_view table,
+                 const std::vector<Column>& columns);
 
 // Whether the match covers every role of one of the pack's clear-match sets.
 bool Clear(const Match& match, const Industry& industry);

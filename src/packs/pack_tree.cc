@@ -7,7 +7,7 @@
 namespace ks::packs {
 
 std::optional<std::vector<std::string>> FoldersAmong(const std::vector<std::string_view>& paths,
-                                                    std::string_view dir) {
+                                                     std::string_view dir) {
   const std::string prefix = StrCat(dir, "/");
   bool found = false;
   std::vector<std::string> folders;

@@ -42,6 +42,6 @@ class MapPackTree final : public PackTree {
 
 // The folders directly inside `dir` among the sorted `paths`; shared by both trees.
 std::optional<std::vector<std::string>> FoldersAmong(const std::vector<std::string_view>& paths,
-                                                    std::string_view dir);
+                                                     std::string_view dir);
 
 }  // namespace ks::packs

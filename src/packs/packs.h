@@ -55,14 +55,14 @@ Example ExampleOf(const Region& region);
 // later switch of the active region.
 struct RegionFacts {
   std::string id;
-  int fy_start_month = 1;               // 1 to 12
-  std::string currency;                 // ISO 4217 code
-  std::string currency_symbol;          // written before home-currency amounts
-  bool indian_grouping = false;         // 12,34,567 rather than 1,234,567
-  bool day_first_input = true;          // all-number dates read day first
-  bool day_first_display = true;        // dates shown day first
+  int fy_start_month = 1;         // 1 to 12
+  std::string currency;           // ISO 4217 code
+  std::string currency_symbol;    // written before home-currency amounts
+  bool indian_grouping = false;   // 12,34,567 rather than 1,234,567
+  bool day_first_input = true;    // all-number dates read day first
+  bool day_first_display = true;  // dates shown day first
   bool week_starts_sunday = false;
-  bool fy_label_by_end_year = false;    // FY 2027 rather than FY 2026-27
+  bool fy_label_by_end_year = false;  // FY 2027 rather than FY 2026-27
 };
 RegionFacts FactsOf(const Region& region);
 // The facts of the active region.

@@ -1,9 +1,9 @@
 #include "packs/region.h"
 
+#include <absl/strings/str_format.h>
+
 #include <array>
 #include <map>
-
-#include <absl/strings/str_format.h>
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -21,8 +21,8 @@ bool OneOf(std::string_view value, std::string_view a, std::string_view b) {
 // Symbols of currencies other than the active region's own; two end in a blank on purpose.
 const std::map<std::string_view, std::string_view>& SymbolTable() {
   static const std::map<std::string_view, std::string_view> table = {
-      {"INR", "₹"},  {"USD", "$"},   {"GBP", "£"},  {"EUR", "€"},   {"AED", "AED "}, {"CAD", "C$"},
-      {"AUD", "A$"}, {"JPY", "¥"},   {"SGD", "S$"}, {"NZD", "NZ$"}, {"CHF", "CHF "},
+      {"INR", "₹"},  {"USD", "$"}, {"GBP", "£"},  {"EUR", "€"},   {"AED", "AED "}, {"CAD", "C$"},
+      {"AUD", "A$"}, {"JPY", "¥"}, {"SGD", "S$"}, {"NZD", "NZ$"}, {"CHF", "CHF "},
   };
   return table;
 }
@@ -57,15 +57,19 @@ void CheckRegion(const Region& r, std::string_view folder) {
   if (r.fy_start_month < 1 || r.fy_start_month > 12) {
     Broken(absl::StrFormat("fy_start_month %d", r.fy_start_month));
   }
-  if (!OneOf(r.date_order, "dmy", "mdy")) Broken(absl::StrFormat("date_order %s", Quote(r.date_order)));
+  if (!OneOf(r.date_order, "dmy", "mdy"))
+    Broken(absl::StrFormat("date_order %s", Quote(r.date_order)));
   if (r.date_order_name.empty() || r.date_order_way.empty() || r.language.empty() ||
       r.model_currency_hint.empty()) {
     Broken("date_order_name, date_order_way, language and model_currency_hint are needed");
   }
-  if (!OneOf(r.week_start, "monday", "sunday")) Broken(absl::StrFormat("week_start %s", Quote(r.week_start)));
-  if (!OneOf(r.date_display, "dmy", "mdy")) Broken(absl::StrFormat("date_display %s", Quote(r.date_display)));
+  if (!OneOf(r.week_start, "monday", "sunday"))
+    Broken(absl::StrFormat("week_start %s", Quote(r.week_start)));
+  if (!OneOf(r.date_display, "dmy", "mdy"))
+    Broken(absl::StrFormat("date_display %s", Quote(r.date_display)));
   if (!OneOf(r.fy_label, "span", "end")) Broken(absl::StrFormat("fy_label %s", Quote(r.fy_label)));
-  if (!OneOf(r.spelling, "british", "american")) Broken(absl::StrFormat("spelling %s", Quote(r.spelling)));
+  if (!OneOf(r.spelling, "british", "american"))
+    Broken(absl::StrFormat("spelling %s", Quote(r.spelling)));
   if (r.currency_symbol.empty()) Broken("no currency_symbol");
 }
 

@@ -10,10 +10,10 @@
 //   Symbol(india, "USD");                        // "$"
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <string>
 #include <string_view>
-
-#include <absl/time/time.h>
 
 namespace ks::packs {
 

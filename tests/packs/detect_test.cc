@@ -29,7 +29,8 @@ TEST(Detect, Table) {
       {"America/Toronto", "en-US", "ca"},
       {"", "", "intl"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Detect(c.zone, c.locale), c.want) << c.zone << " / " << c.locale;
+  for (const Case& c : cases)
+    EXPECT_EQ(Detect(c.zone, c.locale), c.want) << c.zone << " / " << c.locale;
 }
 
 TEST(Detect, CountryOf) {
@@ -50,13 +51,24 @@ TEST(Detect, SystemNamesOnLinux) {
     std::string want_locale;
   };
   const std::vector<Case> cases = {
-      {{{"TZ", "Asia/Kolkata"}, {"LANG", "en_IN.UTF-8"}}, "Europe/London", std::nullopt, "Asia/Kolkata",
+      {{{"TZ", "Asia/Kolkata"}, {"LANG", "en_IN.UTF-8"}},
+       "Europe/London",
+       std::nullopt,
+       "Asia/Kolkata",
        "en_IN.UTF-8"},
-      {{{"TZ", ":/usr/share/zoneinfo/America/Toronto"}}, std::nullopt, std::nullopt, "America/Toronto", ""},
+      {{{"TZ", ":/usr/share/zoneinfo/America/Toronto"}},
+       std::nullopt,
+       std::nullopt,
+       "America/Toronto",
+       ""},
       {{}, "Europe/Paris\n", "/usr/share/zoneinfo/Asia/Kolkata", "Europe/Paris", ""},
       {{{"TZ", " "}}, std::nullopt, "../usr/share/zoneinfo/Australia/Perth", "Australia/Perth", ""},
       {{{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, std::nullopt, std::nullopt, "", "de_DE.UTF-8"},
-      {{{"LC_ALL", "en_GB.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, std::nullopt, "/etc/weird", "", "en_GB.UTF-8"},
+      {{{"LC_ALL", "en_GB.UTF-8"}, {"LANG", "de_DE.UTF-8"}},
+       std::nullopt,
+       "/etc/weird",
+       "",
+       "en_GB.UTF-8"},
       {{{"LANG", "POSIX"}}, std::nullopt, std::nullopt, "", ""},
   };
   for (const Case& c : cases) {

@@ -25,15 +25,21 @@ std::string Brackets(std::string_view column) { return "[" + std::string(column)
 TEST(Industry, BuiltInOrder) {
   std::vector<std::string> ids;
   for (const Industry* industry : Industries()) ids.push_back(industry->id);
-  EXPECT_EQ(ids,
-            (std::vector<std::string>{"bfsi", "education", "healthcare", "insurance", "manufacturing", "retail"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"bfsi", "education", "healthcare", "insurance",
+                                           "manufacturing", "retail"}));
 }
 
 TEST(Industry, PlainName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Loan No.", "loan_no"},         {"Days Past-Due", "days_past_due"}, {"  Total (₹)  ", "total"},
-      {"__a__b__", "a_b"},             {"Café Sales", "caf_sales"},        {"ÉTAT", "tat"},
-      {"", ""},                        {"₹₹", ""},                         {"K\u212Aelvin", "kkelvin"},
+      {"Loan No.", "loan_no"},
+      {"Days Past-Due", "days_past_due"},
+      {"  Total (₹)  ", "total"},
+      {"__a__b__", "a_b"},
+      {"Café Sales", "caf_sales"},
+      {"ÉTAT", "tat"},
+      {"", ""},
+      {"₹₹", ""},
+      {"K\u212Aelvin", "kkelvin"},
       {"DPD30", "dpd30"},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(PlainName(in), want) << in;
@@ -58,8 +64,7 @@ TEST(Industry, MatchTable) {
       {"later column of one plain name wins even when of the wrong kind",
        {{"Loan No", "text"}, {"loan_no", "date"}},
        {}},
-      {"an earlier role claims the column first",
-       // overdue_days is a name of dpd; outstanding takes "outstanding" first and dpd its own.
+      {"a role's earlier name wins over a later one",
        {{"outstanding", "number"}, {"overdue_days", "number"}, {"pos", "number"}},
        {{"outstanding", "pos"}, {"dpd", "overdue_days"}}},
       {"first acceptable name, not the best",
@@ -74,9 +79,19 @@ TEST(Industry, MatchTable) {
 }
 
 TEST(Industry, ColumnServesOneRole) {
-  // In the retail pack "amount" is a name of net_sales; outstanding would take "receivable".
-  const Match m = MatchTable(Pack("retail"), "t", {{"amount", "number"}, {"net_sales", "number"}});
-  EXPECT_EQ(m.roles, (std::map<std::string, std::string>{{"net_sales", "net_sales"}}));
+  Industry pack;
+  const auto role = [](std::string id, std::vector<std::string> names) {
+    Role r;
+    r.id = std::move(id);
+    r.names = std::move(names);
+    r.types = {"number"};
+    return r;
+  };
+  pack.roles = {role("sales", {"amount"}), role("paid", {"amount", "paid"})};
+  EXPECT_EQ(MatchTable(pack, "t", {{"Amount", "number"}, {"Paid", "number"}}).roles,
+            (std::map<std::string, std::string>{{"sales", "Amount"}, {"paid", "Paid"}}));
+  EXPECT_EQ(MatchTable(pack, "t", {{"Amount", "number"}}).roles,
+            (std::map<std::string, std::string>{{"sales", "Amount"}}));
 }
 
 TEST(Industry, Clear) {
@@ -95,7 +110,8 @@ TEST(Industry, Clear) {
 
 TEST(Industry, KeyAndFill) {
   const Industry& bfsi = Pack("bfsi");
-  const Match m = MatchTable(bfsi, "t", {{"Outstanding", "number"}, {"DPD", "number"}, {"Loan No", "text"}});
+  const Match m =
+      MatchTable(bfsi, "t", {{"Outstanding", "number"}, {"DPD", "number"}, {"Loan No", "text"}});
   const KeyColumn key = Key(m, bfsi);
   ASSERT_NE(key.role, nullptr);
   EXPECT_EQ(key.role->id, "loan_id");
@@ -103,15 +119,20 @@ TEST(Industry, KeyAndFill) {
   EXPECT_EQ(Key(MatchTable(bfsi, "t", {{"dpd", "number"}}), bfsi).role, nullptr);
 
   EXPECT_EQ(Fill(m, MeasureOf(bfsi, "dpd30"), Brackets),
-            "SUM(CASE WHEN [DPD] > 30 THEN [Outstanding] ELSE 0 END) * 100.0 / NULLIF(SUM([Outstanding]), 0)");
+            "SUM(CASE WHEN [DPD] > 30 THEN [Outstanding] ELSE 0 END) * 100.0 / "
+            "NULLIF(SUM([Outstanding]), 0)");
   EXPECT_EQ(Fill(m, MeasureOf(bfsi, "pcr"), Brackets), std::nullopt);  // provision unmatched
 }
 
 TEST(Industry, NameFollowsTheRegion) {
   const PackMeasure& dpd30 = MeasureOf(Pack("bfsi"), "dpd30");
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"in", "30+ DPD %"},           {"uk", "30+ days in arrears %"}, {"us", "30+ day delinquency rate"},
-      {"au", "30+ days past due %"}, {"ca", "30+ days past due %"},   {"eu", "30+ days past due %"},
+      {"in", "30+ DPD %"},
+      {"uk", "30+ days in arrears %"},
+      {"us", "30+ day delinquency rate"},
+      {"au", "30+ days past due %"},
+      {"ca", "30+ days past due %"},
+      {"eu", "30+ days past due %"},
       {"intl", "30+ days past due %"},
   };
   for (const auto& [region, want] : cases) {
@@ -124,11 +145,16 @@ TEST(Industry, NameFollowsTheRegion) {
 TEST(Industry, CannotFor) {
   const Industry& bfsi = Pack("bfsi");
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"show the vintage analysis", true}, {"Vintages by month", true}, {"vintage-wise GNPA", true},
-      {"vintagecurve", false},            {"what was the roll rate last month", true},
-      {"payroll rates by branch", false}, {"", false},
+      {"show the vintage analysis", true},
+      {"Vintages by month", true},
+      {"vintage-wise GNPA", true},
+      {"vintagecurve", false},
+      {"what was the roll rate last month", true},
+      {"payroll rates by branch", false},
+      {"", false},
   };
-  for (const auto& [question, found] : cases) EXPECT_EQ(CannotFor(bfsi, question) != nullptr, found) << question;
+  for (const auto& [question, found] : cases)
+    EXPECT_EQ(CannotFor(bfsi, question) != nullptr, found) << question;
   const Cannot* roll = CannotFor(bfsi, "roll rates");
   ASSERT_NE(roll, nullptr);
   EXPECT_TRUE(Names(*roll, "Roll-Rate"));

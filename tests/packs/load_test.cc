@@ -1,6 +1,7 @@
 #include "packs/load.h"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "base/embedded.h"
@@ -15,7 +16,8 @@ using Files = std::map<std::string, std::string>;
 // The built-in tree as a map that a case may break.
 Files BuiltInFiles() {
   Files files;
-  for (std::string_view path : EmbeddedPaths("data/")) files[std::string(path)] = std::string(*Embedded(path));
+  for (std::string_view path : EmbeddedPaths("data/"))
+    files[std::string(path)] = std::string(*Embedded(path));
   return files;
 }
 
@@ -44,8 +46,8 @@ TEST(PackLoad, BuiltInTreeLoads) {
   EXPECT_EQ(region_ids, (std::vector<std::string>{"au", "ca", "eu", "in", "intl", "uk", "us"}));
   std::vector<std::string> industry_ids;
   for (const auto& [id, industry] : industries) industry_ids.push_back(id);
-  EXPECT_EQ(industry_ids,
-            (std::vector<std::string>{"bfsi", "education", "healthcare", "insurance", "manufacturing", "retail"}));
+  EXPECT_EQ(industry_ids, (std::vector<std::string>{"bfsi", "education", "healthcare", "insurance",
+                                                    "manufacturing", "retail"}));
 }
 
 struct RegionCase {
@@ -60,7 +62,8 @@ TEST(PackLoad, RegionRules) {
       {"pack.json", "id", "india", "data/region/in: id \"india\" is not its folder's name"},
       {"pack.json", "kind", "industry", "data/region/in: kind \"industry\", want region"},
       {"pack.json", "version", "", "data/region/in: no title or version"},
-      {"formats.json", "currency", "INRS", "data/region/in: currency \"INRS\" is not an ISO 4217 code"},
+      {"formats.json", "currency", "INRS",
+       "data/region/in: currency \"INRS\" is not an ISO 4217 code"},
       {"formats.json", "currency", "XYZ", ""},
       {"formats.json", "number_style", "lakh", "data/region/in: number_style \"lakh\""},
       {"formats.json", "fy_start_month", 0, "data/region/in: fy_start_month 0"},
@@ -69,7 +72,8 @@ TEST(PackLoad, RegionRules) {
       {"formats.json", "fy_start_month", 12, ""},
       {"formats.json", "date_order", "ymd", "data/region/in: date_order \"ymd\""},
       {"formats.json", "language", "",
-       "data/region/in: date_order_name, date_order_way, language and model_currency_hint are needed"},
+       "data/region/in: date_order_name, date_order_way, language and model_currency_hint are "
+       "needed"},
       {"formats.json", "week_start", "friday", "data/region/in: week_start \"friday\""},
       {"formats.json", "date_display", "DMY", "data/region/in: date_display \"DMY\""},
       {"formats.json", "fy_label", "start", "data/region/in: fy_label \"start\""},
@@ -86,7 +90,8 @@ TEST(PackLoad, RegionRules) {
 
 TEST(PackLoad, IndiaPackIsRequired) {
   Files files = BuiltInFiles();
-  std::erase_if(files, [](const auto& entry) { return entry.first.starts_with("data/region/in/"); });
+  std::erase_if(files,
+                [](const auto& entry) { return entry.first.starts_with("data/region/in/"); });
   EXPECT_EQ(LoadError(files), "no \"in\" region pack");
 }
 
@@ -109,7 +114,8 @@ TEST(PackLoad, BrokenJsonNamesItsFile) {
   EXPECT_TRUE(LoadError(files).starts_with("data/region/uk/formats.json: ")) << LoadError(files);
   files = BuiltInFiles();
   files["data/industry/retail/roles.json"] = "{}";
-  EXPECT_TRUE(LoadError(files).starts_with("data/industry/retail/roles.json: ")) << LoadError(files);
+  EXPECT_TRUE(LoadError(files).starts_with("data/industry/retail/roles.json: "))
+      << LoadError(files);
 }
 
 TEST(PackLoad, WrongValueTypeNamesItsFile) {
@@ -135,11 +141,13 @@ TEST(PackLoad, IndustryRules) {
        p + "role \"dpd\": an id of its own, names, types and a meaning are needed"},
       {"no why", [](json& pack, json&, json&) { pack["cannot"][0]["why"] = ""; },
        p + "cannot: words and why are needed"},
-      {"clear set names no role", [](json& pack, json&, json&) { pack["clear_match"].push_back("tenure"); },
+      {"clear set names no role",
+       [](json& pack, json&, json&) { pack["clear_match"].push_back("tenure"); },
        p + "clear_match names no role \"tenure\""},
       {"duplicate measure", [](json&, json&, json& measures) { measures[1]["id"] = "outstanding"; },
        p + "measure \"outstanding\": an id of its own is needed"},
-      {"no default name", [](json&, json&, json& measures) { measures[0]["names"].erase("default"); },
+      {"no default name",
+       [](json&, json&, json& measures) { measures[0]["names"].erase("default"); },
        p + "measure outstanding: a default name and a definition are needed"},
       {"format", [](json&, json&, json& measures) { measures[0]["format"] = "currency"; },
        p + "measure outstanding: format \"currency\""},
@@ -147,19 +155,28 @@ TEST(PackLoad, IndustryRules) {
        p + "measure outstanding: at \"month\""},
       {"good", [](json&, json&, json& measures) { measures[0]["good"] = "up"; },
        p + "measure outstanding: good \"up\""},
-      {"lower-case aggregate", [](json&, json&, json& measures) { measures[0]["expr"] = "sum({outstanding})"; },
-       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and {roles}"},
-      {"quoted text", [](json&, json&, json& measures) { measures[0]["expr"] = "SUM({outstanding}) || 'x'"; },
-       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and {roles}"},
-      {"other function", [](json&, json&, json& measures) { measures[0]["expr"] = "MAX({outstanding})"; },
-       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and {roles}"},
-      {"needs an unknown role", [](json&, json&, json& measures) { measures[0]["needs"].push_back("tenure"); },
+      {"lower-case aggregate",
+       [](json&, json&, json& measures) { measures[0]["expr"] = "sum({outstanding})"; },
+       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and "
+           "{roles}"},
+      {"quoted text",
+       [](json&, json&, json& measures) { measures[0]["expr"] = "SUM({outstanding}) || 'x'"; },
+       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and "
+           "{roles}"},
+      {"other function",
+       [](json&, json&, json& measures) { measures[0]["expr"] = "MAX({outstanding})"; },
+       p + "measure outstanding: the formula may hold only aggregates, CASE, arithmetic and "
+           "{roles}"},
+      {"needs an unknown role",
+       [](json&, json&, json& measures) { measures[0]["needs"].push_back("tenure"); },
        p + "measure outstanding needs no role \"tenure\""},
       {"uses a role it does not need",
-       [](json&, json&, json& measures) { measures[0]["expr"] = "SUM({outstanding}) + SUM({dpd})"; },
+       [](json&, json&, json& measures) {
+         measures[0]["expr"] = "SUM({outstanding}) + SUM({dpd})";
+       },
        p + "measure outstanding uses {dpd} without needing it"},
-      {"needs a role it does not use", [](json&, json&, json& measures) { measures[0]["needs"].push_back("dpd"); },
-       ""},
+      {"needs a role it does not use",
+       [](json&, json&, json& measures) { measures[0]["needs"].push_back("dpd"); }, ""},
       {"sound formula",
        [](json&, json&, json& measures) {
          measures[0]["needs"] = {"collected", "due"};

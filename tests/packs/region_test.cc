@@ -1,8 +1,8 @@
 #include "packs/region.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "base/errors.h"
 #include "packs/packs.h"
@@ -60,11 +60,18 @@ TEST(Region, Group) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"in", 0, "0"},          {"in", 999, "999"},           {"in", 1000, "1,000"},
-      {"in", 100000, "1,00,000"}, {"in", 1234567, "12,34,567"}, {"in", 123456789, "12,34,56,789"},
-      {"uk", 1000, "1,000"},   {"uk", 1234567, "1,234,567"}, {"uk", 123456789012, "123,456,789,012"},
+      {"in", 0, "0"},
+      {"in", 999, "999"},
+      {"in", 1000, "1,000"},
+      {"in", 100000, "1,00,000"},
+      {"in", 1234567, "12,34,567"},
+      {"in", 123456789, "12,34,56,789"},
+      {"uk", 1000, "1,000"},
+      {"uk", 1234567, "1,234,567"},
+      {"uk", 123456789012, "123,456,789,012"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Group(RegionOf(c.region), c.n), c.want) << c.region << " " << c.n;
+  for (const Case& c : cases)
+    EXPECT_EQ(Group(RegionOf(c.region), c.n), c.want) << c.region << " " << c.n;
 }
 
 TEST(Region, Symbol) {
@@ -74,17 +81,19 @@ TEST(Region, Symbol) {
     std::string want;
   };
   const std::vector<Case> cases = {
-      {"in", "INR", "₹"}, {"in", "USD", "$"},   {"au", "USD", "US$"}, {"ca", "USD", "US$"},
-      {"us", "USD", "$"}, {"intl", "USD", "$"}, {"au", "AUD", "$"},   {"uk", "AUD", "A$"},
+      {"in", "INR", "₹"}, {"in", "USD", "$"},    {"au", "USD", "US$"},  {"ca", "USD", "US$"},
+      {"us", "USD", "$"}, {"intl", "USD", "$"},  {"au", "AUD", "$"},    {"uk", "AUD", "A$"},
       {"eu", "JPY", "¥"}, {"eu", "CHF", "CHF "}, {"eu", "AED", "AED "}, {"eu", "XOF", "XOF "},
   };
-  for (const Case& c : cases) EXPECT_EQ(Symbol(RegionOf(c.region), c.code), c.want) << c.region << " " << c.code;
+  for (const Case& c : cases)
+    EXPECT_EQ(Symbol(RegionOf(c.region), c.code), c.want) << c.region << " " << c.code;
 }
 
 TEST(Region, Dates) {
   const absl::TimeZone kolkata = absl::FixedTimeZone(19800);
   // 20 October 2026, 20:00 UTC is already the 21st in India.
-  const absl::Time t = absl::FromCivil(absl::CivilSecond(2026, 10, 20, 20, 0, 0), absl::UTCTimeZone());
+  const absl::Time t =
+      absl::FromCivil(absl::CivilSecond(2026, 10, 20, 20, 0, 0), absl::UTCTimeZone());
   EXPECT_EQ(ShortDate(RegionOf("in"), t, kolkata), "21 Oct 2026");
   EXPECT_EQ(LongDate(RegionOf("in"), t, kolkata), "21 October 2026");
   EXPECT_EQ(ShortDate(RegionOf("ca"), t, kolkata), "Oct 21, 2026");

@@ -1,0 +1,76 @@
+// File: industry/service.h
+//
+// Applies the built-in industry packs to data sources: finds the pack that fits a source best,
+// applies it (tests each table's key, tries each measure on the real data, publishes the ones
+// that run and fills in the dictionary), and undoes or declines it. Everything a pack did is kept
+// in the source's record. Operations on one source are serialised, and what one operation writes
+// (measures, dictionary entries and record) is stored in one transaction, so two operations at
+// once, or a failure half-way, never leave measures the record does not know.
+// Thread-safe; the backend must outlive the service.
+//
+// Example:
+//   industry::Service service(backend);
+//   auto record = service.Apply(source_id, "bfsi", user);
+//   service.Undo(source_id, user);
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "industry/backend.h"
+#include "industry/record.h"
+#include "packs/industry.h"
+
+namespace ks::industry {
+
+struct Fit {
+  const packs::Industry* pack = nullptr;
+  std::vector<packs::Match> matches;  // tables with at least one matched role, catalogue order
+  bool clear = false;
+  bool suggest = false;
+};
+
+struct Status {
+  std::optional<Record> record;
+  std::string pack;
+  std::string title;
+  bool suggest = false;
+  std::vector<std::string> roles;  // labels of the roles matched in the best table
+};
+
+class Service {
+ public:
+  explicit Service(Backend& backend) : backend_(backend) {}
+
+  // The source's record, or none when absent or unreadable.
+  std::optional<Record> Read(int64_t source_id);
+  // The best-fitting pack that is switched on, or none. Throws when there is no catalogue.
+  std::optional<Fit> FitOf(int64_t source_id);
+  Status StatusOf(int64_t source_id);
+  // After a successful source test: applies a clear fit unless the source has any record or
+  // automatic application is off. Returns the new record, or none.
+  std::optional<Record> AutoApply(int64_t source_id);
+  // Throws "KS3-5004" for an unknown pack, "KS3-5002" for a switched-off pack or when nothing of
+  // the pack fits. A source whose record is "applied" gets that record back unchanged.
+  Record Apply(int64_t source_id, std::string_view pack_id, const std::optional<User>& user);
+  // Removes what the applied pack added and is still as the pack left it; none or the record
+  // unchanged when nothing is applied.
+  std::optional<Record> Undo(int64_t source_id, const std::optional<User>& user);
+  void Decline(int64_t source_id, std::string_view pack_id, const std::optional<User>& user);
+
+ private:
+  // The lock that serialises operations on one source.
+  std::shared_ptr<std::mutex> SourceLock(int64_t source_id);
+  std::optional<Fit> FitOfLocked(int64_t source_id);
+  Record ApplyLocked(int64_t source_id, const packs::Industry& pack,
+                     const std::optional<User>& user);
+
+  Backend& backend_;
+  std::mutex locks_mu_;
+  std::map<int64_t, std::shared_ptr<std::mutex>> source_locks_;  // guarded by locks_mu_
+};
+
+}  // namespace ks::industry
