@@ -57,6 +57,11 @@ struct NewMeasure {
   std::optional<int64_t> created_by;  // none for the system
 };
 
+struct SourceRef {
+  int64_t id = 0;
+  std::string name;
+};
+
 struct User {
   int64_t id = 0;
   std::string user_name;
@@ -85,6 +90,10 @@ class Transaction {
   // Deletes the measure if it is still `name` with `expression`; returns whether it did.
   virtual bool DeleteMeasure(int64_t source_id, int64_t measure_id, std::string_view name,
                              std::string_view expression) = 0;
+  // Moves the measure from status `from` to `to` if it still has `expression`; returns whether
+  // it did.
+  virtual bool SwitchMeasure(int64_t source_id, int64_t measure_id, std::string_view expression,
+                             std::string_view from, std::string_view to) = 0;
   // Throws when the store refuses the entry (the transaction stays usable).
   virtual void PutDictEntry(int64_t source_id, const DictEntry& entry) = 0;
   virtual void SetSetting(std::string_view key, std::string_view value, std::string_view by) = 0;
@@ -95,6 +104,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual std::string Setting(std::string_view key) = 0;  // empty when absent
+  // Every source, ordered by name.
+  virtual std::vector<SourceRef> Sources() = 0;
   // The source's last-tested catalogue; throws when the source was never tested.
   virtual std::vector<CatalogTable> Catalog(int64_t source_id) = 0;
   virtual std::vector<MeasureRow> Measures(int64_t source_id) = 0;

@@ -2,6 +2,7 @@
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include <absl/time/clock.h>
 
 #include <algorithm>
@@ -386,6 +387,81 @@ void Service::Decline(int64_t source_id, std::string_view pack_id,
   tx->SetSetting(RecordKey(source_id), ToJson(record), by);
   tx->Commit();
   backend_.Audit(by, "industry.decline", pack_id, {{"source_id", source_id}});
+}
+
+std::vector<PackUse> Service::Overview() {
+  std::map<std::string, std::vector<SourceUse>> uses;
+  for (const SourceRef& source : backend_.Sources()) {
+    const std::optional<Record> record = Read(source.id);
+    if (!record) continue;
+    uses[record->pack].push_back(
+        {source.id, source.name, record->state, record->paused, record->measures.size()});
+  }
+  const std::set<std::string> disabled = packs::Disabled(backend_.Setting("packs.disabled"));
+  std::vector<PackUse> overview;
+  for (const packs::Industry* pack : packs::Industries()) {
+    PackUse use;
+    use.id = pack->id;
+    use.title = pack->title;
+    use.summary = pack->summary;
+    use.enabled = !disabled.contains(pack->id);
+    use.measures = pack->measures.size();
+    if (const auto it = uses.find(pack->id); it != uses.end()) use.sources = std::move(it->second);
+    overview.push_back(std::move(use));
+  }
+  return overview;
+}
+
+void Service::SetAuto(bool on, const std::optional<User>& user) {
+  const std::string by = ActorName(user);
+  const std::string value = on ? "on" : "off";
+  std::unique_ptr<Transaction> tx = backend_.Begin();
+  tx->SetSetting("packs.auto", value, by);
+  tx->Commit();
+  backend_.Audit(by, "packs.auto", value, nlohmann::json::object());
+}
+
+std::vector<int64_t> Service::SetEnabled(std::string_view pack_id, bool on,
+                                         const std::optional<User>& user) {
+  const packs::Industry* pack = packs::FindIndustry(pack_id);
+  if (pack == nullptr) throw Fail("KS3-5004", "no such industry pack");
+  const std::string by = ActorName(user);
+  std::lock_guard switches_lock(switches_mu_);
+  std::set<std::string> disabled = packs::Disabled(backend_.Setting("packs.disabled"));
+  if (disabled.contains(pack->id) != on) return {};  // already in the wanted state
+  if (on) {
+    disabled.erase(pack->id);
+  } else {
+    disabled.insert(pack->id);
+  }
+  {
+    std::unique_ptr<Transaction> tx = backend_.Begin();
+    tx->SetSetting("packs.disabled", absl::StrJoin(disabled, ","), by);
+    tx->Commit();
+  }
+  const std::string_view from = on ? "retired" : "published";
+  const std::string_view to = on ? "published" : "retired";
+  std::vector<int64_t> changed;
+  for (const SourceRef& source : backend_.Sources()) {
+    const auto source_lock = SourceLock(source.id);
+    std::lock_guard lock(*source_lock);
+    std::optional<Record> record = Read(source.id);
+    if (!record || record->pack != pack->id || record->state != kApplied) continue;
+    std::unique_ptr<Transaction> tx = backend_.Begin();
+    for (const Added& added : record->measures) {
+      try {
+        tx->SwitchMeasure(source.id, added.id, added.expression, from, to);
+      } catch (const std::exception&) {
+      }
+    }
+    record->paused = !on;
+    tx->SetSetting(RecordKey(source.id), ToJson(*record), by);
+    tx->Commit();
+    changed.push_back(source.id);
+  }
+  backend_.Audit(by, on ? "packs.enable" : "packs.disable", pack->id,
+                 {{"sources", changed.size()}});
+  return changed;
 }
 
 }  // namespace ks::industry

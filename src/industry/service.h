@@ -41,6 +41,23 @@ struct Status {
   std::vector<std::string> roles;  // labels of the roles matched in the best table
 };
 
+struct SourceUse {
+  int64_t id = 0;
+  std::string name;
+  std::string state;
+  bool paused = false;
+  size_t measures = 0;  // how many measures the record added
+};
+
+struct PackUse {
+  std::string id;
+  std::string title;
+  std::string summary;
+  bool enabled = true;
+  size_t measures = 0;  // how many measures the pack defines
+  std::vector<SourceUse> sources;
+};
+
 class Service {
  public:
   explicit Service(Backend& backend) : backend_(backend) {}
@@ -61,6 +78,16 @@ class Service {
   std::optional<Record> Undo(int64_t source_id, const std::optional<User>& user);
   void Decline(int64_t source_id, std::string_view pack_id, const std::optional<User>& user);
 
+  // Every pack by title with the sources that have a record of it.
+  std::vector<PackUse> Overview();
+  // Stores whether a clearly fitting pack is applied by itself after a source test.
+  void SetAuto(bool on, const std::optional<User>& user);
+  // Switches a pack on or off: its measures are retired (or published again) on every source it
+  // is applied to and those records marked paused. Returns the ids of the sources whose record
+  // changed; none when the pack was already in that state. Throws "KS3-5004" for an unknown pack.
+  std::vector<int64_t> SetEnabled(std::string_view pack_id, bool on,
+                                  const std::optional<User>& user);
+
  private:
   // The lock that serialises operations on one source.
   std::shared_ptr<std::mutex> SourceLock(int64_t source_id);
@@ -69,6 +96,7 @@ class Service {
                      const std::optional<User>& user);
 
   Backend& backend_;
+  std::mutex switches_mu_;  // serialises changes of "packs.disabled"
   std::mutex locks_mu_;
   std::map<int64_t, std::shared_ptr<std::mutex>> source_locks_;  // guarded by locks_mu_
 };

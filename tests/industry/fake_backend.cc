@@ -54,6 +54,18 @@ class FakeTransaction final : public Transaction {
         });
     return true;
   }
+  bool SwitchMeasure(int64_t, int64_t id, std::string_view expression, std::string_view from,
+                     std::string_view to) override {
+    writes_.push_back([id, expression = std::string(expression), from = std::string(from),
+                       to = std::string(to)](FakeState& state) {
+      const auto it = state.measures.find(id);
+      if (it != state.measures.end() && it->second.expression == expression &&
+          it->second.status == from) {
+        it->second.status = to;
+      }
+    });
+    return true;
+  }
   void PutDictEntry(int64_t, const DictEntry& entry) override {
     writes_.push_back([entry](FakeState& state) {
       for (DictEntry& e : state.dictionary) {
@@ -128,15 +140,23 @@ std::string FakeBackend::Setting(std::string_view key) {
   return it == state.settings.end() ? "" : it->second;
 }
 
+bool FakeBackend::Known(int64_t source_id) const {
+  return std::any_of(sources.begin(), sources.end(),
+                     [&](const SourceRef& s) { return s.id == source_id; });
+}
+
 std::vector<CatalogTable> FakeBackend::Catalog(int64_t source_id) {
-  if (source_id != 1) throw NotFound("source never tested");
+  if (!Known(source_id)) throw NotFound("source never tested");
   return catalog;
 }
 
-std::vector<MeasureRow> FakeBackend::Measures(int64_t) {
+std::vector<MeasureRow> FakeBackend::Measures(int64_t source_id) {
   std::lock_guard lock(mu);
   std::vector<MeasureRow> rows;
-  for (const auto& [id, row] : state.measures) rows.push_back(row);
+  for (const auto& [id, row] : state.measures) {
+    const auto owner = state.measure_source.find(id);
+    if ((owner == state.measure_source.end() ? 1 : owner->second) == source_id) rows.push_back(row);
+  }
   return rows;
 }
 
@@ -146,7 +166,7 @@ std::vector<DictEntry> FakeBackend::Dictionary(int64_t) {
 }
 
 std::unique_ptr<OpenSource> FakeBackend::Open(int64_t source_id) {
-  if (source_id != 1) throw NotFound("no such source");
+  if (!Known(source_id)) throw NotFound("no such source");
   return std::make_unique<FakeSource>(*this);
 }
 

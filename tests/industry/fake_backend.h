@@ -16,7 +16,8 @@ namespace ks::industry {
 
 struct FakeState {
   std::map<std::string, std::string> settings;
-  std::map<int64_t, MeasureRow> measures;  // all of source 1
+  std::map<int64_t, MeasureRow> measures;
+  std::map<int64_t, int64_t> measure_source;  // measure id to source id; 1 when absent
   std::vector<DictEntry> dictionary;
 };
 
@@ -34,6 +35,7 @@ class FakeBackend final : public Backend {
   ~FakeBackend() override;
 
   std::string Setting(std::string_view key) override;
+  std::vector<SourceRef> Sources() override { return sources; }
   std::vector<CatalogTable> Catalog(int64_t source_id) override;
   std::vector<MeasureRow> Measures(int64_t source_id) override;
   std::vector<DictEntry> Dictionary(int64_t source_id) override;
@@ -49,15 +51,18 @@ class FakeBackend final : public Backend {
 
   std::mutex mu;
   FakeState state;  // guarded by mu
-  std::vector<CatalogTable> catalog;
-  std::vector<AuditRow> audit;    // guarded by mu
-  int fail_put_measure_call = 0;  // the n-th PutMeasure (from 1) throws; 0: none
+  std::vector<SourceRef> sources = {{1, "Loans"}};
+  std::vector<CatalogTable> catalog;  // every source's
+  std::vector<AuditRow> audit;        // guarded by mu
+  int fail_put_measure_call = 0;      // the n-th PutMeasure (from 1) throws; 0: none
   bool fail_set_setting = false;
   std::atomic<int> put_measure_calls = 0;
   std::atomic<int> queries = 0;
   std::atomic<int64_t> next_id = 1000;  // ids of measures the service adds
 
  private:
+  bool Known(int64_t source_id) const;
+
   duckdb_database db_ = nullptr;
   duckdb_connection conn_ = nullptr;
   std::mutex db_mu_;

@@ -256,6 +256,48 @@ TEST(IndustryAuto, AppliesOnlyAClearFitToASourceWithoutARecord) {
             (std::vector<std::string>{"Loan account", "Principal outstanding", "Days past due"}));
 }
 
+TEST(IndustrySwitch, SwitchingAPackOffPausesEverySourceItIsAppliedTo) {
+  Fixture f(kLoanSnapshot, false);
+  f.backend.sources = {{1, "Branch loans"}, {2, "Head office loans"}, {3, "Declined"}};
+  f.service.Apply(1, "bfsi", kAdmin);
+  f.service.Apply(2, "bfsi", kAdmin);
+  f.service.Decline(3, "bfsi", kAdmin);
+  ASSERT_EQ(f.backend.state.measures.size(), 10u);
+
+  EXPECT_EQ(f.service.SetEnabled("bfsi", false, kAdmin), (std::vector<int64_t>{1, 2}));
+  for (const auto& [id, row] : f.backend.state.measures)
+    EXPECT_EQ(row.status, "retired") << row.name;
+  EXPECT_TRUE(f.service.Read(1)->paused);
+  EXPECT_TRUE(f.service.Read(2)->paused);
+  EXPECT_EQ(f.backend.Setting("packs.disabled"), "bfsi");
+  EXPECT_EQ(f.backend.audit.back().action, "packs.disable");
+  EXPECT_EQ(f.backend.audit.back().detail["sources"], 2);
+  EXPECT_TRUE(f.service.SetEnabled("bfsi", false, kAdmin).empty());
+  EXPECT_THROW(f.service.Apply(3, "bfsi", kAdmin), Error);
+  const std::optional<Fit> fit = f.service.FitOf(1);  // another pack may take a role or two
+  EXPECT_TRUE(!fit || fit->pack->id != "bfsi");
+
+  const std::vector<PackUse> overview = f.service.Overview();
+  ASSERT_EQ(overview.size(), 6u);
+  EXPECT_EQ(overview[0].id, "bfsi");
+  EXPECT_FALSE(overview[0].enabled);
+  ASSERT_EQ(overview[0].sources.size(), 3u);
+  EXPECT_EQ(overview[0].sources[0].measures, 5u);
+  EXPECT_TRUE(overview[0].sources[0].paused);
+  EXPECT_EQ(overview[0].sources[2].state, "declined");
+  EXPECT_TRUE(overview[1].sources.empty());
+
+  // An administrator edits one measure while the pack is off; switching on leaves it retired.
+  const int64_t edited = f.service.Read(1)->measures[0].id;
+  f.backend.state.measures.at(edited).expression = "SUM(1)";
+  EXPECT_EQ(f.service.SetEnabled("bfsi", true, kAdmin), (std::vector<int64_t>{1, 2}));
+  EXPECT_EQ(f.backend.state.measures.at(edited).status, "retired");
+  EXPECT_EQ(f.backend.state.measures.at(f.service.Read(1)->measures[1].id).status, "published");
+  EXPECT_FALSE(f.service.Read(1)->paused);
+  EXPECT_EQ(f.backend.Setting("packs.disabled"), "");
+  EXPECT_THROW(f.service.SetEnabled("crypto", true, kAdmin), Error);
+}
+
 TEST(IndustryRecord, JsonRoundTripLeavesEmptyListsOut) {
   Record r;
   r.pack = "bfsi";
