@@ -171,4 +171,15 @@ std::map<std::string, Industry> LoadIndustries(const PackTree& tree) {
   return industries;
 }
 
+LoadedPacks LoadPacks(const PackTree& tree) {
+  try {
+    LoadedPacks loaded;
+    loaded.industries = LoadIndustries(tree);
+    loaded.regions = LoadRegions(tree);
+    return loaded;
+  } catch (const std::exception& e) {
+    throw Internal(StrCat("packs: ", e.what()));
+  }
+}
+
 }  // namespace ks::packs

@@ -23,4 +23,13 @@ std::map<std::string, Region> LoadRegions(const PackTree& tree);
 // pack is unreadable or broken.
 std::map<std::string, Industry> LoadIndustries(const PackTree& tree);
 
+struct LoadedPacks {
+  std::map<std::string, Industry> industries;
+  std::map<std::string, Region> regions;
+};
+
+// Both kinds of pack, industries first. Throws ks::Internal with "packs: " and the first failure,
+// the text start-up ends with.
+LoadedPacks LoadPacks(const PackTree& tree);
+
 }  // namespace ks::packs

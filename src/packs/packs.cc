@@ -14,26 +14,10 @@
 namespace ks::packs {
 namespace {
 
-struct Loaded {
-  std::map<std::string, Industry> industries;
-  std::map<std::string, Region> regions;
-};
-
-Loaded LoadBuiltIn() {
-  try {
-    Loaded loaded;
-    loaded.industries = LoadIndustries(EmbeddedPackTree());
-    loaded.regions = LoadRegions(EmbeddedPackTree());
-    return loaded;
-  } catch (const std::exception& e) {
-    throw Internal(StrCat("packs: ", e.what()));
-  }
-}
-
 // Loaded on first use; Start() makes that first use happen at process start, where a broken
 // build is reported before anything else runs.
-const Loaded& Packs() {
-  static const Loaded loaded = LoadBuiltIn();
+const LoadedPacks& Packs() {
+  static const LoadedPacks loaded = LoadPacks(EmbeddedPackTree());
   return loaded;
 }
 
@@ -55,13 +39,13 @@ std::vector<const Record*> ByTitle(const std::map<std::string, Record>& packs) {
 void Start() { Packs(); }
 
 const Region* Active() {
-  const Loaded& packs = Packs();
+  const LoadedPacks& packs = Packs();
   std::shared_lock lock(active_mu);
   return active_region != nullptr ? active_region : &packs.regions.at("in");
 }
 
 void SetActive(std::string_view id) {
-  const Loaded& packs = Packs();
+  const LoadedPacks& packs = Packs();
   const auto it = packs.regions.find(std::string(id));
   if (it == packs.regions.end()) throw NotFound(StrCat("no region pack ", Quote(id)));
   std::unique_lock lock(active_mu);

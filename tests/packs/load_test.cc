@@ -88,6 +88,17 @@ TEST(PackLoad, RegionRules) {
   }
 }
 
+TEST(PackLoad, BrokenTreeStopsStartWithItsMessage) {
+  Files files = BuiltInFiles();
+  Edit(files, "data/region/in/formats.json", [](json& j) { j["fy_start_month"] = 13; });
+  try {
+    LoadPacks(MapPackTree(files));
+    ADD_FAILURE() << "broken tree loaded";
+  } catch (const Internal& e) {
+    EXPECT_STREQ(e.what(), "packs: data/region/in: fy_start_month 13");
+  }
+}
+
 TEST(PackLoad, IndiaPackIsRequired) {
   Files files = BuiltInFiles();
   std::erase_if(files,
