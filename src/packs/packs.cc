@@ -80,17 +80,17 @@ std::vector<Example> Examples() {
 }
 
 RegionFacts FactsOf(const Region& r) {
-  return RegionFacts{
-      .id = r.id,
-      .fy_start_month = r.fy_start_month,
-      .currency = r.currency,
-      .currency_symbol = r.currency_symbol,
-      .indian_grouping = r.number_style == "indian",
-      .day_first_input = r.date_order == "dmy",
-      .day_first_display = r.date_display == "dmy",
-      .week_starts_sunday = r.week_start == "sunday",
-      .fy_label_by_end_year = r.fy_label == "end",
-  };
+  RegionFacts facts;
+  facts.id = r.id;
+  facts.currency = r.currency;
+  facts.currency_symbol = r.currency_symbol;
+  facts.number_style = r.number_style;
+  facts.fy_start_month = r.fy_start_month;
+  facts.date_order = r.date_order;
+  facts.date_display = r.date_display;
+  facts.fy_label = r.fy_label;
+  facts.week_start = r.week_start;
+  return facts;
 }
 
 RegionFacts ActiveFacts() { return FactsOf(*Active()); }

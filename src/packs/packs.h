@@ -52,17 +52,17 @@ std::vector<Example> Examples();
 Example ExampleOf(const Region& region);
 
 // What the calendar, units and labels need of a region, as a plain value that outlives a
-// later switch of the active region.
+// later switch of the active region. Field names and values are those of the region pack.
 struct RegionFacts {
   std::string id;
-  int fy_start_month = 1;         // 1 to 12
-  std::string currency;           // ISO 4217 code
-  std::string currency_symbol;    // written before home-currency amounts
-  bool indian_grouping = false;   // 12,34,567 rather than 1,234,567
-  bool day_first_input = true;    // all-number dates read day first
-  bool day_first_display = true;  // dates shown day first
-  bool week_starts_sunday = false;
-  bool fy_label_by_end_year = false;  // FY 2027 rather than FY 2026-27
+  std::string currency;         // ISO 4217 code of the home currency
+  std::string currency_symbol;  // written before home-currency amounts
+  std::string number_style;     // "indian" or "western"
+  int fy_start_month = 1;       // 1 to 12
+  std::string date_order;       // how an all-number date is read: "dmy" or "mdy"
+  std::string date_display;     // how dates are shown: "dmy" or "mdy"
+  std::string fy_label;         // "span" (FY 2026-27) or "end" (FY 2027)
+  std::string week_start;       // "monday" or "sunday"
 };
 RegionFacts FactsOf(const Region& region);
 // The facts of the active region.

@@ -119,18 +119,20 @@ TEST(Region, ExamplesInTitleOrder) {
                   }));
 }
 
-TEST(Region, Facts) {
-  const RegionFacts india = FactsOf(RegionOf("in"));
+TEST(Region, FactsFollowTheActiveRegion) {
+  const RegionFacts india = ActiveFacts();
+  EXPECT_EQ(india.id, "in");
   EXPECT_EQ(india.fy_start_month, 4);
-  EXPECT_TRUE(india.indian_grouping);
-  EXPECT_TRUE(india.day_first_input);
-  EXPECT_FALSE(india.fy_label_by_end_year);
-  const RegionFacts us = FactsOf(RegionOf("us"));
+  EXPECT_EQ(india.number_style, "indian");
+  SetActive("us");
+  const RegionFacts us = ActiveFacts();
+  SetActive("in");
   EXPECT_EQ(us.currency_symbol, "$");
-  EXPECT_FALSE(us.indian_grouping);
-  EXPECT_FALSE(us.day_first_display);
-  EXPECT_TRUE(us.week_starts_sunday);
-  EXPECT_TRUE(us.fy_label_by_end_year);
+  EXPECT_EQ(us.date_order, "mdy");
+  EXPECT_EQ(us.date_display, "mdy");
+  EXPECT_EQ(us.fy_label, "end");
+  EXPECT_EQ(us.week_start, "sunday");
+  EXPECT_EQ(india.currency, "INR");  // a value kept from before the switch is unchanged
 }
 
 }  // namespace
