@@ -153,7 +153,8 @@ Status Service::StatusOf(int64_t source_id) {
 std::optional<Record> Service::AutoApply(int64_t source_id) {
   const auto source_lock = SourceLock(source_id);
   std::lock_guard lock(*source_lock);
-  if (!backend_.Setting(RecordKey(source_id)).empty() && Read(source_id)) return std::nullopt;
+  if (Read(source_id))
+    return std::nullopt;  // applied, undone or declined once: never again by itself
   if (backend_.Setting("packs.auto") == "off") return std::nullopt;
   const std::optional<Fit> fit = FitOfLocked(source_id);
   if (!fit || !fit->clear) return std::nullopt;

@@ -19,10 +19,10 @@ namespace {
 
 // Zone names (IANA, and Windows key names) that settle the region on their own.
 const std::map<std::string_view, std::string_view>& ZoneTable() {
-  static const auto* table = [] {
-    auto* t = new std::map<std::string_view, std::string_view>;
-    const auto add = [t](std::string_view region, std::initializer_list<std::string_view> zones) {
-      for (std::string_view zone : zones) (*t)[zone] = region;
+  static const std::map<std::string_view, std::string_view> table = [] {
+    std::map<std::string_view, std::string_view> t;
+    const auto add = [&t](std::string_view region, std::initializer_list<std::string_view> zones) {
+      for (std::string_view zone : zones) t[zone] = region;
     };
     add("in", {"Asia/Kolkata", "Asia/Calcutta", "India Standard Time"});
     add("uk", {"Europe/London", "Europe/Belfast", "GB"});
@@ -47,7 +47,7 @@ const std::map<std::string_view, std::string_view>& ZoneTable() {
          "E. Australia Standard Time", "W. Australia Standard Time", "Tasmania Standard Time"});
     return t;
   }();
-  return *table;
+  return table;
 }
 
 // Windows zone key names several countries share; consulted only after the locale.

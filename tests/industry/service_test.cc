@@ -197,6 +197,36 @@ TEST(IndustryApply, ConcurrentAppliesOnOneSourceAddEachMeasureOnce) {
   EXPECT_EQ(f.backend.audit.size(), 1u);
 }
 
+TEST(IndustryApply, MinuteFormsWinOverTheirHourTwins) {
+  FakeBackend backend(R"(
+    CREATE TABLE downtime (breakdown_id TEXT, planned_minutes DOUBLE, downtime_minutes DOUBLE,
+                           planned_hours DOUBLE, downtime_hours DOUBLE);
+    INSERT INTO downtime VALUES ('B1', 480, 60, 8, 1), ('B2', 480, 30, 8, 0.5);
+  )");
+  CatalogTable table;
+  table.name = "downtime";
+  for (const char* column :
+       {"planned_minutes", "downtime_minutes", "planned_hours", "downtime_hours"}) {
+    table.columns.push_back({column, "number"});
+  }
+  table.columns.push_back({"breakdown_id", "text"});
+  backend.catalog = {table};
+  Service service(backend);
+  const Record record = service.Apply(1, "manufacturing", kAdmin);
+  std::map<std::string, std::string> expressions;
+  for (const Added& a : record.measures) expressions[a.name] = a.expression;
+  EXPECT_EQ(
+      expressions["Availability"],
+      R"((SUM("planned_minutes") - SUM("downtime_minutes")) * 100.0 / NULLIF(SUM("planned_minutes"), 0))");
+  EXPECT_TRUE(expressions["Downtime (hours)"].find("downtime_minutes") != std::string::npos);
+  EXPECT_TRUE(expressions["Mean time to repair (hours)"].find("downtime_minutes") !=
+              std::string::npos);
+  const auto skipped = SkippedByName(record);
+  for (const char* twin : {"Availability", "Downtime (hours)", "Mean time to repair (hours)"}) {
+    EXPECT_EQ(skipped.at(twin), "a measure of that name is already here: yours is kept") << twin;
+  }
+}
+
 TEST(IndustryUndo, RemovesExactlyWhatWasAddedAndStillAsLeft) {
   Fixture f(kLoanSnapshot, false);
   DictEntry own;
