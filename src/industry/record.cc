@@ -28,7 +28,9 @@ json ListAt(const json& object, const char* key) {
 
 std::string RecordKey(int64_t source_id) { return StrCat("industry.source.", source_id); }
 
-std::string ToJson(const Record& r) {
+std::string ToJson(const Record& r) { return RecordJson(r).dump(); }
+
+ordered_json RecordJson(const Record& r) {
   ordered_json j;
   j["pack"] = r.pack;
   j["state"] = r.state;
@@ -70,7 +72,7 @@ std::string ToJson(const Record& r) {
       list.push_back(std::move(note));
     }
   }
-  return j.dump();
+  return j;
 }
 
 std::optional<Record> ParseRecord(std::string_view text) {

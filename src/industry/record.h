@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ struct Record {
 };
 
 // The record's JSON, keys in their fixed order, empty lists and a false "paused" left out.
+nlohmann::ordered_json RecordJson(const Record& record);
+// The same, as compact text: the stored form.
 std::string ToJson(const Record& record);
 
 // The record in `text`, or none when the text is empty or not a valid record.

@@ -89,6 +89,28 @@ struct Change {
 
 }  // namespace
 
+nlohmann::ordered_json StatusJson(const Status& status) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  if (status.record) j["record"] = RecordJson(*status.record);
+  if (!status.pack.empty()) j["pack"] = status.pack;
+  if (!status.title.empty()) j["title"] = status.title;
+  j["suggest"] = status.suggest;
+  if (!status.roles.empty()) j["roles"] = status.roles;
+  return j;
+}
+
+nlohmann::ordered_json PackUseJson(const PackUse& use) {
+  nlohmann::ordered_json sources = nlohmann::ordered_json::array();
+  for (const SourceUse& source : use.sources) {
+    nlohmann::ordered_json s = {{"id", source.id}, {"name", source.name}, {"state", source.state}};
+    if (source.paused) s["paused"] = true;
+    s["measures"] = source.measures;
+    sources.push_back(std::move(s));
+  }
+  return {{"id", use.id},           {"title", use.title},       {"summary", use.summary},
+          {"enabled", use.enabled}, {"measures", use.measures}, {"sources", std::move(sources)}};
+}
+
 std::shared_ptr<std::mutex> Service::SourceLock(int64_t source_id) {
   std::lock_guard lock(locks_mu_);
   auto& source_lock = source_locks_[source_id];

@@ -58,6 +58,10 @@ struct PackUse {
   std::vector<SourceUse> sources;
 };
 
+// The JSON answers of the packs endpoints.
+nlohmann::ordered_json StatusJson(const Status& status);
+nlohmann::ordered_json PackUseJson(const PackUse& use);
+
 class Service {
  public:
   explicit Service(Backend& backend) : backend_(backend) {}

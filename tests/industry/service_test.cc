@@ -316,6 +316,9 @@ TEST(IndustrySwitch, SwitchingAPackOffPausesEverySourceItIsAppliedTo) {
   EXPECT_TRUE(overview[0].sources[0].paused);
   EXPECT_EQ(overview[0].sources[2].state, "declined");
   EXPECT_TRUE(overview[1].sources.empty());
+  EXPECT_EQ(PackUseJson(overview[1])["sources"].dump(), "[]");
+  EXPECT_EQ(PackUseJson(overview[0])["sources"][2].dump(),
+            R"({"id":3,"name":"Declined","state":"declined","measures":0})");
 
   // An administrator edits one measure while the pack is off; switching on leaves it retired.
   const int64_t edited = f.service.Read(1)->measures[0].id;
