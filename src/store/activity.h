@@ -43,16 +43,16 @@ struct ActivityEntry {
   int64_t id = 0;
   absl::Time at = absl::UnixEpoch();
   int64_t user_id = 0;  // 0: no user
-  std::string username;
-  std::string kind;  // "question", "ai_call", "download", "feedback" or "view"
-  std::string trace;
+  std::string username = {};
+  std::string kind = {};  // "question", "ai_call", "download", "feedback" or "view"
+  std::string trace = {};
   int64_t question_id = 0;  // 0: none
-  std::string source_name;
-  std::string text;
+  std::string source_name = {};
+  std::string text = {};
   nlohmann::json detail = nlohmann::json::object();
-  std::string hash;
+  std::string hash = {};
   // The detail's JSON text exactly as stored and hashed.
-  std::string raw_detail;
+  std::string raw_detail = {};
 };
 
 // JSON form for the activity pages: user_id, trace, question_id,
@@ -65,9 +65,9 @@ struct ChainCheck {
   bool full = false;
   bool ok = true;
   int64_t broken_at = 0;  // 0: nothing broken
-  std::optional<absl::Time> first;
-  std::optional<absl::Time> last;
-  std::optional<absl::Time> last_full;
+  std::optional<absl::Time> first = {};
+  std::optional<absl::Time> last = {};
+  std::optional<absl::Time> last_full = {};
   bool last_full_ok = false;
 };
 
@@ -75,17 +75,17 @@ nlohmann::ordered_json ToJson(const ChainCheck& check);
 
 struct ActivityFilter {
   int64_t user_id = 0;  // 0: everyone
-  std::string source;   // empty: all
-  std::string by;       // an answered_by value; empty: all
-  std::optional<absl::Time> since;
-  std::optional<absl::Time> until;
-  std::string text;  // search words
+  std::string source = {};   // empty: all
+  std::string by = {};       // an answered_by value; empty: all
+  std::optional<absl::Time> since = {};
+  std::optional<absl::Time> until = {};
+  std::string text = {};  // search words
   int limit = 0;     // 1 to 500; anything else means 100
   int offset = 0;
 };
 
 struct ActivityPage {
-  std::vector<ActivityEntry> entries;
+  std::vector<ActivityEntry> entries = {};
   int64_t total = 0;
 };
 

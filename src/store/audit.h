@@ -21,25 +21,25 @@ namespace ks::store {
 struct AuditEntry {
   int64_t id = 0;
   absl::Time at;
-  std::string actor;
-  std::string action;
-  std::string target;
+  std::string actor = {};
+  std::string action = {};
+  std::string target = {};
   nlohmann::ordered_json detail = nlohmann::ordered_json::object();
-  std::string ip;
+  std::string ip = {};
 };
 
 // The audit-trail page's filter; every field left empty filters nothing.
 struct AuditFilter {
-  std::string action;  // action prefix; "%" and "_" act as wildcards, ASCII case ignored
-  std::string actor;   // exact actor
-  std::optional<absl::Time> since;
-  std::string text;  // words that must each occur in actor, action, target or detail
+  std::string action = {};  // action prefix; "%" and "_" act as wildcards, ASCII case ignored
+  std::string actor = {};   // exact actor
+  std::optional<absl::Time> since = {};
+  std::string text = {};  // words that must each occur in actor, action, target or detail
   int limit = 0;     // 1 to 500; anything else means 100
   int offset = 0;
 };
 
 struct AuditPageResult {
-  std::vector<AuditEntry> entries;  // newest first
+  std::vector<AuditEntry> entries = {};  // newest first
   int64_t total = 0;                // entries that pass the filter
 };
 

@@ -288,7 +288,9 @@ TEST_F(ActivityTest, QuestionPage) {
     std::vector<int64_t> ids;
     for (const ActivityEntry& entry : page.entries) ids.push_back(entry.id);
     EXPECT_EQ(ids, c.ids);
-    if (c.filter.limit == 0) EXPECT_EQ(page.total, static_cast<int64_t>(c.ids.size()));
+    if (c.filter.limit == 0) {
+      EXPECT_EQ(page.total, static_cast<int64_t>(c.ids.size()));
+    }
   }
   EXPECT_EQ(ActivityQuestions(store(), {.limit = 1}).total, 3);
 }

@@ -83,7 +83,9 @@ TEST_F(AuditTest, PagesFilterAndSearch) {
     std::vector<int64_t> ids;
     for (const AuditEntry& entry : page.entries) ids.push_back(entry.id);
     EXPECT_EQ(ids, c.ids);
-    if (c.filter.limit == 0) EXPECT_EQ(page.total, static_cast<int64_t>(c.ids.size()));
+    if (c.filter.limit == 0) {
+      EXPECT_EQ(page.total, static_cast<int64_t>(c.ids.size()));
+    }
   }
   const AuditPageResult first = AuditPage(store(), {.limit = 1});
   EXPECT_EQ(first.total, 5);
