@@ -74,14 +74,22 @@ struct ChainCheck {
 nlohmann::ordered_json ToJson(const ChainCheck& check);
 
 struct ActivityFilter {
-  int64_t user_id = 0;  // 0: everyone
-  std::string source = {};   // empty: all
-  std::string by = {};       // an answered_by value; empty: all
+  int64_t user_id = 0;      // 0: everyone
+  std::string source = {};  // empty: all
+  std::string by = {};      // an answered_by value; empty: all
   std::optional<absl::Time> since = {};
   std::optional<absl::Time> until = {};
   std::string text = {};  // search words
-  int limit = 0;     // 1 to 500; anything else means 100
+  int limit = 0;          // 1 to 500; anything else means 100
   int offset = 0;
+};
+
+// The trust figures of an answer, from its question entry.
+struct AnswerTrust {
+  int64_t entry_id = 0;
+  int64_t ai_calls = 0;
+  int64_t sent_bytes = 0;
+  bool cloud = false;
 };
 
 struct ActivityPage {
