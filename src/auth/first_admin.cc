@@ -68,7 +68,13 @@ FirstAdmin Bootstrap(store::Store& store, bool desktop, const std::filesystem::p
   admin.password = password;
   admin.role = std::string(store::kRoleAdmin);
   admin.must_change_password = !desktop;
-  result.user = store::CreateUser(store, admin);
+  try {
+    result.user = store::CreateUser(store, admin);
+  } catch (const AlreadyExists&) {
+    // Another process starting on the same data folder made it first.
+    result.user = FirstAdministrator(store);
+    return result;
+  }
   result.created = true;
   AuditQuietly(store, "system", "user.create", "admin", {{"role", "admin"}, {"first", true}}, "");
   if (desktop) return result;

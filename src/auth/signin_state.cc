@@ -1,8 +1,13 @@
-#include "base/text.h"
 #include "auth/signin_state.h"
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+
+#include "base/text.h"
 #include "store/random.h"
 #include "store/users.h"
 #include "base/strings.h"
@@ -72,29 +77,66 @@ std::string AccountKey(std::string_view user_name) {
   return StrCat("account:", name);
 }
 
+std::string CanonicalAddress(std::string_view address) {
+  const std::string text(address);
+  in6_addr v6{};
+  char out[INET6_ADDRSTRLEN] = {};
+  if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+      if (::inet_ntop(AF_INET, &v6.s6_addr[12], out, sizeof out) != nullptr) return out;
+    } else if (::inet_ntop(AF_INET6, &v6, out, sizeof out) != nullptr) {
+      return out;
+    }
+  }
+  return text;
+}
+
 size_t Throttle::Recent(const std::string& key, absl::Time now) {
   const auto it = fails_.find(key);
   if (it == fails_.end()) return 0;
   const absl::Time cutoff = now - kWindow;
-  auto& times = it->second;
-  while (!times.empty() && times.front() <= cutoff) times.pop_front();
+  auto& times = it->second.times;
+  times.erase(times.begin(), std::find_if(times.begin(), times.end(), [&](absl::Time t) { return t > cutoff; }));
   if (times.empty()) {
-    fails_.erase(it);
+    Drop(key);
     return 0;
   }
   return times.size();
+}
+
+void Throttle::Record(const std::string& key, absl::Time now) {
+  auto [it, added] = fails_.try_emplace(key);
+  Failures& failures = it->second;
+  if (added) {
+    failures.age = by_age_.insert(by_age_.end(), key);
+  } else {
+    by_age_.splice(by_age_.end(), by_age_, failures.age);
+  }
+  failures.times.push_back(now);
+  // Only whether a limit is reached matters; the newest failures decide that.
+  static_assert(kAddressLimit <= kAccountLimit);
+  if (failures.times.size() > kAccountLimit) failures.times.erase(failures.times.begin());
+  while (fails_.size() > max_keys_) Drop(by_age_.front());
+}
+
+void Throttle::Drop(const std::string& key) {
+  const auto it = fails_.find(key);
+  if (it == fails_.end()) return;
+  by_age_.erase(it->second.age);
+  fails_.erase(it);
 }
 
 void Throttle::SweepIfDue(absl::Time now) {
   if (now - last_sweep_ < kWindow) return;
   last_sweep_ = now;
   const absl::Time cutoff = now - kWindow;
-  absl::erase_if(fails_, [&](const auto& entry) { return entry.second.back() <= cutoff; });
+  // Keys are in the order of their last failure: the stale ones are at the front.
+  while (!by_age_.empty() && fails_.at(by_age_.front()).times.back() <= cutoff) Drop(by_age_.front());
 }
 
 bool Throttle::Blocked(std::string_view address) {
   std::lock_guard lock(mu_);
-  return Recent(Key(address), clock_.Now()) >= kAddressLimit;
+  return Recent(CanonicalAddress(address), clock_.Now()) >= kAddressLimit;
 }
 
 bool Throttle::AccountBlocked(std::string_view user_name) {
@@ -106,24 +148,24 @@ void Throttle::Fail(std::string_view address) {
   std::lock_guard lock(mu_);
   const absl::Time now = clock_.Now();
   SweepIfDue(now);
-  fails_[Key(address)].push_back(now);
+  Record(CanonicalAddress(address), now);
 }
 
 void Throttle::FailAccount(std::string_view user_name) {
   std::lock_guard lock(mu_);
   const absl::Time now = clock_.Now();
   SweepIfDue(now);
-  fails_[AccountKey(user_name)].push_back(now);
+  Record(AccountKey(user_name), now);
 }
 
 void Throttle::Clear(std::string_view address) {
   std::lock_guard lock(mu_);
-  fails_.erase(Key(address));
+  Drop(CanonicalAddress(address));
 }
 
 void Throttle::ClearAccount(std::string_view user_name) {
   std::lock_guard lock(mu_);
-  fails_.erase(AccountKey(user_name));
+  Drop(AccountKey(user_name));
 }
 
 size_t Throttle::KeyCount() {

@@ -7,13 +7,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
 #include <absl/time/time.h>
 #include "base/clock.h"
 
@@ -57,14 +58,19 @@ class TabKeys {
 };
 
 // Failed sign-ins per client address and per account within a 15-minute window. An address is
-// blocked at 5 recent failures, an account at 10.
+// blocked at 5 recent failures, an account at 10. Addresses count by their canonical form, so
+// every spelling of one IPv6 address is one key. The table holds at most `max_keys` keys: past
+// that, the key whose last failure is oldest is dropped, so failures under ever new names and
+// addresses cannot grow it without bound.
 class Throttle {
  public:
   static constexpr absl::Duration kWindow = absl::Minutes(15);
   static constexpr size_t kAddressLimit = 5;
   static constexpr size_t kAccountLimit = 10;
+  static constexpr size_t kDefaultMaxKeys = 100000;
 
-  explicit Throttle(const Clock& clock = SystemClock()) : clock_(clock) {}
+  explicit Throttle(const Clock& clock = SystemClock(), size_t max_keys = kDefaultMaxKeys)
+      : clock_(clock), max_keys_(max_keys) {}
 
   bool Blocked(std::string_view address);
   bool AccountBlocked(std::string_view user_name);
@@ -73,22 +79,39 @@ class Throttle {
   void Clear(std::string_view address);
   void ClearAccount(std::string_view user_name);
 
-  // Number of keys held (for tests of the sweep).
+  // Number of keys held (for tests of the sweep and the bound).
   size_t KeyCount();
 
  private:
+  struct Failures {
+    // The newest failures, oldest first: no more than the larger limit, kept inline so that a
+    // key costs a fixed, small amount of memory.
+    absl::InlinedVector<absl::Time, kAccountLimit> times;
+    std::list<std::string>::iterator age;  // this key's place in by_age_
+  };
   // Failures of `key` strictly inside the window; drops the key when none is left.
   // REQUIRES: mu_ held.
   size_t Recent(const std::string& key, absl::Time now);
+  // Records a failure of `key` at `now`, dropping the stalest key past the bound.
+  // REQUIRES: mu_ held.
+  void Record(const std::string& key, absl::Time now);
+  // REQUIRES: mu_ held.
+  void Drop(const std::string& key);
   // Drops every key whose failures have all left the window, at most once per window, so that
   // failures under names nobody checks again cannot pile up. REQUIRES: mu_ held.
   void SweepIfDue(absl::Time now);
 
   const Clock& clock_;
+  const size_t max_keys_;
   std::mutex mu_;
-  absl::flat_hash_map<std::string, std::deque<absl::Time>> fails_;  // guarded by mu_
-  absl::Time last_sweep_ = absl::InfinitePast();                    // guarded by mu_
+  absl::flat_hash_map<std::string, Failures> fails_;  // guarded by mu_
+  std::list<std::string> by_age_;  // guarded by mu_: keys, the one failed least recently first
+  absl::Time last_sweep_ = absl::InfinitePast();  // guarded by mu_
 };
+
+// The canonical text of an IP address (IPv6 compressed in lower case, an IPv4-mapped IPv6
+// address as plain IPv4); any other text as it is.
+std::string CanonicalAddress(std::string_view address);
 
 // The key under which an account's failures are counted: "account:" and the trimmed,
 // lower-cased name.

@@ -11,8 +11,12 @@
 //   });
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 #include <absl/time/time.h>
 #include "base/clock.h"
@@ -31,6 +35,14 @@ class Context {
   Context WithUser(std::string user) const;
   Context WithJob(std::string job) const;
   Context WithPurpose(std::string purpose) const;
+  // Carries one value of type T for the code that owns T; the type itself is the key, so
+  // another area cannot read or replace it by accident. A later value of T hides an earlier one.
+  template <class T>
+  Context WithValue(std::shared_ptr<const T> value) const {
+    Context copy = *this;
+    copy.values_.emplace_back(std::type_index(typeid(T)), std::move(value));
+    return copy;
+  }
 
   bool Canceled() const { return stop_.stop_requested(); }
   bool Expired(const Clock& clock = SystemClock()) const { return clock.Now() >= deadline_; }
@@ -46,6 +58,14 @@ class Context {
   const std::string& user() const { return user_; }
   const std::string& job() const { return job_; }
   const std::string& purpose() const { return purpose_; }
+  // The latest value of type T carried, or null.
+  template <class T>
+  const T* Value() const {
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it) {
+      if (it->first == std::type_index(typeid(T))) return static_cast<const T*>(it->second.get());
+    }
+    return nullptr;
+  }
 
  private:
   std::stop_token stop_;
@@ -53,6 +73,7 @@ class Context {
   std::string user_;
   std::string job_;
   std::string purpose_;
+  std::vector<std::pair<std::type_index, std::shared_ptr<const void>>> values_;
 };
 
 }  // namespace ks

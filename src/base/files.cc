@@ -132,4 +132,16 @@ bool IsSymlink(const fs::path& path) {
   return fs::is_symlink(fs::symlink_status(path, ec));
 }
 
+std::optional<fs::perms> NarrowMode(const fs::path& path, fs::perms allowed) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return std::nullopt;
+  if (st.st_uid != ::geteuid() || (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0)) return std::nullopt;
+  const auto had = static_cast<fs::perms>(st.st_mode & 07777);
+  if ((had & ~allowed) == fs::perms::none) return std::nullopt;
+  if (::chmod(path.c_str(), static_cast<mode_t>(had & allowed)) != 0) return std::nullopt;
+  return had;
+}
+
+std::string ModeText(fs::perms mode) { return absl::StrFormat("%04o", static_cast<unsigned>(mode)); }
+
 }  // namespace ks

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,5 +70,15 @@ void MakeOwnerOnlyDirs(const std::filesystem::path& dir);
 
 // Whether `path` itself is a symbolic link (the link is not followed).
 bool IsSymlink(const std::filesystem::path& path);
+
+// Clears every permission bit of `path` that `allowed` does not hold. Left alone: a symbolic
+// link, anything another user owns, and a folder shared on purpose (sticky, as /tmp is).
+// Returns the bits it had when some were cleared; nothing when none had to be, or when `path`
+// does not exist, is left alone or cannot be changed.
+std::optional<std::filesystem::perms> NarrowMode(const std::filesystem::path& path,
+                                                 std::filesystem::perms allowed);
+
+// Permission bits as four octal digits ("0644").
+std::string ModeText(std::filesystem::perms mode);
 
 }  // namespace ks

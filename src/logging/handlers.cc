@@ -154,7 +154,10 @@ slog::HandlerPtr ScrubHandler::WithGroup(std::string_view name) const {
 }
 
 slog::HandlerPtr MaskingChain(slog::HandlerPtr inner) {
-  auto masking = std::make_shared<PersonalHandler>(Redacting(inner));
+  // Secrets go first: masking a personal value can break up the text a
+  // secret's rule looks for ("app:Secr3t@db.example.com" masked as an e-mail
+  // address no longer reads as an address with a password).
+  auto masking = Redacting(std::make_shared<PersonalHandler>(inner));
   return std::make_shared<ScrubHandler>(std::move(inner), std::move(masking));
 }
 

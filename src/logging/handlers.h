@@ -1,10 +1,11 @@
 // File: logging/handlers.h
 //
-// The log handlers that stand in front of the JSON handler: `personal` masks
-// personal values and credential words in every record, `redacting` replaces
-// secrets by "[REDACTED]", and `scrub` is the outermost handler that runs
-// the two and also keeps the unmasked inner handler so that syslog
-// forwarding can be slipped in beneath the masking later.
+// The log handlers that stand in front of the JSON handler: `RedactingHandler`
+// replaces secrets by "[REDACTED]", `PersonalHandler` then masks personal
+// values and credential words in every record, and `ScrubHandler` is the
+// outermost handler that runs the two and also keeps the unmasked inner
+// handler so that syslog forwarding can be slipped in beneath the masking
+// later.
 //
 // All handlers are immutable once built and safe to share between threads.
 #pragma once
@@ -82,8 +83,9 @@ class ScrubHandler : public slog::Handler {
   slog::HandlerPtr h_;
 };
 
-// The full masking chain over `inner`: scrub{next = inner,
-// h = personal(redacting(inner))}.
+// The full masking chain over `inner`: ScrubHandler{next = inner,
+// h = RedactingHandler(PersonalHandler(inner))}, so secrets are redacted
+// before personal values are masked.
 slog::HandlerPtr MaskingChain(slog::HandlerPtr inner);
 
 }  // namespace ks::logging

@@ -24,7 +24,8 @@ namespace ks::logging {
 // order. Text that needs no masking comes back unchanged.
 std::string MaskText(std::string_view text);
 
-// The stricter masking of free text: MaskText of the decoded text, then every
+// The stricter masking of free text: MaskText of the decoded text with its
+// secrets redacted (decoding can bring out an escaped one), then every
 // word that KeepWord refuses becomes "•••" (punctuation around it stays).
 std::string MaskFreeText(std::string_view text);
 

@@ -15,40 +15,76 @@ using internal::kRedacted;
 using internal::OffsetIn;
 using internal::View;
 
-constexpr std::array<std::string_view, 15> kCredentialFragments = {
-    "password",  "passwd",        "passphrase",    "passcode",      "secret",
-    "apikey",    "credential",    "privatekey",    "vaultkey",      "keyhash",
-    "accesskey", "encryptionkey", "authorization", "authorisation", "cookie"};
+constexpr std::array<std::string_view, 19> kCredentialFragments = {
+    "password",      "passwd",          "passphrase",    "passcode",      "secret",
+    "apikey",        "credential",      "privatekey",    "vaultkey",      "keyhash",
+    "accesskey",     "encryptionkey",   "authorization", "authorisation", "cookie",
+    "accountkey",    "sharedaccesskey", "masterkey",     "signingkey"};
 
 constexpr std::array<std::string_view, 11> kHarmlessPassWords = {
     "bypass",    "compass",   "overpass", "underpass", "surpass",  "trespass",
     "firstpass", "onepass",   "twopass",  "multipass", "maxtoken"};
 
+// Words that name how the credential after them is given ("Authorization:
+// Token abc"): the word itself is no secret and stays.
+constexpr std::array<std::string_view, 10> kAuthSchemes = {
+    "bearer", "basic", "token", "digest", "negotiate", "ntlm", "hoba", "mutual", "aws4-hmac-sha256", "apikey"};
+
+// A value after a separator: quoted, braced as in ODBC connection strings
+// (where "}}" stands for "}", and a stray "}" is taken in rather than let the
+// rest of the secret through), or bare up to a blank or a delimiter.
+constexpr std::string_view kSecretValue =
+    R"re(("[^"]*"|'[^']*'|\{(?:[^}\r\n]|\}\})*\}(?:[^\s"',;&{}]*\})?|[^\s"',;&}]+))re";
+
+std::string WithValue(std::string_view name_and_separator) {
+  return std::string(name_and_separator) + std::string(kSecretValue);
+}
+
 struct Rules {
-  RE2 named{
-      R"re((?i)\b((?:[a-z0-9]+[_-]?)*(?:password|passwd|passphrase|pwd|secret|token|api[_-]?key|apikey|[a-z0-9]+_pass)"?\s*[=:]\s*"?)("[^"]*"|'[^']*'|[^\s"',;&}]+))re"};
-  RE2 auth_scheme{R"((?i)\b(bearer|basic)\s+[A-Za-z0-9._~+/=-]{8,})"};
-  RE2 openai_key{R"(\bsk-[A-Za-z0-9_\-]{12,})"};
-  RE2 google_key{R"(\bAIza[A-Za-z0-9_\-]{30,})"};
-  RE2 aws_key_id{R"(\bAKIA[A-Z0-9]{16}\b)"};
-  RE2 fernet{R"(\bgAAAAA[A-Za-z0-9_\-]{40,}={0,2})"};
-  RE2 url_password{R"((://[^/\s:@]+:)[^\s]*@)"};
+  // Private key blocks, to their end line or, cut short, to the end of the text.
+  RE2 key_block{
+      R"((-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----)(?s:.*?)(-----END (?:[A-Z0-9]+ )*PRIVATE KEY(?: BLOCK)?-----|\z))"};
+  RE2 named{WithValue(
+      R"re((?i)\b((?:[a-z0-9]+[_-]?)*(?:password|passwd|passphrase|pwd|secret|token|api[_-]?key|apikey|[a-z0-9]+_pass)"?\s*[=:]\s*"?))re")};
+  // An authorization header: the scheme word stays, everything it carries
+  // goes (Digest and AWS4 parameter lists included, quoted parts and all).
+  RE2 auth_header{
+      R"re((?i)\b((?:proxy-)?authori[sz]ation"?\s*[=:]\s*"?[A-Za-z][A-Za-z0-9_-]*\s+)(?:[^\r\n"\\]|\\.|"[^"\r\n]*")+)re"};
+  RE2 auth_scheme{R"((?i)\b(bearer|basic|negotiate|ntlm)\s+[A-Za-z0-9._~+/=-]{8,})"};
+  RE2 digest_response{R"re((?i)(\bdigest\s[^\r\n]*?\bresponse\s*=\s*)("[^"]*"|[^\s,"]+))re"};
+  // Tokens whose shape gives them away wherever they stand: cloud and
+  // payment keys, chat and code-hosting tokens, encrypted tokens, JWTs.
+  RE2 known_token{
+      R"(\b(?:sk-[A-Za-z0-9_\-]{12,}|AIza[A-Za-z0-9_\-]{30,}|(?:AKIA|ASIA)[A-Z0-9]{16}\b|gAAAAA[A-Za-z0-9_\-]{40,}={0,2})"
+      R"(|(?:sk|rk)_(?:live|test)_[A-Za-z0-9]{10,}|xox[abposre]-[A-Za-z0-9-]{10,}|xapp-[A-Za-z0-9-]{10,})"
+      R"(|gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{30,}|glpat-[A-Za-z0-9_\-]{20,}|npm_[A-Za-z0-9]{30,})"
+      R"(|hf_[A-Za-z0-9]{30,}|SG\.[A-Za-z0-9_\-]{16,}\.[A-Za-z0-9_\-]{16,})"
+      R"(|eyJ[A-Za-z0-9_\-]{8,}\.eyJ[A-Za-z0-9_\-]{8,}(?:\.[A-Za-z0-9_\-]*)?))"};
+  // The user-info of an address; the user may be empty ("redis://:pw@host").
+  RE2 url_password{R"((://[^/\s:@]*:)[^\s]*@)"};
   RE2 dsn_password{R"(([A-Za-z0-9_.\-$]+:)\S+?(@(?:(?:tcp|tcp4|tcp6|udp|unix)\(|/)))"};
-  RE2 oracle_quoted{R"re((^|[\s"'=(,;])([A-Za-z][A-Za-z0-9_$#]*/)\\?"[^"]*\\?"@)re"};
-  RE2 oracle_plain{R"re((^|[\s"'=(,;])([A-Za-z][A-Za-z0-9_$#]*/)[^\s/@"']+@)re"};
+  RE2 oracle_quoted{R"re((^|[\s"'=(,;:])([A-Za-z][A-Za-z0-9_$#]*/)\\?"[^"]*\\?"@)re"};
+  RE2 oracle_plain{R"re((^|[\s"'=(,;:])([A-Za-z][A-Za-z0-9_$#]*/)[^\s/@"']+@)re"};
   RE2 oracle_tools{
       R"re((?i)(\b(?:sqlplus|rman|expdp|impdp|dgmgrl|sqlldr|exp|imp)(?:\s+-\S+)*\s+[A-Za-z][A-Za-z0-9_$#]*/)("[^"]*"|[^\s@"/]+))re"};
   RE2 mysql_tools{
       R"((?i)(\b(?:mysql|mysqldump|mysqladmin|mysqlimport|mysqlcheck|mysqlsh|mariadb|mariadb-dump)\b[^\n]*?\s-p)([^\s]+))"};
-  RE2 share_token{R"((/api/shares/|/s/)[A-Za-z0-9_-]{16,})"};
-  RE2 name_value{R"re((^|[^A-Za-z0-9_\-])([A-Za-z][A-Za-z0-9_\-]*)("?\s*[=:]\s*"?)("[^"]*"|'[^']*'|[^\s"',;&}]+))re"};
+  // Command lines whose short flags carry a password ("sshpass -p pw",
+  // "redis-cli -a pw") or a user and password ("curl -u user:pw").
+  RE2 tool_flags{
+      R"re((?i)(\b(?:sshpass\b[^\n]*?\s-p|redis-cli\b[^\n]*?\s-a|(?:curl|wget)\b[^\n]*?\s(?:-u|-U|--user|--proxy-user)(?:\s+|=)['"]?[^\s:'"]*:)\s*)('[^']*'|"[^"]*"|[^\s'"]+))re"};
+  // Paths whose last segments are the secret: share links and webhooks.
+  RE2 secret_path{
+      R"((/api/shares/|/s/|(?i:hooks\.slack\.com/(?:services|workflows|triggers)/|discord(?:app)?\.com/api/webhooks/))[A-Za-z0-9_-][A-Za-z0-9/_-]{15,})"};
+  RE2 name_value{WithValue(R"re((^|[^A-Za-z0-9_\-])([A-Za-z][A-Za-z0-9_\-]*)("?\s*[=:]\s*"?))re")};
   RE2 flag_value{R"re((^|\s)(--?[A-Za-z][A-Za-z0-9_\-]*)(\s+|=)("[^"]*"|'[^']*'|[^\s"']+))re"};
   // Every rule of RedactText in its order, for one first pass over a text.
-  internal::PatternSet rule_set{{named.pattern(), auth_scheme.pattern(), openai_key.pattern(),
-                                 google_key.pattern(), aws_key_id.pattern(), fernet.pattern(),
+  internal::PatternSet rule_set{{key_block.pattern(), named.pattern(), auth_header.pattern(),
+                                 auth_scheme.pattern(), digest_response.pattern(), known_token.pattern(),
                                  url_password.pattern(), dsn_password.pattern(), oracle_quoted.pattern(),
                                  oracle_plain.pattern(), oracle_tools.pattern(), mysql_tools.pattern(),
-                                 share_token.pattern(), name_value.pattern(), flag_value.pattern()}};
+                                 tool_flags.pattern(), secret_path.pattern(), name_value.pattern(),
+                                 flag_value.pattern()}};
   RE2 sensitive_key{R"((?:api|private|vault|access|encryption)[_-]?key|key[_-]?hash|^pwd$|(?:^|[_-])pass$)"};
 };
 
@@ -67,6 +103,18 @@ bool EqualFold(std::string_view a, std::string_view b) {
     if (internal::AsciiLower(a[k]) != internal::AsciiLower(b[k])) return false;
   }
   return true;
+}
+
+// A value that is only an authorization scheme word, on its own or before a
+// credential already redacted ("Token [REDACTED]").
+bool IsAuthScheme(std::string_view value) {
+  const size_t blank = value.find(' ');
+  const std::string_view word = value.substr(0, blank);
+  if (blank != std::string_view::npos && value.substr(blank + 1) != kRedacted) return false;
+  for (std::string_view scheme : kAuthSchemes) {
+    if (EqualFold(word, scheme)) return true;
+  }
+  return false;
 }
 
 // A value after a separator that ends in a double quote runs to the closing
@@ -140,8 +188,8 @@ bool RedactCredentialNames(std::string* text) {
     } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    const bool keep = !CredName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" ||
-                      EqualFold(value, "bearer") || EqualFold(value, "basic");
+    const bool keep =
+        !CredName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" || IsAuthScheme(value);
     if (keep) {
       // A name that names nothing may still carry a secret's name in its
       // value: scan again from just before that name.
@@ -242,21 +290,22 @@ std::string RedactText(std::string_view text) {
     if (!hits[rule]) continue;
     bool changed = false;
     switch (rule) {
-      case 0: changed = RedactNamedSecrets(&t); break;
-      case 1: changed = replace(r.auth_scheme, "\\1 [REDACTED]"); break;
-      case 2: changed = replace(r.openai_key, "[REDACTED]"); break;
-      case 3: changed = replace(r.google_key, "[REDACTED]"); break;
-      case 4: changed = replace(r.aws_key_id, "[REDACTED]"); break;
-      case 5: changed = replace(r.fernet, "[REDACTED]"); break;
+      case 0: changed = replace(r.key_block, "\\1[REDACTED]\\2"); break;
+      case 1: changed = RedactNamedSecrets(&t); break;
+      case 2: changed = replace(r.auth_header, "\\1[REDACTED]"); break;
+      case 3: changed = replace(r.auth_scheme, "\\1 [REDACTED]"); break;
+      case 4: changed = replace(r.digest_response, "\\1[REDACTED]"); break;
+      case 5: changed = replace(r.known_token, "[REDACTED]"); break;
       case 6: changed = replace(r.url_password, "\\1[REDACTED]@"); break;
       case 7: changed = replace(r.dsn_password, "\\1[REDACTED]\\2"); break;
       case 8: changed = replace(r.oracle_quoted, "\\1\\2[REDACTED]@"); break;
       case 9: changed = replace(r.oracle_plain, "\\1\\2[REDACTED]@"); break;
       case 10: changed = replace(r.oracle_tools, "\\1[REDACTED]"); break;
       case 11: changed = replace(r.mysql_tools, "\\1[REDACTED]"); break;
-      case 12: changed = replace(r.share_token, "\\1[REDACTED]"); break;
-      case 13: changed = RedactCredentialNames(&t); break;
-      case 14: changed = RedactCredentialFlags(&t); break;
+      case 12: changed = replace(r.tool_flags, "\\1[REDACTED]"); break;
+      case 13: changed = replace(r.secret_path, "\\1[REDACTED]"); break;
+      case 14: changed = RedactCredentialNames(&t); break;
+      case 15: changed = RedactCredentialFlags(&t); break;
       default: break;
     }
     if (changed) r.rule_set.Which(t, &hits);
@@ -276,6 +325,9 @@ bool CredName(std::string_view name) {
     if (Has(n, fragment)) return true;
   }
   const std::string_view v(n);
+  // "sig" and "...Signature" carry request signatures (shared access
+  // signatures, signed URLs), which work as credentials until they expire.
+  if (v == "sig" || v.ends_with("signature")) return true;
   const bool credential_end = v.ends_with("pass") || v.ends_with("pwd") || v.ends_with("pw") ||
                               v.ends_with("token");
   if (!credential_end) return false;

@@ -1,9 +1,12 @@
 // File: logging/redact.h
 //
-// Secret redaction: passwords, API keys, bearer tokens, passwords inside
-// URLs, data source names and database command lines, and share-link tokens
-// are replaced by the fixed text "[REDACTED]" wherever a text, a JSON value or
-// a log record carries them.
+// Secret redaction: values named as secrets (passwords, keys, signatures,
+// braced connection-string values), what an authorization header carries,
+// tokens of well-known shapes (cloud and payment keys, chat and code-hosting
+// tokens, JWTs), passwords in the user part of addresses (with or without a
+// user), in data source names and on command lines, private key blocks, and
+// the secret parts of share links and webhooks are replaced by the fixed text
+// "[REDACTED]" wherever a text, a JSON value or a log record carries them.
 //
 // Everything here is pure (RedactJSON changes its argument in place) and safe
 // to call from any thread at once.

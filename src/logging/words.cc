@@ -1,6 +1,7 @@
 // The word-level part of log masking: credential words and the values after
 // them, free text, and the decoding of percent and HTML escapes.
 #include "logging/mask.h"
+#include "logging/redact.h"
 
 #include <re2/re2.h>
 
@@ -231,7 +232,8 @@ std::string DecodeText(std::string_view text) {
 }
 
 std::string MaskFreeText(std::string_view text) {
-  const std::string t = MaskText(DecodeText(text));
+  // Decoding can bring out a secret that was escaped: redact it before masking.
+  const std::string t = MaskText(RedactText(DecodeText(text)));
   const std::vector<Token> tokens = SplitTokens(t);
   std::string out;
   out.reserve(t.size());

@@ -67,7 +67,7 @@ std::vector<Item> BuildItems() {
       number("KS_QUESTIONS_PER_HOUR_USER", "limits", "per hour", 0, 100000),
       number("KS_QUESTIONS_PER_HOUR_POWER_USER", "limits", "per hour", 0, 100000),
       number("KS_QUESTIONS_PER_HOUR_ADMIN", "limits", "per hour", 0, 100000),
-      number("KS_SESSION_HOURS", "limits", "hours", 1, 720),
+      number("KS_SESSION_HOURS", "limits", "hours", 1, kMaxSessionHours),
       number("KS_MAX_UPLOAD_BYTES", "limits", "bytes", 1048576, 68719476736),
       number("KS_RESULT_TTL_MINUTES", "limits", "minutes", 1, 10080),
       number("KS_RESULT_MAX_MB", "limits", "MB", 16, 1048576),

@@ -299,6 +299,9 @@ Settings Parse(const Values& values) {
   if (auto problem = CheckAddress("KS_LISTEN", s.listen)) problems.push_back(*problem);
   if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.manager_listen)) problems.push_back(*problem);
   if (s.session_ttl <= absl::ZeroDuration()) problems.push_back("KS_SESSION_HOURS must be at least 1");
+  if (s.session_ttl > absl::Hours(kMaxSessionHours)) {
+    problems.push_back(absl::StrFormat("KS_SESSION_HOURS must be at most %d", kMaxSessionHours));
+  }
   if (s.result_ttl <= absl::ZeroDuration()) problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
   if (s.backup_keep < 1) problems.push_back("KS_BACKUP_KEEP must be at least 1");
 

@@ -132,5 +132,8 @@ std::string ServerDataDir();
 std::optional<int64_t> ParseWholeNumber(std::string_view text);
 
 inline constexpr int64_t kDefaultMaxUploadBytes = 209715200;
+// The longest sign-in, in hours: longer ones would outlive any sensible idle policy, and huge
+// ones put every expiry beyond the years a stored time can write.
+inline constexpr int64_t kMaxSessionHours = 720;
 
 }  // namespace ks::settings

@@ -128,6 +128,29 @@ std::string FollowLink(const std::string& path) {
   return ec ? path : target.string();
 }
 
+// Whether `name` is one of the temporary names WriteFile gives `base`: ".tmp-" and
+// 2 * kTempSuffixBytes lower-case hexadecimal digits after it.
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  const std::string prefix = ks::StrCat(base, ".tmp-");
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + 2 * kTempSuffixBytes) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes what earlier edits of `path` left behind when they were killed before renaming their
+// temporary file. REQUIRES: the file lock is held, so no temporary file is still being written.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::filesystem::path file(path);
+  const std::string base = file.filename().string();
+  std::filesystem::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (IsTemporaryOf(name, base)) ::unlink(it->path().c_str());  // best effort
+  }
+}
+
 void SyncDir(const std::string& file) {
   std::string dir = std::filesystem::path(file).parent_path().string();
   UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -148,6 +171,7 @@ void WriteFile(const std::string& named_path, std::string_view template_text, co
   const std::string path = FollowLink(named_path);
   std::lock_guard<std::mutex> in_process(WriterMutex());
   FileLock across_processes(path + ".lock");
+  RemoveStaleTemporaries(path);
 
   // Read under the lock, so that an edit made by another writer since our caller looked at
   // the file is kept rather than overwritten.

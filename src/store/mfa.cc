@@ -98,6 +98,16 @@ bool UseRecoveryCode(Store& store, int64_t user_id, std::string_view code_hash) 
   }) == 1;
 }
 
+std::vector<std::string> UnusedRecoveryHashes(Store& store, int64_t user_id) {
+  return store.Read([&](Conn& conn) {
+    std::vector<std::string> hashes;
+    Stmt stmt = conn.Prepare("SELECT code_hash FROM mfa_recovery WHERE user_id = ? AND used_at IS NULL");
+    stmt.Bind(1, user_id);
+    while (stmt.Step()) hashes.push_back(stmt.Text(0));
+    return hashes;
+  });
+}
+
 std::set<int64_t> TwoStepUsers(Store& store) {
   return store.Read([](Conn& conn) {
     std::set<int64_t> ids;

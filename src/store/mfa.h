@@ -38,8 +38,10 @@ void NewRecovery(Store& store, int64_t user_id, const std::vector<std::string>& 
 void DisableMFA(Store& store, int64_t user_id);
 // Records `step` as used; false when it is not later than the last one recorded.
 bool UseMFAStep(Store& store, int64_t user_id, int64_t step);
-// Spends an unused recovery code; false when unknown or already spent.
+// Spends an unused recovery code by its stored hash; false when unknown or already spent.
 bool UseRecoveryCode(Store& store, int64_t user_id, std::string_view code_hash);
+// The stored hashes of the user's unused recovery codes.
+std::vector<std::string> UnusedRecoveryHashes(Store& store, int64_t user_id);
 // Ids of the users with two-step sign-in on.
 std::set<int64_t> TwoStepUsers(Store& store);
 

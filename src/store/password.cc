@@ -2,7 +2,9 @@
 
 #include <crypt.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include <absl/strings/str_format.h>
 #include "base/errors.h"
@@ -65,10 +67,16 @@ bool CheckPassword(std::string_view password, std::string_view hash) {
   return ConstantTimeEqual(computed, hash);
 }
 
-const std::string& DecoyHash() {
-  // Any fixed text does: nobody can sign in with it, it only makes the comparison cost the same.
-  static const std::string kHash = HashPassword("decoy-password-1234");
-  return kHash;
+const std::string& DecoyHash(int cost) {
+  static std::mutex mu;
+  static auto* hashes = new std::map<int, std::string>;  // guarded by mu; never destroyed
+  std::lock_guard lock(mu);
+  auto it = hashes->find(cost);
+  if (it == hashes->end()) {
+    // Any fixed text does: nobody can sign in with it, it only makes the comparison cost the same.
+    it = hashes->emplace(cost, HashPassword("decoy-password-1234", cost)).first;
+  }
+  return it->second;
 }
 
 }  // namespace ks::store

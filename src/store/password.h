@@ -38,8 +38,9 @@ std::string HashPassword(std::string_view password, int cost = kBcryptCost);
 // never matches.
 bool CheckPassword(std::string_view password, std::string_view hash);
 
-// A hash computed once per process, compared against when a sign-in names an unknown user so
-// that an unknown name costs as much as a known one.
-const std::string& DecoyHash();
+// A hash at bcrypt cost `cost`, computed once per process and cost, compared against when a
+// sign-in names an unknown user so that an unknown name costs as much as a known one: pass the
+// cost the store hashes with.
+const std::string& DecoyHash(int cost = kBcryptCost);
 
 }  // namespace ks::store

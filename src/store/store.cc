@@ -15,6 +15,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "logging/slog/slog.h"
 #include "store/migrations.h"
 
 namespace ks::store {
@@ -37,6 +38,16 @@ fs::path NewestBeforeUpgrade(const fs::path& db_path) {
   if (names.empty()) return {};
   std::sort(names.begin(), names.end());
   return dir / names.back();
+}
+
+// Narrows `path` to `allowed`, saying so in the log: an older program, a restore or a hand may
+// have left it open to others, and it holds (or will hold) password hashes and sealed secrets.
+void NarrowToOwner(const fs::path& path, fs::perms allowed, const slog::Logger& log) {
+  if (const std::optional<fs::perms> had = NarrowMode(path, allowed)) {
+    log.Warn("store: rights narrowed to the owner only",
+             {slog::String("path", path.string()), slog::String("was", ModeText(*had)),
+              slog::String("now", ModeText(*had & allowed))});
+  }
 }
 
 int ReadVersion(Conn& conn) {
@@ -63,9 +74,15 @@ void Store::Close() {
 std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vault,
                                    const OpenOptions& options) {
   MakeOwnerOnlyDirs(path.parent_path());
+  NarrowToOwner(path.parent_path(), kOwnerAll, options.log);
   // Created, or an existing file narrowed, owner-only before SQLite sees it, so
   // its journal files, which take the database file's rights, are owner-only
-  // from the start.
+  // from the start; journal files left by an earlier run keep their own rights,
+  // so they are narrowed too.
+  NarrowToOwner(path, kOwnerReadWrite, options.log);
+  for (const char* journal : {"-wal", "-shm"}) {
+    NarrowToOwner(fs::path(path.string() + journal), kOwnerReadWrite, options.log);
+  }
   if (UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)); fd.valid()) {
     ::fchmod(fd.get(), 0600);  // best effort, as below
   }

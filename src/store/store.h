@@ -43,6 +43,7 @@
 
 #include <absl/time/time.h>
 #include "base/errors.h"
+#include "logging/slog/slog.h"
 #include "store/pool.h"
 #include "store/sqlite.h"
 
@@ -74,12 +75,15 @@ struct OpenOptions {
   const Clock* clock = nullptr;
   // bcrypt cost of new password hashes; tests lower it to stay fast.
   int password_cost = 12;
+  // Where opening notes what it changed (rights narrowed to the owner); none by default.
+  slog::Logger log = {};
 };
 
 class Store {
  public:
   // Opens (creating when missing) the database at `path`: makes its folder
-  // owner-only, opens the pool, applies the missing migrations, re-binds
+  // owner-only (narrowing an existing folder, file and journal files that
+  // others could use, with a warning in options.log), opens the pool, applies the missing migrations, re-binds
   // stored source secrets when a vault is given, and makes the file owner-only.
   // `vault` may be null; when given it must outlive the store.
   // Failures read "upgrading <path>: ..."; a file written by a newer program

@@ -219,7 +219,7 @@ User Authenticate(Store& store, std::string_view name, std::string_view password
     return Row{stmt.Int(0), stmt.Text(1), stmt.Int(2) != 0};
   });
   if (!row) {
-    CheckPassword(password, DecoyHash());  // spend the same time as for a known name
+    CheckPassword(password, DecoyHash(store.password_cost()));  // spend the same time as for a known name
     throw WrongLogin();
   }
   if (!CheckPassword(password, row->hash) || row->disabled) throw WrongLogin();
@@ -235,11 +235,13 @@ User Authenticate(Store& store, std::string_view name, std::string_view password
 
 void SetPassword(Store& store, int64_t user_id, std::string_view password) {
   const std::string hash = HashPassword(password, store.password_cost());
+  // One transaction: a new password must never be in force while the sessions it was meant to
+  // end still work.
   store.Write([&](Conn& conn) {
     conn.Run("UPDATE users SET password_hash = ?, must_change_password = 0 WHERE id = ?", hash,
              user_id);
+    conn.Run("DELETE FROM sessions WHERE user_id = ?", user_id);
   });
-  store.Write([&](Conn& conn) { conn.Run("DELETE FROM sessions WHERE user_id = ?", user_id); });
 }
 
 void ForcePasswordChange(Store& store, int64_t user_id) {

@@ -267,7 +267,21 @@ std::string Vault::OpenWith(uint8_t version, std::string_view aad,
   return plain;
 }
 
-Vault Open(const std::filesystem::path& path) { return OpenKeyFile(path, 0); }
+Vault Open(const std::filesystem::path& path, const slog::Logger& log) {
+  Vault vault = OpenKeyFile(path, 0);
+  // A key file or folder left open to others (by an older program, a restore or a
+  // hand) is closed now: the key opens every stored secret.
+  namespace fs = std::filesystem;
+  for (const auto& [target, allowed] : {std::pair{path.parent_path(), fs::perms::owner_all},
+                                        std::pair{path, kOwnerReadWrite}}) {
+    if (const std::optional<fs::perms> had = NarrowMode(target, allowed)) {
+      log.Warn("vault: rights narrowed to the owner only",
+               {slog::String("path", target.string()), slog::String("was", ModeText(*had)),
+                slog::String("now", ModeText(*had & allowed))});
+    }
+  }
+  return vault;
+}
 
 bool Bound(std::string_view sealed) {
   std::optional<std::string> raw = Base64Decode(sealed);

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "logging/slog/slog.h"
 
 namespace ks::vault {
 
@@ -79,9 +80,11 @@ class Vault {
 // Reads the key file at `path`, or creates it with 32 fresh random bytes when
 // it does not exist (folder 0700, file 0600, created exclusively). When another
 // process wins the creation race the file is read again, up to 3 times.
+// An existing file or folder that others could use is narrowed to its owner,
+// with a warning in `log`.
 // Throws std::invalid_argument when the file holds other than 32 bytes and
 // std::system_error when the file cannot be read, created or written.
-Vault Open(const std::filesystem::path& path);
+Vault Open(const std::filesystem::path& path, const slog::Logger& log = {});
 
 // True when `sealed` decodes from standard Base64 to at least one byte and the
 // first byte is 2 (form 2). Needs no key; opens nothing.

@@ -1,6 +1,8 @@
 #include "auth/first_admin.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -148,6 +150,50 @@ TEST_F(FirstAdminTest, ResetLeavesATwoStepStateThatDoesNotOpen) {
   EXPECT_EQ(QueryText("SELECT mfa_secret FROM users"), sealed);
   EXPECT_EQ(AuditRows().back(), "manager user.password_reset admin {} console");
   Reopen();
+}
+
+// Processes starting together on a fresh data folder: one makes the administrator, the others
+// find it and go on.
+TEST(FirstAdminRace, EveryStarterFindsTheOneAdministrator) {
+  constexpr int kRounds = 10;
+  constexpr int kStarters = 3;
+  constexpr int kCreated = 10;  // a starter's exit code when it made the account
+  const vault::Vault vault = vault::Vault::New(std::string(32, 'k'));
+  for (int round = 0; round < kRounds; ++round) {
+    ks::testing::TempDir dir;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> starters;
+    for (int n = 0; n < kStarters; ++n) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(gate[1]);
+        char byte;
+        (void)::read(gate[0], &byte, 1);  // all start together when the gate closes
+        int code = 1;
+        try {
+          auto store = store::Store::Open(dir / "app.db", &vault, store::OpenOptions{.password_cost = 4});
+          const FirstAdmin first = Bootstrap(*store, false, dir / ("password-" + std::to_string(n)));
+          if (first.user && first.user->username == "admin") code = first.created ? kCreated : 0;
+        } catch (...) {
+        }
+        ::_exit(code);
+      }
+      starters.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    int created = 0;
+    for (pid_t pid : starters) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kCreated)
+          << "round " << round << " exit " << WEXITSTATUS(status);
+      created += WEXITSTATUS(status) == kCreated ? 1 : 0;
+    }
+    EXPECT_EQ(created, 1) << "round " << round;
+  }
 }
 
 TEST(RandomPassword, LettersAndDigitsOnly) {

@@ -45,9 +45,23 @@ TEST_F(SignInFlowTest, EnrolThenSignInOncePerCode) {
   std::string typed = codes[4].code;
   typed.erase(4, 1);
   for (char& c : typed) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(store::UseRecoveryCode(store(), ann.id, RecoveryHash(typed)));
-  EXPECT_FALSE(store::UseRecoveryCode(store(), ann.id, RecoveryHash(codes[4].code)));
+  EXPECT_TRUE(SpendRecoveryCode(store(), ann.id, typed));
+  EXPECT_FALSE(SpendRecoveryCode(store(), ann.id, codes[4].code));
+  EXPECT_FALSE(SpendRecoveryCode(store(), ann.id, "zzzz-zzzz"));
   EXPECT_EQ(store::MFAOf(store(), ann.id).recovery_left, 9);
+  // Another user's code does not work here.
+  const store::User bob = AddUser("bob");
+  EXPECT_FALSE(SpendRecoveryCode(store(), bob.id, codes[5].code));
+}
+
+// Codes stored before they were salted still work, once each.
+TEST_F(SignInFlowTest, CodesStoredInTheOldFormStillWork) {
+  const store::User ann = AddUser("ann");
+  store::StartMFA(store(), ann.id, NewTOTPSecret());
+  store::EnableMFA(store(), ann.id, 1, {RecoveryHash("abcd-efgh"), RecoveryHash("jkmn-pqrs")});
+  EXPECT_TRUE(SpendRecoveryCode(store(), ann.id, "ABCDEFGH"));
+  EXPECT_FALSE(SpendRecoveryCode(store(), ann.id, "abcd-efgh"));
+  EXPECT_EQ(store::MFAOf(store(), ann.id).recovery_left, 1);
 }
 
 }  // namespace

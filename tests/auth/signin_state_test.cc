@@ -68,6 +68,58 @@ TEST(Throttle, WindowsAndLimits) {
   EXPECT_EQ(AccountKey("\u00a0ANN\t"), "account:ann");
 }
 
+TEST(CanonicalAddress, OneSpellingPerAddress) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"2001:DB8::1", "2001:db8::1"},
+      {"2001:db8:0:0::1", "2001:db8::1"},
+      {"2001:0db8:0000:0000:0000:0000:0000:0001", "2001:db8::1"},
+      {"::ffff:10.0.0.1", "10.0.0.1"},
+      {"::FFFF:0a00:0001", "10.0.0.1"},
+      {"10.0.0.1", "10.0.0.1"},
+      {"::1", "::1"},
+      {"fe80::1%eth0", "fe80::1%eth0"},  // not an address inet_pton reads: kept as it is
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(CanonicalAddress(in), want) << in;
+}
+
+TEST(Throttle, SpellingsOfOneAddressCountTogether) {
+  FakeClock clock;
+  Throttle throttle(clock);
+  for (const char* spelling : {"2001:DB8::1", "2001:db8:0:0::1", "2001:0db8::0001", "2001:db8::1"}) {
+    throttle.Fail(spelling);
+  }
+  EXPECT_FALSE(throttle.Blocked("2001:db8::1"));
+  throttle.Fail("2001:DB8:0::1");
+  EXPECT_TRUE(throttle.Blocked("2001:0DB8::1"));
+  EXPECT_EQ(throttle.KeyCount(), 1u);
+  throttle.Clear("2001:db8:0:0:0:0:0:1");
+  EXPECT_FALSE(throttle.Blocked("2001:db8::1"));
+}
+
+// The table is bounded: past the bound, the key whose last failure is oldest goes, so a key
+// that keeps failing stays blocked while a flood of new keys passes through.
+TEST(Throttle, DropsTheStalestKeyPastItsBound) {
+  FakeClock clock;
+  Throttle throttle(clock, /*max_keys=*/3);
+  for (int i = 0; i < 5; ++i) throttle.Fail("10.0.0.1");
+  clock.Advance(absl::Seconds(1));
+  throttle.Fail("10.0.0.2");
+  throttle.Fail("10.0.0.3");
+  throttle.Fail("10.0.0.1");  // now the most recent
+  for (int i = 0; i < 1000; ++i) {
+    throttle.FailAccount("random-" + std::to_string(i));
+    throttle.Fail("10.0.0.1");
+  }
+  EXPECT_EQ(throttle.KeyCount(), 3u);
+  EXPECT_TRUE(throttle.Blocked("10.0.0.1"));
+  EXPECT_FALSE(throttle.Blocked("10.0.0.2"));
+  EXPECT_FALSE(throttle.AccountBlocked("random-0"));
+  // However many failures one key has, it holds only what the limits need and still clears.
+  clock.Advance(Throttle::kWindow);
+  EXPECT_FALSE(throttle.Blocked("10.0.0.1"));
+}
+
 TEST(Throttle, ForgetsKeysNobodyChecksAgain) {
   FakeClock clock;
   Throttle throttle(clock);

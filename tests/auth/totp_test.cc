@@ -127,12 +127,45 @@ TEST(Recovery, CodesAndHashes) {
       if (i == 4) continue;
       EXPECT_NE(kRecoveryAlphabet.find(c.code[i]), std::string_view::npos) << c.code;
     }
-    EXPECT_EQ(c.hash.size(), 64u);
+    EXPECT_TRUE(c.hash.starts_with("s1$")) << c.hash;
+    EXPECT_EQ(c.hash.find(c.code), std::string::npos);
     std::string typed = " " + c.code.substr(0, 4) + " " + c.code.substr(5) + " ";
     for (char& ch : typed) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(RecoveryHash(typed), c.hash);
+    EXPECT_TRUE(RecoveryCodeMatches(typed, c.hash)) << typed;
+    EXPECT_FALSE(RecoveryCodeMatches(c.code, codes[&c == &codes[0] ? 1 : 0].hash));
   }
   EXPECT_NE(RecoveryHash("abcd-efgh"), RecoveryHash("abcd-efgj"));
+}
+
+// One salt per user's set of codes, a fresh one for every set: the same code stored for two
+// users (or twice for one) gives two different hashes.
+TEST(Recovery, EachSetOfCodesHasItsOwnSalt) {
+  const auto salt_of = [](const std::string& hash) { return hash.substr(0, hash.rfind('$')); };
+  const auto first = NewRecoveryCodes(3);
+  const auto second = NewRecoveryCodes(3);
+  EXPECT_EQ(salt_of(first[0].hash), salt_of(first[2].hash));
+  EXPECT_NE(salt_of(first[0].hash), salt_of(second[0].hash));
+  EXPECT_NE(SaltedRecoveryHash("abcd-efgh", std::string(16, 'a')),
+            SaltedRecoveryHash("abcd-efgh", std::string(16, 'b')));
+}
+
+TEST(Recovery, MatchesEitherStoredForm) {
+  const std::string salted = SaltedRecoveryHash("abcd-efgh", std::string(16, 's'));
+  const std::string legacy = RecoveryHash("abcd-efgh");
+  const struct {
+    std::string code;
+    std::string stored;
+    bool match;
+  } cases[] = {
+      {"ABCD EFGH", salted, true},
+      {"abcdefgh", legacy, true},
+      {"abcd-efgj", salted, false},
+      {"abcd-efgj", legacy, false},
+      {"abcd-efgh", salted.substr(0, salted.size() - 1), false},
+      {"abcd-efgh", "s1$zz$" + legacy, false},
+      {"abcd-efgh", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecoveryCodeMatches(c.code, c.stored), c.match) << c.code << " " << c.stored;
 }
 
 TEST(Recovery, CharactersAreUniform) {

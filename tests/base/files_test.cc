@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "support/temp_dir.h"
@@ -50,6 +53,46 @@ TEST(Files, ReadErrorsAndFolders) {
   fs::create_symlink(dir / "big", dir / "link");
   EXPECT_TRUE(IsSymlink(dir / "link"));
   EXPECT_FALSE(IsSymlink(dir / "big"));
+}
+
+TEST(Files, NarrowModeClearsOnlyWhatIsNotAllowed) {
+  ks::testing::TempDir dir;
+  using std::filesystem::perms;
+  const struct {
+    std::string name;
+    bool folder;
+    unsigned mode;
+    perms allowed;
+    std::optional<unsigned> had;  // what NarrowMode reports
+    unsigned after;
+  } cases[] = {
+      {"wide-file", false, 0644, perms(0600), 0644, 0600},
+      {"owner-file", false, 0600, perms(0600), std::nullopt, 0600},
+      {"read-only-file", false, 0400, perms(0600), std::nullopt, 0400},  // never widened
+      {"wide-folder", true, 0755, perms(0700), 0755, 0700},
+      {"shared-folder", true, 01777, perms(0700), std::nullopt, 01777},  // sticky: left alone
+  };
+  for (const auto& c : cases) {
+    const auto path = dir / c.name;
+    if (c.folder) {
+      std::filesystem::create_directory(path);
+    } else {
+      std::ofstream(path) << "x";
+    }
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const std::optional<perms> had = NarrowMode(path, c.allowed);
+    EXPECT_EQ(had.has_value(), c.had.has_value()) << c.name;
+    if (had && c.had) {
+      EXPECT_EQ(static_cast<unsigned>(*had), *c.had) << c.name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+  }
+  std::filesystem::create_symlink(dir / "wide-file", dir / "link");
+  EXPECT_FALSE(NarrowMode(dir / "link", perms(0)).has_value());
+  EXPECT_FALSE(NarrowMode(dir / "missing", perms(0600)).has_value());
+  EXPECT_EQ(ModeText(perms(0644)), "0644");
 }
 
 TEST(Embedded, LookupMatchesListing) {

@@ -108,6 +108,29 @@ TEST(Chain, GroupsNamedForASecretAreRedacted) {
   EXPECT_EQ(f.Line(2)["api_key"]["value"], "[REDACTED]");
 }
 
+// Secrets are redacted before personal values are masked: an address whose
+// password and host read as an e-mail address keeps its host and loses the
+// whole password, not all but its first letter.
+TEST(Chain, RedactsBeforeMasking) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"dial postgres://app:Secr3t@db.example.com/x", "dial postgres://app:[REDACTED]@db.example.com/x"},
+      {"redis://:pw55@cache.example.com:6379", "redis://:[REDACTED]@cache.example.com:6379"},
+      {"mysql://root:Pa55@db-1.corp.example.org/app", "mysql://root:[REDACTED]@db-1.corp.example.org/app"},
+      {"mongodb+srv://svc:S3cr3t@cluster0.ab1cd.mongodb.net/db?retryWrites=true",
+       "mongodb+srv://svc:[REDACTED]@cluster0.ab1cd.mongodb.net/db?retryWrites=true"},
+      {"amqp://guest:gu3st@rabbit.example.com:5672/vhost", "amqp://guest:[REDACTED]@rabbit.example.com:5672/vhost"},
+      {"https://deploy:t0ken@git.example.com/repo.git", "https://deploy:[REDACTED]@git.example.com/repo.git"},
+      {"sqlserver://sa:p%40ss@sql.example.com:1433", "sqlserver://sa:[REDACTED]@sql.example.com:1433"},
+      {"postgresql://app:p@ss@db.example.com:5432/x", "postgresql://app:[REDACTED]@db.example.com:5432/x"},
+  };
+  for (const auto& [text, want] : cases) {
+    Fixture f;
+    f.log.With({slog::String("bound", text)}).Info(text, {slog::String("detail", text), slog::Err("error", text)});
+    const nlohmann::json j = f.Line(0);
+    for (const char* field : {"msg", "bound", "detail", "error"}) EXPECT_EQ(j[field], want) << field << ": " << text;
+  }
+}
+
 TEST(MaskAttr, ByKindOfValue) {
   using slog::Value;
   EXPECT_EQ(MaskAttr({"b", Value::FromBytes("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");

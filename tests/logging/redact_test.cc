@@ -54,6 +54,46 @@ TEST(RedactText, Cases) {
       {"run -v --db-pass abc", "run -v --db-pass [REDACTED]"},
       {"run --quiet --passphrase abc -x", "run --quiet --passphrase [REDACTED] -x"},
       {"a=b=c=d", "a=b=c=d"},
+      // User-info with or without a user.
+      {"redis://:pw55word@cache:6379/0", "redis://:[REDACTED]@cache:6379/0"},
+      {"postgres://app:Secr3t@db.example.com/x", "postgres://app:[REDACTED]@db.example.com/x"},
+      {"jdbc:oracle:thin:scott/tiger@db:1521/orcl", "jdbc:oracle:thin:scott/[REDACTED]@db:1521/orcl"},
+      // Authorization headers keep their scheme word and lose what it carries.
+      {"Authorization: Token 9944b09199c62bcf9418ad846dd0e4bbdfc6ee4b",
+       "Authorization: Token [REDACTED]"},
+      {R"(Authorization: Digest username="bob", realm="x", response="6629fae49393a05397450978507c4ef1")",
+       "Authorization: Digest [REDACTED]"},
+      {R"(Digest username="bob", nonce="abc", response="6629fae49393a05397450978507c4ef1", qop=auth)",
+       R"(Digest username="bob", nonce="abc", response=[REDACTED], qop=auth)"},
+      {R"({"Authorization":"Token abcdef123456"})", R"({"Authorization":"Token [REDACTED]"})"},
+      {"Authorization: Negotiate", "Authorization: Negotiate"},
+      // Braced values run to their closing brace, doubled braces included.
+      {"Driver={ODBC 18};PWD={My;Pa55}word};UID=sa", "Driver={ODBC 18};PWD=[REDACTED];UID=sa"},
+      {"PWD={a}}b;c};Server=x", "PWD=[REDACTED];Server=x"},
+      // Signatures and account keys.
+      {"GET /blob?sv=2022&sig=Zm9vYmFy%2Bc2ln&se=2030", "GET /blob?sv=2022&sig=[REDACTED]&se=2030"},
+      {"SignedHeaders=host, Signature=fe5f80f77d5fa3beca038a248ff027d0", "SignedHeaders=host, Signature=[REDACTED]"},
+      {"AccountName=acct;AccountKey=Zm9vYmFyYmF6cXV4==;EndpointSuffix=core",
+       "AccountName=acct;AccountKey=[REDACTED];EndpointSuffix=core"},
+      {"signed=true", "signed=true"},
+      // Well-known token prefixes, wherever they stand.
+      {"stripe sk_live_4eC39HqLyjWDarjtT1zdp7dc ok", "stripe [REDACTED] ok"},
+      {"bot xoxb-123456789012-abcdefABCDEF ok", "bot [REDACTED] ok"},
+      {"gh ghp_abcdefghijklmnopqrstuvwxyz0123456789", "gh [REDACTED]"},
+      {"eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTYifQ.c2lnbmF0dXJl", "[REDACTED]"},
+      {"post to https://hooks.slack.com/services/T000/B000/XXXXXXXXXXXXXXXXXXXXXXXX now",
+       "post to https://hooks.slack.com/services/[REDACTED] now"},
+      // Command lines.
+      {"curl -u admin:hunter2 https://x", "curl -u admin:[REDACTED] https://x"},
+      {"curl --user 'admin:hunter 2' https://x", "curl --user 'admin:[REDACTED] 2' https://x"},
+      {"sshpass -p 'hunter2' ssh host", "sshpass -p [REDACTED] ssh host"},
+      {"sudo -u postgres psql", "sudo -u postgres psql"},
+      // Key blocks, whole or cut short.
+      {"key -----BEGIN RSA PRIVATE KEY-----\nMIIEpAIB\nAAKC\n-----END RSA PRIVATE KEY----- done",
+       "key -----BEGIN RSA PRIVATE KEY-----[REDACTED]-----END RSA PRIVATE KEY----- done"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r", "-----BEGIN OPENSSH PRIVATE KEY-----[REDACTED]"},
+      {"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----",
+       "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RedactText(c.in), c.want) << c.in;
@@ -76,7 +116,8 @@ TEST(CredName, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {"--password", true}, {"DB.Pass", true},   {"x-pw", true},       {"compass", false},
       {"maxtoken", false},  {"max_token", false}, {"access_key", true}, {"", false},
-      {"--", false},        {"user", false},
+      {"--", false},        {"user", false},       {"sig", true},        {"X-Amz-Signature", true},
+      {"AccountKey", true}, {"design", false},     {"signed", false},
   };
   for (const auto& [name, want] : cases) {
     EXPECT_EQ(CredName(name), want) << name;

@@ -87,6 +87,10 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
   const Case cases[] = {
       {{{"KS_SESSION_HOURS", "abc"}}, "settings: KS_SESSION_HOURS=\"abc\" is not a whole number"},
       {{{"KS_SESSION_HOURS", "0"}}, "settings: KS_SESSION_HOURS must be at least 1"},
+      // The same cap as the settings editor's, from the file or the environment alike.
+      {{{"KS_SESSION_HOURS", "721"}}, "settings: KS_SESSION_HOURS must be at most 720"},
+      {{{"KS_SESSION_HOURS", "70000000"}}, "settings: KS_SESSION_HOURS must be at most 720"},
+      {{{"KS_SESSION_HOURS", "9223372036854775807"}}, "settings: KS_SESSION_HOURS must be at most 720"},
       {{{"KS_QUESTIONS_PER_HOUR_ADMIN", "-1"}}, "settings: KS_QUESTIONS_PER_HOUR_ADMIN=\"-1\" is not a whole number"},
       {{{"KS_MAX_UPLOAD_BYTES", "99999999999999999999"}},
        "settings: KS_MAX_UPLOAD_BYTES=\"99999999999999999999\" is not a whole number"},
@@ -121,9 +125,9 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
 }
 
 TEST(SettingsParse, HugeNumbersDoNotWrapAround) {
-  Settings s = Parse({{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_SESSION_HOURS", "9223372036854775807"}});
+  Settings s = Parse({{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_BACKUP_HOURS", "9223372036854775807"}});
   EXPECT_EQ(s.result_max_bytes, std::numeric_limits<int64_t>::max());
-  EXPECT_GT(s.session_ttl, absl::Hours(1));
+  EXPECT_GT(s.backup_every, absl::Hours(1));
 }
 
 TEST(SettingsCheckAddress, HostAndPort) {

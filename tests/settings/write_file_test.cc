@@ -62,6 +62,30 @@ TEST_F(SettingsWriteFileTest, ExistingFileIsKeptAsBakAndKeepsItsRights) {
   }
 }
 
+// Temporary files of edits killed before their rename go at the next edit; files that only
+// look alike stay.
+TEST_F(SettingsWriteFileTest, StaleTemporaryFilesOfEarlierEditsAreRemoved) {
+  std::ofstream(path_) << "KS_LISTEN=:1\n";
+  const struct {
+    std::string name;
+    bool removed;
+  } files[] = {
+      {"kestrane.env.tmp-0123456789ab", true},
+      {"kestrane.env.tmp-ffffffffffff", true},
+      {"kestrane.env.tmp-0123456789AB", false},   // upper case: not a name the editor gives
+      {"kestrane.env.tmp-0123456789a", false},    // too short
+      {"kestrane.env.tmp-0123456789abc", false},  // too long
+      {"other.env.tmp-0123456789ab", false},      // another file's
+      {"kestrane.env.bak", false},
+  };
+  for (const auto& f : files) std::ofstream(dir_ / f.name) << "x";
+  WriteFile(path_.string(), "unused", {{"KS_LISTEN", ":2"}});
+  EXPECT_EQ(Slurp(path_), "KS_LISTEN=:2\n");
+  for (const auto& f : files) {
+    EXPECT_EQ(std::filesystem::exists(dir_ / f.name), !f.removed) << f.name;
+  }
+}
+
 TEST_F(SettingsWriteFileTest, RefusedValuesAndEmptyPathWriteNothing) {
   std::ofstream(path_) << "KS_A=1\n";
   try {

@@ -9,6 +9,7 @@
 #include "store/migrations.h"
 #include "store/store.h"
 #include "store/test_db.h"
+#include "support/memory_log.h"
 #include "support/temp_dir.h"
 
 namespace ks::store {
@@ -192,6 +193,39 @@ TEST(StoreOpen, ExistingWideFileIsOwnerOnlyBeforeItsLogIsMade) {
   EXPECT_EQ(ModeOf(fs::path(db.string() + "-wal")), 0600u);
   EXPECT_EQ(ModeOf(fs::path(db.string() + "-shm")), 0600u);
   EXPECT_EQ(ModeOf(db), 0600u);
+}
+
+// Rights left wide by an earlier run, a restore or a hand are narrowed on open: the folder to
+// the owner, the file and the journal files that will hold password hashes to owner read and
+// write; and the log says which.
+TEST(StoreOpen, ExistingWideFolderAndJournalsAreNarrowedAndLogged) {
+  ks::testing::TempDir dir;
+  const fs::path data = dir / "data";
+  const fs::path db = data / "app.db";
+  Store::Open(db, nullptr)->Close();
+  const fs::path wal = db.string() + "-wal";
+  const fs::path shm = db.string() + "-shm";
+  std::ofstream(wal).flush();
+  std::ofstream(shm).flush();
+  const struct {
+    fs::path path;
+    mode_t wide;
+    mode_t want;
+  } cases[] = {{data, 0755, 0700}, {db, 0644, 0600}, {wal, 0644, 0600}, {shm, 0664, 0600}};
+  for (const auto& c : cases) ASSERT_EQ(::chmod(c.path.c_str(), c.wide), 0) << c.path;
+
+  ks::testing::MemoryLog log;
+  auto store = Store::Open(db, nullptr, OpenOptions{.log = log.logger()});
+  store->SetSetting("region", "eu", "system");
+  for (const auto& c : cases) {
+    EXPECT_EQ(ModeOf(c.path), c.want) << c.path;
+    EXPECT_NE(log.text().find("\"path\":\"" + c.path.string() + "\""), std::string::npos) << c.path;
+  }
+  // Nothing to narrow the next time: nothing logged.
+  store->Close();
+  ks::testing::MemoryLog again;
+  Store::Open(db, nullptr, OpenOptions{.log = again.logger()})->Close();
+  EXPECT_EQ(again.text(), "");
 }
 
 // Two processes starting on a fresh data folder at once: each migration is

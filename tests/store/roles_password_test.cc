@@ -79,6 +79,10 @@ TEST(Password, NeverComparesATruncatedPassword) {
 
 TEST(Password, DefaultCostAndDecoy) {
   EXPECT_TRUE(DecoyHash().starts_with("$2b$12$"));
+  // The decoy costs what the store's own hashes cost, whatever cost it is set to.
+  EXPECT_TRUE(DecoyHash(4).starts_with("$2b$04$"));
+  EXPECT_TRUE(DecoyHash(5).starts_with("$2b$05$"));
+  EXPECT_EQ(&DecoyHash(4), &DecoyHash(4));
   EXPECT_FALSE(CheckPassword("anything at all", DecoyHash()));
 }
 

@@ -8,6 +8,7 @@
 #include <future>
 #include <vector>
 
+#include "support/memory_log.h"
 #include "support/temp_dir.h"
 #include "vault/base64.h"
 
@@ -169,6 +170,27 @@ TEST(VaultFile, WrongLengthKeyFileGivesLengthError) {
     }
     EXPECT_EQ(fs::file_size(dir / "vault.key"), c.content.size());  // never rewritten
   }
+}
+
+// An existing key file and folder that others could read are narrowed to the owner, and the
+// log says so; the key itself is kept.
+TEST(VaultFile, ExistingWideKeyAndFolderAreNarrowedAndLogged) {
+  testing::TempDir dir;
+  const fs::path data = dir / "data";
+  const fs::path key = data / "vault.key";
+  fs::create_directory(data);
+  WriteBytes(key, std::string(kKeySize, 'k'));
+  ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+  testing::MemoryLog log;
+  const Vault vault = Open(key, log.logger());
+  EXPECT_EQ(vault.Open(TestVault().Seal("s")), "s");
+  EXPECT_EQ(ModeOf(key), 0600u);
+  EXPECT_EQ(ModeOf(data), 0700u);
+  EXPECT_NE(log.text().find("\"path\":\"" + key.string() + "\",\"was\":\"0644\""), std::string::npos)
+      << log.text();
+  EXPECT_NE(log.text().find("\"path\":\"" + data.string() + "\",\"was\":\"0755\""), std::string::npos)
+      << log.text();
 }
 
 TEST(VaultFile, UnreadableKeyFileIsAnError) {

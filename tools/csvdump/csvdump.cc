@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "files/core/progress.h"
@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const ks::files::readers::ParseError& e) {
     std::fprintf(stderr, "the file could not be read: %s\n", e.what());
+    // The reader's own text, kept nested for the log.
+    if (const std::string detail = ks::RootMessage(e); detail != e.what()) {
+      std::fprintf(stderr, "detail: %s\n", detail.c_str());
+    }
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "csvdump: %s\n", e.what());

@@ -42,6 +42,9 @@ class Reference {
       size_t end = lf == std::string_view::npos ? input_.size() : lf + 1;
       for (size_t at = pos_; at < end;) {
         size_t len = ks::files::core::DecodeUtf8(input_, at).len;
+        // An LF ends a line, and so does a CR before an LF or at the very end.
+        line_end_ = input_[at] == '\n' ||
+                    (input_[at] == '\r' && (at + 1 == input_.size() || input_[at + 1] == '\n'));
         Process(record, input_.substr(at, len), false);
         at += len;
       }
@@ -68,7 +71,7 @@ class Reference {
   }
 
   void Process(std::vector<std::string>& record, std::string_view ch, bool eol) {
-    const bool line_end = !eol && (ch == "\r" || ch == "\n");
+    const bool line_end = !eol && line_end_;
     const bool quote = !eol && ch == "\"";
     const bool delim = !eol && ch.size() == 1 && ch[0] == delimiter_;
     switch (state_) {
@@ -128,12 +131,7 @@ class Reference {
         }
         return;
       case kAfterLineEnd:
-        if (eol) {
-          state_ = kRecordStart;
-        } else if (!line_end) {
-          throw ks::InvalidArgument(
-              "new-line character seen in unquoted field - do you need to open the file with newline=''?");
-        }
+        if (eol) state_ = kRecordStart;
         return;
     }
   }
@@ -142,6 +140,7 @@ class Reference {
   char delimiter_;
   size_t pos_ = 0;
   State state_ = kRecordStart;
+  bool line_end_ = false;  // the character being processed ends its line
   std::string field_;
   size_t chars_ = 0;
 };

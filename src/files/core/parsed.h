@@ -105,6 +105,9 @@ struct Parsed {
   std::string source_format;  // "delimited", "excel", "excel_legacy", "parquet"
   std::string encoding;      // ends with " (best-effort guess)" when not confident
   std::string delimiter;     // the delimiter; "sheet" for workbooks; "columnar" for Parquet
+  // Index of the header row among the rows read; the data rows follow it.
+  // When the first row holds data, not names, the index of the row above it
+  // (-1 when it is the very first).
   int64_t header_row_index = 0;
   int64_t skipped_blank_rows = 0;
   std::vector<std::string> parse_warnings;

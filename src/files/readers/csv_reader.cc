@@ -14,11 +14,6 @@ constexpr char kQuote = '"';
 
 [[noreturn]] void FieldTooLarge() { throw ks::InvalidArgument("field larger than field limit (131072)"); }
 
-[[noreturn]] void NewLineInUnquotedField() {
-  throw ks::InvalidArgument(
-      "new-line character seen in unquoted field - do you need to open the file with newline=''?");
-}
-
 // Characters in a stretch of input, an invalid byte counting as one.
 size_t CountChars(std::string_view text) {
   size_t count = 0;
@@ -44,6 +39,11 @@ CSVReader::CSVReader(std::string_view input, char32_t delimiter, core::TextArena
   stops_[static_cast<unsigned char>(delimiter_[0])] = true;
 }
 
+bool CSVReader::LineEndAt(size_t pos) const {
+  char c = input_[pos];
+  return c == '\n' || (c == '\r' && (pos + 1 == input_.size() || input_[pos + 1] == '\n'));
+}
+
 bool CSVReader::DelimiterAt(size_t pos) const {
   return input_.compare(pos, delimiter_.size(), delimiter_) == 0;
 }
@@ -54,7 +54,11 @@ size_t CSVReader::ScanUnquoted(size_t pos, size_t end) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
   for (; pos < end; ++pos) {
     if (!stops_[bytes[pos]]) continue;
-    if (bytes[pos] == '\n' || bytes[pos] == '\r' || delimiter_.size() == 1 || DelimiterAt(pos)) return pos;
+    if (bytes[pos] == '\r') {
+      if (LineEndAt(pos)) return pos;
+      continue;  // a carriage return inside a field is part of its text
+    }
+    if (bytes[pos] == '\n' || delimiter_.size() == 1 || DelimiterAt(pos)) return pos;
   }
   return end;
 }
@@ -122,7 +126,7 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
   const size_t end = line_end_;
   while (pos < end) {
     char c = input_[pos];
-    bool line_end = c == '\n' || c == '\r';
+    bool line_end = LineEndAt(pos);
     switch (state_) {
       case State::kRecordStart:
         if (line_end) {
@@ -153,7 +157,7 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
         pos = stop;
         if (pos == end) continue;
         SaveField(record);
-        if (input_[pos] == '\n' || input_[pos] == '\r') {
+        if (LineEndAt(pos)) {
           state_ = State::kAfterLineEnd;
           ++pos;
         } else {
@@ -191,7 +195,7 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
         }
         continue;
       case State::kAfterLineEnd:
-        if (!line_end) NewLineInUnquotedField();
+        // Only the LF of a CRLF can follow a line end on the same line.
         ++pos;
         continue;
     }

@@ -4,18 +4,18 @@
 // list of field texts. It knows one quote character, the double quote, with a
 // doubled quote inside a quoted field standing for one quote, and it is
 // lenient: stray quotes and text after a closing quote are field text, and a
-// quoted field left open at the end of the input ends the last record. A line
-// holding only a line ending gives a record with no fields; records need not
-// have the same number of fields.
+// quoted field left open at the end of the input ends the last record. Lines
+// end at LF, CRLF, or a CR at the very end of the input; any other CR is
+// field text (UseLineFeeds turns the line ends of a CR-only text into LFs
+// beforehand). A line holding only a line ending gives a record with no
+// fields; records need not have the same number of fields.
 //
 // Fields are views into the input as long as they are one unbroken stretch of
 // it; a field from which a quote was dropped mid-way is copied into the arena
 // given at construction. The input and the arena must outlive the views.
 //
-// Failures (thrown as ks::InvalidArgument, texts fixed):
+// Failure (thrown as ks::InvalidArgument, text fixed):
 //   "field larger than field limit (131072)"   a field of more characters
-//   "new-line character seen in unquoted field - do you need to open the file
-//    with newline=''?"                         text after a CR on the same line
 //
 // A reader is used by one thread for one pass over one input.
 //
@@ -63,6 +63,9 @@ class CSVReader {
   // Handles the end-of-line signal.
   void EndOfLine(std::vector<std::string_view>& record);
   bool DelimiterAt(size_t pos) const;
+  // Whether the byte at pos ends a line: an LF, or a CR before an LF or at
+  // the end of the input.
+  bool LineEndAt(size_t pos) const;
   // Position of the next CR, LF or delimiter at or after pos, before end.
   size_t ScanUnquoted(size_t pos, size_t end) const;
   void AddRange(size_t begin, size_t end);

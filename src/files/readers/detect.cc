@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
+#include "files/readers/infer.h"
 #include "files/readers/number.h"
+#include "files/readers/read.h"
 
 namespace ks::files::readers {
 
@@ -18,6 +21,9 @@ constexpr size_t kDelimiterSampleLines = 20;
 constexpr size_t kHeaderRowsExamined = 15;
 constexpr size_t kHeaderWindow = 6;
 constexpr double kQualifyingShare = 0.7;
+constexpr size_t kHeaderlessSampleRows = 200;
+// Fewest lines a table below other lines must span to decide the delimiter.
+constexpr size_t kMinTableLines = 3;
 constexpr std::array<std::string_view, 4> kCandidates = {",", ";", "\t", "|"};
 
 bool IsLineBreak(char32_t c) {
@@ -38,6 +44,34 @@ size_t CountOccurrences(std::string_view line, std::string_view delimiter) {
     ++count;
   }
   return count;
+}
+
+enum class ValueClass { kOther, kNumber, kDate };
+
+ValueClass ClassOf(const TypeGuess& guess) {
+  if (guess.kind == "integer" || guess.kind == "decimal") return ValueClass::kNumber;
+  if (guess.kind == "date") return ValueClass::kDate;
+  return ValueClass::kOther;
+}
+
+// The most frequent field count of counts[from..] and its share of them;
+// among equally frequent counts the one met first wins.
+std::pair<size_t, double> ModeOf(const std::vector<size_t>& counts, size_t from) {
+  size_t mode = 0;
+  size_t mode_freq = 0;
+  for (size_t i = from; i < counts.size(); ++i) {
+    auto freq = static_cast<size_t>(
+        std::count(counts.begin() + static_cast<std::ptrdiff_t>(from), counts.end(), counts[i]));
+    if (freq > mode_freq) {
+      mode = counts[i];
+      mode_freq = freq;
+    }
+  }
+  return {mode, static_cast<double>(mode_freq) / static_cast<double>(counts.size() - from)};
+}
+
+bool Qualifies(std::pair<size_t, double> mode) {
+  return mode.first >= 2 && mode.second >= kQualifyingShare;
 }
 
 bool IsValueChar(char32_t c) {
@@ -113,25 +147,43 @@ size_t FieldCount(std::string_view line, std::string_view delimiter) {
 }
 
 DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name) {
-  std::vector<std::string_view> lines = FirstNonBlankLines(text, kDelimiterSampleLines);
+  std::vector<std::string_view> lines = FirstNonBlankLines(text, kDelimiterSampleLines + 1);
+  // Whether the text goes on below the lines looked at.
+  const bool continues = lines.size() > kDelimiterSampleLines;
+  if (continues) lines.pop_back();
   if (lines.empty()) return {",", false};
   std::array<std::vector<size_t>, kCandidates.size()> counts;
+  for (size_t c = 0; c < kCandidates.size(); ++c) {
+    for (std::string_view line : lines) counts[c].push_back(FieldCount(line, kCandidates[c]));
+  }
+  // Where the table starts: lines above it (a title, notes, "key,value"
+  // lines) may split consistently by another character, or by the decimal
+  // commas of the table too. For each candidate, the table would start at
+  // the first line that splits into as many fields as most lines from there
+  // on do, those lines qualifying; the latest such start among candidates is
+  // the header row, and the delimiter is decided on the lines from there. A
+  // table spans a few lines and half of those looked at at least; in a text
+  // that ends within them it also outnumbers the lines above it, so that
+  // notes below a short table decide nothing.
+  const size_t last_start =
+      std::min(lines.size() - std::min(lines.size(), kMinTableLines), lines.size() / 2);
+  size_t table_start = 0;
+  for (size_t c = 0; c < kCandidates.size(); ++c) {
+    for (size_t from = 0; from <= last_start; ++from) {
+      const auto [mode, share] = ModeOf(counts[c], from);
+      const double conforming = share * static_cast<double>(lines.size() - from);
+      if (counts[c][from] == mode && Qualifies({mode, share}) &&
+          (continues || from == 0 || conforming > static_cast<double>(from))) {
+        table_start = std::max(table_start, from);
+        break;
+      }
+    }
+  }
   std::string_view best;
   double best_score = 0;
   for (size_t c = 0; c < kCandidates.size(); ++c) {
-    for (std::string_view line : lines) counts[c].push_back(FieldCount(line, kCandidates[c]));
-    // The mode; among equally frequent counts the one met first wins.
-    size_t mode = 0;
-    size_t mode_freq = 0;
-    for (size_t count : counts[c]) {
-      auto freq = static_cast<size_t>(std::count(counts[c].begin(), counts[c].end(), count));
-      if (freq > mode_freq) {
-        mode = count;
-        mode_freq = freq;
-      }
-    }
-    double share = static_cast<double>(mode_freq) / static_cast<double>(lines.size());
-    if (mode < 2 || share < kQualifyingShare) continue;
+    const auto [mode, share] = ModeOf(counts[c], table_start);
+    if (!Qualifies({mode, share})) continue;
     double score = share * 1000 + static_cast<double>(mode);
     if (best.empty() || score > best_score) {
       best = kCandidates[c];
@@ -181,6 +233,27 @@ bool LooksLikeValue(std::string_view cell) {
   return true;
 }
 
+bool LooksHeaderless(const core::RowList& rows, size_t header_index) {
+  if (header_index + 1 >= rows.size()) return false;
+  const auto header = rows[header_index];
+  if (header.empty()) return false;
+  const size_t last = std::min(rows.size(), header_index + 1 + kHeaderlessSampleRows);
+  std::vector<std::string_view> below;
+  for (size_t col = 0; col < header.size(); ++col) {
+    const std::string_view cell = header[col];
+    const ValueClass want = ClassOf(InferColumnType(std::span<const std::string_view>(&cell, 1)));
+    if (want == ValueClass::kOther) return false;
+    below.clear();
+    for (size_t r = header_index + 1; r < last; ++r) {
+      const auto row = rows[r];
+      if (!AllBlank(row)) below.push_back(col < row.size() ? row[col] : std::string_view());
+    }
+    const TypeGuess column = InferColumnType(below);
+    if (ClassOf(column) != want) return false;
+  }
+  return true;
+}
+
 size_t DetectHeaderRow(const core::RowList& rows) {
   // Blank rows above the first filled one are no candidates: they neither
   // count against the rows looked at nor become the header by default (a
@@ -212,7 +285,9 @@ size_t DetectHeaderRow(const core::RowList& rows) {
     double fill = static_cast<double>(filled) / static_cast<double>(row.size());
     if (fill < 0.5) continue;
     double score = 6 * fill + 4 * (static_cast<double>(names) / static_cast<double>(filled)) + 2 * consistency;
-    if (!scored || score > best_score) {
+    // Among rows that score alike (a run of notes above the table scores as
+    // well as its header), the one spanning more columns names the table.
+    if (!scored || score > best_score || (score == best_score && row.size() > rows[best].size())) {
       best = i;
       best_score = score;
       scored = true;

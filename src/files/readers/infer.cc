@@ -96,8 +96,20 @@ TypeGuess InferColumnType(std::span<const std::string_view> values) {
   }
   bool nullable = kept.size() < values.size();
   if (kept.empty()) return {"VARCHAR", "text", true};
-  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return ParseDate(v, "").has_value(); })) {
-    return {"DATE", "date", nullable};
+  bool dates = true;
+  bool times = false;
+  for (std::string_view v : kept) {
+    std::optional<DateReading> reading = ParseDate(v, "");
+    if (!reading) {
+      dates = false;
+      break;
+    }
+    times = times || reading->format.find("%H") != std::string_view::npos;
+  }
+  // A time of day on any value keeps the column's times: loaded as dates
+  // they would be cut to midnight.
+  if (dates) {
+    return times ? TypeGuess{"TIMESTAMP", "date", nullable} : TypeGuess{"DATE", "date", nullable};
   }
   bool numbers = true;
   bool whole = true;
@@ -122,14 +134,27 @@ std::string NormaliseNativeType(std::string_view native_type, std::string_view g
   if (size_t paren = t.find('('); paren != std::string_view::npos) t = t.substr(0, paren);
   t = TrimSpace(t);
   if (t.substr(0, 7) == "DECIMAL") return "DOUBLE";
-  if (t == "VARCHAR" && guessed == "DATE") return "DATE";
-  static constexpr std::string_view kBigint[] = {"BIGINT",  "INTEGER",   "SMALLINT",  "TINYINT", "HUGEINT",
-                                                 "UBIGINT", "UINTEGER", "USMALLINT", "UTINYINT"};
+  // Every timestamp precision, with or without a time zone.
+  if (t.substr(0, 9) == "TIMESTAMP" || t == "DATETIME") return "TIMESTAMP";
+  if (t == "VARCHAR") {
+    return guessed == "DATE" || guessed == "TIMESTAMP" ? std::string(guessed) : "VARCHAR";
+  }
+  static constexpr std::string_view kBigint[] = {"BIGINT",   "INTEGER", "SMALLINT", "TINYINT",
+                                                 "HUGEINT",  "UBIGINT", "UINTEGER", "USMALLINT",
+                                                 "UTINYINT", "UHUGEINT"};
   if (std::find(std::begin(kBigint), std::end(kBigint), t) != std::end(kBigint)) return "BIGINT";
   if (t == "DOUBLE" || t == "FLOAT" || t == "REAL") return "DOUBLE";
   if (t == "DATE") return "DATE";
-  if (t == "VARCHAR" || t == "BOOLEAN") return "VARCHAR";
+  if (t == "BOOLEAN") return "BOOLEAN";
   return std::string(guessed);
+}
+
+std::string KindOfType(std::string_view type) {
+  if (type == "DATE" || type == "TIMESTAMP") return "date";
+  if (type == "BIGINT") return "integer";
+  if (type == "DOUBLE") return "decimal";
+  if (type == "BOOLEAN") return "boolean";
+  return "text";
 }
 
 bool IsWordRune(char32_t c) {

@@ -25,17 +25,25 @@
 namespace ks::files::readers {
 
 struct TypeGuess {
-  std::string type;  // "VARCHAR", "DATE", "BIGINT", "DOUBLE" or "BOOLEAN"
+  std::string type;  // "VARCHAR", "DATE", "TIMESTAMP", "BIGINT", "DOUBLE" or "BOOLEAN"
   std::string kind;  // "text", "date", "integer", "decimal" or "boolean"
   bool nullable = false;
 };
 
 // Dates before numbers before booleans; a column of 1 and 0 is "BIGINT".
+// Dates of which any carries a time of day make a "TIMESTAMP" column.
 TypeGuess InferColumnType(std::span<const std::string_view> values);
 
-// The type for a column whose file declares native_type; guessed is the
-// type InferColumnType gave.
+// The type for a column whose file declares native_type (case-insensitive,
+// arguments ignored); guessed is the type InferColumnType gave. Each native
+// kind keeps its own type: every timestamp is "TIMESTAMP", BOOLEAN is
+// "BOOLEAN"; a VARCHAR keeps a date or timestamp guess; types without a
+// counterpart (TIME, UUID, lists, ...) keep the guess.
 std::string NormaliseNativeType(std::string_view native_type, std::string_view guessed);
+
+// The value kind of a type: "date" for DATE and TIMESTAMP, "integer",
+// "decimal", "boolean", else "text".
+std::string KindOfType(std::string_view type);
 
 // "Customer Name" -> "customer_name"; "column" when nothing is left.
 std::string InferColumnName(std::string_view header);

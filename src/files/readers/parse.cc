@@ -1,11 +1,12 @@
 #include "files/readers/parse.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
-
-#include <absl/container/flat_hash_map.h>
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -224,6 +225,7 @@ RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_vi
   if (source_format == "delimited") {
     DecodedText decoded = DecodeText(std::move(data));
     raw.encoding = decoded.encoding;
+    UseLineFeeds(decoded.text);
     raw.delimiter = DetectDelimiter(decoded.text, file_name);
     raw.rows = TokenizeText(std::move(decoded.text), raw.delimiter.delimiter, progress);
     return raw;
@@ -233,7 +235,8 @@ RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_vi
   try {
     read = ReadRows(data, file_name, sheet);
   } catch (const FormatError& e) {
-    throw ParseError(e.what());
+    // The reader's technical detail stays nested, for the log.
+    std::throw_with_nested(ParseError(e.what()));
   }
   std::string().swap(data);
   raw.rows = std::move(read.rows);
@@ -249,11 +252,13 @@ struct LaidOut {
   std::vector<size_t> position;
 };
 
-// Lays the rows after the header out under the distinct names of `header`:
-// blank rows are skipped, short rows padded and long rows cut, each counted in
-// `parsed`. The raw rows are given back as they are laid out.
-LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<std::string>& header,
-                   int64_t data_size, core::Progress& progress, core::Parsed& parsed) {
+// Lays the rows from `first_data` on out under the distinct names of
+// `header`: blank rows are skipped (unless `keep_blank`), short rows padded
+// and long rows cut, each counted in `parsed`. The raw rows are given back as
+// they are laid out.
+LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
+                   const std::vector<std::string>& header, int64_t data_size,
+                   core::Progress& progress, core::Parsed& parsed) {
   // Distinct names in order of first appearance, and each header cell's
   // position among them (CleanHeader keeps them distinct already).
   std::vector<std::string> cols;
@@ -267,7 +272,7 @@ LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<st
     }
   }
   const size_t d = cols.size();
-  const size_t w = raw.size() - header_index - 1;
+  const size_t w = raw.size() - first_data;
   if (d > 0) {
     int64_t budget = CellBudget(data_size);
     if (static_cast<size_t>(budget) / d < w) throw ErrTooManyCells(budget);
@@ -284,11 +289,11 @@ LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<st
   ParallelFor(w / kRowsPerChunk + 1, kMaxThreads, [&](size_t chunk) {
     const size_t chunks = w / kRowsPerChunk + 1;
     for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
-      auto row = raw[header_index + 1 + k];
-      kinds[k] = AllBlank(row)                    ? kBlank
-                 : row.size() < header.size()     ? kShort
-                 : row.size() > header.size()     ? kLong
-                                                  : kFull;
+      auto row = raw[first_data + k];
+      kinds[k] = !keep_blank && AllBlank(row) ? kBlank
+                 : row.size() < header.size() ? kShort
+                 : row.size() > header.size() ? kLong
+                                              : kFull;
     }
   });
   std::vector<size_t> kept;
@@ -303,7 +308,7 @@ LaidOut LayOutRows(core::RowList& raw, size_t header_index, const std::vector<st
       parsed.ragged_indexes.push_back(static_cast<int64_t>(kept.size()));
       ++(kinds[k] == kShort ? parsed.ragged_short : parsed.ragged_long);
     }
-    kept.push_back(header_index + 1 + k);
+    kept.push_back(first_data + k);
   }
   std::vector<uint8_t>().swap(kinds);
   // In batches, so that the table grows while the row list's storage is
@@ -362,6 +367,7 @@ std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::v
       if (const nlohmann::ordered_json* declared = native_types->Get(header[p]);
           declared != nullptr && declared->is_string()) {
         guess.type = NormaliseNativeType(declared->get<std::string>(), guess.type);
+        guess.kind = KindOfType(guess.type);
       }
     }
     columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
@@ -412,11 +418,27 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
     throw ParseError(msg);
   }
 
-  const size_t header_index = DetectHeaderRow(raw.rows);
-  parsed.header_row_index = static_cast<int64_t>(header_index);
-  const std::vector<std::string> header = CleanHeader(raw.rows[header_index]);
-  auto [rows, position] = LayOutRows(raw.rows, header_index, header, data_size, progress, parsed);
+  // A Parquet file names its columns in its first row; every other row is a
+  // record, even one whose values are all null.
+  const bool parquet = parsed.source_format == "parquet";
+  const size_t header_index = parquet ? 0 : DetectHeaderRow(raw.rows);
+  // A first row of data like the rows below it is kept as data, under
+  // numbered names.
+  const bool headerless = !parquet && LooksHeaderless(raw.rows, header_index);
+  const size_t first_data = headerless ? header_index : header_index + 1;
+  parsed.header_row_index = static_cast<int64_t>(first_data) - 1;
+  const std::vector<std::string> header =
+      headerless ? CleanHeader(std::vector<std::string_view>(raw.rows[header_index].size()))
+                 : CleanHeader(raw.rows[header_index]);
+  auto [rows, position] =
+      LayOutRows(raw.rows, first_data, parquet, header, data_size, progress, parsed);
 
+  if (headerless) {
+    parsed.parse_warnings.push_back(
+        "The first row holds numbers or dates like the rows below it, so it was read as data, not "
+        "as column names. The columns were named column_1, column_2, ... -- rename them before "
+        "loading if you wish.");
+  }
   AddShapeWarnings(delimiter, parsed);
   if (rows.data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
   rows.BuildIndex();

@@ -73,6 +73,23 @@ int64_t CountLineFeeds(std::string_view text) {
 
 }  // namespace
 
+bool UseLineFeeds(std::string& text) {
+  // A carriage return that no line feed follows.
+  auto lone_return = [&text](size_t pos) {
+    return pos + 1 == text.size() || text[pos + 1] != '\n';
+  };
+  if (text.find('\r') == std::string::npos) return false;
+  size_t lone_returns = 0;
+  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
+    if (lone_return(pos)) ++lone_returns;
+  }
+  if (lone_returns <= static_cast<size_t>(CountLineFeeds(text))) return false;
+  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
+    if (lone_return(pos)) text[pos] = '\n';
+  }
+  return true;
+}
+
 core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress) {
   core::RowList rows;
   std::string_view view = rows.arena().Adopt(std::move(text));

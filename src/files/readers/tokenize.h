@@ -17,6 +17,12 @@
 
 namespace ks::files::readers {
 
+// Turns the line ends of a text written with CR alone (old Mac files) into
+// LFs, in place: when carriage returns that precede no LF outnumber the LFs.
+// Other texts are left as they are, so a stray CR stays field text. Returns
+// whether the text was changed.
+bool UseLineFeeds(std::string& text);
+
 // Announces the "read" stage, then reads every record. The list's arena
 // keeps the text and every copied field alive. Throws the reader's errors.
 core::RowList TokenizeText(std::string text, std::string_view delimiter, core::Progress& progress);

@@ -52,7 +52,12 @@ TEST(CSVReader, Records) {
       {"x,\"", "[x|]"},
       {"\"abc\n", "[abc\n]"},
       {"a,b\r\nc,d\r\n", "[a|b]/[c|d]"},
-      {"a,b\rc,d\r", "error: new-line character seen in unquoted field - do you need to open the file with newline=''?"},
+      // A CR that ends no line is field text; one at the very end ends the line.
+      {"a,b\rc,d\r", "[a|b\rc|d]"},
+      {"3,x\ry\r\n4,5\r\n", "[3|x\ry]/[4|5]"},
+      {"\rx,y\n", "[\rx|y]"},
+      {"\"q\"\r,z\n", "[q\r|z]"},
+      {"a,\r\r\n", "[a|\r]"},
       {"a,b\r", "[a|b]"},
       {"\"x\r\ny\"\r\n", "[x\r\ny]"},
       {"a\n\nb\n", "[a]/[]/[b]"},

@@ -33,6 +33,22 @@ TEST(DetectDelimiter, Scores) {
       {Lines("1,\"a,b\",2", 5), "", ",", true},
       {"", "", ",", false},
       {" \n\t\n", "", ",", false},
+      // Lines above the table that split by another character decide nothing.
+      {"Company,ACME Ltd\nPeriod,2024\nCurrency,EUR\n" + Lines("date;region;amount", 1) +
+           Lines("2024-01-05;North;12", 4),
+       "", ";", true},
+      {"Exported by: sales, finance, ops\nFilters: none, all, any\n" + Lines("id;name;price", 1) +
+           Lines("7;Tea;2,50", 8),
+       "", ";", true},
+      {Lines("Report, monthly", 9) + Lines("a;b;c", 30), "", ";", true},
+      // Decimal commas in the table split like the lines above it.
+      {"Report: sales, all\nRegion: north, south\n" + Lines("day;region;amount", 1) +
+           Lines("5;North;12,5", 30),
+       "", ";", true},
+      // A header row with a field fewer than the rows below stays a comma file.
+      {Lines("a,b", 1) + Lines("1,2,3", 19), "", ",", true},
+      // Notes below a short table do not take over.
+      {Lines("a;b;c", 4) + Lines("Note, see, below", 3), "", ";", false},
       // Neither qualifies and comma and semicolon share the highest median.
       {Lines("a,b;c", 5) + Lines("x,y", 3) + Lines("p;q", 3) + Lines("z", 3), "", ";", false},
   };
@@ -46,6 +62,42 @@ TEST(DetectDelimiter, Scores) {
 TEST(DetectDelimiter, SeventyPercentShareQualifies) {
   EXPECT_TRUE(DetectDelimiter(Lines("a;b", 7) + Lines("ab", 3), "").confident);
   EXPECT_FALSE(DetectDelimiter(Lines("a;b", 6) + Lines("ab", 4), "").confident);
+}
+
+std::string HeaderlessOf(const std::string& text) {
+  core::RowList rows;
+  for (std::string_view line : FirstNonBlankLines(text, 100)) {
+    std::vector<std::string_view> cells;
+    for (size_t start = 0;;) {
+      size_t comma = line.find(',', start);
+      cells.push_back(line.substr(start, comma - start));
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    rows.AddRowViews(cells);
+  }
+  return LooksHeaderless(rows, 0) ? "data" : "names";
+}
+
+TEST(LooksHeaderless, FirstRowOfNumbersOrDatesLikeTheRest) {
+  const struct {
+    std::string text;
+    std::string_view want;
+  } cases[] = {
+      {"1.5,20\n2.5,30\n3.5,40\n", "data"},
+      {"2024-01-05,7\n2024-01-06,8\n", "data"},
+      {"2024-01-05 10:00,7\n2024-01-06,8\n", "data"},
+      {"amount,count\n2.5,30\n", "names"},
+      {"1.5,count\n2.5,30\n", "names"},
+      // A number over a column of dates or words is a name.
+      {"2024,7\n2024-01-06,8\n", "names"},
+      {"1,2\nx,y\n", "names"},
+      // Blank cells in the first row, or nothing below it, decide nothing.
+      {"1.5,\n2.5,30\n", "names"},
+      {"1.5,20\n", "names"},
+      {"1.5,20\n2.5,\n3.5,\n", "names"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeaderlessOf(c.text), c.want) << c.text;
 }
 
 TEST(FieldCount, QuoteAware) {
@@ -112,6 +164,13 @@ TEST(DetectHeaderRow, Cases) {
   padded.push_back({"b", "2"});
   EXPECT_EQ(DetectHeaderRow(Rows(padded)), 20u);
   EXPECT_EQ(DetectHeaderRow(Rows({{}, {"", " "}, {"a", "", "", ""}, {"1", "", "", ""}})), 2u);
+  // Enough lines of notes above the table score as well as its header; the
+  // header spans the table's columns.
+  std::vector<std::vector<std::string>> notes(7, {"Note, read before use"});
+  notes.push_back({"Date", "Region", "Amount"});
+  for (int i = 0; i < 10; ++i)
+    notes.push_back({"2024-01-0" + std::to_string(i % 9 + 1), "N", "10"});
+  EXPECT_EQ(DetectHeaderRow(Rows(notes)), 7u);
 }
 
 }  // namespace

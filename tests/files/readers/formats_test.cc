@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include <duckdb.h>
 #include "files/readers/errors.h"
@@ -63,24 +64,31 @@ TEST(RegisterFileFormats, LegacyWorkbooksReadThroughParse) {
   EXPECT_THROW(Parse("not a workbook", "old.xls", ""), ParseError);
 }
 
-TEST(RegisterFileFormats, ParquetReadsThroughParse) {
-  ks::testing::TempDir dir;
-  parquet::UseTempDir((dir / "tmp").string());
-  formats::RegisterFileFormats();
+// The bytes of a Parquet file holding the result of `select`.
+std::string ParquetOf(const ks::testing::TempDir& dir, const std::string& select) {
   const std::string path = (dir / "t.parquet").string();
   duckdb_database db;
-  ASSERT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
+  EXPECT_EQ(duckdb_open(nullptr, &db), DuckDBSuccess);
   duckdb_connection con;
-  ASSERT_EQ(duckdb_connect(db, &con), DuckDBSuccess);
+  EXPECT_EQ(duckdb_connect(db, &con), DuckDBSuccess);
   duckdb_result result;
-  std::string sql = "COPY (SELECT 1.25::DECIMAL(18,2) AS amount, '2024-01-05' AS day, 'x' AS label "
-                    "UNION ALL SELECT 3.5, '2024-02-06', 'y') TO '" + path + "' (FORMAT PARQUET)";
+  std::string sql = "COPY (" + select + ") TO '" + path + "' (FORMAT PARQUET)";
   EXPECT_EQ(duckdb_query(con, sql.c_str(), &result), DuckDBSuccess);
   duckdb_destroy_result(&result);
   duckdb_disconnect(&con);
   duckdb_close(&db);
+  return ks::ReadFile(path);
+}
 
-  core::Parsed p = Parse(ks::ReadFile(path), "t.pq", "");
+TEST(RegisterFileFormats, ParquetReadsThroughParse) {
+  ks::testing::TempDir dir;
+  parquet::UseTempDir((dir / "tmp").string());
+  formats::RegisterFileFormats();
+  core::Parsed p =
+      Parse(ParquetOf(dir,
+                      "SELECT 1.25::DECIMAL(18,2) AS amount, '2024-01-05' AS day, 'x' AS label "
+                      "UNION ALL SELECT 3.5, '2024-02-06', 'y'"),
+            "t.pq", "");
   EXPECT_EQ(p.source_format, "parquet");
   EXPECT_EQ(p.delimiter, "columnar");
   EXPECT_THAT(p.rows.cols, ElementsAre("amount", "day", "label"));
@@ -91,6 +99,55 @@ TEST(RegisterFileFormats, ParquetReadsThroughParse) {
   ASSERT_TRUE(p.native_types.has_value());
   EXPECT_EQ(p.native_types->at("amount"), "DECIMAL(18,2)");
   EXPECT_TRUE(p.decimals.empty());
+}
+
+TEST(RegisterFileFormats, ParquetKeepsEveryRowAndItsNativeKinds) {
+  ks::testing::TempDir dir;
+  parquet::UseTempDir((dir / "tmp").string());
+  formats::RegisterFileFormats();
+  // Rows of nothing but nulls are records too; and the column names are
+  // names even when they look like data.
+  core::Parsed p =
+      Parse(ParquetOf(dir,
+                      "SELECT * FROM (VALUES "
+                      "(TIMESTAMP '2024-01-05 00:00:00', true, 1, 'a'), "
+                      "(NULL, NULL, NULL, NULL), "
+                      "(TIMESTAMP '2024-01-06 00:00:00', false, 2, 'b'), "
+                      "(NULL, NULL, NULL, NULL)) AS t(\"2021\", \"2022\", \"2023\", \"2024\")"),
+            "t.parquet", "");
+  EXPECT_THAT(p.rows.cols, ElementsAre("2021", "2022", "2023", "2024"));
+  EXPECT_EQ(p.header_row_index, 0);
+  EXPECT_EQ(p.rows.Len(), 4u);
+  EXPECT_EQ(p.skipped_blank_rows, 0);
+  ASSERT_EQ(p.columns.size(), 4u);
+  // The timestamps fall on midnight, so their texts read as dates; the type
+  // keeps the time of day all the same.
+  EXPECT_EQ(p.columns[0].duck_db_type, "TIMESTAMP");
+  EXPECT_EQ(p.columns[0].value_kind, "date");
+  EXPECT_EQ(p.columns[1].duck_db_type, "BOOLEAN");
+  EXPECT_EQ(p.columns[1].value_kind, "boolean");
+  EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
+  EXPECT_EQ(p.columns[2].value_kind, "integer");
+  EXPECT_EQ(p.columns[3].duck_db_type, "VARCHAR");
+  // A file of null rows alone is read, not refused.
+  core::Parsed nulls =
+      Parse(ParquetOf(dir, "SELECT NULL::INTEGER AS a, NULL::VARCHAR AS b FROM range(3)"),
+            "n.parquet", "");
+  EXPECT_EQ(nulls.rows.Len(), 3u);
+}
+
+TEST(RegisterFileFormats, UnreadableFilesReachTheUserInPlainWords) {
+  ks::testing::TempDir dir;
+  parquet::UseTempDir((dir / "tmp").string());
+  formats::RegisterFileFormats();
+  try {
+    Parse("PAR1 this is no Parquet file PAR1", "t.parquet", "");
+    ADD_FAILURE() << "read";
+  } catch (const ParseError& e) {
+    EXPECT_THAT(e.what(), ::testing::StartsWith("This Parquet file could not be read"));
+    // The reader's detail is still there for the log.
+    EXPECT_NE(ks::RootMessage(e), e.what());
+  }
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ TEST(InferColumnType, Guesses) {
       {{"true", "false", "1"}, "BOOLEAN", "boolean", false},
       {{"abc", "1"}, "VARCHAR", "text", false},
       {{"1.2.24", "3.4.24"}, "DATE", "date", false},
+      // A time of day on any value: loaded as dates the times would be lost.
+      {{"2024-03-07 14:05:09", "2024-03-08 09:00:00"}, "TIMESTAMP", "date", false},
+      {{"2024-03-07", "2024-03-08T09:30:00"}, "TIMESTAMP", "date", false},
+      {{"07/03/2024 14:05", ""}, "TIMESTAMP", "date", true},
   };
   for (const Case& c : cases) {
     TypeGuess g = InferColumnType(c.values);
@@ -34,13 +38,28 @@ TEST(InferColumnType, Guesses) {
   }
 }
 
+TEST(KindOfType, EachTypeItsKind) {
+  const struct {
+    std::string_view type, kind;
+  } cases[] = {{"DATE", "date"},      {"TIMESTAMP", "date"},  {"BIGINT", "integer"},
+               {"DOUBLE", "decimal"}, {"BOOLEAN", "boolean"}, {"VARCHAR", "text"}};
+  for (const auto& c : cases) EXPECT_EQ(KindOfType(c.type), c.kind) << c.type;
+}
+
 TEST(NormaliseNativeType, Table) {
   EXPECT_EQ(NormaliseNativeType("decimal(18, 2)", "BIGINT"), "DOUBLE");
   EXPECT_EQ(NormaliseNativeType("INTEGER", "VARCHAR"), "BIGINT");
-  EXPECT_EQ(NormaliseNativeType("BOOLEAN", "BOOLEAN"), "VARCHAR");
+  EXPECT_EQ(NormaliseNativeType("BOOLEAN", "VARCHAR"), "BOOLEAN");
   EXPECT_EQ(NormaliseNativeType("VARCHAR", "DATE"), "DATE");
   EXPECT_EQ(NormaliseNativeType("VARCHAR", "BIGINT"), "VARCHAR");
-  EXPECT_EQ(NormaliseNativeType("TIMESTAMP", "DATE"), "DATE");
+  // Every timestamp keeps its time of day, whatever the sampled values say.
+  EXPECT_EQ(NormaliseNativeType("TIMESTAMP", "DATE"), "TIMESTAMP");
+  EXPECT_EQ(NormaliseNativeType("TIMESTAMP WITH TIME ZONE", "VARCHAR"), "TIMESTAMP");
+  EXPECT_EQ(NormaliseNativeType("timestamp_ns", "DATE"), "TIMESTAMP");
+  EXPECT_EQ(NormaliseNativeType("VARCHAR", "TIMESTAMP"), "TIMESTAMP");
+  EXPECT_EQ(NormaliseNativeType("UHUGEINT", "VARCHAR"), "BIGINT");
+  EXPECT_EQ(NormaliseNativeType("TIME", "VARCHAR"), "VARCHAR");
+  EXPECT_EQ(NormaliseNativeType("VARCHAR[]", "VARCHAR"), "VARCHAR");
   EXPECT_EQ(NormaliseNativeType(" float ", "VARCHAR"), "DOUBLE");
 }
 

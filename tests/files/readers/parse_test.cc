@@ -189,13 +189,71 @@ TEST(Parse, UnsureDelimiterWarns) {
 
 TEST(Parse, TokenizerErrorsPassThrough) {
   try {
-    Parse("a,b\rc,d\r", "x.csv", "");
+    Parse("a,b\n1," + std::string(200000, 'x') + "\n", "x.csv", "");
     FAIL();
   } catch (const ParseError&) {
     FAIL() << "a tokenizer failure is not a ParseError";
   } catch (const std::runtime_error& e) {
-    EXPECT_THAT(e.what(), ::testing::StartsWith("new-line character seen in unquoted field"));
+    EXPECT_THAT(e.what(), ::testing::StartsWith("field larger than field limit"));
   }
+}
+
+TEST(Parse, FirstRowOfDataIsKeptAsData) {
+  core::Parsed p = Parse("1.5,20\n2.5,30\n3.5,40\n4.5,50\n", "x.csv", "");
+  EXPECT_THAT(p.rows.cols, ElementsAre("column_1", "column_2"));
+  ASSERT_EQ(p.rows.Len(), 4u);
+  EXPECT_THAT(Cells(p.rows, 0), ElementsAre("1.5", "20"));
+  EXPECT_EQ(p.header_row_index, -1);
+  EXPECT_EQ(p.columns[0].duck_db_type, "DOUBLE");
+  EXPECT_EQ(p.columns[1].duck_db_type, "BIGINT");
+  ASSERT_FALSE(p.parse_warnings.empty());
+  EXPECT_THAT(p.parse_warnings.front(), ::testing::HasSubstr("read as data, not as column names"));
+  // A header of names stays a header.
+  core::Parsed named = Parse("price,qty\n1.5,20\n2.5,30\n", "x.csv", "");
+  EXPECT_THAT(named.rows.cols, ElementsAre("price", "qty"));
+  EXPECT_EQ(named.rows.Len(), 2u);
+}
+
+TEST(Parse, TableBelowLinesOfAnotherDelimiter) {
+  std::string text =
+      "Report: sales, all regions\nGenerated: 2024-03-07, 14:05\nSource: shop, web\n"
+      "date;region;amount\n";
+  for (int i = 0; i < 30; ++i) text += "2024-01-" + std::to_string(10 + i % 20) + ";North;12,5\n";
+  core::Parsed p = Parse(text, "x.csv", "");
+  EXPECT_EQ(p.delimiter, ";");
+  EXPECT_THAT(p.rows.cols, ElementsAre("date", "region", "amount"));
+  EXPECT_EQ(p.rows.Len(), 30u);
+}
+
+TEST(Parse, TableBelowManyLinesOfNotes) {
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "Note " + std::to_string(i) + ", read before use\n";
+  text += "x;y;z\n";
+  for (int i = 0; i < 30; ++i) text += std::to_string(i) + ";2;3\n";
+  core::Parsed p = Parse(text, "x.csv", "");
+  EXPECT_EQ(p.delimiter, ";");
+  EXPECT_EQ(p.header_row_index, 7);
+  EXPECT_THAT(p.rows.cols, ElementsAre("x", "y", "z"));
+  EXPECT_EQ(p.rows.Len(), 30u);
+  EXPECT_EQ(p.ragged_long, 0);
+}
+
+TEST(Parse, IsoDateTimesKeepTheirTime) {
+  core::Parsed p = Parse("at,n\n2024-03-07 14:05:09,1\n2024-03-08 09:00:00,2\n", "x.csv", "");
+  EXPECT_EQ(p.columns[0].duck_db_type, "TIMESTAMP");
+  EXPECT_EQ(p.columns[0].value_kind, "date");
+}
+
+TEST(Parse, CarriageReturns) {
+  // Lines ended by CR alone are lines; a CR inside a field is kept in it.
+  core::Parsed cr_only = Parse("a,b\r1,2\r3,4\r", "x.csv", "");
+  EXPECT_THAT(cr_only.rows.cols, ElementsAre("a", "b"));
+  ASSERT_EQ(cr_only.rows.Len(), 2u);
+  EXPECT_THAT(Cells(cr_only.rows, 1), ElementsAre("3", "4"));
+  core::Parsed stray = Parse("a,b\r\n1,2\r\n3,x\ry\r\n4,5\r\n", "x.csv", "");
+  ASSERT_EQ(stray.rows.Len(), 3u);
+  EXPECT_THAT(Cells(stray.rows, 1), ElementsAre("3", "x\ry"));
+  EXPECT_THAT(Cells(stray.rows, 2), ElementsAre("4", "5"));
 }
 
 class RecordingProgress : public core::Progress {

@@ -77,13 +77,34 @@ TEST(TokenizeText, QuotedFieldOverEverySplit) {
   ExpectSameAsOneReader(text);
 }
 
-TEST(TokenizeText, ErrorsAreTheFirstInOrder) {
+TEST(TokenizeText, StrayCarriageReturnsAndErrorsMatchOneReader) {
   std::string text = RandomCsv(kLarge, 3);
   std::string early = text.substr(0, 1000);
-  early = early.substr(0, early.rfind('\n') + 1) + "bad\rline\n";
-  ExpectSameAsOneReader(early + text + "late\rerror\n");
+  early = early.substr(0, early.rfind('\n') + 1) + "stray\rreturn\n";
+  ExpectSameAsOneReader(early + text + "late\rreturn\n");
   // A stray carriage return after a split that a quoted field runs over.
-  ExpectSameAsOneReader("x,\"" + std::string(kLarge, 'q') + "\nstill quoted\rfine\"\nend\rbad\n");
+  ExpectSameAsOneReader("x,\"" + std::string(kLarge, 'q') + "\nstill quoted\rfine\"\nend\rtext\n");
+  // The first error in order wins, wherever the splits fall.
+  const std::string too_long(CSVReader::kFieldLimit + 1, 'z');
+  ExpectSameAsOneReader(early + too_long + "\n" + text + too_long + "\n");
+}
+
+TEST(UseLineFeeds, OnlyTextsEndingLinesWithCarriageReturns) {
+  const struct {
+    std::string_view text, want;
+    bool changed;
+  } cases[] = {
+      {"a,b\r1,2\r3,4\r", "a,b\n1,2\n3,4\n", true},
+      {"a,b\r1,\"x\r\ny\"\r", "a,b\n1,\"x\r\ny\"\n", true},
+      {"a,b\r\n1,2\r\n3,x\ry\r\n", "a,b\r\n1,2\r\n3,x\ry\r\n", false},
+      {"a,b\n1,x\ry\n", "a,b\n1,x\ry\n", false},
+      {"a,b\n", "a,b\n", false},
+  };
+  for (const auto& c : cases) {
+    std::string text(c.text);
+    EXPECT_EQ(UseLineFeeds(text), c.changed) << c.text;
+    EXPECT_EQ(text, c.want);
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,6 +34,10 @@ constexpr int64_t kMaxLeafColumns = 4096;
 constexpr int64_t kMaxValueBytes = 1048576;
 constexpr size_t kEstimateBatch = 32;
 constexpr int kCreateAttempts = 100;
+// A copy older than this was left by a process that ended without removing
+// it; a younger one may be being read by another process right now.
+constexpr auto kLeftoverAge = std::chrono::hours(24);
+constexpr size_t kMaxReasonChars = 200;
 constexpr char kNameAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
 
 std::mutex temp_mu;
@@ -323,6 +329,34 @@ Read QueryParquet(const std::string& path, int64_t cell_budget,
 
 }  // namespace
 
+std::string UnreadableSentence(std::string_view detail, std::string_view copy_path) {
+  std::string reason(detail.substr(0, detail.find('\n')));
+  // The copy's path means nothing to the user: it goes, with its quotes and
+  // the space before it.
+  const std::string file_name = fs::path(copy_path).filename().string();
+  for (const std::string& path :
+       {ks::StrCat(" '", copy_path, "'"), ks::StrCat(" \"", copy_path, "\""),
+        ks::StrCat(" ", copy_path), std::string(copy_path), file_name}) {
+    if (path.empty()) continue;
+    for (size_t at = reason.find(path); at != std::string::npos; at = reason.find(path, at)) {
+      reason.erase(at, path.size());
+    }
+  }
+  // "IO Error: ..." and the like: the category helps no user.
+  if (const size_t colon = reason.find(": ");
+      colon != std::string::npos && colon < 40 &&
+      std::string_view(reason).substr(0, colon).ends_with("Error")) {
+    reason.erase(0, colon + 2);
+  }
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+  std::string sentence =
+      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
+      "not support.";
+  const bool internal = detail.starts_with("INTERNAL");
+  if (reason.empty() || internal || reason.size() > kMaxReasonChars) return sentence;
+  return ks::StrCat(sentence, " (", reason, ")");
+}
+
 MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
   constexpr int64_t kFloorMb = 256;
   int64_t cap = machine_bytes / (2 * kMaxConcurrentReads) / kMiB;
@@ -346,13 +380,16 @@ void UseTempDir(const std::string& folder) {
     errno = ENOTDIR;
     throw SysError("mkdir", folder);
   }
+  const auto cutoff = fs::file_time_type::clock::now() - kLeftoverAge;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.starts_with("tmp") && name.ends_with(".parquet")) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
+    if (!name.starts_with("tmp") || !name.ends_with(".parquet")) continue;
+    std::error_code time_ec;
+    const fs::file_time_type modified = fs::last_write_time(it->path(), time_ec);
+    if (time_ec || modified > cutoff) continue;
+    std::error_code ignored;
+    fs::remove(it->path(), ignored);
   }
   std::lock_guard<std::mutex> lock(temp_mu);
   temp_folder = folder;
@@ -369,8 +406,9 @@ Read ReadParquet(std::string_view data) {
   } catch (const ParseError&) {
     throw;
   } catch (const std::exception& e) {
-    throw FormatError(ks::StrCat("This does not open as a Parquet file. (",
-                                 e.what(), ")"));
+    // The database's full text (stack traces, the copy's path, the query)
+    // stays nested for the log.
+    std::throw_with_nested(FormatError(UnreadableSentence(e.what(), file.path)));
   }
 }
 

@@ -43,16 +43,23 @@ inline constexpr std::string_view kTooLarge =
     "This file is too large when unpacked: its values add up to far more than "
     "the file's size. Split it into smaller files.";
 
-// Creates `folder` (mode 0700, parents too), removes copies an earlier run
-// left there ("tmp*.parquet") and makes it the place of later copies.
-// Throws when the folder cannot be created.
+// Creates `folder` (mode 0700, parents too), removes copies that a run which
+// ended left there ("tmp*.parquet" older than a day; younger ones may be in
+// use by another process sharing the folder) and makes it the place of later
+// copies. Throws when the folder cannot be created.
 void UseTempDir(const std::string& folder);
 
 // Reads a whole Parquet file: Rows holds the column names, then one row per
 // record; native_types maps each column name to its DuckDB type text.
-// Throws ParseError (budgets), FormatError ("This does not open as a Parquet
-// file. (...)") or the file system's error for the temporary copy.
+// Throws ParseError (budgets), FormatError (UnreadableSentence, with the
+// database's full error nested inside for the log) or the file system's
+// error for the temporary copy.
 Read ReadParquet(std::string_view data);
+
+// The one sentence a user sees for a file the database cannot read, from the
+// database's error text: the first line, without the temporary copy's path
+// or an error category, when it is short and not an internal failure.
+std::string UnreadableSentence(std::string_view detail, std::string_view copy_path);
 
 // The memory limits, in units of 1,048,576 bytes, of a read with text budget
 // `text_budget` on a machine with `machine_bytes` of memory: while reading

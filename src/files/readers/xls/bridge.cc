@@ -1,6 +1,7 @@
 #include "files/readers/xls/bridge.h"
 
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 
 #include <absl/strings/str_format.h>
@@ -9,6 +10,8 @@
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"
 #include "files/readers/read.h"
+#include "files/readers/workbook_problems.h"
+#include "files/readers/xlsx/dates.h"
 
 namespace ks::files::readers {
 namespace {
@@ -19,11 +22,61 @@ constexpr std::string_view kNotAWorkbook =
     "This does not open as an Excel 97-2003 workbook. If it is newer, it should "
     "have a .xlsx extension. (";
 
+constexpr std::string_view kNotAWorkbookSentence =
+    "This does not open as an Excel 97-2003 workbook. If it is newer, it should "
+    "have a .xlsx extension.";
+constexpr std::string_view kEncrypted = "Workbook is encrypted";
+constexpr std::string_view kNoWorkbookStream = "Can't find workbook in OLE2 compound document";
+constexpr std::string_view kZipSignature = "PK\x03\x04";
+
+// A bare workbook stream starts with a BOF record: 0x0809, 0x0409, 0x0209 or
+// 0x0009, little-endian.
+bool LooksLikeBiff(std::string_view data) {
+  return data.size() >= 2 && data[0] == '\x09' &&
+         (data[1] == '\x08' || data[1] == '\x04' || data[1] == '\x02' || data[1] == '\x00');
+}
+
 constexpr std::string_view kTextTooLarge =
     "This file is too large when unpacked: its values add up to far more than the "
     "file's size. Split it into smaller files.";
 
+// The texts a spreadsheet shows for its error codes.
+struct ErrorCodeText {
+  int code;
+  std::string_view text;
+};
+constexpr ErrorCodeText kErrorTexts[] = {
+    {0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
+    {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},    {0x2B, "#GETTING_DATA"},
+};
+
 }  // namespace
+
+std::string XLSErrorText(int code) {
+  for (const ErrorCodeText& entry : kErrorTexts) {
+    if (entry.code == code) return std::string(entry.text);
+  }
+  // No spreadsheet writes other codes; still an error, never a number.
+  return "#N/A";
+}
+
+std::string XLSDateText(double serial, int date_mode, bool duration) {
+  if (duration) return xlsx::ExcelTimedelta(false, 0, serial);
+  const xls::DateTuple t = xls::XLDateAsTuple(serial, date_mode);
+  if (!t.ok() || (serial >= 0 && serial < 1)) {
+    // Times of day, the first two months of 1900 and serials outside the
+    // calendar read as the newer workbook format reads them, with this
+    // reader's space between date and time.
+    std::string text = xlsx::ExcelDate(false, date_mode == 1, serial);
+    if (size_t time = text.find('T'); time != std::string::npos) text[time] = ' ';
+    return text;
+  }
+  std::string text = absl::StrFormat("%04d-%02d-%02d", t.year, t.month, t.day);
+  if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+    absl::StrAppendFormat(&text, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+  }
+  return text;
+}
 
 std::string XLSNumberText(double x) {
   if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
@@ -35,7 +88,20 @@ xls::Book OpenXLS(std::string_view data) {
   try {
     return xls::Open(data);
   } catch (const xls::ReaderError& e) {
-    throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
+    // The reader's own text goes on nested, for the log.
+    const std::string_view what = e.what();
+    if (IsPasswordProtected(data) || what == kEncrypted) {
+      std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
+    }
+    // A newer workbook, named as it is ("Excel xlsx file; not supported").
+    if (data.starts_with(kZipSignature))
+      throw FormatError(std::string(kNotAWorkbook) + e.what() + ")");
+    // A compound document without a workbook inside is another kind of
+    // file (a text document, say), not a damaged workbook.
+    if ((IsCompoundDocument(data) && what != kNoWorkbookStream) || LooksLikeBiff(data)) {
+      std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
+    }
+    std::throw_with_nested(FormatError(std::string(kNotAWorkbookSentence)));
   }
 }
 
@@ -50,7 +116,7 @@ std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data) {
 
 core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
   const xls::Book book = OpenXLS(data);
-  if (book.Sheets().empty()) throw ks::InvalidArgument("list index out of range");
+  if (book.Sheets().empty()) throw FormatError(std::string(kNoWorksheets));
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
     sheet = &book.Sheets().front();
@@ -95,21 +161,15 @@ core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
         case xls::kCellNumber:
           rows.AddCell(XLSNumberText(cell.number));
           break;
-        case xls::kCellDate: {
-          const xls::DateTuple t = xls::XLDateAsTuple(cell.number, book.DateMode());
-          if (!t.ok()) throw *t.error;
-          std::string text = absl::StrFormat("%04d-%02d-%02d", t.year, t.month, t.day);
-          if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-            absl::StrAppendFormat(&text, " %02d:%02d:%02d", t.hour, t.minute, t.second);
-          }
-          rows.AddCell(text);
+        case xls::kCellDate:
+        case xls::kCellDuration:
+          rows.AddCell(XLSDateText(cell.number, book.DateMode(), cell.type == xls::kCellDuration));
           break;
-        }
         case xls::kCellBoolean:
           rows.AddCellView(cell.number != 0 ? "TRUE" : "FALSE");
           break;
         case xls::kCellError:
-          rows.AddCell(absl::StrFormat("%d", static_cast<int64_t>(cell.number)));
+          rows.AddCell(XLSErrorText(static_cast<int>(cell.number)));
           break;
         default:
           rows.AddCellView("");

@@ -7,11 +7,13 @@
 // form per cell kind, guarding memory with a cell budget and a text budget
 // derived from the file's size. It reports no native column types.
 //
-// Failures: FormatError when the bytes do not open as a legacy workbook or
-// the sheet asked for is not there; ParseError for the budgets; a plain
-// ks::InvalidArgument "list index out of range" for a workbook without
-// sheets; the reader's own ReaderError for a date cell it cannot convert.
-// Nothing is kept of a failed read. Calls share nothing and may run at once.
+// Failures: FormatError when the bytes do not open as a legacy workbook (a
+// password, damage, or another format, in the user's words, with the
+// reader's own text nested inside for the log), the sheet asked for is not
+// there, or the workbook has no worksheets; ParseError for the budgets. A
+// cell never fails the workbook: error cells read as their error texts and
+// date cells as the newer workbook format reads them. Nothing is kept of a
+// failed read. Calls share nothing and may run at once.
 //
 // Example:
 //   core::RowList rows = ReadXLS(bytes, "");     // the first sheet
@@ -44,6 +46,14 @@ std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data);
 // The rows of sheet `sheet` (exact name), or of the first sheet when empty,
 // trimmed of trailing blank rows and columns.
 core::RowList ReadXLS(std::string_view data, std::string_view sheet);
+
+// The text of an error cell's code: "#N/A", "#DIV/0!", "#REF!", ...
+std::string XLSErrorText(int code);
+
+// The text of a date cell's serial: "2024-03-07", "2024-03-07 14:05:09", a
+// time of day ("12:00:00") below 1, "#VALUE!" outside the calendar; a
+// duration cell ([h]:mm) as elapsed time ("1 day, 12:00:00").
+std::string XLSDateText(double serial, int date_mode, bool duration);
 
 // The text of a number cell: whole numbers as all their digits ("3",
 // "100000000000000000000", -0.0 as "0"), others in round-trip form.

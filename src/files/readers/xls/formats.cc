@@ -1,4 +1,5 @@
 // Number formats reduced to kinds, XF records and the cell kind of every XF.
+#include <cctype>
 #include <string>
 
 #include "files/readers/xls/codepage.h"
@@ -19,16 +20,27 @@ struct BuiltinRange {
 };
 
 constexpr BuiltinRange kBuiltinFormatKinds[] = {
-    {0, 0, kFormatGeneral}, {1, 13, kFormatNumber},  {14, 22, kFormatDate},
-    {27, 36, kFormatDate},  {37, 44, kFormatNumber}, {45, 47, kFormatDate},
-    {48, 48, kFormatNumber}, {49, 49, kFormatText},  {50, 58, kFormatDate},
-    {59, 62, kFormatNumber}, {67, 70, kFormatNumber}, {71, 81, kFormatDate},
+    {0, 0, kFormatGeneral},    {1, 13, kFormatNumber},  {14, 22, kFormatDate},
+    {27, 36, kFormatDate},     {37, 44, kFormatNumber}, {45, 45, kFormatDate},
+    {46, 46, kFormatDuration}, {47, 47, kFormatDate},   {48, 48, kFormatNumber},
+    {49, 49, kFormatText},     {50, 58, kFormatDate},   {59, 62, kFormatNumber},
+    {67, 70, kFormatNumber},   {71, 81, kFormatDate},
 };
 
 }  // namespace
 
 int CellTypeFromFormatType(int format_kind) {
+  if (format_kind == kFormatDuration) return kCellDuration;
   return format_kind == kFormatDate ? kCellDate : kCellNumber;
+}
+
+bool IsDurationFormatString(std::string_view utf8) {
+  std::string section(utf8.substr(0, utf8.find(';')));
+  for (char& c : section) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::string_view form : {"[h]", "[hh]", "[m]", "[mm]", "[s]", "[ss]"}) {
+    if (section.find(form) != std::string::npos) return true;
+  }
+  return false;
 }
 
 bool IsDateFormatString(std::string_view utf8) {
@@ -123,7 +135,9 @@ void BookState::HandleFormat(Bytes data, uint16_t record_id) {
   ++actual_fmt_count;
   std::string text = bv >= 80 ? UnpackUnicode(data, 2, 2)
                               : UnpackString(data, text_pos, encoding, 1);
-  format_map[key] = IsDateFormatString(text) ? kFormatDate : kFormatGeneral;
+  format_map[key] = !IsDateFormatString(text)      ? kFormatGeneral
+                    : IsDurationFormatString(text) ? kFormatDuration
+                                                   : kFormatDate;
 }
 
 void BookState::FillInStandardFormats() {

@@ -117,7 +117,11 @@ inline constexpr int kFormatDate = 1;
 inline constexpr int kFormatNumber = 2;
 inline constexpr int kFormatGeneral = 3;
 inline constexpr int kFormatText = 4;
+inline constexpr int kFormatDuration = 5;  // a date format showing elapsed time ([h]:mm)
 bool IsDateFormatString(std::string_view utf8);
+// True when a date format's first section counts elapsed hours, minutes or
+// seconds ("[h]:mm", "[mm]:ss").
+bool IsDurationFormatString(std::string_view utf8);
 int CellTypeFromFormatType(int format_kind);
 
 // Reads one worksheet's records, from just after its BOF to its EOF.

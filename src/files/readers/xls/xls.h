@@ -34,10 +34,11 @@ inline constexpr int kCellNumber = 2;
 inline constexpr int kCellDate = 3;
 inline constexpr int kCellBoolean = 4;
 inline constexpr int kCellError = 5;
+inline constexpr int kCellDuration = 6;  // a number shown as elapsed time ([h]:mm)
 
 // One cell as callers see it. Text views into the Book that produced it and
 // is valid while that Book lives. Number holds the value of a number cell,
-// the serial of a date cell, the stored byte of a boolean or error cell (and
+// the serial of a date or duration cell, the stored byte of a boolean or error cell (and
 // a number stored under a text-kind XF of a BIFF 2 to 4 file); otherwise 0.
 struct Cell {
   int type = kCellEmpty;

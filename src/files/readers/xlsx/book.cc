@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 
@@ -188,6 +189,7 @@ std::map<std::string, XlsxRel> XlsxBook::rels(std::string_view part) {
 
 void XlsxBook::ReadWorkbook(std::string_view path) {
   const XmlNode root = ReadXML(path, kLargePartBudget);
+  if (root.name.space == kStrictMainNS) throw FormatError(std::string(kStrictWorkbook));
   const std::map<std::string, XlsxRel> relations = rels(path);
   for (const XmlNode& child : root.children) {
     if (child.name.local == "sheets") {

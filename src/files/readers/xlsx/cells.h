@@ -26,6 +26,9 @@ namespace ks::files::readers::xlsx {
 
 inline constexpr std::string_view kMainNS =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// The main namespace of the strict flavour of the format, which this reader
+// does not read.
+inline constexpr std::string_view kStrictMainNS = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 inline constexpr std::string_view kRelNS =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 

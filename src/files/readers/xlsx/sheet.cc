@@ -1,5 +1,6 @@
 // Reading the rows of one worksheet, and the two entry points.
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/read.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/book.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -284,8 +286,31 @@ std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data,
     return OpenXLSX(data);
   } catch (const ParseError&) {
     throw;
+  } catch (const FormatError&) {
+    throw;
   } catch (const std::exception& e) {
+    // A password turns the workbook into a compound document, which no ZIP
+    // reader opens; the user can only act on being told of the password.
+    if (IsPasswordProtected(data)) {
+      std::throw_with_nested(FormatError(std::string(kPasswordProtectedWorkbook)));
+    }
     throw FormatError(ks::StrCat(prefix, e.what(), ")"));
+  }
+}
+
+// Runs a step that reads parts of an opened workbook. Its own failures
+// (broken cell references, malformed XML, shared strings that are not there)
+// mean the workbook is damaged; the detail stays nested for the log.
+template <typename Step>
+auto ReadOrDamaged(Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const ParseError&) {
+    throw;
+  } catch (const FormatError&) {
+    throw;
+  } catch (const std::exception&) {
+    std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
   }
 }
 
@@ -296,17 +321,19 @@ std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
       data,
       "This does not open as an Excel workbook. If it was renamed from another "
       "format, save it again as .xlsx. (");
-  std::vector<SheetListing> out;
-  for (const XlsxSheet& sheet : book->sheets) {
-    if (sheet.chart) continue;
-    SheetListing entry{sheet.name, 0, 0};
-    if (std::optional<Dimension> d = book->Dimension(sheet.path)) {
-      entry.rows = std::max<int64_t>(d->max_row - 1, 0);
-      entry.columns = d->max_col;
+  return ReadOrDamaged([&] {
+    std::vector<SheetListing> out;
+    for (const XlsxSheet& sheet : book->sheets) {
+      if (sheet.chart) continue;
+      SheetListing entry{sheet.name, 0, 0};
+      if (std::optional<Dimension> d = book->Dimension(sheet.path)) {
+        entry.rows = std::max<int64_t>(d->max_row - 1, 0);
+        entry.columns = d->max_col;
+      }
+      out.push_back(std::move(entry));
     }
-    out.push_back(std::move(entry));
-  }
-  return out;
+    return out;
+  });
 }
 
 core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
@@ -332,7 +359,8 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
                                      more ? "\u2026" : ""));
     }
     if (chosen->chart) {
-      throw ks::InvalidArgument("'Chartsheet' object has no attribute 'iter_rows'");
+      throw FormatError(ks::StrCat("The sheet '", sheet_name,
+                                   "' is a chart, not a table of cells. Choose another sheet."));
     }
   } else {
     for (const XlsxSheet& s : book->sheets) {
@@ -341,9 +369,9 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
         break;
       }
     }
-    if (chosen == nullptr) throw ks::InvalidArgument("list index out of range");
+    if (chosen == nullptr) throw FormatError(std::string(kNoWorksheets));
   }
-  core::RowList rows = ReadSheet(*book, *chosen);
+  core::RowList rows = ReadOrDamaged([&] { return ReadSheet(*book, *chosen); });
   Trim(rows);
   return rows;
 }

@@ -5,10 +5,12 @@
 // into rows of cell texts (numbers in fixed forms, dates as ISO 8601 texts,
 // booleans as "TRUE"/"FALSE"), trimmed of trailing blank rows and columns.
 //
-// Failures: a FormatError when the bytes do not open as a workbook or the
-// sheet is not there; the ParseErrors of the budgets and limits; plain
-// ks::InvalidArgument errors with fixed texts for broken sheets. No partial result
-// is returned with a failure. Calls share nothing and may run concurrently.
+// Failures: a FormatError when the bytes do not open as a workbook (in the
+// user's words for a password or the strict format), the sheet is not there
+// or is a chart, the workbook has no worksheets, or a sheet is broken (the
+// damaged-workbook sentence, with the reader's own text nested inside for
+// the log); the ParseErrors of the budgets and limits. No partial result is
+// returned with a failure. Calls share nothing and may run concurrently.
 //
 // Example:
 //   core::RowList rows = ReadXLSX(bytes, "");   // the first worksheet

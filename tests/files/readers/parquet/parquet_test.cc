@@ -1,11 +1,13 @@
 #include "files/readers/parquet/parquet.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include "base/errors.h"
 #include "base/files.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
@@ -97,11 +99,53 @@ TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
   EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));
 }
 
-TEST(Parquet, NotAParquetFile) {
-  Outcome got = Fail([] { ReadParquet("name,age\nx,1\n"); });
-  EXPECT_EQ(got.kind, "format");
-  EXPECT_THAT(got.message, StartsWith("This does not open as a Parquet file. ("));
-  EXPECT_EQ(got.message.back(), ')');
+TEST(Parquet, UnreadableFilesGetOnePlainSentence) {
+  std::string damaged = ParquetOf("SELECT range AS a, range::VARCHAR AS b FROM range(1000)");
+  for (size_t at = damaged.size() / 3; at < damaged.size() * 2 / 3; ++at) damaged[at] = '\x5a';
+  for (const std::string& data : {std::string("name,age\nx,1\n"), damaged}) {
+    try {
+      ReadParquet(data);
+      ADD_FAILURE() << "read a broken file";
+    } catch (const FormatError& e) {
+      const std::string message = e.what();
+      EXPECT_THAT(
+          message,
+          StartsWith("This Parquet file could not be read: it is damaged, or it uses a feature "
+                     "this reader does not support."));
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+      EXPECT_EQ(message.find("tmp"), std::string::npos) << message;
+      EXPECT_EQ(message.find("SELECT"), std::string::npos) << message;
+      // The database's own text is kept, nested, for the log.
+      EXPECT_NE(ks::RootMessage(e), message);
+    }
+  }
+}
+
+TEST(Parquet, UnreadableSentence) {
+  const std::string base =
+      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
+      "not support.";
+  const struct {
+    std::string_view detail, want_reason;
+  } cases[] = {
+      {"IO Error: No magic bytes found at end of file '/var/x/tmpab_1.parquet'",
+       "No magic bytes found at end of file"},
+      {"IO Error: Cannot open file \"/var/x/tmpab_1.parquet\": No such file or directory",
+       "Cannot open file: No such file or directory"},
+      {"Invalid Input Error: Unsupported compression codec \"7\". Supported options are "
+       "uncompressed\n\nStack "
+       "Trace:\n#0 0x7f duckdb::Exception",
+       "Unsupported compression codec \"7\". Supported options are uncompressed"},
+      {"INTERNAL Error: Attempted to access index 3 within vector of size 3\nStack Trace: ...", ""},
+      {"", ""},
+      {"Error: ", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string want =
+        c.want_reason.empty() ? base : base + " (" + std::string(c.want_reason) + ")";
+    EXPECT_EQ(UnreadableSentence(c.detail, "/var/x/tmpab_1.parquet"), want) << c.detail;
+  }
+  EXPECT_EQ(UnreadableSentence(std::string(500, 'x'), "/t/a.parquet"), base);
 }
 
 std::string Columns(int n) {
@@ -189,11 +233,18 @@ TEST(Parquet, TempFolder) {
   const fs::path folder = dir / "it's data" / "tmp";
   UseTempDir(folder.string());
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  // Only copies left over from well before are removed: a young one may be
+  // what another process sharing the folder is reading right now.
   ks::WriteFileAtomic(folder / "tmp3k_x9q0a.parquet", "old");
+  fs::last_write_time(folder / "tmp3k_x9q0a.parquet",
+                      fs::file_time_type::clock::now() - std::chrono::hours(25));
+  ks::WriteFileAtomic(folder / "tmpinuse_0001.parquet", "being read");
   ks::WriteFileAtomic(folder / "notes.parquet", "keep");
   UseTempDir(folder.string());
   EXPECT_FALSE(fs::exists(folder / "tmp3k_x9q0a.parquet"));
+  EXPECT_TRUE(fs::exists(folder / "tmpinuse_0001.parquet"));
   EXPECT_TRUE(fs::exists(folder / "notes.parquet"));
+  fs::remove(folder / "tmpinuse_0001.parquet");
   // Reads work from a folder whose path holds an apostrophe, and leave no
   // copy behind.
   const std::string data = ParquetOf("SELECT 1 AS a");

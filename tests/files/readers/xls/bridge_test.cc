@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "files/readers/errors.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xls/xls_builder.h"
 #include <gtest/gtest.h>
 
@@ -63,8 +65,49 @@ TEST(XLSBridge, CellTexts) {
   const std::string file = XlsFile(WorkbookStream(globals, {{"S", records}}));
   EXPECT_EQ(Rows(ReadXLS(file, "S")),
             "12|12.5|0.1|1e-05|10000000000000000|0|100000000000000000000\n"
-            "2024-03-07|2024-03-07 14:05:09|0000-00-00|0000-00-00 12:00:00|||\n"
-            "TRUE|FALSE|7|42|hello||\n");
+            "2024-03-07|2024-03-07 14:05:09|00:00:00|12:00:00|||\n"
+            "TRUE|FALSE|#DIV/0!|#N/A|hello||\n");
+}
+
+TEST(XLSBridge, ErrorCellsReadAsTheirTexts) {
+  const struct {
+    int code;
+    std::string_view text;
+  } cases[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"},       {0x0F, "#VALUE!"},
+               {0x17, "#REF!"},  {0x1D, "#NAME?"},        {0x24, "#NUM!"},
+               {0x2A, "#N/A"},   {0x2B, "#GETTING_DATA"}, {0x63, "#N/A"}};
+  for (const auto& c : cases) EXPECT_EQ(XLSErrorText(c.code), c.text) << c.code;
+  // A column of errors under a header stays text, never numbers to add up.
+  const std::string records = Label8(0, 0, 0, "total") + BoolErr(1, 0, 0, 0x2A, 1) +
+                              BoolErr(2, 0, 0, 0x07, 1) + BoolErr(3, 0, 0, 0x17, 1);
+  EXPECT_EQ(Rows(ReadXLS(XlsFile(WorkbookStream("", {{"S", records}})), "")),
+            "total\n#N/A\n#DIV/0!\n#REF!\n");
+}
+
+TEST(XLSBridge, EarlyAndOddDateSerialsReadWithoutFailing) {
+  const struct {
+    double serial;
+    int date_mode;
+    bool duration;
+    std::string_view text;
+  } cases[] = {
+      {1, 0, false, "1900-01-01"},       {1.5, 0, false, "1900-01-01 12:00:00"},
+      {59, 0, false, "1900-02-28"},      {60, 0, false, "1900-02-28"},
+      {61, 0, false, "1900-03-01"},      {0.75, 0, false, "18:00:00"},
+      {0, 1, false, "00:00:00"},         {1, 1, false, "1904-01-02"},
+      {-1, 0, false, "1899-12-29"},      {1e9, 0, false, "#VALUE!"},
+      {1.5, 0, true, "1 day, 12:00:00"}, {0.25, 0, true, "6:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(XLSDateText(c.serial, c.date_mode, c.duration), c.text)
+        << c.serial << " mode " << c.date_mode;
+  }
+  // In a workbook: a date format and an elapsed-time format, built in and custom.
+  const std::string globals = Format8(170, "[h]:mm") + Xf8(0) + Xf8(14) + Xf8(46) + Xf8(170);
+  const std::string records = Number(0, 0, 1, 1) + Number(0, 1, 1, 1.5) + Number(0, 2, 2, 1.5) +
+                              Number(0, 3, 3, 1.5) + Number(0, 4, 1, 45358);
+  EXPECT_EQ(Rows(ReadXLS(XlsFile(WorkbookStream(globals, {{"S", records}})), "")),
+            "1900-01-01|1900-01-01 12:00:00|1 day, 12:00:00|1 day, 12:00:00|2024-03-07\n");
 }
 
 TEST(XLSBridge, TrimsTrailingBlanks) {
@@ -89,15 +132,53 @@ TEST(XLSBridge, Failures) {
             ".xlsx extension. (Excel xlsx file; not supported)");
   EXPECT_EQ(ErrorOf<FormatError>([&] { ListSheetsXLS("junk"); }),
             "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a "
-            ".xlsx extension. (Unsupported format, or corrupt file: Expected BOF record; found "
-            "b'junk')");
-  EXPECT_EQ(ErrorOf<std::runtime_error>([&] { ReadXLS(XlsFile(WorkbookStream("", {})), ""); }),
-            "list index out of range");
-  const std::string bad_date =
-      XlsFile(WorkbookStream(Xf8(0) + Xf8(14), {{"S", Number(0, 0, 1, 30)}}));
-  EXPECT_EQ(ErrorOf<xls::ReaderError>([&] { ReadXLS(bad_date, ""); }), "30.0");
+            ".xlsx extension.");
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXLS(XlsFile(WorkbookStream("", {})), ""); }),
+            kNoWorksheets);
   const std::string huge = XlsFile(WorkbookStream("", {{"S", Number(65535, 255, 0, 1)}}));
   EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXLS(huge, ""); }), ErrTooManyCells(4194304).what());
+}
+
+TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
+  const std::string sound = XlsFile(WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}));
+  // A legacy workbook with a password: its globals hold a FILEPASS record.
+  const std::string encrypted = XlsFile(
+      WorkbookStream(Rec(0x002F, std::string("\x01\x00\x01\x00\x01\x00", 6) + std::string(48, 'k')),
+                     {{"S", Number(0, 0, 0, 1)}}));
+  // A newer workbook with a password is a compound document holding the
+  // encrypted package.
+  const std::string protected_xlsx = BuildCfb({{"EncryptionInfo", std::string(200, 'i')},
+                                               {"EncryptedPackage", std::string(5000, 'p')}})
+                                         .bytes;
+  // Damage inside the container or the record stream.
+  Cfb broken_table = BuildCfb({{"Workbook", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}})}});
+  broken_table.Put32(broken_table.DirEntry(1) + 116, -8);
+  const std::string cut_short = sound.substr(0, sound.size() - 700);
+  const struct {
+    std::string_view name;
+    std::string data;
+    std::string_view message;
+  } cases[] = {
+      {"encrypted legacy", encrypted, kPasswordProtectedWorkbook},
+      {"encrypted newer", protected_xlsx, kPasswordProtectedWorkbook},
+      {"broken directory", broken_table.bytes, kDamagedWorkbook},
+      {"cut short", cut_short, kDamagedWorkbook},
+      {"bare stream cut short", WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}).substr(0, 30),
+       kDamagedWorkbook},
+      {"another document", BuildCfb({{"WordDocument", std::string(5000, 'w')}}).bytes,
+       "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a .xlsx "
+       "extension."},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadXLS(c.data, "");
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const FormatError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.name;
+      // The reader's own text is kept inside, for the log.
+      EXPECT_NE(ks::RootMessage(e), e.what()) << c.name;
+    }
+  }
 }
 
 TEST(XLSBridge, TextBudget) {

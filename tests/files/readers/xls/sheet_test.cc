@@ -114,6 +114,22 @@ TEST(IsDateFormatString, Table) {
   for (const auto& c : cases) EXPECT_EQ(IsDateFormatString(c.text), c.want) << c.text;
 }
 
+TEST(IsDurationFormatString, Table) {
+  const struct {
+    std::string_view text;
+    bool want;
+  } cases[] = {
+      {"[h]:mm:ss", true}, {"[HH]:mm", true},     {"[mm]:ss", true}, {"[s]", true},
+      {"h:mm", false},     {"yyyy-mm-dd", false}, {"[Red]0", false}, {"0;[h]:mm", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDurationFormatString(c.text), c.want) << c.text;
+  // Cells under an elapsed-time format are durations, built in or custom.
+  EXPECT_EQ(OpenAndShow(XlsFile(WorkbookStream(
+                Format8(170, "[h]:mm") + Xf8(46) + Xf8(170) + Xf8(14),
+                {{"S", Number(0, 0, 0, 1.5) + Number(0, 1, 1, 1.5) + Number(0, 2, 2, 1.5)}}))),
+            "v=80 d=0\nS 1x3\n0,0 u:1.5\n0,1 u:1.5\n0,2 d:1.5\n");
+}
+
 TEST(Sheet, FormatsAndXFs) {
   struct Case {
     std::string name;

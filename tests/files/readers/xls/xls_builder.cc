@@ -298,7 +298,7 @@ std::string OpenAndShow(const std::string& bytes) {
         for (int c = 0; c < sheet.NCols(); ++c) {
           const xls::Cell cell = sheet.Cell(r, c);
           if (cell.type == kCellEmpty) continue;
-          const char kind = "-tndbe"[cell.type];
+          const char kind = "-tndbeu"[cell.type];
           if (cell.type == kCellText) {
             absl::StrAppendFormat(&out, "%d,%d t:%s", r, c, cell.text);
             if (cell.number != 0) absl::StrAppendFormat(&out, "/%g", cell.number);

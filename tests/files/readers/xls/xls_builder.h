@@ -98,7 +98,8 @@ std::string ZipWith(const std::vector<std::string>& names);
 
 // A text picture of a workbook for comparisons: "v=<BIFF> d=<mode>" then per
 // sheet "<name> <nrows>x<ncols>" and one "r,c T:value" line per non-empty
-// cell (T: t text, n number, d date, b boolean, e error; numbers by %g).
+// cell (T: t text, n number, d date, b boolean, e error, u duration;
+// numbers by %g).
 // A failure gives "error: <message>".
 std::string OpenAndShow(const std::string& bytes);
 

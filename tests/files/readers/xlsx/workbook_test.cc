@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "base/errors.h"
 #include "base/files.h"
+#include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -149,12 +151,13 @@ TEST(Workbook, ChartSheets) {
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("a")));
   Outcome chart = Fail([&] { Read(data, "Chart"); });
-  EXPECT_EQ(chart.message, "'Chartsheet' object has no attribute 'iter_rows'");
-  EXPECT_EQ(chart.kind, "plain");
+  EXPECT_EQ(chart.message,
+            "The sheet 'Chart' is a chart, not a table of cells. Choose another sheet.");
+  EXPECT_EQ(chart.kind, "format");
 
   const std::string only_charts = Zip(BookParts({{"Chart", "", true}}));
   EXPECT_TRUE(ListSheetsXLSX(only_charts).empty());
-  EXPECT_EQ(Fail([&] { Read(only_charts); }).message, "list index out of range");
+  EXPECT_EQ(Fail([&] { Read(only_charts); }).message, kNoWorksheets);
 
   auto parts = BookParts({{"Chart", "", true}});
   parts.erase("xl/chartsheets/_rels/sheet1.xml.rels");
@@ -192,11 +195,10 @@ TEST(Workbook, BrokenPackages) {
   };
   const std::string p = kOpenPrefix;
   const Case cases[] = {
-      {"not a zip", [] { return std::string("name,age\nx,1\n"); },
-       p + "File is not a zip file)", "format"},
-      {"no content types", [&] { return without("[Content_Types].xml"); },
-       p + "\"There is no item named '[Content_Types].xml' in the archive\")",
+      {"not a zip", [] { return std::string("name,age\nx,1\n"); }, p + "File is not a zip file)",
        "format"},
+      {"no content types", [&] { return without("[Content_Types].xml"); },
+       p + "\"There is no item named '[Content_Types].xml' in the archive\")", "format"},
       {"no workbook part",
        [] {
          auto parts = BookParts({{"Sheet1", Worksheet("")}});
@@ -207,8 +209,7 @@ TEST(Workbook, BrokenPackages) {
        },
        p + "File contains no valid workbook part)", "format"},
       {"missing shared strings", [&] { return without("xl/sharedStrings.xml"); },
-       p + "\"There is no item named 'xl/sharedStrings.xml' in the archive\")",
-       "format"},
+       p + "\"There is no item named 'xl/sharedStrings.xml' in the archive\")", "format"},
       {"missing relationships", [&] { return without("xl/_rels/workbook.xml.rels"); },
        p + "'rId1')", "format"},
       {"relationship id not found",
@@ -233,8 +234,7 @@ TEST(Workbook, BrokenPackages) {
              "<!DOCTYPE w [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><w>&e;</w>";
          return Zip(parts);
        },
-       p + "XML syntax error on line 1: entity declarations are not allowed (e))",
-       "format"},
+       p + "XML syntax error on line 1: entity declarations are not allowed (e))", "format"},
       {"65 levels in a sheet",
        [] {
          std::string deep;
@@ -244,31 +244,21 @@ TEST(Workbook, BrokenPackages) {
        },
        std::string(kTooLargeToRead), "parse"},
       {"1 MiB tag in a sheet",
-       [] {
-         return OneSheet(Worksheet("<row r=\"1\" x=\"" +
-                                   std::string(1048576, 'a') + "\"/>"));
-       },
+       [] { return OneSheet(Worksheet("<row r=\"1\" x=\"" + std::string(1048576, 'a') + "\"/>")); },
        std::string(kTooLargeToRead), "parse"},
       {"bad cell reference",
        [] { return OneSheet(Worksheet("<row r=\"1\"><c r=\"ABCD1\"><v>1</v></c></row>")); },
-       "'ABCD' is not a valid column name. Column names are from A to ZZZ",
-       "plain"},
-      {"bad dimension",
-       [] { return OneSheet(Worksheet("", "A:C")); },
-       "A:C is not a valid coordinate or range", "plain"},
-      {"row number not whole",
-       [] { return OneSheet(Worksheet("<row r=\"7.5\"/>")); },
-       "7.5 is not a valid row number", "plain"},
-      {"empty row number",
-       [] { return OneSheet(Worksheet("<row r=\"\"/>")); },
-       " is not a valid row number", "plain"},
-      {"malformed sheet",
-       [] { return OneSheet(Worksheet("<row r=\"1\"><c></row>")); },
-       "XML syntax error on line 1: mismatched tag", "plain"},
+       std::string(kDamagedWorkbook), "format"},
+      {"bad dimension", [] { return OneSheet(Worksheet("", "A:C")); },
+       std::string(kDamagedWorkbook), "format"},
+      {"row number not whole", [] { return OneSheet(Worksheet("<row r=\"7.5\"/>")); },
+       std::string(kDamagedWorkbook), "format"},
+      {"empty row number", [] { return OneSheet(Worksheet("<row r=\"\"/>")); },
+       std::string(kDamagedWorkbook), "format"},
+      {"malformed sheet", [] { return OneSheet(Worksheet("<row r=\"1\"><c></row>")); },
+       std::string(kDamagedWorkbook), "format"},
       {"long shared string",
-       [] {
-         return OneSheet(Worksheet(""), {"<t>" + std::string(32768, 'x') + "</t>"});
-       },
+       [] { return OneSheet(Worksheet(""), {"<t>" + std::string(32768, 'x') + "</t>"}); },
        std::string(kCellTooLong), "parse"},
   };
   for (const Case& c : cases) {
@@ -276,6 +266,42 @@ TEST(Workbook, BrokenPackages) {
     EXPECT_EQ(got.message, c.message) << c.name;
     EXPECT_EQ(got.kind, c.kind) << c.name;
   }
+  // What was wrong is kept inside, for the log.
+  try {
+    Read(OneSheet(Worksheet("<row r=\"7.5\"/>")));
+  } catch (const FormatError& e) {
+    EXPECT_EQ(ks::RootMessage(e), "7.5 is not a valid row number");
+  }
+}
+
+TEST(Workbook, PasswordAndStrictFormatAreExplained) {
+  // A password turns the workbook into a compound document whose directory
+  // names the encrypted package (in UTF-16).
+  std::string protected_book("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  protected_book += std::string(504, '\0');
+  for (char c : std::string("EncryptedPackage")) protected_book += std::string{c, '\0'};
+  protected_book += std::string(2000, '\x7f');
+  // The strict flavour names its parts in other namespaces.
+  auto parts = BookParts(
+      {{"Sheet1", Worksheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")}});
+  std::string& workbook = parts["xl/workbook.xml"];
+  workbook.replace(workbook.find(testing::kMain), std::string(testing::kMain).size(),
+                   "http://purl.oclc.org/ooxml/spreadsheetml/main");
+  const std::string strict = Zip(parts);
+  for (const auto& read : std::vector<std::function<void(const std::string&)>>{
+           [](const std::string& data) { Read(data); },
+           [](const std::string& data) { ListSheetsXLSX(data); }}) {
+    Outcome password = Fail([&] { read(protected_book); });
+    EXPECT_EQ(password.message, kPasswordProtectedWorkbook);
+    EXPECT_EQ(password.kind, "format");
+    Outcome strict_format = Fail([&] { read(strict); });
+    EXPECT_EQ(strict_format.message, kStrictWorkbook);
+    EXPECT_EQ(strict_format.kind, "format");
+  }
+  // A compound document without the package is not called protected.
+  std::string plain_compound = protected_book.substr(0, 512) + std::string(2000, '\x7f');
+  EXPECT_THAT(Fail([&] { Read(plain_compound); }).message,
+              ::testing::StartsWith("This does not open as an Excel"));
 }
 
 TEST(Workbook, ZipBombIsRefusedQuickly) {
