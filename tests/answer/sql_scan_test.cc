@@ -73,7 +73,7 @@ TEST(ScanSql, ValueAndIs) {
     std::string value;
   };
   const Case cases[] = {
-      {"N'abc'", "abc"}, {"'it''s'", "it's"}, {"''", ""}, {"'open", "open"},
+      {"N'abc'", "abc"}, {"'it''s'", "it's"}, {"''", ""}, {"'open", "'open"},
       {"word", "word"},  {"'''x'''", "'x'"},
   };
   for (const Case& c : cases) {
