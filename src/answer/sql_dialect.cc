@@ -20,25 +20,25 @@ namespace {
 // One set for every dialect: a name that is a keyword anywhere is quoted everywhere.
 const absl::flat_hash_set<std::string_view>& ReservedWords() {
   static const auto* const kWords = new absl::flat_hash_set<std::string_view>{
-      "all",       "alter",      "and",       "any",          "as",           "asc",
-      "between",   "by",         "case",      "check",        "column",       "comment",
-      "constraint", "create",    "current",   "current_date", "current_time", "current_timestamp",
-      "current_user", "date",    "day",       "default",      "delete",       "desc",
-      "distinct",  "drop",       "else",      "end",          "exists",       "false",
-      "fetch",     "file",       "for",       "foreign",      "from",         "full",
-      "grant",     "group",      "having",    "hour",         "identity",     "in",
-      "index",     "inner",      "insert",    "interval",     "into",         "is",
-      "join",      "key",        "left",      "level",        "like",         "limit",
-      "lock",      "minute",     "mode",      "month",        "not",          "null",
-      "number",    "of",         "offset",    "on",           "option",       "or",
-      "order",     "outer",      "percent",   "plan",         "primary",      "public",
-      "range",     "raw",        "references", "resource",    "right",        "row",
-      "rownum",    "rows",       "second",    "select",       "session",      "set",
-      "share",     "size",       "start",     "successful",   "synonym",      "sysdate",
-      "table",     "then",       "to",        "top",          "trigger",      "true",
-      "type",      "uid",        "union",     "unique",       "update",       "user",
-      "using",     "validate",   "value",     "values",       "view",         "when",
-      "whenever",  "where",      "with",      "year"};
+      "all",          "alter",    "and",        "any",          "as",           "asc",
+      "between",      "by",       "case",       "check",        "column",       "comment",
+      "constraint",   "create",   "current",    "current_date", "current_time", "current_timestamp",
+      "current_user", "date",     "day",        "default",      "delete",       "desc",
+      "distinct",     "drop",     "else",       "end",          "exists",       "false",
+      "fetch",        "file",     "for",        "foreign",      "from",         "full",
+      "grant",        "group",    "having",     "hour",         "identity",     "in",
+      "index",        "inner",    "insert",     "interval",     "into",         "is",
+      "join",         "key",      "left",       "level",        "like",         "limit",
+      "lock",         "minute",   "mode",       "month",        "not",          "null",
+      "number",       "of",       "offset",     "on",           "option",       "or",
+      "order",        "outer",    "percent",    "plan",         "primary",      "public",
+      "range",        "raw",      "references", "resource",     "right",        "row",
+      "rownum",       "rows",     "second",     "select",       "session",      "set",
+      "share",        "size",     "start",      "successful",   "synonym",      "sysdate",
+      "table",        "then",     "to",         "top",          "trigger",      "true",
+      "type",         "uid",      "union",      "unique",       "update",       "user",
+      "using",        "validate", "value",      "values",       "view",         "when",
+      "whenever",     "where",    "with",       "year"};
   return *kWords;
 }
 
@@ -241,7 +241,8 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   auto literal = [&](size_t index) { return Lit(filter.values[index], kind); };
   auto list = [&] {
     std::vector<std::string> literals;
-    for (size_t index = 0; index < filter.values.size(); ++index) literals.push_back(literal(index));
+    for (size_t index = 0; index < filter.values.size(); ++index)
+      literals.push_back(literal(index));
     return absl::StrJoin(literals, ", ");
   };
   if (op == "=" || op == "<" || op == ">" || op == "<=" || op == ">=") {
@@ -286,14 +287,13 @@ std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
   const std::string& grain = grouping.grain;
   if (grain.empty()) return c;
   const bool mssql = engine_ == SqlEngine::kMsSql;
-  const std::string year =
-      mssql ? StrCat("YEAR(", c, ")") : StrCat("EXTRACT(YEAR FROM ", c, ")");
+  const std::string year = mssql ? StrCat("YEAR(", c, ")") : StrCat("EXTRACT(YEAR FROM ", c, ")");
   const std::string month =
       mssql ? StrCat("MONTH(", c, ")") : StrCat("EXTRACT(MONTH FROM ", c, ")");
   const std::string fy =
-      fy_start == 1 ? year
-                    : absl::StrFormat("(%s - CASE WHEN %s < %d THEN 1 ELSE 0 END)", year, month,
-                                      fy_start);
+      fy_start == 1
+          ? year
+          : absl::StrFormat("(%s - CASE WHEN %s < %d THEN 1 ELSE 0 END)", year, month, fy_start);
   if (grain == "year") return year;
   if (grain == "fy") return fy;
   if (grain == "month") return StrCat(year, " * 100 + ", month);
@@ -320,8 +320,8 @@ std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
       case SqlEngine::kOracle:
         return StrCat("TRUNC(", c, ", 'IW')");
       case SqlEngine::kMsSql:
-        return StrCat("DATEADD(day, -(DATEDIFF(day, CAST('19000101' AS DATE), ", c,
-                            ") % 7), CAST(", c, " AS DATE))");
+        return StrCat("DATEADD(day, -(DATEDIFF(day, CAST('19000101' AS DATE), ", c, ") % 7), CAST(",
+                      c, " AS DATE))");
       case SqlEngine::kMySQL:
         return StrCat("DATE(DATE_SUB(", c, ", INTERVAL WEEKDAY(", c, ") DAY))");
     }
@@ -336,7 +336,7 @@ std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
 
 std::string_view SqlDialect::Descending() const {
   return engine_ == SqlEngine::kMySQL || engine_ == SqlEngine::kMsSql ? " DESC"
-                                                                     : " DESC NULLS LAST";
+                                                                      : " DESC NULLS LAST";
 }
 
 }  // namespace ks::answer

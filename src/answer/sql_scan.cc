@@ -14,8 +14,8 @@ constexpr size_t kMaxSnakeChars = 40;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool StartsWord(char c) {
-  return absl::ascii_isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' ||
-         c == ':' || static_cast<unsigned char>(c) >= 0x80;
+  return absl::ascii_isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool InWord(char c) { return StartsWord(c) || IsDigit(c) || c == '$' || c == '#'; }

@@ -24,22 +24,14 @@ struct TextCase {
 
 TEST(SqlDialect, Ident) {
   const TextCase cases[] = {
-      {Duck(), "Region", "\"Region\""},
-      {Pg(), "Region", "\"Region\""},
-      {My(), "Region", "Region"},
-      {Ms(), "Region", "Region"},
-      {Ora(), "REGION", "REGION"},
-      {Ora(), "region", "\"region\""},
-      {Duck(), "region_2", "region_2"},
-      {Duck(), "2region", "\"2region\""},
-      {My(), "order", "`order`"},
-      {Ms(), "Date", "[Date]"},
-      {Ora(), "USER", "\"USER\""},
-      {Pg(), "value", "\"value\""},
-      {Ms(), "a]b", "[a]]b]"},
-      {My(), "a`b", "`a``b`"},
-      {Pg(), "a\"b", "\"a\"\"b\""},
-      {Pg(), "", "\"\""},
+      {Duck(), "Region", "\"Region\""}, {Pg(), "Region", "\"Region\""},
+      {My(), "Region", "Region"},       {Ms(), "Region", "Region"},
+      {Ora(), "REGION", "REGION"},      {Ora(), "region", "\"region\""},
+      {Duck(), "region_2", "region_2"}, {Duck(), "2region", "\"2region\""},
+      {My(), "order", "`order`"},       {Ms(), "Date", "[Date]"},
+      {Ora(), "USER", "\"USER\""},      {Pg(), "value", "\"value\""},
+      {Ms(), "a]b", "[a]]b]"},          {My(), "a`b", "`a``b`"},
+      {Pg(), "a\"b", "\"a\"\"b\""},     {Pg(), "", "\"\""},
       {Duck(), "naïve", "\"naïve\""},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.dialect.Ident(c.in), c.want) << c.in;
@@ -58,14 +50,9 @@ TEST(SqlDialect, UnknownEngine) {
 
 TEST(SqlDialect, Str) {
   const TextCase cases[] = {
-      {Pg(), "it's", "'it''s'"},
-      {My(), "it's", "'it''s'"},
-      {My(), "a\\b", "'a\\\\b'"},
-      {Pg(), "a\\b", "'a\\b'"},
-      {Ms(), "Café", "N'Café'"},
-      {Ms(), "Cafe", "'Cafe'"},
-      {Ora(), "Café", "'Café'"},
-      {My(), "\\'", "'\\\\'''"},
+      {Pg(), "it's", "'it''s'"}, {My(), "it's", "'it''s'"}, {My(), "a\\b", "'a\\\\b'"},
+      {Pg(), "a\\b", "'a\\b'"},  {Ms(), "Café", "N'Café'"}, {Ms(), "Cafe", "'Cafe'"},
+      {Ora(), "Café", "'Café'"}, {My(), "\\'", "'\\\\'''"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.dialect.Str(c.in), c.want) << c.in;
 }
@@ -144,18 +131,19 @@ TEST(SqlDialect, Conditions) {
       {Pg(), {.column = "qty", .op = "between", .values = {1, 9}}, "qty BETWEEN 1 AND 9"},
       {Pg(), {.column = "region", .op = "is_null"}, "region IS NULL"},
       {Pg(), {.column = "region", .op = "not_null"}, "region IS NOT NULL"},
-      {Pg(), {.column = "region", .op = "starts_with", .values = {"No_r%th!"}},
+      {Pg(),
+       {.column = "region", .op = "starts_with", .values = {"No_r%th!"}},
        "LOWER(region) LIKE 'no!_r!%th!!%' ESCAPE '!'"},
-      {Pg(), {.column = "region", .op = "contains", .values = {"O'k"}},
+      {Pg(),
+       {.column = "region", .op = "contains", .values = {"O'k"}},
        "LOWER(region) LIKE '%o''k%' ESCAPE '!'"},
-      {Ms(), {.column = "day", .op = "<", .values = {"2024-01-01"}},
+      {Ms(),
+       {.column = "day", .op = "<", .values = {"2024-01-01"}},
        "[day] < CAST('2024-01-01' AS DATE)"},
       {Pg(), {.column = "active", .op = "=", .values = {true}}, "active = TRUE"},
       {My(), {.column = "active", .op = "=", .values = {true}}, "active = 1"},
   };
-  auto kinds = [](std::string_view column) -> std::string {
-    return column == "day" ? "date" : "";
-  };
+  auto kinds = [](std::string_view column) -> std::string { return column == "day" ? "date" : ""; };
   for (const Case& c : cases) {
     const auto got = c.dialect.Conditions({c.filter}, kinds);
     ASSERT_EQ(got.size(), 1u);
@@ -214,8 +202,7 @@ TEST(SqlDialect, KeyExpr) {
       {Pg(), "hour", 4, "d"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.dialect.KeyExpr({.column = "d", .grain = c.grain}, c.fy_start), c.want)
-        << c.grain;
+    EXPECT_EQ(c.dialect.KeyExpr({.column = "d", .grain = c.grain}, c.fy_start), c.want) << c.grain;
   }
 }
 
