@@ -17,12 +17,12 @@ constexpr size_t kMaxShownBytes = 400;
 
 const absl::flat_hash_set<std::string_view>& SqlTypeNames() {
   static const auto* const kNames = new absl::flat_hash_set<std::string_view>{
-      "TINYINT",  "SMALLINT", "INTEGER",  "INT",       "BIGINT",  "HUGEINT",  "UTINYINT",
-      "USMALLINT", "UINTEGER", "UBIGINT", "UHUGEINT",  "INT8",    "INT16",    "INT32",
-      "INT64",    "INT128",   "UINT8",    "UINT16",    "UINT32",  "UINT64",   "UINT128",
-      "FLOAT",    "REAL",     "DOUBLE",   "DECIMAL",   "NUMERIC", "NUMBER",   "MONEY",
-      "DATE",     "TIME",     "TIMESTAMP", "DATETIME", "DATETIME2", "INTERVAL", "BOOLEAN",
-      "BOOL",     "BIT",      "VARCHAR",  "NVARCHAR",  "CHAR",    "TEXT",     "UUID"};
+      "TINYINT",   "SMALLINT", "INTEGER",   "INT",      "BIGINT",    "HUGEINT",  "UTINYINT",
+      "USMALLINT", "UINTEGER", "UBIGINT",   "UHUGEINT", "INT8",      "INT16",    "INT32",
+      "INT64",     "INT128",   "UINT8",     "UINT16",   "UINT32",    "UINT64",   "UINT128",
+      "FLOAT",     "REAL",     "DOUBLE",    "DECIMAL",  "NUMERIC",   "NUMBER",   "MONEY",
+      "DATE",      "TIME",     "TIMESTAMP", "DATETIME", "DATETIME2", "INTERVAL", "BOOLEAN",
+      "BOOL",      "BIT",      "VARCHAR",   "NVARCHAR", "CHAR",      "TEXT",     "UUID"};
   return *kNames;
 }
 
@@ -150,8 +150,8 @@ std::string RepairNotes(std::string_view shown, std::string_view raw_error, std:
   if (!types.empty()) {
     const std::string joined = absl::StrJoin(types, ", ");
     if (overflow) {
-      notes.push_back(
-          StrCat("A number did not fit ", joined, ": cast to DOUBLE or DECIMAL before the arithmetic or the sum."));
+      notes.push_back(StrCat("A number did not fit ", joined,
+                             ": cast to DOUBLE or DECIMAL before the arithmetic or the sum."));
     } else if (Found(blanked, Conversion())) {
       notes.push_back(StrCat("Some values of the data cannot be converted to ", joined,
                              ": use TRY_CAST (or CASE) so those give NULL, or compare as text."));
@@ -164,8 +164,8 @@ std::string RepairNotes(std::string_view shown, std::string_view raw_error, std:
   }
   if (Found(blanked, DateFormat())) {
     const std::vector<std::string> formats = RepairFormats(raw_error, sql);
-    notes.push_back(StrCat("Some values do not match the date format",
-                           formats.empty() ? "" : " ", absl::StrJoin(formats, ", "),
+    notes.push_back(StrCat("Some values do not match the date format", formats.empty() ? "" : " ",
+                           absl::StrJoin(formats, ", "),
                            ": use try_strptime or TRY_CAST so those give NULL, or check which "
                            "column holds the dates."));
   }

@@ -8,17 +8,16 @@
 namespace ks::answer {
 namespace {
 
-const plugin::Catalog kCatalog{.tables = {
-                                   {.name = "Orders",
-                                    .columns = {{.name = "order_date"}, {.name = "Amount"},
-                                                {.name = "secret_col"}}},
-                                   {.name = "hidden_table", .columns = {{.name = "x"}}},
-                               }};
+const plugin::Catalog kCatalog{
+    .tables = {
+        {.name = "Orders",
+         .columns = {{.name = "order_date"}, {.name = "Amount"}, {.name = "secret_col"}}},
+        {.name = "hidden_table", .columns = {{.name = "x"}}},
+    }};
 constexpr char kPrompt[] = "Tables:\norders(order_date date, amount number)";
 
 TEST(PromptNames, OnlyNamesThePromptShows) {
-  EXPECT_EQ(PromptNames(&kCatalog, kPrompt),
-            (RepairNames{"amount", "order_date", "orders"}));
+  EXPECT_EQ(PromptNames(&kCatalog, kPrompt), (RepairNames{"amount", "order_date", "orders"}));
   EXPECT_TRUE(PromptNames(nullptr, kPrompt).empty());
 }
 
@@ -36,8 +35,8 @@ TEST(RepairNotes, Notes) {
        "\nA number did not fit INT32: cast to DOUBLE or DECIMAL before the arithmetic or the sum."},
       {"overflow without a type", "value out of range", "",
        "\nA number was too large for its type: cast to DOUBLE or DECIMAL before the arithmetic."},
-      {"conversion, quoted value blanked",
-       "invalid input syntax for type integer: \"abc DATE\"", "",
+      {"conversion, quoted value blanked", "invalid input syntax for type integer: \"abc DATE\"",
+       "",
        "\nSome values of the data cannot be converted to INTEGER: use TRY_CAST (or CASE) so those "
        "give NULL, or compare as text."},
       {"conversion is not a date-format error",
