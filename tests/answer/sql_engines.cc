@@ -30,7 +30,7 @@ std::string NormalCell(const char* cell) {
 
 namespace {
 
-class DuckDB : public SqlEngine {
+class DuckDB : public TestEngine {
  public:
   DuckDB() {
     if (duckdb_open(nullptr, &db_) != DuckDBSuccess ||
@@ -72,7 +72,7 @@ class DuckDB : public SqlEngine {
   duckdb_connection con_ = nullptr;
 };
 
-class Postgres : public SqlEngine {
+class Postgres : public TestEngine {
  public:
   Postgres() {
     const ks::testing::DbParams& params = ks::testing::Postgres().params();
@@ -111,7 +111,7 @@ class Postgres : public SqlEngine {
   std::unique_ptr<PGconn, decltype(&PQfinish)> conn_{nullptr, &PQfinish};
 };
 
-class MariaDB : public SqlEngine {
+class MariaDB : public TestEngine {
  public:
   MariaDB() {
     const ks::testing::DbParams& params = ks::testing::MariaDB().params();
@@ -167,8 +167,8 @@ class MariaDB : public SqlEngine {
 
 }  // namespace
 
-std::unique_ptr<SqlEngine> OpenDuckDB() { return std::make_unique<DuckDB>(); }
-std::unique_ptr<SqlEngine> OpenPostgres() { return std::make_unique<Postgres>(); }
-std::unique_ptr<SqlEngine> OpenMariaDB() { return std::make_unique<MariaDB>(); }
+std::unique_ptr<TestEngine> OpenDuckDB() { return std::make_unique<DuckDB>(); }
+std::unique_ptr<TestEngine> OpenPostgres() { return std::make_unique<Postgres>(); }
+std::unique_ptr<TestEngine> OpenMariaDB() { return std::make_unique<MariaDB>(); }
 
 }  // namespace ks::answer::testing

@@ -14,9 +14,9 @@ namespace ks::answer::testing {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-class SqlEngine {
+class TestEngine {
  public:
-  virtual ~SqlEngine() = default;
+  virtual ~TestEngine() = default;
   // The writer's engine name: "duckdb", "postgres" or "mysql".
   virtual std::string Name() const = 0;
   virtual std::string QuoteLeft() const = 0;
@@ -27,9 +27,9 @@ class SqlEngine {
   virtual Rows Query(const std::string& sql) = 0;
 };
 
-std::unique_ptr<SqlEngine> OpenDuckDB();
-std::unique_ptr<SqlEngine> OpenPostgres();
-std::unique_ptr<SqlEngine> OpenMariaDB();
+std::unique_ptr<TestEngine> OpenDuckDB();
+std::unique_ptr<TestEngine> OpenPostgres();
+std::unique_ptr<TestEngine> OpenMariaDB();
 
 // A cell as text: NULL as "NULL"; a number as its shortest form with at most 6 decimals.
 std::string NormalCell(const char* cell);

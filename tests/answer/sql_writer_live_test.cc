@@ -15,7 +15,7 @@ namespace ks::answer {
 namespace {
 
 using testing::Rows;
-using testing::SqlEngine;
+using testing::TestEngine;
 
 constexpr char kRows[] =
     "INSERT INTO sales VALUES "
@@ -28,7 +28,7 @@ constexpr char kRows[] =
     "(7, 'West', 'Pune', 20.00, 4, DATE '2024-01-05', TRUE, 'ann'),"
     "(8, NULL, 'Goa', 10.00, 1, DATE '2024-04-01', FALSE, 'cy')";
 
-void CreateSales(SqlEngine& engine) {
+void CreateSales(TestEngine& engine) {
   const SqlDialect dialect =
       SqlDialect::For(engine.Name(), engine.QuoteLeft(), engine.QuoteRight());
   engine.Exec("DROP TABLE IF EXISTS sales");
@@ -40,7 +40,7 @@ void CreateSales(SqlEngine& engine) {
   engine.Exec(kRows);
 }
 
-Vocab SalesVocab(const SqlEngine& engine) {
+Vocab SalesVocab(const TestEngine& engine) {
   Vocab vocab;
   vocab.dialect = {.engine = engine.Name(),
                    .quote_left = engine.QuoteLeft(),
@@ -199,7 +199,7 @@ std::vector<RowsCase> Cases() {
   };
 }
 
-void RunCases(SqlEngine& engine) {
+void RunCases(TestEngine& engine) {
   CreateSales(engine);
   const Vocab vocab = SalesVocab(engine);
   for (const RowsCase& c : Cases()) {
@@ -254,7 +254,7 @@ const std::vector<std::string>& HostileValues() {
 
 // Every text literal position of the writer with one hostile value: the statement either runs
 // and treats the value as plain data, or the engine refuses it whole. It never matches rows.
-void RunHostile(SqlEngine& engine) {
+void RunHostile(TestEngine& engine) {
   CreateSales(engine);
   const Vocab vocab = SalesVocab(engine);
   const SqlDialect dialect =
