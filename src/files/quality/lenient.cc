@@ -183,7 +183,8 @@ DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry) {
       if (out.dates.ok[row] || row >= retry.size() || !retry[row]) continue;
       auto [it, inserted] = second.try_emplace(cells[row]);
       if (inserted) {
-        if (auto r = readers::ParseDate(cells[row], "")) it->second = PivotTwoDigitYear(r->date, r->format);
+        if (auto r = readers::ParseDate(cells[row], ""))
+          it->second = PivotTwoDigitYear(r->date, r->format);
       }
     }
     for (size_t row = 0; row < n; ++row) {
