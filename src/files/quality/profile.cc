@@ -7,7 +7,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "base/text.h"
 #include "files/core/number_forms.h"
@@ -294,6 +299,26 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   return p;
 }
 
+// Moves one column's evidence into the file's; a later column of the same
+// name replaces an earlier one's.
+void MergeEvidence(Internals& from, Internals& into) {
+  auto move_all = [](auto& src, auto& dst) {
+    for (auto& [name, value] : src) dst.insert_or_assign(name, std::move(value));
+  };
+  move_all(from.filled, into.filled);
+  move_all(from.numbers, into.numbers);
+  move_all(from.dates, into.dates);
+  move_all(from.invalid, into.invalid);
+  move_all(from.whitespace, into.whitespace);
+  move_all(from.hidden, into.hidden);
+  move_all(from.future, into.future);
+  move_all(from.ancient, into.ancient);
+  move_all(from.date_order, into.date_order);
+  move_all(from.variant_maps, into.variant_maps);
+  move_all(from.fuzzy_maps, into.fuzzy_maps);
+  move_all(from.type_notes, into.type_notes);
+}
+
 }  // namespace
 
 std::vector<std::string_view> TopValues(
@@ -391,24 +416,70 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
   core::Progress& report = progress != nullptr ? *progress : core::NullProgress();
   report.Stage("profile", static_cast<int64_t>(guesses.size()));
   const core::Date day = today ? *today : LocalToday();
+  rows.Col("");  // builds the name index, after which workers may read the rows at once
+
+  // Columns are independent: workers take them in order, each into its own
+  // slot, and this thread merges the slots in guess order.
+  struct Slot {
+    nlohmann::json profile;
+    Internals evidence;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  std::vector<Slot> slots(guesses.size());
+  std::mutex mu;
+  std::condition_variable ready;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (size_t idx = next++; idx < guesses.size() && !stop; idx = next++) {
+      Slot& slot = slots[idx];
+      try {
+        core::ColumnGuess& guess = guesses[idx];
+        const auto tokens = TokensOf(missing_tokens, guess.original_name);
+        ColumnInput in{guess.original_name,
+                       rows.Column(guess.original_name),
+                       &guess,
+                       tokens ? &*tokens : nullptr,
+                       native_types,
+                       day};
+        slot.profile = ProfileColumn(in, slot.evidence);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      std::lock_guard lock(mu);
+      slot.done = true;
+      ready.notify_all();
+    }
+  };
+  const size_t worker_count =
+      std::max<size_t>(1, std::min<size_t>(guesses.size(), std::thread::hardware_concurrency()));
   ProfileResult result;
-  result.internals.rows = rows;
   core::OMap columns;
-  for (size_t idx = 0; idx < guesses.size(); ++idx) {
-    report.Update(static_cast<int64_t>(idx), "");
-    core::ColumnGuess& guess = guesses[idx];
-    const auto tokens = TokensOf(missing_tokens, guess.original_name);
-    ColumnInput in{guess.original_name,
-                   rows.Column(guess.original_name),
-                   &guess,
-                   tokens ? &*tokens : nullptr,
-                   native_types,
-                   day};
-    nlohmann::json column = ProfileColumn(in, result.internals);
-    // The column's keys come out sorted, as a plain map writes them.
-    columns.Set(guess.original_name, nlohmann::ordered_json::parse(column.dump()));
+  {
+    std::vector<std::jthread> workers;
+    // Stops the workers when progress reporting throws, before they are joined.
+    struct StopOnExit {
+      std::atomic<bool>& stop;
+      ~StopOnExit() { stop = true; }
+    } stop_on_exit{stop};
+    for (size_t idx = 0; idx < worker_count; ++idx) workers.emplace_back(work);
+    for (size_t idx = 0; idx < guesses.size(); ++idx) {
+      report.Update(static_cast<int64_t>(idx), "");
+      {
+        std::unique_lock lock(mu);
+        ready.wait(lock, [&] { return slots[idx].done; });
+      }
+      Slot& slot = slots[idx];
+      if (slot.error) std::rethrow_exception(slot.error);
+      MergeEvidence(slot.evidence, result.internals);
+      // The column's keys come out sorted, as a plain map writes them.
+      columns.Set(guesses[idx].original_name, nlohmann::ordered_json::parse(slot.profile.dump()));
+      slot = Slot{.done = true};
+    }
   }
   report.Update(static_cast<int64_t>(guesses.size()), "");
+  result.internals.rows = rows;
   result.profile = nlohmann::ordered_json::object();
   result.profile["rows"] = rows.Len();
   result.profile["columns"] = columns.ToValue();
