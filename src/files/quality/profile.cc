@@ -19,6 +19,7 @@
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/quality/lenient.h"
+#include "files/quality/personal.h"
 #include "files/quality/stats.h"
 #include "files/quality/unicode_classes.h"
 
@@ -256,7 +257,8 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
     top.push_back({{"value", std::string(value)}, {"count", counted[index.at(value)].second}});
   }
   p["top_values"] = std::move(top);
-  p["personal_data"] = nullptr;
+  auto personal = DetectPersonal(in.name, trimmed, filled);
+  p["personal_data"] = personal ? std::move(*personal) : nlohmann::json(nullptr);
   int64_t whitespace_count = 0, hidden_count = 0;
   nlohmann::json hidden_examples = nlohmann::json::array();
   for (size_t row = 0; row < n; ++row) {
