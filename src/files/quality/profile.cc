@@ -18,6 +18,7 @@
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
+#include "files/quality/fuzzy.h"
 #include "files/quality/lenient.h"
 #include "files/quality/personal.h"
 #include "files/quality/stats.h"
@@ -28,6 +29,11 @@ namespace {
 
 constexpr size_t kMaxExamples = 5;
 constexpr double kSettleShare = 0.98;
+// Distinct-value limits of the spelling variants and of the fuzzy groups.
+constexpr size_t kMinVariantDistinct = 2;
+constexpr size_t kMaxVariantDistinct = 50000;
+constexpr size_t kMinFuzzyDistinct = 3;
+constexpr size_t kMaxFuzzyDistinct = 5000;
 constexpr std::string_view kCodeWords[] = {"id",    "code",    "no",  "num",   "number",
                                            "pin",   "pincode", "zip", "phone", "mobile",
                                            "gstin", "pan",     "sku", "hsn"};
@@ -108,6 +114,37 @@ std::string TypeNote(std::string_view first_rows, std::string_view settled, int6
   if (first_rows == "VARCHAR")
     return "Typed from every row of the file as " + std::string(settled) + ".";
   return "";
+}
+
+// Spelling variants and fuzzy groups of a text column, within their limits.
+void AddTextGroups(nlohmann::json& p, const std::string& name,
+                   std::span<const std::string_view> trimmed, const Mask& filled, size_t distinct,
+                   Internals& internals) {
+  std::vector<std::string_view> values;
+  for (size_t row = 0; row < trimmed.size(); ++row) {
+    if (filled[row]) values.push_back(trimmed[row]);
+  }
+  if (distinct >= kMinVariantDistinct && distinct <= kMaxVariantDistinct) {
+    VariantResult variants = Variants(values);
+    p["variants"] = std::move(variants.summary);
+    internals.variant_maps[name] = std::move(variants.mapping);
+  }
+  const nlohmann::json& personal = p["personal_data"];
+  const bool is_personal = personal.is_object() && personal.value("personal", false);
+  if (distinct < kMinFuzzyDistinct || distinct > kMaxFuzzyDistinct ||
+      p["looks_like_code"].get<bool>() || is_personal) {
+    return;
+  }
+  std::vector<FuzzyGroup> groups = FuzzyGroups(values);
+  if (groups.empty()) return;
+  nlohmann::json examples = nlohmann::json::array();
+  std::vector<std::map<std::string, std::string>> maps;
+  for (FuzzyGroup& g : groups) {
+    examples.push_back({{"keep", g.keep}, {"variants", g.variants}, {"rows", g.rows}});
+    maps.push_back(std::move(g.mapping));
+  }
+  p["fuzzy_variants"] = {{"groups", groups.size()}, {"examples", std::move(examples)}};
+  internals.fuzzy_maps[name] = std::move(maps);
 }
 
 struct ColumnInput {
@@ -293,6 +330,8 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   } else if (type == "DATE") {
     AddDateStats(p, in.name, trimmed, date_reading, reads_date, in.today, internals);
   }
+
+  if (type == "VARCHAR") AddTextGroups(p, in.name, trimmed, filled, counted.size(), internals);
 
   internals.filled[in.name] = std::move(filled);
   internals.invalid[in.name] = std::move(invalid);
