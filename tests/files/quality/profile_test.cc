@@ -235,6 +235,34 @@ TEST(DateStats, RangeFutureOldAndTimes) {
   EXPECT_TRUE(p.result.internals.ancient.at("When")[0]);
 }
 
+TEST(ProfileRows, TextGroupsWithinTheirLimits) {
+  const std::vector<std::string> names = {"Dr Reddys Labs", "Dr. Reddy's Labs", "DR REDDYS LABS",
+                                          "Dr Reddys Labs", "Cipla"};
+  const Profiled party = ProfileOne("Party", names);
+  EXPECT_EQ(party.column["variants"]["groups"], 1);
+  EXPECT_EQ(party.column["fuzzy_variants"]["groups"], 1);
+  EXPECT_EQ(party.column["fuzzy_variants"]["examples"][0]["keep"], "Dr Reddys Labs");
+  EXPECT_EQ(party.result.internals.fuzzy_maps.at("Party")[0].at("Dr. Reddy's Labs"),
+            "Dr Reddys Labs");
+  EXPECT_EQ(party.result.internals.variant_maps.at("Party").at("DR REDDYS LABS"), "Dr Reddys Labs");
+  // A code-like heading, a personal column, or too few distinct values: no fuzzy groups.
+  EXPECT_FALSE(ProfileOne("Party Code", names).column.contains("fuzzy_variants"));
+  EXPECT_FALSE(ProfileOne("Doctor", names).column.contains("fuzzy_variants"));
+  EXPECT_FALSE(
+      ProfileOne("Party", {"Dr Reddys Labs", "Dr Reddy's Labs"}).column.contains("fuzzy_variants"));
+  // Spelling variants need two distinct values; numbers get neither key.
+  EXPECT_FALSE(ProfileOne("Party", {"x", "x"}).column.contains("variants"));
+  EXPECT_FALSE(ProfileOne("Party", {"1", "2"}).column.contains("variants"));
+}
+
+TEST(ProfileRows, PersonalDataFinding) {
+  const Profiled p = ProfileOne("Mobile", {"98765 43210", "91234 56789", ""});
+  ASSERT_TRUE(p.column["personal_data"].is_object());
+  EXPECT_EQ(p.column["personal_data"]["kind"], "mobile");
+  EXPECT_EQ(p.column["personal_data"]["examples"][0], "XXXXXX3210");
+  EXPECT_TRUE(ProfileOne("City", {"Pune"}).column["personal_data"].is_null());
+}
+
 TEST(LooksLikeCode, Table) {
   struct Case {
     std::string_view name;
