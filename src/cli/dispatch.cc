@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "brand/brand.h"
 #include "cli/release_key.h"
+#include "cli/serve.h"
 #include "cli/signals.h"
 #include "settings/settings.h"
 
@@ -35,6 +36,7 @@ void VersionCommand(const Invocation&, Console& console, const Context&) {
 // not available yet.
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
+      {"serve", ServeCommand},
       {"version", VersionCommand},
   };
   return *table;

@@ -81,12 +81,19 @@ TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
 }
 
 TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
-  for (const char* word : {"serve", "manage"}) {
+  // serve fails on its settings before opening anything; manage is not in this build yet.
+  ks::testing::TempDir dir;
+  const std::string config = (dir / "bad.env").string();
+  std::ofstream(config) << "KS_LISTEN=not-an-address\nKS_DATA_DIR=" << (dir / "data").string() << "\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"serve", "\nKestrane could not start: settings: KS_LISTEN"},
+      {"manage", "\nKestrane could not start: the manage command is not available in this build\n"},
+  };
+  for (const auto& [word, message] : cases) {
     SCOPED_TRACE(word);
     FakeConsole c;
-    EXPECT_EQ(cli::Run({word, "-config", "x.env"}, c), 1);
-    EXPECT_EQ(c.err.str(), std::string("\nKestrane could not start: the ") + word +
-                               " command is not available in this build\n");
+    EXPECT_EQ(cli::Run({word, "-config", config}, c), 1);
+    EXPECT_THAT(c.err.str(), ::testing::StartsWith(message));
     EXPECT_FALSE(c.box_title.has_value());
     EXPECT_EQ(c.pauses, 0);
   }

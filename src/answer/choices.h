@@ -1,0 +1,155 @@
+// File: answer/choices.h
+//
+// Choices: the structured reading of one question (which source and table, which figures,
+// grouped how, over which period and compared with which, filtered how, in what kind of
+// answer and chart). Every reader of questions produces it, the SQL writer consumes it, and
+// it is stored with answers, tiles and verified answers as compact JSON text.
+//
+// Plain values with no shared state; a part of the system that changes choices others still
+// read works on a Clone(). Each choice carries its origin ("user", "dictionary", "rule",
+// "default", "model", "verified"; empty when not stated).
+//
+// Example:
+//   Choices choices = ParseChoices(body);   // throws InvalidArgument on unreadable text
+//   choices.output = "ranking";
+//   std::string stored = choices.Json();
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::answer {
+
+// Who made a choice; one of the six values below, or empty when not stated.
+using Origin = std::string;
+
+struct Measure {
+  std::string name;
+  std::string column;  // "*" with agg "count" counts rows
+  std::string agg;     // "sum", "count", "count_distinct", "avg", "min", "max"
+  std::string per;     // divides by the number of different values of this column
+  std::string over;    // divides by the total of this number column
+  int64_t measure_id = 0;
+  std::string definition;
+  std::string format;  // "number", "money", "percent" or "days"
+  std::string currency;
+  Origin from;
+
+  bool operator==(const Measure&) const = default;
+};
+
+struct Grouping {
+  std::string column;
+  std::string grain;  // for dates: "day", "week", "month", "quarter", "fy", "year"
+  Origin from;
+
+  bool operator==(const Grouping&) const = default;
+};
+
+// A span of days: `start` is the first day inside, `end` the first day after ("YYYY-MM-DD");
+// either may be empty (open to the past or the future). The calendar fills and labels it.
+struct Period {
+  std::string phrase;
+  std::string start;
+  std::string end;
+  std::string label;
+  std::string kind;
+  bool relative = false;  // worked out again from the phrase on a later day
+  Origin from;
+
+  bool operator==(const Period&) const = default;
+};
+
+struct Filter {
+  std::string column;
+  std::string op;  // a key of OperatorLabel()
+  std::vector<nlohmann::json> values;
+  Origin from;
+  int64_t rule_id = 0;
+
+  bool operator==(const Filter&) const = default;
+};
+
+struct Sort {
+  std::string column;
+  bool desc = false;
+  Origin from;
+
+  bool operator==(const Sort&) const = default;
+};
+
+struct Top {
+  int n = 0;
+  bool asc = false;  // the bottom N instead of the top N
+  Origin from;
+
+  bool operator==(const Top&) const = default;
+};
+
+struct Bin {
+  double width = 0;
+  std::string key;  // signature of the other choices the width was worked out for
+  Origin from;
+
+  bool operator==(const Bin&) const = default;
+};
+
+struct Choices {
+  int v = 0;
+  int64_t source_id = 0;
+  Origin source_from;
+  std::string table;
+  Origin table_from;
+  std::vector<Measure> measures;
+  std::vector<Grouping> groupings;
+  std::string date_column;
+  Origin date_column_from;
+  std::optional<Period> period;
+  std::optional<Period> compare;
+  std::vector<Filter> filters;
+  std::vector<Filter> share_of;
+  std::vector<std::string> columns;
+  std::optional<Sort> sort;
+  std::optional<Top> top;
+  std::string output;
+  Origin output_from;
+  std::string chart;
+  Origin chart_from;
+  std::optional<Bin> bin;
+  std::vector<std::string> notes;
+
+  bool operator==(const Choices&) const = default;
+
+  // Compact JSON with keys in a fixed order; empty values are left out except for the keys
+  // that are always written. Returns "" when a value cannot be written (a non-finite number).
+  std::string Json() const;
+
+  // A deep copy through the JSON form: numbers among filter values come back as doubles.
+  Choices Clone() const;
+};
+
+// Reads choices strictly: a key that names no field at any depth, or a value of the wrong
+// JSON type, is refused with InvalidArgument "the choices are not readable: <fault>". Keys
+// match exactly or ignoring letter case. A missing or zero version becomes 1. Text after the
+// first complete JSON value is not examined.
+Choices ParseChoices(std::string_view text);
+
+// The known answer kinds, in display order.
+const std::vector<std::string>& OutputKinds();
+// True when `output` is one of OutputKinds(), compared exactly.
+bool ValidOutput(std::string_view output);
+// True for the kinds that need a comparison period ("comparison", "change").
+bool NeedsCompare(std::string_view output);
+
+// The words that tell a reader where a choice came from ("from your words"); "" for an
+// unknown origin.
+std::string_view OriginLabel(std::string_view origin);
+
+// The words that describe a filter operator ("is at least"); nullopt for an unknown operator.
+std::optional<std::string_view> OperatorLabel(std::string_view op);
+
+}  // namespace ks::answer

@@ -1,0 +1,463 @@
+#include "answer/period_phrases.h"
+
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_replace.h>
+#include <absl/strings/str_split.h>
+#include <absl/strings/strip.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+// The texts of one match: [0] the whole match trimmed, then each group ("" when it took no
+// part).
+using Groups = std::vector<std::string>;
+using Handler = std::function<bool(const Calendar&, const Groups&, Found&)>;
+
+struct PhrasePattern {
+  std::unique_ptr<RE2> re;
+  Handler handle;
+};
+
+constexpr std::array<std::pair<std::string_view, int>, 12> kNumberWords = {{
+    {"one", 1},
+    {"two", 2},
+    {"three", 3},
+    {"four", 4},
+    {"five", 5},
+    {"six", 6},
+    {"seven", 7},
+    {"eight", 8},
+    {"nine", 9},
+    {"ten", 10},
+    {"eleven", 11},
+    {"twelve", 12},
+}};
+
+constexpr int kDaysPerWeek = 7;
+constexpr int kMonthsPerQuarter = 3;
+constexpr int kMonthsPerYear = 12;
+constexpr int kEarliestYear = 1990;
+constexpr int kLatestYear = 2100;
+
+std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
+
+// Lower case with every run of inner white space made one space ("up  to" -> "up to").
+std::string LowerWords(std::string_view text) {
+  return absl::StrJoin(
+      absl::StrSplit(Lower(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " ");
+}
+
+absl::CivilDay MondayOf(absl::CivilDay day) {
+  int since_monday = 0;
+  switch (absl::GetWeekday(day)) {
+    case absl::Weekday::monday:
+      since_monday = 0;
+      break;
+    case absl::Weekday::tuesday:
+      since_monday = 1;
+      break;
+    case absl::Weekday::wednesday:
+      since_monday = 2;
+      break;
+    case absl::Weekday::thursday:
+      since_monday = 3;
+      break;
+    case absl::Weekday::friday:
+      since_monday = 4;
+      break;
+    case absl::Weekday::saturday:
+      since_monday = 5;
+      break;
+    case absl::Weekday::sunday:
+      since_monday = 6;
+      break;
+  }
+  return day - since_monday;
+}
+
+absl::CivilDay MonthStart(absl::CivilDay day) { return absl::CivilDay(absl::CivilMonth(day)); }
+absl::CivilDay AddMonths(absl::CivilDay first_of_month, int months) {
+  return absl::CivilDay(absl::CivilMonth(first_of_month) + months);
+}
+
+int ToInt(const std::string& digits) {
+  int value = 0;
+  return absl::SimpleAtoi(digits, &value) ? value : 0;
+}
+
+// ---- handlers, in table order ----
+
+bool DateRange(const Calendar& cal, const Groups& g, Found& found) {
+  const auto first = ParseDate(g[1], cal.region);
+  const auto second = ParseDate(g[2], cal.region);
+  if (!first || !second || *second < *first) return false;
+  found.period = cal.Make(g[0], "range", false, *first, *second + 1);
+  return true;
+}
+
+bool MonthRange(const Calendar& cal, const Groups& g, Found& found) {
+  const auto first = ParseMonthYear(g[1]);
+  const auto second = ParseMonthYear(g[2]);
+  if (!first || !second || *second < *first) return false;
+  found.period = cal.Make(g[0], "range", false, *first, AddMonths(*second, 1));
+  return true;
+}
+
+bool MonthToMonthYear(const Calendar& cal, const Groups& g, Found& found) {
+  const auto last = ParseMonthYear(g[2]);
+  const auto first_month = MonthNumber(g[1]);
+  if (!last || !first_month) return false;
+  absl::CivilMonth first(last->year(), *first_month);
+  if (first > absl::CivilMonth(*last)) first -= kMonthsPerYear;
+  found.period = cal.Make(g[0], "range", false, absl::CivilDay(first), AddMonths(*last, 1));
+  return true;
+}
+
+bool FinancialQuarter(const Calendar& cal, const Groups& g, Found& found) {
+  const auto fy = cal.FYStartYear(g[2], g[3]);
+  if (!fy) return false;
+  const DayRange range = cal.QuarterRange(*fy, ToInt(g[1]));
+  found.period = cal.Make(g[0], "quarter", false, range.start, range.end);
+  return true;
+}
+
+bool FinancialYear(const Calendar& cal, const Groups& g, Found& found) {
+  const auto fy = cal.FYStartYear(g[1], g[2]);
+  if (!fy) return false;
+  const DayRange range = cal.FYRange(*fy);
+  found.period = cal.Make(g[0], "fy", false, range.start, range.end);
+  return true;
+}
+
+bool YearPair(const Calendar& cal, const Groups& g, Found& found) {
+  const int first = ToInt(g[1]);
+  if (ToInt(g[2]) != (first + 1) % 100) return false;
+  const DayRange range = cal.FYRange(first);
+  found.period = cal.Make(g[0], "fy", false, range.start, range.end);
+  return true;
+}
+
+bool CalendarQuarter(const Calendar& cal, const Groups& g, Found& found) {
+  const bool quarter_first = !g[1].empty();
+  const int quarter = ToInt(quarter_first ? g[1] : g[4]);
+  const int year = ToInt(quarter_first ? g[2] : g[3]);
+  const absl::CivilDay start(year, kMonthsPerQuarter * quarter - 2, 1);
+  found.period = cal.Make(g[0], "quarter", false, start, AddMonths(start, kMonthsPerQuarter));
+  return true;
+}
+
+bool CalendarYear(const Calendar& cal, const Groups& g, Found& found) {
+  const int year = ToInt(g[1].empty() ? g[2] : g[1]);
+  found.period =
+      cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1));
+  return true;
+}
+
+bool DateWithWord(const Calendar& cal, const Groups& g, Found& found) {
+  const auto day = ParseDate(g[2], cal.region);
+  if (!day) return false;
+  const std::string word = LowerWords(g[1]);
+  if (word == "on") {
+    found.period = cal.Make(g[0], "day", false, *day, *day + 1);
+  } else if (word == "from" || word == "since") {
+    found.period = cal.Make(g[0], "range", false, *day, std::nullopt);
+  } else if (word == "after") {
+    found.period = cal.Make(g[0], "range", false, *day + 1, std::nullopt);
+  } else if (word == "until" || word == "till" || word == "up to") {
+    found.period = cal.Make(g[0], "range", false, std::nullopt, *day + 1);
+  } else if (word == "before") {
+    found.period = cal.Make(g[0], "range", false, std::nullopt, *day);
+  } else {  // "by", "as of", "as at", "at": a point in time
+    found.as_of = true;
+    found.period = cal.Make(g[0], "day", false, *day, *day + 1);
+  }
+  return true;
+}
+
+bool SingleDate(const Calendar& cal, const Groups& g, Found& found) {
+  const auto day = ParseDate(g[1], cal.region);
+  if (!day) return false;
+  found.period = cal.Make(g[0], "day", false, *day, *day + 1);
+  return true;
+}
+
+bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
+  const auto month = ParseMonthYear(g[0]);
+  if (!month) return false;
+  found.period = cal.Make(g[0], "month", false, *month, AddMonths(*month, 1));
+  return true;
+}
+
+bool YearAfterWord(const Calendar& cal, const Groups& g, Found& found) {
+  const int year = ToInt(g[1]);
+  if (year < kEarliestYear || year > kLatestYear) return false;
+  found.period =
+      cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1));
+  return true;
+}
+
+Handler Marker(std::string marker) {
+  return [marker](const Calendar&, const Groups&, Found& found) {
+    found.marker = marker;
+    return true;
+  };
+}
+
+bool ThisFinancialYear(const Calendar& cal, const Groups& g, Found& found) {
+  const absl::CivilDay today = cal.Today();
+  const DayRange year = cal.FYRange(cal.FYOf(today));
+  const std::string lower = Lower(g[0]);
+  if (g[1].empty() && !absl::StrContains(lower, "date") && !absl::EndsWith(lower, "td")) {
+    found.period = cal.Make(g[0], "fy", true, year.start, year.end);
+  } else {
+    found.period = cal.Make("this FY so far", "to_date", true, year.start, today + 1);
+  }
+  return true;
+}
+
+bool LastFinancialYear(const Calendar& cal, const Groups& g, Found& found) {
+  const DayRange year = cal.FYRange(cal.FYOf(cal.Today()) - 1);
+  found.period = cal.Make(g[0], "fy", true, year.start, year.end);
+  return true;
+}
+
+bool Rolling(const Calendar& cal, const Groups& g, Found& found) {
+  int count = 0;
+  if (!absl::SimpleAtoi(g[1], &count)) {
+    const std::string word = Lower(g[1]);
+    for (const auto& [name, number] : kNumberWords) {
+      if (name == word) count = number;
+    }
+  }
+  if (count < 1) return false;
+  std::string unit = Lower(g[2]);
+  if (unit.ends_with('s')) unit.pop_back();
+  const absl::CivilDay today = cal.Today();
+  absl::CivilDay start, end;
+  if (unit == "day") {
+    end = today;
+    start = today - count;
+  } else if (unit == "week") {
+    end = MondayOf(today);
+    start = end - kDaysPerWeek * count;
+  } else if (unit == "month") {
+    end = MonthStart(today);
+    start = AddMonths(end, -count);
+  } else if (unit == "quarter") {
+    const Quarter quarter = cal.QuarterOf(today);
+    end = cal.QuarterRange(quarter.fy, quarter.quarter).start;
+    start = AddMonths(end, -kMonthsPerQuarter * count);
+  } else {  // year
+    end = cal.FYRange(cal.FYOf(today)).start;
+    start = AddMonths(end, -kMonthsPerYear * count);
+  }
+  found.period = cal.Make(Lower(g[0]), "rolling_" + unit, true, start, end);
+  return true;
+}
+
+bool ThisOrLastUnit(const Calendar& cal, const Groups& g, Found& found) {
+  const std::string phrase = Lower(g[0]);
+  bool current = true;
+  bool to_date = false;
+  std::string unit;
+  if (phrase == "mtd" || phrase == "qtd") {
+    unit = phrase == "mtd" ? "month" : "quarter";
+    to_date = true;
+  } else {
+    const std::string which = Lower(g[1]);
+    current = which == "this" || which == "current";
+    to_date = !g[3].empty();
+    unit = LowerWords(g[2]);
+  }
+  const absl::CivilDay today = cal.Today();
+  absl::CivilDay start, end;
+  std::string kind = unit;
+  if (unit == "week") {
+    start = MondayOf(today) - (current ? 0 : kDaysPerWeek);
+    end = start + kDaysPerWeek;
+  } else if (unit == "month") {
+    start = AddMonths(MonthStart(today), current ? 0 : -1);
+    end = AddMonths(start, 1);
+  } else if (unit == "quarter") {
+    const Quarter quarter = cal.QuarterOf(today);
+    start = AddMonths(cal.QuarterRange(quarter.fy, quarter.quarter).start,
+                      current ? 0 : -kMonthsPerQuarter);
+    end = AddMonths(start, kMonthsPerQuarter);
+  } else if (unit == "calendar year" || cal.FYStart() == 1) {
+    kind = "year";
+    start = absl::CivilDay(today.year() - (current ? 0 : 1), 1, 1);
+    end = AddMonths(start, kMonthsPerYear);
+  } else {
+    kind = "fy";
+    const int fy = cal.FYOf(today) - (current ? 0 : 1);
+    const DayRange year = cal.FYRange(fy);
+    start = year.start;
+    end = year.end;
+    found.note =
+        absl::StrFormat("“%s” read as the financial year (%s); tap to use the calendar year",
+                        phrase, cal.FYLabel(fy));
+  }
+  if (current && to_date) {
+    end = today + 1;
+    kind = "to_date";
+  }
+  found.period = cal.Make(phrase, kind, true, start, end);
+  return true;
+}
+
+bool TodayOrYesterday(const Calendar& cal, const Groups& g, Found& found) {
+  const std::string phrase = Lower(g[0]);
+  const absl::CivilDay day = cal.Today() - (phrase == "yesterday" ? 1 : 0);
+  found.period = cal.Make(phrase, "day", true, day, day + 1);
+  return true;
+}
+
+bool AllDates(const Calendar&, const Groups& g, Found& found) {
+  Period period;
+  period.phrase = Lower(g[0]);
+  period.label = "All dates";
+  period.kind = "all";
+  period.from = "user";
+  found.period = std::move(period);
+  return true;
+}
+
+std::vector<PhrasePattern> BuildPatterns() {
+  const std::string month = kMonthPattern;
+  const std::string date = absl::StrReplaceAll(
+      R"(\d{1,2}(?:st|nd|rd|th)?[\s-]+(?:@MONTH@)\.?[\s,-]+\d{4}|(?:@MONTH@)\.?\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4}|\d{4}-\d{2}-\d{2}|\d{1,2}/\d{1,2}/\d{4})",
+      {{"@MONTH@", month}});
+  const std::string month_year = "(?:" + month + R"()\.?[\s,'’-]*(?:\d{4}|\d{2})\b)";
+  const std::vector<std::pair<std::string, Handler>> rows = {
+      {R"((?:from|between)\s+((?:@DATE@))\s+(?:to|and|till|until|through|-|–)\s+((?:@DATE@)))",
+       DateRange},
+      {R"(((?:@DATE@))\s+(?:to|till|until|through|-|–)\s+((?:@DATE@)))", DateRange},
+      {R"((?:from|between)?\s*(@MONTHYEAR@)\s+(?:to|and|till|until|through|-|–)\s+(@MONTHYEAR@))",
+       MonthRange},
+      {R"((?:from|between)\s+(@MONTH@)\.?\s+(?:to|and|till|-|–)\s+(@MONTHYEAR@))",
+       MonthToMonthYear},
+      {R"(q([1-4])\s*(?:of\s+)?(?:fy|financial\s+year|f\.y\.)\s*'?(\d{4}|\d{2})(?:\s*[-–/]\s*(\d{4}|\d{2}))?)",
+       FinancialQuarter},
+      {R"((?:fy|financial\s+year|fiscal\s+year|f\.y\.)\s*'?(\d{4}|\d{2})(?:\s*[-–/]\s*(\d{4}|\d{2}))?\b)",
+       FinancialYear},
+      {R"((20\d{2})\s*[-–]\s*(\d{2})\b)", YearPair},
+      {R"(q([1-4])\s*(?:of\s+)?(\d{4})|(\d{4})\s*-?\s*q([1-4]))", CalendarQuarter},
+      {R"((?:calendar\s+year|cy)\s*(\d{4})|(\d{4})\s+calendar\s+year)", CalendarYear},
+      {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
+       DateWithWord},
+      {R"(((?:@DATE@)))", SingleDate},
+      {R"(@MONTHYEAR@)", SingleMonth},
+      {R"((?:in|during|for|of|year)\s+(\d{4})\b)", YearAfterWord},
+      {R"(same\s+(?:period|quarter|month|week|time|fy|financial\s+year)\s+(?:last|a|the\s+previous|previous|of\s+the\s+previous|of\s+last)\s+(?:fy|financial\s+)?year|year[\s-]+on[\s-]+year|year[\s-]+over[\s-]+year|yoy)",
+       Marker("same_period_last_year")},
+      {R"((?:the\s+)?previous\s+period|(?:month|quarter)[\s-]+(?:on|over)[\s-]+(?:month|quarter)|mom\b|qoq|period\s+before)",
+       Marker("previous_period")},
+      {R"((?:this|current|the\s+current)\s+(?:fy|financial\s+year|fiscal\s+year)(\s+(?:so\s+far|to\s+date))?|fy\s*to\s*date|fytd|ytd|year\s+to\s+date)",
+       ThisFinancialYear},
+      {R"((?:last|previous|prior|the\s+last|the\s+previous)\s+(?:fy|financial\s+year|fiscal\s+year))",
+       LastFinancialYear},
+      {R"((?:last|past|previous|prior|trailing|the\s+last|the\s+past)\s+(\d{1,3}|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve)\s+(days?|weeks?|months?|quarters?|years?))",
+       Rolling},
+      {R"((this|current|last|previous|prior|the\s+last|the\s+previous)\s+(quarter|month|week|year|calendar\s+year)(\s+(?:so\s+far|to\s+date))?|qtd|mtd)",
+       ThisOrLastUnit},
+      {R"(today|yesterday)", TodayOrYesterday},
+      // "ever" and "mom" end at a word boundary so that "every month" and "momentum" are
+      // not read as all dates or as a comparison.
+      {R"(all\s+time|ever\b|all\s+dates|since\s+the\s+start)", AllDates},
+  };
+  std::vector<PhrasePattern> patterns;
+  patterns.reserve(rows.size());
+  for (const auto& [body, handler] : rows) {
+    const std::string expanded = absl::StrReplaceAll(
+        body, {{"@DATE@", date}, {"@MONTHYEAR@", month_year}, {"@MONTH@", month}});
+    auto re = std::make_unique<RE2>(R"((?i)\b(?:)" + expanded + ")");
+    if (!re->ok()) std::abort();  // the table is fixed text: a bad pattern is a build fault
+    patterns.push_back({std::move(re), handler});
+  }
+  return patterns;
+}
+
+const std::vector<PhrasePattern>& PeriodPatterns() {
+  static const std::vector<PhrasePattern> kPatterns = BuildPatterns();
+  return kPatterns;
+}
+
+struct Span {
+  size_t begin;
+  size_t end;
+};
+
+}  // namespace
+
+std::vector<Found> FindPeriods(const Calendar& calendar, std::string_view text) {
+  std::vector<Span> taken;
+  std::vector<Found> found_all;
+  for (const PhrasePattern& pattern : PeriodPatterns()) {
+    const int group_count = pattern.re->NumberOfCapturingGroups();
+    std::vector<re2::StringPiece> submatches(group_count + 1);
+    size_t pos = 0;
+    while (pos <= text.size() &&
+           pattern.re->Match(text, pos, text.size(), RE2::UNANCHORED, submatches.data(),
+                             static_cast<int>(submatches.size()))) {
+      const size_t match_begin = submatches[0].data() - text.data();
+      const size_t match_end = match_begin + submatches[0].size();
+      pos = match_end > match_begin ? match_end : match_end + 1;
+
+      size_t at = match_begin;
+      while (at < match_end && text[at] == ' ') ++at;
+      const bool overlaps = std::any_of(taken.begin(), taken.end(), [&](const Span& span) {
+        return at < span.end && span.begin < match_end;
+      });
+      if (overlaps) continue;
+
+      Groups groups;
+      groups.reserve(submatches.size());
+      groups.emplace_back(absl::StripAsciiWhitespace(
+          absl::string_view(submatches[0].data(), submatches[0].size())));
+      for (size_t i = 1; i < submatches.size(); ++i) {
+        groups.emplace_back(submatches[i].data() == nullptr
+                                ? ""
+                                : std::string(submatches[i].data(), submatches[i].size()));
+      }
+      Found found;
+      found.at = at;
+      found.end = match_end;
+      if (pattern.handle(calendar, groups, found)) {
+        taken.push_back({at, match_end});
+        found_all.push_back(std::move(found));
+      }
+    }
+  }
+  std::stable_sort(found_all.begin(), found_all.end(),
+                   [](const Found& a, const Found& b) { return a.at < b.at; });
+  return found_all;
+}
+
+std::optional<Period> Resolve(const Calendar& calendar, std::string_view phrase) {
+  const std::string_view trimmed = ToStd(absl::StripAsciiWhitespace(ToAbsl(phrase)));
+  if (trimmed.empty()) return std::nullopt;
+  for (const Found& found : FindPeriods(calendar, trimmed)) {
+    if (!found.period || found.as_of) continue;
+    Period period = *found.period;
+    period.phrase = std::string(trimmed);
+    if (period.kind != "all") period.label = calendar.Label(period);
+    return period;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,55 @@
+// File: api/app_view.h
+//
+// What the API server needs of the application object: the edition, the settings, the store,
+// the sign-in state and the version, plus the hooks for the parts that other areas own (the
+// result area's per-session results, the environment report, backups). The serve command and
+// the desktop launcher fill it from the application object; tests fill it from their own
+// store. Every pointer must outlive the Server built over it. The pointed-to parts guard
+// themselves; the view itself is read-only once built.
+#pragma once
+
+#include <absl/time/time.h>
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "auth/signin_state.h"
+#include "base/clock.h"
+#include "base/context.h"
+#include "settings/settings.h"
+#include "store/store.h"
+
+namespace ks::api {
+
+struct AppView {
+  // Tells one application object from every other opened in this process (a restore inside
+  // the desktop program opens a new one); per-application records are keyed by it.
+  uint64_t generation = 0;
+  bool desktop = false;
+  const settings::Settings* settings = nullptr;
+  store::Store* store = nullptr;
+  auth::SignInCodes* sign_in_codes = nullptr;
+  auth::TabKeys* tab_keys = nullptr;
+  auth::Throttle* throttle = nullptr;
+  auth::MFASteps* mfa_steps = nullptr;
+  std::string version;
+  absl::Time opened_at;
+  const Clock* clock = &SystemClock();
+
+  // Optional hooks; an absent one means the part is not in this build.
+  // Drops the kept answer results of one browser session.
+  std::function<void(std::string_view session_token)> drop_session_results;
+  // The active region as the about reply shows it ("id", "language", "currency", ...).
+  std::function<nlohmann::ordered_json()> region;
+  // The environment report, naming `generated_by`.
+  std::function<nlohmann::ordered_json(const Context&, std::string_view generated_by)>
+      environment_report;
+};
+
+// A new generation id, unique in this process.
+uint64_t NextGeneration();
+
+}  // namespace ks::api

@@ -1,0 +1,85 @@
+// File: api/call.h
+//
+// One HTTP exchange as the API's middleware, guards and handlers see it: the parsed request,
+// the response being built, and the values that the middleware and the sign-in check attach
+// (request id, client address, signed-in user, session token, matched path parts).
+//
+// A Call belongs to the task that serves its connection; nothing in it is shared.
+#pragma once
+
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.h"
+#include "store/users.h"
+
+namespace ks::api {
+
+namespace http = boost::beast::http;
+using HttpRequest = http::request<http::string_body>;
+using HttpResponse = http::response<http::string_body>;
+
+// Where a request came from, as the transport knows it.
+struct Peer {
+  std::string host;  // the remote address without port ("127.0.0.1", "::1")
+  bool tls = false;  // the connection itself is TLS
+};
+
+class Call {
+ public:
+  // Splits the request target into path and query. An unparsable target leaves `bad_target`.
+  Call(const HttpRequest& request, Peer peer);
+
+  const HttpRequest& request() const { return request_; }
+  const Peer& peer() const { return peer_; }
+  // The method as text ("GET").
+  std::string_view method() const { return method_; }
+  // The decoded path ("/api/answers/7"); empty when the target did not parse.
+  const std::string& path() const { return path_; }
+  bool bad_target() const { return bad_target_; }
+
+  // The first value of a request header (case-insensitive name); empty when absent.
+  std::string Header(std::string_view name) const;
+  bool HasHeader(std::string_view name) const;
+  // The first value of a URL query key; empty when absent.
+  std::string Query(std::string_view key) const;
+  // The value of the first cookie of that name; empty when absent.
+  std::string Cookie(std::string_view name) const;
+  // A named part of the matched route pattern; empty when absent.
+  std::string Param(std::string_view name) const;
+
+  HttpResponse response;
+  // The transport read only the head: the body was larger than it accepts.
+  bool body_too_large = false;
+
+  // Set by the middleware.
+  std::string request_id;
+  std::string client_ip;
+  bool secure = false;
+  // Set by the sign-in check.
+  std::optional<store::User> user;
+  std::string token;
+  Context context;
+  // Set by the router.
+  std::map<std::string, std::string, std::less<>> params;
+
+  int status() const { return static_cast<int>(response.result_int()); }
+
+ private:
+  const HttpRequest& request_;
+  Peer peer_;
+  std::string method_;
+  std::string path_;
+  std::vector<std::pair<std::string, std::string>> query_;
+  bool bad_target_ = false;
+};
+
+using Handler = std::function<void(Call&)>;
+
+}  // namespace ks::api

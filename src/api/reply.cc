@@ -1,0 +1,163 @@
+#include "api/reply.h"
+
+#include <absl/strings/ascii.h>
+
+#include <charconv>
+#include <sstream>
+
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/strings.h"
+
+namespace ks::api {
+namespace {
+
+constexpr std::string_view kCsp =
+    "default-src 'self'; img-src 'self' data: blob:; style-src 'self'; script-src 'self'; "
+    "font-src 'self'; connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
+    "form-action 'self'";
+
+// The text of the cause an Error wraps, or its detail when it wraps nothing.
+std::string CauseText(const Error& error) {
+  if (error.cause()) {
+    try {
+      std::rethrow_exception(error.cause());
+    } catch (const std::exception& e) {
+      return e.what();
+    } catch (...) {
+      return "unknown failure";
+    }
+  }
+  return error.detail();
+}
+
+}  // namespace
+
+void WriteJson(Call& call, int status, const nlohmann::ordered_json& value) {
+  call.response.result(static_cast<unsigned>(status));
+  call.response.set(http::field::content_type, "application/json; charset=utf-8");
+  call.response.body() = ToJson(value) + "\n";
+}
+
+void WriteError(const slog::Logger& log, Call& call, const std::exception& error) {
+  const Error* coded = FindError(error);
+  Error unexpected = Fail("KS3-5001", error.what());
+  if (coded == nullptr) coded = &unexpected;
+  std::string path = LogPath(call.path());
+  if (coded->status() >= 500 && !coded->Is("KS3-5007")) {
+    log.Error("request failed",
+              {slog::String("request_id", call.request_id),
+               slog::String("error_code", std::string(coded->id())), slog::String("path", path),
+               slog::String("err", CauseText(*coded))});
+  } else {
+    log.Info("request refused",
+             {slog::String("request_id", call.request_id),
+              slog::String("error_code", std::string(coded->id())), slog::String("path", path),
+              slog::String("detail", coded->detail())});
+  }
+  nlohmann::ordered_json body = {{"code", coded->id()}, {"message", coded->meaning()}};
+  if (!coded->detail().empty() && !coded->Is("KS3-5001")) body["detail"] = coded->detail();
+  body["request_id"] = call.request_id;
+  if (!coded->extra().empty()) body["extra"] = nlohmann::ordered_json(coded->extra());
+  WriteJson(call, coded->status(), {{"error", body}});
+}
+
+void WriteError(const slog::Logger& log, Call& call, errcodes::CodeId id, std::string detail) {
+  WriteError(log, call, Fail(id, std::move(detail)));
+}
+
+Error BadBody(std::string_view reason) {
+  return Fail("KS3-5002", StrCat("the request body is not valid JSON for this endpoint: ", reason));
+}
+
+nlohmann::json Decode(const Call& call, std::initializer_list<std::string_view> known) {
+  const std::string& body = call.request().body();
+  std::istringstream in(body.substr(0, kMaxJsonBodyBytes));
+  nlohmann::json value;
+  try {
+    in >> value;
+  } catch (const nlohmann::json::exception& e) {
+    std::string reason = e.what();
+    // nlohmann prefixes its own class name; the reason reads better without it.
+    if (size_t at = reason.find("] "); at != std::string::npos) reason = reason.substr(at + 2);
+    throw BadBody(reason);
+  }
+  if (value.is_null()) return nlohmann::json::object();
+  if (!value.is_object()) {
+    throw BadBody(StrCat("json: cannot unmarshal ", value.type_name(), " into an object"));
+  }
+  for (const auto& [key, member] : value.items()) {
+    bool listed = false;
+    for (std::string_view name : known) listed = listed || name == key;
+    if (!listed) throw BadBody(StrCat("json: unknown field \"", key, "\""));
+  }
+  return value;
+}
+
+namespace {
+const nlohmann::json* Member(const nlohmann::json& body, std::string_view key) {
+  auto it = body.find(std::string(key));
+  return it == body.end() || it->is_null() ? nullptr : &*it;
+}
+[[noreturn]] void WrongType(std::string_view key, std::string_view want,
+                            const nlohmann::json& got) {
+  throw BadBody(StrCat("json: cannot unmarshal ", got.type_name(), " into field \"", key,
+                       "\" of type ", want));
+}
+}  // namespace
+
+std::string TextField(const nlohmann::json& body, std::string_view key) {
+  const nlohmann::json* member = Member(body, key);
+  if (member == nullptr) return {};
+  if (!member->is_string()) WrongType(key, "string", *member);
+  return member->get<std::string>();
+}
+
+bool BoolField(const nlohmann::json& body, std::string_view key) {
+  const nlohmann::json* member = Member(body, key);
+  if (member == nullptr) return false;
+  if (!member->is_boolean()) WrongType(key, "bool", *member);
+  return member->get<bool>();
+}
+
+int64_t IntField(const nlohmann::json& body, std::string_view key) {
+  const nlohmann::json* member = Member(body, key);
+  if (member == nullptr) return 0;
+  if (!member->is_number_integer()) WrongType(key, "int", *member);
+  return member->get<int64_t>();
+}
+
+int64_t PathId(const Call& call, std::string_view name) {
+  std::string text = call.Param(name);
+  int64_t id = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || id <= 0) {
+    throw Fail("KS3-5002", "bad id");
+  }
+  return id;
+}
+
+std::string LogPath(std::string_view path) {
+  constexpr std::string_view kShares = "/api/shares/";
+  if (!path.starts_with(kShares)) return std::string(path);
+  std::string_view rest = path.substr(kShares.size());
+  bool digits = !rest.empty();
+  for (char c : rest) digits = digits && absl::ascii_isdigit(static_cast<unsigned char>(c));
+  if (rest.empty() || rest == "people" || digits) return std::string(path);
+  return "/api/shares/{token}";
+}
+
+void SecurityHeaders(HttpResponse& response) {
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set("X-Frame-Options", "DENY");
+  response.set("Referrer-Policy", "no-referrer");
+  response.set("Content-Security-Policy", kCsp);
+  response.set(http::field::cache_control, "no-store");
+  response.set("Cross-Origin-Opener-Policy", "same-origin");
+  response.set("Cross-Origin-Embedder-Policy", "require-corp");
+  response.set("Cross-Origin-Resource-Policy", "same-origin");
+  response.set("Permissions-Policy",
+               "microphone=(self), camera=(), geolocation=(), payment=(), usb=()");
+}
+
+}  // namespace ks::api

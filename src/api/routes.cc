@@ -1,0 +1,167 @@
+#include "api/routes.h"
+
+#include <memory>
+#include <utility>
+
+#include "api/reply.h"
+#include "api/server.h"
+#include "base/strings.h"
+#include "errcodes/error.h"
+#include "store/roles.h"
+#include "store/sessions.h"
+
+namespace ks::api {
+namespace {
+
+constexpr Route kRoutes[] = {
+#define KS_ROUTE(method, path, role, handler, flags, hourly) \
+  {method, path, role, #handler, flags, hourly},
+#include "api/route_table.inc"
+#undef KS_ROUTE
+};
+
+struct Limiters {
+  std::mutex mu;
+  std::map<std::pair<uint64_t, std::string>, std::unique_ptr<HourlyLimiter>, std::less<>>
+      by_app;  // guarded by mu
+};
+
+Limiters& AllLimiters() {
+  static auto* limiters = new Limiters();
+  return *limiters;
+}
+
+}  // namespace
+
+std::string Route::Key() const { return StrCat(method, " ", path); }
+
+std::span<const Route> Routes() { return kRoutes; }
+
+int HourlyLimit(std::string_view kind) {
+  if (kind == "board.pdf" || kind == "brief.file") return 60;
+  if (kind == "dictionary.suggest" || kind == "network.check") return 30;
+  return 0;
+}
+
+bool HourlyLimiter::Allow(int64_t user_id, int limit) {
+  if (limit <= 0) return true;
+  absl::Time now = clock_.Now();
+  std::lock_guard lock(mu_);
+  std::deque<absl::Time>& uses = uses_[user_id];
+  while (!uses.empty() && now - uses.front() >= absl::Hours(1)) uses.pop_front();
+  if (uses.size() >= static_cast<size_t>(limit)) return false;
+  uses.push_back(now);
+  return true;
+}
+
+HourlyLimiter& LimiterFor(uint64_t generation, std::string_view kind, const Clock& clock) {
+  Limiters& all = AllLimiters();
+  std::lock_guard lock(all.mu);
+  auto& slot = all.by_app[{generation, std::string(kind)}];
+  if (!slot) slot = std::make_unique<HourlyLimiter>(clock);
+  return *slot;
+}
+
+void ForgetApplication(uint64_t generation) {
+  Limiters& all = AllLimiters();
+  std::lock_guard lock(all.mu);
+  std::erase_if(all.by_app,
+                [generation](const auto& entry) { return entry.first.first == generation; });
+}
+
+void Server::RegisterRoutes(Router& router) {
+  const auto& handlers = Handlers();
+  for (const Route& route : Routes()) {
+    Handler inner;
+    if (auto it = handlers.find(route.handler); it != handlers.end()) {
+      inner = [this, method = it->second](Call& call) { (this->*method)(call); };
+    } else {
+      inner = [](Call&) {
+        throw ks::Fail("KS3-5004", "this part of the app is not available in this build");
+      };
+    }
+    if ((route.flags & kServerOnly) && app().desktop) {
+      inner = [key = route.Key()](Call&) { throw ks::Fail("KS3-1014", key); };
+    }
+    if (route.flags & kWork) {
+      inner = [this, inner = std::move(inner)](Call& call) {
+        if (!maint_.Enter()) throw ks::Fail("KS3-5007");
+        struct Leave {
+          Maintenance& maint;
+          ~Leave() { maint.Leave(); }
+        } leave{maint_};
+        inner(call);
+      };
+    }
+    if (!route.role.empty()) {
+      inner = [this, route, inner = std::move(inner)](Call& call) {
+        Authenticate(call, !(route.flags & kBeforeTerms), route.flags & kWhilePassword, route.role);
+        inner(call);
+      };
+    }
+    router.Add(route.method, route.path, std::move(inner));
+  }
+}
+
+bool Server::Authenticate(Call& call, bool check_terms, bool allow_password_change,
+                          std::string_view least_role) {
+  std::string token = call.Cookie("ks3_session");
+  if (token.empty()) throw ks::Fail("KS3-1001");
+  if (app().desktop) {
+    bool url_key = call.method() == "GET" || call.method() == "HEAD";
+    if (app().tab_keys == nullptr || !app().tab_keys->Check(token, TabValue(call, url_key))) {
+      throw ks::Fail("KS3-1001");
+    }
+  }
+  store::User user;
+  try {
+    user = store::SessionUser(*app().store, token);
+  } catch (const std::exception&) {
+    // Every kind of session failure gives the same reply.
+    throw ks::Fail("KS3-1001");
+  }
+  if (check_terms && !TermsAccepted(user)) throw ks::Fail("KS3-1019");
+  if (!allow_password_change && user.must_change_password) throw ks::Fail("KS3-1004");
+  if (!store::Allowed(user.role, user.audit_access, least_role)) throw ks::Fail("KS3-1003");
+  call.context = call.context.WithUser(user.username);
+  call.user = std::move(user);
+  call.token = std::move(token);
+  return true;
+}
+
+void Server::Hourly(const Call& call, std::string_view kind) {
+  int limit = HourlyLimit(kind);
+  HourlyLimiter& limiter = LimiterFor(app().generation, kind, *app().clock);
+  if (!limiter.Allow(call.user ? call.user->id : 0, limit)) {
+    throw ks::Fail("KS3-1016", StrCat("the limit is ", limit, " an hour"));
+  }
+}
+
+const std::map<std::string_view, Server::Method>& Server::Handlers() {
+  static const auto* handlers = new std::map<std::string_view, Method>{
+      {"About", &Server::About},
+      {"BrandInfo", &Server::BrandInfo},
+      {"ChangePassword", &Server::ChangePassword},
+      {"Health", &Server::Health},
+      {"HelpFile", &Server::HelpFile},
+      {"HelpRoot", &Server::HelpRoot},
+      {"LegalAccept", &Server::LegalAccept},
+      {"LegalTexts", &Server::LegalTexts},
+      {"Login", &Server::Login},
+      {"Logout", &Server::Logout},
+      {"Me", &Server::Me},
+      {"MfaDisable", &Server::MfaDisable},
+      {"MfaEnable", &Server::MfaEnable},
+      {"MfaRecovery", &Server::MfaRecovery},
+      {"MfaReset", &Server::MfaReset},
+      {"MfaSetup", &Server::MfaSetup},
+      {"MfaSignIn", &Server::MfaSignIn},
+      {"MyMFA", &Server::MyMFA},
+      {"Notice", &Server::Notice},
+      {"SignInByLink", &Server::SignInByLink},
+      {"WelcomeDone", &Server::WelcomeDone},
+  };
+  return *handlers;
+}
+
+}  // namespace ks::api

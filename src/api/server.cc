@@ -1,0 +1,197 @@
+#include "api/server.h"
+
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "api/client.h"
+#include "api/reply.h"
+#include "base/embedded.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/time.h"
+#include "errcodes/error.h"
+#include "store/audit.h"
+#include "store/random.h"
+#include "store/roles.h"
+
+namespace ks::api {
+namespace {
+
+constexpr std::string_view kSessionCookie = "ks3_session";
+
+// 8 random bytes as 16 lowercase hexadecimal digits.
+std::string NewRequestId() { return store::HexLower(store::RandomBytes(8)); }
+
+// The headers every reply carries, also one rebuilt after a failure.
+void CommonHeaders(Call& call) {
+  call.response.set("X-Request-Id", call.request_id);
+  SecurityHeaders(call.response);
+  if (call.secure) call.response.set(http::field::strict_transport_security, "max-age=31536000");
+}
+
+bool StateChanging(std::string_view method) { return method != "GET" && method != "HEAD"; }
+
+}  // namespace
+
+uint64_t NextGeneration() {
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
+FileTree EmbeddedTree(std::string prefix) {
+  return [prefix = std::move(prefix)](std::string_view name) {
+    return Embedded(StrCat(prefix, name));
+  };
+}
+
+Server::Server(ServerOptions options) : options_(std::move(options)) {}
+
+Handler Server::BuildHandler() {
+  auto router = std::make_shared<Router>();
+  RegisterRoutes(*router);
+  RegisterManagerRoutes(*router);
+  RegisterLegalPages(*router);
+  if (options_.extra) options_.extra(*router);
+  if (options_.web) {
+    RegisterBrandFiles(*router);
+    router->SetFallback([this](Call& call) { Pages(call); });
+  }
+  return [this, router](Call& call) { Middleware(*router, call); };
+}
+
+void Server::Middleware(const Router& router, Call& call) {
+  auto start = std::chrono::steady_clock::now();
+  call.request_id = NewRequestId();
+  Client client = ClientOf(call,
+                           options_.app.settings ? options_.app.settings->trusted_proxies
+                                                 : std::vector<settings::Prefix>{},
+                           options_.tls);
+  call.client_ip = client.ip;
+  call.secure = client.secure;
+  CommonHeaders(call);
+
+  if (options_.app.desktop && !LoopbackHost(call.Header("Host"))) {
+    WriteError(log(), call, "KS3-5002", "this program answers only at 127.0.0.1 or localhost");
+    return;
+  }
+  bool api = call.path().starts_with("/api/");
+  if (call.bad_target()) {
+    WriteError(log(), call, "KS3-5002", "the request target is not a valid path");
+    return;
+  }
+  if (api && StateChanging(call.method()) && call.Header("X-KS") != "1" &&
+      call.path() != "/api/desktop/alive") {
+    WriteError(log(), call, "KS3-5002", "missing X-KS header");
+    return;
+  }
+  if (call.body_too_large) {
+    WriteError(log(), call, "KS3-5002", "the request body is larger than this server accepts");
+    return;
+  }
+
+  try {
+    router.Serve(call);
+  } catch (const std::exception& e) {
+    WriteErrorTo(call, e);
+  } catch (...) {
+    WriteErrorTo(call, Unavailable("a handler failed with a value that is not an error"));
+  }
+
+  bool internal_ok = call.path().starts_with("/api/internal/") && call.status() == 200;
+  if (api && call.path() != "/api/health" && !internal_ok) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    log().Info("http",
+               {slog::String("request_id", call.request_id),
+                slog::String("method", std::string(call.method())),
+                slog::String("path", LogPath(call.path())), slog::Int("status", call.status()),
+                slog::Int("ms", ms), slog::String("ip", call.client_ip)});
+  }
+}
+
+void Server::WriteErrorTo(Call& call, const std::exception& error) {
+  // A failing handler may have set headers (a cookie) already: start the reply afresh.
+  call.response = HttpResponse(http::status::ok, call.request().version());
+  CommonHeaders(call);
+  WriteError(log(), call, error);
+}
+
+void Server::Audit(const Call& call, std::string_view action, std::string_view target,
+                   nlohmann::ordered_json detail) {
+  std::string actor = call.user ? call.user->username : "?";
+  try {
+    store::Audit(*app().store, actor, action, target, detail, call.client_ip);
+  } catch (const std::exception& e) {
+    log().Error("audit write failed",
+                {slog::String("action", std::string(action)), slog::Err("err", e)});
+  }
+}
+
+void Server::AuditAs(const Call& call, std::string_view actor, std::string_view action,
+                     nlohmann::ordered_json detail) {
+  try {
+    store::Audit(*app().store, actor, action, "", detail, call.client_ip);
+  } catch (const std::exception& e) {
+    log().Error("audit write failed",
+                {slog::String("action", std::string(action)), slog::Err("err", e)});
+  }
+}
+
+void Server::SetSessionCookie(Call& call, std::string_view token, int64_t max_age_seconds) {
+  std::string cookie = StrCat(kSessionCookie, "=", token, "; Path=/");
+  if (max_age_seconds < 0) {
+    cookie += "; Max-Age=0";
+  } else if (max_age_seconds > 0 && !app().desktop) {
+    StrAppend(&cookie, "; Max-Age=", max_age_seconds);
+  }
+  cookie += "; HttpOnly";
+  if (call.secure) cookie += "; Secure";
+  cookie += "; SameSite=Strict";
+  call.response.insert(http::field::set_cookie, cookie);
+}
+
+std::string Server::BindTab(Call& call, std::string_view token, std::string_view key) {
+  if (!app().desktop || app().tab_keys == nullptr) return {};
+  std::string bound = app().tab_keys->Bind(token, key);
+  call.response.set("X-KS-Tab", bound);
+  return bound;
+}
+
+std::string Server::TabValue(const Call& call, bool allow_url_key) const {
+  std::string value = call.Header("X-KS-Tab");
+  if (value.empty() && allow_url_key) value = call.Query("kst");
+  return value;
+}
+
+absl::Duration Server::SessionTtl() {
+  std::string hours = app().store->Setting("session.hours", "");
+  int64_t n = 0;
+  if (absl::SimpleAtoi(hours, &n) && n >= 1 && n <= 720) return absl::Hours(n);
+  return app().settings ? app().settings->session_ttl : absl::Hours(12);
+}
+
+nlohmann::ordered_json Server::UserJson(const store::User& user) const {
+  nlohmann::ordered_json out = {
+      {"id", user.id},
+      {"username", user.username},
+      {"display_name", user.display_name},
+      {"email", user.email},
+      {"role", user.role},
+      {"role_label", store::RoleLabel(user.role)},
+      {"disabled", user.disabled},
+      {"must_change_password", user.must_change_password},
+      {"groups", nlohmann::ordered_json::array()},
+      {"audit_access", user.audit_access},
+      {"created_at", FormatRFC3339Nano(user.created_at)},
+      {"last_login_at", nullptr},
+  };
+  for (int64_t group : user.groups) out["groups"].push_back(group);
+  if (user.last_login_at) out["last_login_at"] = FormatRFC3339Nano(*user.last_login_at);
+  return out;
+}
+
+}  // namespace ks::api

@@ -1,0 +1,157 @@
+// File: api/server.h
+//
+// `Server` is the web API of one application object: it builds the one HTTP handler that
+// serves the JSON API under "/api/", the Manager's internal routes, the legal pages, the help
+// site, the brand files and the web client. Every request first passes the middleware
+// (request id, client address, security headers, the desktop host check, the state-change
+// header rule, the body limit, recovery from a failing handler and the request log line),
+// then the router, then the route's guards (sign-in, terms, password change, role, drain,
+// desktop refusal), then its handler.
+//
+// One Server per application object; it is neither copied nor moved. Handler() is called
+// once; the handler it returns may run on many threads at once for as long as the Server
+// lives.
+//
+// Example:
+//   api::Server server({.app = view, .log = log, .web = api::EmbeddedTree("web/")});
+//   api::Handler handler = server.BuildHandler();
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/app_view.h"
+#include "api/call.h"
+#include "api/maintenance.h"
+#include "api/router.h"
+#include "logging/slog/slog.h"
+#include "store/mfa.h"
+
+namespace ks::api {
+
+// A read-only tree of files: the bytes of the file at a relative path, or nothing.
+using FileTree = std::function<std::optional<std::string_view>(std::string_view name)>;
+
+// The files embedded in the program below `prefix` ("web/", "site/").
+FileTree EmbeddedTree(std::string prefix);
+
+struct ServerOptions {
+  AppView app;
+  slog::Logger log;
+  FileTree web = {};   // the web client; absent: neither the client nor the brand files are served
+  FileTree help = {};  // the help site; absent: every help path answers 404
+  bool tls = false;    // the listener itself serves HTTPS
+  std::string manager_token;                // empty: no internal routes
+  std::function<void(Router&)> extra = {};  // lets the caller add routes
+};
+
+class Server {
+ public:
+  explicit Server(ServerOptions options);
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // The router wrapped in the middleware.
+  Handler BuildHandler();
+
+  Maintenance& maintenance() { return maint_; }
+  const AppView& app() const { return options_.app; }
+  const slog::Logger& log() const { return options_.log; }
+
+  // Handlers of the route table that this build serves, by the table's handler name.
+  using Method = void (Server::*)(Call&);
+  static const std::map<std::string_view, Method>& Handlers();
+
+ private:
+  void Middleware(const Router& router, Call& call);
+  void RegisterRoutes(Router& router);
+  void RegisterManagerRoutes(Router& router);
+  void RegisterLegalPages(Router& router);
+  void RegisterBrandFiles(Router& router);
+
+  // Request helpers.
+  void Fail(Call& call, const std::exception& error) { WriteErrorTo(call, error); }
+  void WriteErrorTo(Call& call, const std::exception& error);
+  void Audit(const Call& call, std::string_view action, std::string_view target,
+             nlohmann::ordered_json detail = nullptr);
+  void AuditAs(const Call& call, std::string_view actor, std::string_view action,
+               nlohmann::ordered_json detail = nullptr);
+  void SetSessionCookie(Call& call, std::string_view token, int64_t max_age_seconds);
+  std::string BindTab(Call& call, std::string_view token, std::string_view key);
+  std::string TabValue(const Call& call, bool allow_url_key) const;
+  absl::Duration SessionTtl();
+  nlohmann::ordered_json UserJson(const store::User& user) const;
+  bool Authenticate(Call& call, bool check_terms, bool allow_password_change,
+                    std::string_view least_role);
+  void Hourly(const Call& call, std::string_view kind);
+
+  // Sign-in and the signed-in user.
+  void Health(Call& call);
+  void About(Call& call);
+  void Login(Call& call);
+  void SignInByLink(Call& call);
+  void Logout(Call& call);
+  void ChangePassword(Call& call);
+  void Me(Call& call);
+  void WelcomeDone(Call& call);
+  std::string EndPresented(const Call& call, int64_t user_id);
+  std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
+  void RemoveFirstPasswordFile(std::string_view replaced);
+  bool WelcomeDue(const store::User& user, const std::map<std::string, std::string>& settings);
+
+  // Two-step sign-in.
+  void MfaSignIn(Call& call);
+  void MyMFA(Call& call);
+  void MfaSetup(Call& call);
+  void MfaEnable(Call& call);
+  void MfaDisable(Call& call);
+  void MfaRecovery(Call& call);
+  void MfaReset(Call& call);
+  std::string CheckCode(const store::User& user, const store::MFA& mfa, std::string_view typed,
+                        bool& accepted);
+  bool PasswordOk(const Call& call, std::string_view password);
+  store::MFA MfaChange(Call& call);
+  nlohmann::ordered_json MfaState(int64_t user_id);
+
+  // Legal terms.
+  void LegalTexts(Call& call);
+  void LegalAccept(Call& call);
+  std::optional<nlohmann::ordered_json> Acceptance(const store::User& user);
+  nlohmann::ordered_json LegalState(const std::optional<nlohmann::ordered_json>& accepted);
+  bool TermsAccepted(const store::User& user);
+  std::string AcceptanceKey(const store::User& user) const;
+
+  // Maintenance and the Manager's internal routes.
+  void Notice(Call& call);
+  void InternalStatus(Call& call);
+  void InternalEnvironment(Call& call);
+  void InternalNotice(Call& call);
+  void InternalDrain(Call& call);
+  void InternalResetAdmin(Call& call);
+  bool FromManager(const Call& call) const;
+
+  // Public pages.
+  void BrandInfo(Call& call);
+  void HelpRoot(Call& call);
+  void HelpFile(Call& call);
+  void Pages(Call& call);
+
+  ServerOptions options_;
+  Maintenance maint_;
+};
+
+// The stored acceptance of the legal documents in `text`, or nothing when it is empty or does
+// not read as one.
+std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
+// Whether an acceptance names the current version of every document.
+bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
+
+// Forgets every per-application record of `generation` (the hourly limiters); the
+// application object calls it when it closes.
+void ForgetApplication(uint64_t generation);
+
+}  // namespace ks::api

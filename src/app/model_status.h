@@ -1,0 +1,96 @@
+// File: app/model_status.h
+//
+// Which language model the application uses, and whether it can be used. The choice lives in
+// the settings table ("model.provider", "model.base_url", "model.model"); the provider "none"
+// switches the model off. Status works out the model's state: a cloud provider is never
+// contacted here (only its stored key is looked for); a local model server is asked for its
+// model list, at most once a minute for the same settings, under a 5-second limit. A lasting
+// failure keeps the time it began ("since") and is logged once; its end is logged once too.
+//
+// Thread-safe: the remembered status is guarded by the object's lock, which is never held
+// while the server is asked or the store is read.
+#pragma once
+
+#include <absl/time/time.h>
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/context.h"
+#include "base/errors.h"
+#include "logging/slog/slog.h"
+#include "settings/settings.h"
+#include "store/store.h"
+
+namespace ks::app {
+
+struct ModelStatus {
+  std::string state;  // "ready", "none", "invalid", "needs_key", "unreachable", "not_installed"
+  std::string provider;
+  std::string label;
+  std::string model;
+  bool cloud = false;
+  bool checked = false;  // the local model server was asked
+  absl::Time checked_at;
+  std::optional<absl::Time> since;  // unusable since, with the same settings
+  std::string detail;
+  std::string text;
+
+  bool OK() const { return state == "ready"; }
+};
+
+nlohmann::ordered_json ToJson(const ModelStatus& status);
+
+// The refusal of unusable model settings ("invalid model settings: ...").
+class ModelSettingsError : public InvalidArgument {
+ public:
+  explicit ModelSettingsError(std::string_view reason);
+};
+
+// Lists the chat models a local model server offers. Throws ModelSettingsError for an
+// address that cannot be used, anything else when the server does not answer.
+using ModelLister = std::function<std::vector<std::string>(
+    const Context& ctx, const std::string& provider, const std::string& address)>;
+
+// The lister over HTTP: Ollama's "/api/tags", LM Studio's "/v1/models".
+std::vector<std::string> ListLocalModels(const Context& ctx, const std::string& provider,
+                                         const std::string& address);
+
+// Whether `names` holds `wanted`, a trailing ":latest" on either side aside.
+bool HasModelName(const std::vector<std::string>& names, std::string_view wanted);
+
+class ModelSelection {
+ public:
+  ModelSelection(store::Store& store, const settings::Settings& cfg, slog::Logger log,
+                 ModelLister lister = ListLocalModels, const Clock& clock = SystemClock());
+
+  // Whether the stored provider, trimmed, is "none".
+  bool NoModel();
+  // The cloud flag of the stored provider (as stored; "ollama" when absent).
+  bool IsCloudModel();
+  // While set, a model supplied by the program stands in for the configured one.
+  void SetOverride(bool set);
+
+  ModelStatus Status(const Context& ctx);
+
+ private:
+  store::Store& store_;
+  const settings::Settings& cfg_;
+  const slog::Logger log_;
+  const ModelLister lister_;
+  const Clock& clock_;
+
+  std::mutex mu_;
+  bool override_ = false;            // guarded by mu_
+  std::string sig_;                  // guarded by mu_
+  std::optional<ModelStatus> last_;  // guarded by mu_
+  std::optional<absl::Time> since_;  // guarded by mu_
+};
+
+}  // namespace ks::app

@@ -1,0 +1,266 @@
+#include "cli/serve.h"
+
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include "api/client.h"
+#include "api/listener.h"
+#include "api/server.h"
+#include "app/app.h"
+#include "app/environment.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "brand/brand.h"
+#include "cli/forwarding.h"
+#include "logging/logging.h"
+#include "resultarea/area.h"
+#include "settings/settings.h"
+#include "syslogfwd/config.h"
+
+namespace ks::cli {
+namespace {
+
+constexpr absl::Duration kShutdownLimit = absl::Seconds(10);
+
+constexpr std::string_view kPlainHttpWarning =
+    "serving plain HTTP on a network address: passwords and sign-ins cross the network readable; "
+    "put it behind a TLS reverse proxy or set KS_TLS_CERT/KS_TLS_KEY";
+
+// Ends `source` when a line "stop" arrives on standard input or standard input ends.
+void WatchStdin(std::stop_token stop, std::stop_source source) {
+  std::string line;
+  char chunk[256];
+  while (!stop.stop_requested()) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&fd, 1, 200);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;
+    ssize_t n = ready < 0 ? -1 : ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) break;  // end of input or a read error: the Manager is gone
+    line.append(chunk, static_cast<size_t>(n));
+    size_t end;
+    while ((end = line.find('\n')) != std::string::npos) {
+      if (absl::StripAsciiWhitespace(line.substr(0, end)) == "stop") {
+        source.request_stop();
+        return;
+      }
+      line.erase(0, end + 1);
+    }
+  }
+  if (!stop.stop_requested()) source.request_stop();
+}
+
+// Blocks until `stop` ends.
+void WaitFor(const std::stop_token& stop) {
+  std::mutex mu;
+  std::condition_variable_any cv;
+  std::unique_lock lock(mu);
+  cv.wait(lock, stop, [] { return false; });
+}
+
+// What the API server needs of the application object.
+api::AppView ViewOf(app::App& app) {
+  api::AppView view;
+  view.generation = api::NextGeneration();
+  view.desktop = app.desktop();
+  view.settings = &app.settings();
+  view.store = &app.store();
+  view.sign_in_codes = &app.sign_in();
+  view.tab_keys = &app.tab_keys();
+  view.throttle = &app.throttle();
+  view.mfa_steps = &app.mfa_steps();
+  view.version = app.version();
+  view.opened_at = absl::Now() - app.Uptime();
+  view.drop_session_results = [&app](std::string_view token) {
+    app.results().DropSession(resultarea::SessionKey(token));
+  };
+  view.environment_report = [&app](const Context&, std::string_view generated_by) {
+    return nlohmann::ordered_json::parse(app::EnvironmentReport(app, generated_by).dump());
+  };
+  return view;
+}
+
+syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
+  syslogfwd::Config cfg;
+  cfg.addr = s.syslog_addr;
+  cfg.transport = s.syslog_transport;
+  cfg.ca_file = s.syslog_ca;
+  cfg.cert_file = s.syslog_cert;
+  cfg.key_file = s.syslog_key;
+  cfg.facility = s.syslog_facility;
+  cfg.level = s.syslog_level;
+  cfg.app = std::move(app);
+  return cfg;
+}
+
+// Every connection costs a descriptor: take all the system allows this process, so that many
+// slow or idle clients do not make the listener refuse new ones.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// The address a person on this machine opens: an any-address listener is reached on loopback.
+std::string BrowserAddress(const std::string& listening) {
+  size_t colon = listening.rfind(':');
+  std::string host = listening.substr(0, colon);
+  if (host == "0.0.0.0" || host == "[::]") host = "127.0.0.1";
+  return StrCat("http://", host, listening.substr(colon));
+}
+
+}  // namespace
+
+std::string ChildToken() {
+  const char* managed = std::getenv("KS_MANAGED");
+  const char* token = std::getenv("KS_MANAGER_TOKEN");
+  bool child = managed != nullptr && std::string_view(managed) == "1";
+  std::string out = child && token != nullptr ? token : "";
+  ::unsetenv("KS_MANAGED");
+  ::unsetenv("KS_MANAGER_TOKEN");
+  return out;
+}
+
+void RunServer(const Context& stop, std::string_view config, std::string manager_token,
+               Console& console) {
+  RaiseOpenFileLimit();
+  const brand::Brand& b = brand::Current();
+  std::string settings_file = ServerSettingsFile(config);
+  settings::Settings s = settings::Load(settings_file, {});
+
+  logging::Log log;
+  try {
+    log = logging::SetupTo(s.log_dir, slog::Level::kInfo, /*console=*/true, b.file_stem);
+  } catch (const std::exception& e) {
+    throw WrappedError(absl::StrFormat("log folder %s: %s", s.log_dir, e.what()));
+  }
+  struct CloseLog {
+    logging::Log& log;
+    ~CloseLog() { log.close.Close(); }
+  } close_log{log};
+
+  Forwarding forwarding =
+      Forward(log.logger, SyslogConfig(s, logging::SyslogApp(b.executable, false)));
+  struct CloseForwarding {
+    Forwarding& forwarding;
+    ~CloseForwarding() { forwarding.close.Close(); }
+  } close_forwarding{forwarding};
+  const slog::Logger& logger = forwarding.logger;
+  if (!forwarding.error.empty()) {
+    logger.Error(StrCat("syslog forwarding is off: ", forwarding.error),
+                 {slog::String("setting", "KS_SYSLOG_*")});
+  }
+
+  if (!s.tls_cert.empty()) {
+    throw Unavailable(
+        "KS_TLS_CERT is set, but this build serves plain HTTP only: "
+        "unset it and put the server behind a TLS reverse proxy");
+  }
+
+  std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
+                                                  .log = logger,
+                                                  .desktop = false,
+                                                  .version = VersionText(),
+                                                  .detect_region = true});
+  if (app->first_admin().created) {
+    console.Err() << "First start: sign in as \"admin\" with the one-time password in "
+                  << app->first_admin().password_file.string()
+                  << ". You will be asked to change it; delete the file afterwards.\n";
+    console.Err().flush();
+  }
+
+  const api::AppView view = ViewOf(*app);
+  // Runs last of all: the background work has ended and the server is gone by then.
+  struct CloseApp {
+    app::App& app;
+    uint64_t generation;
+    ~CloseApp() {
+      app.Close();
+      api::ForgetApplication(generation);
+    }
+  } close_app{*app, view.generation};
+  api::Server server({.app = view,
+                      .log = logger,
+                      .web = api::EmbeddedTree("web/"),
+                      .help = api::EmbeddedTree("site/"),
+                      .tls = false,
+                      .manager_token = std::move(manager_token)});
+  api::Handler handler = server.BuildHandler();
+
+  std::unique_ptr<api::HttpServer> http;
+  try {
+    http = std::make_unique<api::HttpServer>(s.listen, handler);
+  } catch (const api::AddressInUse& e) {
+    size_t colon = s.listen.rfind(':');
+    std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
+    throw Unavailable(absl::StrFormat(
+        "port %s is in use by another program (%s=%s): stop that program, or set %s to another "
+        "host:port in %s and start again",
+        port, "KS_LISTEN", s.listen, "KS_LISTEN", settings_file));
+  } catch (const std::exception& e) {
+    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
+  }
+  http->Start();
+  // The background work ends with the stop context, or when this function leaves early.
+  std::stop_source background_stop;
+  std::stop_callback stop_background(stop.stop_token(),
+                                     [&background_stop] { background_stop.request_stop(); });
+  std::jthread background(
+      [&app, &background_stop] { app->Run(Context(background_stop.get_token())); });
+  struct EndBackground {
+    std::stop_source& stop;
+    std::jthread& thread;
+    ~EndBackground() {
+      stop.request_stop();
+      if (thread.joinable()) thread.join();
+    }
+  } end_background{background_stop, background};
+  std::string address = http->LocalAddress();
+
+  logger.Info("listening",
+              {slog::String("addr", address), slog::Bool("tls", false),
+               slog::String("version", VersionText()), slog::String("data_dir", s.data_dir)});
+  console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.product, VersionText(),
+                                   address, s.data_dir);
+  console.Out() << "Open " << BrowserAddress(address) << " in a web browser.\n";
+  console.Out().flush();
+  size_t colon = s.listen.rfind(':');
+  std::string host = colon == std::string::npos ? s.listen : s.listen.substr(0, colon);
+  if (!absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
+      !(host.size() > 2 && api::LoopbackAddress(host.substr(1, host.size() - 2)))) {
+    logger.Warn(std::string(kPlainHttpWarning), {slog::String("addr", address)});
+    console.Err() << "Warning: " << kPlainHttpWarning << " (" << address << ")\n";
+    console.Err().flush();
+  }
+
+  WaitFor(stop.stop_token());
+  logger.Info("shutting down");
+  http->Shutdown(kShutdownLimit);
+  http.reset();
+}
+
+void ServeCommand(const Invocation& invocation, Console& console, const Context& stop) {
+  std::string token = ChildToken();
+  if (token.empty()) return RunServer(stop, invocation.options.config, "", console);
+  // The Manager's child also stops on a "stop" line or when its standard input ends.
+  std::stop_source child_stop;
+  std::stop_callback forward(stop.stop_token(), [&child_stop] { child_stop.request_stop(); });
+  std::jthread watcher(WatchStdin, child_stop);
+  RunServer(stop.WithStop(child_stop.get_token()), invocation.options.config, std::move(token),
+            console);
+}
+
+}  // namespace ks::cli

@@ -1,0 +1,264 @@
+#include "plugins/files/engine.h"
+
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+
+#include <algorithm>
+#include <shared_mutex>
+
+#include "files/readers/errors.h"
+#include "files/readers/parse.h"
+#include "files/store/audit.h"
+#include "files/store/datasets.h"
+
+namespace ks::plugins::files {
+namespace {
+
+namespace core = ks::files::core;
+namespace readers = ks::files::readers;
+namespace store = ks::files::store;
+
+constexpr size_t kPreviewRows = 5;
+
+std::shared_mutex engines_mu;
+std::vector<std::shared_ptr<Engine>>& Engines() {  // guarded by engines_mu
+  static auto* engines = new std::vector<std::shared_ptr<Engine>>;
+  return *engines;
+}
+
+// Keeps the busy counter raised for one call.
+class BusyScope {
+ public:
+  explicit BusyScope(std::atomic<int>& counter) : counter_(counter) { counter_.fetch_add(1); }
+  ~BusyScope() { counter_.fetch_sub(1); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  std::atomic<int>& counter_;
+};
+
+core::Parsed ReadFile(std::string bytes, const std::string& filename, const std::string& sheet) {
+  core::Parsed parsed;
+  try {
+    parsed = readers::Parse(std::move(bytes), filename, sheet);
+  } catch (const readers::ParseError& e) {
+    throw UnreadableError(e.Msg());
+  }
+  return parsed;
+}
+
+// The missing-value tokens the reader found for a column, in their order.
+std::vector<std::string> NullTokens(const core::Parsed& parsed, const std::string& original) {
+  std::vector<std::string> tokens;
+  const nlohmann::ordered_json* found = parsed.missing_tokens.Get(original);
+  if (found == nullptr) return tokens;
+  if (found->is_object()) {
+    for (const auto& [token, count] : found->items()) tokens.push_back(token);
+  } else if (found->is_array()) {
+    for (const auto& token : *found) {
+      if (token.is_string()) tokens.push_back(token.get<std::string>());
+    }
+  }
+  return tokens;
+}
+
+std::vector<core::ColumnDef> DefinitionsOf(const core::Parsed& parsed) {
+  std::vector<core::ColumnDef> defs;
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    core::ColumnDef def;
+    def.original_name = guess.original_name;
+    def.name = guess.suggested_name;
+    def.duck_db_type = guess.duck_db_type;
+    def.nullable = guess.nullable;
+    def.null_tokens = NullTokens(parsed, guess.original_name);
+    if (!def.null_tokens.empty()) def.nullable = true;
+    defs.push_back(std::move(def));
+  }
+  return defs;
+}
+
+}  // namespace
+
+UnreadableError::UnreadableError(std::string_view sentence)
+    : InvalidArgument(absl::StrCat("the file could not be read: ", std::string(sentence))) {}
+
+std::string KindOf(std::string_view type) {
+  std::string upper = absl::AsciiStrToUpper(std::string(type));
+  if (absl::StartsWith(upper, "DATE") || absl::StartsWith(upper, "TIME")) return "date";
+  if (upper == "BOOLEAN") return "bool";
+  if (absl::StrContains(upper, "INT") || upper == "DOUBLE" || upper == "FLOAT" || upper == "REAL" ||
+      absl::StartsWith(upper, "DECIMAL") || upper == "HUGEINT") {
+    return "number";
+  }
+  if (upper == "VARCHAR" || upper == "TEXT" || upper.empty()) return "text";
+  return "other";
+}
+
+nlohmann::ordered_json Preview::ToJson() const {
+  nlohmann::ordered_json cols = nlohmann::ordered_json::array();
+  for (const PreviewColumn& c : columns) {
+    nlohmann::ordered_json col{
+        {"name", c.name}, {"original", c.original}, {"type", c.type}, {"kind", c.kind}};
+    if (!c.note.empty()) col["note"] = c.note;
+    cols.push_back(std::move(col));
+  }
+  nlohmann::ordered_json out{{"filename", filename}, {"sheets", sheets}, {"sheet", sheet},
+                             {"rows", rows},         {"columns", cols},  {"first_rows", first_rows},
+                             {"issues", issues}};
+  if (!warnings.empty()) out["warnings"] = warnings;
+  return out;
+}
+
+nlohmann::ordered_json LoadReport::ToJson() const {
+  nlohmann::ordered_json out{{"dataset_id", dataset_id}, {"table", table}, {"filename", filename}};
+  if (!sheet.empty()) out["sheet"] = sheet;
+  out["rows_loaded"] = rows_loaded;
+  out["rows_rejected"] = rows_rejected;
+  out["rows_set_aside"] = rows_set_aside;
+  out["columns"] = columns;
+  out["fixes"] = fixes;
+  return out;
+}
+
+Engine::Engine(std::unique_ptr<store::Store> store, std::unique_ptr<TypedLoader> loader)
+    : store_(std::move(store)), loader_(std::move(loader)) {}
+
+std::shared_ptr<Engine> Engine::Open(const std::string& folder, slog::Logger log,
+                                     std::unique_ptr<TypedLoader> loader) {
+  auto st = store::Store::Open(folder + "/files.duckdb", std::move(log));
+  if (loader == nullptr) loader = NewAppenderLoader();
+  return std::shared_ptr<Engine>(new Engine(std::move(st), std::move(loader)));
+}
+
+void Engine::Close() {
+  store_->CheckpointAndClose();
+  store_->log().Info("DuckDB checkpointed and closed", {slog::String("path", store_->path())});
+}
+
+Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
+                            const std::string& sheet) {
+  std::vector<nlohmann::ordered_json> sheets;
+  try {
+    sheets = readers::ListSheets(bytes, filename);
+  } catch (const std::exception&) {
+    sheets.clear();
+  }
+  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
+  Preview preview;
+  preview.filename = parsed.filename.empty() ? filename : parsed.filename;
+  preview.sheets = sheets;
+  preview.sheet = parsed.sheet;
+  if (preview.sheet.empty() && !sheets.empty() && sheets[0].contains("name")) {
+    preview.sheet = sheets[0]["name"].get<std::string>();
+  }
+  preview.rows = static_cast<int64_t>(parsed.rows.Len());
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    preview.columns.push_back({guess.suggested_name, guess.original_name, guess.duck_db_type,
+                               KindOf(guess.duck_db_type), guess.type_note});
+  }
+  preview.first_rows = parsed.PreviewRows(kPreviewRows);
+  preview.warnings = parsed.parse_warnings;
+  return preview;
+}
+
+LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string& filename,
+                        const std::string& sheet, const LoadOptions& options) {
+  BusyScope busy(busy_);
+  std::string first_sheet;
+  if (sheet.empty()) {
+    try {
+      std::vector<nlohmann::ordered_json> sheets = readers::ListSheets(bytes, filename);
+      if (!sheets.empty() && sheets[0].contains("name"))
+        first_sheet = sheets[0]["name"].get<std::string>();
+    } catch (const std::exception&) {
+    }
+  }
+  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
+  std::vector<core::ColumnDef> defs = DefinitionsOf(parsed);
+  std::string name = parsed.filename.empty() ? filename : parsed.filename;
+
+  IngestOptions ingest{
+      options.actor, options.description, options.append_to > 0 ? options.append_to : 0, {}};
+  IngestResult result;
+  {
+    std::lock_guard lock(load_mu_);
+    try {
+      result = loader_->Ingest(ctx, *store_, parsed.rows, defs, name, ingest);
+    } catch (const IngestError& e) {
+      throw UnreadableError(e.Msg());
+    }
+    try {
+      store::Audit(*store_, ctx, 0, options.actor, "ingest", result.table_name,
+                   absl::StrFormat("filename=%s, rows_ingested=%d, rows_rejected=%d", name,
+                                   result.rows_ingested, result.rows_rejected));
+    } catch (const std::exception&) {
+      // The rows are in; a missing audit entry must not turn the load into a failure.
+    }
+  }
+  LoadReport report;
+  report.dataset_id = result.dataset_id;
+  report.table = result.table_name;
+  report.filename = name;
+  report.sheet = parsed.sheet.empty() ? first_sheet : parsed.sheet;
+  report.rows_loaded = result.rows_ingested;
+  report.rows_rejected = result.rows_rejected;
+  report.columns = static_cast<int64_t>(defs.size());
+  return report;
+}
+
+IngestResult Engine::Ingest(const Context& ctx, const core::Rows& rows,
+                            const std::vector<core::ColumnDef>& columns,
+                            const std::string& filename, const IngestOptions& options) {
+  BusyScope busy(busy_);
+  std::lock_guard lock(load_mu_);
+  return loader_->Ingest(ctx, *store_, rows, columns, filename, options);
+}
+
+void Engine::Drop(const Context& ctx, int64_t dataset_id) {
+  std::lock_guard lock(load_mu_);
+  store::DeleteDataset(*store_, ctx, dataset_id);
+}
+
+void Engine::UndoLastLoad(const Context& ctx, int64_t dataset_id) {
+  std::lock_guard lock(load_mu_);
+  store::UndoLastLoad(*store_, ctx, dataset_id);
+}
+
+std::vector<TextDateColumn> Engine::TextDates(const Context& ctx, int64_t dataset_id) {
+  return FindTextDates(ctx, *store_, dataset_id);
+}
+
+void Engine::DatesFromText(const Context& ctx, int64_t dataset_id,
+                           const std::vector<TextDateColumn>& columns) {
+  if (columns.empty()) return;
+  std::lock_guard lock(load_mu_);
+  ConvertTextDates(ctx, *store_, dataset_id, columns);
+}
+
+void Attach(std::shared_ptr<Engine> engine) {
+  if (engine == nullptr) return;
+  std::unique_lock lock(engines_mu);
+  Engines().push_back(std::move(engine));
+}
+
+void Detach(const std::shared_ptr<Engine>& engine) {
+  std::unique_lock lock(engines_mu);
+  auto& engines = Engines();
+  for (auto it = engines.rbegin(); it != engines.rend(); ++it) {
+    if (*it == engine) {
+      engines.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+std::shared_ptr<Engine> Current() {
+  std::shared_lock lock(engines_mu);
+  if (Engines().empty()) throw Unavailable("the files engine is not open");
+  return Engines().back();
+}
+
+}  // namespace ks::plugins::files

@@ -1,0 +1,153 @@
+// The HTTP transport over real sockets: keep-alive, HEAD, bounded heads and bodies, clients
+// that send too slowly, and shutdown.
+#include "api/listener.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <chrono>
+#include <thread>
+
+namespace ks::api {
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+class ListenerTest : public ::testing::Test {
+ protected:
+  void Start(ListenerLimits limits = {}) {
+    limits.header = absl::Milliseconds(300);
+    limits.idle = absl::Milliseconds(500);
+    limits.body_bytes = 1024;
+    limits.threads = 2;
+    server_ = std::make_unique<HttpServer>(
+        "127.0.0.1:0",
+        [this](Call& call) {
+          calls_++;
+          if (call.path() == "/slow") std::this_thread::sleep_for(300ms);
+          call.response.result(http::status::ok);
+          call.response.body() =
+              call.body_too_large ? "too large" : "hello " + call.request().body();
+        },
+        limits);
+    server_->Start();
+    std::string address = server_->LocalAddress();
+    port_ = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+  }
+
+  tcp::socket Connect() {
+    tcp::socket socket(io_);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port_});
+    return socket;
+  }
+
+  // Everything the server sends until it closes or `wait` passes.
+  static std::string ReadAll(tcp::socket& socket, std::chrono::milliseconds wait = 2000ms) {
+    std::string out;
+    auto until = std::chrono::steady_clock::now() + wait;
+    socket.non_blocking(true);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+      boost::system::error_code ec;
+      size_t n = socket.read_some(asio::buffer(buffer), ec);
+      if (ec == asio::error::would_block) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      if (ec) break;
+      out.append(buffer, n);
+    }
+    return out;
+  }
+
+  // Whether the server has closed the connection within `wait`.
+  static bool Closed(tcp::socket& socket, std::chrono::milliseconds wait) {
+    std::string rest = ReadAll(socket, wait);
+    boost::system::error_code ec;
+    char byte;
+    socket.non_blocking(true);
+    socket.read_some(asio::buffer(&byte, 1), ec);
+    return ec == asio::error::eof || ec == asio::error::connection_reset;
+  }
+
+  asio::io_context io_;
+  std::unique_ptr<HttpServer> server_;
+  uint16_t port_ = 0;
+  std::atomic<int> calls_{0};
+};
+
+TEST_F(ListenerTest, KeepsConnectionsAliveAndAnswersHeadWithoutBody) {
+  Start();
+  tcp::socket socket = Connect();
+  asio::write(socket,
+              asio::buffer(std::string("POST /a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc"
+                                       "HEAD /b HTTP/1.1\r\nHost: x\r\n\r\n")));
+  std::string replies = ReadAll(socket, 700ms);
+  EXPECT_NE(replies.find("hello abc"), std::string::npos) << replies;
+  size_t second = replies.find("HTTP/1.1 200", 1);
+  ASSERT_NE(second, std::string::npos) << replies;
+  EXPECT_NE(replies.find("Content-Length: 6", second), std::string::npos);
+  EXPECT_TRUE(replies.ends_with("\r\n\r\n")) << replies;  // no body after the HEAD reply
+}
+
+TEST_F(ListenerTest, SlowHeadsAreCutOffWithoutHoldingOthersUp) {
+  Start();
+  std::vector<tcp::socket> slow;
+  for (int i = 0; i < 20; ++i) {
+    slow.push_back(Connect());
+    asio::write(slow.back(), asio::buffer(std::string("GET / HTTP/1.1\r\nHo")));
+  }
+  tcp::socket quick = Connect();
+  asio::write(quick,
+              asio::buffer(std::string("GET /q HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")));
+  EXPECT_NE(ReadAll(quick, 1000ms).find("200 OK"), std::string::npos);
+  for (tcp::socket& socket : slow) EXPECT_TRUE(Closed(socket, 1500ms));
+  EXPECT_EQ(calls_, 1);
+}
+
+TEST_F(ListenerTest, OversizedHeadsAndBodiesAreRefused) {
+  Start();
+  tcp::socket big_head = Connect();
+  asio::write(big_head, asio::buffer("GET / HTTP/1.1\r\nHost: x\r\nX-Long: " +
+                                     std::string(100000, 'a') + "\r\n\r\n"));
+  EXPECT_NE(ReadAll(big_head, 1000ms).find("431"), std::string::npos);
+
+  tcp::socket big_body = Connect();
+  asio::write(big_body, asio::buffer("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" +
+                                     std::string(5000, 'b')));
+  std::string reply = ReadAll(big_body, 1000ms);
+  EXPECT_NE(reply.find("too large"), std::string::npos) << "[" << reply << "]";
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+
+  tcp::socket garbage = Connect();
+  asio::write(garbage, asio::buffer(std::string("NOT HTTP AT ALL\r\n\r\n")));
+  EXPECT_NE(ReadAll(garbage, 1000ms).find("400"), std::string::npos);
+}
+
+TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
+  Start();
+  tcp::socket idle = Connect();
+  tcp::socket running = Connect();
+  asio::write(running, asio::buffer(std::string("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n")));
+  std::this_thread::sleep_for(50ms);
+  auto start = std::chrono::steady_clock::now();
+  server_->Shutdown(absl::Seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_NE(ReadAll(running, 500ms).find("200 OK"), std::string::npos);
+  EXPECT_TRUE(Closed(idle, 500ms));
+  boost::system::error_code ec;
+  tcp::socket late(io_);
+  late.connect({asio::ip::make_address("127.0.0.1"), port_}, ec);
+  EXPECT_TRUE(ec);  // no longer accepting
+}
+
+TEST(HttpServerBind, ReportsAnAddressInUse) {
+  HttpServer first("127.0.0.1:0", [](Call&) {});
+  EXPECT_THROW(HttpServer(first.LocalAddress(), [](Call&) {}), AddressInUse);
+}
+
+}  // namespace
+}  // namespace ks::api

@@ -1,0 +1,218 @@
+// What every request meets before its route: the state-change header, the security headers,
+// the request log line, the client address behind proxies, the body reader, path ids and the
+// error body.
+#include <gtest/gtest.h>
+
+#include "api/api_fixture.h"
+#include "api/client.h"
+#include "api/reply.h"
+
+namespace ks::api {
+namespace {
+
+using testing::ApiTest;
+using testing::Reply;
+
+TEST_F(ApiTest, StateChangingApiRequestsNeedTheHeader) {
+  struct Case {
+    std::string method;
+    std::string path;
+    std::optional<std::string> x_ks;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"GET", "/api/health", std::nullopt, false},
+      {"HEAD", "/api/health", std::nullopt, false},
+      {"POST", "/api/auth/login", std::nullopt, true},
+      {"POST", "/api/auth/login", "2", true},
+      {"POST", "/api/auth/login", "true", true},
+      {"POST", "/api/auth/login", "", true},
+      {"PUT", "/api/admin/settings", std::nullopt, true},
+      {"DELETE", "/api/boards/1", std::nullopt, true},
+      {"PATCH", "/api/boards/1", std::nullopt, true},
+      {"POST", "/api/desktop/alive", std::nullopt, false},
+      {"POST", "/legal/terms", std::nullopt, false},  // outside the API
+  };
+  for (const Case& c : cases) {
+    testing::SendOptions options;
+    if (c.x_ks) options.headers.emplace_back("X-KS", *c.x_ks);
+    Reply reply = Send(c.method, c.path, "{}", options);
+    bool refused =
+        reply.status == 400 && reply.Json()["error"].value("detail", "") == "missing X-KS header";
+    EXPECT_EQ(refused, c.refused) << c.method << " " << c.path << ": " << reply.body;
+  }
+}
+
+TEST_F(ApiTest, EveryReplyCarriesTheRequestIdAndSecurityHeaders) {
+  for (std::string path : {"/api/health", "/legal/terms", "/api/nothing"}) {
+    Reply reply = Send("GET", path);
+    EXPECT_EQ(reply.Header("X-Request-Id").size(), 16u) << path;
+    EXPECT_EQ(reply.Header("X-Frame-Options"), "DENY") << path;
+    EXPECT_EQ(reply.Header("Cross-Origin-Embedder-Policy"), "require-corp") << path;
+    EXPECT_EQ(reply.Header("Strict-Transport-Security"), "") << path;
+  }
+}
+
+TEST_F(ApiTest, RequestLogLeavesOutHealthAndSuccessfulInternalCalls) {
+  Rebuild({.manager_token = std::string(64, 'a')});
+  const std::string token(64, 'a');
+  Send("GET", "/api/health");
+  Send("GET", "/api/internal/status", {}, {.headers = {{"X-KS-Manager-Token", token}}});
+  Send("GET", "/legal/terms");
+  EXPECT_FALSE(Logged("http request_id"));
+  Send("GET", "/api/internal/status");  // refused: logged
+  Send("GET", "/api/me");
+  std::vector<std::string> lines = LogLines();
+  int http_lines = 0;
+  for (const std::string& line : lines) http_lines += line.starts_with("http ") ? 1 : 0;
+  EXPECT_EQ(http_lines, 2);
+  EXPECT_TRUE(Logged("path=/api/internal/status status=404"));
+}
+
+TEST_F(ApiTest, UnexpectedFailuresHideTheirDetail) {
+  HttpRequest request(http::verb::get, "/x", 11);
+  Call call(request, {});
+  call.request_id = "0123456789abcdef";
+  WriteError(server_->log(), call, std::runtime_error("secret path /etc/x"));
+  EXPECT_EQ(call.status(), 500);
+  EXPECT_EQ(call.response.body().find("secret"), std::string::npos);
+  EXPECT_TRUE(
+      Logged("request failed request_id=0123456789abcdef error_code=KS3-5001 path=/x err=secret "
+             "path /etc/x"));
+}
+
+TEST_F(ApiTest, OversizedBodiesAreRefusedBeforeAnyRoute) {
+  Reply reply = Post("/api/auth/login", {{"username", "x"}}, {.body_too_large = true});
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.Code(), "KS3-5002");
+}
+
+struct ClientCase {
+  std::string peer;
+  std::string forwarded_for;  // "" for none
+  std::string forwarded_proto;
+  std::string ip;
+  bool secure;
+};
+
+TEST(ClientOf, TrustsForwardingHeadersOnlyFromTrustedProxies) {
+  std::vector<settings::Prefix> proxies = settings::ParseProxies("10.0.0.0/8");
+  const ClientCase cases[] = {
+      {"10.0.0.5", "203.0.113.9, 10.0.0.7", "", "203.0.113.9", false},
+      {"10.0.0.5", "203.0.113.9, 198.51.100.2", "", "198.51.100.2", false},
+      {"10.0.0.5", "bogus, 10.0.0.7", "", "10.0.0.7", false},
+      {"10.0.0.5", "10.0.0.8", "", "10.0.0.8", false},
+      {"10.0.0.5", "203.0.113.9, bogus", "", "10.0.0.5", false},
+      {"10.0.0.5", "", "HTTPS", "10.0.0.5", true},
+      {"192.0.2.1", "127.0.0.1", "https", "192.0.2.1", false},
+      {"::ffff:10.0.0.5", "203.0.113.9", "", "203.0.113.9", false},
+      {"not-an-ip", "203.0.113.9", "https", "not-an-ip", false},
+  };
+  for (const ClientCase& c : cases) {
+    HttpRequest request(http::verb::get, "/", 11);
+    if (!c.forwarded_for.empty()) request.set("X-Forwarded-For", c.forwarded_for);
+    if (!c.forwarded_proto.empty()) request.set("X-Forwarded-Proto", c.forwarded_proto);
+    Call call(request, Peer{c.peer, false});
+    Client client = ClientOf(call, proxies, false);
+    EXPECT_EQ(client.ip, c.ip) << c.peer << " / " << c.forwarded_for;
+    EXPECT_EQ(client.secure, c.secure) << c.peer << " / " << c.forwarded_proto;
+  }
+  HttpRequest plain(http::verb::get, "/", 11);
+  plain.set("X-Forwarded-For", "203.0.113.9");
+  Call call(plain, Peer{"10.0.0.5", false});
+  EXPECT_EQ(ClientOf(call, {}, false).ip, "10.0.0.5");  // no proxies configured
+  EXPECT_TRUE(ClientOf(call, {}, true).secure);
+}
+
+TEST(LoopbackHost, AcceptsOnlyLoopbackNames) {
+  for (std::string host : {"localhost:8930", "LocalHost", "127.0.0.1:8930", "127.5.6.7",
+                           "[::1]:8930", "::1", "[::ffff:127.0.0.1]:80"}) {
+    EXPECT_TRUE(LoopbackHost(host)) << host;
+  }
+  for (std::string host : {"localhost.", "localhost.:8930", "example.com", "192.168.1.20:8930", "",
+                           "[::1", "10.0.0.1"}) {
+    EXPECT_FALSE(LoopbackHost(host)) << host;
+  }
+}
+
+TEST(LogPath, HidesShareTokens) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/api/shares/AbC-12_x", "/api/shares/{token}"},
+      {"/api/shares/received", "/api/shares/{token}"},
+      {"/api/shares/received/3", "/api/shares/{token}"},
+      {"/api/shares/people", "/api/shares/people"},
+      {"/api/shares/42", "/api/shares/42"},
+      {"/api/shares", "/api/shares"},
+      {"/api/shares/", "/api/shares/"},
+      {"/api/boards/7", "/api/boards/7"},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(LogPath(path), want) << path;
+}
+
+TEST(PathId, ReadsPositiveDecimalIds) {
+  const std::pair<std::string, int64_t> good[] = {
+      {"7", 7}, {"007", 7}, {"9223372036854775807", INT64_MAX}};
+  for (const auto& [text, want] : good) {
+    HttpRequest request(http::verb::get, "/", 11);
+    Call call(request, {});
+    call.params["id"] = text;
+    EXPECT_EQ(PathId(call, "id"), want);
+  }
+  for (std::string text : {"0", "-4", "1.5", "abc", "9223372036854775808", "", " 7"}) {
+    HttpRequest request(http::verb::get, "/", 11);
+    Call call(request, {});
+    call.params["id"] = text;
+    try {
+      PathId(call, "id");
+      ADD_FAILURE() << text << " was read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.detail(), "bad id") << text;
+    }
+  }
+}
+
+struct DecodeCase {
+  std::string name;
+  std::string body;
+  bool ok;
+};
+
+TEST(Decode, ReadsOneObjectWithinTheLimit) {
+  auto padded = [](size_t total) {  // {"a":"xxx..."} of exactly `total` bytes
+    return "{\"a\":\"" + std::string(total - 8, 'x') + "\"}";
+  };
+  const DecodeCase cases[] = {
+      {"exactly 1 MiB", padded(kMaxJsonBodyBytes), true},
+      {"one byte more", padded(kMaxJsonBodyBytes + 1), false},
+      {"trailing text", "{\"a\":\"b\"} and then " + std::string(3 << 20, 'z'), true},
+      {"empty", "", false},
+      {"null", "null", true},
+      {"array", "[1]", false},
+      {"unknown field", "{\"b\":1}", false},
+      {"bad UTF-8", "{\"a\":\"\xff\xfe\"}", false},
+      {"cut off", "{\"a\":", false},
+  };
+  for (const DecodeCase& c : cases) {
+    HttpRequest request(http::verb::post, "/", 11);
+    request.body() = c.body;
+    Call call(request, {});
+    try {
+      Decode(call, {"a"});
+      EXPECT_TRUE(c.ok) << c.name;
+    } catch (const Error& e) {
+      EXPECT_FALSE(c.ok) << c.name;
+      EXPECT_TRUE(e.detail().starts_with("the request body is not valid JSON for this endpoint: "))
+          << e.detail();
+    }
+  }
+}
+
+TEST(Decode, RefusesMembersOfTheWrongType) {
+  nlohmann::json body = {{"name", 3}, {"flag", "yes"}};
+  EXPECT_THROW(TextField(body, "name"), Error);
+  EXPECT_THROW(BoolField(body, "flag"), Error);
+  EXPECT_EQ(TextField(body, "absent"), "");
+}
+
+}  // namespace
+}  // namespace ks::api

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Starts `serve` on a temporary data folder and a free port and walks through what a browser,
+# an operator and the Manager do: health and security headers, the state-change header, the
+# first administrator's forced password change, the terms, the sign-in throttle, two-step
+# enrolment, the drain and the internal routes, malformed requests, and a clean stop on SIGINT.
+# Usage: serve_e2e.sh <path of the executable>
+set -euo pipefail
+
+exe=${1:?usage: serve_e2e.sh EXECUTABLE}
+for tool in curl oathtool python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/apt/api.txt)"; exit 1; }
+done
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+base="http://127.0.0.1:$port"
+token=$(python3 -c 'import secrets; print(secrets.token_hex(32))')
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+# request METHOD PATH [curl options...]: sets $status, $body and $headers.
+request() {
+  local method=$1 path=$2
+  shift 2
+  local out
+  out=$(curl -s -o "$work/body" -D "$work/headers" -w '%{http_code}' -X "$method" "$@" "$base$path") || true
+  status=$out
+  body=$(cat "$work/body" 2>/dev/null || true)
+  headers=$(tr -d '\r' <"$work/headers" 2>/dev/null || true)
+}
+
+# json EXPR: evaluates a Python expression over the last body, bound to `j`.
+json() { python3 -c "import json,sys; j=json.loads(sys.stdin.read()); print($1)" <<<"$body"; }
+
+expect_status() {  # expect_status WANT LABEL
+  if [[ $status == "$1" ]]; then ok "$2"; else fail "$2: status $status, want $1: $body"; fi
+}
+expect_code() {  # expect_code STATUS CODE LABEL
+  local code
+  code=$(json 'j["error"]["code"]' 2>/dev/null || echo none)
+  if [[ $status == "$1" && $code == "$2" ]]; then ok "$3"; else fail "$3: $status $code, want $1 $2: $body"; fi
+}
+
+# Start the server as the Manager's child would be started, listening on every address so that
+# the internal routes can also be tried from a non-loopback address of this machine.
+mkfifo "$work/stdin"
+KS_DATA_DIR="$work/data" KS_LISTEN="0.0.0.0:$port" KS_CONFIG="$work/none.env" \
+  KS_TRUSTED_PROXIES=127.0.0.1 KS_MANAGED=1 KS_MANAGER_TOKEN="$token" \
+  "$exe" serve <"$work/stdin" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+exec 3>"$work/stdin"  # keeps standard input open: its end would stop the Manager's child
+
+for _ in $(seq 1 100); do
+  curl -sf "$base/api/health" >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+grep -q "listening on 0.0.0.0:$port" "$work/stdout" && ok "start line" || fail "start line: $(cat "$work/stdout")"
+grep -q "initial-admin-password.txt" "$work/stderr" && ok "first password named" || fail "first password not named"
+grep -q "Warning: serving plain HTTP on a network address" "$work/stderr" && ok "plain HTTP warning" ||
+  fail "no plain HTTP warning"
+
+# Health with the security headers.
+request GET /api/health
+expect_status 200 "health"
+for header in "X-Content-Type-Options: nosniff" "X-Frame-Options: DENY" "Referrer-Policy: no-referrer" \
+  "Cache-Control: no-store" "Cross-Origin-Opener-Policy: same-origin" "Content-Security-Policy: default-src 'self'"; do
+  grep -qi "^$header" <<<"$headers" && ok "header $header" || fail "health lacks $header"
+done
+grep -qiE '^X-Request-Id: [0-9a-f]{16}$' <<<"$headers" && ok "request id" || fail "no request id"
+
+request POST /api/auth/login -d '{"username":"admin","password":"x"}'
+expect_code 400 KS3-5002 "POST without X-KS refused"
+
+request GET /api/me
+expect_code 401 KS3-1001 "no cookie"
+
+# The first administrator signs in with the one-time password and must accept the terms and
+# change the password before anything else.
+first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
+jar="$work/jar"
+request POST /api/auth/login -H 'X-KS: 1' -c "$jar" --data "{\"username\":\"admin\",\"password\":\"$first\"}"
+expect_status 200 "first administrator signs in"
+[[ $(json 'j["must_change_password"]') == True ]] && ok "password change forced" || fail "no forced change: $body"
+
+request GET /api/admin/users -b "$jar"
+expect_code 403 KS3-1019 "terms not accepted: guarded route refused"
+request POST /api/auth/password -b "$jar" -H 'X-KS: 1' --data '{"current":"x","new":"y"}'
+expect_code 403 KS3-1019 "password change waits for the terms"
+request GET /api/legal
+versions=$(json 'json.dumps(j["versions"])')
+request POST /api/legal/accept -b "$jar" -H 'X-KS: 1' --data "{\"agree\":true,\"versions\":$versions}"
+expect_status 200 "terms accepted"
+request GET /api/admin/users -b "$jar"
+expect_code 403 KS3-1004 "password change pending"
+new_password="correct horse battery staple"
+request POST /api/auth/password -b "$jar" -c "$jar" -H 'X-KS: 1' \
+  --data "{\"current\":\"$first\",\"new\":\"$new_password\"}"
+expect_status 200 "password changed"
+[[ ! -e $work/data/initial-admin-password.txt ]] && ok "first password file removed" || fail "file kept"
+request GET /api/me -b "$jar"
+[[ $(json 'j["user"]["must_change_password"]') == False ]] && ok "me after change" || fail "me: $body"
+
+# The throttle: five failures from one client address, then even the right password is refused.
+for attempt in 1 2 3 4 5; do
+  request POST /api/auth/login -H 'X-KS: 1' -H 'X-Forwarded-For: 203.0.113.7' \
+    --data '{"username":"admin","password":"wrong password"}'
+  expect_code 401 KS3-1002 "bad sign-in $attempt"
+done
+request POST /api/auth/login -H 'X-KS: 1' -H 'X-Forwarded-For: 203.0.113.7' \
+  --data "{\"username\":\"admin\",\"password\":\"$new_password\"}"
+expect_code 429 KS3-1008 "sixth sign-in throttled"
+
+# Two-step enrolment with a code from oathtool, then a sign-in with a recovery code.
+request POST /api/me/mfa/setup -b "$jar" -H 'X-KS: 1' --data "{\"password\":\"$new_password\"}"
+expect_status 200 "two-step setup"
+secret=$(json 'j["secret"].replace(" ", "")')
+code=$(oathtool --totp -b "$secret")
+request POST /api/me/mfa/enable -b "$jar" -H 'X-KS: 1' --data "{\"code\":\"$code\"}"
+expect_status 200 "two-step on"
+[[ $(json 'len(j["recovery_codes"])') == 10 ]] && ok "ten recovery codes" || fail "codes: $body"
+recovery=$(json 'j["recovery_codes"][0]')
+request POST /api/auth/login -H 'X-KS: 1' -H 'X-Forwarded-For: 198.51.100.4' \
+  --data "{\"username\":\"admin\",\"password\":\"$new_password\"}"
+[[ $(json 'j["mfa_required"]') == True ]] && ok "second step asked" || fail "no second step: $body"
+step=$(json 'j["step"]')
+request POST /api/auth/mfa -H 'X-KS: 1' -H 'X-Forwarded-For: 198.51.100.4' -c "$jar" \
+  --data "{\"step\":\"$step\",\"code\":\"${recovery^^}\"}"
+expect_status 200 "signed in with a recovery code"
+
+# The drain through the internal route refuses heavy work; the internal routes hide from
+# callers without the token or away from the loopback address.
+request POST /api/internal/drain -H 'X-KS: 1' -H "X-KS-Manager-Token: $token" --data '{"on":true,"seconds":0}'
+expect_status 200 "drain on"
+request POST /api/ask -b "$jar" -H 'X-KS: 1' --data '{}'
+expect_code 503 KS3-5007 "heavy route refused while draining"
+request GET /api/notice -b "$jar"
+expect_status 200 "notice answers while draining"
+request POST /api/internal/drain -H 'X-KS: 1' -H "X-KS-Manager-Token: $token" --data '{"on":false}'
+expect_status 200 "drain off"
+request GET /api/internal/status
+expect_code 404 KS3-5004 "internal route without the token"
+request GET /api/internal/status -H "X-KS-Manager-Token: ${token^^}"
+expect_code 404 KS3-5004 "internal route with a token in other case"
+request GET /api/internal/status -H "X-KS-Manager-Token: $token"
+expect_status 200 "internal status with the token"
+lan=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9.]+$' | grep -v '^127\.' | head -1 || true)
+if [[ -n $lan ]]; then
+  status=$(curl -s -o "$work/body" -w '%{http_code}' -H "X-KS-Manager-Token: $token" "http://$lan:$port/api/internal/status")
+  body=$(cat "$work/body")
+  expect_code 404 KS3-5004 "internal route from $lan"
+else
+  echo "note: this machine has no non-loopback IPv4 address; the peer check is covered by api_test"
+fi
+
+# Malformed requests get clear 4xx answers.
+request POST /api/auth/login -H 'X-KS: 1' --data '{"username":'
+expect_code 400 KS3-5002 "bad JSON"
+request POST /api/auth/login -H 'X-KS: 1' --data '{"username":"admin","password":"x","extra":1}'
+expect_code 400 KS3-5002 "unknown field"
+printf '{"username":"adm\xff\xfein","password":"x"}' >"$work/bad-utf8.json"
+request POST /api/auth/login -H 'X-KS: 1' --data-binary "@$work/bad-utf8.json"
+expect_code 400 KS3-5002 "bad UTF-8"
+python3 -c 'import sys; sys.stdout.write("{\"username\":\"" + "a" * (2 << 20) + "\"}")' >"$work/big.json"
+request POST /api/auth/login -H 'X-KS: 1' --data-binary "@$work/big.json"
+[[ $status == 4* ]] && ok "2 MiB body refused with $status" || fail "2 MiB body: $status"
+long=$(python3 -c 'print("a" * 100000)')
+request GET /api/health -H "X-Long: $long"
+[[ $status == 431 ]] && ok "100 KB header refused" || fail "100 KB header: $status"
+
+# SIGINT ends the process cleanly within 10 seconds.
+kill -INT "$pid"
+stopped=
+for _ in $(seq 1 100); do
+  if ! kill -0 "$pid" 2>/dev/null; then stopped=1; break; fi
+  sleep 0.1
+done
+if [[ -n $stopped ]]; then
+  wait "$pid" && ok "stopped cleanly on SIGINT" || fail "exit code $? after SIGINT"
+else
+  fail "still running 10 s after SIGINT"
+fi
+pid=
+grep -q '"msg":"shutting down"' "$work/stdout" && ok "shutdown logged" || fail "no shutdown line"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"

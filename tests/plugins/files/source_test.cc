@@ -1,0 +1,111 @@
+#include "plugins/files/source.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/files/engine.h"
+#include "plugins/files/looks_personal.h"
+
+namespace ks::plugins::files {
+namespace {
+
+using ::testing::ElementsAre;
+
+plugin::Config WithDatasets(const char* setting) {
+  plugin::Config config;
+  if (setting != nullptr) config.settings["datasets"] = setting;
+  return config;
+}
+
+TEST(DatasetIds, Settings) {
+  EXPECT_THAT(DatasetIds(WithDatasets(" 3 , , 7 ")), ElementsAre(3, 7));
+  EXPECT_THAT(DatasetIds(WithDatasets("3,3")), ElementsAre(3, 3));
+  struct Case {
+    const char* setting;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"0", "\"0\" is not a dataset id"},
+      {"1, x", "\"x\" is not a dataset id"},
+      {"-2", "\"-2\" is not a dataset id"},
+      {"", "no file has been loaded for this source"},
+      {" , ", "no file has been loaded for this source"},
+      {nullptr, "no file has been loaded for this source"},
+  };
+  for (const Case& c : cases) {
+    try {
+      DatasetIds(WithDatasets(c.setting));
+      ADD_FAILURE() << c.setting;
+    } catch (const plugin::Invalid& e) {
+      EXPECT_EQ(e.field(), "datasets");
+      EXPECT_EQ(e.reason(), c.reason);
+    }
+  }
+}
+
+TEST(FilesPlugin, DescribesItself) {
+  plugin::Description d = FilesPlugin().Describe();
+  EXPECT_EQ(d.id, "files");
+  EXPECT_EQ(d.kind, "file");
+  EXPECT_EQ(d.order, 0);
+  EXPECT_THAT(d.formats, ElementsAre(".csv", ".parquet", ".pq", ".tsv", ".txt", ".xls", ".xlsm",
+                                     ".xlsx", ".xltx"));
+  ASSERT_EQ(d.fields.size(), 4u);
+  EXPECT_EQ(d.fields[0].name, "datasets");
+  EXPECT_TRUE(d.fields[3].advanced);
+  EXPECT_THROW(FilesPlugin().Validate(WithDatasets("")), plugin::Invalid);
+}
+
+TEST(Thousands, Groups) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}};
+  for (auto [n, want] : cases) EXPECT_EQ(Thousands(n), want);
+}
+
+TEST(KindOf, TypeNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TIMESTAMP WITH TIME ZONE", "date"},
+      {"TIME", "date"},
+      {"date", "date"},
+      {"DECIMAL(10,2)", "number"},
+      {"UBIGINT", "number"},
+      {"INTERVAL", "number"},
+      {"real", "number"},
+      {"HUGEINT", "number"},
+      {"boolean", "bool"},
+      {"varchar", "text"},
+      {"", "text"},
+      {"VARCHAR(10)", "other"},
+      {"UUID", "other"},
+      {"BLOB", "other"},
+  };
+  for (auto [type, kind] : cases) EXPECT_EQ(KindOf(type), kind) << type;
+}
+
+TEST(LooksPersonal, Names) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Email Address", true}, {"contact-person", true}, {"PAN", true},
+      {"pan no", true},        {"company", false},       {"pancake", false},
+      {"span_id", false},      {"Date of Birth", true},  {"amount", false},
+  };
+  for (auto [name, personal] : cases) EXPECT_EQ(LooksPersonal(name), personal) << name;
+}
+
+TEST(FilesSource, WithoutEngineEveryReadSaysSo) {
+  auto source = FilesPlugin().Open(WithDatasets("1"));
+  plugin::TestReport report = source->Test(Context());
+  EXPECT_FALSE(report.ok);
+  ASSERT_EQ(report.checks.size(), 2u);
+  EXPECT_EQ(report.checks[0].status, "fail");
+  EXPECT_EQ(report.checks[0].detail, "the files engine is not open");
+  EXPECT_EQ(report.checks[1].status, "skip");
+  EXPECT_EQ(report.checks[1].detail, "Not checked: fix the step above first.");
+  EXPECT_FALSE(report.snapshot.has_value());
+  EXPECT_EQ(source->GetHealth(Context()).status, "failing");
+}
+
+}  // namespace
+}  // namespace ks::plugins::files
