@@ -15,6 +15,9 @@ namespace {
 
 // Below this magnitude an integral double converts to int64 exactly.
 constexpr double kInt64Exact = 1e18;
+// Integral floats below this magnitude are written as plain integers by the loader.
+constexpr double kTwoTo53 = 9007199254740992.0;
+constexpr size_t kMaxPlainIntDigits = 18;
 
 // printf of glibc formats from the exact binary value and rounds ties to
 // even, which is exactly the rounding these forms promise.
@@ -71,7 +74,113 @@ std::string ValueTextOf(const Json& value) {
 
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The text trimmed of IsSpace, with digits of any script as ASCII digits and
+// "_" between two digits dropped; nullopt for an empty text, a misplaced "_"
+// or any other character above U+007F.
+std::optional<std::string> AsciiNumberText(std::string_view text) {
+  text = TrimSpace(text);
+  if (text.empty()) return std::nullopt;
+  std::string ascii;
+  ascii.reserve(text.size());
+  bool prev_digit = false;
+  bool pending_underscore = false;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t len;
+    const char32_t c = ks::DecodeRune(text.substr(pos), &len);
+    pos += len;
+    const int digit = DigitVal(c);
+    if (digit >= 0) {
+      ascii += static_cast<char>('0' + digit);
+      prev_digit = true;
+      pending_underscore = false;
+    } else if (c == '_') {
+      if (!prev_digit || pending_underscore) return std::nullopt;
+      pending_underscore = true;
+      prev_digit = false;
+    } else {
+      if (pending_underscore || c >= 0x80) return std::nullopt;
+      ascii += static_cast<char>(c);
+      prev_digit = false;
+    }
+  }
+  if (pending_underscore) return std::nullopt;
+  return ascii;
+}
+
+bool EqualsLower(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t idx = 0; idx < text.size(); ++idx) {
+    char c = text[idx];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != lower[idx]) return false;
+  }
+  return true;
+}
+
+template <class Json>
+void WriteValueJsonOf(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.template get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      out += std::to_string(value.template get<int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.template get<uint64_t>());
+      return;
+    case Json::value_t::number_float: {
+      const double x = value.template get<double>();
+      if (std::isnan(x))
+        out += "NaN";
+      else if (std::isinf(x))
+        out += x > 0 ? "Infinity" : "-Infinity";
+      else
+        out += RoundTripFloat(x);
+      return;
+    }
+    case Json::value_t::string:
+      WriteStringJson(out, value.template get_ref<const typename Json::string_t&>());
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ", ";
+        first = false;
+        WriteValueJsonOf(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      // A plain json object keeps its keys sorted; an ordered one its order.
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ", ";
+        first = false;
+        WriteStringJson(out, key);
+        out += ": ";
+        WriteValueJsonOf(out, item);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      out += "null";
+  }
+}
+
 }  // namespace
+
+void WriteValueJson(std::string& out, const nlohmann::json& value) { WriteValueJsonOf(out, value); }
+void WriteValueJson(std::string& out, const nlohmann::ordered_json& value) {
+  WriteValueJsonOf(out, value);
+}
 
 double RoundHalfEven(int places, double x) {
   if (!std::isfinite(x)) return x;
@@ -146,34 +255,9 @@ bool FloatSyntax(std::string_view text) {
 }
 
 std::optional<double> TextFloat(std::string_view text) {
-  text = TrimSpace(text);
-  if (text.empty()) return std::nullopt;
-  // The ASCII form: digits of any script as ASCII digits, "_" between two
-  // digits dropped.
-  std::string ascii;
-  ascii.reserve(text.size());
-  bool prev_digit = false;
-  bool pending_underscore = false;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t len;
-    const char32_t c = ks::DecodeRune(text.substr(pos), &len);
-    pos += len;
-    const int digit = DigitVal(c);
-    if (digit >= 0) {
-      ascii += static_cast<char>('0' + digit);
-      prev_digit = true;
-      pending_underscore = false;
-    } else if (c == '_') {
-      if (!prev_digit || pending_underscore) return std::nullopt;
-      pending_underscore = true;
-      prev_digit = false;
-    } else {
-      if (pending_underscore || c >= 0x80) return std::nullopt;
-      ascii += static_cast<char>(c);
-      prev_digit = false;
-    }
-  }
-  if (pending_underscore) return std::nullopt;
+  std::optional<std::string> converted = AsciiNumberText(text);
+  if (!converted) return std::nullopt;
+  std::string& ascii = *converted;
   for (char& c : ascii) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
@@ -191,6 +275,73 @@ std::optional<double> TextFloat(std::string_view text) {
   // strtod gives the nearest double, HUGE_VAL on overflow and the nearest
   // subnormal or zero on underflow, as wanted.
   return std::strtod(ascii.c_str(), nullptr);
+}
+
+std::optional<double> ReadFloat(std::string_view text) {
+  std::optional<std::string> ascii = AsciiNumberText(text);
+  if (!ascii) return std::nullopt;
+  std::string_view body = *ascii;
+  if (body.find_first_of("xXpP") != std::string_view::npos) return std::nullopt;
+  const bool signed_text = !body.empty() && (body[0] == '+' || body[0] == '-');
+  const bool negative = signed_text && body[0] == '-';
+  if (signed_text) body.remove_prefix(1);
+  if (EqualsLower(body, "inf") || EqualsLower(body, "infinity")) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (EqualsLower(body, "nan")) {
+    if (signed_text) return std::nullopt;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (!FloatSyntax(body)) return std::nullopt;
+  return std::strtod(ascii->c_str(), nullptr);
+}
+
+std::optional<int64_t> PlainInt(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > kMaxPlainIntDigits) return std::nullopt;
+  for (char c : digits) {
+    if (!IsAsciiDigit(c)) return std::nullopt;
+  }
+  int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return text[0] == '-' ? -value : value;
+}
+
+std::string Commas(std::string_view digits) {
+  if (!digits.empty() && digits[0] == '-') return "-" + Group(digits.substr(1));
+  return Group(digits);
+}
+
+std::string LoadValueText(const nlohmann::json& value) {
+  if (value.is_number_float()) {
+    const double x = value.get<double>();
+    if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < kTwoTo53) {
+      return std::to_string(static_cast<int64_t>(x));
+    }
+    return RoundTripFloat(x);
+  }
+  if (value.is_array()) {
+    std::string out = "[";
+    for (size_t idx = 0; idx < value.size(); ++idx) {
+      if (idx > 0) out += ", ";
+      out += value[idx].is_string() ? ReprText(value[idx].get_ref<const std::string&>())
+                                    : LoadValueText(value[idx]);
+    }
+    return out + "]";
+  }
+  return ValueText(value);
+}
+
+std::vector<std::string> Strs(const nlohmann::json& value) {
+  std::vector<std::string> out;
+  if (!value.is_array()) return out;
+  for (const auto& item : value) {
+    if (item.is_null()) continue;
+    out.push_back(item.is_string() ? item.get<std::string>() : LoadValueText(item));
+  }
+  return out;
 }
 
 }  // namespace ks::files::core

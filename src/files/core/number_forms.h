@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ks::files::core {
 
@@ -74,5 +75,31 @@ bool FloatSyntax(std::string_view text);
 // case; too large gives the infinity of its sign. nullopt when it does not
 // read ("1,000", "0x10", "--5", U+2212 minus).
 std::optional<double> TextFloat(std::string_view text);
+
+// The loader's float reading: like TextFloat, but "x", "X", "p" and "P" never
+// read and "nan" takes no sign ("-nan" does not read, "NaN" does).
+std::optional<double> ReadFloat(std::string_view text);
+
+// An optional sign and 1 to 18 ASCII digits, nothing else, no trimming.
+std::optional<int64_t> PlainInt(std::string_view text);
+
+// Digits with an optional leading "-", comma-grouped: "-1234" gives "-1,234".
+std::string Commas(std::string_view digits);
+
+// The loader's text of a value: as ValueText, except that an integral float
+// is written as an integer only below 2^53 (from there by RoundTripFloat),
+// and list elements that are not strings are written by this form too.
+std::string LoadValueText(const nlohmann::json& value);
+
+// Appends the value's JSON text: ", " between items, ": " after keys,
+// strings by WriteStringJson (non-ASCII as \u escapes), floats by
+// RoundTripFloat ("1.0", "1e+16") or NaN/Infinity/-Infinity; a plain object
+// with sorted keys, an ordered one in its own order.
+void WriteValueJson(std::string& out, const nlohmann::json& value);
+void WriteValueJson(std::string& out, const nlohmann::ordered_json& value);
+
+// The texts of a list: strings as they are, other items by LoadValueText,
+// nulls left out; anything but a list gives an empty list.
+std::vector<std::string> Strs(const nlohmann::json& value);
 
 }  // namespace ks::files::core

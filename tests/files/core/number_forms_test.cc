@@ -240,5 +240,76 @@ TEST(DigitVal, AnyScript) {
   EXPECT_EQ(DigitVal(0x2163), -1);  // Roman numeral four is no decimal digit
 }
 
+TEST(ReadFloat, LoaderReading) {
+  struct Case {
+    std::string_view in;
+    std::optional<double> want;
+  } cases[] = {
+      {"1_000.5", 1000.5},    {" \u0663.5 ", 3.5},     {"1e400", kInf},
+      {"-inf", -kInf},        {"1,000", std::nullopt}, {"$5", std::nullopt},
+      {"0x10", std::nullopt}, {"_1", std::nullopt},    {"1__0", std::nullopt},
+      {"-nan", std::nullopt}, {"1p3", std::nullopt},   {"--1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadFloat(c.in), c.want) << c.in;
+  ASSERT_TRUE(ReadFloat("NaN").has_value());
+  EXPECT_TRUE(std::isnan(*ReadFloat("NaN")));
+}
+
+TEST(PlainInt, Table) {
+  struct Case {
+    std::string_view in;
+    std::optional<int64_t> want;
+  } cases[] = {
+      {"+5", 5},
+      {"-42", -42},
+      {"123456789012345678", 123456789012345678},
+      {"-", std::nullopt},
+      {"1234567890123456789", std::nullopt},
+      {" 5", std::nullopt},
+      {"", std::nullopt},
+      {"1.0", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainInt(c.in), c.want) << c.in;
+  EXPECT_EQ(Commas("1234567"), "1,234,567");
+  EXPECT_EQ(Commas("-1234"), "-1,234");
+  EXPECT_EQ(Commas("123"), "123");
+}
+
+TEST(LoadValueText, IntegersOnlyBelowTwoTo53) {
+  using nlohmann::json;
+  EXPECT_EQ(LoadValueText(json(3.0)), "3");
+  EXPECT_EQ(LoadValueText(json(-0.0)), "0");
+  EXPECT_EQ(LoadValueText(json(9007199254740991.0)), "9007199254740991");
+  EXPECT_EQ(LoadValueText(json(9007199254740992.0)), "9007199254740992.0");
+  EXPECT_EQ(LoadValueText(json(1e16)), "1e+16");
+  EXPECT_EQ(LoadValueText(json::array({"a", 1.0, nullptr, true})), "['a', 1, None, True]");
+  EXPECT_EQ(Strs(json::array({"a", nullptr, 2.5, 3})), (std::vector<std::string>{"a", "2.5", "3"}));
+  EXPECT_TRUE(Strs(json("x")).empty());
+}
+
+TEST(WriteValueJson, FixedForm) {
+  using nlohmann::json;
+  struct Case {
+    json value;
+    std::string_view want;
+  } cases[] = {
+      {nullptr, "null"},
+      {json::object({{"b", 1}, {"a", "café"}}), R"({"a": "caf\u00e9", "b": 1})"},
+      {json::array({1.0, 1e16, true, "x"}), R"([1.0, 1e+16, true, "x"])"},
+      {json(std::numeric_limits<double>::quiet_NaN()), "NaN"},
+      {json(-kInf), "-Infinity"},
+      {json::object(), "{}"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    WriteValueJson(out, c.value);
+    EXPECT_EQ(out, c.want);
+  }
+  nlohmann::ordered_json ordered = {{"b", 1}, {"a", 2}};
+  std::string out;
+  WriteValueJson(out, ordered);
+  EXPECT_EQ(out, R"({"b": 1, "a": 2})");
+}
+
 }  // namespace
 }  // namespace ks::files::core
