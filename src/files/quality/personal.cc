@@ -324,7 +324,13 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
     const bool heading_hit =
         compiled[kind_idx].heading && RE2::PartialMatch(column_name, *compiled[kind_idx].heading);
     std::vector<std::string_view> matches;
-    for (std::string_view v : tested) {
+    // Once the values left cannot lift the share to the threshold, the kind
+    // cannot hold: stop testing.
+    const double needed = (heading_hit ? kShareWithHeading : kShareWithoutHeading) *
+                          static_cast<double>(values.size());
+    for (size_t idx = 0; idx < tested.size(); ++idx) {
+      if (static_cast<double>(matches.size() + (tested.size() - idx)) < needed) break;
+      const std::string_view v = tested[idx];
       bool pass;
       if (compiled[kind_idx].value) {
         pass = RE2::PartialMatch(v, *compiled[kind_idx].value);

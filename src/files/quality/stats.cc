@@ -90,10 +90,13 @@ std::optional<std::string> ExcelSerialToDate(double x) {
 }
 
 bool HasLeadingPlus(std::string_view trimmed) {
-  return RE2::PartialMatch(trimmed, LeadingPlusPattern());
+  return trimmed.starts_with('+') && RE2::PartialMatch(trimmed, LeadingPlusPattern());
 }
 
 bool HasLeadingZero(std::string_view trimmed) {
+  // Both patterns need one of these first characters; most cells have none.
+  if (trimmed.empty() || std::string_view("(-0+").find(trimmed[0]) == std::string_view::npos)
+    return false;
   return RE2::PartialMatch(trimmed, LeadingZeroPattern()) || HasLeadingPlus(trimmed);
 }
 
