@@ -1,6 +1,7 @@
 // Column profiling over files of 30 mixed columns (whole numbers, amounts,
 // dates, words, codes, yes/no), against a plain pass that only trims and
-// counts every cell, the least any profiler must do.
+// counts every cell, the least any profiler must do; and fuzzy grouping of
+// the worst block of names.
 
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/quality/fuzzy.h"
 #include "files/quality/profile.h"
 
 namespace {
@@ -97,5 +99,20 @@ BENCHMARK(BM_TrimAndCountOnly)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The worst block for fuzzy groups: 5,000 distinct names that all share
+// their first three characters, so one block holds every norm.
+void BM_FuzzyGroupsWorstBlock(benchmark::State& state) {
+  std::mt19937 rng(7);
+  std::vector<std::string> names;
+  for (int idx = 0; idx < 5000; ++idx) {
+    std::string name = "Sha";
+    for (int ch = 0; ch < 12; ++ch) name += static_cast<char>('a' + rng() % 26);
+    names.push_back(name + " Traders");
+  }
+  const std::vector<std::string_view> values(names.begin(), names.end());
+  for (auto _ : state) benchmark::DoNotOptimize(ks::files::quality::FuzzyGroups(values));
+}
+BENCHMARK(BM_FuzzyGroupsWorstBlock)->Unit(benchmark::kMillisecond);
 
 }  // namespace
