@@ -71,8 +71,9 @@ TEST(RulesFor, DialectBlockPerEngineAndRelease) {
     const std::string block = Block(c.engine, c.major, c.product);
     EXPECT_THAT(block, StartsWith(c.first_line)) << c.engine << " " << c.major;
     EXPECT_THAT(block, Not(EndsWith("\n"))) << c.engine << " " << c.major;
-    if (!c.last_line.empty())
+    if (!c.last_line.empty()) {
       EXPECT_THAT(block, EndsWith(c.last_line)) << c.engine << " " << c.major;
+    }
   }
   EXPECT_THAT(Block("mysql", 8, ""), HasSubstr("DATE_FORMAT(d, '%Y-%m') for months"));
 }

@@ -197,7 +197,9 @@ TEST(ValueText, AppendedTextIsTheCellText) {
     SCOPED_TRACE(c.expr);
     const auto t = eval.Of(c.expr);
     EXPECT_EQ(t.appended, "prefix|" + t.cell);
-    if (c.cell != nullptr) EXPECT_EQ(t.cell, c.cell);
+    if (c.cell != nullptr) {
+      EXPECT_EQ(t.cell, c.cell);
+    }
   }
 }
 
