@@ -76,6 +76,7 @@ api::AppView ViewOf(app::App& app) {
   view.desktop = app.desktop();
   view.settings = &app.settings();
   view.store = &app.store();
+  view.app = &app;
   view.sign_in_codes = &app.sign_in();
   view.tab_keys = &app.tab_keys();
   view.throttle = &app.throttle();
