@@ -42,10 +42,8 @@ std::optional<std::string> Parameter(std::string_view header, std::string_view k
     while (i < header.size() && (header[i] == ' ' || header[i] == '\t')) ++i;
     std::string value;
     if (i < header.size() && header[i] == '"') {
-      for (++i; i < header.size() && header[i] != '"'; ++i) {
-        if (header[i] == '\\' && i + 1 < header.size()) ++i;
-        value.push_back(header[i]);
-      }
+      // Browsers send file names unescaped ("C:\data\a.csv") and percent-encode quotes.
+      for (++i; i < header.size() && header[i] != '"'; ++i) value.push_back(header[i]);
       if (i < header.size()) ++i;  // the closing quote
     } else {
       size_t value_start = i;
@@ -70,8 +68,7 @@ FormPart ParsePart(std::string_view part) {
     head = eol == std::string_view::npos ? std::string_view() : head.substr(eol + 2);
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (!SameLetters(TrimSpace(line.substr(0, colon)),
-                                "content-disposition")) {
+    if (!SameLetters(TrimSpace(line.substr(0, colon)), "content-disposition")) {
       continue;
     }
     std::string_view value = line.substr(colon + 1);
@@ -84,6 +81,20 @@ FormPart ParsePart(std::string_view part) {
   return out;
 }
 
+// The next "\r\n--boundary" at or after `from` that really ends a part: followed by "--" or by
+// optional blanks and a line end. Nothing when there is none.
+size_t FindDelimiter(std::string_view body, std::string_view inner, size_t from) {
+  for (size_t at = body.find(inner, from); at != std::string_view::npos;
+       at = body.find(inner, at + 1)) {
+    std::string_view rest = body.substr(at + inner.size());
+    if (rest.starts_with("--")) return at;
+    size_t blanks = 0;
+    while (blanks < rest.size() && (rest[blanks] == ' ' || rest[blanks] == '\t')) ++blanks;
+    if (rest.substr(blanks).starts_with("\r\n")) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string BaseFileName(std::string_view name) {
@@ -94,8 +105,7 @@ std::string BaseFileName(std::string_view name) {
 std::string MultipartBoundary(std::string_view content_type) {
   size_t semi = content_type.find(';');
   std::string_view type = TrimSpace(content_type.substr(0, semi));
-  if (!SameLetters(type, "multipart/form-data") &&
-      !SameLetters(type, "multipart/mixed")) {
+  if (!SameLetters(type, "multipart/form-data") && !SameLetters(type, "multipart/mixed")) {
     return "";
   }
   if (semi == std::string_view::npos) return "";
@@ -122,7 +132,7 @@ void ForEachPart(std::string_view body, std::string_view boundary,
     size_t eol = body.find("\r\n", pos);
     if (eol == std::string_view::npos) throw Refuse("multipart: NextPart: EOF");
     size_t start = eol + 2;
-    size_t end = body.find(inner, start);
+    size_t end = FindDelimiter(body, inner, start);
     if (end == std::string_view::npos) throw Refuse("multipart: NextPart: unexpected EOF");
     on_part(ParsePart(body.substr(start, end - start)));
     pos = end + 2;

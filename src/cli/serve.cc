@@ -24,6 +24,7 @@
 #include "brand/brand.h"
 #include "cli/forwarding.h"
 #include "logging/logging.h"
+#include "plugins/files/source.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "syslogfwd/config.h"
@@ -171,6 +172,12 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
         "unset it and put the server behind a TLS reverse proxy");
   }
 
+  // The kinds of data source this program serves, registered once per process.
+  static const bool registered = [] {
+    plugins::files::RegisterFilesPlugin();
+    return true;
+  }();
+  (void)registered;
   std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
                                                   .log = logger,
                                                   .desktop = false,
