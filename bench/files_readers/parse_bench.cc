@@ -132,7 +132,7 @@ void BM_ParseCsv(benchmark::State& state) {
   state.counters["duckdb_s"] = duck;
   state.counters["ratio"] = duck > 0 ? per_run / duck : 0;
 }
-BENCHMARK(BM_ParseCsv)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCsv)->Arg(10)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const std::vector<std::string>& NumberCells() {
   static const auto* cells = new std::vector<std::string>{

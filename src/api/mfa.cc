@@ -67,7 +67,7 @@ std::string Server::CheckCode(const store::User& user, const store::MFA& mfa,
     }
     return "code";
   }
-  accepted = store::UseRecoveryCode(*app().store, user.id, auth::RecoveryHash(code));
+  accepted = auth::SpendRecoveryCode(*app().store, user.id, code);
   return "recovery";
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -53,23 +54,38 @@ std::unique_ptr<Conn> Pool::OpenConn() {
 
 Pool::Lease Pool::Acquire() {
   std::unique_lock lock(mu_);
-  cv_.wait(lock, [&] { return closed_ || !idle_.empty() || open_ < max_open_; });
-  if (closed_) throw Closed("sql: database is closed");
-  if (!idle_.empty()) {
-    std::unique_ptr<Conn> conn = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(this, std::move(conn));
+  auto available = [&] { return !idle_.empty() || open_ < max_open_; };
+  if (!closed_ && (!waiters_.empty() || !available())) {
+    // Connections go to waiters in arrival order: under load an unordered wake-up lets some
+    // callers wait for seconds while later ones are served.
+    std::condition_variable turn;
+    waiters_.push_back(&turn);
+    turn.wait(lock, [&] { return closed_ || (waiters_.front() == &turn && available()); });
+    waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &turn));
   }
-  ++open_;
+  if (closed_) throw Closed("sql: database is closed");
+  std::unique_ptr<Conn> conn;
+  if (!idle_.empty()) {
+    conn = std::move(idle_.back());
+    idle_.pop_back();
+  } else {
+    ++open_;
+  }
+  WakeNext();  // more may be free than this caller took
+  if (conn) return Lease(this, std::move(conn));
   lock.unlock();  // opening does file I/O: never under the lock
   try {
     return Lease(this, OpenConn());
   } catch (...) {
     lock.lock();
     --open_;
-    cv_.notify_one();
+    WakeNext();
     throw;
   }
+}
+
+void Pool::WakeNext() {
+  if (!waiters_.empty() && (!idle_.empty() || open_ < max_open_)) waiters_.front()->notify_one();
 }
 
 void Pool::Release(std::unique_ptr<Conn> conn) {
@@ -87,7 +103,7 @@ void Pool::Release(std::unique_ptr<Conn> conn) {
     --open_;
     conn.reset();
   }
-  cv_.notify_one();
+  WakeNext();
 }
 
 void Pool::Close() {
@@ -97,8 +113,8 @@ void Pool::Close() {
     closed_ = true;
     idle.swap(idle_);
     open_ -= static_cast<int>(idle.size());
+    for (std::condition_variable* waiter : waiters_) waiter->notify_one();
   }
-  cv_.notify_all();
   // idle connections close here, outside the lock
 }
 

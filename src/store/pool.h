@@ -11,6 +11,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +47,7 @@ class Pool {
   };
 
   // Hands out a connection, opening one when fewer than `max_open` exist,
-  // else waiting for one to come back. Throws SqliteError when opening fails,
+  // else waiting for one to come back; waiters are served in arrival order. Throws SqliteError when opening fails,
   // ks::Closed after Close.
   Lease Acquire();
 
@@ -56,14 +57,22 @@ class Pool {
 
   int max_open() const { return max_open_; }
 
+  // How many callers are waiting in Acquire now.
+  int Waiting() const {
+    std::lock_guard lock(mu_);
+    return static_cast<int>(waiters_.size());
+  }
+
  private:
   void Release(std::unique_ptr<Conn> conn);
+  // Wakes the first waiter when a connection can be had. REQUIRES: mu_ held.
+  void WakeNext();
   std::unique_ptr<Conn> OpenConn();
 
   const std::string uri_;
   const int max_open_;
-  std::mutex mu_;
-  std::condition_variable cv_;
+  mutable std::mutex mu_;
+  std::deque<std::condition_variable*> waiters_;  // guarded by mu_; first come, first served
   std::vector<std::unique_ptr<Conn>> idle_;  // guarded by mu_
   int open_ = 0;                             // guarded by mu_
   bool closed_ = false;                      // guarded by mu_

@@ -1,5 +1,7 @@
 #include "store/sessions.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "store/random.h"
 
@@ -49,6 +51,12 @@ User SessionUser(Store& store, std::string_view token) {
   const absl::Time last_seen = ParseStoredTime(row->last_seen_at).value_or(absl::InfinitePast());
   const absl::Duration idle = store.session_idle();
   const bool dead = now > expires || (idle > absl::ZeroDuration() && now - last_seen > idle);
+  // Every signed-in request passes here: writing the last-seen time each time would queue all of
+  // them on the one write lock. A refresh at most once a refresh step keeps the idle limit within
+  // a tenth of itself (and a minute) of exact.
+  absl::Duration refresh_step = absl::Minutes(1);
+  if (idle > absl::ZeroDuration()) refresh_step = std::min(refresh_step, idle / 10);
+  if (!dead && now - last_seen < refresh_step) return FindUser(store, row->user_id);
   try {
     store.Write([&](Conn& conn) {
       if (dead) {

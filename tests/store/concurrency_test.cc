@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -68,6 +69,31 @@ TEST(StorePool, HandsOutAtMostFourConnections) {
   held.pop_back();
   fifth.get();
   EXPECT_TRUE(got_fifth);
+}
+
+TEST(StorePool, WaitersAreServedInArrivalOrder) {
+  ks::testing::TempDir dir;
+  auto store = Store::Open(dir / "app.db", nullptr);
+  Pool& pool = store->DB();
+  std::vector<Pool::Lease> held;
+  for (int i = 0; i < kMaxOpenConns; ++i) held.push_back(pool.Acquire());
+
+  constexpr int kWaiters = 6;
+  std::mutex order_mu;
+  std::vector<int> order;
+  std::vector<std::future<void>> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.push_back(std::async(std::launch::async, [&, i] {
+      Pool::Lease lease = pool.Acquire();
+      std::lock_guard lock(order_mu);
+      order.push_back(i);
+    }));
+    while (pool.Waiting() < i + 1) std::this_thread::yield();
+  }
+  held.pop_back();  // one connection now passes from waiter to waiter
+  for (auto& waiter : waiters) waiter.get();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(pool.Waiting(), 0);
 }
 
 TEST(StorePool, ConnectionWithOpenTransactionComesBackClean) {

@@ -58,6 +58,26 @@ TEST_F(SessionsTest, IdleLimit) {
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM sessions WHERE token_hash = ?", HashToken(later)), 0);
 }
 
+TEST_F(SessionsTest, LastSeenIsWrittenAtMostOncePerRefreshStep) {
+  store().set_session_idle(absl::Minutes(30));  // refresh step: one minute
+  const User ann = AddUser("ann");
+  const std::string token = NewSession(store(), ann.id, absl::Hours(5), "", "");
+  const std::string created = QueryText("SELECT last_seen_at FROM sessions");
+  clock_.Advance(absl::Seconds(59));
+  EXPECT_EQ(SessionUser(store(), token).id, ann.id);
+  EXPECT_EQ(QueryText("SELECT last_seen_at FROM sessions"), created);  // no write
+  clock_.Advance(absl::Seconds(1));
+  EXPECT_EQ(SessionUser(store(), token).id, ann.id);
+  EXPECT_NE(QueryText("SELECT last_seen_at FROM sessions"), created);
+  // Activity inside the step still counts as activity within a step of its time.
+  clock_.Advance(absl::Seconds(30));
+  EXPECT_EQ(SessionUser(store(), token).id, ann.id);
+  clock_.Advance(absl::Minutes(29) + absl::Seconds(30));
+  EXPECT_EQ(SessionUser(store(), token).id, ann.id);  // 30 minutes after the last write
+  clock_.Advance(absl::Minutes(30) + absl::Nanoseconds(1));
+  EXPECT_THROW(SessionUser(store(), token), NotFound);
+}
+
 TEST_F(SessionsTest, NoIdleLimitOnTheDesktop) {
   const User ann = AddUser("ann");
   const std::string token = NewSession(store(), ann.id, absl::Hours(24 * 30), "", "");

@@ -9,14 +9,14 @@ std::string_view TextArena::Copy(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > kBlockBytes / 4) {
     // Large texts get a block of their own so that small ones keep packing.
-    auto block = std::make_unique<char[]>(text.size());
+    auto block = std::make_unique_for_overwrite<char[]>(text.size());
     std::memcpy(block.get(), text.data(), text.size());
     std::string_view view(block.get(), text.size());
     blocks_.push_back(std::move(block));
     return view;
   }
   if (left_ < text.size()) {
-    blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
     cursor_ = blocks_.back().get();
     left_ = kBlockBytes;
   }

@@ -157,26 +157,39 @@ std::string QuoteText(std::string_view text) {
   return out;
 }
 
-std::string RoundTripFloat(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+void AppendRoundTripFloat(double x, std::string& out) {
+  if (std::isnan(x)) {
+    out += "nan";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x > 0 ? "inf" : "-inf";
+    return;
+  }
+  if (x == 0) {
+    out += std::signbit(x) ? "-0.0" : "0.0";
+    return;
+  }
   // Shortest round-trip digits in scientific form: [-]d[.ddd]e[+-]XX.
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof(buf), x, std::chars_format::scientific);
   std::string_view sci(buf, static_cast<size_t>(end - buf));
-  std::string out;
   if (sci[0] == '-') {
     out += '-';
     sci.remove_prefix(1);
   }
-  size_t e_pos = sci.find('e');
-  std::string digits;
+  const size_t e_pos = sci.find('e');
+  char digit_buf[32];
+  size_t n_digits = 0;
   for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits += c;
+    if (c != '.') digit_buf[n_digits++] = c;
   }
-  int exp = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
-  auto n = static_cast<int>(digits.size());
+  const std::string_view digits(digit_buf, n_digits);
+  int exp = 0;
+  std::string_view exp_text = sci.substr(e_pos + 1);
+  if (!exp_text.empty() && exp_text[0] == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exp);
+  const auto n = static_cast<int>(n_digits);
   if (exp >= -4 && exp <= 15) {
     if (exp < 0) {
       out += "0.";
@@ -191,7 +204,7 @@ std::string RoundTripFloat(double x) {
       out.append(static_cast<size_t>(exp + 1 - n), '0');
       out += ".0";
     }
-    return out;
+    return;
   }
   out += digits[0];
   if (n > 1) {
@@ -200,9 +213,16 @@ std::string RoundTripFloat(double x) {
   }
   out += 'e';
   out += exp < 0 ? '-' : '+';
-  int mag = std::abs(exp);
+  const int mag = std::abs(exp);
   if (mag < 10) out += '0';
-  out += std::to_string(mag);
+  char mag_buf[8];
+  const auto mag_end = std::to_chars(mag_buf, mag_buf + sizeof(mag_buf), mag).ptr;
+  out.append(mag_buf, static_cast<size_t>(mag_end - mag_buf));
+}
+
+std::string RoundTripFloat(double x) {
+  std::string out;
+  AppendRoundTripFloat(x, out);
   return out;
 }
 

@@ -42,6 +42,8 @@ std::string QuoteText(std::string_view text);
 // 15 (always with a fraction part: "1.0"), else "d.ddde+XX"; "inf", "-inf",
 // "nan", "0.0", "-0.0".
 std::string RoundTripFloat(double x);
+// The same text, appended to out.
+void AppendRoundTripFloat(double x, std::string& out);
 
 // Parts of the final sigma rule, exposed for tests.
 bool IsCased(char32_t c);

@@ -156,7 +156,7 @@ TEST(QuerySlots, OutcomesPassThrough) {
             "v");
   EXPECT_THROW(slots.Run<int>(Context(), [](const Context&) -> int { throw NotFound("gone"); }),
                NotFound);
-  EXPECT_EQ(slots.Snapshot().in_time, 0);
+  // The query thread gives its slot back just after handing over the outcome.
   AwaitIdle(slots);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "files/readers/errors.h"
 #include "files/readers/parquet/duck_type.h"
 #include "files/readers/parquet/value_text.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -32,7 +34,6 @@ namespace fs = std::filesystem;
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxLeafColumns = 4096;
 constexpr int64_t kMaxValueBytes = 1048576;
-constexpr size_t kEstimateBatch = 32;
 constexpr int kCreateAttempts = 100;
 // A copy older than this was left by a process that ended without removing
 // it; a younger one may be being read by another process right now.
@@ -171,97 +172,164 @@ std::vector<std::vector<std::string>> TextRows(duckdb_connection conn,
 
 int64_t ToInt(const std::string& s) { return s.empty() ? 0 : std::stoll(s); }
 
-void CountParquetText(duckdb_connection conn, const std::string& source,
-                      const std::vector<std::string>& types, int64_t text_budget) {
-  std::vector<std::string> aliases;
-  std::vector<std::string> exprs;
-  for (size_t i = 0; i < types.size(); ++i) {
-    aliases.push_back("c" + std::to_string(i));
-    const DuckType t = ParseTypeAt(types[i], 0).type;
-    std::string e = ParquetTextOf(aliases.back(), &t, false, 0);
-    if (!e.empty()) exprs.push_back(std::move(e));
-  }
-  if (exprs.empty()) return;
-  std::string alias_list;
-  for (size_t i = 0; i < aliases.size(); ++i) {
-    if (i > 0) alias_list += ", ";
-    alias_list += aliases[i];
-  }
-  int64_t total = 0;
-  for (size_t start = 0; start < exprs.size(); start += kEstimateBatch) {
-    std::string items;
-    const size_t end = std::min(exprs.size(), start + kEstimateBatch);
-    for (size_t i = start; i < end; ++i) {
-      if (!items.empty()) items += ", ";
-      items += "COALESCE(SUM(" + exprs[i] + "), 0)::BIGINT, COALESCE(MAX(" +
-               exprs[i] + "), 0)::BIGINT";
+// The columns of the scanned result, described once for every chunk.
+struct ScanColumns {
+  std::vector<ColumnKind> kinds;
+  std::vector<DuckType> types;
+  std::vector<bool> counted;  // whether the column's text counts against the budget
+};
+
+// A chunk of the streamed result; destroyed on whichever thread formats it.
+using ChunkPtr = std::unique_ptr<duck::Chunk>;
+
+// What one formatting thread reuses from chunk to chunk.
+struct FormatScratch {
+  std::string text;
+  std::vector<size_t> ends;
+};
+
+// Turns every value of one chunk into text, written back to back into the
+// scratch buffer and then copied whole into the returned rows' arena. The
+// text of counted columns is charged to text_left; a value or a running total
+// beyond the budgets throws the user's sentence.
+core::RowList FormatChunk(duckdb_data_chunk chunk, const ScanColumns& columns,
+                          std::atomic<int64_t>& text_left, FormatScratch& scratch) {
+  const idx_t n = duckdb_data_chunk_get_size(chunk);
+  const size_t width = columns.kinds.size();
+  // Column after column, so that each loop meets one kind of value; the
+  // cells are then laid out row after row.
+  std::string& text = scratch.text;
+  text.clear();
+  scratch.ends.resize(n * width);
+  const int64_t budget = text_left.load();
+  int64_t charged = 0;
+  for (size_t c = 0; c < width; ++c) {
+    Val v = Val::Bind(&columns.kinds[c], duckdb_data_chunk_get_vector(chunk, c));
+    const DuckType* type = &columns.types[c];
+    size_t* ends = scratch.ends.data() + c * n;
+    for (idx_t r = 0; r < n; ++r) {
+      const size_t start = text.size();
+      v.row = r;
+      AppendValueText(v, type, text);
+      if (columns.counted[c]) {
+        const auto len = static_cast<int64_t>(text.size() - start);
+        if (len > kMaxValueBytes) Throw(kValueTooLong);
+        charged += len;
+        if (charged > budget) Throw(kTooLarge);
+      }
+      ends[r] = text.size();
     }
-    const auto rows = TextRows(conn, "SELECT " + items + " FROM " + source +
-                                         " AS t(" + alias_list + ")");
-    if (rows.empty()) continue;
-    for (size_t k = 0; k + 1 < rows[0].size(); k += 2) {
-      if (ToInt(rows[0][k + 1]) > kMaxValueBytes) Throw(kValueTooLong);
-      total += ToInt(rows[0][k]);
-      if (total > text_budget) Throw(kTooLarge);
+  }
+  if (text_left.fetch_sub(charged) < charged) Throw(kTooLarge);
+  core::RowList rows;
+  rows.Reserve(n, n * width);
+  const std::string_view all = rows.arena().Copy(text);
+  const size_t* ends = scratch.ends.data();
+  for (idx_t r = 0; r < n; ++r) {
+    rows.AddRow();
+    for (size_t c = 0; c < width; ++c) {
+      const size_t at = c * n + r;
+      const size_t start = at == 0 ? 0 : ends[at - 1];
+      rows.AddCellView(all.substr(start, ends[at] - start));
     }
   }
+  return rows;
 }
 
+// Streams the result of `sql`: chunks are produced while they are fetched
+// rather than all held by the database first.
+class StreamedResult {
+ public:
+  StreamedResult(duckdb_connection conn, const std::string& sql) {
+    duck::PreparedStatement statement;
+    if (duckdb_prepare(conn, sql.c_str(), statement.out()) != DuckDBSuccess) {
+      throw ks::Internal(duckdb_prepare_error(statement.get()));
+    }
+    if (duckdb_pending_prepared_streaming(statement.get(), &pending_) != DuckDBSuccess) {
+      throw ks::Internal(duckdb_pending_error(pending_));
+    }
+    if (duckdb_execute_pending(pending_, result_.get()) != DuckDBSuccess) {
+      const char* err = duckdb_result_error(result_.get());
+      throw ks::Internal(err != nullptr ? err : "the Parquet query failed");
+    }
+  }
+  ~StreamedResult() { duckdb_destroy_pending(&pending_); }
+  StreamedResult(const StreamedResult&) = delete;
+  StreamedResult& operator=(const StreamedResult&) = delete;
+
+  duckdb_result* get() { return result_.get(); }
+
+ private:
+  duckdb_pending_result pending_ = nullptr;
+  duck::Result result_;
+};
+
+// Reads every row: the formatting threads take turns fetching the next chunk
+// and turn their chunks into text at the same time; the chunks' rows are then
+// put back in the order they were fetched.
 Read ScanParquet(duckdb_connection conn, const std::string& source,
                  const std::vector<std::string>& type_texts, int64_t cell_budget,
                  int64_t text_budget) {
-  duck::Result result;
-  duck::Query(conn, "SELECT * FROM " + source, result);
+  StreamedResult result(conn, "SELECT * FROM " + source);
   const idx_t cols = duckdb_column_count(result.get());
-  std::vector<ColumnKind> kinds;
-  std::vector<DuckType> types;
+  ScanColumns columns;
   Read read;
   read.rows.AddRow();
   for (idx_t c = 0; c < cols; ++c) {
     const char* name = duckdb_column_name(result.get(), c);
     read.rows.AddCell(name != nullptr ? name : "");
     duck::LogicalType t(duckdb_column_logical_type(result.get(), c));
-    kinds.push_back(DescribeKind(t.get()));
-    types.push_back(c < type_texts.size() ? ParseTypeAt(type_texts[c], 0).type
-                                          : DuckType{});
+    columns.kinds.push_back(DescribeKind(t.get()));
+    columns.counted.push_back(!IsFixedWidthKind(columns.kinds.back().id));
+    columns.types.push_back(c < type_texts.size() ? ParseTypeAt(type_texts[c], 0).type
+                                                  : DuckType{});
   }
-  int64_t cells_left = cell_budget;
-  int64_t text_left = text_budget;
   const int64_t row_cost = std::max<int64_t>(static_cast<int64_t>(cols), 1);
-  for (;;) {
-    duck::Chunk chunk(duckdb_fetch_chunk(*result.get()));
-    if (chunk.get() == nullptr) break;
-    const idx_t n = duckdb_data_chunk_get_size(chunk.get());
-    if (n == 0) break;
-    std::vector<duckdb_vector> vectors(cols);
-    for (idx_t c = 0; c < cols; ++c) {
-      vectors[c] = duckdb_data_chunk_get_vector(chunk.get(), c);
-    }
-    for (idx_t r = 0; r < n; ++r) {
-      cells_left -= row_cost;
-      if (cells_left < 0) throw ErrTooManyCells(cell_budget);
-      read.rows.AddRow();
-      for (idx_t c = 0; c < cols; ++c) {
-        const Val v{&kinds[c], vectors[c], r};
-        const DuckType* type = &types[c];
-        if (!v.IsNull() && !IsFixedWidthKind(kinds[c].id)) {
-          const int64_t len = ValueTextLen(v, type);
-          if (len > kMaxValueBytes) Throw(kValueTooLong);
-          text_left -= len;
-          if (text_left < 0) Throw(kTooLarge);
+  std::mutex fetch_mu;
+  int64_t cells_left = cell_budget;  // guarded by fetch_mu
+  bool finished = false;             // guarded by fetch_mu
+  std::vector<core::RowList> parts;  // guarded by fetch_mu; in fetch order
+  std::atomic<int64_t> text_left = text_budget;
+  auto format_chunks = [&] {
+    FormatScratch scratch;
+    for (;;) {
+      ChunkPtr chunk;
+      size_t part = 0;
+      {
+        std::lock_guard<std::mutex> lock(fetch_mu);
+        if (finished) return;
+        chunk = std::make_unique<duck::Chunk>(duckdb_fetch_chunk(*result.get()));
+        const idx_t n =
+            chunk->get() != nullptr ? duckdb_data_chunk_get_size(chunk->get()) : 0;
+        if (n == 0) {
+          finished = true;
+          return;
         }
-        const std::string text = ValueText(v, type);
-        if (text.empty()) {
-          read.rows.AddCellView({});
-        } else {
-          read.rows.AddCell(text);
-        }
+        cells_left -= static_cast<int64_t>(n) * row_cost;
+        if (cells_left < 0) throw ErrTooManyCells(cell_budget);
+        part = parts.size();
+        parts.emplace_back();
       }
+      core::RowList rows = FormatChunk(chunk->get(), columns, text_left, scratch);
+      chunk.reset();
+      std::lock_guard<std::mutex> lock(fetch_mu);
+      parts[part] = std::move(rows);
     }
-  }
+  };
+  ParallelFor(kReadThreads, kReadThreads, [&](size_t) {
+    try {
+      format_chunks();
+    } catch (...) {
+      // The other threads stop at their next chunk.
+      std::lock_guard<std::mutex> lock(fetch_mu);
+      finished = true;
+      throw;
+    }
+  });
   if (const char* err = duckdb_result_error(result.get()); err != nullptr) {
     throw ks::Internal(err);
   }
+  for (core::RowList& part : parts) read.rows.Append(std::move(part));
   return read;
 }
 
@@ -311,9 +379,6 @@ Read QueryParquet(const std::string& path, int64_t cell_budget,
   }
 
   try {
-    SetMemoryLimit(c, limits.estimate_mb);
-    CountParquetText(c, source, types, text_budget);
-    SetMemoryLimit(c, limits.read_mb);
     Read read = ScanParquet(c, source, types, cell_budget, text_budget);
     read.native_types = std::move(native);
     return read;

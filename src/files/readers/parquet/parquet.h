@@ -3,17 +3,19 @@
 // The Parquet reader (".parquet", ".pq"). It does not decode Parquet itself:
 // it copies the upload to a private temporary file and lets a private
 // in-memory DuckDB instance describe and read the copy. Before any row is
-// turned into text it checks the file's metadata and asks the database for
-// the size of the text, and refuses, with a sentence for the user, a file
-// whose cells or text would exceed budgets derived from the upload's size.
+// turned into text it checks the file's metadata; it then reads the rows in
+// one streamed pass, counting the text as it is written, and refuses, with a
+// sentence for the user, a file whose cells or text exceed budgets derived
+// from the upload's size.
 //
 // Every value becomes one text cell (value_text.h); the result also carries
 // each column's DuckDB type as DESCRIBE writes it.
 //
 // Thread-safety: reads may be called from any thread. At most
 // kMaxConcurrentReads run at once (later callers wait), each with
-// kReadThreads DuckDB threads and a memory limit capped at a share of the
-// machine's memory, so that several uploads cannot exhaust the machine.
+// kReadThreads DuckDB threads, kReadThreads threads turning values into text
+// and a memory limit capped at a share of the machine's memory, so that
+// several uploads cannot exhaust the machine.
 // UseTempDir runs once at start-up, before any read.
 //
 // Example:
@@ -30,7 +32,7 @@
 namespace ks::files::readers::parquet {
 
 inline constexpr int kMaxConcurrentReads = 2;
-inline constexpr int kReadThreads = 2;
+inline constexpr int kReadThreads = 4;
 
 // The user-facing sentences of the reader (ParseErrors).
 inline constexpr std::string_view kTooManyColumns =

@@ -1,6 +1,8 @@
 #include "files/readers/parquet/value_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 
 #include <absl/strings/str_format.h>
@@ -15,13 +17,17 @@ namespace {
 using core::kMicrosPerDay;
 using core::kMicrosPerSecond;
 
+const void* DataOf(const Val& v) {
+  return v.bound ? v.data : duckdb_vector_get_data(v.vec);
+}
+
 template <class T>
 T At(const Val& v) {
-  return static_cast<const T*>(duckdb_vector_get_data(v.vec))[v.row];
+  return static_cast<const T*>(DataOf(v))[v.row];
 }
 
 std::string_view StrAt(const Val& v) {
-  auto* s = static_cast<duckdb_string_t*>(duckdb_vector_get_data(v.vec)) + v.row;
+  auto* s = const_cast<duckdb_string_t*>(static_cast<const duckdb_string_t*>(DataOf(v))) + v.row;
   return {duckdb_string_t_data(s), duckdb_string_t_length(*s)};
 }
 
@@ -219,14 +225,15 @@ Int128 DecimalUnscaled(const Val& v) {
   }
 }
 
-std::string EnumText(const Val& v) {
+std::string_view EnumText(const Val& v) {
   uint64_t idx = 0;
   switch (v.kind->internal) {
     case DUCKDB_TYPE_UTINYINT: idx = At<uint8_t>(v); break;
     case DUCKDB_TYPE_USMALLINT: idx = At<uint16_t>(v); break;
     default: idx = At<uint32_t>(v); break;
   }
-  return idx < v.kind->dictionary.size() ? v.kind->dictionary[idx] : "";
+  if (idx >= v.kind->dictionary.size()) return {};
+  return v.kind->dictionary[idx];
 }
 
 // A BIT value: its first byte counts the padding bits of the second.
@@ -262,7 +269,7 @@ std::string ScalarText(const Val& v) {
   switch (v.kind->id) {
     case DUCKDB_TYPE_UNION: return ValueText(UnionMember(v), nullptr);
     case DUCKDB_TYPE_VARCHAR: return std::string(StrAt(v));
-    case DUCKDB_TYPE_ENUM: return EnumText(v);
+    case DUCKDB_TYPE_ENUM: return std::string(EnumText(v));
     case DUCKDB_TYPE_UUID: {
       unsigned char b[16];
       UuidBytes(v, b);
@@ -396,10 +403,13 @@ int64_t BlobLen(std::string_view bytes) {
 
 }  // namespace
 
+Val Val::Bind(const ColumnKind* kind, duckdb_vector vec, uint64_t row) {
+  return {kind, vec, row, duckdb_vector_get_data(vec), duckdb_vector_get_validity(vec), true};
+}
+
 bool Val::IsNull() const {
-  const uint64_t* validity = duckdb_vector_get_validity(vec);
-  return validity != nullptr &&
-         !duckdb_validity_row_is_valid(const_cast<uint64_t*>(validity), row);
+  const uint64_t* mask = bound ? validity : duckdb_vector_get_validity(vec);
+  return mask != nullptr && ((mask[row / 64] >> (row % 64)) & 1) == 0;
 }
 
 ColumnKind DescribeKind(duckdb_logical_type type) {
@@ -473,6 +483,152 @@ bool IsFixedWidthKind(duckdb_type id) {
     default:
       return IsTemporal(id);
   }
+}
+
+namespace {
+
+template <class T>
+void AppendInt(T x, std::string& out) {
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, x).ptr;
+  out.append(buf, static_cast<size_t>(end - buf));
+}
+
+// n (0 <= n < 10^width) with leading zeros to `width` digits.
+void AppendPadded(int64_t n, int width, std::string& out) {
+  char buf[8];
+  for (int i = width - 1; i >= 0; --i) {
+    buf[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  out.append(buf, static_cast<size_t>(width));
+}
+
+void AppendDate(const TimeParts& p, std::string& out) {
+  AppendPadded(p.year, 4, out);
+  out += '-';
+  AppendPadded(p.month, 2, out);
+  out += '-';
+  AppendPadded(p.day, 2, out);
+}
+
+void AppendTime(const TimeParts& p, std::string& out) {
+  AppendPadded(p.hour, 2, out);
+  out += ':';
+  AppendPadded(p.minute, 2, out);
+  out += ':';
+  AppendPadded(p.second, 2, out);
+  if (p.micros != 0) {
+    out += '.';
+    AppendPadded(p.micros, 6, out);
+  }
+}
+
+// The cell text of a date, time or timestamp, as TemporalCell writes it;
+// false (nothing written) outside the years 0 to 9999 and clock hours.
+bool AppendTemporal(const Val& v, const DuckType* type, std::string& out) {
+  const TimeParts p = Temporal(v);
+  if (p.year < 0 || p.year > 9999 || p.hour > 99) return false;
+  const std::string& base = Base(type);
+  if (base == "DATE") {
+    AppendDate(p, out);
+  } else if (base == "TIME" || p.kind == TimeKind::kTime) {
+    AppendTime(p, out);
+  } else if (IsTzBase(base)) {
+    AppendDate(p, out);
+    out += 'T';
+    AppendTime(p, out);
+    out += "+00:00";
+  } else {
+    AppendDate(p, out);
+    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
+      out += 'T';
+      AppendTime(p, out);
+    }
+  }
+  return true;
+}
+
+// FloatText's form: integral values within the 64-bit range as integers,
+// other finite values in round-trip form; false (nothing written) otherwise.
+bool AppendFloat(double x, std::string& out) {
+  if (!std::isfinite(x)) return false;
+  if (std::trunc(x) != x) {
+    core::AppendRoundTripFloat(x, out);
+    return true;
+  }
+  if (std::fabs(x) >= 9.2e18) return false;
+  AppendInt(static_cast<int64_t>(x), out);
+  return true;
+}
+
+// DecimalText's form for decimals stored in 64 bits, without its exponent
+// form; false (nothing written) where that form applies.
+bool AppendDecimal(const Val& v, std::string& out) {
+  int64_t unscaled = 0;
+  switch (v.kind->internal) {
+    case DUCKDB_TYPE_SMALLINT: unscaled = At<int16_t>(v); break;
+    case DUCKDB_TYPE_INTEGER: unscaled = At<int32_t>(v); break;
+    case DUCKDB_TYPE_BIGINT: unscaled = At<int64_t>(v); break;
+    default: return false;
+  }
+  const bool negative = unscaled < 0;
+  const uint64_t magnitude =
+      negative ? 0 - static_cast<uint64_t>(unscaled) : static_cast<uint64_t>(unscaled);
+  char buf[24];
+  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
+  const std::string_view d(buf, static_cast<size_t>(end - buf));
+  const auto l = static_cast<int64_t>(d.size());
+  const int64_t q = l - v.kind->scale;
+  if (q < -5) return false;
+  if (negative) out += '-';
+  if (q <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-q), '0');
+    out += d;
+  } else if (q < l) {
+    out += d.substr(0, static_cast<size_t>(q));
+    out += '.';
+    out += d.substr(static_cast<size_t>(q));
+  } else {
+    out += d;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
+  if (v.IsNull()) return;
+  switch (v.kind->id) {
+    case DUCKDB_TYPE_VARCHAR: out += StrAt(v); return;
+    case DUCKDB_TYPE_BOOLEAN: out += At<bool>(v) ? "TRUE" : "FALSE"; return;
+    case DUCKDB_TYPE_TINYINT: AppendInt(At<int8_t>(v), out); return;
+    case DUCKDB_TYPE_SMALLINT: AppendInt(At<int16_t>(v), out); return;
+    case DUCKDB_TYPE_INTEGER: AppendInt(At<int32_t>(v), out); return;
+    case DUCKDB_TYPE_BIGINT: AppendInt(At<int64_t>(v), out); return;
+    case DUCKDB_TYPE_UTINYINT: AppendInt(At<uint8_t>(v), out); return;
+    case DUCKDB_TYPE_USMALLINT: AppendInt(At<uint16_t>(v), out); return;
+    case DUCKDB_TYPE_UINTEGER: AppendInt(At<uint32_t>(v), out); return;
+    case DUCKDB_TYPE_UBIGINT: AppendInt(At<uint64_t>(v), out); return;
+    case DUCKDB_TYPE_DOUBLE:
+      if (AppendFloat(At<double>(v), out)) return;
+      break;
+    case DUCKDB_TYPE_FLOAT:
+      if (AppendFloat(static_cast<double>(At<float>(v)), out)) return;
+      break;
+    case DUCKDB_TYPE_DECIMAL:
+      if (AppendDecimal(v, out)) return;
+      break;
+    case DUCKDB_TYPE_ENUM: {
+      out += EnumText(v);
+      return;
+    }
+    default:
+      if (IsTemporal(v.kind->id) && AppendTemporal(v, type, out)) return;
+      break;
+  }
+  out += ValueText(v, type);
 }
 
 std::string ValueText(const Val& v, const DuckType* type) {

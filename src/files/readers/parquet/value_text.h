@@ -41,11 +41,18 @@ struct ColumnKind {
 ColumnKind DescribeKind(duckdb_logical_type type);
 
 // One value: row `row` of vector `vec`, whose physical type is `kind`.
+// `data` and `validity`, when set, are the vector's own (Bind), so that
+// values of one vector read in a loop skip looking them up.
 struct Val {
   const ColumnKind* kind;
   duckdb_vector vec;
   uint64_t row;
+  const void* data = nullptr;
+  const uint64_t* validity = nullptr;
+  bool bound = false;
 
+  // The value at `row` of `vec` with the vector's data and validity looked up once.
+  static Val Bind(const ColumnKind* kind, duckdb_vector vec, uint64_t row = 0);
   bool IsNull() const;
 };
 
@@ -53,6 +60,9 @@ struct Val {
 bool IsFixedWidthKind(duckdb_type id);
 
 std::string ValueText(const Val& v, const DuckType* type);
+// Appends ValueText(v, type) to out, without building a string for the
+// common kinds (numbers, text, dates and times).
+void AppendValueText(const Val& v, const DuckType* type, std::string& out);
 void LiteralText(const Val& v, const DuckType* type, std::string& out);
 int64_t ValueTextLen(const Val& v, const DuckType* type);
 int64_t LiteralTextLen(const Val& v, const DuckType* type);

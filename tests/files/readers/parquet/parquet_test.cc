@@ -94,6 +94,28 @@ TEST(Parquet, ValueTextsOfEveryKind) {
   EXPECT_EQ(read.native_types->keys.size(), 13u);
 }
 
+// Rows come back in file order with every cell in its column, across many
+// chunks read and formatted by several threads, with missing values empty.
+TEST(Parquet, ManyChunksKeepTheirOrder) {
+  constexpr int kRows = 50000;
+  const std::string data = ParquetOf(
+      "SELECT range AS n, CASE WHEN range % 7 = 0 THEN NULL ELSE 'r' || range END AS s, "
+      "DATE '2000-01-01' + (range % 1000)::INTEGER AS d, range // 4 AS q "
+      "FROM range(" + std::to_string(kRows) + ")");
+  const Read read = ReadParquet(data);
+  ASSERT_EQ(read.rows.size(), static_cast<size_t>(kRows) + 1);
+  EXPECT_THAT(std::vector<std::string>(read.rows[0].begin(), read.rows[0].end()),
+              ElementsAre("n", "s", "d", "q"));
+  for (int i = 0; i < kRows; ++i) {
+    const auto row = read.rows[static_cast<size_t>(i) + 1];
+    ASSERT_EQ(row.size(), 4u) << i;
+    ASSERT_EQ(row[0], std::to_string(i));
+    ASSERT_EQ(row[1], i % 7 == 0 ? std::string() : "r" + std::to_string(i)) << i;
+    ASSERT_EQ(row[3], std::to_string(i / 4)) << i;
+  }
+  EXPECT_EQ(read.rows[1001][2], "2000-01-01");
+}
+
 TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
   const Read read = ReadParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
   EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));

@@ -20,6 +20,7 @@ class Eval {
     std::string literal;
     int64_t cell_len;
     int64_t literal_len;
+    std::string appended;  // AppendValueText onto "prefix|"
   };
 
   Texts Of(const std::string& expr) {
@@ -38,6 +39,9 @@ class Eval {
     LiteralText(v, &type, t.literal);
     t.cell_len = ValueTextLen(v, &type);
     t.literal_len = LiteralTextLen(v, &type);
+    t.appended = "prefix|";
+    AppendValueText(Val::Bind(&kind, duckdb_data_chunk_get_vector(chunk.get(), 0)), &type,
+                    t.appended);
     return t;
   }
 
@@ -139,6 +143,61 @@ TEST(ValueText, CellAndLiteralForms) {
     Eval::Texts t = eval.Of(c.expr);
     EXPECT_EQ(t.cell, c.cell) << c.expr;
     EXPECT_EQ(t.literal, c.literal) << c.expr;
+  }
+}
+
+// AppendValueText writes the common kinds without building a string; at the
+// edges of those shortcuts (extreme integers, negative zero, exponents, years
+// outside four digits, stamps before 1970, wide decimals) it must write
+// exactly the cell text.
+TEST(ValueText, AppendedTextIsTheCellText) {
+  struct AppendCase {
+    const char* expr;
+    const char* cell;
+  };
+  const AppendCase cases[] = {
+      {"NULL::VARCHAR", ""},
+      {"''", ""},
+      {"'héllo'", "héllo"},
+      {"false", "FALSE"},
+      {"(-128)::TINYINT", "-128"},
+      {"(-9223372036854775808)::BIGINT", "-9223372036854775808"},
+      {"18446744073709551615::UBIGINT", "18446744073709551615"},
+      {"65535::USMALLINT", "65535"},
+      {"(-0.0)::DOUBLE", "0"},
+      {"(-2.5)::DOUBLE", "-2.5"},
+      {"1.5e-7::DOUBLE", "1.5e-07"},
+      {"123456789012345.6::DOUBLE", "123456789012345.6"},
+      {"1.5e300::DOUBLE", nullptr},
+      {"'-inf'::DOUBLE", "-inf"},
+      {"'nan'::FLOAT", "nan"},
+      {"9.2e18::DOUBLE", "9200000000000000000"},
+      {"(-0.05)::DECIMAL(4,2)", "-0.05"},
+      {"0.000001::DECIMAL(18,6)", "0.000001"},
+      {"0.0000001::DECIMAL(18,7)", "1E-7"},
+      {"(-9999999999999999.99)::DECIMAL(18,2)", "-9999999999999999.99"},
+      {"100::DECIMAL(9,0)", "100"},
+      {"1.5::DECIMAL(38,1)", "1.5"},
+      {"DATE '0001-01-01'", "0001-01-01"},
+      {"DATE '9999-12-31'", "9999-12-31"},
+      {"'0044-03-15 (BC)'::DATE", nullptr},
+      {"'infinity'::DATE", nullptr},
+      {"TIMESTAMP '1969-12-31 23:59:59.999999'", "1969-12-31T23:59:59.999999"},
+      {"TIMESTAMP '2024-01-05 00:00:00'", "2024-01-05"},
+      {"TIMESTAMP '2024-01-05 00:00:00.000001'", "2024-01-05T00:00:00.000001"},
+      {"TIMESTAMP_S '2024-01-05 10:00:00'", "2024-01-05T10:00:00"},
+      {"TIMESTAMP_NS '1969-12-31 23:59:59.9999999'", "1969-12-31T23:59:59.999999"},
+      {"TIMESTAMPTZ '2024-01-05 00:00:00+00'", "2024-01-05T00:00:00+00:00"},
+      {"TIME '24:00:00'", "24:00:00"},
+      {"'b'::ENUM('a', 'b')", "b"},
+      {"[1, 2]", "[1, 2]"},
+  };
+  Eval eval;
+  for (const AppendCase& c : cases) {
+    SCOPED_TRACE(c.expr);
+    const auto t = eval.Of(c.expr);
+    EXPECT_EQ(t.appended, "prefix|" + t.cell);
+    if (c.cell != nullptr) EXPECT_EQ(t.cell, c.cell);
   }
 }
 
