@@ -7,6 +7,7 @@
 
 #include "api/server.h"
 #include "app/app.h"
+#include "app/fake_plugin.h"
 #include "legal/legal.h"
 #include "plugins/files/source.h"
 #include "settings/settings.h"
@@ -258,7 +259,7 @@ TEST_F(SourcesApiTest, SaveRefusals) {
   EXPECT_EQ(Send("GET", files_source, admin_).json["source"]["schedule"], "when_replaced");
 }
 
-TEST_F(SourcesApiTest, ASavedSourceWhoseTestFailsSaysItWasSaved) {
+TEST_F(SourcesApiTest, AChangeWhoseTestFailsKeepsTheSaveAndAnswersTheReport) {
   Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   std::string base = "/api/admin/sources/" + added.json["source"]["id"].dump();
@@ -266,11 +267,9 @@ TEST_F(SourcesApiTest, ASavedSourceWhoseTestFailsSaysItWasSaved) {
       "PUT", base, admin_,
       nlohmann::json{{"name", "renamed"}, {"settings", {{"datasets", "987654"}}}, {"test", true}}
           .dump());
-  if (changed.status == 200) {
-    EXPECT_EQ(changed.json["report"]["ok"], false) << changed.json;
-  } else {
-    EXPECT_EQ(changed.json["error"]["extra"]["saved"], true) << changed.json;
-  }
+  ASSERT_EQ(changed.status, 200) << changed.json;
+  EXPECT_EQ(changed.json["report"]["ok"], false);
+  EXPECT_EQ(changed.json["source"]["status"], "failing");
   EXPECT_EQ(Send("GET", base, admin_).json["source"]["name"], "renamed");
 }
 
@@ -282,6 +281,58 @@ TEST_F(SourcesApiTest, VisibleToLine) {
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["visibility"]["groups"], (nlohmann::json{finance, sales}));
   EXPECT_EQ(added.json["source"]["visible_to"], "Power users, Admins, Finance, Sales");
+}
+
+TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
+  app::testing::RegisterFake();
+  {
+    std::lock_guard lock(app::testing::World().mu);
+    app::testing::World().report = plugin::TestReport();
+    app::testing::World().report.ok = false;
+  }
+  Reply created =
+      Send("POST", "/api/admin/sources", admin_,
+           nlohmann::json{{"plugin", "fake"},
+                          {"name", "Warehouse"},
+                          {"settings", {{"host", "db1"}, {"tables", "a"}}},
+                          {"secrets", {{"password", ""}, {"wallet_password", "s3cret"}}},
+                          {"test", true}}
+               .dump());
+  ASSERT_EQ(created.status, 200) << created.json;
+  EXPECT_EQ(created.json["report"]["ok"], false);
+  EXPECT_EQ(created.json["source"]["status"], "failing");
+  EXPECT_EQ(created.json["source"]["visible_to"], "Admins");
+  EXPECT_EQ(created.json["source"]["secrets_stored"], (nlohmann::json{"wallet_password"}));
+
+  std::string detail = app_->store().Read([](store::Conn& conn) {
+    return conn.QueryText("SELECT detail FROM audit WHERE action = 'source.create'").value_or("");
+  });
+  nlohmann::json audit = nlohmann::json::parse(detail);
+  EXPECT_EQ(audit["secrets_set"], (nlohmann::json{"wallet_password"}));
+  EXPECT_EQ(audit["host"], "db1");
+  EXPECT_FALSE(audit.contains("tables"));
+  EXPECT_EQ(detail.find("s3cret"), std::string::npos);
+
+  std::string base = "/api/admin/sources/" + created.json["source"]["id"].dump();
+  Reply off = Send("PUT", base, admin_, nlohmann::json{{"enabled", false}}.dump());
+  ASSERT_EQ(off.status, 200) << off.json;
+  EXPECT_EQ(off.json["source"]["status"], "off");
+  EXPECT_EQ(off.json["source"]["name"], "Warehouse");
+  EXPECT_EQ(off.json["source"]["settings"]["host"], "db1");
+  struct Case {
+    std::string schedule;
+    std::string code;
+  };
+  for (const Case& c : std::vector<Case>{{"weekly", "KS3-5002"},
+                                         {" hourly", "KS3-5002"},
+                                         {"daily 24:00", "KS3-5002"},
+                                         {"daily 23:59", ""},
+                                         {"hourly", ""},
+                                         {"off", ""}}) {
+    Reply reply = Send("PUT", base, admin_, nlohmann::json{{"schedule", c.schedule}}.dump());
+    EXPECT_EQ(reply.Code(), c.code) << c.schedule << " " << reply.json;
+  }
+  EXPECT_EQ(VisibleNames(admin_), std::vector<std::string>{});  // switched off
 }
 
 }  // namespace
