@@ -167,6 +167,15 @@ TEST_F(SourcesApiTest, DirectAddRefusals) {
     EXPECT_EQ(reply.Detail(), c.detail) << c.label;
   }
   EXPECT_EQ(Upload(user_, {{"file", kCsv, "a.csv"}}).Code(), "KS3-1003");
+  // A body the transport cut off for its size is answered as a file over the limit.
+  HttpRequest request(http::verb::post, "/api/files", 11);
+  request.set(http::field::host, "127.0.0.1:8930");
+  request.set("X-KS", "1");
+  Call call(request, Peer{"127.0.0.1", false});
+  call.body_too_large = true;
+  handler_(call);
+  EXPECT_EQ(call.status(), 413);
+  EXPECT_NE(call.response.body().find("the limit is 1 MB"), std::string::npos);
   EXPECT_TRUE(Send("GET", "/api/admin/sources", admin_).json["sources"].empty());
 }
 
