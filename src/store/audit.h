@@ -1,12 +1,15 @@
 // File: store/audit.h
 //
 // The audit trail: who did what to which thing, from where. Audit() writes one row to `audit`
-// and then hands the entry to the store's audit sink (syslog forwarding), if any. Thread-safe.
+// and then hands the entry to the store's audit sink (syslog forwarding), if any; AuditPage
+// reads the trail a page at a time. Entries are never changed or deleted. Thread-safe.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <absl/time/time.h>
 #include <nlohmann/json.hpp>
@@ -18,11 +21,26 @@ namespace ks::store {
 struct AuditEntry {
   int64_t id = 0;
   absl::Time at;
-  std::string actor;
-  std::string action;
-  std::string target;
+  std::string actor = {};
+  std::string action = {};
+  std::string target = {};
   nlohmann::ordered_json detail = nlohmann::ordered_json::object();
-  std::string ip;
+  std::string ip = {};
+};
+
+// The audit-trail page's filter; every field left empty filters nothing.
+struct AuditFilter {
+  std::string action = {};  // action prefix; "%" and "_" act as wildcards, ASCII case ignored
+  std::string actor = {};   // exact actor
+  std::optional<absl::Time> since = {};
+  std::string text = {};  // words that must each occur in actor, action, target or detail
+  int limit = 0;     // 1 to 500; anything else means 100
+  int offset = 0;
+};
+
+struct AuditPageResult {
+  std::vector<AuditEntry> entries = {};  // newest first
+  int64_t total = 0;                // entries that pass the filter
 };
 
 // JSON keys id, at, actor, action, target, detail, ip.
@@ -32,5 +50,9 @@ nlohmann::ordered_json ToJson(const AuditEntry& entry);
 // Throws when the insert fails; nothing is forwarded then.
 void Audit(Store& store, std::string_view actor, std::string_view action, std::string_view target,
            const nlohmann::ordered_json& detail, std::string_view ip);
+
+// One page of the trail, newest first, with the number of entries that pass
+// the filter. A detail that does not decode reads as an empty object.
+AuditPageResult AuditPage(Store& store, const AuditFilter& filter);
 
 }  // namespace ks::store

@@ -132,6 +132,14 @@ std::string Stmt::Blob(int column) const {
 // ---- Conn ----
 
 Conn Conn::Open(const std::string& uri, Mode mode) {
+  // SQLite's allocation statistics take one process-wide mutex on every allocation, which
+  // serialises all connections; nothing reads them. This must run before SQLite initialises
+  // (a later call is refused and changes nothing).
+  static const bool kNoMemoryStatistics = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)kNoMemoryStatistics;
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   flags |= mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY
                                    : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;

@@ -8,6 +8,7 @@
 #include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "base/time.h"
+#include "store/activity.h"
 #include "store/password.h"
 #include "store/roles.h"
 
@@ -264,8 +265,10 @@ void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update) {
 }
 
 void DeleteUser(Store& store, int64_t user_id) {
-  const int64_t changed = store.Write(
-      [&](Conn& conn) { return conn.Run("DELETE FROM users WHERE id = ?", user_id); });
+  const int64_t changed = store.Write([&](Conn& conn) {
+    RecordUserDeletion(store, conn, user_id);
+    return conn.Run("DELETE FROM users WHERE id = ?", user_id);
+  });
   if (changed == 0) ThrowNotFound();
 }
 
