@@ -22,6 +22,10 @@
 #include "settings/settings.h"
 #include "store/store.h"
 
+namespace ks::app {
+class App;
+}
+
 namespace ks::api {
 
 struct AppView {
@@ -38,6 +42,10 @@ struct AppView {
   std::string version;
   absl::Time opened_at;
   const Clock* clock = &SystemClock();
+
+  // The application object behind the data-source and upload routes; null when the view
+  // is built without one (those routes then answer "not available").
+  app::App* app = nullptr;
 
   // Optional hooks; an absent one means the part is not in this build.
   // Drops the kept answer results of one browser session.

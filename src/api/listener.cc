@@ -150,7 +150,13 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return Refuse(http::status::bad_request, "the request could not be read");
     waiting_ = false;
     const auto& head = parser_->get();
-    if (auto length = parser_->content_length(); length && *length > server_->limits.body_bytes) {
+    size_t body_limit = server_->limits.body_bytes;
+    if (server_->limits.body_bytes_for) {
+      body_limit = server_->limits.body_bytes_for(std::string_view(head.method_string()),
+                                                  std::string_view(head.target()));
+      parser_->body_limit(body_limit);
+    }
+    if (auto length = parser_->content_length(); length && *length > body_limit) {
       return Handle(true);
     }
     if (parser_->is_done()) return Handle(false);

@@ -22,6 +22,7 @@
 #include <absl/time/time.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ struct ListenerLimits {
   absl::Duration idle = absl::Seconds(120);
   size_t header_bytes = 64 << 10;
   size_t body_bytes = 4 << 20;
+  // The body limit of one request by method and target, where it differs from body_bytes
+  // (the upload routes take files up to the upload limit); absent: body_bytes for all.
+  std::function<size_t(std::string_view method, std::string_view target)> body_bytes_for = {};
   int threads = 0;  // 0: one per core, at least 4 and at most 32
 };
 

@@ -160,6 +160,20 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"Notice", &Server::Notice},
       {"SignInByLink", &Server::SignInByLink},
       {"WelcomeDone", &Server::WelcomeDone},
+      {"FileAdd", &Server::FileAdd},
+      {"FilePreview", &Server::FilePreview},
+      {"SourceSample", &Server::SourceSample},
+      {"SourceCatalog", &Server::SourceCatalog},
+      {"TestUnsaved", &Server::TestUnsaved},
+      {"TestSource", &Server::TestSource},
+      {"DeleteSource", &Server::DeleteSource},
+      {"UpdateSource", &Server::UpdateSource},
+      {"CreateSource", &Server::CreateSource},
+      {"SourceUsage", &Server::SourceUsage},
+      {"GetSource", &Server::GetSource},
+      {"ListSources", &Server::ListSources},
+      {"Plugins", &Server::Plugins},
+      {"ListVisibleSources", &Server::ListVisibleSources},
   };
   return *handlers;
 }

@@ -8,6 +8,7 @@
 
 #include "api/client.h"
 #include "api/reply.h"
+#include "app/app.h"
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -88,6 +89,13 @@ void Server::Middleware(const Router& router, Call& call) {
     return;
   }
   if (call.body_too_large) {
+    if (options_.app.app != nullptr &&
+        (call.path() == "/api/files" || call.path() == "/api/files/preview")) {
+      // The direct file routes accept bodies up to the upload limit: past it, the file is.
+      WriteError(log(), call, "KS3-3010",
+                 StrCat("the limit is ", options_.app.app->MaxUpload() / (1 << 20), " MB"));
+      return;
+    }
     WriteError(log(), call, "KS3-5002", "the request body is larger than this server accepts");
     return;
   }

@@ -23,11 +23,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "api/app_view.h"
 #include "api/call.h"
 #include "api/maintenance.h"
 #include "api/router.h"
+#include "api/upload_gate.h"
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
 
@@ -139,6 +141,25 @@ class Server {
   void HelpRoot(Call& call);
   void HelpFile(Call& call);
   void Pages(Call& call);
+
+  // Data sources and direct file uploads.
+  app::App& AppObject() const;
+  void ListVisibleSources(Call& call);
+  void Plugins(Call& call);
+  void ListSources(Call& call);
+  void GetSource(Call& call);
+  void SourceUsage(Call& call);
+  void CreateSource(Call& call);
+  void UpdateSource(Call& call);
+  void DeleteSource(Call& call);
+  void RespondSource(Call& call, int64_t id, bool test);
+  void TestSource(Call& call);
+  void TestUnsaved(Call& call);
+  void SourceCatalog(Call& call);
+  void SourceSample(Call& call);
+  std::pair<GateSlot, GateSlot> FileGates(const Call& call);
+  void FilePreview(Call& call);
+  void FileAdd(Call& call);
 
   ServerOptions options_;
   Maintenance maint_;

@@ -1,5 +1,6 @@
 #include "cli/serve.h"
 
+#include <algorithm>
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/str_format.h>
@@ -24,6 +25,7 @@
 #include "brand/brand.h"
 #include "cli/forwarding.h"
 #include "logging/logging.h"
+#include "plugins/files/source.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "syslogfwd/config.h"
@@ -76,6 +78,7 @@ api::AppView ViewOf(app::App& app) {
   view.desktop = app.desktop();
   view.settings = &app.settings();
   view.store = &app.store();
+  view.app = &app;
   view.sign_in_codes = &app.sign_in();
   view.tab_keys = &app.tab_keys();
   view.throttle = &app.throttle();
@@ -170,6 +173,12 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
         "unset it and put the server behind a TLS reverse proxy");
   }
 
+  // The kinds of data source this program serves, registered once per process.
+  static const bool registered = [] {
+    plugins::files::RegisterFilesPlugin();
+    return true;
+  }();
+  (void)registered;
   std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
                                                   .log = logger,
                                                   .desktop = false,
@@ -202,7 +211,16 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
   std::unique_ptr<api::HttpServer> http;
   try {
-    http = std::make_unique<api::HttpServer>(s.listen, handler);
+    api::ListenerLimits limits;
+    // The direct file routes read one whole file of up to the upload limit.
+    limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
+                                                                  std::string_view target) {
+      std::string_view path = target.substr(0, target.find('?'));
+      bool upload = method == "POST" && (path == "/api/files" || path == "/api/files/preview");
+      return upload ? static_cast<size_t>(std::max<int64_t>(app->MaxUpload(), 0)) + (1 << 20)
+                    : standard;
+    };
+    http = std::make_unique<api::HttpServer>(s.listen, handler, limits);
   } catch (const api::AddressInUse& e) {
     size_t colon = s.listen.rfind(':');
     std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);

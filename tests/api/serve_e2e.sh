@@ -147,6 +147,19 @@ request GET /api/notice -b "$jar"
 expect_status 200 "notice answers while draining"
 request POST /api/internal/drain -H 'X-KS: 1' -H "X-KS-Manager-Token: $token" --data '{"on":false}'
 expect_status 200 "drain off"
+
+# A file uploaded and added at once, listed, and sampled.
+printf 'region,amount\nNorth,10\nSouth,20\nNorth,5\n' >"$work/sales.csv"
+request POST /api/files -b "$jar" -H 'X-KS: 1' -F "file=@$work/sales.csv" -F "name=Sales"
+expect_status 200 "file added"
+table=$(json 'j["load"]["table"]')
+source_id=$(json 'j["source"]["id"]')
+[[ $(json 'j["source"]["visible_to"]') == "Admins" ]] && ok "added file seen by the uploader's role" || fail "visibility: $body"
+request GET /api/sources -b "$jar"
+[[ $(json '[s["name"] for s in j["sources"]]') == "['Sales']" ]] && ok "source listed" || fail "list: $body"
+request POST "/api/admin/sources/$source_id/sample" -b "$jar" -H 'X-KS: 1' \
+  --data "{\"table\":\"$table\",\"column\":\"region\",\"n\":5}"
+[[ $(json 'j["values"]') == "['North', 'South']" ]] && ok "column sampled" || fail "sample: $body"
 request GET /api/internal/status
 expect_code 404 KS3-5004 "internal route without the token"
 request GET /api/internal/status -H "X-KS-Manager-Token: ${token^^}"

@@ -1,0 +1,142 @@
+// The direct file routes: preview one uploaded file, or add it at once as a new files source.
+// Both take the person's upload slot, then their check slot, before reading the body.
+#include <algorithm>
+#include <charconv>
+
+#include "api/form_fields.h"
+#include "api/reply.h"
+#include "api/server.h"
+#include "api/source_json.h"
+#include "api/upload_gate.h"
+#include "app/app.h"
+#include "app/source_cache.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "errcodes/error.h"
+#include "plugins/files/engine.h"
+#include "store/roles.h"
+
+namespace ks::api {
+namespace {
+
+// One uploaded file with the kept form fields; `bytes` views the request body.
+struct DirectUpload {
+  std::string_view bytes;
+  std::string file_name;
+  FormFields fields;
+};
+
+Error TooLarge(int64_t limit) {
+  return ks::Fail("KS3-3010", StrCat("the limit is ", limit / (1 << 20), " MB"));
+}
+
+DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
+  std::string boundary = MultipartBoundary(call.Header("Content-Type"));
+  if (boundary.empty()) throw ks::Fail("KS3-5002", "send the file as multipart/form-data");
+  std::string_view body = call.request().body();
+  if (static_cast<int64_t>(body.size()) > limit + (1 << 20)) throw TooLarge(limit);
+  DirectUpload upload;
+  bool have_file = false;
+  ForEachPart(body, boundary, [&](const FormPart& part) {
+    upload.fields.Part(part);
+    if (part.form_name != "file") {
+      upload.fields.Add(part);
+      return;
+    }
+    if (static_cast<int64_t>(part.content.size()) > limit) throw TooLarge(limit);
+    upload.bytes = part.content;  // a later file part replaces an earlier one
+    upload.file_name = part.file_name;
+    have_file = true;
+  });
+  if (!have_file || upload.file_name.empty()) {
+    throw ks::Fail("KS3-5002", "no file was sent (form field \"file\")");
+  }
+  return upload;
+}
+
+std::vector<int64_t> GroupIds(std::string_view text) {
+  std::vector<int64_t> ids;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = std::min(text.find(',', start), text.size());
+    std::string_view piece = TrimSpace(text.substr(start, comma - start));
+    int64_t id = 0;
+    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+    if (ec == std::errc() && end == piece.data() + piece.size() && !piece.empty()) {
+      ids.push_back(id);
+    }
+    start = comma + 1;
+  }
+  return ids;
+}
+
+}  // namespace
+
+std::pair<GateSlot, GateSlot> Server::FileGates(const Call& call) {
+  int64_t user_id = call.user ? call.user->id : 0;
+  GateSlot upload = TakeGate(call.context, app().generation, "upload", user_id);
+  GateSlot check = TakeGate(call.context, app().generation, "check", user_id);
+  return {std::move(upload), std::move(check)};
+}
+
+void Server::FilePreview(Call& call) {
+  app::App& app_object = AppObject();
+  auto gates = FileGates(call);
+  DirectUpload upload = ReadDirectUpload(call, app_object.MaxUpload());
+  plugins::files::Preview preview;
+  try {
+    preview = app_object.files().PreviewFile(std::string(upload.bytes), upload.file_name,
+                                             upload.fields.Value("sheet"));
+  } catch (const plugins::files::UnreadableError& e) {
+    throw ks::Fail("KS3-3009", e.what()).WithCause(std::current_exception());
+  }
+  WriteJson(call, 200, {{"preview", preview.ToJson()}});
+}
+
+void Server::FileAdd(Call& call) {
+  app::App& app_object = AppObject();
+  auto gates = FileGates(call);
+  DirectUpload upload = ReadDirectUpload(call, app_object.MaxUpload());
+
+  store::SourceSave form;
+  form.name = upload.fields.Value("name");
+  form.enabled = true;
+  form.by = call.user ? call.user->id : 0;
+  if (upload.fields.Has("min_role")) {
+    try {
+      form.visibility.min_role = store::ParseRole(upload.fields.Value("min_role"));
+    } catch (const std::exception& e) {
+      throw ks::Fail("KS3-5002", e.what());
+    }
+  } else {
+    // Without a choice the new source is visible to the uploader's role and above, never to
+    // everyone.
+    form.visibility.min_role = call.user ? call.user->role : "admin";
+  }
+  form.visibility.groups = GroupIds(upload.fields.Value("groups"));
+  if (app().desktop) {
+    // One person: whatever was sent, "user" is the only least role there.
+    if (!form.visibility.groups.empty() ||
+        (upload.fields.Has("min_role") && form.visibility.min_role != "user")) {
+      throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
+          .WithExtra("field", "visibility");
+    }
+    form.visibility.min_role = "user";
+  }
+  std::string actor = call.user ? call.user->username : "?";
+  auto [source, load] =
+      app_object.sources().AddFile(call.context, std::string(upload.bytes), upload.file_name,
+                                   upload.fields.Value("sheet"), form, actor);
+  Audit(call, "source.create", source.name,
+        {{"plugin", "files"},
+         {"file", upload.file_name},
+         {"rows", load.rows_loaded},
+         {"rejected", load.rows_rejected},
+         {"fixes", load.fixes.size()}});
+  WriteJson(call, 200,
+            {{"source", SourceJson(source, SnapshotOf(*app().store, source.id),
+                                   ReadGroupNames(*app().store))},
+             {"load", load.ToJson()}});
+}
+
+}  // namespace ks::api

@@ -1,0 +1,348 @@
+// The data-source routes and the direct file routes over a real application object.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "api/server.h"
+#include "app/app.h"
+#include "app/fake_plugin.h"
+#include "legal/legal.h"
+#include "plugins/files/source.h"
+#include "settings/settings.h"
+#include "store/sessions.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::api {
+namespace {
+
+constexpr char kCsv[] = "region,amount\nNorth,10\nSouth,20\nNorth,5\n";
+constexpr char kBoundary[] = "kestrane-test-boundary";
+
+struct Part {
+  std::string name;
+  std::string value;
+  std::string file_name = {};
+};
+
+std::string Form(const std::vector<Part>& parts) {
+  std::string body;
+  for (const Part& part : parts) {
+    body += std::string("--") + kBoundary + "\r\nContent-Disposition: form-data; name=\"" +
+            part.name + "\"";
+    if (!part.file_name.empty()) body += "; filename=\"" + part.file_name + "\"";
+    body += "\r\n\r\n" + part.value + "\r\n";
+  }
+  return body + "--" + kBoundary + "--\r\n";
+}
+
+struct Reply {
+  int status = 0;
+  nlohmann::json json;
+  std::string Code() const { return json.contains("error") ? json["error"].value("code", "") : ""; }
+  std::string Detail() const {
+    return json.contains("error") ? json["error"].value("detail", "") : "";
+  }
+};
+
+class SourcesApiTest : public ::testing::Test {
+ protected:
+  SourcesApiTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
+    static const bool registered = [] {
+      plugins::files::RegisterFilesPlugin();
+      return true;
+    }();
+    (void)registered;
+    app_ = app::App::Open({.settings = &cfg_});
+    AppView view;
+    view.generation = NextGeneration();
+    view.settings = &app_->settings();
+    view.store = &app_->store();
+    view.app = app_.get();
+    view.sign_in_codes = &app_->sign_in();
+    view.tab_keys = &app_->tab_keys();
+    view.throttle = &app_->throttle();
+    view.mfa_steps = &app_->mfa_steps();
+    server_ = std::make_unique<Server>(ServerOptions{.app = view});
+    handler_ = server_->BuildHandler();
+    admin_ = SignedIn("ada", "admin");
+    power_ = SignedIn("pat", "power_user");
+    user_ = SignedIn("uma", "user");
+  }
+
+  // A new user of that role with a session that has accepted the current terms.
+  std::string SignedIn(const std::string& name, const std::string& role) {
+    store::User user = store::CreateUser(
+        app_->store(), {.username = name, .password = "password-1", .role = role});
+    std::string token =
+        store::NewSession(app_->store(), user.id, absl::Hours(1), "127.0.0.1", "test");
+    nlohmann::json versions = nlohmann::json::object();
+    for (const auto& [id, version] : legal::Versions()) versions[id] = version;
+    Reply accepted = Send("POST", "/api/legal/accept", token,
+                          nlohmann::json{{"agree", true}, {"versions", versions}}.dump());
+    EXPECT_EQ(accepted.status, 200) << accepted.json;
+    return token;
+  }
+
+  Reply Send(std::string_view method, std::string_view target, const std::string& token,
+             std::string body = {}, std::string content_type = "application/json") {
+    HttpRequest request(http::string_to_verb(method), target, 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    request.set("X-KS", "1");
+    request.set(http::field::content_type, content_type);
+    request.insert(http::field::cookie, "ks3_session=" + token);
+    request.body() = std::move(body);
+    Call call(request, Peer{"127.0.0.1", false});
+    handler_(call);
+    Reply reply;
+    reply.status = call.status();
+    reply.json = nlohmann::json::parse(call.response.body(), nullptr, false);
+    return reply;
+  }
+
+  Reply Upload(const std::string& token, const std::vector<Part>& parts,
+               std::string_view target = "/api/files") {
+    return Send("POST", target, token, Form(parts),
+                std::string("multipart/form-data; boundary=") + kBoundary);
+  }
+
+  std::vector<std::string> VisibleNames(const std::string& token) {
+    std::vector<std::string> names;
+    Reply reply = Send("GET", "/api/sources", token);
+    for (const auto& source : reply.json["sources"]) {
+      names.push_back(source["name"]);
+    }
+    return names;
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Server> server_;
+  Handler handler_;
+  std::string admin_, power_, user_;
+};
+
+TEST_F(SourcesApiTest, DirectAddIsSeenByTheUploadersRoleUnlessSharedWider) {
+  Reply added = Upload(power_, {{"file", kCsv, "C:\\data\\sales.csv"}});
+  ASSERT_EQ(added.status, 200) << added.json;
+  EXPECT_EQ(added.json["source"]["name"], "sales");
+  EXPECT_EQ(added.json["source"]["visible_to"], "Power users, Admins");
+  EXPECT_EQ(added.json["source"]["schedule"], "when_replaced");
+  EXPECT_EQ(added.json["load"]["rows_loaded"], 3);
+
+  ASSERT_EQ(Upload(power_, {{"name", "Everyone's"}, {"min_role", "User"}, {"file", kCsv, "b.csv"}})
+                .status,
+            200);
+  EXPECT_EQ(VisibleNames(user_), std::vector<std::string>{"Everyone's"});
+  EXPECT_EQ(VisibleNames(power_), (std::vector<std::string>{"Everyone's", "sales"}));
+}
+
+TEST_F(SourcesApiTest, DirectAddRefusals) {
+  app_->SetMaxUpload(1 << 20);
+  struct Case {
+    std::string label;
+    std::string body;
+    std::string content_type;
+    std::string code;
+    std::string detail;
+  };
+  const std::string multipart = std::string("multipart/form-data; boundary=") + kBoundary;
+  const std::vector<Case> cases = {
+      {"not multipart", kCsv, "text/csv", "KS3-5002", "send the file as multipart/form-data"},
+      {"no file", Form({{"name", "x"}}), multipart, "KS3-5002",
+       "no file was sent (form field \"file\")"},
+      {"file without a name", Form({{"file", kCsv, ""}}), multipart, "KS3-5002",
+       "no file was sent (form field \"file\")"},
+      {"bad role", Form({{"min_role", "boss"}, {"file", kCsv, "a.csv"}}), multipart, "KS3-5002",
+       "unknown role \"boss\" (user, power_user or admin)"},
+      {"one byte over the limit", Form({{"file", std::string((1 << 20) + 1, 'a'), "a.csv"}}),
+       multipart, "KS3-3010", "the limit is 1 MB"},
+  };
+  for (const Case& c : cases) {
+    Reply reply = Send("POST", "/api/files", power_, c.body, c.content_type);
+    EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
+    EXPECT_EQ(reply.Detail(), c.detail) << c.label;
+  }
+  EXPECT_EQ(Upload(user_, {{"file", kCsv, "a.csv"}}).Code(), "KS3-1003");
+  // A body the transport cut off for its size is answered as a file over the limit.
+  HttpRequest request(http::verb::post, "/api/files", 11);
+  request.set(http::field::host, "127.0.0.1:8930");
+  request.set("X-KS", "1");
+  Call call(request, Peer{"127.0.0.1", false});
+  call.body_too_large = true;
+  handler_(call);
+  EXPECT_EQ(call.status(), 413);
+  EXPECT_NE(call.response.body().find("the limit is 1 MB"), std::string::npos);
+  EXPECT_TRUE(Send("GET", "/api/admin/sources", admin_).json["sources"].empty());
+}
+
+TEST_F(SourcesApiTest, PreviewStoresNothing) {
+  Reply preview = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/preview");
+  ASSERT_EQ(preview.status, 200) << preview.json;
+  EXPECT_EQ(preview.json["preview"]["rows"], 3);
+  EXPECT_TRUE(Send("GET", "/api/admin/sources", admin_).json["sources"].empty());
+  Reply unreadable =
+      Upload(power_, {{"file", std::string("\x00\x01\x02", 3), "x.xlsx"}}, "/api/files/preview");
+  EXPECT_EQ(unreadable.Code(), "KS3-3009") << unreadable.json;
+}
+
+TEST_F(SourcesApiTest, SampleCatalogueAndDelete) {
+  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  ASSERT_EQ(added.status, 200) << added.json;
+  int64_t id = added.json["source"]["id"];
+  std::string base = "/api/admin/sources/" + std::to_string(id);
+  std::string table = added.json["load"]["table"];
+
+  Reply sample = Send("POST", base + "/sample", admin_,
+                      nlohmann::json{{"table", table}, {"column", "region"}, {"n", 0}}.dump());
+  ASSERT_EQ(sample.status, 200) << sample.json;
+  EXPECT_EQ(sample.json["values"], (nlohmann::json{"North", "South"}));
+  Reply missing = Send("POST", base + "/sample", admin_,
+                       nlohmann::json{{"table", "nope"}, {"column", "region"}}.dump());
+  EXPECT_EQ(missing.Code(), "KS3-2004");
+  EXPECT_NE(missing.Detail().find("is not part of this source"), std::string::npos);
+
+  Reply catalog = Send("GET", base + "/catalog", admin_);
+  ASSERT_EQ(catalog.status, 200) << catalog.json;
+  EXPECT_EQ(catalog.json["available"], nlohmann::json::array());
+  EXPECT_EQ(catalog.json["chosen"], "");
+
+  Reply detail = Send("GET", base, admin_);
+  EXPECT_TRUE(detail.json.contains("report")) << detail.json;
+  EXPECT_EQ(Send("DELETE", base, admin_).json, (nlohmann::json{{"ok", true}}));
+  EXPECT_EQ(Send("DELETE", base, admin_).Code(), "KS3-3001");
+  EXPECT_EQ(Send("GET", base, admin_).Code(), "KS3-3001");
+  EXPECT_EQ(Send("GET", base + "/catalog", admin_).Code(), "KS3-3004");
+}
+
+TEST_F(SourcesApiTest, SaveRefusals) {
+  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  ASSERT_EQ(added.status, 200) << added.json;
+  std::string files_source = "/api/admin/sources/" + added.json["source"]["id"].dump();
+  struct Case {
+    std::string label;
+    std::string method;
+    std::string target;
+    nlohmann::json body;
+    std::string code;
+    std::string detail;
+  };
+  const std::vector<Case> cases = {
+      {"files by upload only",
+       "POST",
+       "/api/admin/sources",
+       {{"plugin", "files"}, {"name", "x"}},
+       "KS3-3005",
+       "files are added by uploading them (POST /api/files)"},
+      {"unknown kind",
+       "POST",
+       "/api/admin/sources",
+       {{"plugin", "nosuch"}, {"name", "x"}},
+       "KS3-3008",
+       "nosuch"},
+      {"number setting",
+       "POST",
+       "/api/admin/sources",
+       {{"plugin", "nosuch"}, {"settings", {{"port", 5432}}}},
+       "KS3-5002",
+       ""},
+      {"unknown key",
+       "POST",
+       "/api/admin/sources",
+       {{"plugin", "x"}, {"colour", "red"}},
+       "KS3-5002",
+       ""},
+      {"weekly", "PUT", files_source, {{"schedule", "weekly"}}, "", ""},
+      {"bad id", "PUT", "/api/admin/sources/0", {{"name", "x"}}, "KS3-5002", "bad id"},
+      {"no such source", "PUT", "/api/admin/sources/999", {{"name", "x"}}, "KS3-3001", ""},
+  };
+  for (const Case& c : cases) {
+    Reply reply = Send(c.method, c.target, admin_, c.body.dump());
+    EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
+    if (!c.detail.empty()) EXPECT_EQ(reply.Detail(), c.detail) << c.label;
+  }
+  // A files source keeps its own schedule whatever is sent.
+  EXPECT_EQ(Send("GET", files_source, admin_).json["source"]["schedule"], "when_replaced");
+}
+
+TEST_F(SourcesApiTest, AChangeWhoseTestFailsKeepsTheSaveAndAnswersTheReport) {
+  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  ASSERT_EQ(added.status, 200) << added.json;
+  std::string base = "/api/admin/sources/" + added.json["source"]["id"].dump();
+  Reply changed = Send(
+      "PUT", base, admin_,
+      nlohmann::json{{"name", "renamed"}, {"settings", {{"datasets", "987654"}}}, {"test", true}}
+          .dump());
+  ASSERT_EQ(changed.status, 200) << changed.json;
+  EXPECT_EQ(changed.json["report"]["ok"], false);
+  EXPECT_EQ(changed.json["source"]["status"], "failing");
+  EXPECT_EQ(Send("GET", base, admin_).json["source"]["name"], "renamed");
+}
+
+TEST_F(SourcesApiTest, VisibleToLine) {
+  int64_t finance = store::CreateGroup(app_->store(), "Finance", "").id;
+  int64_t sales = store::CreateGroup(app_->store(), "Sales", "").id;
+  std::string groups = std::to_string(sales) + ", x," + std::to_string(finance);
+  Reply added = Upload(power_, {{"name", "s"}, {"groups", groups}, {"file", kCsv, "a.csv"}});
+  ASSERT_EQ(added.status, 200) << added.json;
+  EXPECT_EQ(added.json["source"]["visibility"]["groups"], (nlohmann::json{finance, sales}));
+  EXPECT_EQ(added.json["source"]["visible_to"], "Power users, Admins, Finance, Sales");
+}
+
+TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
+  app::testing::RegisterFake();
+  {
+    std::lock_guard lock(app::testing::World().mu);
+    app::testing::World().report = plugin::TestReport();
+    app::testing::World().report.ok = false;
+  }
+  Reply created =
+      Send("POST", "/api/admin/sources", admin_,
+           nlohmann::json{{"plugin", "fake"},
+                          {"name", "Warehouse"},
+                          {"settings", {{"host", "db1"}, {"tables", "a"}}},
+                          {"secrets", {{"password", ""}, {"wallet_password", "s3cret"}}},
+                          {"test", true}}
+               .dump());
+  ASSERT_EQ(created.status, 200) << created.json;
+  EXPECT_EQ(created.json["report"]["ok"], false);
+  EXPECT_EQ(created.json["source"]["status"], "failing");
+  EXPECT_EQ(created.json["source"]["visible_to"], "Admins");
+  EXPECT_EQ(created.json["source"]["secrets_stored"], (nlohmann::json{"wallet_password"}));
+
+  std::string detail = app_->store().Read([](store::Conn& conn) {
+    return conn.QueryText("SELECT detail FROM audit WHERE action = 'source.create'").value_or("");
+  });
+  nlohmann::json audit = nlohmann::json::parse(detail);
+  EXPECT_EQ(audit["secrets_set"], (nlohmann::json{"wallet_password"}));
+  EXPECT_EQ(audit["host"], "db1");
+  EXPECT_FALSE(audit.contains("tables"));
+  EXPECT_EQ(detail.find("s3cret"), std::string::npos);
+
+  std::string base = "/api/admin/sources/" + created.json["source"]["id"].dump();
+  Reply off = Send("PUT", base, admin_, nlohmann::json{{"enabled", false}}.dump());
+  ASSERT_EQ(off.status, 200) << off.json;
+  EXPECT_EQ(off.json["source"]["status"], "off");
+  EXPECT_EQ(off.json["source"]["name"], "Warehouse");
+  EXPECT_EQ(off.json["source"]["settings"]["host"], "db1");
+  struct Case {
+    std::string schedule;
+    std::string code;
+  };
+  for (const Case& c : std::vector<Case>{{"weekly", "KS3-5002"},
+                                         {" hourly", "KS3-5002"},
+                                         {"daily 24:00", "KS3-5002"},
+                                         {"daily 23:59", ""},
+                                         {"hourly", ""},
+                                         {"off", ""}}) {
+    Reply reply = Send("PUT", base, admin_, nlohmann::json{{"schedule", c.schedule}}.dump());
+    EXPECT_EQ(reply.Code(), c.code) << c.schedule << " " << reply.json;
+  }
+  EXPECT_EQ(VisibleNames(admin_), std::vector<std::string>{});  // switched off
+}
+
+}  // namespace
+}  // namespace ks::api
