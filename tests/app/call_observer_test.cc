@@ -50,7 +50,9 @@ TEST(CallContextOf, TakesTheCarriedTraceAndTheContextsOwnNames) {
     SCOPED_TRACE(c.name);
     const activity::CallContext got = CallContextOf(c.ctx);
     EXPECT_EQ(got.trace != nullptr, c.want_trace);
-    if (c.want_trace) EXPECT_EQ(got.trace->id(), question.trace->id());
+    if (c.want_trace) {
+      EXPECT_EQ(got.trace->id(), question.trace->id());
+    }
     EXPECT_EQ(got.job, c.want_job);
     EXPECT_EQ(got.purpose, c.want_purpose);
   }
