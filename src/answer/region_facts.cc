@@ -1,34 +1,14 @@
 #include "answer/region_facts.h"
 
-#include <array>
-#include <utility>
+#include "packs/region.h"
 
 namespace ks::answer {
-namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kCurrencySymbols = {{
-    {"INR", "₹"},
-    {"USD", "$"},
-    {"GBP", "£"},
-    {"EUR", "€"},
-    {"AED", "AED "},
-    {"CAD", "C$"},
-    {"AUD", "A$"},
-    {"JPY", "¥"},
-    {"SGD", "S$"},
-    {"NZD", "NZ$"},
-    {"CHF", "CHF "},
-}};
-
-}  // namespace
-
-std::string RegionFacts::Symbol(std::string_view code) const {
-  if (code == currency) return currency_symbol;
-  if (code == "USD" && currency_symbol == "$") return "US$";
-  for (const auto& [known, symbol] : kCurrencySymbols) {
-    if (known == code) return std::string(symbol);
-  }
-  return std::string(code) + " ";
+std::string Symbol(const RegionFacts& region, std::string_view code) {
+  packs::Region home;
+  home.currency = region.currency;
+  home.currency_symbol = region.currency_symbol;
+  return packs::Symbol(home, code);
 }
 
 }  // namespace ks::answer

@@ -102,7 +102,7 @@ std::string Unit::Short(double value, const RegionFacts& region) const {
   if (kind == "days") return ks::StrCat(sign, Fixed(m, 1), " days");
   if (kind == "percent") return ks::StrCat(sign, Fixed(m, 1), "%");
   if (kind == "money") {
-    const std::string symbol = region.Symbol(currency);
+    const std::string symbol = Symbol(region, currency);
     if (style == "indian") {
       if (m >= kCrore) return ks::StrCat(sign, symbol, Sig3(m / kCrore), " Cr");
       if (m >= kLakh) return ks::StrCat(sign, symbol, Sig3(m / kLakh), " L");
@@ -133,7 +133,7 @@ std::string Unit::Full(double value, const RegionFacts& region) const {
   }
   const std::string sign = value < 0 ? "-" : "";
   const std::string digits = GroupWhole(whole, style);
-  if (kind == "money") return ks::StrCat(sign, region.Symbol(currency), digits, fraction);
+  if (kind == "money") return ks::StrCat(sign, Symbol(region, currency), digits, fraction);
   if (kind == "percent") return ks::StrCat(sign, digits, fraction, "%");
   return ks::StrCat(sign, digits, fraction);
 }

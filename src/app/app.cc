@@ -11,15 +11,22 @@
 #include <thread>
 #include <utility>
 
+#include "activity/archive.h"
+#include "activity/recorder.h"
+#include "activity/retention.h"
+#include "app/call_observer.h"
 #include "app/model_status.h"
 #include "app/open_rules.h"
 #include "app/rate_limiter.h"
+#include "app/region.h"
 #include "app/source_cache.h"
 #include "auth/signin_state.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "files/formats/formats.h"
 #include "files/readers/parquet/parquet.h"
+#include "llm/model.h"
+#include "llm/observer.h"
 #include "plugins/files/engine.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
@@ -41,6 +48,7 @@ constexpr absl::Duration kSessionPurgeEvery = absl::Hours(1);
 constexpr absl::Duration kFirstRetestAfter = absl::Minutes(5);
 constexpr absl::Duration kRetestEvery = absl::Hours(24);
 constexpr const char kAllowNewKeyVar[] = "KS_ALLOW_NEW_VAULT_KEY";
+constexpr const char kActivityBackupsDir[] = "activity-backups";
 
 bool Exists(const fs::path& path) {
   std::error_code ec;
@@ -151,6 +159,14 @@ std::unique_ptr<App> App::Open(const Options& options) {
   app->max_upload_.store(UploadLimit(cfg.max_upload_bytes, app->desktop_,
                                      app->store_->Setting("files.max_upload_mb", "")));
 
+  ApplyRegion(*app->store_, app->log_,
+              {.created_admin = app->first_admin_.created, .detect = options.detect_region});
+
+  app->activity_ = std::make_unique<activity::Recorder>(
+      app->store_.get(), app->log_.With({slog::String("component", "activity")}),
+      data_dir / kActivityBackupsDir);
+  llm::SetObserver(RecordCallsIn(*app->activity_));
+
   if (!app->desktop_ && app->first_admin_.created) {
     app->log_.Warn("first administrator created",
                    {slog::String("user", "admin"),
@@ -167,6 +183,8 @@ void App::Close() {
     closed_ = true;
     services.swap(services_);
   }
+  // The recorder stops observing before anything it writes to closes.
+  if (activity_) llm::SetObserver({});
   if (sources_) sources_->CloseAll();
   while (!services.empty()) services.pop_back();
   if (results_) results_->Close();
@@ -192,8 +210,15 @@ std::vector<App::TestedHook> App::TestedHooks() const {
   return tested_;
 }
 
-void App::Run(const Context& ctx) {
+std::unique_ptr<llm::Provider> App::Model(const Context& ctx) const { return models_->Model(ctx); }
+
+void App::Run(const Context& run_ctx) {
+  const Context ctx = llm::WithObserver(run_ctx, RecordCallsIn(*activity_));
+  activity::Retention retention(*activity_, activity::ArchiveWriter(*activity_),
+                                absl::LocalTimeZone());
+  // Declared after `retention`, so every task is joined before it goes.
   std::vector<std::jthread> tasks;
+  tasks.emplace_back([&retention, ctx] { retention.Run(ctx.stop_token()); });
   tasks.emplace_back([this, ctx] { results_->Run(ctx); });
   std::vector<Job> jobs;
   {

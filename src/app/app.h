@@ -3,11 +3,15 @@
 // `App` is the application object: the one value through which request handlers and
 // background jobs reach the application's state. `Open` builds it in a fixed order (data
 // folder, reader temp folder, vault-key check, vault, app.db, files engine, result area,
-// sign-in state, first administrator) and closes what it opened when a later step fails; `Run` runs
-// the background work until its context ends; `Close` (also run by the destructor) releases
-// everything in reverse order.
+// sign-in state, first administrator, region, activity recorder) and closes what it opened when
+// a later step fails; `Run` runs the background work until its context ends; `Close` (also run
+// by the destructor) releases everything in reverse order.
 //
-// The object owns the store, the files engine, the result area and the sign-in state from
+// While open, the object's activity recorder is the process-wide observer of model calls, so
+// one process holds one open App at a time (the desktop closes one before opening the next).
+//
+// The object owns the store, the files engine, the result area, the activity recorder and the
+// sign-in state from
 // Open to Close; the settings and the logger belong to the caller and must outlive it. Later areas
 // plug in without editing this header: background jobs through AddJob, tested-source hooks through
 // OnTested, and long-lived services of their own through SetService / Service.
@@ -57,6 +61,12 @@ class Area;
 namespace ks::plugins::files {
 class Engine;
 }
+namespace ks::activity {
+class Recorder;
+}
+namespace ks::llm {
+class Provider;
+}
 
 namespace ks::app {
 
@@ -104,9 +114,9 @@ class App {
   // call does nothing. REQUIRES: Run has returned.
   void Close();
 
-  // Runs the background work (the result-area sweep, the registered jobs, one check of the
-  // model, the hourly session purge and the daily re-test of sources) until `ctx` is
-  // cancelled.
+  // Runs the background work (the activity record's retention, the result-area sweep, the
+  // registered jobs, one check of the model, the hourly session purge and the daily re-test
+  // of sources) until `ctx` is cancelled. Model calls made under it are recorded.
   void Run(const Context& ctx);
 
   // Tests again every switched-on source that has been tested before (status other than
@@ -135,6 +145,9 @@ class App {
   plugins::files::Engine& files() const { return *files_; }
   SourceCache& sources() const { return *sources_; }
   ModelSelection& models() const { return *models_; }
+  // A new chat client for the configured model; see ModelSelection::Model.
+  std::unique_ptr<llm::Provider> Model(const Context& ctx) const;
+  activity::Recorder& activity() const { return *activity_; }
   auth::SignInCodes& sign_in() const { return *sign_in_; }
   auth::TabKeys& tab_keys() const { return *tab_keys_; }
   auth::MFASteps& mfa_steps() const { return *mfa_steps_; }
@@ -194,6 +207,7 @@ class App {
   std::unique_ptr<auth::MFASteps> mfa_steps_;
   std::unique_ptr<auth::Throttle> throttle_;
   std::unique_ptr<RateLimiter> rate_;
+  std::unique_ptr<activity::Recorder> activity_;
   auth::FirstAdmin first_admin_;
 
   mutable std::mutex mu_;

@@ -9,6 +9,8 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "errcodes/error.h"
+#include "llm/factory.h"
 #include "store/api_keys.h"
 
 namespace ks::app {
@@ -24,6 +26,7 @@ struct Choice {
   std::string provider;
   std::string address;
   std::string model;
+  std::string api_version;
 };
 
 Choice Chosen(store::Store& store, const settings::Settings& cfg) {
@@ -39,7 +42,7 @@ Choice Chosen(store::Store& store, const settings::Settings& cfg) {
     return trimmed.empty() ? fallback : trimmed;
   };
   return {value("model.provider", "ollama"), value("model.base_url", cfg.ollama_url),
-          value("model.model", cfg.model)};
+          value("model.model", cfg.model), value("model.api_version", "")};
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* out) {
@@ -134,9 +137,50 @@ bool ModelSelection::IsCloudModel() {
   return info && info->cloud;
 }
 
-void ModelSelection::SetOverride(bool set) {
+void ModelSelection::SetModel(ModelHook hook) {
   std::lock_guard lock(mu_);
-  override_ = set;
+  override_ = std::move(hook);
+}
+
+std::unique_ptr<llm::Provider> ModelSelection::Model(const Context& ctx) {
+  if (NoModel()) {
+    throw Fail("KS3-4004",
+               "no AI model is chosen (Admin → AI model), so only the questions the built-in "
+               "reader reads are answered");
+  }
+  ModelHook hook;
+  {
+    std::lock_guard lock(mu_);
+    hook = override_;
+  }
+  if (hook) return hook(ctx);
+
+  Choice choice = Chosen(store_, cfg_);
+  const std::optional<ProviderInfo> info = ProviderOf(choice.provider);
+  if (!info) throw Fail("KS3-4002", "unknown provider " + choice.provider);
+  std::string key;
+  if (info->cloud) {
+    // A provider with a public address is always reached there, whatever address is stored;
+    // any other cloud provider only at its stored address, never at the local server's
+    // default, so that its key goes nowhere it was not stored for.
+    choice.address = PublicEndpoint(choice.provider).empty()
+                         ? std::string(TrimSpace(store_.Setting("model.base_url", "")))
+                         : "";
+    const std::string key_address = KeyEndpoint(choice.provider, choice.address);
+    try {
+      if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
+    } catch (const std::exception&) {
+      key.clear();
+    }
+    if (key.empty()) {
+      throw Fail("KS3-4003", StrCat(info->label, " needs an API key (Admin → AI model)"));
+    }
+  }
+  try {
+    return llm::New(choice.provider, choice.address, choice.model, key, choice.api_version);
+  } catch (const std::exception& e) {
+    throw Fail("KS3-4002", e.what()).WithCause(std::current_exception());
+  }
 }
 
 ModelStatus ModelSelection::Status(const Context& ctx) {
@@ -146,7 +190,7 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
   std::optional<absl::Time> last_since;
   {
     std::lock_guard lock(mu_);
-    hooked = override_;
+    hooked = static_cast<bool>(override_);
     last_sig = sig_;
     last = last_;
     last_since = since_;

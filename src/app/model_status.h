@@ -14,6 +14,7 @@
 #include <absl/time/time.h>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "base/errors.h"
+#include "llm/model.h"
 #include "logging/slog/slog.h"
 #include "settings/settings.h"
 #include "store/store.h"
@@ -74,8 +76,17 @@ class ModelSelection {
   bool NoModel();
   // The cloud flag of the stored provider (as stored; "ollama" when absent).
   bool IsCloudModel();
-  // While set, a model supplied by the program stands in for the configured one.
-  void SetOverride(bool set);
+  // A model supplied by the program in place of the configured one.
+  using ModelHook = std::function<std::unique_ptr<llm::Provider>(const Context& ctx)>;
+  // While a hook is set, Model returns what it returns and Status reports the model ready;
+  // an empty hook removes it.
+  void SetModel(ModelHook hook);
+
+  // A new chat client for the stored choice, built on every call. Throws ks::Error
+  // "KS3-4004" when the model is switched off, "KS3-4003" when a cloud provider has no key
+  // stored for its address, "KS3-4002" for an unknown provider or settings model access
+  // refuses.
+  std::unique_ptr<llm::Provider> Model(const Context& ctx);
 
   ModelStatus Status(const Context& ctx);
 
@@ -87,7 +98,7 @@ class ModelSelection {
   const Clock& clock_;
 
   std::mutex mu_;
-  bool override_ = false;            // guarded by mu_
+  ModelHook override_;               // guarded by mu_
   std::string sig_;                  // guarded by mu_
   std::optional<ModelStatus> last_;  // guarded by mu_
   std::optional<absl::Time> since_;  // guarded by mu_

@@ -52,17 +52,18 @@ std::vector<Example> Examples();
 Example ExampleOf(const Region& region);
 
 // What the calendar, units and labels need of a region, as a plain value that outlives a
-// later switch of the active region. Field names and values are those of the region pack.
+// later switch of the active region. Field names and values are those of the region pack; a
+// default-constructed value is India's, the region active from process start.
 struct RegionFacts {
-  std::string id;
-  std::string currency;         // ISO 4217 code of the home currency
-  std::string currency_symbol;  // written before home-currency amounts
-  std::string number_style;     // "indian" or "western"
-  int fy_start_month = 1;       // 1 to 12
-  std::string date_order;       // how an all-number date is read: "dmy" or "mdy"
-  std::string date_display;     // how dates are shown: "dmy" or "mdy"
-  std::string fy_label;         // "span" (FY 2026-27) or "end" (FY 2027)
-  std::string week_start;       // "monday" or "sunday"
+  std::string id = "in";
+  std::string currency = "INR";         // ISO 4217 code of the home currency
+  std::string currency_symbol = "₹";    // written before home-currency amounts
+  std::string number_style = "indian";  // "indian" or "western"
+  int fy_start_month = 4;               // 1 to 12
+  std::string date_order = "dmy";       // how an all-number date is read: "dmy" or "mdy"
+  std::string date_display = "dmy";     // how dates are shown: "dmy" or "mdy"
+  std::string fy_label = "span";        // "span" (FY 2026-27) or "end" (FY 2027)
+  std::string week_start = "monday";    // "monday" or "sunday"
 };
 RegionFacts FactsOf(const Region& region);
 // The facts of the active region.
