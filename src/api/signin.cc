@@ -226,7 +226,7 @@ bool Server::WelcomeDue(const store::User& user,
   if (auto it = settings.find("welcome.done"); it != settings.end() && it->second == "true")
     return false;
   try {
-    return store::Sources(*app().store).empty();
+    return !store::AnySource(*app().store);
   } catch (const std::exception&) {
     return false;
   }

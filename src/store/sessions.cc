@@ -33,17 +33,23 @@ std::string NewSession(Store& store, int64_t user_id, absl::Duration lifetime, s
 User SessionUser(Store& store, std::string_view token) {
   const std::string hash = HashToken(token);
   struct Row {
-    int64_t user_id;
     std::string expires_at;
     std::string last_seen_at;
+    User user;
   };
-  const std::optional<Row> row = store.Read([&](Conn& conn) -> std::optional<Row> {
+  // Every signed-in request passes here: the session and its user come on one connection.
+  std::optional<Row> row = store.Read([&](Conn& conn) -> std::optional<Row> {
     Stmt stmt = conn.Prepare(
         "SELECT s.user_id, s.expires_at, s.last_seen_at FROM sessions s JOIN users u ON "
         "u.id = s.user_id WHERE s.token_hash = ? AND u.disabled = 0");
     stmt.Bind(1, hash);
     if (!stmt.Step()) return std::nullopt;
-    return Row{stmt.Int(0), stmt.Text(1), stmt.Text(2)};
+    const int64_t user_id = stmt.Int(0);
+    Row found{stmt.Text(1), stmt.Text(2), {}};
+    std::optional<User> user = FindUserOn(conn, user_id);
+    if (!user) return std::nullopt;
+    found.user = *std::move(user);
+    return found;
   });
   if (!row) ThrowNotFound();
   const absl::Time now = store.clock().Now();
@@ -51,12 +57,12 @@ User SessionUser(Store& store, std::string_view token) {
   const absl::Time last_seen = ParseStoredTime(row->last_seen_at).value_or(absl::InfinitePast());
   const absl::Duration idle = store.session_idle();
   const bool dead = now > expires || (idle > absl::ZeroDuration() && now - last_seen > idle);
-  // Every signed-in request passes here: writing the last-seen time each time would queue all of
-  // them on the one write lock. A refresh at most once a refresh step keeps the idle limit within
-  // a tenth of itself (and a minute) of exact.
+  // Writing the last-seen time on each request would queue all of them on the one write lock.
+  // A refresh at most once a refresh step keeps the idle limit within a tenth of itself (and a
+  // minute) of exact.
   absl::Duration refresh_step = absl::Minutes(1);
   if (idle > absl::ZeroDuration()) refresh_step = std::min(refresh_step, idle / 10);
-  if (!dead && now - last_seen < refresh_step) return FindUser(store, row->user_id);
+  if (!dead && now - last_seen < refresh_step) return std::move(row->user);
   try {
     store.Write([&](Conn& conn) {
       if (dead) {
@@ -70,7 +76,7 @@ User SessionUser(Store& store, std::string_view token) {
     // The check's answer does not depend on this bookkeeping.
   }
   if (dead) ThrowNotFound();
-  return FindUser(store, row->user_id);
+  return std::move(row->user);
 }
 
 void EndSession(Store& store, std::string_view token) {

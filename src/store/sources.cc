@@ -254,6 +254,11 @@ std::vector<Source> Sources(Store& store) {
   return sources;
 }
 
+bool AnySource(Store& store) {
+  return store.Read(
+      [](Conn& conn) { return conn.QueryInt("SELECT EXISTS (SELECT 1 FROM sources)").value_or(0) != 0; });
+}
+
 void DeleteSource(Store& store, int64_t source_id) {
   const int64_t changed = store.Write(
       [&](Conn& conn) { return conn.Run("DELETE FROM sources WHERE id = ?", source_id); });

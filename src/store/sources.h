@@ -100,6 +100,8 @@ Source UpdateSource(Store& store, int64_t source_id, const SourceSave& save);
 Source FindSource(Store& store, int64_t source_id, bool open_secrets);
 // Every source without secrets, ordered by name (ASCII case ignored).
 std::vector<Source> Sources(Store& store);
+// Whether any source exists: one indexed probe, for callers that need no listing.
+bool AnySource(Store& store);
 void DeleteSource(Store& store, int64_t source_id);
 SourceUsage SourceUsageOf(Store& store, int64_t source_id);
 

@@ -181,7 +181,20 @@ void RenameUser(Store& store, int64_t user_id, std::string_view name) {
 }
 
 User FindUser(Store& store, int64_t user_id) {
-  return OneUser(SelectUsers(store, "WHERE id = ?", user_id));
+  std::optional<User> user = store.Read([&](Conn& conn) { return FindUserOn(conn, user_id); });
+  if (!user) ThrowNotFound();
+  return *std::move(user);
+}
+
+std::optional<User> FindUserOn(Conn& conn, int64_t user_id) {
+  Stmt stmt = conn.Prepare(absl::StrFormat("SELECT %s FROM users WHERE id = ?", kUserColumns));
+  stmt.Bind(1, user_id);
+  if (!stmt.Step()) return std::nullopt;
+  User user = ScanUser(stmt);
+  Stmt groups = conn.Prepare("SELECT group_id FROM group_members WHERE user_id = ? ORDER BY group_id");
+  groups.Bind(1, user_id);
+  while (groups.Step()) user.groups.push_back(groups.Int(0));
+  return user;
 }
 
 User UserByName(Store& store, std::string_view name) {

@@ -90,6 +90,8 @@ User CreateUser(Store& store, const NewUser& user);
 void RenameUser(Store& store, int64_t user_id, std::string_view name);
 // Throws NotFound.
 User FindUser(Store& store, int64_t user_id);
+// As FindUser, on a connection the caller already holds; nothing when there is no such user.
+std::optional<User> FindUserOn(Conn& conn, int64_t user_id);
 User UserByName(Store& store, std::string_view name);
 // Every user ordered by name (ASCII case ignored).
 std::vector<User> Users(Store& store);

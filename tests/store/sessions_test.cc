@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/errors.h"
 #include "store/random.h"
 #include "store/sessions.h"
@@ -26,6 +28,42 @@ TEST_F(SessionsTest, OnlyTheTokenHashIsStored) {
   EndSession(store(), token);
   EndSession(store(), token);  // already gone: no error
   EXPECT_THROW(SessionUser(store(), token), NotFound);
+}
+
+// The session's user comes back whole, with only its own groups, both when the last-seen time is
+// fresh and when the check refreshes it; a switched-off user's session answers nothing.
+TEST_F(SessionsTest, SessionUserIsTheWholeUser) {
+  struct Case {
+    const char* name;
+    absl::Duration wait;
+  };
+  const Case cases[] = {{"fresh", absl::Seconds(1)}, {"refreshed", absl::Minutes(5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const User ann = AddUser(std::string("ann-") + c.name);
+    const User bob = AddUser(std::string("bob-") + c.name);
+    const Group g2 = CreateGroup(store(), std::string("g2-") + c.name, "");
+    const Group g1 = CreateGroup(store(), std::string("g1-") + c.name, "");
+    SetUserGroups(store(), ann.id, {g2.id, g1.id});
+    SetUserGroups(store(), bob.id, {g1.id});
+    const std::string token = NewSession(store(), ann.id, absl::Hours(1), "", "");
+    clock_.Advance(c.wait);
+    const User got = SessionUser(store(), token);
+    const User want = FindUser(store(), ann.id);
+    EXPECT_EQ(got.id, ann.id);
+    EXPECT_EQ(got.username, want.username);
+    EXPECT_EQ(got.role, want.role);
+    EXPECT_EQ(got.created_at, want.created_at);
+    std::vector<int64_t> groups = {g1.id, g2.id};
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(got.groups, groups);
+    EXPECT_EQ(want.groups, groups);
+
+    UpdateUser(store(), ann.id, {.display_name = ann.display_name, .email = ann.email,
+                                 .role = ann.role, .disabled = true});
+    clock_.Advance(c.wait);
+    EXPECT_THROW(SessionUser(store(), token), NotFound);
+  }
 }
 
 TEST_F(SessionsTest, ExpiresExactlyAfterItsLifetime) {

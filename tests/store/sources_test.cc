@@ -120,6 +120,17 @@ TEST_F(SourcesTest, ReadAll) {
   EXPECT_THROW(FindSource(store(), 999, false), NotFound);
 }
 
+TEST_F(SourcesTest, AnySourceFollowsCreateAndDelete) {
+  EXPECT_FALSE(AnySource(store()));
+  const Source off = CreateSource(store(), {.name = "off", .plugin = "files", .enabled = false});
+  EXPECT_TRUE(AnySource(store()));  // a switched-off source still counts
+  const Source on = MakePg();
+  DeleteSource(store(), off.id);
+  EXPECT_TRUE(AnySource(store()));
+  DeleteSource(store(), on.id);
+  EXPECT_FALSE(AnySource(store()));
+}
+
 TEST_F(SourcesTest, ChangingOnlyATuningKeyKeepsThePasswordButNotTheVerdict) {
   const Source pg = MakePg();
   PassTest(pg.id);
