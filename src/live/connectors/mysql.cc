@@ -68,9 +68,11 @@ MyTls TlsMode(std::string_view value) {
 // where either fails is discarded.
 class Session {
  public:
-  Session(Pool& pool, const Context& ctx, absl::Duration limit, bool mariadb,
+  // `mariadb` is read once the connection is taken, so a connection prepared by the taking
+  // has already told which server it is.
+  Session(Pool& pool, const Context& ctx, absl::Duration limit, const std::atomic<bool>& mariadb,
           absl::Duration connection_limit)
-      : lease_(pool.Take(ctx)), mariadb_(mariadb), connection_limit_(connection_limit) {
+      : lease_(pool.Take(ctx)), mariadb_(mariadb.load()), connection_limit_(connection_limit) {
     try {
       lease_->Exec(ctx, SessionLimits(mariadb, limit));
       const auto rows = CollectStrings(*lease_, ctx, "SELECT CONNECTION_ID()");
@@ -107,8 +109,8 @@ class Session {
 
 class MySql : public Connector {
  public:
-  MySql(const Config& cfg, MyOptions options)
-      : base_(std::make_unique<MyDriver>(std::move(options)), cfg,
+  MySql(std::unique_ptr<Driver> driver, const Config& cfg)
+      : base_(std::move(driver), cfg,
               PoolOptions{.on_connect = [this](DriverConnection& conn, const Context& ctx) {
                 Prepare(conn, ctx);
               }}) {}
@@ -184,8 +186,7 @@ class MySql : public Connector {
       -> decltype(work(std::declval<DriverConnection&>())) {
     std::optional<Session> session;
     try {
-      session.emplace(base_.pool(), ctx, limit, mariadb_.load(),
-                      base_.config().limits.query_timeout);
+      session.emplace(base_.pool(), ctx, limit, mariadb_, base_.config().limits.query_timeout);
     } catch (...) {
       std::rethrow_exception(Classify(ctx, std::current_exception(), MySqlMarkers()));
     }
@@ -307,7 +308,13 @@ const ErrorMarkers& MySqlMarkers() {
 std::unique_ptr<Connector> OpenMySql(const Config& cfg) {
   Config filled = cfg;
   filled.limits = cfg.limits.WithDefaults();
-  return std::make_unique<MySql>(filled, MySqlOptions(filled));
+  return OpenMySqlOver(std::make_unique<MyDriver>(MySqlOptions(filled)), filled);
+}
+
+std::unique_ptr<Connector> OpenMySqlOver(std::unique_ptr<Driver> driver, const Config& cfg) {
+  Config filled = cfg;
+  filled.limits = cfg.limits.WithDefaults();
+  return std::make_unique<MySql>(std::move(driver), filled);
 }
 
 }  // namespace ks::live::connectors

@@ -33,6 +33,9 @@ namespace ks::live::connectors {
 // ks::InvalidArgument "mysql connection parameters: ..." for parameters it cannot use.
 std::unique_ptr<Connector> OpenMySql(const Config& cfg);
 
+// The connector over `driver` in place of the client library's (tests use a scripted one).
+std::unique_ptr<Connector> OpenMySqlOver(std::unique_ptr<Driver> driver, const Config& cfg);
+
 // The client options for `cfg` (limits defaulted): "tls" and "charset" parameters choose the
 // encryption and character set; every other parameter is a session variable set on each new
 // connection, but the lock waits, which are always 5 seconds.
