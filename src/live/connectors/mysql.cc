@@ -192,7 +192,13 @@ class MySql : public Connector {
     }
     try {
       KillOnEnd watch(ctx, [this, id = session->id()] { KillQuery(id); });
-      return work(**session);
+      auto result = work(**session);
+      // Some statements (BENCHMARK, SLEEP) end without an error when killed or stopped by the
+      // server's limit, which ends no earlier than the caller's; their results are incomplete.
+      if (watch.fired() || ctx.Done()) {
+        throw Timeout("the statement was stopped before it finished");
+      }
+      return result;
     } catch (...) {
       std::rethrow_exception(Classify(ctx, std::current_exception(), MySqlMarkers()));
     }
@@ -224,10 +230,20 @@ class MySql : public Connector {
                               absl::ToChronoMilliseconds(wait) + std::chrono::milliseconds(1),
                               [] { return false; });
             }
-            if (!stop.stop_requested()) kill();
+            if (!stop.stop_requested()) {
+              fired_ = true;
+              kill();
+            }
           }) {}
+    // Whether the kill was sent; stops watching first, so the answer is final.
+    bool fired() {
+      thread_.request_stop();
+      thread_.join();
+      return fired_;
+    }
 
    private:
+    std::atomic<bool> fired_ = false;
     std::condition_variable_any woken_;
     std::jthread thread_;  // last: stopped and joined before woken_ goes
   };
