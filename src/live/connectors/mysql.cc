@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "brand/brand.h"
 #include "live/connectors/base.h"
+#include "live/connectors/mysql_probe.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -157,7 +158,12 @@ class MySql : public Connector {
     throw NoPlanError(std::string(kNoPlanText));
   }
   Catalog Introspect(const Context&) override { Unsupported("reading the catalogue"); }
-  ServerInfo Ping(const Context&) override { Unsupported("the server probe"); }
+  // Uses the pool directly (no slot, no session), all within the connect time-out.
+  ServerInfo Ping(const Context& ctx) override {
+    const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return ProbeMySql(*conn, limited, base_.config().params);
+  }
   PrivilegeReport Privileges(const Context&) override { Unsupported("the privilege audit"); }
 
  private:

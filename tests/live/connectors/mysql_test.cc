@@ -5,6 +5,7 @@
 #include <absl/time/clock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stop_token>
 #include <thread>
 
@@ -205,6 +206,48 @@ TEST(MySqlTest, BadLoginIsReported) {
   const std::string text =
       ExpectFailure<PermissionError>([&] { my->Query(Context(), "SELECT 1", true); });
   EXPECT_TRUE(absl::StrContains(text, "1045")) << text;
+}
+
+}  // namespace
+}  // namespace ks::live::connectors
+
+namespace ks::live::connectors {
+namespace {
+
+TEST(MySqlPingTest, IdentifiesTheServerAndItsTopology) {
+  auto my = Open(Admin());
+  const ServerInfo info = my->Ping(Context());
+  EXPECT_EQ(info.engine, "mysql");
+  EXPECT_EQ(info.product, "MariaDB 10.11");
+  EXPECT_EQ(info.major, 10);
+  EXPECT_TRUE(absl::StrContains(info.version, "MariaDB")) << info.version;
+  EXPECT_FALSE(info.replica);
+  ASSERT_TRUE(info.env.has_value());
+  EXPECT_EQ(info.env->family, "mariadb");
+  EXPECT_EQ(info.env->release.substr(0, 6), "10.11.");
+  ASSERT_EQ(info.env->topology.size(), 1u);
+  EXPECT_EQ(info.env->topology[0].value, "Primary (no replication running; not read_only)");
+  EXPECT_FALSE(info.env->charset.empty());
+  EXPECT_EQ(info.env->encrypted, std::optional<bool>(false));
+  ASSERT_TRUE(info.env->encryption.has_value());
+  EXPECT_EQ(info.env->encryption->id, "none");
+  EXPECT_TRUE(std::any_of(info.notes.begin(), info.notes.end(), [](const std::string& n) {
+    return absl::StrContains(n, "not encrypted");
+  }));
+
+  Maria().Exec("SET GLOBAL read_only = 1");
+  const ServerInfo closed = my->Ping(Context());
+  Maria().Exec("SET GLOBAL read_only = 0");
+  EXPECT_TRUE(closed.replica);
+  ASSERT_EQ(closed.env->topology.size(), 1u);
+  EXPECT_EQ(closed.env->topology[0].id, "replica-mariadb");
+}
+
+TEST(MySqlPingTest, FailsWhenTheServerCannotBeReached) {
+  Config cfg = Admin();
+  cfg.port = 1;  // nothing listens there
+  auto my = Open(cfg);
+  EXPECT_THROW(my->Ping(Context()), std::exception);
 }
 
 }  // namespace
