@@ -113,10 +113,13 @@ bool Luhn(std::string_view text) {
 
 bool Verhoeff(std::string_view text) {
   const std::string d = Digits(text);
-  if (d.size() != 12) return false;
+  return d.size() == 12 && VerhoeffDigits(d);
+}
+
+bool VerhoeffDigits(std::string_view digits) {
   int c = 0;
   int i = 0;
-  for (auto it = d.rbegin(); it != d.rend(); ++it, ++i) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it, ++i) {
     c = kVerhoeffD[c][kVerhoeffP[i % 8][*it - '0']];
   }
   return c == 0;

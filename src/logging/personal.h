@@ -63,4 +63,8 @@ bool Luhn(std::string_view text);
 // The Verhoeff check over the ASCII digits of `text` (exactly 12 of them).
 bool Verhoeff(std::string_view text);
 
+// The Verhoeff check over any number of ASCII digits (the check digit last);
+// true for no digits at all.
+bool VerhoeffDigits(std::string_view digits);
+
 }  // namespace ks::logging

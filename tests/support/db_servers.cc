@@ -165,13 +165,18 @@ class MariaDBServer : public DbServer {
     socket_ = (dir_ / "mysqld.sock").string();
     const std::string user = ::geteuid() == 0 ? " --user=root" : "";
     const fs::path log = fs::temp_directory_path() / (dir_.filename().string() + ".log");
+    // A private temporary folder: servers set up at the same time otherwise clash over the
+    // temporary tables they create in the shared /tmp.
+    const fs::path tmp = dir_ / "tmp";
+    fs::create_directories(tmp);
+    const std::string tmpdir = " --tmpdir=" + Quote(tmp.string());
     Run("mariadb-install-db --no-defaults --auth-root-authentication-method=normal "
         "--skip-test-db --datadir=" +
-            Quote(data.string()) + user,
+            Quote(data.string()) + tmpdir + user,
         log);
     const std::string start = "mariadbd --no-defaults --datadir=" + Quote(data.string()) +
                               " --port=" + std::to_string(params_.port) +
-                              " --bind-address=127.0.0.1 --socket=" + Quote(socket_) +
+                              " --bind-address=127.0.0.1 --socket=" + Quote(socket_) + tmpdir +
                               " --pid-file=" + Quote((dir_ / "mysqld.pid").string()) +
                               " --skip-log-bin --innodb-buffer-pool-size=16M --log-error=" +
                               Quote((dir_ / "server.log").string()) + user;

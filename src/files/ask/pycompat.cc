@@ -9,6 +9,7 @@
 
 #include <absl/strings/str_format.h>
 #include "base/text.h"
+#include "files/core/text_forms.h"
 #include <unicode/uchar.h>
 
 namespace ks::files::ask {
@@ -335,58 +336,11 @@ std::string_view TrimSpace(std::string_view text) {
 }
 
 std::string PyFloatRepr(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[64];
-  auto sci = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string scientific(buf, sci.ptr);
-  const size_t e = scientific.find('e');
-  const int exponent = std::atoi(scientific.c_str() + e + 1);
-  if (exponent >= -4 && exponent <= 15) {
-    auto fixed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    std::string out(buf, fixed.ptr);
-    if (out.find('.') == std::string::npos) out.append(".0");
-    return out;
-  }
-  return scientific;  // to_chars already writes a sign and two or more digits
+  return core::RoundTripFloat(v);
 }
 
 std::string PyReprText(std::string_view text) {
-  const bool has_single = text.find('\'') != std::string_view::npos;
-  const bool has_double = text.find('"') != std::string_view::npos;
-  const char quote = (has_single && !has_double) ? '"' : '\'';
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back(quote);
-  size_t i = 0;
-  while (i < text.size()) {
-    auto [c, len] = DecodeRune(text.substr(i));
-    i += len;
-    if (c == '\\') {
-      out.append("\\\\");
-    } else if (c == static_cast<char32_t>(quote)) {
-      out.push_back('\\');
-      out.push_back(quote);
-    } else if (c == '\t') {
-      out.append("\\t");
-    } else if (c == '\n') {
-      out.append("\\n");
-    } else if (c == '\r') {
-      out.append("\\r");
-    } else if (c < 0x20 || c == 0x7F) {
-      out.append(absl::StrFormat("\\x%02x", static_cast<uint32_t>(c)));
-    } else if (c < 0x7F || PyPrintable(c)) {
-      ks::AppendUtf8(out, c);
-    } else if (c <= 0xFF) {
-      out.append(absl::StrFormat("\\x%02x", static_cast<uint32_t>(c)));
-    } else if (c <= 0xFFFF) {
-      out.append(absl::StrFormat("\\u%04x", static_cast<uint32_t>(c)));
-    } else {
-      out.append(absl::StrFormat("\\U%08x", static_cast<uint32_t>(c)));
-    }
-  }
-  out.push_back(quote);
-  return out;
+  return core::ReprText(text);
 }
 
 std::string PyStr(const Value& v) {
@@ -469,18 +423,7 @@ std::optional<int64_t> PyInt(std::string_view text) {
 }
 
 std::string Thousands(int64_t n) {
-  const bool negative = n < 0;
-  const uint64_t magnitude =
-      negative ? static_cast<uint64_t>(0) - static_cast<uint64_t>(n)
-               : static_cast<uint64_t>(n);
-  const std::string digits = std::to_string(magnitude);
-  std::string out;
-  if (negative) out.push_back('-');
-  for (size_t idx = 0; idx < digits.size(); ++idx) {
-    if (idx > 0 && (digits.size() - idx) % 3 == 0) out.push_back(',');
-    out.push_back(digits[idx]);
-  }
-  return out;
+  return core::Thousands(n);
 }
 
 int64_t ToInt64(const Value& v) {

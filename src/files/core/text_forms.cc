@@ -1,10 +1,12 @@
 #include "files/core/text_forms.h"
 
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -224,6 +226,142 @@ std::string RoundTripFloat(double x) {
   std::string out;
   AppendRoundTripFloat(x, out);
   return out;
+}
+
+}  // namespace ks::files::core
+
+namespace ks::files::core {
+namespace {
+
+std::u16string ToUtf16(std::string_view text) {
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    UChar units[2];
+    int32_t len = 0;
+    U16_APPEND_UNSAFE(units, len, static_cast<UChar32>(d.ch));
+    wide.append(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(len));
+  }
+  return wide;
+}
+
+std::string FromUtf16(const std::u16string& wide) {
+  std::string out;
+  out.reserve(wide.size());
+  const auto len = static_cast<int32_t>(wide.size());
+  for (int32_t idx = 0; idx < len;) {
+    UChar32 c;
+    U16_NEXT(wide.data(), idx, len, c);
+    AppendUtf8(out, static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+void AppendHex(std::string& out, const char* prefix, int width, char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%s%0*x", prefix, width, static_cast<unsigned>(c));
+  out += buf;
+}
+
+}  // namespace
+
+std::string UpperText(std::string_view text) {
+  if (IsAscii(text)) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+  }
+  const std::u16string wide = ToUtf16(text);
+  // Full upper-casing grows a text at most three times.
+  std::u16string upper(wide.size() * 3 + 1, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t len = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
+                                   reinterpret_cast<const UChar*>(wide.data()),
+                                   static_cast<int32_t>(wide.size()), "", &status);
+  if (U_FAILURE(status)) return std::string(text);
+  upper.resize(static_cast<size_t>(len));
+  return FromUtf16(upper);
+}
+
+bool IsPrintableChar(char32_t c) {
+  if (c == 0x20) return true;
+  const uint32_t mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK)) != 0;
+}
+
+int DigitVal(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c < 0x80 || u_charType(static_cast<UChar32>(c)) != U_DECIMAL_DIGIT_NUMBER) return -1;
+  return u_charDigitValue(static_cast<UChar32>(c));
+}
+
+std::string ReprText(std::string_view text) {
+  const bool has_apostrophe = text.find('\'') != std::string_view::npos;
+  const bool has_double = text.find('"') != std::string_view::npos;
+  const char quote = (has_apostrophe && !has_double) ? '"' : '\'';
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += quote;
+  for (size_t pos = 0; pos < text.size();) {
+    const DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    const char32_t c = d.ch;
+    if (c == '\\' || c == static_cast<char32_t>(quote)) {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendHex(out, "\\x", 2, c);
+    } else if (c < 0x7F || IsPrintableChar(c)) {
+      AppendUtf8(out, c);
+    } else if (c <= 0xFF) {
+      AppendHex(out, "\\x", 2, c);
+    } else if (c <= 0xFFFF) {
+      AppendHex(out, "\\u", 4, c);
+    } else {
+      AppendHex(out, "\\U", 8, c);
+    }
+  }
+  out += quote;
+  return out;
+}
+
+void WriteStringJson(std::string& out, std::string_view text) {
+  out += '"';
+  for (size_t pos = 0; pos < text.size();) {
+    const DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    const char32_t c = d.ch;
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case 0x08: out += "\\b"; continue;
+      case 0x0C: out += "\\f"; continue;
+      default: break;
+    }
+    if (c >= 0x20 && c <= 0x7E) {
+      out += static_cast<char>(c);
+    } else if (c <= 0xFFFF) {
+      AppendHex(out, "\\u", 4, c);
+    } else {
+      const char32_t v = c - 0x10000;
+      AppendHex(out, "\\u", 4, 0xD800 + (v >> 10));
+      AppendHex(out, "\\u", 4, 0xDC00 + (v & 0x3FF));
+    }
+  }
+  out += '"';
 }
 
 }  // namespace ks::files::core

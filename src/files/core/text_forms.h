@@ -45,6 +45,27 @@ std::string RoundTripFloat(double x);
 // The same text, appended to out.
 void AppendRoundTripFloat(double x, std::string& out);
 
+// Full Unicode upper-case mapping without language rules: "ß" gives "SS".
+// ASCII text maps a-z only.
+std::string UpperText(std::string_view text);
+
+// The quoted form of a text: apostrophes around it, or double quotes when it
+// holds an apostrophe and no double quote; backslash and the chosen quote
+// escaped, \t \n \r, other controls and non-printable characters as \xhh,
+// \uhhhh or \Uhhhhhhhh. Invalid bytes count as U+FFFD.
+std::string ReprText(std::string_view text);
+
+// The space and every character of general category L, M, N, P or S.
+bool IsPrintableChar(char32_t c);
+
+// The value 0-9 of a decimal digit (category Nd) of any script, or -1.
+int DigitVal(char32_t c);
+
+// Appends the text as a JSON string with every character outside U+0020 to
+// U+007E escaped as \uhhhh (surrogate pairs above U+FFFF), short escapes
+// for " \\ \n \r \t \b \f, and invalid bytes as \ufffd.
+void WriteStringJson(std::string& out, std::string_view text);
+
 // Parts of the final sigma rule, exposed for tests.
 bool IsCased(char32_t c);
 bool IsCaseIgnorable(char32_t c);

@@ -623,4 +623,21 @@ std::optional<bool> ParseBool(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<Decimal> ReadDecimal(std::string_view text) {
+  text = core::TrimSpace(text);
+  if (text.empty()) return std::nullopt;
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    pos += d.len;
+    switch (d.ch) {
+      case '(': case ')': case '$': case ',': case U'\u20B9': case U'\u00A3': case U'\u20AC': case U'\u00A5':
+        return std::nullopt;
+      default:
+        if (ks::IsSpace(d.ch)) return std::nullopt;
+    }
+  }
+  if (StripCurrency(text) != text) return std::nullopt;
+  return ParseNumber(text);
+}
+
 }  // namespace ks::files::readers

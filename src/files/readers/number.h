@@ -78,6 +78,11 @@ enum SeparatorClass : int {
 // 10^-30 and 10^30.
 std::optional<Decimal> ParseNumber(std::string_view text);
 
+// The loader's strict reading of an exact decimal: trimmed, then refused when
+// it holds white space, parentheses, a currency sign or code, "Rs.", "/-" or
+// a comma; otherwise read as ParseNumber does ("1.50", "1e3", "1_000").
+std::optional<Decimal> ReadDecimal(std::string_view text);
+
 // The plain syntax: [sign] digits [. digits] [e [sign] digits], underscores
 // ignored, digits of any script.
 std::optional<Decimal> ParseDecimalText(std::string_view text);

@@ -191,5 +191,24 @@ TEST(DigitValue, Scripts) {
   EXPECT_EQ(DigitValue(U'\u00B2'), -1);  // superscript two is not Nd
 }
 
+TEST(ReadDecimal, StrictLoaderReading) {
+  struct Case {
+    std::string_view in;
+    std::optional<std::string_view> want;  // exact text
+  } cases[] = {
+      {" 42 ", "42"},           {"1.50", "1.50"},         {"1e3", "1000"},         {"1_000", "1000"},
+      {"-7", "-7"},             {"4 2", std::nullopt},    {"(5)", std::nullopt},   {"1,000", std::nullopt},
+      {"Rs.500", std::nullopt}, {"500/-", std::nullopt},  {"USD5", std::nullopt},  {"\u20B95", std::nullopt},
+      {"", std::nullopt},       {"abc", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto d = ReadDecimal(c.in);
+    ASSERT_EQ(d.has_value(), c.want.has_value()) << c.in;
+    if (d) {
+      EXPECT_EQ(d->Text(), *c.want) << c.in;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::files::readers

@@ -1,0 +1,551 @@
+#include "answer/check.h"
+
+#include <absl/strings/str_join.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "answer/ascii.h"
+#include "answer/chart.h"
+#include "answer/figure_names.h"
+#include "answer/filter_values.h"
+#include "answer/histogram.h"
+#include "answer/period_phrases.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "brand/brand.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr std::array<std::string_view, 6> kDateGrains = {"day",     "week", "month",
+                                                         "quarter", "fy",   "year"};
+constexpr int kMaxTop = 1000;
+constexpr std::string_view kComparedAsWholes =
+    "Two periods are compared as wholes, not split by date.";
+
+bool Has(const std::vector<std::string>& list, std::string_view text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+// One run of the check: the chosen table and the problems found so far.
+class Checker {
+ public:
+  Checker(const Vocab& vocab, Choices& choices, const Calendar& calendar)
+      : vocab_(vocab), choices_(choices), calendar_(calendar) {}
+
+  std::vector<std::string> Run();
+
+ private:
+  void Add(std::string problem) { problems_.push_back(std::move(problem)); }
+  bool ChooseTable();
+  void ChooseOutput();
+  const VColumn* ColumnFor(std::string_view name, std::string_view role);
+  void CheckFigure(Measure& measure);
+  void CheckGroupings();
+  void ResolveCompare();
+  void CompletePeriods();
+  void ChooseDateColumn();
+  void CompareAsWholes();
+  void CheckComparison();
+  void CheckFilters(std::vector<Filter>& filters, std::string_view role);
+  void CheckFilter(Filter& filter, std::string_view role);
+  void ApplyShareOf();
+  void CheckListAndSort();
+  void CheckTrend();
+
+  const Vocab& vocab_;
+  Choices& choices_;
+  const Calendar& calendar_;
+  const VTable* table_ = nullptr;
+  std::vector<std::string> problems_;
+};
+
+std::vector<std::string> Checker::Run() {
+  choices_.v = 1;
+  choices_.source_id = vocab_.source_id;
+  if (!ChooseTable()) return problems_;
+  if (std::string problem = FitChart(choices_, *table_); !problem.empty()) return {problem};
+  if (choices_.output == "list" && !choices_.measures.empty()) {
+    choices_.output.clear();
+    choices_.columns.clear();
+  }
+  ChooseOutput();
+  if (!ValidOutput(choices_.output)) Add("unknown kind of answer " + Quote(choices_.output));
+  if (choices_.measures.empty() && choices_.output != "list") Add("no measure was chosen");
+  for (Measure& measure : choices_.measures) CheckFigure(measure);
+  CheckGroupings();
+  if (choices_.output == "distribution") {
+    std::vector<Grouping> kept;
+    for (const Grouping& grouping : choices_.groupings) {
+      if (grouping.grain.empty()) {
+        kept.push_back(grouping);
+        break;
+      }
+    }
+    choices_.groupings = std::move(kept);
+    choices_.compare.reset();
+    choices_.share_of.clear();
+    choices_.sort.reset();
+    choices_.top.reset();
+    if (choices_.measures.size() > 1) choices_.measures.resize(1);
+    CheckDistribution(choices_, *table_, [this](std::string problem) { Add(std::move(problem)); });
+  }
+  ResolveCompare();
+  CompletePeriods();
+  ChooseDateColumn();
+  CompareAsWholes();
+  CheckComparison();
+  CheckFilters(choices_.filters, "filter");
+  CheckFilters(choices_.share_of, "share");
+  ApplyShareOf();
+  if (choices_.output == "ranking" && !choices_.top && !choices_.groupings.empty()) {
+    const Grouping& first = choices_.groupings.front();
+    if (!first.grain.empty() || PeriodLike(table_->Column(first.column), calendar_)) {
+      choices_.output = "trend";
+    }
+  }
+  CheckListAndSort();
+  if (choices_.top) {
+    if (choices_.top->n < 1) {
+      choices_.top.reset();
+    } else {
+      choices_.top->n = std::min(choices_.top->n, kMaxTop);
+      if (choices_.top->from.empty()) choices_.top->from = "model";
+    }
+  }
+  CheckTrend();
+  if (choices_.output == "share" && choices_.share_of.empty() && choices_.groupings.empty()) {
+    Add("a share needs the part (a filter) or a grouping");
+  }
+  return problems_;
+}
+
+bool Checker::ChooseTable() {
+  if (!choices_.table.empty()) {
+    table_ = vocab_.Table(choices_.table);
+    if (table_ == nullptr) {
+      Add(StrCat("there is no table ", Quote(choices_.table), " in ", vocab_.source_name));
+      return false;
+    }
+  } else if (!choices_.measures.empty() && choices_.measures.front().measure_id != 0) {
+    const StoreMeasure* published = vocab_.Measure(choices_.measures.front().measure_id);
+    if (published != nullptr && !published->table_ref.empty()) {
+      table_ = vocab_.Table(published->table_ref);
+    }
+  } else if (vocab_.Tables().size() == 1) {
+    table_ = &vocab_.Tables().front();
+  }
+  if (table_ == nullptr) {
+    Add("no table was chosen");
+    return false;
+  }
+  if (choices_.table != table_->ref && choices_.table_from.empty()) {
+    choices_.table_from = "default";
+  }
+  choices_.table = table_->ref;
+  return true;
+}
+
+void Checker::ChooseOutput() {
+  if (!choices_.output.empty()) return;
+  if (choices_.measures.empty() && !choices_.columns.empty()) {
+    choices_.output = "list";
+  } else if (choices_.compare && !choices_.groupings.empty()) {
+    choices_.output = "change";
+  } else if (choices_.compare) {
+    choices_.output = "comparison";
+  } else if (!choices_.share_of.empty()) {
+    choices_.output = "share";
+  } else if (std::any_of(choices_.groupings.begin(), choices_.groupings.end(),
+                         [](const Grouping& g) { return !g.grain.empty(); })) {
+    choices_.output = "trend";
+  } else if (!choices_.groupings.empty()) {
+    choices_.output = "ranking";
+  } else {
+    choices_.output = "number";
+  }
+  choices_.output_from = "default";
+}
+
+const VColumn* Checker::ColumnFor(std::string_view name, std::string_view role) {
+  if (name.empty()) {
+    Add(StrCat(role, ": no column given"));
+    return nullptr;
+  }
+  const VColumn* column = table_->Column(name);
+  if (column != nullptr && column->hidden) {
+    Add(StrCat(role, ": the column ", Quote(name), " is not used in chat"));
+    return nullptr;
+  }
+  if (column == nullptr) {
+    Add(StrCat(role, ": there is no column ", Quote(name), " in ", table_->ref));
+  }
+  return column;
+}
+
+void Checker::CheckFigure(Measure& measure) {
+  if (measure.measure_id != 0) {
+    const StoreMeasure* published = vocab_.Measure(measure.measure_id);
+    if (published == nullptr) {
+      Add(StrCat("there is no published measure ", measure.measure_id));
+      return;
+    }
+    if (!published->table_ref.empty() && vocab_.Table(published->table_ref) != table_) {
+      Add(StrCat("the measure ", Quote(published->name), " is defined on ", published->table_ref,
+                 ", not ", table_->ref));
+      return;
+    }
+    measure.name = published->name;
+    measure.format = published->format;
+    measure.currency = published->currency;
+    measure.column.clear();
+    measure.agg.clear();
+    const std::string& said =
+        !TrimSpace(published->description).empty() ? published->description : published->expression;
+    measure.definition = StrCat(published->name, " = ", TrimSpace(said).empty() ? "" : said);
+    if (measure.from.empty()) measure.from = "dictionary";
+    return;
+  }
+  measure.agg = Lower(TrimSpace(measure.agg));
+  if (measure.agg.empty()) measure.agg = "sum";
+  if (measure.agg == "count_rows") {
+    measure.agg = "count";
+    measure.column = "*";
+  }
+  if (!AggregationLabel(measure.agg)) {
+    Add(StrCat("unknown way of adding up ", Quote(measure.agg),
+               " (use sum, count, count_distinct, avg, min or max)"));
+    return;
+  }
+  if (measure.column.empty() || measure.column == "*") {
+    if (measure.agg != "count") {
+      Add(measure.agg + " needs a column");
+      return;
+    }
+    measure.column = "*";
+  } else {
+    const VColumn* column = ColumnFor(measure.column, "measure");
+    if (column == nullptr) return;
+    measure.column = column->name;
+    const bool number = column->kind == "number";
+    if ((measure.agg == "sum" || measure.agg == "avg") && !number) {
+      Add(StrCat("cannot add up or average ", Quote(column->name), ": it is not a number"));
+      return;
+    }
+    if ((measure.agg == "min" || measure.agg == "max") && !number && column->kind != "date") {
+      Add(StrCat(measure.agg, " of ", Quote(column->name), ": it is neither a number nor a date"));
+      return;
+    }
+    if (measure.format.empty()) {
+      if (measure.agg == "count" || measure.agg == "count_distinct") {
+        measure.format = "number";
+      } else {
+        const VColumn::Shown shown = column->ColumnFormat();
+        measure.format = column->kind == "date" ? "date" : shown.format;
+        measure.currency = shown.currency;
+      }
+    }
+  }
+  if (!measure.per.empty() && measure.agg == "avg") measure.agg = "sum";
+  if (!measure.per.empty()) {
+    const VColumn* per = ColumnFor(measure.per, "per");
+    if (per == nullptr) return;
+    measure.per = per->name;
+  }
+  if (!measure.over.empty()) {
+    const VColumn* over = ColumnFor(measure.over, "over");
+    if (over == nullptr) return;
+    if (over->kind != "number" || measure.agg != "sum" || !measure.per.empty()) {
+      Add(measure.column + " can only be divided by the total of a number column, without \"per\"");
+      return;
+    }
+    measure.over = over->name;
+  }
+  if (measure.format.empty()) measure.format = "number";
+  if (measure.name.empty()) measure.name = DefaultMeasureName(measure, *table_);
+  if (measure.definition.empty()) measure.definition = MeasureDefinition(measure, *table_);
+  if (measure.from.empty()) measure.from = "model";
+}
+
+void Checker::CheckGroupings() {
+  for (Grouping& grouping : choices_.groupings) {
+    const VColumn* column = ColumnFor(grouping.column, "grouping");
+    if (column == nullptr) continue;
+    grouping.column = column->name;
+    grouping.grain = Lower(grouping.grain);
+    if (column->kind == "date") {
+      if (grouping.grain.empty()) grouping.grain = "month";
+      if (std::find(kDateGrains.begin(), kDateGrains.end(), grouping.grain) == kDateGrains.end()) {
+        Add("a date can be grouped by day, week, month, quarter, fy or year, not " +
+            Quote(grouping.grain));
+      }
+    } else {
+      grouping.grain.clear();
+    }
+    if (grouping.from.empty()) grouping.from = "model";
+  }
+}
+
+void Checker::ResolveCompare() {
+  if (!choices_.period || !choices_.compare) return;
+  if (!choices_.compare->start.empty() || !choices_.compare->end.empty()) return;
+  if (!CompletePeriod(*choices_.period, calendar_).empty()) return;
+  for (const Found& found : FindPeriods(calendar_, choices_.compare->phrase)) {
+    if (found.marker.empty()) continue;
+    if (std::optional<Period> relative = calendar_.RelativeTo(found.marker, *choices_.period)) {
+      relative->from = choices_.compare->from.empty() ? "user" : choices_.compare->from;
+      choices_.compare = std::move(*relative);
+    }
+    break;
+  }
+}
+
+void Checker::CompletePeriods() {
+  if (choices_.period) {
+    if (std::string error = CompletePeriod(*choices_.period, calendar_); !error.empty()) {
+      Add(std::move(error));
+    }
+  }
+  if (choices_.compare) {
+    if (std::string error = CompletePeriod(*choices_.compare, calendar_); !error.empty()) {
+      Add(std::move(error));
+    }
+  }
+  if (choices_.period && choices_.period->kind == "all") choices_.period.reset();
+}
+
+void Checker::ChooseDateColumn() {
+  const bool needed = choices_.period || choices_.compare || choices_.output == "comparison" ||
+                      choices_.output == "change";
+  if (!choices_.date_column.empty()) {
+    if (const VColumn* column = ColumnFor(choices_.date_column, "date")) {
+      choices_.date_column = column->name;
+      if (column->kind != "date") {
+        Add(Quote(column->name) + " is not a date, so a period cannot apply to it");
+      }
+    }
+    return;
+  }
+  if (!needed) return;
+  if (const VColumn* column = DefaultDate(vocab_, *table_)) {
+    choices_.date_column = column->name;
+    choices_.date_column_from = RuleFor(vocab_, "date_column", table_) ? "rule" : "default";
+  } else {
+    Add(table_->ref + " has no date column, so it cannot be limited to a period");
+  }
+}
+
+void Checker::CompareAsWholes() {
+  if (choices_.output != "comparison" && choices_.output != "change" && !choices_.compare) {
+    return;
+  }
+  const size_t before = choices_.groupings.size();
+  std::erase_if(choices_.groupings, [](const Grouping& g) { return !g.grain.empty(); });
+  if (choices_.groupings.size() != before && !Has(choices_.notes, kComparedAsWholes)) {
+    choices_.notes.emplace_back(kComparedAsWholes);
+  }
+}
+
+void Checker::CheckComparison() {
+  if (choices_.output == "comparison" || choices_.output == "change") {
+    if (!choices_.period) {
+      Add("a comparison needs a period to compare");
+    } else if (!choices_.compare) {
+      if (std::optional<Period> previous = calendar_.Previous(*choices_.period)) {
+        previous->from = "default";
+        choices_.compare = std::move(*previous);
+      }
+    }
+    if (!choices_.compare || choices_.compare->start.empty() || choices_.compare->end.empty()) {
+      Add("the period compared with needs a start and an end");
+    }
+  } else if (choices_.compare) {
+    if (choices_.period) {
+      choices_.output = choices_.groupings.empty() ? "comparison" : "change";
+      choices_.output_from = "default";
+    } else {
+      choices_.compare.reset();
+    }
+  }
+}
+
+void Checker::CheckFilters(std::vector<Filter>& filters, std::string_view role) {
+  for (Filter& filter : filters) CheckFilter(filter, role);
+}
+
+void Checker::CheckFilter(Filter& filter, std::string_view role) {
+  const VColumn* column = ColumnFor(filter.column, role);
+  if (column == nullptr) return;
+  filter.column = column->name;
+  filter.op = NormaliseOp(filter.op);
+  if (!OperatorLabel(filter.op)) {
+    Add(StrCat("unknown comparison ", Quote(filter.op), " on ", column->name));
+    return;
+  }
+  if (filter.from.empty()) filter.from = "model";
+  if (filter.op == "in" || filter.op == "not_in") {
+    if (filter.values.empty()) {
+      Add(StrCat(column->name, " ", filter.op, " needs values"));
+      return;
+    }
+  } else if (filter.op == "between") {
+    if (filter.values.size() != 2) {
+      Add(column->name + " between needs two values");
+      return;
+    }
+  } else if (filter.op == "is_null" || filter.op == "not_null") {
+    filter.values.clear();
+    return;
+  } else {
+    if (filter.values.empty()) {
+      Add(StrCat(column->name, " ", filter.op, " needs a value"));
+      return;
+    }
+    if (filter.values.size() > 1) {
+      if (filter.op == "=") {
+        filter.op = "in";
+      } else if (filter.op == "!=") {
+        filter.op = "not_in";
+      } else {
+        filter.values.resize(1);
+      }
+    }
+  }
+  if (column->personal && filter.from == "model") {
+    Add(column->name + " holds personal data: it can only be filtered on being empty or not");
+    return;
+  }
+  for (nlohmann::json& value : filter.values) {
+    Coerced coerced = Coerce(value, *column, filter.op, calendar_);
+    if (!coerced.error.empty()) {
+      Add(StrCat(column->name, ": ", coerced.error));
+      return;
+    }
+    value = std::move(coerced.value);
+  }
+}
+
+void Checker::ApplyShareOf() {
+  if (choices_.share_of.empty()) return;
+  std::vector<std::string> columns;
+  for (const Filter& part : choices_.share_of) columns.push_back(Lower(part.column));
+  auto in_part = [&](const std::string& column) { return Has(columns, Lower(column)); };
+  std::erase_if(choices_.filters, [&](const Filter& f) { return in_part(f.column); });
+  std::erase_if(choices_.groupings, [&](const Grouping& g) { return in_part(g.column); });
+}
+
+void Checker::CheckListAndSort() {
+  for (std::string& name : choices_.columns) {
+    if (const VColumn* column = ColumnFor(name, "list")) name = column->name;
+  }
+  if (choices_.sort) {
+    if (const VColumn* column = ColumnFor(choices_.sort->column, "sort")) {
+      choices_.sort->column = column->name;
+      if (choices_.output == "list" &&
+          std::none_of(choices_.columns.begin(), choices_.columns.end(),
+                       [&](const std::string& c) { return EqualFold(c, column->name); })) {
+        choices_.columns.push_back(column->name);
+      }
+    }
+    if (choices_.sort->from.empty()) choices_.sort->from = "model";
+  }
+  if (choices_.output == "list" && choices_.columns.empty() && choices_.groupings.empty()) {
+    Add("a list needs the columns to show");
+  }
+}
+
+void Checker::CheckTrend() {
+  if (choices_.output != "trend") return;
+  if (std::any_of(choices_.groupings.begin(), choices_.groupings.end(),
+                  [](const Grouping& g) { return !g.grain.empty(); })) {
+    return;
+  }
+  if (!choices_.groupings.empty() &&
+      PeriodLike(table_->Column(choices_.groupings.front().column), calendar_)) {
+    return;
+  }
+  std::string date_column = choices_.date_column;
+  if (date_column.empty()) {
+    if (const VColumn* column = DefaultDate(vocab_, *table_)) {
+      date_column = column->name;
+      choices_.date_column = date_column;
+      choices_.date_column_from = "default";
+    }
+  }
+  if (date_column.empty()) {
+    Add("a trend needs a date to follow");
+    return;
+  }
+  choices_.groupings.insert(choices_.groupings.begin(),
+                            Grouping{.column = date_column, .grain = "month", .from = "default"});
+}
+
+}  // namespace
+
+Invalid::Invalid(std::vector<std::string> problems)
+    : InvalidArgument(absl::StrJoin(problems, "; ")), problems_(std::move(problems)) {}
+
+std::optional<Invalid> Check(const Vocab& vocab, Choices& choices, const Calendar& calendar) {
+  std::vector<std::string> problems = Checker(vocab, choices, calendar).Run();
+  if (problems.empty()) return std::nullopt;
+  return Invalid(std::move(problems));
+}
+
+const VColumn* DefaultDate(const Vocab& vocab, const VTable& table) {
+  if (const Rule* rule = RuleFor(vocab, "date_column", &table)) {
+    const VColumn* column = table.Column(rule->machine.column);
+    if (column != nullptr && column->kind == "date") return column;
+  }
+  std::vector<const VColumn*> dates = table.DateColumns();
+  return dates.empty() ? nullptr : dates.front();
+}
+
+const Rule* RuleFor(const Vocab& vocab, std::string_view kind, const VTable* table) {
+  for (const Rule& rule : vocab.rules) {
+    if (rule.machine.kind != kind) continue;
+    if (rule.machine.table.empty()) return &rule;
+    if (table != nullptr && vocab.Table(rule.machine.table) == table) return &rule;
+  }
+  return nullptr;
+}
+
+std::string CompletePeriod(Period& period, const Calendar& calendar) {
+  if (period.kind == "all") return "";
+  if (!period.start.empty() || !period.end.empty()) {
+    for (const std::string* day : {&period.start, &period.end}) {
+      if (!day->empty() && !ParseDay(*day)) return Quote(*day) + " is not a date (YYYY-MM-DD)";
+    }
+    if (!period.start.empty() && !period.end.empty() && period.end <= period.start) {
+      return "the period ends before it starts";
+    }
+    if (period.label.empty()) period.label = calendar.Label(period);
+    if (period.phrase.empty()) period.phrase = period.label;
+    if (period.from.empty()) period.from = "user";
+    return "";
+  }
+  if (!period.phrase.empty()) {
+    std::optional<Period> resolved = Resolve(calendar, period.phrase);
+    if (!resolved) {
+      return StrCat("the period ", Quote(period.phrase), " is not one ", brand::Product(),
+                    " can read; say for example 'FY 2024-25', 'last quarter' or '1 Apr 2025 to "
+                    "30 Jun 2025'");
+    }
+    if (!period.from.empty()) resolved->from = period.from;
+    period = std::move(*resolved);
+    return "";
+  }
+  return "a period needs dates or a phrase";
+}
+
+bool PeriodLike(const VColumn* column, const Calendar& calendar) {
+  if (column == nullptr || column->kind != "text" || column->samples.size() < 2) return false;
+  for (const std::string& sample : column->samples) {
+    std::optional<Period> period = Resolve(calendar, sample);
+    if (!period || period->relative) return false;
+  }
+  return true;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,60 @@
+// File: answer/check.h
+//
+// The check of choices: the gate every set of choices passes before SQL is written, whoever
+// made them (the rule reader, the model, rules, verified answers, the browser). In one pass it
+// completes the choices in place (stored names for tables and columns, the kind of answer,
+// aggregations, grains, formats, figure names, period dates and labels, the date column, a
+// comparison period, origins) and collects every problem into one Invalid error. Three problems
+// stop it at once: no table chosen, an unknown table, a chart that does not fit.
+//
+// Reads only the vocabulary and the calendar; changes only the choices it is given (callers
+// holding shared choices check a Clone()). Any number of checks may run over one vocabulary.
+//
+// Example:
+//   if (std::optional<Invalid> invalid = Check(vocab, choices, calendar)) {
+//     return BadChoices(invalid->what());   // "no measure was chosen; ..."
+//   }
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/calendar.h"
+#include "answer/choices.h"
+#include "answer/vocab.h"
+#include "base/errors.h"
+
+namespace ks::answer {
+
+// The problems of choices that do not pass, in the order found; what() joins them with "; ".
+class Invalid : public InvalidArgument {
+ public:
+  explicit Invalid(std::vector<std::string> problems);
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+// Checks and completes `choices`; nullopt when they pass. The choices are changed even when the
+// check fails, as far as it got.
+std::optional<Invalid> Check(const Vocab& vocab, Choices& choices, const Calendar& calendar);
+
+// The table's default date column: a "date_column" rule's column when it is a date, else the
+// first visible date column by preference; null when there is none.
+const VColumn* DefaultDate(const Vocab& vocab, const VTable& table);
+
+// The first rule of `kind` that applies to `table` (a rule naming a table never applies when
+// `table` is null); null when none does.
+const Rule* RuleFor(const Vocab& vocab, std::string_view kind, const VTable* table);
+
+// Completes a period from its dates or its phrase; returns the error text, or "".
+std::string CompletePeriod(Period& period, const Calendar& calendar);
+
+// True when `column` is a text column with at least two samples that all read as fixed
+// (not relative) periods, such as months with their years.
+bool PeriodLike(const VColumn* column, const Calendar& calendar);
+
+}  // namespace ks::answer

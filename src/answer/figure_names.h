@@ -1,0 +1,42 @@
+// File: answer/figure_names.h
+//
+// Names and definitions of figures, and the small text forms answers share. A figure of the
+// choices that is not a published measure gets a display name ("Average amount per customer")
+// and a definition for the user ("Average amount = the average amount in sales") from its
+// aggregation, its columns and its table.
+//
+// Plain functions over read-only inputs; safe from any thread.
+//
+// Example:
+//   DefaultMeasureName(Measure{.column = "*", .agg = "count"}, orders);  // "Number of orders"
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "answer/choices.h"
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+// The word of a known aggregation ("sum" -> "total"); nullopt for an unknown one.
+std::optional<std::string_view> AggregationLabel(std::string_view agg);
+
+// The display name of a figure over its table.
+std::string DefaultMeasureName(const Measure& measure, const VTable& table);
+// "<name> = <how it is worked out> in <table label>".
+std::string MeasureDefinition(const Measure& measure, const VTable& table);
+// The text without one trailing " id", " code", " no", " number" or " key" (matched exactly).
+std::string TrimIDWord(std::string_view text);
+
+// The column's chat name when the table (may be null) has it, else the name as words.
+std::string ChatOf(const VTable* table, std::string_view column);
+// The English plural of a word or phrase ("city" -> "cities", "status" stays).
+std::string Plural(std::string_view word);
+// The first letter in lower case, unless the second character is a capital ("GST" stays).
+std::string LowerFirst(std::string_view text);
+// The first letter (a whole UTF-8 character) in upper case.
+std::string UpperFirst(std::string_view text);
+
+}  // namespace ks::answer

@@ -1,0 +1,342 @@
+#include "answer/sql_dialect.h"
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <absl/time/civil_time.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer {
+namespace {
+
+// One set for every dialect: a name that is a keyword anywhere is quoted everywhere.
+const absl::flat_hash_set<std::string_view>& ReservedWords() {
+  static const auto* const kWords = new absl::flat_hash_set<std::string_view>{
+      "all",          "alter",    "and",        "any",          "as",           "asc",
+      "between",      "by",       "case",       "check",        "column",       "comment",
+      "constraint",   "create",   "current",    "current_date", "current_time", "current_timestamp",
+      "current_user", "date",     "day",        "default",      "delete",       "desc",
+      "distinct",     "drop",     "else",       "end",          "exists",       "false",
+      "fetch",        "file",     "for",        "foreign",      "from",         "full",
+      "grant",        "group",    "having",     "hour",         "identity",     "in",
+      "index",        "inner",    "insert",     "interval",     "into",         "is",
+      "join",         "key",      "left",       "level",        "like",         "limit",
+      "lock",         "minute",   "mode",       "month",        "not",          "null",
+      "number",       "of",       "offset",     "on",           "option",       "or",
+      "order",        "outer",    "percent",    "plan",         "primary",      "public",
+      "range",        "raw",      "references", "resource",     "right",        "row",
+      "rownum",       "rows",     "second",     "select",       "session",      "set",
+      "share",        "size",     "start",      "successful",   "synonym",      "sysdate",
+      "table",        "then",     "to",         "top",          "trigger",      "true",
+      "type",         "uid",      "union",      "unique",       "update",       "user",
+      "using",        "validate", "value",      "values",       "view",         "when",
+      "whenever",     "where",    "with",       "year"};
+  return *kWords;
+}
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The plain-name pattern of each dialect, matched on the whole name.
+bool PlainName(SqlEngine engine, std::string_view name) {
+  if (name.empty()) return false;
+  auto all_of = [&](auto first_ok, auto rest_ok) {
+    if (!first_ok(name.front())) return false;
+    for (char c : name.substr(1)) {
+      if (!rest_ok(c)) return false;
+    }
+    return true;
+  };
+  switch (engine) {
+    case SqlEngine::kDuckDB:
+    case SqlEngine::kPostgres:
+      return all_of([](char c) { return IsLower(c) || c == '_'; },
+                    [](char c) { return IsLower(c) || IsDigit(c) || c == '_'; });
+    case SqlEngine::kOracle:
+      return all_of([](char c) { return IsUpper(c); },
+                    [](char c) { return IsUpper(c) || IsDigit(c) || c == '_'; });
+    case SqlEngine::kMySQL:
+    case SqlEngine::kMsSql:
+      return all_of([](char c) { return IsLower(c) || IsUpper(c) || c == '_'; },
+                    [](char c) { return IsLower(c) || IsUpper(c) || IsDigit(c) || c == '_'; });
+  }
+  return false;
+}
+
+bool IsRealDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!IsDigit(text[at])) return false;
+  }
+  auto number = [&](size_t from, size_t len) {
+    int value = 0;
+    std::from_chars(text.data() + from, text.data() + from + len, value);
+    return value;
+  };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const absl::CivilDay civil(year, month, day);
+  return civil.year() == year && civil.month() == month && civil.day() == day;
+}
+
+// Shortest exact decimal form in plain notation (1e21 gives a one and 21 zeros).
+std::string PlainNumber(double value) {
+  if (!std::isfinite(value)) Errorf<InvalidArgument>("cannot write the number %v", value);
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, result.ptr);
+}
+
+// The LIKE pattern of a "starts_with" value: "!" escapes the pattern characters.
+std::string LikePrefix(std::string_view text) {
+  std::string pattern;
+  for (char c : absl::AsciiStrToLower(ToAbsl(text))) {
+    if (c == '!' || c == '%' || c == '_') pattern += '!';
+    pattern += c;
+  }
+  pattern += '%';
+  return pattern;
+}
+
+std::string ValueText(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+size_t ValuesNeeded(std::string_view op) {
+  if (op == "is_null" || op == "not_null") return 0;
+  if (op == "between") return 2;
+  return 1;
+}
+
+}  // namespace
+
+SqlDialect SqlDialect::For(std::string_view engine, std::string_view quote_left,
+                           std::string_view quote_right) {
+  SqlEngine kind;
+  if (engine == "duckdb") {
+    kind = SqlEngine::kDuckDB;
+  } else if (engine == "postgres") {
+    kind = SqlEngine::kPostgres;
+  } else if (engine == "mysql") {
+    kind = SqlEngine::kMySQL;
+  } else if (engine == "mssql") {
+    kind = SqlEngine::kMsSql;
+  } else if (engine == "oracle") {
+    kind = SqlEngine::kOracle;
+  } else {
+    throw InvalidArgument(StrCat("no SQL generator for ", ks::Quote(engine)));
+  }
+  if (quote_left.empty()) return SqlDialect(kind, "\"", "\"");
+  return SqlDialect(kind, std::string(quote_left), std::string(quote_right));
+}
+
+std::string SqlDialect::Quote(std::string_view name) const {
+  std::string quoted = quote_left_;
+  for (size_t at = 0; at < name.size();) {
+    if (!quote_right_.empty() && name.substr(at).starts_with(quote_right_)) {
+      StrAppend(&quoted, quote_right_, quote_right_);
+      at += quote_right_.size();
+    } else {
+      quoted += name[at++];
+    }
+  }
+  quoted += quote_right_;
+  return quoted;
+}
+
+std::string SqlDialect::Ident(std::string_view name) const {
+  if (PlainName(engine_, name) && !ReservedWords().contains(absl::AsciiStrToLower(ToAbsl(name)))) {
+    return std::string(name);
+  }
+  return Quote(name);
+}
+
+std::string SqlDialect::TableName(std::string_view schema, std::string_view name) const {
+  if (schema.empty()) return Ident(name);
+  return StrCat(Ident(schema), ".", Ident(name));
+}
+
+std::string SqlDialect::Str(std::string_view text) const {
+  std::string body;
+  bool ascii = true;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (c == '\'') body += '\'';
+    if (c == '\\' && engine_ == SqlEngine::kMySQL) body += '\\';
+    body += c;
+  }
+  if (engine_ == SqlEngine::kMsSql && !ascii) return StrCat("N'", body, "'");
+  return StrCat("'", body, "'");
+}
+
+std::string SqlDialect::DateLit(std::string_view date) const {
+  if (!IsRealDate(date)) {
+    throw InvalidArgument(StrCat("not a date of the form YYYY-MM-DD: ", ks::Quote(date)));
+  }
+  if (engine_ == SqlEngine::kMsSql) return StrCat("CAST('", date, "' AS DATE)");
+  return StrCat("DATE '", date, "'");
+}
+
+std::string SqlDialect::Lit(const nlohmann::json& value, std::string_view column_kind) const {
+  if (value.is_null()) return "NULL";
+  if (value.is_number_integer()) return value.dump();
+  if (value.is_boolean()) {
+    const bool yes = value.get<bool>();
+    if (engine_ == SqlEngine::kDuckDB || engine_ == SqlEngine::kPostgres) {
+      return yes ? "TRUE" : "FALSE";
+    }
+    return yes ? "1" : "0";
+  }
+  if (value.is_number_float()) return PlainNumber(value.get<double>());
+  const std::string text = ValueText(value);
+  return column_kind == "date" ? DateLit(text) : Str(text);
+}
+
+std::string SqlDialect::Aggregate(const Measure& measure) const {
+  const std::string column = Ident(measure.column);
+  std::string figure;
+  if (measure.agg == "sum") {
+    figure = StrCat("SUM(", column, ")");
+  } else if (measure.agg == "avg") {
+    figure = StrCat("AVG(1.0 * ", column, ")");
+  } else if (measure.agg == "min") {
+    figure = StrCat("MIN(", column, ")");
+  } else if (measure.agg == "max") {
+    figure = StrCat("MAX(", column, ")");
+  } else if (measure.agg == "count") {
+    figure = measure.column == "*" ? "COUNT(*)" : StrCat("COUNT(", column, ")");
+  } else if (measure.agg == "count_distinct") {
+    figure = StrCat("COUNT(DISTINCT ", column, ")");
+  } else {
+    throw InvalidArgument(StrCat("unknown aggregation ", measure.agg));
+  }
+  figure = WithPer(std::move(figure), measure.per);
+  if (!measure.over.empty()) {
+    StrAppend(&figure, " * 1.0 / NULLIF(SUM(", Ident(measure.over), "), 0)");
+  }
+  return figure;
+}
+
+std::string SqlDialect::WithPer(std::string figure, std::string_view per) const {
+  if (!per.empty()) StrAppend(&figure, " * 1.0 / NULLIF(COUNT(DISTINCT ", Ident(per), "), 0)");
+  return figure;
+}
+
+std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) const {
+  const std::string& op = filter.op;
+  const size_t needed = ValuesNeeded(op);
+  if (filter.values.size() < needed) {
+    Errorf<InvalidArgument>("the filter on %s (%s) needs %d value(s)", filter.column, op, needed);
+  }
+  const std::string column = Ident(filter.column);
+  auto literal = [&](size_t index) { return Lit(filter.values[index], kind); };
+  auto list = [&] {
+    std::vector<std::string> literals;
+    for (size_t index = 0; index < filter.values.size(); ++index)
+      literals.push_back(literal(index));
+    return absl::StrJoin(literals, ", ");
+  };
+  if (op == "=" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+    return StrCat(column, " ", op, " ", literal(0));
+  }
+  if (op == "!=") return StrCat(column, " <> ", literal(0));
+  if (op == "in") return StrCat(column, " IN (", list(), ")");
+  if (op == "not_in") return StrCat(column, " NOT IN (", list(), ")");
+  if (op == "between") return StrCat(column, " BETWEEN ", literal(0), " AND ", literal(1));
+  if (op == "is_null") return StrCat(column, " IS NULL");
+  if (op == "not_null") return StrCat(column, " IS NOT NULL");
+  if (op == "starts_with" || op == "contains") {
+    std::string pattern = LikePrefix(ValueText(filter.values[0]));
+    if (op == "contains") pattern = "%" + pattern;
+    return StrCat("LOWER(", column, ") LIKE ", Str(pattern), " ESCAPE '!'");
+  }
+  throw InvalidArgument(StrCat("unknown filter operator ", ks::Quote(op)));
+}
+
+std::vector<std::string> SqlDialect::Conditions(
+    const std::vector<Filter>& filters,
+    const std::function<std::string(std::string_view column)>& kind_of) const {
+  std::vector<std::string> conditions;
+  for (const Filter& filter : filters) {
+    conditions.push_back(Condition(filter, kind_of ? kind_of(filter.column) : ""));
+  }
+  return conditions;
+}
+
+std::vector<std::string> SqlDialect::PeriodConditions(const Period& period,
+                                                      std::string_view date_column) const {
+  std::vector<std::string> conditions;
+  if (date_column.empty()) return conditions;
+  const std::string column = Ident(date_column);
+  if (!period.start.empty()) conditions.push_back(StrCat(column, " >= ", DateLit(period.start)));
+  if (!period.end.empty()) conditions.push_back(StrCat(column, " < ", DateLit(period.end)));
+  return conditions;
+}
+
+std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
+  const std::string c = Ident(grouping.column);
+  const std::string& grain = grouping.grain;
+  if (grain.empty()) return c;
+  const bool mssql = engine_ == SqlEngine::kMsSql;
+  const std::string year = mssql ? StrCat("YEAR(", c, ")") : StrCat("EXTRACT(YEAR FROM ", c, ")");
+  const std::string month =
+      mssql ? StrCat("MONTH(", c, ")") : StrCat("EXTRACT(MONTH FROM ", c, ")");
+  const std::string fy =
+      fy_start == 1
+          ? year
+          : absl::StrFormat("(%s - CASE WHEN %s < %d THEN 1 ELSE 0 END)", year, month, fy_start);
+  if (grain == "year") return year;
+  if (grain == "fy") return fy;
+  if (grain == "month") return StrCat(year, " * 100 + ", month);
+  if (grain == "quarter") {
+    const std::string shifted = absl::StrFormat("%s + %d", month, 12 - fy_start);
+    std::string quarter;
+    switch (engine_) {
+      case SqlEngine::kMsSql:
+        quarter = absl::StrFormat("((%s) %% 12) / 3 + 1", shifted);
+        break;
+      case SqlEngine::kDuckDB:
+        quarter = absl::StrFormat("CAST(FLOOR(((%s) %% 12) / 3) AS INTEGER) + 1", shifted);
+        break;
+      default:
+        quarter = absl::StrFormat("FLOOR(MOD(%s, 12) / 3) + 1", shifted);
+    }
+    return StrCat(fy, " * 10 + ", quarter);
+  }
+  if (grain == "week") {
+    switch (engine_) {
+      case SqlEngine::kDuckDB:
+      case SqlEngine::kPostgres:
+        return StrCat("CAST(DATE_TRUNC('week', ", c, ") AS DATE)");
+      case SqlEngine::kOracle:
+        return StrCat("TRUNC(", c, ", 'IW')");
+      case SqlEngine::kMsSql:
+        return StrCat("DATEADD(day, -(DATEDIFF(day, CAST('19000101' AS DATE), ", c, ") % 7), CAST(",
+                      c, " AS DATE))");
+      case SqlEngine::kMySQL:
+        return StrCat("DATE(DATE_SUB(", c, ", INTERVAL WEEKDAY(", c, ") DAY))");
+    }
+  }
+  if (grain == "day") {
+    if (engine_ == SqlEngine::kMySQL) return StrCat("DATE(", c, ")");
+    if (engine_ == SqlEngine::kOracle) return StrCat("TRUNC(", c, ")");
+    return StrCat("CAST(", c, " AS DATE)");
+  }
+  return c;
+}
+
+std::string_view SqlDialect::Descending() const {
+  return engine_ == SqlEngine::kMySQL || engine_ == SqlEngine::kMsSql ? " DESC"
+                                                                      : " DESC NULLS LAST";
+}
+
+}  // namespace ks::answer

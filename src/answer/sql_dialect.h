@@ -1,0 +1,93 @@
+// File: answer/sql_dialect.h
+//
+// The dialect-dependent pieces of the SQL the system writes: names bare or quoted, string,
+// date and value literals, aggregate figures, filter and period conditions, and date keys.
+// One SqlDialect serves the five engines "duckdb", "postgres", "mysql", "mssql" and
+// "oracle". Every text value ends up only as the dialect's string literal and every date only
+// as a date literal, so nothing a question carries can change what a statement does.
+//
+// String literals assume the server reads them the standard way: a live connection must pin
+// standard_conforming_strings = on (PostgreSQL) and leave NO_BACKSLASH_ESCAPES out of
+// sql_mode (MySQL and MariaDB, where this writer doubles backslashes) for every session.
+//
+// Immutable after construction: safe to share between threads.
+//
+// Example:
+//   SqlDialect dialect = SqlDialect::For("mssql", "[", "]");
+//   dialect.Ident("Region");        // Region
+//   dialect.Str("Café");            // N'Café'
+//   dialect.DateLit("2024-04-01");  // CAST('2024-04-01' AS DATE)
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/choices.h"
+
+namespace ks::answer {
+
+enum class SqlEngine { kDuckDB, kPostgres, kMySQL, kMsSql, kOracle };
+
+class SqlDialect {
+ public:
+  // The dialect of an engine name with the source's identifier quote characters; an empty
+  // left quote means a double quotation mark on both sides. Throws InvalidArgument
+  // "no SQL generator for \"name\"" for another engine.
+  static SqlDialect For(std::string_view engine, std::string_view quote_left = "",
+                        std::string_view quote_right = "");
+
+  SqlEngine engine() const { return engine_; }
+
+  // The name between the quote characters, the right one doubled inside.
+  std::string Quote(std::string_view name) const;
+  // The name bare when it is plainly safe on this dialect and not a reserved word, else quoted.
+  std::string Ident(std::string_view name) const;
+  // A table reference: schema-qualified when a schema is given.
+  std::string TableName(std::string_view schema, std::string_view name) const;
+
+  std::string Str(std::string_view text) const;
+  // A date literal. Throws InvalidArgument when `date` is not a real YYYY-MM-DD date: writing
+  // some other date would answer a different question.
+  std::string DateLit(std::string_view date) const;
+  // The literal of a filter value; text goes through DateLit when `column_kind` is "date",
+  // else through Str. Throws InvalidArgument for an unreadable date or a non-finite number.
+  std::string Lit(const nlohmann::json& value, std::string_view column_kind) const;
+
+  // The aggregate figure of a measure over a column (published measures excluded), with its
+  // per and over divisors. Throws InvalidArgument "unknown aggregation x".
+  std::string Aggregate(const Measure& measure) const;
+  // Appends the per divisor to an already written figure (published measures take it too).
+  std::string WithPer(std::string figure, std::string_view per) const;
+
+  // One condition per filter, in order. `kind_of` gives a column's kind ("" when unknown).
+  // Throws InvalidArgument for an unknown operator or a filter without the values its
+  // operator needs: dropping the condition would answer a wider question.
+  std::vector<std::string> Conditions(
+      const std::vector<Filter>& filters,
+      const std::function<std::string(std::string_view column)>& kind_of) const;
+  // ">=" start and "<" end conditions of a period on `date_column`; none without a column.
+  std::vector<std::string> PeriodConditions(const Period& period,
+                                            std::string_view date_column) const;
+
+  // The key expression of a grouping; `fy_start` is the financial-year start month (1-12).
+  std::string KeyExpr(const Grouping& grouping, int fy_start) const;
+
+  // The direction of a descending sort: " DESC NULLS LAST" where the dialect sorts NULL first
+  // otherwise, else " DESC".
+  std::string_view Descending() const;
+
+ private:
+  SqlDialect(SqlEngine engine, std::string quote_left, std::string quote_right)
+      : engine_(engine), quote_left_(std::move(quote_left)), quote_right_(std::move(quote_right)) {}
+
+  std::string Condition(const Filter& filter, std::string_view kind) const;
+
+  SqlEngine engine_;
+  std::string quote_left_;
+  std::string quote_right_;
+};
+
+}  // namespace ks::answer

@@ -1,0 +1,298 @@
+#include "answer/sql_writer.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
+#include "answer/sql_dialect.h"
+#include "answer/sql_scan.h"
+#include "base/errors.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+struct SelectItem {
+  std::string expr;
+  std::string alias;
+};
+
+// The context of one call: dialect, table and the aliases taken so far.
+class Writer {
+ public:
+  Writer(const Choices& choices, const Vocab& vocab, const VTable& table, SqlDialect dialect,
+         int fy_start)
+      : choices_(choices),
+        vocab_(vocab),
+        table_(table),
+        dialect_(std::move(dialect)),
+        fy_start_(fy_start) {
+    if (choices.compare) taken_.insert("period_key");
+    if (!choices.share_of.empty()) taken_.insert("part_key");
+  }
+
+  Query Write(const DistributionWriter& distribution);
+
+ private:
+  std::string Alias(std::string_view base);
+  std::string TableRef() const;
+  std::string Figure(const Measure& measure) const;
+  std::vector<std::string> Where(const std::vector<Filter>& filters) const;
+  std::vector<std::string> PeriodWhere(const std::optional<Period>& period) const;
+  std::string Select(const SelectItem* label, const std::vector<std::string>& conditions, int limit,
+                     bool distinct, const std::vector<std::string>& order) const;
+
+  const Choices& choices_;
+  const Vocab& vocab_;
+  const VTable& table_;
+  const SqlDialect dialect_;
+  const int fy_start_;
+  absl::flat_hash_set<std::string> taken_;
+  std::vector<SelectItem> keys_;
+  std::vector<SelectItem> figures_;
+};
+
+std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
+
+std::string Writer::Alias(std::string_view base) {
+  std::string stem = Snake(base);
+  if (stem.empty()) stem = "x";
+  std::string alias = stem;
+  for (int suffix = 2; taken_.contains(alias); ++suffix)
+    alias = absl::StrFormat("%s_%d", stem, suffix);
+  taken_.insert(alias);
+  return alias;
+}
+
+std::string Writer::TableRef() const {
+  if (!table_.view_sql.empty()) return StrCat("(", table_.view_sql, ") v");
+  return dialect_.TableName(table_.schema, table_.name);
+}
+
+std::string Writer::Figure(const Measure& measure) const {
+  if (measure.measure_id == 0) return dialect_.Aggregate(measure);
+  const StoreMeasure* published = vocab_.Measure(measure.measure_id);
+  if (published == nullptr) {
+    Errorf<InvalidArgument>("there is no published measure %d", measure.measure_id);
+  }
+  return dialect_.WithPer(StrCat("(", published->expression, ")"), measure.per);
+}
+
+std::vector<std::string> Writer::Where(const std::vector<Filter>& filters) const {
+  return dialect_.Conditions(filters, [&](std::string_view column) -> std::string {
+    const VColumn* found = table_.Column(column);
+    return found == nullptr ? "" : found->kind;
+  });
+}
+
+std::vector<std::string> Writer::PeriodWhere(const std::optional<Period>& period) const {
+  if (!period) return {};
+  return dialect_.PeriodConditions(*period, choices_.date_column);
+}
+
+std::string Writer::Select(const SelectItem* label, const std::vector<std::string>& conditions,
+                           int limit, bool distinct, const std::vector<std::string>& order) const {
+  std::string sql = "SELECT ";
+  if (distinct) sql += "DISTINCT ";
+  if (dialect_.engine() == SqlEngine::kMsSql && limit > 0) StrAppend(&sql, "TOP ", limit, " ");
+  std::vector<std::string> items;
+  if (label != nullptr) {
+    items.push_back(StrCat(dialect_.Str(label->expr), " AS ", dialect_.Quote(label->alias)));
+  }
+  for (const auto* list : {&keys_, &figures_}) {
+    for (const SelectItem& item : *list) {
+      items.push_back(StrCat(item.expr, " AS ", dialect_.Quote(item.alias)));
+    }
+  }
+  StrAppend(&sql, absl::StrJoin(items, ", "), "\nFROM ", TableRef());
+  if (!conditions.empty()) StrAppend(&sql, "\nWHERE ", absl::StrJoin(conditions, "\n  AND "));
+  if (!keys_.empty() && !figures_.empty()) {
+    std::vector<std::string> exprs;
+    for (const SelectItem& key : keys_) exprs.push_back(key.expr);
+    StrAppend(&sql, "\nGROUP BY ", absl::StrJoin(exprs, ", "));
+  }
+  if (!order.empty()) StrAppend(&sql, "\nORDER BY ", absl::StrJoin(order, ", "));
+  if (limit > 0) {
+    switch (dialect_.engine()) {
+      case SqlEngine::kOracle:
+        StrAppend(&sql, "\nFETCH FIRST ", limit, " ROWS ONLY");
+        break;
+      case SqlEngine::kMsSql:
+        break;  // TOP stands at the start
+      default:
+        StrAppend(&sql, "\nLIMIT ", limit);
+    }
+  }
+  return sql;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+Query Writer::Write(const DistributionWriter& distribution) {
+  Query query;
+  const Choices& c = choices_;
+  const bool plain_list = c.output == "list" && c.measures.empty();
+  absl::flat_hash_map<std::string, std::string> alias_of_column;  // a plain list's, for the sort
+  if (plain_list) {
+    for (const std::string& column : c.columns) {
+      const std::string alias = Alias(Lower(column));
+      keys_.push_back({dialect_.Ident(column), alias});
+      query.columns.push_back(alias);
+      alias_of_column.emplace(Lower(column), alias);
+    }
+  } else {
+    for (const Grouping& grouping : c.groupings) {
+      std::string base = grouping.grain.empty() ? Lower(grouping.column) : grouping.grain;
+      if (!grouping.grain.empty() && taken_.contains(base)) {
+        base = StrCat(Lower(grouping.column), "_", grouping.grain);
+      }
+      const std::string alias = Alias(base);
+      keys_.push_back({dialect_.KeyExpr(grouping, fy_start_), alias});
+      query.keys.push_back({alias, grouping.column, grouping.grain});
+    }
+    for (size_t index = 0; index < c.measures.size(); ++index) {
+      const Measure& measure = c.measures[index];
+      const std::string expr = Figure(measure);
+      const std::string alias =
+          Alias(measure.name.empty() ? absl::StrFormat("m%d", index + 1) : measure.name);
+      figures_.push_back({expr, alias});
+      query.measures.push_back(alias);
+    }
+  }
+  const std::vector<std::string> conditions = Concat(Where(c.filters), PeriodWhere(c.period));
+  const std::string_view desc = dialect_.Descending();
+  query.shape = "plain";
+
+  if (c.output == "distribution") {
+    if (!distribution) throw FailedPrecondition("no histogram writer for a distribution");
+    std::vector<std::string> key_exprs, figure_exprs;
+    for (const SelectItem& key : keys_) key_exprs.push_back(key.expr);
+    for (const SelectItem& figure : figures_) figure_exprs.push_back(figure.expr);
+    query.keys.clear();
+    distribution(c, query, key_exprs, figure_exprs, conditions);
+    return query;
+  }
+  if (NeedsCompare(c.output) || c.compare) {
+    query.shape = "compare";
+    const SelectItem current{"current", "period_key"}, previous{"previous", "period_key"};
+    const std::vector<std::string> previous_conditions =
+        Concat(Where(c.filters), PeriodWhere(c.compare));
+    query.sql = StrCat(Select(&current, conditions, 0, false, {}), "\nUNION ALL\n",
+                       Select(&previous, previous_conditions, 0, false, {}));
+    return query;
+  }
+  if (!c.share_of.empty()) {
+    query.shape = "share";
+    const SelectItem part{"part", "part_key"}, whole{"whole", "part_key"};
+    query.sql = StrCat(Select(&part, Concat(conditions, Where(c.share_of)), 0, false, {}),
+                       "\nUNION ALL\n", Select(&whole, conditions, 0, false, {}));
+    return query;
+  }
+  const int top = c.top ? c.top->n : 0;
+  if (plain_list) {
+    std::vector<std::string> order;
+    if (c.sort) {
+      if (auto found = alias_of_column.find(Lower(c.sort->column));
+          found != alias_of_column.end()) {
+        order.push_back(StrCat(dialect_.Quote(found->second), c.sort->desc ? desc : " ASC"));
+      }
+    }
+    for (const std::string& alias : query.columns) order.push_back(dialect_.Quote(alias));
+    query.sql = Select(nullptr, conditions, top, true, Dedupe(order));
+    return query;
+  }
+  if (c.output == "trend") {
+    std::vector<std::string> order;
+    for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
+    query.sql = Select(nullptr, conditions, 0, false, order);
+    return query;
+  }
+  if (!keys_.empty() && !figures_.empty()) {
+    const bool lowest = c.top && c.top->asc;
+    std::vector<std::string> order{
+        StrCat(dialect_.Quote(query.measures[0]), lowest ? std::string_view(" ASC") : desc)};
+    for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
+    const int limit = c.output == "share" ? 0 : top;
+    query.sql = Select(nullptr, conditions, limit, false, order);
+    if (limit > 0 && OthersApply(c)) {
+      Choices total = c.Clone();
+      total.groupings.clear();
+      total.sort.reset();
+      total.top.reset();
+      total.chart.clear();
+      total.output = "number";
+      query.rest = std::make_shared<const Query>(
+          Writer(total, vocab_, table_, dialect_, fy_start_).Write(nullptr));
+    }
+    return query;
+  }
+  query.sql = Select(nullptr, conditions, 0, false, {});
+  return query;
+}
+
+std::string_view TrimSuffix(std::string_view text, std::string_view suffix) {
+  if (text.ends_with(suffix)) text.remove_suffix(suffix.size());
+  return text;
+}
+
+}  // namespace
+
+nlohmann::ordered_json Query::Json() const {
+  nlohmann::ordered_json out;
+  out["sql"] = sql;
+  out["shape"] = shape;
+  out["keys"] = nlohmann::ordered_json::array();
+  for (const Key& key : keys) {
+    nlohmann::ordered_json item{{"alias", key.alias}, {"column", key.column}};
+    if (!key.grain.empty()) item["grain"] = key.grain;
+    out["keys"].push_back(std::move(item));
+  }
+  out["measures"] = measures;
+  if (!columns.empty()) out["columns"] = columns;
+  if (rest) out["rest"] = rest->Json();
+  return out;
+}
+
+Query Generate(const Choices& choices, const Vocab& vocab, const Calendar& calendar,
+               const DistributionWriter& distribution) {
+  const VTable* table = vocab.Table(choices.table);
+  if (table == nullptr) throw InvalidArgument(StrCat("no table ", choices.table));
+  SqlDialect dialect =
+      SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+  return Writer(choices, vocab, *table, std::move(dialect), calendar.FYStart()).Write(distribution);
+}
+
+bool OthersApply(const Choices& choices) {
+  if (!choices.top || choices.top->n <= 0) return false;
+  if (choices.groupings.size() != 1 || choices.measures.empty()) return false;
+  if (choices.compare || !choices.share_of.empty()) return false;
+  for (std::string_view output :
+       {"list", "share", "trend", "change", "comparison", "distribution"}) {
+    if (choices.output == output) return false;
+  }
+  for (const Measure& measure : choices.measures) {
+    if (measure.measure_id != 0 || !measure.per.empty() || !measure.over.empty()) return false;
+    if (measure.agg != "sum" && measure.agg != "count") return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Dedupe(const std::vector<std::string>& items) {
+  std::vector<std::string> kept;
+  absl::flat_hash_set<std::string> seen;
+  for (const std::string& item : items) {
+    std::string_view key = TrimSuffix(item, " NULLS LAST");
+    key = TrimSuffix(key, " DESC");
+    key = TrimSuffix(key, " ASC");
+    if (seen.insert(std::string(key)).second) kept.push_back(item);
+  }
+  return kept;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,347 @@
+#include "answer/vocab.h"
+
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_replace.h>
+#include <absl/strings/str_split.h>
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "answer/ascii.h"
+#include "base/text.h"
+
+namespace ks::answer {
+namespace {
+
+using Json = nlohmann::json;
+
+bool IsQuoteMark(char c) { return c == '"' || c == '`' || c == '[' || c == ']'; }
+
+// White space trimmed, then quote marks, backticks and brackets trimmed from both ends.
+std::string_view TrimName(std::string_view text) {
+  text = TrimSpace(text);
+  while (!text.empty() && IsQuoteMark(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsQuoteMark(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string WithoutQuoteMarks(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (!IsQuoteMark(c)) out.push_back(c);
+  }
+  return out;
+}
+
+// Reads a text field of a rule's machine form; false when present with another type.
+bool ReadText(const Json& object, std::string_view key, std::string& out) {
+  for (const auto& [name, value] : object.items()) {
+    if (!EqualFold(name, key)) continue;
+    if (value.is_null()) return true;
+    if (!value.is_string()) return false;
+    out = value.get<std::string>();
+    return true;
+  }
+  return true;
+}
+
+const std::vector<std::string>* FindSamples(
+    const std::unordered_map<std::string, std::vector<std::string>>& samples,
+    const std::string& key) {
+  if (auto it = samples.find(key); it != samples.end()) return &it->second;
+  for (const auto& [name, values] : samples) {
+    if (EqualFold(name, key)) return &values;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> SamplesFor(
+    const std::unordered_map<std::string, std::vector<std::string>>& samples, const VTable& table,
+    const std::string& column) {
+  for (const std::string& key :
+       {absl::StrCat(table.ref, ".", column), absl::StrCat(table.name, ".", column)}) {
+    if (const auto* found = FindSamples(samples, key)) return *found;
+  }
+  return {};
+}
+
+int DateRank(const VColumn& column) {
+  if (column.role == "date") return column.is_main ? 0 : 1;
+  const std::string name = Lower(column.name);
+  if (Contains(name, "order") || Contains(name, "sale")) return 2;
+  if (Contains(name, "invoice")) return 3;
+  return 4;
+}
+
+}  // namespace
+
+std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
+  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_object()) return std::nullopt;
+  RuleMachine machine;
+  if (!ReadText(json, "kind", machine.kind) || !ReadText(json, "table", machine.table) ||
+      !ReadText(json, "word", machine.word) || !ReadText(json, "column", machine.column) ||
+      !ReadText(json, "measure", machine.measure) || !ReadText(json, "phrase", machine.phrase)) {
+    return std::nullopt;
+  }
+  for (const auto& [name, value] : json.items()) {
+    if (!EqualFold(name, "filter") || value.is_null()) continue;
+    // The filter is read by the choices reader, so a rule's filter obeys the same rules.
+    try {
+      Choices holder = ParseChoices(Json{{"filters", Json::array({value})}}.dump());
+      machine.filter = holder.filters.front();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  if (machine.kind.empty()) return std::nullopt;
+  return machine;
+}
+
+VColumn::Shown VColumn::ColumnFormat() const {
+  if (!format.empty()) return {format, currency};
+  if (kind != plugin::kColumnNumber) return {"number", ""};
+  const std::string n = Lower(name);
+  if (ContainsAny(n, {"pct", "percent", "rate_pct", "share"})) return {"percent", ""};
+  if (ContainsAny(n, {"_inr", "inr_", "rupee", "(inr)"}) || n.ends_with("inr")) {
+    return {"money", "INR"};
+  }
+  if (ContainsAny(n, {"usd", "dollar"})) return {"money", "USD"};
+  if (ContainsAny(n, {"gbp"})) return {"money", "GBP"};
+  if (ContainsAny(n, {"eur"})) return {"money", "EUR"};
+  if (ContainsAny(
+          n, {"amount", "sales",  "revenue", "price", "value",       "cost",         "credit",
+              "target", "gst",    "tax",     "paid",  "outstanding", "discount_amt", "turnover",
+              "profit", "margin", "income",  "spend", "budget",      "fee",          "total"})) {
+    return {"money", ""};
+  }
+  if (ContainsAny(n, {"days"})) return {"days", ""};
+  return {"number", ""};
+}
+
+void VTable::AddColumn(VColumn column) {
+  by_name_[Lower(column.name)] = columns_.size();
+  columns_.push_back(std::move(column));
+}
+
+const VColumn* VTable::Column(std::string_view text) const {
+  const std::string_view trimmed = TrimName(text);
+  const std::string key = Lower(trimmed);
+  if (auto it = by_name_.find(key); it != by_name_.end()) return &columns_[it->second];
+  if (size_t dot = key.rfind('.'); dot != std::string::npos) {
+    if (auto it = by_name_.find(key.substr(dot + 1)); it != by_name_.end()) {
+      return &columns_[it->second];
+    }
+  }
+  for (const VColumn& column : columns_) {
+    if (EqualFold(column.chat, trimmed)) return &column;
+  }
+  return nullptr;
+}
+
+std::vector<const VColumn*> VTable::DateColumns() const {
+  std::vector<const VColumn*> out;
+  for (const VColumn& column : columns_) {
+    if (column.kind == plugin::kColumnDate && !column.hidden) out.push_back(&column);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const VColumn* a, const VColumn* b) { return DateRank(*a) < DateRank(*b); });
+  return out;
+}
+
+void Vocab::AddTable(VTable table) {
+  const Slot slot{.view = false, .index = tables_.size()};
+  by_ref_[Lower(table.ref)] = slot;
+  by_ref_[Lower(table.name)] = slot;
+  tables_.push_back(std::move(table));
+}
+
+void Vocab::AddView(VTable view) {
+  by_ref_.try_emplace(Lower(view.ref), Slot{.view = true, .index = views_.size()});
+  views_.push_back(std::move(view));
+}
+
+const VTable* Vocab::Table(std::string_view text) const {
+  auto find = [&](const std::string& key) -> const VTable* {
+    auto it = by_ref_.find(key);
+    if (it == by_ref_.end()) return nullptr;
+    return it->second.view ? &views_[it->second.index] : &tables_[it->second.index];
+  };
+  const std::string_view trimmed = TrimName(text);
+  if (const VTable* found = find(Lower(trimmed))) return found;
+  if (const VTable* found = find(Lower(WithoutQuoteMarks(TrimSpace(text))))) return found;
+  for (const VTable& table : tables_) {
+    if (EqualFold(table.label, trimmed)) return &table;
+  }
+  return nullptr;
+}
+
+const StoreMeasure* Vocab::Measure(int64_t id) const {
+  for (const StoreMeasure& measure : measures) {
+    if (measure.id == id) return &measure;
+  }
+  return nullptr;
+}
+
+const StoreMeasure* Vocab::MeasureNamed(std::string_view name) const {
+  for (const StoreMeasure& measure : measures) {
+    if (EqualFold(measure.name, name)) return &measure;
+    for (const std::string& synonym : measure.synonyms) {
+      if (EqualFold(synonym, name)) return &measure;
+    }
+  }
+  return nullptr;
+}
+
+std::set<std::string> Vocab::PersonalColumns() const {
+  std::set<std::string> out;
+  for (const VTable& table : tables_) {
+    for (const VColumn& column : table.Columns()) {
+      if (column.personal) out.insert(absl::StrCat(table.ref, ".", column.name));
+    }
+  }
+  return out;
+}
+
+void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilter& filter) const {
+  constexpr size_t kMaxValuesShown = 15;
+  absl::StrAppend(&out, "Table ", table.ref);
+  if (!table.label.empty() && !EqualFold(table.label, Words(table.name))) {
+    absl::StrAppend(&out, " (", table.label, ")");
+  }
+  if (table.rows > 0) absl::StrAppend(&out, ", about ", table.rows, " rows");
+  if (!table.comment.empty()) absl::StrAppend(&out, " -- ", OneLine(table.comment));
+  if (!table.grain.empty()) absl::StrAppend(&out, " [", table.grain, "]");
+  out += "\n";
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    absl::StrAppend(&out, "  ", column.name, " (", column.kind);
+    if (!column.db_type.empty()) absl::StrAppend(&out, ", ", Lower(column.db_type));
+    out += ")";
+    std::vector<std::string> notes;
+    if (column.from_dict && !column.chat.empty() && !EqualFold(column.chat, Words(column.name))) {
+      notes.push_back(absl::StrCat("called ", column.chat));
+    }
+    if (std::string said = OneLine(column.meaning.empty() ? column.comment : column.meaning);
+        !said.empty()) {
+      notes.push_back(std::move(said));
+    }
+    if (!column.synonyms.empty()) {
+      notes.push_back(absl::StrCat("also called ", absl::StrJoin(column.synonyms, ", ")));
+    }
+    if (column.personal) {
+      notes.push_back("personal data: values never shown to you");
+    } else if (filter) {
+      std::vector<std::string> shown = filter(column);
+      if (shown.size() > kMaxValuesShown) shown.resize(kMaxValuesShown);
+      if (!shown.empty()) {
+        notes.push_back(absl::StrCat("values: ", absl::StrJoin(QuoteAll(shown), ", ")));
+      }
+    }
+    if (!notes.empty()) absl::StrAppend(&out, " -- ", absl::StrJoin(notes, "; "));
+    out += "\n";
+  }
+}
+
+Vocab BuildVocab(const VocabInputs& in) {
+  Vocab vocab;
+  vocab.source_id = in.source_id;
+  vocab.source_name = in.source_name;
+  vocab.kind = in.kind;
+  vocab.dialect = in.dialect;
+  vocab.measures = in.measures;
+
+  std::unordered_map<std::string, const DictEntry*> dictionary;
+  for (const DictEntry& entry : in.dictionary) {
+    dictionary[Lower(absl::StrCat(entry.table_ref, "|", entry.column))] = &entry;
+  }
+  auto entry_for = [&](const std::string& key) -> const DictEntry* {
+    auto it = dictionary.find(Lower(key));
+    return it == dictionary.end() ? nullptr : it->second;
+  };
+
+  for (const plugin::Table& source_table : in.snapshot.catalog.tables) {
+    VTable table;
+    table.ref = plugin::Ref(source_table);
+    table.schema = source_table.schema;
+    table.name = source_table.name;
+    table.label = source_table.label;
+    table.comment = source_table.comment;
+    table.kind = source_table.kind;
+    table.rows = source_table.row_estimate;
+    if (const DictEntry* own = entry_for(absl::StrCat(table.ref, "|"))) {
+      if (!own->chat_name.empty()) table.label = own->chat_name;
+      if (!own->meaning.empty()) table.comment = own->meaning;
+    }
+    if (table.label.empty()) table.label = Words(table.name);
+
+    for (const plugin::Column& source_column : source_table.columns) {
+      VColumn column;
+      column.name = source_column.name;
+      column.db_type = source_column.db_type;
+      column.kind = source_column.kind;
+      column.personal = source_column.personal;
+      column.comment = source_column.comment;
+      column.distinct = source_column.distinct_estimate;
+      if (const DictEntry* entry = entry_for(absl::StrCat(table.ref, "|", column.name))) {
+        column.from_dict = true;
+        column.chat = entry->chat_name;
+        column.meaning = entry->meaning;
+        column.synonyms = entry->synonyms;
+        column.role = entry->role;
+        column.is_main = entry->is_main;
+        column.format = entry->format;
+        column.currency = entry->currency;
+        column.hidden = !entry->shown_in_chat;
+        column.guessed = entry->guessed && !entry->role.empty();
+        column.personal = column.personal || entry->personal;
+      }
+      if (column.chat.empty()) column.chat = Words(column.name);
+      if (!column.personal) column.samples = SamplesFor(in.samples, table, column.name);
+      table.AddColumn(std::move(column));
+    }
+    vocab.AddTable(std::move(table));
+  }
+
+  for (const StoreRule& stored : in.rules) {
+    if (std::optional<RuleMachine> machine = ParseRuleMachine(stored.machine)) {
+      vocab.rules.push_back(
+          Rule{.id = stored.id, .sentence = stored.sentence, .machine = std::move(*machine)});
+    }
+  }
+  return vocab;
+}
+
+std::string Words(std::string_view name) {
+  std::string spaced;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(c))) {
+      const unsigned char before = static_cast<unsigned char>(name[i - 1]);
+      if (absl::ascii_islower(before) || absl::ascii_isdigit(before)) spaced.push_back(' ');
+    }
+    spaced.push_back(c == '_' || c == '-' || c == '.' ? ' ' : c);
+  }
+  return Lower(absl::StrJoin(
+      absl::StrSplit(spaced, absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " "));
+}
+
+std::vector<std::string> QuoteAll(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const std::string& text : texts) {
+    out.push_back(absl::StrCat("'", absl::StrReplaceAll(text, {{"'", "''"}}), "'"));
+  }
+  return out;
+}
+
+std::string OneLine(std::string_view text) {
+  return absl::StrJoin(
+      absl::StrSplit(ToAbsl(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " ");
+}
+
+}  // namespace ks::answer

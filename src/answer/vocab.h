@@ -1,0 +1,232 @@
+// File: answer/vocab.h
+//
+// Vocab: everything the reader, the check, the SQL writer and the model prompts know about one
+// data source: its tables and columns as the last successful test found them, enriched with the
+// data dictionary, the published measures and rules, sampled values, grains, semantics and the
+// published saved views.
+//
+// A vocabulary is built for one use by BuildVocab, completed by its builder (saved views,
+// semantics, grains) and then only read. It is a plain value: copying keeps its look-ups valid.
+// Not safe for concurrent writes; concurrent reads are fine.
+//
+// Example:
+//   Vocab vocab = BuildVocab(in);
+//   if (const VTable* table = vocab.Table("[dbo].[sales]")) {
+//     const VColumn* amount = table->Column("sales.amount");
+//   }
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "answer/choices.h"
+#include "plugin/records.h"
+
+namespace ks::answer {
+
+// A data-dictionary entry of a source, as the store keeps it. A table's own entry has an
+// empty `column`.
+struct DictEntry {
+  int64_t id = 0;
+  int64_t source_id = 0;
+  std::string table_ref;
+  std::string column;
+  std::string chat_name;
+  std::string meaning;
+  std::vector<std::string> synonyms;
+  bool shown_in_chat = true;
+  bool personal = false;
+  std::string role;
+  bool is_main = false;
+  std::string format;
+  std::string currency;
+  bool guessed = false;
+};
+
+// A named measure of a source, as the store keeps it.
+struct StoreMeasure {
+  int64_t id = 0;
+  int64_t source_id = 0;
+  std::string name;
+  std::string expression;
+  std::string table_ref;
+  std::string description;
+  std::string format;
+  std::string currency;
+  std::vector<std::string> synonyms;
+  std::string status;  // "draft", "published" or "retired"
+};
+
+// A rule of a source (or of every source when source_id is 0), as the store keeps it.
+struct StoreRule {
+  int64_t id = 0;
+  int64_t source_id = 0;
+  std::string sentence;
+  std::string machine;  // the machine form as JSON text
+  std::string status;
+  int64_t usage_count = 0;
+};
+
+// The machine form of a rule. JSON keys: "kind", "table", "filter", "word", "column",
+// "measure", "phrase".
+struct RuleMachine {
+  std::string kind;   // "default_filter", "default_period", "date_column" or "word"
+  std::string table;  // empty: every table
+  std::optional<Filter> filter;
+  std::string word;
+  std::string column;
+  std::string measure;
+  std::string phrase;
+};
+
+struct Rule {
+  int64_t id = 0;
+  std::string sentence;
+  RuleMachine machine;
+};
+
+// Reads a rule's machine text; nullopt when it is not a JSON object of the expected shape or
+// has no kind.
+std::optional<RuleMachine> ParseRuleMachine(std::string_view text);
+
+struct VColumn {
+  std::string name;
+  std::string db_type;
+  std::string kind;  // "number", "date", "text", "bool" or another kind
+  std::string chat;  // the dictionary's chat name, else the name as words
+  std::string meaning;
+  std::vector<std::string> synonyms;
+  bool personal = false;  // never sampled, never shown
+  bool hidden = false;    // not shown in chat
+  std::string role;       // "", "measure", "grouping", "date", "id" or "filter"
+  bool is_main = false;
+  std::string format;  // "money", "number", "percent", "date" or ""
+  std::string currency;
+  std::string comment;
+  std::vector<std::string> samples;
+  int64_t distinct = -1;  // negative when unknown
+  bool from_dict = false;
+  bool guessed = false;
+  std::string semantic;
+  bool semantic_guessed = false;
+
+  struct Shown {
+    std::string format;
+    std::string currency;
+  };
+  // The display format and currency of the column: the dictionary's, else guessed from the
+  // column's kind and name ("money"/"INR" for Amount_INR, "percent" for discount_pct).
+  Shown ColumnFormat() const;
+};
+
+class VTable {
+ public:
+  std::string ref;  // "schema.name", or the name when there is no schema
+  std::string schema;
+  std::string name;
+  std::string label;
+  std::string comment;
+  int64_t rows = 0;  // -1 for a saved view
+  std::string kind;  // the catalogue's kind; "saved_view" for a saved view
+  std::string grain;
+  std::vector<std::string> repeats;
+  // Saved views only.
+  std::string view_sql;
+  int64_t view_id = 0;
+  std::vector<std::string> synonyms;
+  std::string attention;
+
+  const std::vector<VColumn>& Columns() const { return columns_; }
+  // Mutable access for completing the vocabulary (semantics); names must not change.
+  std::vector<VColumn>& MutableColumns() { return columns_; }
+  // Appends a column and indexes it under its lower-case name (a later one wins).
+  void AddColumn(VColumn column);
+
+  // Finds a column by name or chat name as a person or a model wrote it: quotes, backticks and
+  // brackets trimmed; "sales.amount" finds amount. Null when there is none.
+  const VColumn* Column(std::string_view text) const;
+  // The visible date columns, best first: main date role, date role, names with "order" or
+  // "sale", names with "invoice", then the rest, each group in column order.
+  std::vector<const VColumn*> DateColumns() const;
+
+ private:
+  std::vector<VColumn> columns_;
+  std::unordered_map<std::string, size_t> by_name_;  // lower-case name -> index
+};
+
+class Vocab {
+ public:
+  int64_t source_id = 0;
+  std::string source_name;
+  std::string kind;  // plug-in kind, "live" when not registered
+  plugin::Dialect dialect;
+  std::vector<StoreMeasure> measures;  // published, by name
+  std::vector<Rule> rules;
+
+  const std::vector<VTable>& Tables() const { return tables_; }
+  std::vector<VTable>& MutableTables() { return tables_; }
+  const std::vector<VTable>& Views() const { return views_; }
+
+  // Appends a catalogue table, indexed under its lower-case ref and bare name.
+  void AddTable(VTable table);
+  // Appends a saved view, indexed under its lower-case ref unless a table holds that key.
+  void AddView(VTable view);
+
+  // Finds a table by reference, name or label as a person or a model wrote it ("sales",
+  // "\"Sales\"", "[dbo].[sales]"). Null when there is none.
+  const VTable* Table(std::string_view text) const;
+  // The first measure with that id, or null.
+  const StoreMeasure* Measure(int64_t id) const;
+  // The first measure whose name, else one of whose synonyms, equals `name` ignoring case.
+  const StoreMeasure* MeasureNamed(std::string_view name) const;
+  // "ref.column" for every personal column of the catalogue tables (not saved views).
+  std::set<std::string> PersonalColumns() const;
+
+  // Which sampled values a model may see; given by the caller.
+  using ValueFilter = std::function<std::vector<std::string>(const VColumn&)>;
+  // Appends the table's description for a model prompt.
+  void DescribeTable(const VTable& table, std::string& out, const ValueFilter& filter) const;
+
+ private:
+  struct Slot {
+    bool view = false;
+    size_t index = 0;
+  };
+  std::vector<VTable> tables_;
+  std::vector<VTable> views_;
+  std::unordered_map<std::string, Slot> by_ref_;
+};
+
+// Inputs of BuildVocab.
+struct VocabInputs {
+  int64_t source_id = 0;
+  std::string source_name;
+  std::string kind;
+  plugin::Snapshot snapshot;
+  std::vector<DictEntry> dictionary;
+  // Sampled values keyed by "table ref.column" (or "name.column").
+  std::unordered_map<std::string, std::vector<std::string>> samples;
+  plugin::Dialect dialect;
+  std::vector<StoreMeasure> measures;
+  std::vector<StoreRule> rules;
+};
+
+// Builds the vocabulary; never fails (an unreadable rule is left out).
+Vocab BuildVocab(const VocabInputs& in);
+
+// A table or column name as lower-case words: "customerID" -> "customer id",
+// "Net-Sales.2024" -> "net sales 2024".
+std::string Words(std::string_view name);
+// Each text in single quotes, single quotes inside doubled.
+std::vector<std::string> QuoteAll(const std::vector<std::string>& texts);
+// Runs of white space made one blank, ends trimmed.
+std::string OneLine(std::string_view text);
+
+}  // namespace ks::answer

@@ -1,0 +1,58 @@
+// File: files/quality/fuzzy.h
+//
+// One name written several ways in a text column: spelling variants (equal
+// once letter case, runs of white space and end punctuation are set aside)
+// and fuzzy groups (near-identical by the Ratcliff/Obershelp ratio, with the
+// same runs of digits). Each group proposes one spelling to keep and a map
+// from every other spelling to it.
+//
+// Pure functions; callable from any thread.
+//
+// Example:
+//   auto groups = FuzzyGroups(values);   // "Dr. Reddy's Labs" -> "Dr Reddys Labs"
+//   double r = SeqRatio(U"abcd", U"bcde");   // 0.75
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::files::quality {
+
+// Lower-cased, white-space runs as one space, " .,;:-_" trimmed from both ends.
+std::string NormaliseForVariants(std::string_view text);
+
+struct VariantResult {
+  nlohmann::json summary;                      // {"groups", "rows_to_change", "examples"}
+  std::map<std::string, std::string> mapping;  // spelling -> kept spelling
+};
+// The spelling variants of the values (with repeats, in row order).
+VariantResult Variants(std::span<const std::string_view> values);
+
+// Case-folded words of letters, numbers and "_", joined by single spaces.
+std::string FuzzyNorm(std::string_view text);
+
+struct FuzzyCoreOf {
+  std::string core;    // the words compared, without stop words
+  std::string digits;  // the digit runs, joined by U+0000
+};
+FuzzyCoreOf FuzzyCore(std::string_view text);
+
+struct FuzzyGroup {
+  std::string keep;
+  std::vector<std::string> variants;  // at most six
+  int64_t rows = 0;
+  std::map<std::string, std::string> mapping;  // every other spelling -> keep
+};
+// At most 50 groups, most rows first.
+std::vector<FuzzyGroup> FuzzyGroups(std::span<const std::string_view> values);
+
+// The Ratcliff/Obershelp ratio 2M / (|a| + |b|) over code points; 1.0 for two
+// empty texts. Not symmetric.
+double SeqRatio(std::u32string_view a, std::u32string_view b);
+size_t MatchingChars(std::u32string_view a, std::u32string_view b);
+
+}  // namespace ks::files::quality

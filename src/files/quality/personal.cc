@@ -1,0 +1,390 @@
+#include "files/quality/personal.h"
+
+#include <absl/container/flat_hash_set.h>
+#include <re2/re2.h>
+#include <unicode/uchar.h>
+
+#include <memory>
+
+#include "base/text.h"
+#include "files/core/number_forms.h"
+#include "files/core/unicode.h"
+#include "files/quality/unicode_classes.h"
+#include "logging/personal.h"
+
+namespace ks::files::quality {
+namespace {
+
+constexpr size_t kMaxExamples = 3;
+constexpr size_t kMaxCheckedAadhaar = 2000;
+constexpr double kAadhaarCheckShare = 0.9;
+constexpr double kShareWithHeading = 0.5;
+constexpr double kShareWithoutHeading = 0.8;
+constexpr double kBusinessShare = 0.3;
+constexpr size_t kKeepDefault = 4;
+constexpr size_t kKeepName = 2;
+
+// White space as one pattern class body, and a gap ("_", white space or an
+// information separator).
+#define KS_WS \
+  R"(\t\n\x{0b}\f\r \x{85}\x{a0}\x{1680}\x{2000}-\x{200a}\x{2028}\x{2029}\x{202f}\x{205f}\x{3000})"
+#define KS_GAP "[_" KS_WS R"(\x{1c}-\x{1f}])"
+#define KS_SEP "(?:[" KS_WS "]|-)?"
+
+constexpr std::string_view kContactHeading = "mobile|phone|whatsapp|cell|contact" KS_GAP "?no";
+
+enum class Upper { kNo, kYes };
+
+struct Kind {
+  std::string_view kind;
+  std::string_view label;
+  bool personal;
+  Upper upper;
+  std::string_view value_pattern;    // empty for the phone form
+  std::string_view heading_pattern;  // empty for none
+};
+
+const std::string kPhoneHeading =
+    "(?i)" + std::string(kContactHeading) + R"(|fax|(?:^|[^\pL])tel(?:$|[^\pL]))";
+const std::string kContactHeadingI = "(?i)" + std::string(kContactHeading);
+
+const Kind kKinds[] = {
+    {"aadhaar", "Aadhaar number", true, Upper::kNo,
+     R"(^[2-9]\p{Nd}{3})" KS_SEP R"(\p{Nd}{4})" KS_SEP R"(\p{Nd}{4}$)", "(?i)aadh?aa?r|uid"},
+    {"pan", "PAN", true, Upper::kYes, R"(^[A-Z]{3}[ABCFGHLJPT][A-Z]\p{Nd}{4}[A-Z]$)",
+     "(?i)(?:^|" KS_GAP ")pan(?:$|" KS_GAP ")|pan" KS_GAP "?(?:no|num|card)"},
+    {"gstin", "GSTIN", false, Upper::kYes, R"(^\p{Nd}{2}[A-Z]{5}\p{Nd}{4}[A-Z][1-9A-Z]Z[0-9A-Z]$)",
+     ""},
+    {"mobile", "Indian mobile number", true, Upper::kNo,
+     R"(^(?:(?:\+91|91))" KS_SEP R"(|0)?[6-9]\p{Nd}{4})" KS_SEP R"(\p{Nd}{5}$)", kContactHeadingI},
+    {"email", "email address", true, Upper::kNo, "^[^@" KS_WS "]+@[^@" KS_WS R"(]+\.[A-Za-z]{2,}$)",
+     "(?i)e-?mail"},
+    {"ifsc", "IFSC bank code", false, Upper::kYes, "^[A-Z]{4}0[A-Z0-9]{6}$", ""},
+    {"phone", "phone number", true, Upper::kNo, "", kPhoneHeading},
+};
+
+struct CompiledKind {
+  std::unique_ptr<const RE2> value;
+  std::unique_ptr<const RE2> heading;
+};
+
+const std::vector<CompiledKind>& Compiled() {
+  static const std::vector<CompiledKind> kCompiled = [] {
+    std::vector<CompiledKind> out;
+    for (const Kind& kind : kKinds) {
+      CompiledKind c;
+      if (!kind.value_pattern.empty()) c.value = std::make_unique<const RE2>(kind.value_pattern);
+      if (!kind.heading_pattern.empty())
+        c.heading = std::make_unique<const RE2>(kind.heading_pattern);
+      out.push_back(std::move(c));
+    }
+    return out;
+  }();
+  return kCompiled;
+}
+
+const RE2& PersonHeading() {
+  static const RE2 kPattern("(?i)patient|doctor|prescriber|father|mother|guardian|contact" KS_GAP
+                            "?person|dr(?:" KS_GAP R"(|\.)?name|employee)" KS_GAP "?name");
+  return kPattern;
+}
+
+const absl::flat_hash_set<std::string_view>& BusinessWords() {
+  static const absl::flat_hash_set<std::string_view> kWords = {
+      "ltd",          "limited",     "pvt",          "private",
+      "llp",          "llc",         "inc",          "plc",
+      "co",           "corp",        "corporation",  "company",
+      "gmbh",         "pty",         "traders",      "trading",
+      "agencies",     "agency",      "enterprises",  "enterprise",
+      "stores",       "store",       "services",     "service",
+      "supplies",     "supply",      "distributors", "distributor",
+      "distribution", "wholesale",   "wholesalers",  "retail",
+      "retailers",    "pharma",      "pharmacy",     "pharmaceuticals",
+      "chemist",      "chemists",    "medical",      "medicals",
+      "medicos",      "drugs",       "hospital",     "hospitals",
+      "clinic",       "clinics",     "healthcare",   "labs",
+      "laboratories", "diagnostics", "nursing",      "industries",
+      "industry",     "group",       "holdings",     "associates",
+      "solutions",    "systems",     "technologies", "international",
+      "global",       "exports",     "imports",      "impex",
+      "cafe",         "café",        "coffee",       "tearoom",
+      "bar",          "pub",         "inn",          "tavern",
+      "taphouse",     "alehouse",    "arms",         "hotel",
+      "hotels",       "lodge",       "restaurant",   "bistro",
+      "brasserie",    "trattoria",   "grill",        "kitchen",
+      "deli",         "bakery",      "bakers",       "catering",
+      "caterers",     "foods",       "dairy",        "sweets",
+      "house",        "rooms",       "hall",         "centre",
+      "center",       "club",        "academy",      "school",
+      "schools",      "college",     "university",   "institute",
+      "home",         "homes",       "care",         "shop",
+      "shoppe",       "mart",        "market",       "supermarket",
+      "bazaar",       "emporium",    "grocers",      "grocery",
+      "provisions",   "bank",        "society",      "trust",
+      "foundation",   "council",     "federation",   "cooperative",
+      "motors",       "automobiles", "electricals",  "electronics",
+      "hardware",     "textiles",    "garments",     "fabrics",
+      "jewellers",    "jewelers",    "builders",     "constructions",
+      "construction", "engineering", "works",        "mills",
+      "factory",      "farms",
+  };
+  return kWords;
+}
+
+constexpr std::string_view kSingleNameWords[] = {"surname",  "forename", "firstname",
+                                                 "lastname", "fullname", "givenname"};
+constexpr std::string_view kNamePairFirsts[] = {"full",   "first",   "last",   "given", "middle",
+                                                "family", "contact", "person", "sur",   "fore"};
+
+std::string SimpleLower(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    ks::AppendUtf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(d.ch))));
+    pos += d.len;
+  }
+  return out;
+}
+
+bool IsLetter(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0; }
+
+template <class List>
+bool Contains(const List& list, std::string_view word) {
+  for (std::string_view w : list) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+nlohmann::json Finding(std::string_view kind, std::string_view label, bool personal, size_t matches,
+                       double share, std::string_view by, nlohmann::json examples) {
+  return {
+      {"kind", kind},   {"label", label}, {"personal", personal},           {"matches", matches},
+      {"share", share}, {"by", by},       {"examples", std::move(examples)}};
+}
+
+}  // namespace
+
+std::vector<std::string> HeadingWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  char32_t prev = 0;
+  auto flush = [&] {
+    if (!word.empty()) words.push_back(SimpleLower(word));
+    word.clear();
+  };
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    pos += d.len;
+    const bool letter = IsLetter(d.ch);
+    if (!letter && DigitVal(d.ch) < 0) {
+      flush();
+      prev = 0;
+      continue;
+    }
+    if (letter && u_isupper(static_cast<UChar32>(d.ch)) && prev != 0 &&
+        u_islower(static_cast<UChar32>(prev))) {
+      flush();
+    }
+    ks::AppendUtf8(word, d.ch);
+    prev = d.ch;
+  }
+  flush();
+  return words;
+}
+
+PhoneForm ReadPhoneForm(std::string_view text) {
+  bool international = false;
+  std::string digits;
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    const char32_t c = d.ch;
+    if (c == '+' && pos == 0) {
+      international = true;
+    } else if (c == ' ' || c == '(' || c == ')' || c == '-' || c == '.') {
+    } else if (c >= '0' && c <= '9') {
+      digits += static_cast<char>(c);
+    } else if (!IsWhiteSpace(c)) {
+      return {};
+    }
+    pos += d.len;
+  }
+  if (international) return {.sure = digits.size() >= 8 && digits.size() <= 15 && digits[0] != '0'};
+  if (digits.size() >= 12 && digits.size() <= 17 && digits.starts_with("00"))
+    return {.sure = digits[2] != '0'};
+  if ((digits.size() == 10 || digits.size() == 11) && digits[0] == '0' && digits[1] != '0') {
+    return {.possible = true};
+  }
+  return {};
+}
+
+bool VerhoeffValid(std::string_view text) {
+  std::string digits;
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    if (const int v = DigitVal(d.ch); v >= 0) digits += static_cast<char>('0' + v);
+    pos += d.len;
+  }
+  return ks::logging::VerhoeffDigits(digits);
+}
+
+std::string MaskValue(std::string_view value, size_t keep) {
+  value = core::TrimSpace(value);
+  if (const size_t at = value.find('@'); at != std::string_view::npos) {
+    const std::string_view local = value.substr(0, at);
+    if (local.empty()) return "X" + std::string(value.substr(at));
+    const core::DecodedChar first = core::DecodeUtf8(local, 0);
+    const size_t others = ks::CountRunes(local) - 1;
+    return std::string(local.substr(0, first.len)) + std::string(std::max<size_t>(others, 1), 'X') +
+           std::string(value.substr(at));
+  }
+  std::vector<std::string_view> kept;
+  for (size_t pos = 0; pos < value.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(value, pos);
+    if (IsAlnum(d.ch)) kept.push_back(value.substr(pos, d.len));
+    pos += d.len;
+  }
+  std::string out;
+  const size_t hidden = kept.size() > keep ? kept.size() - keep : 0;
+  for (size_t idx = 0; idx < kept.size(); ++idx) {
+    if (idx < hidden) {
+      out += 'X';
+    } else {
+      out += kept[idx];
+    }
+  }
+  return out;
+}
+
+NameHeader PersonNameHeader(std::string_view name) {
+  const std::vector<std::string> words = HeadingWords(name);
+  for (size_t idx = 0; idx + 1 < words.size(); ++idx) {
+    if ((words[idx] == "customer" || words[idx] == "client") && words[idx + 1] == "name")
+      return {.weak = true};
+  }
+  if (RE2::PartialMatch(name, PersonHeading())) return {.sure = true};
+  if (words.size() == 1 && (words[0] == "name" || words[0] == "names")) return {.weak = true};
+  for (size_t idx = 0; idx < words.size(); ++idx) {
+    if (Contains(kSingleNameWords, words[idx])) return {.sure = true};
+    if (idx + 1 < words.size()) {
+      const std::string& next = words[idx + 1];
+      if ((Contains(kNamePairFirsts, words[idx]) && next == "name") ||
+          (words[idx] == "customer" && next == "contact")) {
+        return {.sure = true};
+      }
+    }
+  }
+  return {};
+}
+
+bool BusinessNames(std::span<const std::string_view> values) {
+  if (values.empty()) return false;
+  size_t business = 0;
+  for (std::string_view value : values) {
+    const std::string lower = SimpleLower(value);
+    bool counts = lower.find('&') != std::string::npos || lower.find("m/s") != std::string::npos;
+    for (size_t pos = 0; !counts && pos < lower.size();) {
+      const core::DecodedChar d = core::DecodeUtf8(lower, pos);
+      counts = DigitVal(d.ch) >= 0;
+      pos += d.len;
+    }
+    if (!counts) {
+      for (const std::string& word : HeadingWords(lower)) {
+        if (BusinessWords().contains(word)) {
+          counts = true;
+          break;
+        }
+      }
+    }
+    business += counts ? 1 : 0;
+  }
+  return static_cast<double>(business) >= kBusinessShare * static_cast<double>(values.size());
+}
+
+std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
+                                             std::span<const std::string_view> cells,
+                                             const Mask& filled) {
+  std::vector<std::string_view> values;
+  for (size_t row = 0; row < cells.size(); ++row) {
+    if (row < filled.size() && filled[row]) values.push_back(cells[row]);
+  }
+  if (values.empty()) return std::nullopt;
+  std::vector<std::string> upper_store;
+  std::vector<std::string_view> upper;
+  const auto& compiled = Compiled();
+  for (size_t kind_idx = 0; kind_idx < std::size(kKinds); ++kind_idx) {
+    const Kind& kind = kKinds[kind_idx];
+    if (kind.upper == Upper::kYes && upper.empty()) {
+      upper_store.reserve(values.size());
+      for (std::string_view v : values) upper_store.push_back(UpperCase(v));
+      upper.assign(upper_store.begin(), upper_store.end());
+    }
+    const std::vector<std::string_view>& tested = kind.upper == Upper::kYes ? upper : values;
+    const bool heading_hit =
+        compiled[kind_idx].heading && RE2::PartialMatch(column_name, *compiled[kind_idx].heading);
+    std::vector<std::string_view> matches;
+    // Once the values left cannot lift the share to the threshold, the kind
+    // cannot hold: stop testing.
+    const double needed = (heading_hit ? kShareWithHeading : kShareWithoutHeading) *
+                          static_cast<double>(values.size());
+    for (size_t idx = 0; idx < tested.size(); ++idx) {
+      if (static_cast<double>(matches.size() + (tested.size() - idx)) < needed) break;
+      const std::string_view v = tested[idx];
+      bool pass;
+      if (compiled[kind_idx].value) {
+        pass = RE2::PartialMatch(v, *compiled[kind_idx].value);
+      } else {
+        const PhoneForm form = ReadPhoneForm(v);
+        pass = form.sure || (form.possible && heading_hit);
+      }
+      if (pass) matches.push_back(v);
+    }
+    if (kind.kind == "mobile") {
+      size_t not_07 = 0;
+      for (std::string_view m : matches) not_07 += m.starts_with("07") ? 0 : 1;
+      if (2 * not_07 < matches.size())
+        std::erase_if(matches, [](std::string_view m) { return m.starts_with("07"); });
+    }
+    if (matches.empty()) continue;
+    const double share = static_cast<double>(matches.size()) / static_cast<double>(values.size());
+    if (share < (heading_hit ? kShareWithHeading : kShareWithoutHeading)) continue;
+    if (kind.kind == "aadhaar") {
+      absl::flat_hash_set<std::string_view> seen;
+      size_t taken = 0, valid = 0;
+      for (std::string_view m : matches) {
+        if (taken >= kMaxCheckedAadhaar) break;
+        if (!seen.insert(m).second) continue;
+        ++taken;
+        valid += VerhoeffValid(m) ? 1 : 0;
+      }
+      if (static_cast<double>(valid) < kAadhaarCheckShare * static_cast<double>(taken)) continue;
+    }
+    std::string label(kind.label);
+    bool personal = kind.personal;
+    if (kind.kind == "pan") {
+      size_t individuals = 0;
+      for (std::string_view m : matches) individuals += (m.size() > 3 && m[3] == 'P') ? 1 : 0;
+      personal = 2 * individuals >= matches.size();
+      label = personal ? "PAN (individuals)" : "PAN (businesses)";
+    }
+    nlohmann::json examples = nlohmann::json::array();
+    for (size_t idx = 0; idx < matches.size() && idx < kMaxExamples; ++idx) {
+      examples.push_back(MaskValue(matches[idx], kKeepDefault));
+    }
+    return Finding(kind.kind, label, personal, matches.size(), core::RoundHalfEven(1, share * 100),
+                   "values", std::move(examples));
+  }
+  const NameHeader header = PersonNameHeader(column_name);
+  if (header.sure || (header.weak && !BusinessNames(values))) {
+    nlohmann::json examples = nlohmann::json::array();
+    for (size_t idx = 0; idx < values.size() && idx < kMaxExamples; ++idx) {
+      examples.push_back(MaskValue(values[idx], kKeepName));
+    }
+    return Finding("person_name", "person's name", true, values.size(), 100.0, "header",
+                   std::move(examples));
+  }
+  return std::nullopt;
+}
+
+}  // namespace ks::files::quality

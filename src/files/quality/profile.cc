@@ -1,0 +1,530 @@
+#include "files/quality/profile.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/strings/ascii.h>
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "base/text.h"
+#include "files/core/number_forms.h"
+#include "files/core/text_forms.h"
+#include "files/core/unicode.h"
+#include "files/quality/fuzzy.h"
+#include "files/quality/lenient.h"
+#include "files/quality/personal.h"
+#include "files/quality/stats.h"
+#include "files/quality/unicode_classes.h"
+
+namespace ks::files::quality {
+namespace {
+
+constexpr size_t kMaxExamples = 5;
+constexpr double kSettleShare = 0.98;
+// Distinct-value limits of the spelling variants and of the fuzzy groups.
+constexpr size_t kMinVariantDistinct = 2;
+constexpr size_t kMaxVariantDistinct = 50000;
+constexpr size_t kMinFuzzyDistinct = 3;
+constexpr size_t kMaxFuzzyDistinct = 5000;
+constexpr std::string_view kCodeWords[] = {"id",    "code",    "no",  "num",   "number",
+                                           "pin",   "pincode", "zip", "phone", "mobile",
+                                           "gstin", "pan",     "sku", "hsn"};
+constexpr std::string_view kYesNo[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
+
+std::string_view TrimWhiteSpace(std::string_view text) {
+  while (!text.empty()) {
+    const core::DecodedChar d = core::DecodeUtf8(text, 0);
+    if (!IsWhiteSpace(d.ch)) break;
+    text.remove_prefix(d.len);
+  }
+  while (!text.empty()) {
+    const core::DecodedChar d = core::DecodeLastUtf8(text, text.size());
+    if (!IsWhiteSpace(d.ch)) break;
+    text.remove_suffix(d.len);
+  }
+  return text;
+}
+
+bool IsHiddenChar(char32_t c) {
+  return (c <= 0x08) || c == 0x0B || c == 0x0C || (c >= 0x0E && c <= 0x1F) || c == 0x7F ||
+         c == 0xA0 || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+}
+
+bool HasHiddenChar(std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) {
+    const core::DecodedChar d = core::DecodeUtf8(text, pos);
+    if (IsHiddenChar(d.ch)) return true;
+    pos += d.len;
+  }
+  return false;
+}
+
+bool ReadsAsYesNo(std::string_view trimmed) {
+  if (trimmed.size() > 5) return false;
+  const std::string lower = LowerText(trimmed);
+  return std::find(std::begin(kYesNo), std::end(kYesNo), lower) != std::end(kYesNo);
+}
+
+std::string ValueKind(std::string_view type) {
+  if (type == "DATE") return "date";
+  if (type == "BIGINT") return "integer";
+  if (type == "DOUBLE") return "decimal";
+  if (type == "BOOLEAN") return "boolean";
+  return "text";
+}
+
+double Pct(int64_t part, int64_t whole) {
+  if (whole == 0) return 0.0;
+  return core::RoundHalfEven(2, static_cast<double>(part) * 100 / static_cast<double>(whole));
+}
+
+core::Date LocalToday() {
+  const absl::CivilDay day = absl::ToCivilDay(absl::Now(), absl::LocalTimeZone());
+  return {static_cast<int>(day.year()), day.month(), day.day()};
+}
+
+std::string TypeNote(std::string_view first_rows, std::string_view settled, int64_t not_numbers,
+                     std::string_view first_not_number, std::optional<size_t> first_fraction_row) {
+  if (first_rows == settled) return "";
+  if ((first_rows == "BIGINT" || first_rows == "DOUBLE") && settled == "VARCHAR") {
+    std::string example;
+    if (not_numbers >= 1) example = " (e.g. '" + std::string(first_not_number) + "')";
+    return "Looked like numbers in the first rows, but " + core::CommaInt(not_numbers) +
+           " values further down are not" + example + " \u2014 kept as text so no rows are lost.";
+  }
+  if (first_rows == "BIGINT" && settled == "DOUBLE") {
+    std::string place;
+    if (first_fraction_row)
+      place = " (row " + core::CommaInt(static_cast<int64_t>(*first_fraction_row + 1)) + ")";
+    return "Whole numbers in the first rows, but decimals appear later" + place +
+           " \u2014 typed as decimal so they are not cut to whole numbers.";
+  }
+  if (first_rows == "DATE" && settled == "VARCHAR") {
+    return "Looked like dates in the first rows, but many values further down are not dates \u2014 "
+           "kept as text.";
+  }
+  if (first_rows == "VARCHAR")
+    return "Typed from every row of the file as " + std::string(settled) + ".";
+  return "";
+}
+
+// Spelling variants and fuzzy groups of a text column, within their limits.
+void AddTextGroups(nlohmann::json& p, const std::string& name,
+                   std::span<const std::string_view> trimmed, const Mask& filled, size_t distinct,
+                   Internals& internals) {
+  std::vector<std::string_view> values;
+  for (size_t row = 0; row < trimmed.size(); ++row) {
+    if (filled[row]) values.push_back(trimmed[row]);
+  }
+  if (distinct >= kMinVariantDistinct && distinct <= kMaxVariantDistinct) {
+    VariantResult variants = Variants(values);
+    p["variants"] = std::move(variants.summary);
+    internals.variant_maps[name] = std::move(variants.mapping);
+  }
+  const nlohmann::json& personal = p["personal_data"];
+  const bool is_personal = personal.is_object() && personal.value("personal", false);
+  if (distinct < kMinFuzzyDistinct || distinct > kMaxFuzzyDistinct ||
+      p["looks_like_code"].get<bool>() || is_personal) {
+    return;
+  }
+  std::vector<FuzzyGroup> groups = FuzzyGroups(values);
+  if (groups.empty()) return;
+  nlohmann::json examples = nlohmann::json::array();
+  std::vector<std::map<std::string, std::string>> maps;
+  for (FuzzyGroup& g : groups) {
+    examples.push_back({{"keep", g.keep}, {"variants", g.variants}, {"rows", g.rows}});
+    maps.push_back(std::move(g.mapping));
+  }
+  p["fuzzy_variants"] = {{"groups", groups.size()}, {"examples", std::move(examples)}};
+  internals.fuzzy_maps[name] = std::move(maps);
+}
+
+struct ColumnInput {
+  std::string name;
+  std::vector<std::string_view> raw;
+  core::ColumnGuess* guess;
+  const std::set<std::string, std::less<>>* tokens;
+  const std::map<std::string, std::string>* native_types;
+  core::Date today;
+};
+
+nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
+  const size_t n = in.raw.size();
+  std::vector<std::string_view> trimmed(n);
+  Mask filled(n, false), whitespace(n, false), hidden(n, false);
+  int64_t empty = 0, missing_words = 0;
+  // Distinct values in first-appearance order with their counts.
+  absl::flat_hash_map<std::string_view, size_t> index;
+  std::vector<std::pair<std::string_view, int64_t>> counted;
+  int64_t min_length = 0, max_length = 0;
+  bool any_length = false;
+  for (size_t row = 0; row < n; ++row) {
+    const std::string_view raw = in.raw[row];
+    const std::string_view cell = TrimWhiteSpace(raw);
+    trimmed[row] = cell;
+    hidden[row] = HasHiddenChar(raw);
+    if (cell.empty()) {
+      ++empty;
+      continue;
+    }
+    whitespace[row] = cell.size() != raw.size() || raw.find("  ") != std::string_view::npos;
+    if (in.tokens != nullptr && in.tokens->contains(cell)) {
+      ++missing_words;
+      continue;
+    }
+    filled[row] = true;
+    auto [it, inserted] = index.try_emplace(cell, counted.size());
+    if (inserted) counted.emplace_back(cell, 0);
+    ++counted[it->second].second;
+    const auto length = static_cast<int64_t>(ks::CountRunes(cell));
+    min_length = any_length ? std::min(min_length, length) : length;
+    max_length = any_length ? std::max(max_length, length) : length;
+    any_length = true;
+  }
+  const int64_t filled_count = static_cast<int64_t>(n) - empty - missing_words;
+
+  // Readings.
+  const Floats numbers = Numbers(trimmed, filled);
+  Mask reads_number(n, false), reads_date(n, false), reads_yes_no(n, false);
+  int64_t n_numbers = 0, n_dates = 0, n_yes_no = 0;
+  bool any_fraction = false;
+  std::optional<size_t> first_fraction_row;
+  std::optional<size_t> first_not_number_row;
+  for (size_t row = 0; row < n; ++row) {
+    if (!filled[row]) continue;
+    reads_number[row] = numbers.ok[row];
+    if (numbers.ok[row]) {
+      ++n_numbers;
+      if (std::trunc(numbers.v[row]) != numbers.v[row]) {
+        any_fraction = true;
+        if (!first_fraction_row) first_fraction_row = row;
+      }
+    } else if (!first_not_number_row) {
+      first_not_number_row = row;
+    }
+    reads_yes_no[row] = ReadsAsYesNo(trimmed[row]);
+    n_yes_no += reads_yes_no[row] ? 1 : 0;
+  }
+  DateColumn date_reading;
+  const bool read_dates = n_numbers != filled_count;
+  if (read_dates) {
+    date_reading = Dates(trimmed, filled);
+    for (size_t row = 0; row < n; ++row) {
+      reads_date[row] = filled[row] && date_reading.dates.ok[row];
+      n_dates += reads_date[row] ? 1 : 0;
+    }
+  } else {
+    date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
+    date_reading.order.day_first_mask.assign(n, false);
+    date_reading.order.month_first_mask.assign(n, false);
+    date_reading.order.either_mask.assign(n, false);
+  }
+
+  // Settling the type.
+  const std::string number_type = any_fraction ? "DOUBLE" : "BIGINT";
+  const double share = kSettleShare * static_cast<double>(filled_count);
+  std::string type;
+  if (filled_count == 0)
+    type = "VARCHAR";
+  else if (n_dates == filled_count)
+    type = "DATE";
+  else if (n_numbers == filled_count)
+    type = number_type;
+  else if (n_yes_no == filled_count)
+    type = "BOOLEAN";
+  else if (static_cast<double>(n_dates) >= share && n_dates >= n_numbers)
+    type = "DATE";
+  else if (static_cast<double>(n_numbers) >= share)
+    type = number_type;
+  else
+    type = "VARCHAR";
+  if (in.native_types != nullptr) {
+    if (auto it = in.native_types->find(in.name); it != in.native_types->end()) {
+      type = NormaliseNativeType(it->second, type);
+    }
+  }
+
+  const std::string first_rows_type = in.guess->duck_db_type;
+  const std::string note =
+      TypeNote(first_rows_type, type, filled_count - n_numbers,
+               first_not_number_row ? trimmed[*first_not_number_row] : std::string_view(),
+               first_fraction_row);
+  if (!note.empty()) internals.type_notes[in.name] = note;
+
+  Mask invalid(n, false);
+  const Mask* valid = nullptr;
+  if (type == "DATE")
+    valid = &reads_date;
+  else if (type == "BIGINT" || type == "DOUBLE")
+    valid = &reads_number;
+  else if (type == "BOOLEAN")
+    valid = &reads_yes_no;
+  int64_t invalid_count = 0;
+  if (valid != nullptr) {
+    for (size_t row = 0; row < n; ++row) {
+      invalid[row] = filled[row] && !(*valid)[row];
+      invalid_count += invalid[row] ? 1 : 0;
+    }
+  }
+  in.guess->duck_db_type = type;
+  in.guess->value_kind = ValueKind(type);
+  in.guess->nullable = filled_count < static_cast<int64_t>(n);
+
+  nlohmann::json p = nlohmann::json::object();
+  p["name"] = in.name;
+  p["type"] = type;
+  p["first_rows_type"] = first_rows_type;
+  p["rows"] = n;
+  p["filled"] = filled_count;
+  p["empty"] = empty;
+  p["missing_words"] = missing_words;
+  p["filled_pct"] = Pct(filled_count, static_cast<int64_t>(n));
+  p["distinct"] = counted.size();
+  p["distinct_pct"] = Pct(static_cast<int64_t>(counted.size()), filled_count);
+  nlohmann::json top = nlohmann::json::array();
+  for (std::string_view value : TopValues(counted, kMaxExamples)) {
+    top.push_back({{"value", std::string(value)}, {"count", counted[index.at(value)].second}});
+  }
+  p["top_values"] = std::move(top);
+  auto personal = DetectPersonal(in.name, trimmed, filled);
+  p["personal_data"] = personal ? std::move(*personal) : nlohmann::json(nullptr);
+  int64_t whitespace_count = 0, hidden_count = 0;
+  nlohmann::json hidden_examples = nlohmann::json::array();
+  for (size_t row = 0; row < n; ++row) {
+    whitespace_count += whitespace[row] ? 1 : 0;
+    if (!hidden[row]) continue;
+    ++hidden_count;
+    if (hidden_examples.size() < kMaxExamples) {
+      hidden_examples.push_back({{"row", row + 1}, {"value", core::ReprText(in.raw[row])}});
+    }
+  }
+  p["whitespace_issues"] = whitespace_count;
+  p["hidden_characters"] = hidden_count;
+  p["hidden_examples"] = std::move(hidden_examples);
+  p["conforming_pct"] = filled_count == 0 ? 100.0 : Pct(filled_count - invalid_count, filled_count);
+  p["invalid"] = invalid_count;
+  p["invalid_examples"] = MaskExamples(invalid, trimmed);
+  p["looks_like_code"] = LooksLikeCode(in.name);
+  p["min_length"] = min_length;
+  p["max_length"] = max_length;
+
+  if (type == "BIGINT" || type == "DOUBLE") {
+    Mask leading_zero(n, false), leading_plus(n, false);
+    int64_t plus_count = 0;
+    for (size_t row = 0; row < n; ++row) {
+      if (!reads_number[row]) continue;
+      leading_plus[row] = HasLeadingPlus(trimmed[row]);
+      leading_zero[row] = leading_plus[row] || HasLeadingZero(trimmed[row]);
+      plus_count += leading_plus[row] ? 1 : 0;
+    }
+    AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
+    if (plus_count > 0) p["leading_plus"] = plus_count;
+  } else if (type == "DATE") {
+    AddDateStats(p, in.name, trimmed, date_reading, reads_date, in.today, internals);
+  }
+
+  if (type == "VARCHAR") AddTextGroups(p, in.name, trimmed, filled, counted.size(), internals);
+
+  internals.filled[in.name] = std::move(filled);
+  internals.invalid[in.name] = std::move(invalid);
+  internals.whitespace[in.name] = std::move(whitespace);
+  internals.hidden[in.name] = std::move(hidden);
+  return p;
+}
+
+// Moves one column's evidence into the file's; a later column of the same
+// name replaces an earlier one's.
+void MergeEvidence(Internals& from, Internals& into) {
+  auto move_all = [](auto& src, auto& dst) {
+    for (auto& [name, value] : src) dst.insert_or_assign(name, std::move(value));
+  };
+  move_all(from.filled, into.filled);
+  move_all(from.numbers, into.numbers);
+  move_all(from.dates, into.dates);
+  move_all(from.invalid, into.invalid);
+  move_all(from.whitespace, into.whitespace);
+  move_all(from.hidden, into.hidden);
+  move_all(from.future, into.future);
+  move_all(from.ancient, into.ancient);
+  move_all(from.date_order, into.date_order);
+  move_all(from.variant_maps, into.variant_maps);
+  move_all(from.fuzzy_maps, into.fuzzy_maps);
+  move_all(from.type_notes, into.type_notes);
+}
+
+}  // namespace
+
+std::vector<std::string_view> TopValues(
+    const std::vector<std::pair<std::string_view, int64_t>>& counted, size_t n) {
+  std::vector<size_t> order(counted.size());
+  for (size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return counted[a].second > counted[b].second; });
+  std::vector<std::string_view> out;
+  for (size_t idx = 0; idx < order.size() && idx < n; ++idx)
+    out.push_back(counted[order[idx]].first);
+  return out;
+}
+
+std::optional<std::set<std::string, std::less<>>> TokensOf(const core::OMap* missing_tokens,
+                                                           std::string_view column) {
+  if (missing_tokens == nullptr) return std::nullopt;
+  const nlohmann::ordered_json* entry = missing_tokens->Get(column);
+  if (entry == nullptr) return std::nullopt;
+  std::set<std::string, std::less<>> out;
+  if (entry->is_object()) {
+    for (const auto& [token, value] : entry->items()) out.insert(token);
+  }
+  return out;
+}
+
+std::vector<std::string> TokenList(const core::OMap* missing_tokens, std::string_view column) {
+  std::vector<std::string> out;
+  if (missing_tokens == nullptr) return out;
+  const nlohmann::ordered_json* entry = missing_tokens->Get(column);
+  if (entry == nullptr || !entry->is_object()) return out;
+  for (const auto& [token, value] : entry->items()) out.push_back(token);
+  return out;
+}
+
+bool LooksLikeCode(std::string_view name) {
+  std::string lowered;
+  for (size_t pos = 0; pos < name.size();) {
+    size_t len;
+    const char32_t c = ks::DecodeRune(name.substr(pos), &len);
+    ks::AppendUtf8(lowered, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    pos += len;
+  }
+  // Trim by the wider space class, then spaces become "_".
+  std::u32string chars;
+  const std::string_view trimmed = core::TrimSpace(lowered);
+  for (size_t pos = 0; pos < trimmed.size();) {
+    size_t len;
+    char32_t c = ks::DecodeRune(trimmed.substr(pos), &len);
+    chars += c == ' ' ? U'_' : c;
+    pos += len;
+  }
+  for (std::string_view word : kCodeWords) {
+    const std::u32string target(word.begin(), word.end());
+    for (size_t at = chars.find(target); at != std::u32string::npos;
+         at = chars.find(target, at + 1)) {
+      const size_t end = at + target.size();
+      const bool start_ok = at == 0 || chars[at - 1] == '_' || WordBoundary(chars, at);
+      const bool end_ok = end == chars.size() || chars[end] == '_' || WordBoundary(chars, end);
+      if (start_ok && end_ok) return true;
+    }
+  }
+  return false;
+}
+
+std::string NormaliseNativeType(std::string_view native_type, std::string_view settled) {
+  std::string upper(native_type);
+  for (char& c : upper) c = absl::ascii_toupper(static_cast<unsigned char>(c));
+  if (const size_t paren = upper.find('('); paren != std::string::npos) upper.resize(paren);
+  const std::string_view t = core::TrimSpace(upper);
+  if (t.starts_with("DECIMAL")) return "DOUBLE";
+  for (std::string_view integer : {"TINYINT", "SMALLINT", "INTEGER", "BIGINT", "HUGEINT",
+                                   "UTINYINT", "USMALLINT", "UINTEGER", "UBIGINT"}) {
+    if (t == integer) return "BIGINT";
+  }
+  if (t == "FLOAT" || t == "REAL" || t == "DOUBLE") return "DOUBLE";
+  if (t == "DATE") return "DATE";
+  if (t == "VARCHAR") return settled == "DATE" ? "DATE" : "VARCHAR";
+  if (t == "BOOLEAN") return "VARCHAR";
+  return std::string(settled);
+}
+
+std::vector<std::string> ProfileNames(const nlohmann::ordered_json& profile) {
+  std::vector<std::string> out;
+  if (!profile.is_object() || !profile.contains("columns") || !profile["columns"].is_object())
+    return out;
+  for (const auto& [name, column] : profile["columns"].items()) out.push_back(name);
+  return out;
+}
+
+ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>& guesses,
+                          const core::OMap* missing_tokens,
+                          const std::map<std::string, std::string>* native_types,
+                          core::Progress* progress, std::optional<core::Date> today) {
+  core::Progress& report = progress != nullptr ? *progress : core::NullProgress();
+  report.Stage("profile", static_cast<int64_t>(guesses.size()));
+  const core::Date day = today ? *today : LocalToday();
+  rows.Col("");  // builds the name index, after which workers may read the rows at once
+
+  // Columns are independent: workers take them in order, each into its own
+  // slot, and this thread merges the slots in guess order.
+  struct Slot {
+    nlohmann::json profile;
+    Internals evidence;
+    std::exception_ptr error;
+    bool done = false;
+  };
+  std::vector<Slot> slots(guesses.size());
+  std::mutex mu;
+  std::condition_variable ready;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (size_t idx = next++; idx < guesses.size() && !stop; idx = next++) {
+      Slot& slot = slots[idx];
+      try {
+        core::ColumnGuess& guess = guesses[idx];
+        const auto tokens = TokensOf(missing_tokens, guess.original_name);
+        ColumnInput in{guess.original_name,
+                       rows.Column(guess.original_name),
+                       &guess,
+                       tokens ? &*tokens : nullptr,
+                       native_types,
+                       day};
+        slot.profile = ProfileColumn(in, slot.evidence);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      std::lock_guard lock(mu);
+      slot.done = true;
+      ready.notify_all();
+    }
+  };
+  const size_t worker_count =
+      std::max<size_t>(1, std::min<size_t>(guesses.size(), std::thread::hardware_concurrency()));
+  ProfileResult result;
+  core::OMap columns;
+  {
+    std::vector<std::jthread> workers;
+    // Stops the workers when progress reporting throws, before they are joined.
+    struct StopOnExit {
+      std::atomic<bool>& stop;
+      ~StopOnExit() { stop = true; }
+    } stop_on_exit{stop};
+    for (size_t idx = 0; idx < worker_count; ++idx) workers.emplace_back(work);
+    for (size_t idx = 0; idx < guesses.size(); ++idx) {
+      report.Update(static_cast<int64_t>(idx), "");
+      {
+        std::unique_lock lock(mu);
+        ready.wait(lock, [&] { return slots[idx].done; });
+      }
+      Slot& slot = slots[idx];
+      if (slot.error) std::rethrow_exception(slot.error);
+      MergeEvidence(slot.evidence, result.internals);
+      // The column's keys come out sorted, as a plain map writes them.
+      columns.Set(guesses[idx].original_name, nlohmann::ordered_json::parse(slot.profile.dump()));
+      slot = Slot{.done = true};
+    }
+  }
+  report.Update(static_cast<int64_t>(guesses.size()), "");
+  result.internals.rows = rows;
+  result.profile = nlohmann::ordered_json::object();
+  result.profile["rows"] = rows.Len();
+  result.profile["columns"] = columns.ToValue();
+  return result;
+}
+
+}  // namespace ks::files::quality

@@ -1,0 +1,118 @@
+#include "answer/filter_values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ks::answer {
+namespace {
+
+using Json = nlohmann::json;
+
+const Calendar kCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+
+TEST(NormaliseOp, AliasesAndPassThrough) {
+  const std::pair<std::string, std::string> cases[] = {
+      {" IS NULL ", "is_null"},
+      {"Not_Equals", "!="},
+      {"==", "="},
+      {"=", "="},
+      {"between", "between"},
+      {"is not", "is not"},
+      {"not like", "not like"},
+      {"starts with", "starts with"},
+      {"!==", "!=="},
+      {"", ""},
+      {"   ", ""},
+      {"NOT IN", "not_in"},
+      {"LIKE", "contains"},
+      {"gte", ">="},
+      {"is not null", "not_null"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(NormaliseOp(in), out) << "[" << in << "]";
+}
+
+struct CoerceCase {
+  std::string kind;
+  Json value;
+  Json want;          // null when refused
+  std::string error;  // expected refusal
+};
+
+TEST(Coerce, ByColumnKind) {
+  const CoerceCase cases[] = {
+      // Numbers. A comma counts only where it groups digits (Western or Indian).
+      {"number", "\u20B91,50,000", 150000.0, ""},
+      {"number", "$1,250.5", 1250.5, ""},
+      {"number", "12,34,567", 1234567.0, ""},
+      {"number", "-1,000", -1000.0, ""},
+      {"number", "$1,25", nullptr, "\"$1,25\" is not a number"},
+      {"number", "\u20B91,50", nullptr, "\"\u20B91,50\" is not a number"},
+      {"number", "1,2345", nullptr, "\"1,2345\" is not a number"},
+      {"number", "1.5,000", nullptr, "\"1.5,000\" is not a number"},
+      {"number", ",100", nullptr, "\",100\" is not a number"},
+      {"number", "1e3", 1000.0, ""},
+      {"number", " 42 ", 42.0, ""},
+      {"number", "$ 12", nullptr, "\"$ 12\" is not a number"},
+      {"number", "NaN", nullptr, "\"NaN\" is not a number"},
+      {"number", "Inf", nullptr, "\"Inf\" is not a number"},
+      {"number", true, 1.0, ""},
+      {"number", 7, 7.0, ""},
+      {"number", nullptr, nullptr, "<nil> is not a number"},
+      {"number", Json::array({1}), nullptr, "[1] is not a number"},
+      // Yes or no.
+      {"bool", "Yes", true, ""},
+      {"bool", "0", false, ""},
+      {"bool", 0.5, true, ""},
+      {"bool", "t", nullptr, "t is not yes or no"},
+      {"bool", 1, nullptr, "1 is not yes or no"},
+      // Dates.
+      {"date", "1 Apr 2025", "2025-04-01", ""},
+      {"date", "2025-04-01T10:30:00", "2025-04-01", ""},
+      {"date", "April", nullptr, "\"April\" is not a date"},
+      {"date", "2025-02-30", nullptr, "\"2025-02-30\" is not a date"},
+  };
+  for (const CoerceCase& c : cases) {
+    const VColumn column{.name = "c", .kind = c.kind};
+    const Coerced got = Coerce(c.value, column, "=", kCalendar);
+    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
+    if (c.error.empty()) {
+      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
+    }
+  }
+}
+
+TEST(Coerce, TextMatchesStoredSample) {
+  const VColumn column{
+      .name = "region", .kind = "text", .samples = {"North ", "south", "\u00C9vora"}};
+  const struct {
+    Json value;
+    std::string op;
+    std::string want;
+  } cases[] = {
+      {"north", "=", "North "},  // the stored form, trailing blank and all
+      {"SOUTH", "in", "south"},
+      {"\u00E9VORA", "=", "\u00C9vora"},  // folded beyond ASCII
+      {"north", "contains", "north"},
+      {" West ", "=", "West"},
+      {5.0, "=", "5"},
+      {2.5, "=", "2.5"},
+  };
+  for (const auto& c : cases) {
+    const Coerced got = Coerce(c.value, column, c.op, kCalendar);
+    EXPECT_EQ(got.error, "");
+    EXPECT_EQ(got.value, c.want) << c.value.dump();
+  }
+}
+
+TEST(ValueText, GeneralNumberForm) {
+  const std::pair<Json, std::string> cases[] = {
+      {1.0, "1"},         {2.5, "2.5"}, {1e6, "1e+06"}, {123456.0, "123456"}, {0.0001, "0.0001"},
+      {0.00001, "1e-05"}, {-3.0, "-3"}, {"a b", "a b"}, {true, "true"},
+  };
+  for (const auto& [value, want] : cases) EXPECT_EQ(ValueText(value), want) << value.dump();
+}
+
+}  // namespace
+}  // namespace ks::answer
