@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "live/connectors/connector.h"
+#include "live/connectors/mysql.h"
 #include "live/connectors/postgres.h"
 
 namespace ks::live::connectors {
@@ -12,6 +13,7 @@ namespace {
 const std::map<Engine, Opener, std::less<>>& Openers() {
   static const std::map<Engine, Opener, std::less<>> openers = {
       {Engine(engine::kPostgres), &OpenPostgres},
+      {Engine(engine::kMySQL), &OpenMySql},
   };
   return openers;
 }
