@@ -133,7 +133,7 @@ TEST(FormFieldsTest, FileContentIsExactBytesBetweenDelimiters) {
 }
 
 TEST(FormFieldsTest, BrokenFramingIsRefused) {
-  for (const std::string body : {std::string("no delimiter at all"),
+  for (const std::string& body : {std::string("no delimiter at all"),
                                  std::string("--XyZ\r\nContent-Disposition: form-data; "
                                              "name=\"a\"\r\n\r\nunterminated"),
                                  std::string("--XyZ\r\nno-head-end")}) {

@@ -262,7 +262,9 @@ TEST_F(SourcesApiTest, SaveRefusals) {
   for (const Case& c : cases) {
     Reply reply = Send(c.method, c.target, admin_, c.body.dump());
     EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
-    if (!c.detail.empty()) EXPECT_EQ(reply.Detail(), c.detail) << c.label;
+    if (!c.detail.empty()) {
+      EXPECT_EQ(reply.Detail(), c.detail) << c.label;
+    }
   }
   // A files source keeps its own schedule whatever is sent.
   EXPECT_EQ(Send("GET", files_source, admin_).json["source"]["schedule"], "when_replaced");
