@@ -112,9 +112,8 @@ void BM_Decode(benchmark::State& state, const std::string& kind) {
   state.counters["iconv_MBps"] = iconv_mbps;
   state.counters["MBps"] = benchmark::Counter(static_cast<double>(in.size()) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["x_iconv"] = benchmark::Counter(
-      static_cast<double>(in.size()) / 1e6 / iconv_mbps,
-      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["x_iconv"] = benchmark::Counter(static_cast<double>(in.size()) / 1e6 / iconv_mbps,
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Iconv(benchmark::State& state, const std::string& kind) {

@@ -14,6 +14,7 @@
 // adds, for both detectors, and reports them with their ratios.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,8 +26,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/chardet/detect/encode.h"
@@ -43,11 +42,11 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
-    {"de", "cp1252"}, {"fr", "iso8859-15"}, {"pl", "iso8859-2"}, {"cs", "cp1250"},
-    {"ru", "cp1251"}, {"ru", "koi8-r"},     {"uk", "cp866"},     {"el", "iso8859-7"},
-    {"he", "cp1255"}, {"ar", "cp1256"},     {"tr", "cp1254"},    {"lt", "cp1257"},
+    {"de", "cp1252"},  {"fr", "iso8859-15"},     {"pl", "iso8859-2"},    {"cs", "cp1250"},
+    {"ru", "cp1251"},  {"ru", "koi8-r"},         {"uk", "cp866"},        {"el", "iso8859-7"},
+    {"he", "cp1255"},  {"ar", "cp1256"},         {"tr", "cp1254"},       {"lt", "cp1257"},
     {"th", "tis-620"}, {"ja", "shift_jis_2004"}, {"ja", "euc_jis_2004"}, {"zh", "gb18030"},
-    {"ko", "euc_kr"}, {"zh", "gb18030"},
+    {"ko", "euc_kr"},  {"zh", "gb18030"},
 };
 
 std::string ReadText(const std::string& lang) {
@@ -94,7 +93,8 @@ template <class F>
 double TimeUs(F&& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 void BM_Detect(benchmark::State& state) {
@@ -133,7 +133,12 @@ void BM_Detect(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * inputs.size()));
 }
-BENCHMARK(BM_Detect)->Arg(300)->Arg(1024)->Arg(16 * 1024)->Arg(200 * 1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Detect)
+    ->Arg(300)
+    ->Arg(1024)
+    ->Arg(16 * 1024)
+    ->Arg(200 * 1000)
+    ->Unit(benchmark::kMillisecond);
 
 constexpr const char* kProbeVariable = "KS_CHARDET_FIRST_CALL_PROBE";
 
@@ -179,8 +184,8 @@ const FirstCallProbe kProbe;
 void BM_FirstCall(benchmark::State& state) {
   std::vector<double> ours, theirs, ours_kb, theirs_kb;
   for (auto _ : state) {
-    const std::string command =
-        std::string(kProbeVariable) + "=1 " + std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = std::string(kProbeVariable) + "=1 " +
+                                std::filesystem::read_symlink("/proc/self/exe").string();
     FILE* probe = popen(command.c_str(), "r");
     if (probe == nullptr) {
       state.SkipWithError("cannot start the probe");

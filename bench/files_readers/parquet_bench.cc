@@ -8,13 +8,13 @@
 // process held before the read) and memory_ratio (peak_extra_mb / text_mb).
 // The file is generated into a temporary folder.
 #include <benchmark/benchmark.h>
+#include <duckdb.h>
 
 #include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include <duckdb.h>
 #include "files/readers/parquet/parquet.h"
 #include "support/temp_dir.h"
 
@@ -64,12 +64,14 @@ bool WriteParquet(const std::string& path, int64_t rows) {
   Duck duck;
   return duck.Exec(
       "COPY (SELECT i AS id, 'C' || (i % 97)::VARCHAR AS code, "
-      "['alpha','bravo','charlie','delta','echo'][1 + i % 5] || ' ' || (i % 1000)::VARCHAR AS name, "
+      "['alpha','bravo','charlie','delta','echo'][1 + i % 5] || ' ' || (i % 1000)::VARCHAR AS "
+      "name, "
       "(i * 7919 % 100000)::INTEGER AS qty, (i % 10007) / 7.0 AS ratio, "
       "((i * 31) % 1000000 / 100.0)::DECIMAL(12,2) AS price, "
       "DATE '2015-01-01' + (i % 3650)::INTEGER AS day, "
       "TIMESTAMP '2020-01-01 00:00:00' + to_seconds(i * 37) AS at, "
-      "i % 3 = 0 AS flag, CASE WHEN i % 4 = 0 THEN NULL ELSE 'note ' || (i % 13)::VARCHAR END AS note "
+      "i % 3 = 0 AS flag, CASE WHEN i % 4 = 0 THEN NULL ELSE 'note ' || (i % 13)::VARCHAR END AS "
+      "note "
       "FROM range(" +
       std::to_string(rows) + ") t(i)) TO '" + path + "' (FORMAT PARQUET)");
 }
@@ -121,8 +123,14 @@ void BM_ReadParquet(benchmark::State& state) {
   state.counters["ratio"] = duck > 0 ? ours / duck : 0;
   state.counters["text_mb"] = text_bytes / 1048576.0;
   state.counters["peak_extra_mb"] = static_cast<double>(extra_kb) / 1024.0;
-  state.counters["memory_ratio"] = text_bytes > 0 ? static_cast<double>(extra_kb) * 1024.0 / text_bytes : 0;
+  state.counters["memory_ratio"] =
+      text_bytes > 0 ? static_cast<double>(extra_kb) * 1024.0 / text_bytes : 0;
 }
-BENCHMARK(BM_ReadParquet)->Arg(1000)->Arg(10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadParquet)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 // process held just before the parse), duckdb_s (seconds DuckDB takes to load
 // the file into a table) and ratio (our seconds / DuckDB's).
 #include <benchmark/benchmark.h>
+#include <duckdb.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <duckdb.h>
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 #include "files/readers/parse.h"
@@ -41,11 +41,12 @@ std::string GenerateCsv(size_t bytes) {
     int month = static_cast<int>((r >> 8) % 12) + 1;
     int year = 2015 + static_cast<int>((r >> 16) % 10);
     unsigned amount = static_cast<unsigned>((r >> 24) % 9'999'999);
-    int n = std::snprintf(line, sizeof(line),
-                          "%llu,%04d-%02d-%02d,%02d/%02d/%04d,%s %s,\"%s, %s\",\"%u,%03u\",%u.%02u\n",
-                          static_cast<unsigned long long>(id), year, month, day, day, month, year, words[r % 8],
-                          words[(r >> 3) % 8], words[(r >> 6) % 8], words[(r >> 9) % 8], amount / 1000,
-                          amount % 1000, amount % 10007, static_cast<unsigned>(r % 100));
+    int n =
+        std::snprintf(line, sizeof(line),
+                      "%llu,%04d-%02d-%02d,%02d/%02d/%04d,%s %s,\"%s, %s\",\"%u,%03u\",%u.%02u\n",
+                      static_cast<unsigned long long>(id), year, month, day, day, month, year,
+                      words[r % 8], words[(r >> 3) % 8], words[(r >> 6) % 8], words[(r >> 9) % 8],
+                      amount / 1000, amount % 1000, amount % 10007, static_cast<unsigned>(r % 100));
     out.append(line, static_cast<size_t>(n));
   }
   return out;
@@ -124,7 +125,8 @@ void BM_ParseCsv(benchmark::State& state) {
   }
   double duck = DuckDbLoadSeconds(path);
   double per_run = ours / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(csv.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(csv.size()));
   state.counters["peak_rss_mb"] = static_cast<double>(peak_kb) / 1024.0;
   // Above what the process held before the parse (the generated text and
   // the copy handed to Parse, whose bytes it keeps as the cells' storage).
@@ -132,11 +134,19 @@ void BM_ParseCsv(benchmark::State& state) {
   state.counters["duckdb_s"] = duck;
   state.counters["ratio"] = duck > 0 ? per_run / duck : 0;
 }
-BENCHMARK(BM_ParseCsv)->Arg(10)->Arg(100)->Arg(500)->Arg(1024)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCsv)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 const std::vector<std::string>& NumberCells() {
-  static const auto* cells = new std::vector<std::string>{
-      "1234", "1,234.50", "₹ 1,24,500", "(1,234)", "$-5", "12.5", "Rs. 2,500/-", "0.000123", "abc", "1e5"};
+  static const auto* cells =
+      new std::vector<std::string>{"1234", "1,234.50",    "₹ 1,24,500", "(1,234)", "$-5",
+                                   "12.5", "Rs. 2,500/-", "0.000123",   "abc",     "1e5"};
   return *cells;
 }
 
@@ -152,9 +162,9 @@ void BM_ParseNumber(benchmark::State& state) {
 BENCHMARK(BM_ParseNumber);
 
 void BM_ParseDate(benchmark::State& state) {
-  static const std::vector<std::string> kCells = {"2024-03-05", "05/03/2024", "12/25/2024", "5 Jan 2024",
-                                                 "January 5, 2024", "2024-03-05T14:30:00Z", "Mar-24", "hello",
-                                                 "1234"};
+  static const std::vector<std::string> kCells = {
+      "2024-03-05",           "05/03/2024", "12/25/2024", "5 Jan 2024", "January 5, 2024",
+      "2024-03-05T14:30:00Z", "Mar-24",     "hello",      "1234"};
   size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ks::files::readers::ParseDate(kCells[i], ""));

@@ -1,12 +1,13 @@
 // Throughput and tail latency of the read-only gate on 1 KB and 10 KB
 // analytical queries: the whole gate against its text stage alone, and the
 // lexer on its own.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
@@ -20,7 +21,8 @@ const std::vector<std::string> kAllowed = {"ds_1_sales", "ds_2_customers"};
 
 // A WITH chain of analytical expressions, at least `bytes` long.
 std::string QueryOfSize(size_t bytes) {
-  std::string q = "WITH s0 AS (SELECT region, SUM(amount) AS total FROM ds_1_sales GROUP BY region)";
+  std::string q =
+      "WITH s0 AS (SELECT region, SUM(amount) AS total FROM ds_1_sales GROUP BY region)";
   int n = 1;
   while (q.size() + 120 < bytes) {
     q += ", s" + std::to_string(n) + " AS (SELECT c.segment, s.region, SUM(s.amount) AS total, " +
@@ -41,9 +43,9 @@ void RunTimed(benchmark::State& state, Fn fn) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     fn(query);
-    micros.push_back(std::chrono::duration<double, std::micro>(
-                         std::chrono::steady_clock::now() - start)
-                         .count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(micros.begin(), micros.end());
   state.counters["p50_us"] = micros.empty() ? 0 : micros[micros.size() / 2];

@@ -37,28 +37,40 @@ struct Line {
 // errors carrying connection strings, and plain progress lines.
 const std::vector<Line>& Mix() {
   static const auto* mix = new std::vector<Line>{
-      {slog::Level::kInfo, "http request",
-       {slog::String("method", "GET"), slog::String("path", "/api/answers/1842"), slog::Int("status", 200),
-        slog::Duration("took", absl::Microseconds(1834)), slog::String("request_id", "b1f0c2d4e5")}},
-      {slog::Level::kInfo, "signed in",
+      {slog::Level::kInfo,
+       "http request",
+       {slog::String("method", "GET"), slog::String("path", "/api/answers/1842"),
+        slog::Int("status", 200), slog::Duration("took", absl::Microseconds(1834)),
+        slog::String("request_id", "b1f0c2d4e5")}},
+      {slog::Level::kInfo,
+       "signed in",
        {slog::String("user", "maria.garcia@example.com"), slog::String("ip", "10.1.2.3"),
         slog::Bool("mfa", true)}},
-      {slog::Level::kInfo, "question answered",
+      {slog::Level::kInfo,
+       "question answered",
        {slog::String("question", "total sales by region for customer ACME-00417 in 2023"),
         slog::Int("rows", 12), slog::String("source", "sales.xlsx")}},
-      {slog::Level::kWarn, "source test failed",
+      {slog::Level::kWarn,
+       "source test failed",
        {slog::String("source", "warehouse"),
-        slog::Err("error", "dial postgres://report:S3cr3t!@db.internal:5432/dw: connection refused")}},
-      {slog::Level::kInfo, "model call",
-       {slog::String("provider", "local"), slog::String("model", "llama3"), slog::Int("max_tokens", 512),
-        slog::Duration("took", absl::Milliseconds(840))}},
-      {slog::Level::kError, "import failed for jo.smith@example.org, card 4111 1111 1111 1111, phone +44 20 7946 0958",
+        slog::Err("error",
+                  "dial postgres://report:S3cr3t!@db.internal:5432/dw: connection refused")}},
+      {slog::Level::kInfo,
+       "model call",
+       {slog::String("provider", "local"), slog::String("model", "llama3"),
+        slog::Int("max_tokens", 512), slog::Duration("took", absl::Milliseconds(840))}},
+      {slog::Level::kError,
+       "import failed for jo.smith@example.org, card 4111 1111 1111 1111, phone +44 20 7946 0958",
        {slog::String("file", "customers.csv"), slog::Int("line", 4812)}},
-      {slog::Level::kInfo, "backup finished", {slog::String("folder", "backups/2026-01-01T020000"), slog::Int("bytes", 73400320)}},
-      {slog::Level::kInfo, "settings changed: password=hunter2 token=abc123def456",
+      {slog::Level::kInfo,
+       "backup finished",
+       {slog::String("folder", "backups/2026-01-01T020000"), slog::Int("bytes", 73400320)}},
+      {slog::Level::kInfo,
+       "settings changed: password=hunter2 token=abc123def456",
        {slog::String("by", "admin"), slog::String("Authorization", "Bearer abcdefghijklmnop")}},
       {slog::Level::kInfo, "scheduler tick", {slog::Int("jobs", 3)}},
-      {slog::Level::kInfo, "iban GB82 WEST 1234 5698 7654 32 updated",
+      {slog::Level::kInfo,
+       "iban GB82 WEST 1234 5698 7654 32 updated",
        {slog::Any("detail", {{"account", "main"}, {"limit", 5000}})}},
   };
   return *mix;
@@ -97,7 +109,8 @@ BENCHMARK(BM_Chain)->Threads(1)->Threads(16)->UseRealTime();
 
 // The JSON handler alone, for comparison with the whole chain.
 void BM_JsonOnly(benchmark::State& state) {
-  static slog::Logger logger(std::make_shared<slog::JsonHandler>(std::make_shared<Discard>(), slog::Level::kInfo));
+  static slog::Logger logger(
+      std::make_shared<slog::JsonHandler>(std::make_shared<Discard>(), slog::Level::kInfo));
   const std::vector<Line>& mix = Mix();
   size_t idx = 0;
   for (auto _ : state) {
@@ -111,7 +124,8 @@ BENCHMARK(BM_JsonOnly)->Threads(1)->Threads(16)->UseRealTime();
 
 std::string Text(size_t bytes, bool with_values) {
   const std::string plain = "the nightly job read 1200 rows from sales and wrote the summary; ";
-  const std::string values = "mail jo@ex.org phone 9876543210 password=hunter2 Bearer abcdefghijkl; ";
+  const std::string values =
+      "mail jo@ex.org phone 9876543210 password=hunter2 Bearer abcdefghijkl; ";
   std::string out;
   while (out.size() < bytes) out += with_values ? values : plain;
   out.resize(bytes);

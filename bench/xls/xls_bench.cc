@@ -3,12 +3,12 @@
 // shared string table. Peak memory is the process's peak resident size
 // so far (ru_maxrss), reported as a counter in MiB; it only grows, so run
 // one benchmark alone (--benchmark_filter) to see its own peak.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
 #include "files/readers/xls/bridge.h"
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"

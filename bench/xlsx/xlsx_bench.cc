@@ -3,11 +3,11 @@
 // the time to refuse a zip bomb.
 //
 //   ./build/bench/xlsx/bm_xlsx --benchmark_filter=ReadXLSX/100000
+#include <benchmark/benchmark.h>
 #include <expat.h>
+#include <malloc.h>
 #include <xlsxwriter.h>
 #include <zip.h>
-
-#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "base/files.h"
-#include <benchmark/benchmark.h>
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/testbook.h"
 #include "files/readers/xlsx/xlsx.h"
@@ -144,8 +143,8 @@ void BM_InflateAndTokenize(benchmark::State& state) {
     zip_fclose(f);
     zip_discard(za);
   }
-  state.counters["cells/s"] = benchmark::Counter(
-      static_cast<double>(cells * state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells * state.iterations()),
+                                                 benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InflateAndTokenize)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -158,8 +157,8 @@ BENCHMARK(BM_ListSheets)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_RefuseZipBomb(benchmark::State& state) {
   // A sheet of 1 GiB of white space, packed into about 1 MiB.
   static const std::string kBomb = [] {
-    auto parts = testing::BookParts(
-        {{"Sheet1", testing::Worksheet(std::string(size_t{1} << 30, ' '))}});
+    auto parts =
+        testing::BookParts({{"Sheet1", testing::Worksheet(std::string(size_t{1} << 30, ' '))}});
     return testing::Zip(parts);
   }();
   for (auto _ : state) {

@@ -9,7 +9,8 @@ namespace ks::access {
 using store::kRoleAdmin;
 using store::kRolePowerUser;
 
-bool Visible(const store::User* user, std::string_view min_role, const std::vector<int64_t>& groups) {
+bool Visible(const store::User* user, std::string_view min_role,
+             const std::vector<int64_t>& groups) {
   if (user == nullptr || user->disabled) return false;
   const int rank = store::RoleRank(user->role);
   if (rank == 0) return false;

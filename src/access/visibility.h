@@ -17,7 +17,8 @@
 namespace ks::access {
 
 // Whether `user` may see an item open to `min_role` and `groups`.
-bool Visible(const store::User* user, std::string_view min_role, const std::vector<int64_t>& groups);
+bool Visible(const store::User* user, std::string_view min_role,
+             const std::vector<int64_t>& groups);
 // Whether `user` may see and use `source`; a switched-off source only for administrators.
 bool CanSee(const store::User* user, const store::Source* source);
 // The sources `user` may see, in the given order.

@@ -17,7 +17,8 @@ namespace {
 constexpr char kNoAdministrator[] = "no administrator exists; start the server once to create one";
 
 void AuditQuietly(store::Store& store, std::string_view actor, std::string_view action,
-                  std::string_view target, const nlohmann::ordered_json& detail, std::string_view ip) {
+                  std::string_view target, const nlohmann::ordered_json& detail,
+                  std::string_view ip) {
   try {
     store::Audit(store, actor, action, target, detail, ip);
   } catch (const std::exception&) {
@@ -30,7 +31,8 @@ void AuditQuietly(store::Store& store, std::string_view actor, std::string_view 
 std::string RandomPassword() {
   const std::string bytes = store::RandomBytes(12);
   unsigned char encoded[17];  // 16 characters and the terminating NUL EVP_EncodeBlock adds
-  const int length = EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(bytes.data()), 12);
+  const int length =
+      EVP_EncodeBlock(encoded, reinterpret_cast<const unsigned char*>(bytes.data()), 12);
   std::string text;
   for (int i = 0; i < length; ++i) {
     if (encoded[i] != '=') text.push_back(static_cast<char>(encoded[i]));
@@ -55,7 +57,8 @@ store::User FirstAdministrator(store::Store& store) {
   return *lowest;
 }
 
-FirstAdmin Bootstrap(store::Store& store, bool desktop, const std::filesystem::path& password_file) {
+FirstAdmin Bootstrap(store::Store& store, bool desktop,
+                     const std::filesystem::path& password_file) {
   FirstAdmin result;
   if (store::CountUsers(store) > 0) {
     result.user = FirstAdministrator(store);
@@ -98,14 +101,16 @@ ResetResult ResetAdmin(store::Store& store, std::string_view actor) {
   } catch (const FailedPrecondition&) {
   }
   store.Write([&](store::Conn& conn) {
-    conn.Run("UPDATE users SET password_hash = ?, must_change_password = 1, role = 'admin', "
-             "disabled = 0 WHERE id = ?",
-             hash, admin.id);
+    conn.Run(
+        "UPDATE users SET password_hash = ?, must_change_password = 1, role = 'admin', "
+        "disabled = 0 WHERE id = ?",
+        hash, admin.id);
     conn.Run("DELETE FROM sessions WHERE user_id = ?", admin.id);
     if (clear_mfa) {
-      conn.Run("UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
-               "WHERE id = ?",
-               admin.id);
+      conn.Run(
+          "UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
+          "WHERE id = ?",
+          admin.id);
       conn.Run("DELETE FROM mfa_recovery WHERE user_id = ?", admin.id);
     }
   });

@@ -17,8 +17,8 @@
 namespace ks::auth {
 
 struct FirstAdmin {
-  bool created = false;                // made by this start
-  std::optional<store::User> user;     // the first administrator
+  bool created = false;             // made by this start
+  std::optional<store::User> user;  // the first administrator
   // Server edition, made now: the new password. Callers tell the operator where the file is
   // (password_file) and never print or log the password itself.
   std::string password;

@@ -1,12 +1,11 @@
 // QR image of an enrolment address, as a PNG data URI.
+#include <openssl/evp.h>
 #include <png.h>
 #include <qrencode.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <openssl/evp.h>
 
 #include "auth/totp.h"
 #include "base/errors.h"
@@ -74,8 +73,8 @@ std::string RenderPng(const QRcode& code) {
 std::string QRDataURI(std::string_view text) {
   const std::string data(text);
   std::unique_ptr<QRcode, QRcodeDeleter> code(
-      QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.data()),
-                        0, QR_ECLEVEL_M));
+      QRcode_encodeData(static_cast<int>(data.size()),
+                        reinterpret_cast<const unsigned char*>(data.data()), 0, QR_ECLEVEL_M));
   if (code == nullptr) {
     Errorf<InvalidArgument>("qr: the text of %d bytes does not fit a QR code", data.size());
   }

@@ -7,16 +7,16 @@
 
 #include <algorithm>
 
+#include "base/strings.h"
 #include "base/text.h"
 #include "store/random.h"
 #include "store/users.h"
-#include "base/strings.h"
 
 namespace ks::auth {
 
-using store::NewToken;
-using store::HashToken;
 using store::ConstantTimeEqual;
+using store::HashToken;
+using store::NewToken;
 namespace {
 
 std::string Key(std::string_view text) { return std::string(text); }
@@ -96,7 +96,8 @@ size_t Throttle::Recent(const std::string& key, absl::Time now) {
   if (it == fails_.end()) return 0;
   const absl::Time cutoff = now - kWindow;
   auto& times = it->second.times;
-  times.erase(times.begin(), std::find_if(times.begin(), times.end(), [&](absl::Time t) { return t > cutoff; }));
+  times.erase(times.begin(),
+              std::find_if(times.begin(), times.end(), [&](absl::Time t) { return t > cutoff; }));
   if (times.empty()) {
     Drop(key);
     return 0;
@@ -131,7 +132,8 @@ void Throttle::SweepIfDue(absl::Time now) {
   last_sweep_ = now;
   const absl::Time cutoff = now - kWindow;
   // Keys are in the order of their last failure: the stale ones are at the front.
-  while (!by_age_.empty() && fails_.at(by_age_.front()).times.back() <= cutoff) Drop(by_age_.front());
+  while (!by_age_.empty() && fails_.at(by_age_.front()).times.back() <= cutoff)
+    Drop(by_age_.front());
 }
 
 bool Throttle::Blocked(std::string_view address) {

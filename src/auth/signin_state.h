@@ -6,6 +6,10 @@
 // Nothing is written to disk: a restart forgets everything here. All classes are thread-safe.
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/inlined_vector.h>
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <list>
 #include <mutex>
@@ -13,9 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/inlined_vector.h>
-#include <absl/time/time.h>
 #include "base/clock.h"
 
 namespace ks::auth {

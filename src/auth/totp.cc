@@ -1,18 +1,18 @@
 #include "auth/totp.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_format.h>
-#include "store/random.h"
 #include "base/errors.h"
 #include "base/strings.h"
+#include "store/random.h"
 
 namespace ks::auth {
 
-using store::RandomBytes;
 using store::ConstantTimeEqual;
+using store::RandomBytes;
 namespace {
 
 constexpr char kBase32Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";

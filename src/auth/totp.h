@@ -10,12 +10,12 @@
 //   if (ok) store.UseMFAStep(user, step);                // the replay guard
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <absl/time/time.h>
 
 namespace ks::auth {
 

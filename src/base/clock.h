@@ -4,9 +4,9 @@
 // drive time with FakeClock. Both are safe for concurrent use.
 #pragma once
 
-#include <mutex>
-
 #include <absl/time/time.h>
+
+#include <mutex>
 
 namespace ks {
 

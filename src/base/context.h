@@ -11,6 +11,8 @@
 //   });
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -18,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <absl/time/time.h>
 #include "base/clock.h"
 
 namespace ks {

@@ -28,10 +28,9 @@ std::span<const embedded_internal::Entry> Entries() {
 
 std::optional<std::string_view> Embedded(std::string_view path) {
   const auto entries = Entries();
-  const auto it = std::lower_bound(entries.begin(), entries.end(), path,
-                                   [](const auto& entry, std::string_view key) {
-                                     return std::string_view(entry.path) < key;
-                                   });
+  const auto it = std::lower_bound(
+      entries.begin(), entries.end(), path,
+      [](const auto& entry, std::string_view key) { return std::string_view(entry.path) < key; });
   if (it == entries.end() || std::string_view(it->path) != path) return std::nullopt;
   return std::string_view(it->data, static_cast<size_t>(it->end - it->data));
 }

@@ -18,14 +18,14 @@
 //   }
 #pragma once
 
+#include <absl/strings/str_format.h>
+
 #include <concepts>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <absl/strings/str_format.h>
 
 namespace ks {
 
@@ -35,23 +35,47 @@ class KindError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class NotFound : public KindError { using KindError::KindError; };
-class AlreadyExists : public KindError { using KindError::KindError; };
-class Timeout : public KindError { using KindError::KindError; };
-class Canceled : public KindError { using KindError::KindError; };
-class InvalidArgument : public KindError { using KindError::KindError; };
-class PermissionDenied : public KindError { using KindError::KindError; };
-class Unavailable : public KindError { using KindError::KindError; };
-class Closed : public KindError { using KindError::KindError; };
-class Conflict : public KindError { using KindError::KindError; };
+class NotFound : public KindError {
+  using KindError::KindError;
+};
+class AlreadyExists : public KindError {
+  using KindError::KindError;
+};
+class Timeout : public KindError {
+  using KindError::KindError;
+};
+class Canceled : public KindError {
+  using KindError::KindError;
+};
+class InvalidArgument : public KindError {
+  using KindError::KindError;
+};
+class PermissionDenied : public KindError {
+  using KindError::KindError;
+};
+class Unavailable : public KindError {
+  using KindError::KindError;
+};
+class Closed : public KindError {
+  using KindError::KindError;
+};
+class Conflict : public KindError {
+  using KindError::KindError;
+};
 // The system is not in the state the operation needs (no vault configured, data written by a
 // newer program); retrying will not help until something else changes.
-class FailedPrecondition : public KindError { using KindError::KindError; };
+class FailedPrecondition : public KindError {
+  using KindError::KindError;
+};
 // Reading or writing a file, an archive or the network failed.
-class IoError : public KindError { using KindError::KindError; };
+class IoError : public KindError {
+  using KindError::KindError;
+};
 // A library or the operating system failed in a way the caller cannot act on (a random source,
 // a hash, a codec), or data built into the program is damaged.
-class Internal : public KindError { using KindError::KindError; };
+class Internal : public KindError {
+  using KindError::KindError;
+};
 
 // The exception Wrap() throws: what() is "context: cause"; the cause is nested inside it.
 class WrappedError : public std::runtime_error {

@@ -1,5 +1,6 @@
 #include "base/files.h"
 
+#include <absl/strings/str_format.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/strings.h"
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
+#include "base/strings.h"
 
 namespace ks {
 namespace fs = std::filesystem;
@@ -135,13 +135,16 @@ bool IsSymlink(const fs::path& path) {
 std::optional<fs::perms> NarrowMode(const fs::path& path, fs::perms allowed) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return std::nullopt;
-  if (st.st_uid != ::geteuid() || (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0)) return std::nullopt;
+  if (st.st_uid != ::geteuid() || (S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0))
+    return std::nullopt;
   const auto had = static_cast<fs::perms>(st.st_mode & 07777);
   if ((had & ~allowed) == fs::perms::none) return std::nullopt;
   if (::chmod(path.c_str(), static_cast<mode_t>(had & allowed)) != 0) return std::nullopt;
   return had;
 }
 
-std::string ModeText(fs::perms mode) { return absl::StrFormat("%04o", static_cast<unsigned>(mode)); }
+std::string ModeText(fs::perms mode) {
+  return absl::StrFormat("%04o", static_cast<unsigned>(mode));
+}
 
 }  // namespace ks

@@ -1,11 +1,12 @@
 #include "base/json.h"
 
+#include <absl/strings/str_format.h>
+
 #include <charconv>
 #include <cmath>
 
-#include "base/strings.h"
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace ks {
@@ -128,13 +129,27 @@ void AppendJsonString(std::string& out, std::string_view s, const JsonStyle& sty
     const auto byte = static_cast<unsigned char>(s[i]);
     if (byte < 0x80) {
       switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
         case '<':
         case '>':
         case '&':
@@ -182,13 +197,14 @@ std::string JsonNumber(double value) {
   const double magnitude = std::fabs(value);
   const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
   char buf[64];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value,
-                                    exponent ? std::chars_format::scientific
-                                             : std::chars_format::fixed);
+  const auto result =
+      std::to_chars(buf, buf + sizeof buf, value,
+                    exponent ? std::chars_format::scientific : std::chars_format::fixed);
   std::string text(buf, result.ptr);
   // Go writes e-07 as e-7.
   const size_t n = text.size();
-  if (n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0') text.erase(n - 2, 1);
+  if (n >= 4 && text[n - 4] == 'e' && text[n - 3] == '-' && text[n - 2] == '0')
+    text.erase(n - 2, 1);
   return text;
 }
 
@@ -204,7 +220,8 @@ std::string ToJson(const nlohmann::ordered_json& value, const JsonStyle& style) 
   return out;
 }
 
-void RequireKnownFields(const nlohmann::json& object, std::initializer_list<std::string_view> known) {
+void RequireKnownFields(const nlohmann::json& object,
+                        std::initializer_list<std::string_view> known) {
   RequireKnown(object, known);
 }
 

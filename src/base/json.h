@@ -13,10 +13,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace ks {
 
@@ -37,7 +36,8 @@ std::string JsonNumber(double value);
 
 // Throws InvalidArgument `json: unknown field "name"` for the first key of `object` not in
 // `known`, and `json: cannot unmarshal ...` when `object` is not an object.
-void RequireKnownFields(const nlohmann::json& object, std::initializer_list<std::string_view> known);
+void RequireKnownFields(const nlohmann::json& object,
+                        std::initializer_list<std::string_view> known);
 void RequireKnownFields(const nlohmann::ordered_json& object,
                         std::initializer_list<std::string_view> known);
 

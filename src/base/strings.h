@@ -9,11 +9,11 @@
 //   std::string message = ks::StrCat("table ", table, " has ", rows, " rows");
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include <absl/strings/str_cat.h>
 #include <absl/strings/string_view.h>
+
+#include <string>
+#include <string_view>
 
 namespace ks {
 namespace strings_internal {

@@ -16,7 +16,8 @@ std::string FormatRFC3339Nano(absl::Time t) {
 
 std::optional<absl::Time> ParseRFC3339(std::string_view text) {
   // The date and time must be complete: at least "YYYY-MM-DDTHH:MM:SSZ".
-  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't')) {
+  if (text.size() < 20 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != 'T' && text[10] != 't')) {
     return std::nullopt;
   }
   absl::Time t;

@@ -4,11 +4,11 @@
 // that text order equals time order in the database. Messages and JSON use FormatRFC3339.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <absl/time/time.h>
 
 namespace ks {
 

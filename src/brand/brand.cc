@@ -1,20 +1,21 @@
 #include "brand/brand.h"
 
+#include <absl/strings/str_join.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <utility>
 #include <vector>
 
-#include <absl/strings/str_join.h>
-#include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
+#include "base/strings.h"
 #include "base/text.h"
 #include "brand/internal.h"
-#include <nlohmann/json.hpp>
 
 namespace ks::brand {
 namespace {
@@ -23,12 +24,18 @@ using nlohmann::json;
 
 const char* JsonKind(const json& value) {
   switch (value.type()) {
-    case json::value_t::object: return "object";
-    case json::value_t::array: return "array";
-    case json::value_t::string: return "string";
-    case json::value_t::boolean: return "bool";
-    case json::value_t::null: return "null";
-    default: return "number";
+    case json::value_t::object:
+      return "object";
+    case json::value_t::array:
+      return "array";
+    case json::value_t::string:
+      return "string";
+    case json::value_t::boolean:
+      return "bool";
+    case json::value_t::null:
+      return "null";
+    default:
+      return "number";
   }
 }
 
@@ -36,7 +43,8 @@ const char* JsonKind(const json& value) {
 // A null value leaves the field as it is, as a JSON decoder into a record does.
 class Decoder {
  public:
-  explicit Decoder(const json& object, std::string path) : object_(object), path_(std::move(path)) {}
+  explicit Decoder(const json& object, std::string path)
+      : object_(object), path_(std::move(path)) {}
 
   void Known(std::initializer_list<std::string_view> keys) {
     for (const auto& [key, value] : object_.items()) {
@@ -89,7 +97,7 @@ class Decoder {
 
   [[noreturn]] void Mismatch(std::string_view key, const json& value, std::string_view want) const {
     throw InvalidArgument(ks::StrCat("json: cannot unmarshal ", JsonKind(value),
-                                       " into brand field ", Path(key), " of type ", want));
+                                     " into brand field ", Path(key), " of type ", want));
   }
 
   const json& object_;
@@ -165,9 +173,8 @@ constexpr std::string_view kRequiredAssets[] = {"logo.svg", "tray.png", "tray.ic
 const internal::LoadedAssets& LoadedBrand() {
   static const internal::LoadedAssets* loaded = [] {
     try {
-      return new internal::LoadedAssets(internal::LoadBrand([](std::string_view name) {
-        return Embedded(ks::StrCat("default/", name));
-      }));
+      return new internal::LoadedAssets(internal::LoadBrand(
+          [](std::string_view name) { return Embedded(ks::StrCat("default/", name)); }));
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       std::exit(1);

@@ -18,7 +18,8 @@ namespace ks::brand::internal {
 
 // The default brand's identifiers formed from the maker's domain.
 inline constexpr std::string_view kDefaultBundleID = "example.tarnholt-feldway.kestrane3";
-inline constexpr std::string_view kDefaultLaunchdLabel = "example.tarnholt-feldway.kestrane3.server";
+inline constexpr std::string_view kDefaultLaunchdLabel =
+    "example.tarnholt-feldway.kestrane3.server";
 
 // Reads one embedded brand file by its bare name; nullopt when absent.
 using AssetReader = std::function<std::optional<std::string_view>(std::string_view)>;

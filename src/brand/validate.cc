@@ -1,17 +1,18 @@
 // Validation of a brand record and the checks of its colours.
 
+#include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+#include <re2/re2.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <absl/strings/match.h>
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {
@@ -25,22 +26,23 @@ constexpr double kAccentContrast = 3.0;
 // Every token a brand may set, in the order messages list them.
 const std::vector<std::string>& AllTokens() {
   static const auto* tokens = new std::vector<std::string>{
-      "--teal", "--teal-strong", "--teal-light", "--teal-soft", "--teal-softer", "--teal-deep",
-      "--nav-active", "--on-teal", "--focus", "--tile-teal-bg", "--tile-teal-fg", "--chart-cur",
-      "--chart-prev", "--chart-total", "--chart-up", "--bubble", "--chart-s0", "--chart-s1",
-      "--chart-s2", "--chart-s3", "--chart-s4", "--chart-s5", "--chart-s6", "--chart-s7", "--bg",
-      "--surface", "--surface-2", "--chip-bg", "--line", "--line-strong", "--line-soft", "--text",
-      "--muted", "--faint", "--tile-grey-bg", "--tile-grey-fg", "--chart-grid", "--chart-zero",
-      "--chart-ink", "--chart-ink-strong"};
+      "--teal",         "--teal-strong", "--teal-light", "--teal-soft",   "--teal-softer",
+      "--teal-deep",    "--nav-active",  "--on-teal",    "--focus",       "--tile-teal-bg",
+      "--tile-teal-fg", "--chart-cur",   "--chart-prev", "--chart-total", "--chart-up",
+      "--bubble",       "--chart-s0",    "--chart-s1",   "--chart-s2",    "--chart-s3",
+      "--chart-s4",     "--chart-s5",    "--chart-s6",   "--chart-s7",    "--bg",
+      "--surface",      "--surface-2",   "--chip-bg",    "--line",        "--line-strong",
+      "--line-soft",    "--text",        "--muted",      "--faint",       "--tile-grey-bg",
+      "--tile-grey-fg", "--chart-grid",  "--chart-zero", "--chart-ink",   "--chart-ink-strong"};
   return *tokens;
 }
 
 // The tokens a brand that sets any colour must set in both themes.
 const std::vector<std::string>& RequiredTokens() {
   static const auto* tokens = new std::vector<std::string>{
-      "--teal", "--teal-strong", "--teal-light", "--teal-soft", "--teal-softer", "--teal-deep",
-      "--nav-active", "--on-teal", "--focus", "--tile-teal-bg", "--tile-teal-fg", "--chart-cur",
-      "--chart-prev", "--bubble", "--chart-s0"};
+      "--teal",         "--teal-strong", "--teal-light", "--teal-soft", "--teal-softer",
+      "--teal-deep",    "--nav-active",  "--on-teal",    "--focus",     "--tile-teal-bg",
+      "--tile-teal-fg", "--chart-cur",   "--chart-prev", "--bubble",    "--chart-s0"};
   return *tokens;
 }
 
@@ -59,8 +61,8 @@ class Problems {
                value.find_first_of("\"\\<>&{}`\n\r\t") != std::string_view::npos;
     if (bad) {
       Add(ks::StrCat(key, " ", Quote(value),
-                       ": no quotes, backslashes, < > & { } or line breaks, no spaces at either "
-                       "end, at most 80 characters"));
+                     ": no quotes, backslashes, < > & { } or line breaks, no spaces at either "
+                     "end, at most 80 characters"));
     }
   }
 
@@ -98,20 +100,20 @@ void CheckTheme(std::string_view name, const std::map<std::string, std::string>&
   for (const auto& [token, value] : theme) {
     const auto& all = AllTokens();
     if (std::find(all.begin(), all.end(), token) == all.end()) {
-      out.push_back(ks::StrCat("colours.", name, ": ", token,
-                                 " is not a token a brand may set (", absl::StrJoin(all, " "), ")"));
+      out.push_back(ks::StrCat("colours.", name, ": ", token, " is not a token a brand may set (",
+                               absl::StrJoin(all, " "), ")"));
     }
     if (!RE2::FullMatch(value, kPlainValue)) {
-      out.push_back(
-          ks::StrCat("colours.", name, ".", token, " ", Quote(value), " is not a plain colour value"));
+      out.push_back(ks::StrCat("colours.", name, ".", token, " ", Quote(value),
+                               " is not a plain colour value"));
     }
   }
   if (!any_colour) return;
   for (const std::string& token : RequiredTokens()) {
     if (!theme.contains(token)) {
       out.push_back(ks::StrCat("colours.", name, ": ", token,
-                                 " is missing (a brand that sets colours sets all of: ",
-                                 absl::StrJoin(RequiredTokens(), " "), ")"));
+                               " is missing (a brand that sets colours sets all of: ",
+                               absl::StrJoin(RequiredTokens(), " "), ")"));
     }
   }
   static const std::pair<const char*, const char*> kPairs[] = {
@@ -142,9 +144,9 @@ void CheckTheme(std::string_view name, const std::map<std::string, std::string>&
       if (fg_value == nullptr) continue;
       auto ratio = Contrast(*fg_value, background);
       if (ratio && *ratio < kTextContrast) {
-        out.push_back(absl::StrFormat(
-            "colours.%s: %s on the page colour %s has contrast %.2f:1, needs 4.5:1", name, token,
-            background, *ratio));
+        out.push_back(
+            absl::StrFormat("colours.%s: %s on the page colour %s has contrast %.2f:1, needs 4.5:1",
+                            name, token, background, *ratio));
       }
     }
   }
@@ -153,9 +155,9 @@ void CheckTheme(std::string_view name, const std::map<std::string, std::string>&
     if (accent == nullptr) continue;
     auto ratio = Contrast(*accent, background);
     if (ratio && *ratio < kAccentContrast) {
-      out.push_back(absl::StrFormat(
-          "colours.%s: --teal on the page colour %s has contrast %.2f:1, needs 3:1", name,
-          background, *ratio));
+      out.push_back(
+          absl::StrFormat("colours.%s: --teal on the page colour %s has contrast %.2f:1, needs 3:1",
+                          name, background, *ratio));
     }
   }
 }
@@ -263,7 +265,7 @@ std::optional<std::string> Brand::Validate() const {
     for (const auto& [key, values] : names) {
       if (absl::EqualsIgnoreCase(*values.first, *values.second)) {
         p.Add(ks::StrCat(key, " ", Quote(*values.first),
-                           " is the default brand's: a partner brand needs its own"));
+                         " is the default brand's: a partner brand needs its own"));
       }
     }
   }

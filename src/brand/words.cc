@@ -1,14 +1,15 @@
 // Fitting texts written for the default brand to the current brand: `Words` and `Document`.
 
+#include <absl/strings/str_replace.h>
+#include <re2/re2.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <absl/strings/str_replace.h>
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "brand/internal.h"
-#include <re2/re2.h>
 
 namespace ks::brand {
 namespace {
@@ -65,8 +66,8 @@ std::string ReplaceNames(const Brand& b, std::string_view text) {
 // Step 2: the lower-case stem where it begins a word, with what may follow it.
 std::string ReplaceStems(const Brand& b, std::string_view text) {
   static constexpr std::pair<std::string_view, int> kSuffixes[] = {
-      {".env", 0}, {".jsonl", 1}, {".example", 2}, {"3-backup-", 3}, {"_", 4},
-      {".", 5},    {"3", 5},      {"-", 5}};
+      {".env", 0}, {".jsonl", 1}, {".example", 2}, {"3-backup-", 3},
+      {"_", 4},    {".", 5},      {"3", 5},        {"-", 5}};
   std::string out;
   size_t pos = 0;
   while (true) {
@@ -89,13 +90,27 @@ std::string ReplaceStems(const Brand& b, std::string_view text) {
       }
     }
     switch (kind) {
-      case 0: ks::StrAppend(&out, b.file_stem, ".env"); break;
-      case 1: ks::StrAppend(&out, b.file_stem, ".jsonl"); break;
-      case 2: ks::StrAppend(&out, b.file_prefix, ".example"); break;
-      case 3: out += b.backup_prefix; break;
-      case 4: ks::StrAppend(&out, b.file_prefix, "_"); break;
-      case 5: ks::StrAppend(&out, kStem, suffix); break;
-      default: out += b.service.unix_user; break;
+      case 0:
+        ks::StrAppend(&out, b.file_stem, ".env");
+        break;
+      case 1:
+        ks::StrAppend(&out, b.file_stem, ".jsonl");
+        break;
+      case 2:
+        ks::StrAppend(&out, b.file_prefix, ".example");
+        break;
+      case 3:
+        out += b.backup_prefix;
+        break;
+      case 4:
+        ks::StrAppend(&out, b.file_prefix, "_");
+        break;
+      case 5:
+        ks::StrAppend(&out, kStem, suffix);
+        break;
+      default:
+        out += b.service.unix_user;
+        break;
     }
     pos = found + kStem.size() + suffix.size();
   }

@@ -1,5 +1,6 @@
 #include "cli/dispatch.h"
 
+#include <absl/strings/str_join.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <iostream>
 #include <map>
 
-#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -63,8 +63,8 @@ std::string VersionText() { return KS_VERSION; }
 
 const std::vector<std::string>& CommandNames() {
   static const auto* names = new std::vector<std::string>{
-      "serve",   "manage", "reset-admin", "service", "restore", "upgrade",
-      "verify",  "verify-package", "install", "uninstall", "version"};
+      "serve",  "manage",         "reset-admin", "service",   "restore", "upgrade",
+      "verify", "verify-package", "install",     "uninstall", "version"};
   return *names;
 }
 
@@ -83,8 +83,8 @@ int Run(const std::vector<std::string>& args, Console& console) {
   }
   const Invocation& inv = parsed.invocation;
   const auto& names = CommandNames();
-  bool known = inv.command == "desktop" ||
-               std::find(names.begin(), names.end(), inv.command) != names.end();
+  bool known =
+      inv.command == "desktop" || std::find(names.begin(), names.end(), inv.command) != names.end();
   if (!known) {
     console.Err() << "unknown command " << Quote(inv.command) << " (" << absl::StrJoin(names, ", ")
                   << "; nothing for the desktop edition)\n";
@@ -136,8 +136,8 @@ std::string ServerSettingsFile(std::string_view config) {
 DataDirChoice DataDirFor(std::string_view config) {
   DataDirChoice choice;
   choice.settings_file = ServerSettingsFile(config);
-  choice.data_dir = FileExists(choice.settings_file) ? settings::ServerDataDir()
-                                                   : settings::DesktopDataDir();
+  choice.data_dir =
+      FileExists(choice.settings_file) ? settings::ServerDataDir() : settings::DesktopDataDir();
   if (auto dir = settings::Lookup(choice.settings_file, "KS_DATA_DIR")) choice.data_dir = *dir;
   return choice;
 }

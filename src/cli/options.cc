@@ -1,9 +1,10 @@
 #include "cli/options.h"
 
+#include <absl/strings/str_join.h>
+
 #include <algorithm>
 #include <variant>
 
-#include <absl/strings/str_join.h>
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -20,16 +21,21 @@ struct Flag {
 
 std::vector<Flag> Flags(Options& o, std::string_view file_stem) {
   return {
-      {"no-browser", "desktop: do not open the browser (print the sign-in link instead)", &o.no_browser},
-      {"no-tray", "desktop: no tray icon; stop with Ctrl+C, Enter opens the browser again", &o.no_tray},
-      {"config", ks::StrCat("server: settings file (default: ", file_stem, ".env beside the program)"),
+      {"no-browser", "desktop: do not open the browser (print the sign-in link instead)",
+       &o.no_browser},
+      {"no-tray", "desktop: no tray icon; stop with Ctrl+C, Enter opens the browser again",
+       &o.no_tray},
+      {"config",
+       ks::StrCat("server: settings file (default: ", file_stem, ".env beside the program)"),
        &o.config},
       {"yes", "upgrade: do not ask before upgrading", &o.yes},
-      {"dry-run", "upgrade: check the package and say what would happen; change nothing", &o.dry_run},
+      {"dry-run", "upgrade: check the package and say what would happen; change nothing",
+       &o.dry_run},
       {"force", "upgrade: install the same version again", &o.force},
       {"cert", "manage cert install: the certificate (PEM; may hold the chain)", &o.cert.cert},
       {"key",
-       "manage cert install: its private key (PEM; not needed for a certificate answering cert csr)",
+       "manage cert install: its private key (PEM; not needed for a certificate answering cert "
+       "csr)",
        &o.cert.key},
       {"chain", "manage cert install: the intermediate certificates (PEM)", &o.cert.chain},
       {"pfx", "manage cert install: a PKCS#12 / PFX file instead of --cert and --key", &o.cert.pfx},
@@ -45,7 +51,8 @@ std::vector<Flag> Flags(Options& o, std::string_view file_stem) {
        &o.cert.key_type},
       {"out", "manage cert csr: where to write the request (default: <first name>.csr here)",
        &o.cert.out},
-      {"no-restart", "manage cert install: do not restart the service (it applies at its next start)",
+      {"no-restart",
+       "manage cert install: do not restart the service (it applies at its next start)",
        &o.cert.no_restart},
       {"prefix", "install: where the program goes (default: the standard place for this system)",
        &o.install.prefix},
@@ -98,7 +105,8 @@ Step ParseOptions(std::vector<Flag>& flags, std::vector<std::string>& args, std:
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    auto flag = std::find_if(flags.begin(), flags.end(), [&](const Flag& f) { return name == f.name; });
+    auto flag =
+        std::find_if(flags.begin(), flags.end(), [&](const Flag& f) { return name == f.name; });
     if (flag == flags.end()) {
       if (name == "help" || name == "h") return Step::kHelp;
       problem = ks::StrCat("flag provided but not defined: -", name);
@@ -109,7 +117,8 @@ Step ParseOptions(std::vector<Flag>& flags, std::vector<std::string>& args, std:
       if (value) {
         auto parsed = ParseSwitch(*value);
         if (!parsed) {
-          problem = ks::StrCat("invalid boolean value ", Quote(*value), " for -", name, ": parse error");
+          problem =
+              ks::StrCat("invalid boolean value ", Quote(*value), " for -", name, ": parse error");
           return Step::kError;
         }
         on = *parsed;
@@ -173,13 +182,15 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& args, std::string_
   size_t next = 0;
   inv.command = words.empty() ? "desktop" : words[next++];
   const std::string& c = inv.command;
-  if ((c == "service" || c == "restore" || c == "upgrade" || c == "manage") && next < words.size()) {
+  if ((c == "service" || c == "restore" || c == "upgrade" || c == "manage") &&
+      next < words.size()) {
     inv.second = words[next++];
   }
   if (c == "manage" && inv.second == "cert" && words.size() - next == 1) {
     options.cert.verb = words[next++];
   }
-  std::vector<std::string> remaining(words.begin() + static_cast<std::ptrdiff_t>(next), words.end());
+  std::vector<std::string> remaining(words.begin() + static_cast<std::ptrdiff_t>(next),
+                                     words.end());
   if (!remaining.empty()) {
     if (c == "verify" || c == "verify-package") {
       inv.rest = std::move(remaining);

@@ -57,9 +57,9 @@ struct Options {
 
 // One parsed command line.
 struct Invocation {
-  std::string command;           // "desktop" when no word was given
-  std::string second;            // for service, restore, upgrade and manage
-  std::vector<std::string> rest; // verify and verify-package only
+  std::string command;            // "desktop" when no word was given
+  std::string second;             // for service, restore, upgrade and manage
+  std::vector<std::string> rest;  // verify and verify-package only
   Options options;
 };
 

@@ -1,11 +1,12 @@
-#include "base/text.h"
 #include "cli/release_key.h"
+
+#include <absl/strings/str_format.h>
 
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 #ifndef KS_RELEASE_KEY
 #define KS_RELEASE_KEY ""
@@ -56,7 +57,8 @@ std::optional<std::vector<uint8_t>> Decode(std::string_view text, bool url_safe,
 
 std::optional<PublicKey> ParsePublicKey(std::string_view text) {
   text = TrimAsciiSpace(text);
-  const std::pair<bool, bool> alphabets[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  const std::pair<bool, bool> alphabets[] = {
+      {false, true}, {false, false}, {true, true}, {true, false}};
   for (const auto& [url_safe, padded] : alphabets) {
     auto bytes = Decode(text, url_safe, padded);
     if (bytes && bytes->size() == kKeyBytes) {
@@ -71,8 +73,8 @@ std::optional<PublicKey> ParsePublicKey(std::string_view text) {
 std::string Fingerprint(const PublicKey& key) {
   std::string hex;
   for (uint8_t b : key) hex += absl::StrFormat("%02X", b);
-  return ks::StrCat(hex.substr(0, 4), "-", hex.substr(4, 4), "-", hex.substr(hex.size() - 8, 4), "-",
-                    hex.substr(hex.size() - 4));
+  return ks::StrCat(hex.substr(0, 4), "-", hex.substr(4, 4), "-", hex.substr(hex.size() - 8, 4),
+                    "-", hex.substr(hex.size() - 4));
 }
 
 std::optional<PublicKey> ReleaseKey(std::string_view text) {

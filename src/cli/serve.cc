@@ -1,6 +1,5 @@
 #include "cli/serve.h"
 
-#include <algorithm>
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/str_format.h>
@@ -8,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <iostream>
@@ -214,7 +214,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
     api::ListenerLimits limits;
     // The direct file routes read one whole file of up to the upload limit.
     limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
-                                                                  std::string_view target) {
+                                                                 std::string_view target) {
       std::string_view path = target.substr(0, target.find('?'));
       bool upload = method == "POST" && (path == "/api/files" || path == "/api/files/preview");
       return upload ? static_cast<size_t>(std::max<int64_t>(app->MaxUpload(), 0)) + (1 << 20)

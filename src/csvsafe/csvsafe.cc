@@ -7,11 +7,15 @@
 namespace ks::csvsafe {
 namespace {
 
-bool IsTrigger(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+bool IsTrigger(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) { return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) {
+  return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view lower) {
   if (a.size() != lower.size()) return false;
@@ -25,8 +29,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view lower) {
 // Reads digits (of the given kind) with at most one point when allowed,
 // letting a single underscore stand between two digits (or right after a
 // hexadecimal prefix). Appends what it reads, underscores left out, to out.
-bool ReadDigits(std::string_view s, size_t& pos, bool (*digit)(char), bool allow_point, bool after_prefix,
-                std::string& out, size_t& count) {
+bool ReadDigits(std::string_view s, size_t& pos, bool (*digit)(char), bool allow_point,
+                bool after_prefix, std::string& out, size_t& count) {
   bool point = false;
   bool prev_digit = after_prefix;
   count = 0;
@@ -72,7 +76,8 @@ bool ReadsAsNumber(std::string_view text) {
 
   std::string clean;
   if (signed_text) clean += text[pos++];
-  if (text.size() - pos >= 2 && text[pos] == '0' && (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
+  if (text.size() - pos >= 2 && text[pos] == '0' &&
+      (text[pos + 1] == 'x' || text[pos + 1] == 'X')) {
     clean += "0x";
     pos += 2;
     size_t count = 0;
@@ -84,7 +89,8 @@ bool ReadsAsNumber(std::string_view text) {
     clean += exponent.substr(1);
   } else {
     size_t count = 0;
-    if (!ReadDigits(text, pos, IsDecimalDigit, true, false, clean, count) || count == 0) return false;
+    if (!ReadDigits(text, pos, IsDecimalDigit, true, false, clean, count) || count == 0)
+      return false;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
       if (!ReadExponent(text, pos, clean)) return false;
     }

@@ -22,11 +22,11 @@
 #pragma once
 
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "errcodes/errcodes.h"
-#include <nlohmann/json.hpp>
 
 namespace ks {
 

@@ -1,21 +1,22 @@
-#include "base/text.h"
 #include "legal/legal.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <re2/re2.h>
 
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <vector>
 
-#include "base/strings.h"
 #include "base/embedded.h"
 #include "base/errors.h"
 #include "base/json.h"
-#include <cmark-gfm-core-extensions.h>
-#include <cmark-gfm-extension_api.h>
-#include <cmark-gfm.h>
-#include <nlohmann/json.hpp>
-#include <re2/re2.h>
+#include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::legal {
 namespace {

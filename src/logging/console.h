@@ -11,6 +11,9 @@
 // time to show what is queued.
 #pragma once
 
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -20,8 +23,6 @@
 #include <system_error>
 #include <thread>
 
-#include <absl/time/clock.h>
-#include <absl/time/time.h>
 #include "logging/slog/json_handler.h"
 
 namespace ks::logging {
@@ -53,11 +54,11 @@ class ConsoleCopy {
   const int fd_;
   mutable std::mutex mu_;
   std::condition_variable_any cv_;
-  std::deque<std::string> queue_;  // guarded by mu_
-  size_t queued_bytes_ = 0;        // guarded by mu_
-  uint64_t dropped_ = 0;           // guarded by mu_
-  bool broken_ = false;            // guarded by mu_: the descriptor failed
-  bool closed_ = false;            // guarded by mu_
+  std::deque<std::string> queue_;                       // guarded by mu_
+  size_t queued_bytes_ = 0;                             // guarded by mu_
+  uint64_t dropped_ = 0;                                // guarded by mu_
+  bool broken_ = false;                                 // guarded by mu_: the descriptor failed
+  bool closed_ = false;                                 // guarded by mu_
   absl::Time drain_deadline_ = absl::InfiniteFuture();  // guarded by mu_
   std::jthread task_;
 };

@@ -10,8 +10,8 @@ namespace {
 using Kind = slog::Value::Kind;
 
 bool IsPlainScalar(Kind kind) {
-  return kind == Kind::kInt64 || kind == Kind::kUint64 || kind == Kind::kFloat64 || kind == Kind::kBool ||
-         kind == Kind::kDuration || kind == Kind::kTime;
+  return kind == Kind::kInt64 || kind == Kind::kUint64 || kind == Kind::kFloat64 ||
+         kind == Kind::kBool || kind == Kind::kDuration || kind == Kind::kTime;
 }
 
 template <class Fn>
@@ -79,11 +79,13 @@ slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
   const Kind kind = v.kind();
   if (kind == Kind::kGroup) {
     const bool secret = in_secret || IsSensitiveKey(attr.key);
-    return slog::Group(attr.key,
-                       MapAttrs(v.group(), [secret](const slog::Attr& a) { return RedactAttrIn(a, secret); }));
+    return slog::Group(attr.key, MapAttrs(v.group(), [secret](const slog::Attr& a) {
+                         return RedactAttrIn(a, secret);
+                       }));
   }
   if (IsPlainScalar(kind)) return {attr.key, v};
-  if (in_secret || IsSensitiveKey(attr.key)) return slog::String(attr.key, std::string(kRedactedText));
+  if (in_secret || IsSensitiveKey(attr.key))
+    return slog::String(attr.key, std::string(kRedactedText));
   switch (kind) {
     case Kind::kString: {
       std::string r = RedactText(v.string());
@@ -109,7 +111,8 @@ slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
 slog::Attr RedactAttr(const slog::Attr& attr) { return RedactAttrIn(attr, false); }
 
 std::error_code PersonalHandler::Handle(const slog::Record& record) const {
-  slog::Record masked{record.time, record.level, MaskText(record.message), MapAttrs(record.attrs, MaskAttr)};
+  slog::Record masked{record.time, record.level, MaskText(record.message),
+                      MapAttrs(record.attrs, MaskAttr)};
   return h_->Handle(masked);
 }
 
@@ -123,7 +126,8 @@ slog::HandlerPtr PersonalHandler::WithGroup(std::string_view name) const {
 
 std::error_code RedactingHandler::Handle(const slog::Record& record) const {
   auto redact = [this](const slog::Attr& a) { return RedactAttrIn(a, in_secret_); };
-  slog::Record redacted{record.time, record.level, RedactText(record.message), MapAttrs(record.attrs, redact)};
+  slog::Record redacted{record.time, record.level, RedactText(record.message),
+                        MapAttrs(record.attrs, redact)};
   return h_->Handle(redacted);
 }
 
@@ -143,7 +147,9 @@ RedactingHandler::RedactingHandler(slog::HandlerPtr h, std::vector<std::string> 
   for (const std::string& name : groups_) in_secret_ = in_secret_ || IsSensitiveKey(name);
 }
 
-slog::HandlerPtr Redacting(slog::HandlerPtr h) { return std::make_shared<RedactingHandler>(std::move(h)); }
+slog::HandlerPtr Redacting(slog::HandlerPtr h) {
+  return std::make_shared<RedactingHandler>(std::move(h));
+}
 
 slog::HandlerPtr ScrubHandler::WithAttrs(std::vector<slog::Attr> attrs) const {
   return std::make_shared<ScrubHandler>(next_->WithAttrs(attrs), h_->WithAttrs(attrs));

@@ -70,7 +70,8 @@ slog::HandlerPtr Redacting(slog::HandlerPtr h);
 // the chain can be rebuilt over a new inner handler.
 class ScrubHandler : public slog::Handler {
  public:
-  ScrubHandler(slog::HandlerPtr next, slog::HandlerPtr h) : next_(std::move(next)), h_(std::move(h)) {}
+  ScrubHandler(slog::HandlerPtr next, slog::HandlerPtr h)
+      : next_(std::move(next)), h_(std::move(h)) {}
   bool Enabled(slog::Level level) const override { return h_->Enabled(level); }
   std::error_code Handle(const slog::Record& record) const override { return h_->Handle(record); }
   slog::HandlerPtr WithAttrs(std::vector<slog::Attr> attrs) const override;

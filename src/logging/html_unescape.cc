@@ -1,9 +1,9 @@
 #include "logging/html_unescape.h"
 
-#include "logging/text_util.h"
-
 #include <algorithm>
 #include <iterator>
+
+#include "logging/text_util.h"
 
 namespace ks::logging::internal {
 namespace {

@@ -1,12 +1,12 @@
 #include "logging/logging.h"
 
+#include <absl/strings/ascii.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
-#include <absl/strings/ascii.h>
 #include "base/strings.h"
 #include "logging/console.h"
 #include "logging/handlers.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr mode_t kDirMode = 0750;
 
-constexpr std::array<std::string_view, 6> kStructureKeys = {"at",   "hash", "prev_hash",
+constexpr std::array<std::string_view, 6> kStructureKeys = {"at",    "hash", "prev_hash",
                                                             "trace", "kind", "action"};
 
 // mkdir -p with the log folder's permissions on every folder it makes.

@@ -15,12 +15,12 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "logging/slog/slog.h"
-#include <nlohmann/json.hpp>
 
 namespace ks::logging {
 

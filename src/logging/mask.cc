@@ -30,7 +30,8 @@ struct Patterns {
   RE2 na_phone{R"((?:\([2-9]\d{2}\)\s?|\b[2-9]\d{2}[\s.\-])[2-9]\d{2}[\s.\-]\d{4}\b)"};
   RE2 zero_phone{R"(\b0\d{2,4}[\s\-]?\d{3,4}[\s\-]?\d{3,4}\b)"};
   RE2 grouped_324{R"(\b\d{3}[\s\-.]\d{2}[\s\-.]\d{4}\b)"};
-  RE2 ssn_label{R"((?i)\b((?:ssn|social security(?:\s+(?:number|no\.?|#))?)\s*[:#=]?\s*)(\d{9})\b)"};
+  RE2 ssn_label{
+      R"((?i)\b((?:ssn|social security(?:\s+(?:number|no\.?|#))?)\s*[:#=]?\s*)(\d{9})\b)"};
   RE2 iban{R"((?i)\b[A-Z]{2}\d{2}(?:\s?[A-Z0-9]{4}){2,7}(?:\s?[A-Z0-9]{1,4})?\b)"};
   RE2 pct_email{R"((?i)[A-Za-z0-9._+\-]+%40[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"};
   RE2 disguised_email{
@@ -47,8 +48,8 @@ struct Patterns {
       R"((?i)pass|pw|pin|secret|token|cred|api|ssn|otp|private|access|auth|social|secur|signing|master|client)"};
 
   // Steps 2 to 9 of MaskText, in order, for one first pass over a text.
-  std::array<const RE2*, 8> steps = {&intl_phone, &na_phone,  &zero_phone, &grouped_324,
-                                     &ssn_label,  &iban,      &pct_email,  &disguised_email};
+  std::array<const RE2*, 8> steps = {&intl_phone, &na_phone, &zero_phone, &grouped_324,
+                                     &ssn_label,  &iban,     &pct_email,  &disguised_email};
   internal::PatternSet step_set{StepPatterns(false)};
   // The personal kinds, the steps and the credential hint: the first pass
   // over a text, which for most texts is the only one.

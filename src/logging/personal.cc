@@ -62,17 +62,15 @@ bool Overlaps(const std::vector<Found>& sorted, int start, int end) {
 
 // Multiplication table of the dihedral group D5 and the permutation table of
 // the Verhoeff scheme.
-constexpr int kVerhoeffD[10][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 0, 6, 7, 8, 9, 5},
-    {2, 3, 4, 0, 1, 7, 8, 9, 5, 6}, {3, 4, 0, 1, 2, 8, 9, 5, 6, 7},
-    {4, 0, 1, 2, 3, 9, 5, 6, 7, 8}, {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
-    {6, 5, 9, 8, 7, 1, 0, 4, 3, 2}, {7, 6, 5, 9, 8, 2, 1, 0, 4, 3},
-    {8, 7, 6, 5, 9, 3, 2, 1, 0, 4}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
-constexpr int kVerhoeffP[8][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
-    {5, 8, 0, 3, 7, 9, 6, 1, 4, 2}, {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
-    {9, 4, 5, 3, 1, 2, 7, 6, 8, 0}, {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
-    {2, 7, 9, 3, 8, 0, 6, 4, 1, 5}, {7, 0, 4, 6, 9, 1, 3, 2, 5, 8}};
+constexpr int kVerhoeffD[10][10] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 0, 6, 7, 8, 9, 5},
+                                    {2, 3, 4, 0, 1, 7, 8, 9, 5, 6}, {3, 4, 0, 1, 2, 8, 9, 5, 6, 7},
+                                    {4, 0, 1, 2, 3, 9, 5, 6, 7, 8}, {5, 9, 8, 7, 6, 0, 4, 3, 2, 1},
+                                    {6, 5, 9, 8, 7, 1, 0, 4, 3, 2}, {7, 6, 5, 9, 8, 2, 1, 0, 4, 3},
+                                    {8, 7, 6, 5, 9, 3, 2, 1, 0, 4}, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
+constexpr int kVerhoeffP[8][10] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
+                                   {5, 8, 0, 3, 7, 9, 6, 1, 4, 2}, {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
+                                   {9, 4, 5, 3, 1, 2, 7, 6, 8, 0}, {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
+                                   {2, 7, 9, 3, 8, 0, 6, 4, 1, 5}, {7, 0, 4, 6, 9, 1, 3, 2, 5, 8}};
 
 }  // namespace
 
@@ -159,7 +157,8 @@ std::vector<Found> DetectKinds(std::string_view text, const std::vector<bool>& k
     // Matches of one kind never overlap each other and come in order.
     const size_t middle = found.size();
     found.insert(found.end(), kind_found.begin(), kind_found.end());
-    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(middle), found.end(),
+    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(middle),
+                       found.end(),
                        [](const Found& a, const Found& b) { return a.start < b.start; });
   }
   return found;
@@ -215,7 +214,8 @@ std::string Mask(std::string_view text, const std::vector<Found>& found) {
   for (const Found& f : found) {
     if (f.start < a || f.end > size || f.start >= f.end) continue;
     out.append(text.substr(static_cast<size_t>(a), static_cast<size_t>(f.start - a)));
-    out.append(MaskValue(text.substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start))));
+    out.append(
+        MaskValue(text.substr(static_cast<size_t>(f.start), static_cast<size_t>(f.end - f.start))));
     a = f.end;
   }
   out.append(text.substr(static_cast<size_t>(a)));

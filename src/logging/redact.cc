@@ -16,19 +16,20 @@ using internal::OffsetIn;
 using internal::View;
 
 constexpr std::array<std::string_view, 19> kCredentialFragments = {
-    "password",      "passwd",          "passphrase",    "passcode",      "secret",
-    "apikey",        "credential",      "privatekey",    "vaultkey",      "keyhash",
-    "accesskey",     "encryptionkey",   "authorization", "authorisation", "cookie",
-    "accountkey",    "sharedaccesskey", "masterkey",     "signingkey"};
+    "password",   "passwd",          "passphrase",    "passcode",      "secret",
+    "apikey",     "credential",      "privatekey",    "vaultkey",      "keyhash",
+    "accesskey",  "encryptionkey",   "authorization", "authorisation", "cookie",
+    "accountkey", "sharedaccesskey", "masterkey",     "signingkey"};
 
 constexpr std::array<std::string_view, 11> kHarmlessPassWords = {
-    "bypass",    "compass",   "overpass", "underpass", "surpass",  "trespass",
-    "firstpass", "onepass",   "twopass",  "multipass", "maxtoken"};
+    "bypass",    "compass", "overpass", "underpass", "surpass", "trespass",
+    "firstpass", "onepass", "twopass",  "multipass", "maxtoken"};
 
 // Words that name how the credential after them is given ("Authorization:
 // Token abc"): the word itself is no secret and stays.
 constexpr std::array<std::string_view, 10> kAuthSchemes = {
-    "bearer", "basic", "token", "digest", "negotiate", "ntlm", "hoba", "mutual", "aws4-hmac-sha256", "apikey"};
+    "bearer", "basic", "token",  "digest",           "negotiate",
+    "ntlm",   "hoba",  "mutual", "aws4-hmac-sha256", "apikey"};
 
 // A value after a separator: quoted, braced as in ODBC connection strings
 // (where "}}" stands for "}", and a stray "}" is taken in rather than let the
@@ -79,13 +80,14 @@ struct Rules {
   RE2 name_value{WithValue(R"re((^|[^A-Za-z0-9_\-])([A-Za-z][A-Za-z0-9_\-]*)("?\s*[=:]\s*"?))re")};
   RE2 flag_value{R"re((^|\s)(--?[A-Za-z][A-Za-z0-9_\-]*)(\s+|=)("[^"]*"|'[^']*'|[^\s"']+))re"};
   // Every rule of RedactText in its order, for one first pass over a text.
-  internal::PatternSet rule_set{{key_block.pattern(), named.pattern(), auth_header.pattern(),
-                                 auth_scheme.pattern(), digest_response.pattern(), known_token.pattern(),
-                                 url_password.pattern(), dsn_password.pattern(), oracle_quoted.pattern(),
-                                 oracle_plain.pattern(), oracle_tools.pattern(), mysql_tools.pattern(),
-                                 tool_flags.pattern(), secret_path.pattern(), name_value.pattern(),
-                                 flag_value.pattern()}};
-  RE2 sensitive_key{R"((?:api|private|vault|access|encryption)[_-]?key|key[_-]?hash|^pwd$|(?:^|[_-])pass$)"};
+  internal::PatternSet rule_set{
+      {key_block.pattern(), named.pattern(), auth_header.pattern(), auth_scheme.pattern(),
+       digest_response.pattern(), known_token.pattern(), url_password.pattern(),
+       dsn_password.pattern(), oracle_quoted.pattern(), oracle_plain.pattern(),
+       oracle_tools.pattern(), mysql_tools.pattern(), tool_flags.pattern(), secret_path.pattern(),
+       name_value.pattern(), flag_value.pattern()}};
+  RE2 sensitive_key{
+      R"((?:api|private|vault|access|encryption)[_-]?key|key[_-]?hash|^pwd$|(?:^|[_-])pass$)"};
 };
 
 const Rules& R() {
@@ -135,7 +137,8 @@ void AppendRedactedValue(std::string_view value, std::string& out) {
 }
 
 bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -149,13 +152,15 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' ||
 size_t NamedSecretInside(std::string_view in, size_t from, size_t to) {
   for (size_t p = from; p < to; ++p) {
     const char c = in[p];
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || (p > 0 && IsNameChar(in[p - 1]))) continue;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || (p > 0 && IsNameChar(in[p - 1])))
+      continue;
     size_t q = p;
     while (q < in.size() && IsNameChar(in[q])) ++q;
     size_t sep = q;
     if (sep < in.size() && in[sep] == '"') ++sep;
     while (sep < in.size() && IsBlank(in[sep])) ++sep;
-    if (sep < in.size() && (in[sep] == '=' || in[sep] == ':') && CredName(in.substr(p, q - p))) return p;
+    if (sep < in.size() && (in[sep] == '=' || in[sep] == ':') && CredName(in.substr(p, q - p)))
+      return p;
     p = q;
   }
   return std::string_view::npos;
@@ -163,82 +168,85 @@ size_t NamedSecretInside(std::string_view in, size_t from, size_t to) {
 
 // Rule 1: a secret's name, a separator and its value.
 bool RedactNamedSecrets(std::string* text) {
-  return internal::ReplaceEach(R().named, text, [](std::string_view in, const Groups& g, std::string& out) {
-    out.append(View(g[1]));
-    const size_t quote = ClosingQuote(in, g[1]);
-    if (quote != std::string_view::npos) {
-      out.append(kRedacted);
-      out.push_back('"');
-      return quote + 1;
-    }
-    AppendRedactedValue(View(g[2]), out);
-    return OffsetIn(in, g[0]) + g[0].size();
-  });
+  return internal::ReplaceEach(R().named, text,
+                               [](std::string_view in, const Groups& g, std::string& out) {
+                                 out.append(View(g[1]));
+                                 const size_t quote = ClosingQuote(in, g[1]);
+                                 if (quote != std::string_view::npos) {
+                                   out.append(kRedacted);
+                                   out.push_back('"');
+                                   return quote + 1;
+                                 }
+                                 AppendRedactedValue(View(g[2]), out);
+                                 return OffsetIn(in, g[0]) + g[0].size();
+                               });
 }
 
 // The first pass of redactNamed: any name that CredName accepts.
 bool RedactCredentialNames(std::string* text) {
-  return internal::ReplaceEach(R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
-    const size_t match_end = OffsetIn(in, g[0]) + g[0].size();
-    const size_t quote = ClosingQuote(in, g[3]);
-    std::string_view value = View(g[4]);
-    if (quote != std::string_view::npos) {
-      const size_t begin = OffsetIn(in, g[3]) + g[3].size();
-      value = in.substr(begin, quote - begin);
-    } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-      value = value.substr(1, value.size() - 2);
-    }
-    const bool keep =
-        !CredName(View(g[2])) || value == kRedacted || value.substr(0, 2) == "//" || IsAuthScheme(value);
-    if (keep) {
-      // A name that names nothing may still carry a secret's name in its
-      // value: scan again from just before that name.
-      const size_t value_start = OffsetIn(in, g[4]);
-      const size_t inner = CredName(View(g[2])) ? std::string_view::npos
-                                                : NamedSecretInside(in, value_start, match_end);
-      if (inner != std::string_view::npos) {
-        const size_t start = OffsetIn(in, g[0]);
-        out.append(in.substr(start, inner - 1 - start));
-        return inner - 1;
-      }
-      out.append(View(g[0]));
-      return match_end;
-    }
-    out.append(View(g[1]));
-    out.append(View(g[2]));
-    out.append(View(g[3]));
-    if (quote != std::string_view::npos) {
-      out.append(kRedacted);
-      out.push_back('"');
-      return quote + 1;
-    }
-    AppendRedactedValue(View(g[4]), out);
-    return match_end;
-  });
+  return internal::ReplaceEach(
+      R().name_value, text, [](std::string_view in, const Groups& g, std::string& out) {
+        const size_t match_end = OffsetIn(in, g[0]) + g[0].size();
+        const size_t quote = ClosingQuote(in, g[3]);
+        std::string_view value = View(g[4]);
+        if (quote != std::string_view::npos) {
+          const size_t begin = OffsetIn(in, g[3]) + g[3].size();
+          value = in.substr(begin, quote - begin);
+        } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+          value = value.substr(1, value.size() - 2);
+        }
+        const bool keep = !CredName(View(g[2])) || value == kRedacted ||
+                          value.substr(0, 2) == "//" || IsAuthScheme(value);
+        if (keep) {
+          // A name that names nothing may still carry a secret's name in its
+          // value: scan again from just before that name.
+          const size_t value_start = OffsetIn(in, g[4]);
+          const size_t inner = CredName(View(g[2])) ? std::string_view::npos
+                                                    : NamedSecretInside(in, value_start, match_end);
+          if (inner != std::string_view::npos) {
+            const size_t start = OffsetIn(in, g[0]);
+            out.append(in.substr(start, inner - 1 - start));
+            return inner - 1;
+          }
+          out.append(View(g[0]));
+          return match_end;
+        }
+        out.append(View(g[1]));
+        out.append(View(g[2]));
+        out.append(View(g[3]));
+        if (quote != std::string_view::npos) {
+          out.append(kRedacted);
+          out.push_back('"');
+          return quote + 1;
+        }
+        AppendRedactedValue(View(g[4]), out);
+        return match_end;
+      });
 }
 
 // The second pass of redactNamed: command-line flags naming a credential.
 bool RedactCredentialFlags(std::string* text) {
-  return internal::ReplaceEach(R().flag_value, text, [](std::string_view in, const Groups& g, std::string& out) {
-    const std::string_view value = View(g[4]);
-    const size_t start = OffsetIn(in, g[0]);
-    const size_t end = start + g[0].size();
-    if (!CredName(View(g[2])) || value == kRedacted || value.front() == '-') {
-      if (value.front() == '-' && IsBlank(in[OffsetIn(in, g[4]) - 1])) {
-        // The value is the next flag: scan again from the blank before it.
-        const size_t blank = OffsetIn(in, g[4]) - 1;
-        out.append(in.substr(start, blank - start));
-        return blank;
-      }
-      out.append(View(g[0]));
-      return end;
-    }
-    out.append(View(g[1]));
-    out.append(View(g[2]));
-    out.append(View(g[3]));
-    out.append(kRedacted);
-    return end;
-  });
+  return internal::ReplaceEach(
+      R().flag_value, text, [](std::string_view in, const Groups& g, std::string& out) {
+        const std::string_view value = View(g[4]);
+        const size_t start = OffsetIn(in, g[0]);
+        const size_t end = start + g[0].size();
+        if (!CredName(View(g[2])) || value == kRedacted || value.front() == '-') {
+          if (value.front() == '-' && IsBlank(in[OffsetIn(in, g[4]) - 1])) {
+            // The value is the next flag: scan again from the blank before it.
+            const size_t blank = OffsetIn(in, g[4]) - 1;
+            out.append(in.substr(start, blank - start));
+            return blank;
+          }
+          out.append(View(g[0]));
+          return end;
+        }
+        out.append(View(g[1]));
+        out.append(View(g[2]));
+        out.append(View(g[3]));
+        out.append(kRedacted);
+        return end;
+      });
 }
 
 template <class Json>
@@ -247,8 +255,10 @@ bool RedactValue(Json& value) {
     bool changed = false;
     for (auto it = value.begin(); it != value.end(); ++it) {
       Json& member = it.value();
-      if (IsSensitiveKey(it.key()) && !member.is_null() && !member.is_boolean() && !member.is_number()) {
-        if (member.is_string() && member.template get_ref<const std::string&>() == kRedacted) continue;
+      if (IsSensitiveKey(it.key()) && !member.is_null() && !member.is_boolean() &&
+          !member.is_number()) {
+        if (member.is_string() && member.template get_ref<const std::string&>() == kRedacted)
+          continue;
         member = std::string(kRedacted);
         changed = true;
         continue;
@@ -290,23 +300,56 @@ std::string RedactText(std::string_view text) {
     if (!hits[rule]) continue;
     bool changed = false;
     switch (rule) {
-      case 0: changed = replace(r.key_block, "\\1[REDACTED]\\2"); break;
-      case 1: changed = RedactNamedSecrets(&t); break;
-      case 2: changed = replace(r.auth_header, "\\1[REDACTED]"); break;
-      case 3: changed = replace(r.auth_scheme, "\\1 [REDACTED]"); break;
-      case 4: changed = replace(r.digest_response, "\\1[REDACTED]"); break;
-      case 5: changed = replace(r.known_token, "[REDACTED]"); break;
-      case 6: changed = replace(r.url_password, "\\1[REDACTED]@"); break;
-      case 7: changed = replace(r.dsn_password, "\\1[REDACTED]\\2"); break;
-      case 8: changed = replace(r.oracle_quoted, "\\1\\2[REDACTED]@"); break;
-      case 9: changed = replace(r.oracle_plain, "\\1\\2[REDACTED]@"); break;
-      case 10: changed = replace(r.oracle_tools, "\\1[REDACTED]"); break;
-      case 11: changed = replace(r.mysql_tools, "\\1[REDACTED]"); break;
-      case 12: changed = replace(r.tool_flags, "\\1[REDACTED]"); break;
-      case 13: changed = replace(r.secret_path, "\\1[REDACTED]"); break;
-      case 14: changed = RedactCredentialNames(&t); break;
-      case 15: changed = RedactCredentialFlags(&t); break;
-      default: break;
+      case 0:
+        changed = replace(r.key_block, "\\1[REDACTED]\\2");
+        break;
+      case 1:
+        changed = RedactNamedSecrets(&t);
+        break;
+      case 2:
+        changed = replace(r.auth_header, "\\1[REDACTED]");
+        break;
+      case 3:
+        changed = replace(r.auth_scheme, "\\1 [REDACTED]");
+        break;
+      case 4:
+        changed = replace(r.digest_response, "\\1[REDACTED]");
+        break;
+      case 5:
+        changed = replace(r.known_token, "[REDACTED]");
+        break;
+      case 6:
+        changed = replace(r.url_password, "\\1[REDACTED]@");
+        break;
+      case 7:
+        changed = replace(r.dsn_password, "\\1[REDACTED]\\2");
+        break;
+      case 8:
+        changed = replace(r.oracle_quoted, "\\1\\2[REDACTED]@");
+        break;
+      case 9:
+        changed = replace(r.oracle_plain, "\\1\\2[REDACTED]@");
+        break;
+      case 10:
+        changed = replace(r.oracle_tools, "\\1[REDACTED]");
+        break;
+      case 11:
+        changed = replace(r.mysql_tools, "\\1[REDACTED]");
+        break;
+      case 12:
+        changed = replace(r.tool_flags, "\\1[REDACTED]");
+        break;
+      case 13:
+        changed = replace(r.secret_path, "\\1[REDACTED]");
+        break;
+      case 14:
+        changed = RedactCredentialNames(&t);
+        break;
+      case 15:
+        changed = RedactCredentialFlags(&t);
+        break;
+      default:
+        break;
     }
     if (changed) r.rule_set.Which(t, &hits);
   }
@@ -317,7 +360,8 @@ bool CredName(std::string_view name) {
   while (!name.empty() && name.front() == '-') name.remove_prefix(1);
   std::string n;
   for (char c : internal::Lower(name)) {
-    if (c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '-' || c == '.' || c == '_') continue;
+    if (c == ' ' || c == '\t' || c == '"' || c == '\'' || c == '-' || c == '.' || c == '_')
+      continue;
     n.push_back(c);
   }
   if (n.empty()) return false;
@@ -328,8 +372,8 @@ bool CredName(std::string_view name) {
   // "sig" and "...Signature" carry request signatures (shared access
   // signatures, signed URLs), which work as credentials until they expire.
   if (v == "sig" || v.ends_with("signature")) return true;
-  const bool credential_end = v.ends_with("pass") || v.ends_with("pwd") || v.ends_with("pw") ||
-                              v.ends_with("token");
+  const bool credential_end =
+      v.ends_with("pass") || v.ends_with("pwd") || v.ends_with("pw") || v.ends_with("token");
   if (!credential_end) return false;
   for (std::string_view harmless : kHarmlessPassWords) {
     if (v == harmless) return false;
@@ -363,7 +407,8 @@ nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value) {
 bool MightHoldSecret(std::string_view text) {
   if (RedactText(text) != text) return true;
   const std::string lower = internal::Lower(text);
-  for (std::string_view word : {"pass", "secret", "token", "key", "authori", "cookie", "credential"}) {
+  for (std::string_view word :
+       {"pass", "secret", "token", "key", "authori", "cookie", "credential"}) {
     if (Has(lower, word)) return true;
   }
   return false;

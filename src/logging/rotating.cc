@@ -77,7 +77,8 @@ std::shared_ptr<RotatingFile> RotatingFile::Open(std::string path) {
     ::close(fd);
     throw std::system_error(err, "stat " + path);
   }
-  return std::shared_ptr<RotatingFile>(new RotatingFile(std::move(path), fd, static_cast<int64_t>(st.st_size)));
+  return std::shared_ptr<RotatingFile>(
+      new RotatingFile(std::move(path), fd, static_cast<int64_t>(st.st_size)));
 }
 
 RotatingFile::~RotatingFile() {

@@ -46,7 +46,8 @@ class RotatingFile : public slog::Writer {
   const std::string& path() const { return path_; }
 
  private:
-  RotatingFile(std::string path, int fd, int64_t size) : path_(std::move(path)), f_(fd), size_(size) {}
+  RotatingFile(std::string path, int fd, int64_t size)
+      : path_(std::move(path)), f_(fd), size_(size) {}
 
   // REQUIRES: mu_ held.
   std::error_code Rotate();

@@ -107,9 +107,8 @@ bool ReplaceEach(const RE2& re, std::string* text, Decide decide) {
   size_t copied = 0;
   std::string out;
   bool found = false;
-  while (pos <= in.size() &&
-         re.Match(re2::StringPiece(in.data(), in.size()), pos, in.size(), RE2::UNANCHORED,
-                  g.data(), ngroups)) {
+  while (pos <= in.size() && re.Match(re2::StringPiece(in.data(), in.size()), pos, in.size(),
+                                      RE2::UNANCHORED, g.data(), ngroups)) {
     if (!found) {
       found = true;
       out.reserve(in.size() + 16);

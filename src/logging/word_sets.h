@@ -28,21 +28,22 @@ inline constexpr Words<4> kIdentityKeys = {"user", "actor", "by", "username"};
 inline constexpr Words<5> kFreeTextKeys = {"question", "text", "q", "prompt", "questions"};
 
 inline constexpr Words<20> kSecretWords = {
-    "password", "passwd", "passwords", "pass",   "passcode", "passphrase", "pwd",
-    "pw",       "pin",    "secret",    "token",  "credential", "credentials", "creds",
-    "apikey",   "api_key", "api-key",  "ssn",    "otp",      "passkey"};
-inline constexpr Words<11> kSecretPrefixes = {"api",      "private", "secret", "access",
-                                       "auth",     "social",  "security", "secure",
-                                       "signing",  "master",  "client"};
-inline constexpr Words<8> kSecretSuffixes = {"key",    "keys",   "code",   "token",
-                                      "security", "secret", "number", "pin"};
+    "password", "passwd",  "passwords", "pass",  "passcode",   "passphrase",  "pwd",
+    "pw",       "pin",     "secret",    "token", "credential", "credentials", "creds",
+    "apikey",   "api_key", "api-key",   "ssn",   "otp",        "passkey"};
+inline constexpr Words<11> kSecretPrefixes = {"api",     "private", "secret",   "access",
+                                              "auth",    "social",  "security", "secure",
+                                              "signing", "master",  "client"};
+inline constexpr Words<8> kSecretSuffixes = {"key",      "keys",   "code",   "token",
+                                             "security", "secret", "number", "pin"};
 inline constexpr Words<24> kLinkWords = {
-    "is",  "was", "are", "my", "the", "our", "of", "number", "no", "num", "nr", "key",
-    "code", "security", "=", ":", "-", "->", "=>", "\xE2\x80\x93", "\xE2\x80\x94", "#", ":=", "=="};
+    "is", "was", "are", "my",           "the",          "our",      "of", "number",
+    "no", "num", "nr",  "key",          "code",         "security", "=",  ":",
+    "-",  "->",  "=>",  "\xE2\x80\x93", "\xE2\x80\x94", "#",        ":=", "=="};
 inline constexpr Words<24> kNotSecretWords = {
-    "not",     "wrong",  "incorrect", "required", "empty", "missing", "blank",   "too",
-    "set",     "invalid", "expired",  "correct",  "needed", "stored", "kept",    "changed",
-    "reset",   "the",    "a",         "an",       "no",    "being",   "still",   "now"};
+    "not",   "wrong",   "incorrect", "required", "empty",  "missing", "blank", "too",
+    "set",   "invalid", "expired",   "correct",  "needed", "stored",  "kept",  "changed",
+    "reset", "the",     "a",         "an",       "no",     "being",   "still", "now"};
 
 inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
@@ -62,7 +63,6 @@ inline std::string_view TrimChars(std::string_view s, std::string_view chars) {
   while (!s.empty() && chars.find(s.back()) != std::string_view::npos) s.remove_suffix(1);
   return s;
 }
-
 
 struct Token {
   size_t start;

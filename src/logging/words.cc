@@ -1,8 +1,5 @@
 // The word-level part of log masking: credential words and the values after
 // them, free text, and the decoding of percent and HTML escapes.
-#include "logging/mask.h"
-#include "logging/redact.h"
-
 #include <re2/re2.h>
 
 #include <optional>
@@ -10,6 +7,8 @@
 #include <vector>
 
 #include "logging/html_unescape.h"
+#include "logging/mask.h"
+#include "logging/redact.h"
 #include "logging/text_util.h"
 #include "logging/word_sets.h"
 
@@ -35,7 +34,8 @@ using internal::View;
 using internal::Words;
 
 const RE2& KeyValueToken() {
-  static const RE2* re = new RE2(R"((?i)^([A-Za-z_\-]+?)(?:\s*(?::=|==|=>|->|[:=#]|%3d|%3a)+)(.+)$)");
+  static const RE2* re =
+      new RE2(R"((?i)^([A-Za-z_\-]+?)(?:\s*(?::=|==|=>|->|[:=#]|%3d|%3a)+)(.+)$)");
   return *re;
 }
 
@@ -127,9 +127,8 @@ std::string CredentialWords(std::string_view text) {
     // Inline form: name, separator and value in one token.
     re2::StringPiece name;
     re2::StringPiece value;
-    if (MayBeKeyValue(token) &&
-        RE2::FullMatch(re2::StringPiece(token.data(), token.size()), KeyValueToken(), &name,
-                       &value)) {
+    if (MayBeKeyValue(token) && RE2::FullMatch(re2::StringPiece(token.data(), token.size()),
+                                               KeyValueToken(), &name, &value)) {
       const std::string k = Lower(View(name));
       const bool names_credential =
           In(kSecretWords, k) ||
@@ -146,7 +145,8 @@ std::string CredentialWords(std::string_view text) {
     const std::string w = WordOf(token);
     if (In(kSecretWords, w)) {
       // the word itself
-    } else if (In(kSecretPrefixes, w) && i + 1 < count && In(kSecretSuffixes, WordOf(token_at(i + 1)))) {
+    } else if (In(kSecretPrefixes, w) && i + 1 < count &&
+               In(kSecretSuffixes, WordOf(token_at(i + 1)))) {
       ++i;
     } else {
       continue;
@@ -215,7 +215,7 @@ bool KeepWord(std::string_view word) {
     }
     return letters + digit_count <= 4;
   }
-  static constexpr Words<15> kOperators = {"%", "&", "*", "+", "-",  "/",  "<",  "=",
+  static constexpr Words<15> kOperators = {"%", "&", "*",  "+",  "-",  "/",  "<", "=",
                                            ">", "|", "!=", "->", "<=", "<>", ">="};
   return In(kOperators, word);
 }
@@ -241,7 +241,8 @@ std::string MaskFreeText(std::string_view text) {
   bool changed = false;
   for (const Token& tok : tokens) {
     const std::string_view token = std::string_view(t).substr(tok.start, tok.end - tok.start);
-    if (token.find(kRedacted) != std::string_view::npos || token.find(kMaskDot) != std::string_view::npos) {
+    if (token.find(kRedacted) != std::string_view::npos ||
+        token.find(kMaskDot) != std::string_view::npos) {
       continue;
     }
     const std::string_view core = TrimChars(token, ".,;:!?\"'()[]{}");

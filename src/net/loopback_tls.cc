@@ -70,7 +70,8 @@ std::vector<std::pair<std::string, bool>> Names(X509* cert) {
       int len = ASN1_STRING_length(ip);
       char text[INET6_ADDRSTRLEN] = {};
       if ((len == 4 || len == 16) &&
-          inet_ntop(len == 4 ? AF_INET : AF_INET6, ASN1_STRING_get0_data(ip), text, sizeof text) != nullptr) {
+          inet_ntop(len == 4 ? AF_INET : AF_INET6, ASN1_STRING_get0_data(ip), text, sizeof text) !=
+              nullptr) {
         ips.emplace_back(text, true);
       }
     }
@@ -98,7 +99,9 @@ bool VerifiesFor(X509_STORE* roots, STACK_OF(X509) * intermediates, X509* leaf,
 LoopbackTLSConfig LoopbackTLS(const std::string& cert_file) {
   LoopbackTLSConfig config;
   config.min_version = TLS1_2_VERSION;
-  config.verify = [cert_file](const PeerCertificates& peer) { VerifyLoopbackPeer(cert_file, peer); };
+  config.verify = [cert_file](const PeerCertificates& peer) {
+    VerifyLoopbackPeer(cert_file, peer);
+  };
   return config;
 }
 
@@ -146,8 +149,8 @@ void VerifyLoopbackPeer(const std::string& cert_file, const PeerCertificates& pe
     if (VerifiesFor(roots.get(), intermediates.get(), leaf.get(), name)) return;
   }
   ERR_clear_error();
-  throw PermissionDenied(
-      ks::StrCat("the server at this computer's address did not present the certificate in ", cert_file));
+  throw PermissionDenied(ks::StrCat(
+      "the server at this computer's address did not present the certificate in ", cert_file));
 }
 
 }  // namespace ks::net

@@ -2,17 +2,18 @@
 
 #include "settings/editing.h"
 
-#include <algorithm>
-
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
-#include "base/strings.h"
-#include "base/errors.h"
-#include "base/text.h"
-#include "base/json.h"
-#include "brand/brand.h"
-#include <nlohmann/json.hpp>
 #include <re2/re2.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "base/errors.h"
+#include "base/json.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "brand/brand.h"
 
 namespace ks::settings {
 
@@ -130,8 +131,8 @@ std::string InlineComment(std::string_view line) {
 }
 
 std::string QuotedValue(std::string_view value) {
-  bool plain = value.find_first_of(" \t#") == std::string_view::npos &&
-               TrimAsciiSpace(value) == value;
+  bool plain =
+      value.find_first_of(" \t#") == std::string_view::npos && TrimAsciiSpace(value) == value;
   return plain ? std::string(value) : ks::StrCat("\"", value, "\"");
 }
 
@@ -263,9 +264,8 @@ std::vector<Doc> ParseTemplate(std::string_view text) {
     std::string name, rest;
     if (line.size() >= 6 && line.starts_with("# ----")) {
       size_t first = line.find_first_not_of("# -");
-      section = first == std::string_view::npos
-                    ? ""
-                    : std::string(TrimAsciiSpace(line.substr(first)));
+      section =
+          first == std::string_view::npos ? "" : std::string(TrimAsciiSpace(line.substr(first)));
       pending.clear();
       after_key = false;
     } else if (RE2::FullMatch(line, KeyLinePattern(), &name, &rest)) {

@@ -1,15 +1,15 @@
 #include "settings/prefix.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_split.h>
 #include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/numbers.h>
-#include <absl/strings/str_split.h>
-#include "base/strings.h"
 #include "base/errors.h"
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace ks::settings {

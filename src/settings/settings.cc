@@ -1,16 +1,17 @@
 #include "settings/settings.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_join.h>
-#include "base/strings.h"
 #include "base/errors.h"
-#include "base/text.h"
 #include "base/files.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "brand/brand.h"
 #include "settings/editing.h"
 
@@ -51,7 +52,8 @@ std::string EnvOrEmpty(const char* name) {
 
 // Multiplies without overflowing: a count too large for the unit saturates.
 int64_t SaturatingMul(int64_t value, int64_t unit) {
-  if (value > std::numeric_limits<int64_t>::max() / unit) return std::numeric_limits<int64_t>::max();
+  if (value > std::numeric_limits<int64_t>::max() / unit)
+    return std::numeric_limits<int64_t>::max();
   return value * unit;
 }
 
@@ -111,7 +113,8 @@ void ParseEnvText(std::string_view text, std::string_view name, Values& out) {
     pos = next;
     ++line_no;
     if (line.size() > kMaxLineBytes) {
-      throw InvalidArgument(absl::StrFormat("%s line %d: the line is longer than 64 KiB", name, line_no));
+      throw InvalidArgument(
+          absl::StrFormat("%s line %d: the line is longer than 64 KiB", name, line_no));
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = TrimAsciiSpace(line);
@@ -156,7 +159,8 @@ int64_t MaxUploadBytes() {
 
 std::optional<std::string> CheckAddress(std::string_view key, std::string_view value) {
   auto malformed = [&] {
-    return absl::StrFormat("%s=%s must be host:port (for example 0.0.0.0:%d)", key, Quote(value), 8930);
+    return absl::StrFormat("%s=%s must be host:port (for example 0.0.0.0:%d)", key, Quote(value),
+                           8930);
   };
   std::string_view host, port;
   if (!value.empty() && value[0] == '[') {
@@ -174,14 +178,16 @@ std::optional<std::string> CheckAddress(std::string_view key, std::string_view v
     if (host.find_first_of(":[]") != std::string_view::npos) return malformed();
   }
   if (port.find_first_of("[]") != std::string_view::npos) return malformed();
-  bool port_ok = !port.empty() && port.size() <= 5 &&
-                 std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                 std::stoi(std::string(port)) <= 65535;
+  bool port_ok =
+      !port.empty() && port.size() <= 5 &&
+      std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+      std::stoi(std::string(port)) <= 65535;
   if (!port_ok) {
     return absl::StrFormat("%s=%s: the port must be a number from 1 to 65535", key, Quote(value));
   }
   if (host.find_first_of(" /\\") != std::string_view::npos) {
-    return absl::StrFormat("%s=%s: %s is not a host name or IP address", key, Quote(value), Quote(host));
+    return absl::StrFormat("%s=%s: %s is not a host name or IP address", key, Quote(value),
+                           Quote(host));
   }
   return std::nullopt;
 }
@@ -260,7 +266,8 @@ Settings Parse(const Values& values) {
   int64_t backup_hours = number("KS_BACKUP_HOURS", 24);
   s.backup_keep = number("KS_BACKUP_KEEP", 7);
 
-  s.questions_per_hour = {{"user", per_hour_user}, {"power_user", per_hour_power}, {"admin", per_hour_admin}};
+  s.questions_per_hour = {
+      {"user", per_hour_user}, {"power_user", per_hour_power}, {"admin", per_hour_admin}};
   // absl durations saturate instead of wrapping around on absurdly large values.
   s.session_ttl = absl::Hours(session_hours);
   s.result_ttl = absl::Minutes(result_minutes);
@@ -297,12 +304,15 @@ Settings Parse(const Values& values) {
     problems.push_back("KS_TLS_CERT and KS_TLS_KEY must be set together");
   }
   if (auto problem = CheckAddress("KS_LISTEN", s.listen)) problems.push_back(*problem);
-  if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.manager_listen)) problems.push_back(*problem);
-  if (s.session_ttl <= absl::ZeroDuration()) problems.push_back("KS_SESSION_HOURS must be at least 1");
+  if (auto problem = CheckAddress("KS_MANAGER_LISTEN", s.manager_listen))
+    problems.push_back(*problem);
+  if (s.session_ttl <= absl::ZeroDuration())
+    problems.push_back("KS_SESSION_HOURS must be at least 1");
   if (s.session_ttl > absl::Hours(kMaxSessionHours)) {
     problems.push_back(absl::StrFormat("KS_SESSION_HOURS must be at most %d", kMaxSessionHours));
   }
-  if (s.result_ttl <= absl::ZeroDuration()) problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
+  if (s.result_ttl <= absl::ZeroDuration())
+    problems.push_back("KS_RESULT_TTL_MINUTES must be at least 1");
   if (s.backup_keep < 1) problems.push_back("KS_BACKUP_KEEP must be at least 1");
 
   if (!problems.empty()) {
@@ -323,8 +333,9 @@ std::string Settings::FirstAdminPasswordFile() const {
 }
 
 SyslogOptions Settings::Syslog(std::string_view app_name) const {
-  return SyslogOptions{syslog_addr, syslog_transport, syslog_ca,  syslog_cert, syslog_key,
-                       syslog_facility, syslog_level, std::string(app_name), ""};
+  return SyslogOptions{syslog_addr, syslog_transport, syslog_ca,    syslog_cert,
+                       syslog_key,  syslog_facility,  syslog_level, std::string(app_name),
+                       ""};
 }
 
 }  // namespace ks::settings

@@ -12,6 +12,8 @@
 
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include <absl/time/time.h>
 #include "settings/prefix.h"
 
 namespace ks::settings {

@@ -1,5 +1,6 @@
 // WriteFile: the serialised, atomic in-place change of a settings file.
 
+#include <absl/strings/str_cat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -13,10 +14,9 @@
 #include <filesystem>
 #include <mutex>
 
-#include <absl/strings/str_cat.h>
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"
-#include "base/errors.h"
 #include "base/text.h"
 #include "settings/editing.h"
 
@@ -42,7 +42,8 @@ std::mutex& WriterMutex() {
 // An exclusive lock on "<path>.lock" for the life of the object.
 class FileLock {
  public:
-  explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode)) {
+  explicit FileLock(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode)) {
     if (fd_.get() < 0) ThrowErrno("opening the lock file", path);
     while (::flock(fd_.get(), LOCK_EX) != 0) {
       if (errno != EINTR) ThrowErrno("locking", path);
@@ -132,7 +133,8 @@ std::string FollowLink(const std::string& path) {
 // 2 * kTempSuffixBytes lower-case hexadecimal digits after it.
 bool IsTemporaryOf(std::string_view name, std::string_view base) {
   const std::string prefix = ks::StrCat(base, ".tmp-");
-  if (!name.starts_with(prefix) || name.size() != prefix.size() + 2 * kTempSuffixBytes) return false;
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + 2 * kTempSuffixBytes)
+    return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
@@ -159,7 +161,8 @@ void SyncDir(const std::string& file) {
 
 }  // namespace
 
-void WriteFile(const std::string& named_path, std::string_view template_text, const Values& changes) {
+void WriteFile(const std::string& named_path, std::string_view template_text,
+               const Values& changes) {
   if (named_path.empty()) throw InvalidArgument("no settings file");
   for (const auto& [key, value] : changes) {
     if (!IsKeyName(key)) throw InvalidArgument(ks::StrCat(Quote(key), ": not a setting's name"));

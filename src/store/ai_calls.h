@@ -77,8 +77,8 @@ struct ActivityFlag {
 nlohmann::ordered_json ToJson(const ActivityFlag& flag);
 
 struct FlagFilter {
-  std::string status = {};   // empty: all
-  int64_t user_id = 0;  // 0: all
+  std::string status = {};  // empty: all
+  int64_t user_id = 0;      // 0: all
   std::optional<absl::Time> since = {};
   std::optional<absl::Time> until = {};
   int limit = 0;  // 1 to 500; anything else means 100

@@ -1,9 +1,9 @@
-#include "base/text.h"
 #include "store/api_keys.h"
 
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "store/users.h"
 #include "vault/vault.h"
 
@@ -15,7 +15,9 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 }  // namespace
 
 nlohmann::ordered_json ToJson(const APIKeyInfo& info) {
-  return {{"provider", info.provider}, {"preview", info.preview}, {"created_at", JsonTime(info.created_at)}};
+  return {{"provider", info.provider},
+          {"preview", info.preview},
+          {"created_at", JsonTime(info.created_at)}};
 }
 
 std::string APIKeyContext(std::string_view provider, std::string_view base_address) {
@@ -45,10 +47,12 @@ void SetAPIKey(Store& store, std::string_view provider, std::string_view base_ad
   const std::string sealed = store.Vault()->SealFor(trimmed, APIKeyContext(provider, base_address));
   const std::string now = store.Now();
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE api_keys SET revoked_at = ?, rotated_at = ? WHERE provider = ? AND "
-             "revoked_at IS NULL",
-             now, now, provider);
-    conn.Run("UPDATE api_keys SET key_sealed = '' WHERE revoked_at IS NOT NULL AND key_sealed <> ''");
+    conn.Run(
+        "UPDATE api_keys SET revoked_at = ?, rotated_at = ? WHERE provider = ? AND "
+        "revoked_at IS NULL",
+        now, now, provider);
+    conn.Run(
+        "UPDATE api_keys SET key_sealed = '' WHERE revoked_at IS NOT NULL AND key_sealed <> ''");
     conn.Run("INSERT INTO api_keys (provider, key_sealed, preview, created_at) VALUES (?, ?, ?, ?)",
              provider, sealed, KeyPreview(trimmed), now);
   });
@@ -56,9 +60,10 @@ void SetAPIKey(Store& store, std::string_view provider, std::string_view base_ad
 
 void RevokeAPIKey(Store& store, std::string_view provider) {
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE api_keys SET revoked_at = ?, key_sealed = '' WHERE provider = ? AND "
-             "revoked_at IS NULL",
-             store.Now(), provider);
+    conn.Run(
+        "UPDATE api_keys SET revoked_at = ?, key_sealed = '' WHERE provider = ? AND "
+        "revoked_at IS NULL",
+        store.Now(), provider);
   });
 }
 
@@ -68,7 +73,8 @@ std::map<std::string, APIKeyInfo> APIKeys(Store& store) {
     Stmt stmt = conn.Prepare(
         "SELECT provider, preview, created_at FROM api_keys WHERE revoked_at IS NULL ORDER BY id");
     while (stmt.Step()) {
-      APIKeyInfo info{stmt.Text(0), stmt.Text(1), ParseStoredTime(stmt.Text(2)).value_or(absl::Time())};
+      APIKeyInfo info{stmt.Text(0), stmt.Text(1),
+                      ParseStoredTime(stmt.Text(2)).value_or(absl::Time())};
       keys[info.provider] = std::move(info);
     }
     return keys;
@@ -81,9 +87,10 @@ std::string OpenAPIKey(Store& store, std::string_view provider, std::string_view
   try {
     sealed = store.Read([&](Conn& conn) {
       return conn
-          .QueryText("SELECT key_sealed FROM api_keys WHERE provider = ? AND revoked_at IS NULL "
-                     "ORDER BY id DESC LIMIT 1",
-                     provider)
+          .QueryText(
+              "SELECT key_sealed FROM api_keys WHERE provider = ? AND revoked_at IS NULL "
+              "ORDER BY id DESC LIMIT 1",
+              provider)
           .value_or("");
     });
   } catch (const std::exception&) {
@@ -117,7 +124,8 @@ void BindAPIKeys(Store& store, const BaseAddressLookup& lookup) {
   const std::vector<Row> rows = store.Read([](Conn& conn) {
     std::vector<Row> out;
     Stmt stmt = conn.Prepare(
-        "SELECT id, provider, key_sealed FROM api_keys WHERE revoked_at IS NULL AND key_sealed <> ''");
+        "SELECT id, provider, key_sealed FROM api_keys WHERE revoked_at IS NULL AND key_sealed <> "
+        "''");
     while (stmt.Step()) out.push_back({stmt.Int(0), stmt.Text(1), stmt.Text(2)});
     return out;
   });

@@ -6,14 +6,15 @@
 // or revoked key stays as a record with its sealed value wiped. Thread-safe.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 #include "store/store.h"
 
 namespace ks::store {

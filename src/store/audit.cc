@@ -2,6 +2,7 @@
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
+
 #include "base/json.h"
 #include "base/time.h"
 #include "store/activity.h"
@@ -72,8 +73,8 @@ AuditPageResult AuditPage(Store& store, const AuditFilter& filter) {
     return count.Int(0);
   });
   store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare("SELECT id, at, actor, action, target, detail, ip FROM audit" +
-                             where + " ORDER BY id DESC LIMIT ? OFFSET ?");
+    Stmt stmt = conn.Prepare("SELECT id, at, actor, action, target, detail, ip FROM audit" + where +
+                             " ORDER BY id DESC LIMIT ? OFFSET ?");
     const int next = bind(stmt);
     stmt.Bind(next + 1, limit);
     stmt.Bind(next + 2, filter.offset);

@@ -5,14 +5,15 @@
 // reads the trail a page at a time. Entries are never changed or deleted. Thread-safe.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 #include "base/clock.h"
 #include "store/store.h"
 
@@ -34,13 +35,13 @@ struct AuditFilter {
   std::string actor = {};   // exact actor
   std::optional<absl::Time> since = {};
   std::string text = {};  // words that must each occur in actor, action, target or detail
-  int limit = 0;     // 1 to 500; anything else means 100
+  int limit = 0;          // 1 to 500; anything else means 100
   int offset = 0;
 };
 
 struct AuditPageResult {
   std::vector<AuditEntry> entries = {};  // newest first
-  int64_t total = 0;                // entries that pass the filter
+  int64_t total = 0;                     // entries that pass the filter
 };
 
 // JSON keys id, at, actor, action, target, detail, ip.

@@ -8,7 +8,8 @@ namespace ks::store {
 namespace {
 
 const vault::Vault& RequireVault(Store& store, std::string_view what) {
-  if (store.Vault() == nullptr) throw ks::FailedPrecondition(StrCat("store: no vault to ", what, " secrets"));
+  if (store.Vault() == nullptr)
+    throw ks::FailedPrecondition(StrCat("store: no vault to ", what, " secrets"));
   return *store.Vault();
 }
 
@@ -55,17 +56,20 @@ void StartMFA(Store& store, int64_t user_id, std::string_view secret) {
   const std::string sealed = RequireVault(store, "seal").Seal(secret);
   store.Write([&](Conn& conn) {
     // A pending secret that was never confirmed may be replaced; one in use may not.
-    conn.Run("UPDATE users SET mfa_secret = ?, mfa_enabled_at = NULL, mfa_last_step = 0 "
-             "WHERE id = ? AND mfa_enabled_at IS NULL",
-             sealed, user_id);
+    conn.Run(
+        "UPDATE users SET mfa_secret = ?, mfa_enabled_at = NULL, mfa_last_step = 0 "
+        "WHERE id = ? AND mfa_enabled_at IS NULL",
+        sealed, user_id);
   });
 }
 
-void EnableMFA(Store& store, int64_t user_id, int64_t step, const std::vector<std::string>& hashes) {
+void EnableMFA(Store& store, int64_t user_id, int64_t step,
+               const std::vector<std::string>& hashes) {
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE users SET mfa_enabled_at = ?, mfa_last_step = ? WHERE id = ? AND "
-             "mfa_secret <> ''",
-             store.Now(), step, user_id);
+    conn.Run(
+        "UPDATE users SET mfa_enabled_at = ?, mfa_last_step = ? WHERE id = ? AND "
+        "mfa_secret <> ''",
+        store.Now(), step, user_id);
     InsertHashes(conn, user_id, hashes);
   });
 }
@@ -76,9 +80,10 @@ void NewRecovery(Store& store, int64_t user_id, const std::vector<std::string>& 
 
 void DisableMFA(Store& store, int64_t user_id) {
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
-             "WHERE id = ?",
-             user_id);
+    conn.Run(
+        "UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
+        "WHERE id = ?",
+        user_id);
     conn.Run("DELETE FROM mfa_recovery WHERE user_id = ?", user_id);
   });
 }
@@ -92,16 +97,18 @@ bool UseMFAStep(Store& store, int64_t user_id, int64_t step) {
 
 bool UseRecoveryCode(Store& store, int64_t user_id, std::string_view code_hash) {
   return store.Write([&](Conn& conn) {
-    return conn.Run("UPDATE mfa_recovery SET used_at = ? WHERE user_id = ? AND code_hash = ? "
-                    "AND used_at IS NULL",
-                    store.Now(), user_id, code_hash);
+    return conn.Run(
+        "UPDATE mfa_recovery SET used_at = ? WHERE user_id = ? AND code_hash = ? "
+        "AND used_at IS NULL",
+        store.Now(), user_id, code_hash);
   }) == 1;
 }
 
 std::vector<std::string> UnusedRecoveryHashes(Store& store, int64_t user_id) {
   return store.Read([&](Conn& conn) {
     std::vector<std::string> hashes;
-    Stmt stmt = conn.Prepare("SELECT code_hash FROM mfa_recovery WHERE user_id = ? AND used_at IS NULL");
+    Stmt stmt =
+        conn.Prepare("SELECT code_hash FROM mfa_recovery WHERE user_id = ? AND used_at IS NULL");
     stmt.Bind(1, user_id);
     while (stmt.Step()) hashes.push_back(stmt.Text(0));
     return hashes;

@@ -6,6 +6,8 @@
 // serialises, so of two racing requests with the same code exactly one wins. Thread-safe.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include <absl/time/time.h>
 #include "store/store.h"
 
 namespace ks::store {

@@ -1,15 +1,15 @@
 #include "store/password.h"
 
+#include <absl/strings/str_format.h>
 #include <crypt.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
-#include "store/random.h"
 #include "base/text.h"
+#include "store/random.h"
 
 namespace ks::store {
 namespace {
@@ -31,8 +31,7 @@ PasswordTooShort::PasswordTooShort()
     : InvalidArgument(
           absl::StrFormat("the password must be at least %d characters", kMinPasswordChars)) {}
 
-PasswordTooLong::PasswordTooLong()
-    : InvalidArgument("bcrypt: password length exceeds 72 bytes") {}
+PasswordTooLong::PasswordTooLong() : InvalidArgument("bcrypt: password length exceeds 72 bytes") {}
 
 std::string HashPassword(std::string_view password, int cost) {
   if (CodePoints(password) < kMinPasswordChars) throw PasswordTooShort();

@@ -47,8 +47,8 @@ class Pool {
   };
 
   // Hands out a connection, opening one when fewer than `max_open` exist,
-  // else waiting for one to come back; waiters are served in arrival order. Throws SqliteError when opening fails,
-  // ks::Closed after Close.
+  // else waiting for one to come back; waiters are served in arrival order. Throws SqliteError when
+  // opening fails, ks::Closed after Close.
   Lease Acquire();
 
   // Closes the idle connections and refuses further leases.
@@ -73,9 +73,9 @@ class Pool {
   const int max_open_;
   mutable std::mutex mu_;
   std::deque<std::condition_variable*> waiters_;  // guarded by mu_; first come, first served
-  std::vector<std::unique_ptr<Conn>> idle_;  // guarded by mu_
-  int open_ = 0;                             // guarded by mu_
-  bool closed_ = false;                      // guarded by mu_
+  std::vector<std::unique_ptr<Conn>> idle_;       // guarded by mu_
+  int open_ = 0;                                  // guarded by mu_
+  bool closed_ = false;                           // guarded by mu_
 };
 
 // Applies the per-connection settings every pooled connection gets.

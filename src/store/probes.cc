@@ -60,14 +60,16 @@ int64_t SealedSecrets(const std::filesystem::path& path) {
   // Everything sealed with the vault key counts: a missing key file must be
   // refused whenever any of these exist, not silently replaced.
   int64_t count = 0;
-  count += CountOrNoTable(conn, "SELECT COUNT(*) FROM sources WHERE secrets <> '' AND secrets <> '{}'");
+  count +=
+      CountOrNoTable(conn, "SELECT COUNT(*) FROM sources WHERE secrets <> '' AND secrets <> '{}'");
   count += CountOrNoTable(
       conn, "SELECT COUNT(*) FROM api_keys WHERE key_sealed <> '' AND revoked_at IS NULL");
   try {
     count += conn.QueryInt("SELECT COUNT(*) FROM users WHERE mfa_secret <> ''").value_or(0);
   } catch (const std::exception& e) {
     // Files older than two-step sign-in have no such table or column.
-    if (!NoSuchTable(e) && std::string_view(e.what()).find("no such column") == std::string_view::npos) {
+    if (!NoSuchTable(e) &&
+        std::string_view(e.what()).find("no such column") == std::string_view::npos) {
       throw;
     }
   }

@@ -13,7 +13,8 @@ namespace ks::store {
 
 std::string RandomBytes(size_t n) {
   std::string bytes(n, '\0');
-  if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1) {
+  if (n > 0 &&
+      RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(n)) != 1) {
     throw ks::Internal("secure random source failed");
   }
   return bytes;

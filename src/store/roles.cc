@@ -1,6 +1,7 @@
 #include "store/roles.h"
 
 #include <absl/strings/ascii.h>
+
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -22,10 +23,14 @@ bool AtLeast(std::string_view role, std::string_view minimum) {
 
 std::string RoleLabel(std::string_view role) {
   switch (RoleRank(role)) {
-    case 1: return "User";
-    case 2: return "Power user";
-    case 3: return "Admin";
-    default: return std::string(role);
+    case 1:
+      return "User";
+    case 2:
+      return "Power user";
+    case 3:
+      return "Admin";
+    default:
+      return std::string(role);
   }
 }
 

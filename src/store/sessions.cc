@@ -22,10 +22,11 @@ std::string NewSession(Store& store, int64_t user_id, absl::Duration lifetime, s
   std::string token = NewToken();
   const absl::Time now = store.clock().Now();
   store.Write([&](Conn& conn) {
-    conn.Run("INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at, ip, "
-             "user_agent) VALUES (?, ?, ?, ?, ?, ?, ?)",
-             HashToken(token), user_id, FormatStoredTime(now), FormatStoredTime(now + lifetime),
-             FormatStoredTime(now), ip, CutUtf8(user_agent, kMaxUserAgentBytes));
+    conn.Run(
+        "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at, ip, "
+        "user_agent) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        HashToken(token), user_id, FormatStoredTime(now), FormatStoredTime(now + lifetime),
+        FormatStoredTime(now), ip, CutUtf8(user_agent, kMaxUserAgentBytes));
   });
   return token;
 }
@@ -80,7 +81,8 @@ User SessionUser(Store& store, std::string_view token) {
 }
 
 void EndSession(Store& store, std::string_view token) {
-  store.Write([&](Conn& conn) { conn.Run("DELETE FROM sessions WHERE token_hash = ?", HashToken(token)); });
+  store.Write(
+      [&](Conn& conn) { conn.Run("DELETE FROM sessions WHERE token_hash = ?", HashToken(token)); });
 }
 
 void EndAllSessions(Store& store) {
@@ -145,9 +147,10 @@ void EndSessionByID(Store& store, std::string_view token_hash) {
 
 int64_t EndUserSessions(Store& store, std::string_view username, std::string_view caller_token) {
   return store.Write([&](Conn& conn) {
-    return conn.Run("DELETE FROM sessions WHERE token_hash <> ? AND user_id IN "
-                    "(SELECT id FROM users WHERE username = ?)",
-                    HashToken(caller_token), ks::TrimSpace(username));
+    return conn.Run(
+        "DELETE FROM sessions WHERE token_hash <> ? AND user_id IN "
+        "(SELECT id FROM users WHERE username = ?)",
+        HashToken(caller_token), ks::TrimSpace(username));
   });
 }
 

@@ -6,13 +6,14 @@
 // session_idle() (zero: no idle limit). Thread-safe.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 #include "base/clock.h"
 #include "store/store.h"
 #include "store/users.h"

@@ -12,8 +12,13 @@ namespace ks::store {
 namespace {
 
 constexpr std::array<std::string_view, 7> kTuningKeys = {
-    "schemas",      "tables",          "query_timeout_seconds", "max_rows",
-    "full_scan_row_limit", "max_concurrent", "read_uncommitted",
+    "schemas",
+    "tables",
+    "query_timeout_seconds",
+    "max_rows",
+    "full_scan_row_limit",
+    "max_concurrent",
+    "read_uncommitted",
 };
 
 }  // namespace
@@ -96,7 +101,9 @@ void Store::BindSecrets() {
     }
     if (changed) {
       const std::string text = ToJson(secrets);
-      Read([&](Conn& conn) { conn.Run("UPDATE sources SET secrets = ? WHERE id = ?", text, row.id); });
+      Read([&](Conn& conn) {
+        conn.Run("UPDATE sources SET secrets = ? WHERE id = ?", text, row.id);
+      });
     }
   }
 }

@@ -1,8 +1,9 @@
 #include "store/sources.h"
 
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -148,33 +149,43 @@ nlohmann::ordered_json ToJson(const Source& source) {
 nlohmann::ordered_json ToJson(const SourceSnapshot& snapshot) {
   nlohmann::ordered_json report = nlohmann::ordered_json::parse(snapshot.report, nullptr, false);
   if (report.is_discarded()) report = nlohmann::ordered_json::object();
-  return {{"source_id", snapshot.source_id}, {"report", report},
-          {"tables", snapshot.tables},       {"columns", snapshot.columns},
-          {"rows", snapshot.rows},           {"server", snapshot.server},
+  return {{"source_id", snapshot.source_id},
+          {"report", report},
+          {"tables", snapshot.tables},
+          {"columns", snapshot.columns},
+          {"rows", snapshot.rows},
+          {"server", snapshot.server},
           {"tested_at", JsonTime(snapshot.tested_at)}};
 }
 
 nlohmann::ordered_json ToJson(const SourceUsage& usage) {
-  return {{"columns", usage.columns},         {"rules", usage.rules},
-          {"measures", usage.measures},       {"corrections", usage.corrections},
-          {"verified", usage.verified},       {"saved_views", usage.saved_views},
-          {"saved_answers", usage.saved_answers}, {"board_tiles", usage.board_tiles},
-          {"brief_cards", usage.brief_cards}, {"questions", usage.questions}};
+  return {{"columns", usage.columns},
+          {"rules", usage.rules},
+          {"measures", usage.measures},
+          {"corrections", usage.corrections},
+          {"verified", usage.verified},
+          {"saved_views", usage.saved_views},
+          {"saved_answers", usage.saved_answers},
+          {"board_tiles", usage.board_tiles},
+          {"brief_cards", usage.brief_cards},
+          {"questions", usage.questions}};
 }
 
 Source CreateSource(Store& store, const SourceSave& form) {
   SourceSave save = form;
-  if (save.schedule.empty()) save.schedule = store.Setting("brief.default_schedule", kDefaultSchedule);
+  if (save.schedule.empty())
+    save.schedule = store.Setting("brief.default_schedule", kDefaultSchedule);
   save = CheckSourceSave(std::move(save));
   const std::string secrets = SealSecrets(store, save.plugin, save.settings, {}, save.secrets, {});
   const int64_t id = store.WriteUnique([&](Conn& conn) {
     const std::string now = store.Now();
-    conn.Run("INSERT INTO sources (name, plugin, settings, secrets, enabled, visible_min_role, "
-             "schedule, status, created_by, created_at, updated_at) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             save.name, save.plugin, EncodeTextMap(save.settings), secrets, save.enabled,
-             save.visibility.min_role, save.schedule, save.enabled ? "not_tested" : "off",
-             save.by != 0 ? std::optional<int64_t>(save.by) : std::nullopt, now, now);
+    conn.Run(
+        "INSERT INTO sources (name, plugin, settings, secrets, enabled, visible_min_role, "
+        "schedule, status, created_by, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        save.name, save.plugin, EncodeTextMap(save.settings), secrets, save.enabled,
+        save.visibility.min_role, save.schedule, save.enabled ? "not_tested" : "off",
+        save.by != 0 ? std::optional<int64_t>(save.by) : std::nullopt, now, now);
     const int64_t new_id = conn.LastInsertId();
     ReplaceGroupLinks(conn, "source_groups", "source_id", new_id, save.visibility.groups);
     return new_id;
@@ -205,23 +216,26 @@ Source UpdateSource(Store& store, int64_t source_id, const SourceSave& form) {
   } else if (connection_changed) {
     status = "not_tested";
   } else if (stored.status == "off") {
-    const bool has_snapshot = store.Read([&](Conn& conn) { return SnapshotRow(conn, source_id).has_value(); });
+    const bool has_snapshot =
+        store.Read([&](Conn& conn) { return SnapshotRow(conn, source_id).has_value(); });
     status = has_snapshot ? "healthy" : "not_tested";
   } else {
     status = stored.status;
   }
 
   store.WriteUnique([&](Conn& conn) {
-    conn.Run("UPDATE sources SET name = ?, settings = ?, secrets = ?, enabled = ?, "
-             "visible_min_role = ?, schedule = ?, status = ?, updated_at = ? WHERE id = ?",
-             save.name, EncodeTextMap(save.settings), secrets, save.enabled,
-             save.visibility.min_role, save.schedule, status, store.Now(), source_id);
+    conn.Run(
+        "UPDATE sources SET name = ?, settings = ?, secrets = ?, enabled = ?, "
+        "visible_min_role = ?, schedule = ?, status = ?, updated_at = ? WHERE id = ?",
+        save.name, EncodeTextMap(save.settings), secrets, save.enabled, save.visibility.min_role,
+        save.schedule, status, store.Now(), source_id);
     if (connection_changed) {
       // No verdict about the old connection survives a change of it.
       conn.Run("DELETE FROM source_snapshots WHERE source_id = ?", source_id);
-      conn.Run("UPDATE sources SET status_detail = '', checked_at = NULL, last_report = NULL, "
-               "last_report_at = NULL WHERE id = ?",
-               source_id);
+      conn.Run(
+          "UPDATE sources SET status_detail = '', checked_at = NULL, last_report = NULL, "
+          "last_report_at = NULL WHERE id = ?",
+          source_id);
     }
     ReplaceGroupLinks(conn, "source_groups", "source_id", source_id, save.visibility.groups);
   });
@@ -230,7 +244,8 @@ Source UpdateSource(Store& store, int64_t source_id, const SourceSave& form) {
 
 Source FindSource(Store& store, int64_t source_id, bool open_secrets) {
   std::vector<Source> found = store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(absl::StrFormat("SELECT %s FROM sources WHERE id = ?", kSourceColumns));
+    Stmt stmt =
+        conn.Prepare(absl::StrFormat("SELECT %s FROM sources WHERE id = ?", kSourceColumns));
     stmt.Bind(1, source_id);
     std::vector<Source> sources;
     if (stmt.Step()) sources.push_back(ScanSource(stmt));
@@ -244,7 +259,8 @@ Source FindSource(Store& store, int64_t source_id, bool open_secrets) {
 
 std::vector<Source> Sources(Store& store) {
   std::vector<Source> sources = store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(absl::StrFormat("SELECT %s FROM sources ORDER BY name", kSourceColumns));
+    Stmt stmt =
+        conn.Prepare(absl::StrFormat("SELECT %s FROM sources ORDER BY name", kSourceColumns));
     std::vector<Source> rows;
     while (stmt.Step()) rows.push_back(ScanSource(stmt));
     FillSourceGroups(conn, rows);
@@ -255,8 +271,9 @@ std::vector<Source> Sources(Store& store) {
 }
 
 bool AnySource(Store& store) {
-  return store.Read(
-      [](Conn& conn) { return conn.QueryInt("SELECT EXISTS (SELECT 1 FROM sources)").value_or(0) != 0; });
+  return store.Read([](Conn& conn) {
+    return conn.QueryInt("SELECT EXISTS (SELECT 1 FROM sources)").value_or(0) != 0;
+  });
 }
 
 void DeleteSource(Store& store, int64_t source_id) {
@@ -288,28 +305,32 @@ SourceUsage SourceUsageOf(Store& store, int64_t source_id) {
   });
 }
 
-void SetSourceStatus(Store& store, int64_t source_id, std::string_view status, std::string_view detail) {
+void SetSourceStatus(Store& store, int64_t source_id, std::string_view status,
+                     std::string_view detail) {
   store.Write([&](Conn& conn) {
-    conn.Run("UPDATE sources SET status = CASE WHEN enabled = 0 THEN 'off' ELSE ? END, "
-             "status_detail = ?, checked_at = ? WHERE id = ?",
-             status, CutUtf8(detail, kMaxStatusDetailBytes), store.Now(), source_id);
+    conn.Run(
+        "UPDATE sources SET status = CASE WHEN enabled = 0 THEN 'off' ELSE ? END, "
+        "status_detail = ?, checked_at = ? WHERE id = ?",
+        status, CutUtf8(detail, kMaxStatusDetailBytes), store.Now(), source_id);
   });
 }
 
 void SaveSnapshot(Store& store, const SourceSnapshot& snapshot) {
   store.Write([&](Conn& conn) {
-    conn.Run("INSERT INTO source_snapshots (source_id, snapshot, report, tables, columns, rows, "
-             "server, tested_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (source_id) DO UPDATE "
-             "SET snapshot = excluded.snapshot, report = excluded.report, tables = excluded.tables, "
-             "columns = excluded.columns, rows = excluded.rows, server = excluded.server, "
-             "tested_at = excluded.tested_at",
-             snapshot.source_id, snapshot.snapshot, snapshot.report.empty() ? "{}" : snapshot.report,
-             snapshot.tables, snapshot.columns, snapshot.rows, snapshot.server, store.Now());
+    conn.Run(
+        "INSERT INTO source_snapshots (source_id, snapshot, report, tables, columns, rows, "
+        "server, tested_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (source_id) DO UPDATE "
+        "SET snapshot = excluded.snapshot, report = excluded.report, tables = excluded.tables, "
+        "columns = excluded.columns, rows = excluded.rows, server = excluded.server, "
+        "tested_at = excluded.tested_at",
+        snapshot.source_id, snapshot.snapshot, snapshot.report.empty() ? "{}" : snapshot.report,
+        snapshot.tables, snapshot.columns, snapshot.rows, snapshot.server, store.Now());
   });
 }
 
 void DropSnapshot(Store& store, int64_t source_id) {
-  store.Write([&](Conn& conn) { conn.Run("DELETE FROM source_snapshots WHERE source_id = ?", source_id); });
+  store.Write(
+      [&](Conn& conn) { conn.Run("DELETE FROM source_snapshots WHERE source_id = ?", source_id); });
 }
 
 SourceSnapshot FindSnapshot(Store& store, int64_t source_id) {
@@ -358,14 +379,15 @@ void SaveLastReport(Store& store, int64_t source_id, std::string_view report) {
 }
 
 std::optional<std::pair<std::string, std::optional<absl::Time>>> LastReport(Store& store,
-                                                                           int64_t source_id) {
-  return store.Read([&](Conn& conn) -> std::optional<std::pair<std::string, std::optional<absl::Time>>> {
-    Stmt stmt = conn.Prepare("SELECT last_report, last_report_at FROM sources WHERE id = ?");
-    stmt.Bind(1, source_id);
-    if (!stmt.Step()) ThrowNotFound();
-    if (stmt.IsNull(0)) return std::nullopt;
-    return std::make_pair(stmt.Text(0), ParseStoredTime(stmt.Text(1)));
-  });
+                                                                            int64_t source_id) {
+  return store.Read(
+      [&](Conn& conn) -> std::optional<std::pair<std::string, std::optional<absl::Time>>> {
+        Stmt stmt = conn.Prepare("SELECT last_report, last_report_at FROM sources WHERE id = ?");
+        stmt.Bind(1, source_id);
+        if (!stmt.Step()) ThrowNotFound();
+        if (stmt.IsNull(0)) return std::nullopt;
+        return std::make_pair(stmt.Text(0), ParseStoredTime(stmt.Text(1)));
+      });
 }
 
 void SetSourceSchedule(Store& store, int64_t source_id, std::string_view schedule) {

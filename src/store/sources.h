@@ -8,8 +8,11 @@
 // written to the database or to JSON. Thread-safe.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,8 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 #include "store/source_binding.h"
 #include "store/store.h"
 
@@ -96,7 +97,8 @@ nlohmann::ordered_json ToJson(const SourceUsage& usage);
 // "unknown role %q"), AlreadyExists for a taken name, "group %d: not found".
 Source CreateSource(Store& store, const SourceSave& save);
 Source UpdateSource(Store& store, int64_t source_id, const SourceSave& save);
-// Throws NotFound; with open_secrets, "source %q, %s: <vault error>" for a value that does not open.
+// Throws NotFound; with open_secrets, "source %q, %s: <vault error>" for a value that does not
+// open.
 Source FindSource(Store& store, int64_t source_id, bool open_secrets);
 // Every source without secrets, ordered by name (ASCII case ignored).
 std::vector<Source> Sources(Store& store);
@@ -106,7 +108,8 @@ void DeleteSource(Store& store, int64_t source_id);
 SourceUsage SourceUsageOf(Store& store, int64_t source_id);
 
 // Records a test's outcome; a disabled source stays "off". The detail is cut to 500 bytes.
-void SetSourceStatus(Store& store, int64_t source_id, std::string_view status, std::string_view detail);
+void SetSourceStatus(Store& store, int64_t source_id, std::string_view status,
+                     std::string_view detail);
 void SaveSnapshot(Store& store, const SourceSnapshot& snapshot);
 void DropSnapshot(Store& store, int64_t source_id);
 // Throws NotFound when the source has none.
@@ -119,7 +122,8 @@ std::set<std::string> PersonalColumns(Store& store, int64_t source_id);
 // The last test report whatever its outcome ("{}" for an empty one).
 void SaveLastReport(Store& store, int64_t source_id, std::string_view report);
 // Throws NotFound for an unknown source; nothing when no report was stored.
-std::optional<std::pair<std::string, std::optional<absl::Time>>> LastReport(Store& store, int64_t source_id);
+std::optional<std::pair<std::string, std::optional<absl::Time>>> LastReport(Store& store,
+                                                                            int64_t source_id);
 // Throws NotFound for an unknown source; updated_at is left alone.
 void SetSourceSchedule(Store& store, int64_t source_id, std::string_view schedule);
 // Replaces the settings, keeping the secrets when the endpoint is unchanged and dropping them

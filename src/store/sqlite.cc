@@ -25,10 +25,17 @@ std::string FileUri(std::string_view path) {
   std::string uri = path.starts_with('/') ? "file://" : "file:";
   for (char c : path) {
     switch (c) {
-      case '%': uri += "%25"; break;
-      case '?': uri += "%3f"; break;
-      case '#': uri += "%23"; break;
-      default: uri += c;
+      case '%':
+        uri += "%25";
+        break;
+      case '?':
+        uri += "%3f";
+        break;
+      case '#':
+        uri += "%23";
+        break;
+      default:
+        uri += c;
     }
   }
   return uri;
@@ -107,9 +114,7 @@ void Stmt::Reset() {
 
 int Stmt::ColumnCount() const { return sqlite3_column_count(stmt_); }
 
-bool Stmt::IsNull(int column) const {
-  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
-}
+bool Stmt::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 int64_t Stmt::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
@@ -141,8 +146,8 @@ Conn Conn::Open(const std::string& uri, Mode mode) {
   }();
   (void)kNoMemoryStatistics;
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  flags |= mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY
-                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  flags |=
+      mode == Mode::kReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
   Conn conn(db);  // closes the handle even when opening failed

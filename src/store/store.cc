@@ -1,5 +1,6 @@
 #include "store/store.h"
 
+#include <absl/strings/str_format.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,13 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include <absl/strings/str_format.h>
-#include "base/files.h"
 #include "base/clock.h"
-#include "brand/brand.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "brand/brand.h"
 #include "logging/slog/slog.h"
 #include "store/migrations.h"
 
@@ -59,8 +59,7 @@ int ReadVersion(Conn& conn) {
 Store::Store(fs::path path, const vault::Vault* vault, const OpenOptions& options)
     : path_(std::move(path)),
       vault_(vault),
-      executable_(options.executable.empty() ? brand::Current().executable
-                                              : options.executable),
+      executable_(options.executable.empty() ? brand::Current().executable : options.executable),
       clock_(options.clock != nullptr ? options.clock : &SystemClock()),
       password_cost_(options.password_cost),
       pool_(std::make_unique<Pool>(FileUri(path_.string()), kMaxOpenConns)) {}
@@ -204,7 +203,8 @@ void Store::Backup(const fs::path& target) {
   // that nothing already there is overwritten. VACUUM INTO accepts an existing empty file.
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) {
-    if (errno == EEXIST) throw ks::AlreadyExists(absl::StrFormat("%s already exists", target.string()));
+    if (errno == EEXIST)
+      throw ks::AlreadyExists(absl::StrFormat("%s already exists", target.string()));
     throw std::system_error(errno, std::generic_category(), "create " + target.string());
   }
   fd.Close();

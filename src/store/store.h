@@ -29,19 +29,20 @@
 // before the store is shared.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include <absl/time/time.h>
 #include "base/errors.h"
 #include "logging/slog/slog.h"
 #include "store/pool.h"
@@ -83,13 +84,12 @@ class Store {
  public:
   // Opens (creating when missing) the database at `path`: makes its folder
   // owner-only (narrowing an existing folder, file and journal files that
-  // others could use, with a warning in options.log), opens the pool, applies the missing migrations, re-binds
-  // stored source secrets when a vault is given, and makes the file owner-only.
-  // `vault` may be null; when given it must outlive the store.
-  // Failures read "upgrading <path>: ..."; a file written by a newer program
-  // is refused untouched with a NewerDataError inside that wrapping.
-  static std::unique_ptr<Store> Open(const std::filesystem::path& path,
-                                     const vault::Vault* vault,
+  // others could use, with a warning in options.log), opens the pool, applies the missing
+  // migrations, re-binds stored source secrets when a vault is given, and makes the file
+  // owner-only. `vault` may be null; when given it must outlive the store. Failures read "upgrading
+  // <path>: ..."; a file written by a newer program is refused untouched with a NewerDataError
+  // inside that wrapping.
+  static std::unique_ptr<Store> Open(const std::filesystem::path& path, const vault::Vault* vault,
                                      const OpenOptions& options = {});
 
   Store(const Store&) = delete;
@@ -155,7 +155,9 @@ class Store {
 
   // Where each written audit entry goes next (syslog forwarding); none by
   // default. Set once after opening, before the store is shared.
-  void set_audit_sink(std::function<void(const AuditEntry&)> sink) { audit_sink_ = std::move(sink); }
+  void set_audit_sink(std::function<void(const AuditEntry&)> sink) {
+    audit_sink_ = std::move(sink);
+  }
   const std::function<void(const AuditEntry&)>& audit_sink() const { return audit_sink_; }
 
   // The applied schema version; 0 when the read fails.

@@ -1,11 +1,11 @@
 #include "store/users.h"
 
+#include <absl/strings/str_format.h>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
 
-#include <sqlite3.h>
-
-#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "base/time.h"
 #include "store/activity.h"
@@ -151,9 +151,12 @@ nlohmann::ordered_json ToJson(const Group& group) {
 }
 
 nlohmann::ordered_json ToJson(const UserUsage& usage) {
-  return {{"conversations", usage.conversations}, {"questions", usage.questions},
-          {"saved_answers", usage.saved_answers}, {"briefs", usage.briefs},
-          {"shares", usage.shares},               {"boards", usage.boards}};
+  return {{"conversations", usage.conversations},
+          {"questions", usage.questions},
+          {"saved_answers", usage.saved_answers},
+          {"briefs", usage.briefs},
+          {"shares", usage.shares},
+          {"boards", usage.boards}};
 }
 
 User CreateUser(Store& store, const NewUser& user) {
@@ -162,10 +165,11 @@ User CreateUser(Store& store, const NewUser& user) {
   RequireValidRole(user.role);
   const std::string hash = HashPassword(user.password, store.password_cost());
   const int64_t id = store.WriteUnique([&](Conn& conn) {
-    conn.Run("INSERT INTO users (username, display_name, email, password_hash, role, disabled, "
-             "must_change_password, created_at, audit_access) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
-             name, ks::TrimSpace(user.display_name), ks::TrimSpace(user.email), hash, user.role,
-             user.must_change_password, store.Now(), user.audit_access);
+    conn.Run(
+        "INSERT INTO users (username, display_name, email, password_hash, role, disabled, "
+        "must_change_password, created_at, audit_access) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
+        name, ks::TrimSpace(user.display_name), ks::TrimSpace(user.email), hash, user.role,
+        user.must_change_password, store.Now(), user.audit_access);
     return conn.LastInsertId();
   });
   return FindUser(store, id);
@@ -191,7 +195,8 @@ std::optional<User> FindUserOn(Conn& conn, int64_t user_id) {
   stmt.Bind(1, user_id);
   if (!stmt.Step()) return std::nullopt;
   User user = ScanUser(stmt);
-  Stmt groups = conn.Prepare("SELECT group_id FROM group_members WHERE user_id = ? ORDER BY group_id");
+  Stmt groups =
+      conn.Prepare("SELECT group_id FROM group_members WHERE user_id = ? ORDER BY group_id");
   groups.Bind(1, user_id);
   while (groups.Step()) user.groups.push_back(groups.Int(0));
   return user;
@@ -204,7 +209,8 @@ User UserByName(Store& store, std::string_view name) {
 std::vector<User> Users(Store& store) { return SelectUsers(store, "ORDER BY username"); }
 
 int64_t CountUsers(Store& store) {
-  return store.Read([](Conn& conn) { return conn.QueryInt("SELECT COUNT(*) FROM users").value_or(0); });
+  return store.Read(
+      [](Conn& conn) { return conn.QueryInt("SELECT COUNT(*) FROM users").value_or(0); });
 }
 
 int64_t CountActiveAdmins(Store& store) { return CountActive(store).admins; }
@@ -232,7 +238,8 @@ User Authenticate(Store& store, std::string_view name, std::string_view password
     return Row{stmt.Int(0), stmt.Text(1), stmt.Int(2) != 0};
   });
   if (!row) {
-    CheckPassword(password, DecoyHash(store.password_cost()));  // spend the same time as for a known name
+    CheckPassword(password,
+                  DecoyHash(store.password_cost()));  // spend the same time as for a known name
     throw WrongLogin();
   }
   if (!CheckPassword(password, row->hash) || row->disabled) throw WrongLogin();
@@ -266,10 +273,11 @@ void ForcePasswordChange(Store& store, int64_t user_id) {
 void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update) {
   RequireValidRole(update.role);
   const int64_t changed = store.Write([&](Conn& conn) {
-    return conn.Run("UPDATE users SET display_name = ?, email = ?, role = ?, disabled = ?, "
-                    "audit_access = ? WHERE id = ?",
-                    ks::TrimSpace(update.display_name), ks::TrimSpace(update.email), update.role,
-                    update.disabled, update.audit_access, user_id);
+    return conn.Run(
+        "UPDATE users SET display_name = ?, email = ?, role = ?, disabled = ?, "
+        "audit_access = ? WHERE id = ?",
+        ks::TrimSpace(update.display_name), ks::TrimSpace(update.email), update.role,
+        update.disabled, update.audit_access, user_id);
   });
   if (changed == 0) ThrowNotFound();
   if (update.disabled) {
@@ -315,7 +323,8 @@ Group CreateGroup(Store& store, std::string_view name, std::string_view descript
   return FindGroup(store, id);
 }
 
-void UpdateGroup(Store& store, int64_t group_id, std::string_view name, std::string_view description) {
+void UpdateGroup(Store& store, int64_t group_id, std::string_view name,
+                 std::string_view description) {
   const std::string trimmed(ks::TrimSpace(name));
   if (trimmed.empty()) throw InvalidArgument("a group name is required");
   const int64_t changed = store.WriteUnique([&](Conn& conn) {
@@ -353,15 +362,15 @@ void SetGroupMembers(Store& store, int64_t group_id, const std::vector<int64_t>&
       ThrowNotFound();
     }
     conn.Run("DELETE FROM group_members WHERE group_id = ?", group_id);
-    Stmt insert = conn.Prepare("INSERT OR IGNORE INTO group_members (group_id, user_id) VALUES (?, ?)");
+    Stmt insert =
+        conn.Prepare("INSERT OR IGNORE INTO group_members (group_id, user_id) VALUES (?, ?)");
     InsertLinks(insert, group_id, user_ids, "user");
   });
 }
 
 void SetUserGroups(Store& store, int64_t user_id, const std::vector<int64_t>& group_ids) {
-  store.Write([&](Conn& conn) {
-    ReplaceGroupLinks(conn, "group_members", "user_id", user_id, group_ids);
-  });
+  store.Write(
+      [&](Conn& conn) { ReplaceGroupLinks(conn, "group_members", "user_id", user_id, group_ids); });
 }
 
 }  // namespace ks::store

@@ -6,15 +6,16 @@
 // to the case of ASCII letters. Passwords are kept only as bcrypt hashes (store/password.h).
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <absl/time/time.h>
 #include "base/errors.h"
-#include <nlohmann/json.hpp>
 #include "store/store.h"
 
 namespace ks::store {
@@ -116,7 +117,8 @@ UserUsage UserUsageOf(Store& store, int64_t user_id);
 
 // Throws "a group name is required", AlreadyExists.
 Group CreateGroup(Store& store, std::string_view name, std::string_view description);
-void UpdateGroup(Store& store, int64_t group_id, std::string_view name, std::string_view description);
+void UpdateGroup(Store& store, int64_t group_id, std::string_view name,
+                 std::string_view description);
 void DeleteGroup(Store& store, int64_t group_id);
 Group FindGroup(Store& store, int64_t group_id);
 std::vector<Group> Groups(Store& store);

@@ -1,5 +1,7 @@
 #include "syslogfwd/config.h"
 
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -19,8 +19,18 @@ namespace ks::syslogfwd {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, int>, 12> kFacilities = {{
-    {"local0", 16}, {"local1", 17}, {"local2", 18}, {"local3", 19}, {"local4", 20}, {"local5", 21},
-    {"local6", 22}, {"local7", 23}, {"user", 1}, {"daemon", 3}, {"auth", 4}, {"authpriv", 10},
+    {"local0", 16},
+    {"local1", 17},
+    {"local2", 18},
+    {"local3", 19},
+    {"local4", 20},
+    {"local5", 21},
+    {"local6", 22},
+    {"local7", 23},
+    {"user", 1},
+    {"daemon", 3},
+    {"auth", 4},
+    {"authpriv", 10},
 }};
 constexpr std::array<std::string_view, 3> kTransports = {"tls", "tcp", "udp"};
 constexpr std::array<std::string_view, 3> kLevels = {"info", "warn", "error"};
@@ -108,7 +118,8 @@ std::optional<std::string> CutJson(std::string_view text, size_t room) {
   std::vector<size_t> order(spans.size());
   for (size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
   auto length = [&](size_t idx) { return spans[idx].end - spans[idx].begin; };
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return length(a) > length(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return length(a) > length(b); });
   constexpr size_t kUntouched = std::string_view::npos;
   std::vector<size_t> keep(spans.size(), kUntouched);
   size_t excess = text.size() - room;
@@ -142,9 +153,13 @@ slog::Level Config::SlogLevel() const {
   return slog::Level::kInfo;
 }
 
-std::string Config::EffectiveTransport() const { return transport.empty() ? std::string("tls") : transport; }
+std::string Config::EffectiveTransport() const {
+  return transport.empty() ? std::string("tls") : transport;
+}
 
-size_t Config::max() const { return EffectiveTransport() == "udp" ? kMaxUdpMessage : kMaxTlsTcpMessage; }
+size_t Config::max() const {
+  return EffectiveTransport() == "udp" ? kMaxUdpMessage : kMaxTlsTcpMessage;
+}
 
 bool SplitHostPort(std::string_view addr, std::string* host, std::string* port) {
   const size_t colon = addr.rfind(':');
@@ -159,7 +174,8 @@ bool SplitHostPort(std::string_view addr, std::string* host, std::string* port) 
     if (h.find(':') != std::string_view::npos) return false;
   }
   const std::string_view p = addr.substr(colon + 1);
-  if (h.find_first_of("[]") != std::string_view::npos || p.find_first_of("[]") != std::string_view::npos) {
+  if (h.find_first_of("[]") != std::string_view::npos ||
+      p.find_first_of("[]") != std::string_view::npos) {
     return false;
   }
   if (host != nullptr) *host = std::string(h);
@@ -177,17 +193,19 @@ int FacilityCode(std::string_view name) {
 void Config::Check() const {
   if (addr.empty()) return;
   if (!SplitHostPort(addr, nullptr, nullptr)) {
-    Errorf<InvalidArgument>("KS_SYSLOG_ADDR=%s must be host:port (for example siem.example.org:6514)",
-                            Quote(addr));
+    Errorf<InvalidArgument>(
+        "KS_SYSLOG_ADDR=%s must be host:port (for example siem.example.org:6514)", Quote(addr));
   }
   if (!Contains(kTransports, EffectiveTransport())) {
-    Errorf<InvalidArgument>("KS_SYSLOG_TRANSPORT=%s: one of %s", Quote(transport), JoinNames(kTransports));
+    Errorf<InvalidArgument>("KS_SYSLOG_TRANSPORT=%s: one of %s", Quote(transport),
+                            JoinNames(kTransports));
   }
   if (!facility.empty()) {
     bool known = false;
     for (const auto& f : kFacilities) known = known || f.first == facility;
     if (!known) {
-      Errorf<InvalidArgument>("KS_SYSLOG_FACILITY=%s: one of %s", Quote(facility), JoinNames(kFacilities));
+      Errorf<InvalidArgument>("KS_SYSLOG_FACILITY=%s: one of %s", Quote(facility),
+                              JoinNames(kFacilities));
     }
   }
   if (!level.empty() && !Contains(kLevels, level)) {
@@ -197,7 +215,8 @@ void Config::Check() const {
     throw InvalidArgument("KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together");
   }
   if (EffectiveTransport() != "tls" && (!ca_file.empty() || !cert_file.empty())) {
-    throw InvalidArgument("KS_SYSLOG_CA, KS_SYSLOG_CERT and KS_SYSLOG_KEY are for KS_SYSLOG_TRANSPORT=tls");
+    throw InvalidArgument(
+        "KS_SYSLOG_CA, KS_SYSLOG_CERT and KS_SYSLOG_KEY are for KS_SYSLOG_TRANSPORT=tls");
   }
   (void)TlsConfig(*this);
 }
@@ -222,8 +241,8 @@ std::string Timestamp(absl::Time t, absl::TimeZone zone) {
   return out;
 }
 
-std::string Config::Format(absl::Time at, Severity sev, std::string_view msgid, std::string_view msg,
-                           size_t largest) const {
+std::string Config::Format(absl::Time at, Severity sev, std::string_view msgid,
+                           std::string_view msg, size_t largest) const {
   const int pri = FacilityCode(facility) * 8 + static_cast<int>(sev);
   const std::string host = hostname.empty() ? HostName() : hostname;
   std::string out = absl::StrFormat("<%d>1 %s %s %s %d %s - ", pri, Timestamp(at), Field(host, 255),

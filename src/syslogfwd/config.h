@@ -8,11 +8,12 @@
 // Config is a plain value; every function here is safe from any thread.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include <absl/time/time.h>
 #include "logging/slog/slog.h"
 
 namespace ks::syslogfwd {
@@ -24,15 +25,16 @@ inline constexpr size_t kMaxTlsTcpMessage = 65536;
 inline constexpr size_t kMaxUdpMessage = 8192;
 
 struct Config {
-  std::string addr{};     // collector host:port; empty: forwarding off
-  std::string transport{}; // "tls" (when empty), "tcp" or "udp"
-  std::string ca_file{};   // PEM roots to trust (TLS); empty: the system's roots
-  std::string cert_file{}; // PEM client certificate (TLS), with key_file
+  std::string addr{};       // collector host:port; empty: forwarding off
+  std::string transport{};  // "tls" (when empty), "tcp" or "udp"
+  std::string ca_file{};    // PEM roots to trust (TLS); empty: the system's roots
+  std::string cert_file{};  // PEM client certificate (TLS), with key_file
   std::string key_file{};
-  std::string facility{}; // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
-  std::string level{};    // least level forwarded: "info" (when empty), "warn", "error"
-  std::string app{};      // APP-NAME; "-" when empty
-  std::string hostname{}; // HOSTNAME; the machine's host name when empty
+  std::string
+      facility{};       // "local0" (when empty) ... "local7", "user", "daemon", "auth", "authpriv"
+  std::string level{};  // least level forwarded: "info" (when empty), "warn", "error"
+  std::string app{};    // APP-NAME; "-" when empty
+  std::string hostname{};  // HOSTNAME; the machine's host name when empty
 
   bool operator==(const Config&) const = default;
 

@@ -1,6 +1,7 @@
 #include "syslogfwd/forwarder.h"
 
 #include <absl/time/clock.h>
+
 #include "base/json.h"
 #include "logging/slog/slog.h"
 
@@ -173,8 +174,8 @@ void Forwarder::Run() {
       State(true, std::string());
       backoff = kFirstBackoff;
     }
-    const std::string bytes =
-        cfg_.frame(cfg_.Format(pending->at, pending->sev, pending->msg_id, pending->msg, cfg_.max()));
+    const std::string bytes = cfg_.frame(
+        cfg_.Format(pending->at, pending->sev, pending->msg_id, pending->msg, cfg_.max()));
     try {
       conn->Write(bytes, absl::Now() + kWriteTimeout, cancel);
     } catch (const std::exception& e) {

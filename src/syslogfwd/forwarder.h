@@ -16,18 +16,19 @@
 // Thread-safe throughout.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 #include "syslogfwd/config.h"
 #include "syslogfwd/tls.h"
 
@@ -116,16 +117,16 @@ class Forwarder {
   std::atomic<bool> abort_{false};  // Close gave up waiting: end all I/O now
 
   mutable std::mutex mu_;
-  std::condition_variable cv_;       // queue items, stop, done
-  std::deque<Item> ch_;              // guarded by mu_
-  bool stop_ = false;                // guarded by mu_
-  bool done_ = false;                // guarded by mu_
-  bool connected_ = false;           // guarded by mu_
-  std::string last_err_;             // guarded by mu_
+  std::condition_variable cv_;                   // queue items, stop, done
+  std::deque<Item> ch_;                          // guarded by mu_
+  bool stop_ = false;                            // guarded by mu_
+  bool done_ = false;                            // guarded by mu_
+  bool connected_ = false;                       // guarded by mu_
+  std::string last_err_;                         // guarded by mu_
   absl::Time last_err_at_ = absl::UnixEpoch();   // guarded by mu_
   absl::Time last_sent_at_ = absl::UnixEpoch();  // guarded by mu_
-  StateFn on_state_;                              // guarded by mu_
-  std::shared_ptr<const ScrubHook> scrub_;        // guarded by mu_
+  StateFn on_state_;                             // guarded by mu_
+  std::shared_ptr<const ScrubHook> scrub_;       // guarded by mu_
 
   std::once_flag close_once_;
   std::thread task_;

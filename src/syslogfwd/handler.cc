@@ -2,7 +2,9 @@
 
 namespace ks::syslogfwd {
 
-bool TeeHandler::Enabled(slog::Level level) const { return next_->Enabled(level) || fwd_->Enabled(level); }
+bool TeeHandler::Enabled(slog::Level level) const {
+  return next_->Enabled(level) || fwd_->Enabled(level);
+}
 
 std::error_code TeeHandler::Handle(const slog::Record& record) const {
   if (fwd_->Enabled(record.level)) (void)fwd_->Handle(record);

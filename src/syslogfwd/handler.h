@@ -17,7 +17,8 @@ namespace ks::syslogfwd {
 
 class TeeHandler : public slog::Handler {
  public:
-  TeeHandler(slog::HandlerPtr next, slog::HandlerPtr fwd) : next_(std::move(next)), fwd_(std::move(fwd)) {}
+  TeeHandler(slog::HandlerPtr next, slog::HandlerPtr fwd)
+      : next_(std::move(next)), fwd_(std::move(fwd)) {}
   // True when either handler wants the level.
   bool Enabled(slog::Level level) const override;
   // Gives the record to `fwd` (ignoring its result) when it wants the level,

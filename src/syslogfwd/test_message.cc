@@ -1,6 +1,7 @@
 #include "syslogfwd/test_message.h"
 
 #include <absl/time/clock.h>
+
 #include "base/json.h"
 #include "syslogfwd/tls.h"
 
@@ -51,7 +52,8 @@ TestOutcome Test(const Context& ctx, std::string_view message, const Config& cfg
     nlohmann::ordered_json payload;
     payload["msg"] = std::string(message);
     payload["test"] = true;
-    const std::string text = cfg.Format(absl::Now(), Severity::kNotice, "test", ks::ToJson(payload), cfg.max());
+    const std::string text =
+        cfg.Format(absl::Now(), Severity::kNotice, "test", ks::ToJson(payload), cfg.max());
     conn->Write(cfg.frame(text), absl::Now() + kWriteTimeout, cancel);
     if (cfg.EffectiveTransport() == "udp") {
       (void)conn->ReadByte(kUdpReadWait);  // a refusal throws; a time-out or a byte is fine

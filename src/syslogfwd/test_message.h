@@ -5,23 +5,23 @@
 // sends one notice with the message id "test" and reports what it saw.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "base/context.h"
-#include <nlohmann/json.hpp>
 #include "syslogfwd/config.h"
 
 namespace ks::syslogfwd {
 
 struct Result {
-  std::string transport;   // effective transport
-  std::string addr;        // as configured
-  std::string remote;      // ip:port of the connection
+  std::string transport;    // effective transport
+  std::string addr;         // as configured
+  std::string remote;       // ip:port of the connection
   std::string tls_version;  // "TLS 1.3"; empty unless TLS
-  std::string peer;        // the collector certificate's subject (RFC 2253)
-  int64_t ms = 0;          // milliseconds from connecting to the end
-  std::string note;        // "udp" after a UDP test
+  std::string peer;         // the collector certificate's subject (RFC 2253)
+  int64_t ms = 0;           // milliseconds from connecting to the end
+  std::string note;         // "udp" after a UDP test
 
   // {"transport","addr","remote","tls_version","peer","ms","note"}, empty
   // optional texts left out.

@@ -1,5 +1,6 @@
 #include "syslogfwd/tls.h"
 
+#include <absl/time/clock.h>
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <absl/time/clock.h>
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"
@@ -121,7 +121,8 @@ class TlsConn : public PlainConn {
  public:
   TlsConn(int fd, SSL* ssl) : PlainConn(fd, false), ssl_(ssl) {}
   ~TlsConn() override {
-    if (SSL_is_init_finished(ssl_)) SSL_shutdown(ssl_);  // close_notify, without waiting for a reply
+    if (SSL_is_init_finished(ssl_))
+      SSL_shutdown(ssl_);  // close_notify, without waiting for a reply
     SSL_free(ssl_);
     ERR_clear_error();
   }
@@ -139,11 +140,13 @@ class TlsConn : public PlainConn {
       } else {
         const long verify = SSL_get_verify_result(ssl_);
         if (verify != X509_V_OK) {
-          throw NetError(StrCat("tls: failed to verify certificate: ", X509_verify_cert_error_string(verify)));
+          throw NetError(
+              StrCat("tls: failed to verify certificate: ", X509_verify_cert_error_string(verify)));
         }
         if (err == SSL_ERROR_SYSCALL) {
           const int saved = errno;
-          throw NetError(StrCat("tls handshake: ", saved != 0 ? Errno(saved) : std::string("connection closed")));
+          throw NetError(StrCat("tls handshake: ",
+                                saved != 0 ? Errno(saved) : std::string("connection closed")));
         }
         throw NetError(StrCat("tls handshake: ", OpenSslError()));
       }
@@ -153,7 +156,8 @@ class TlsConn : public PlainConn {
   void Write(std::string_view data, absl::Time deadline, const CancelFn& cancel) override {
     while (!data.empty()) {
       ERR_clear_error();
-      const int n = SSL_write(ssl_, data.data(), static_cast<int>(std::min<size_t>(data.size(), 1 << 30)));
+      const int n =
+          SSL_write(ssl_, data.data(), static_cast<int>(std::min<size_t>(data.size(), 1 << 30)));
       if (n > 0) {
         data.remove_prefix(static_cast<size_t>(n));
         continue;
@@ -198,7 +202,8 @@ class TlsConn : public PlainConn {
 
 bool IsIpLiteral(const std::string& host) {
   in6_addr buf{};
-  return ::inet_pton(AF_INET, host.c_str(), &buf) == 1 || ::inet_pton(AF_INET6, host.c_str(), &buf) == 1;
+  return ::inet_pton(AF_INET, host.c_str(), &buf) == 1 ||
+         ::inet_pton(AF_INET6, host.c_str(), &buf) == 1;
 }
 
 void SetKeepAlive(int fd) {
@@ -225,8 +230,8 @@ SslCtxPtr TlsConfig(const Config& cfg) {
     } catch (const std::exception& e) {
       throw InvalidArgument(StrCat("KS_SYSLOG_CA: ", e.what()));
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                  BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
     X509_STORE* store = X509_STORE_new();
     int count = 0;
     while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
@@ -252,25 +257,29 @@ SslCtxPtr TlsConfig(const Config& cfg) {
   return ctx;
 }
 
-std::unique_ptr<Conn> Dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline, const CancelFn& cancel) {
+std::unique_ptr<Conn> Dial(const Config& cfg, const SslCtxPtr& tls, absl::Time deadline,
+                           const CancelFn& cancel) {
   deadline = std::min(deadline, absl::Now() + kConnectTimeout);
   std::string host;
   std::string port;
-  if (!SplitHostPort(cfg.addr, &host, &port)) throw NetError(StrCat("dial: bad address ", cfg.addr));
+  if (!SplitHostPort(cfg.addr, &host, &port))
+    throw NetError(StrCat("dial: bad address ", cfg.addr));
   const bool udp = cfg.EffectiveTransport() == "udp";
   const std::string net = udp ? "udp" : "tcp";
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = udp ? SOCK_DGRAM : SOCK_STREAM;
   addrinfo* found = nullptr;
-  const int gai = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
+  const int gai =
+      ::getaddrinfo(host.empty() ? nullptr : host.c_str(), port.c_str(), &hints, &found);
   if (gai != 0) throw NetError(StrCat("dial ", net, ": lookup ", host, ": ", ::gai_strerror(gai)));
   std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> list(found, freeaddrinfo);
 
   int fd = -1;
   std::string last_error = "no address";
   for (addrinfo* ai = list.get(); ai != nullptr && fd < 0; ai = ai->ai_next) {
-    const int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+    const int s =
+        ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (s < 0) {
       last_error = Errno(errno);
       continue;

@@ -7,6 +7,7 @@
 // Internal to the syslog forwarding area.
 #pragma once
 
+#include <absl/time/time.h>
 #include <openssl/ssl.h>
 
 #include <functional>
@@ -14,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include <absl/time/time.h>
 #include "base/errors.h"
 #include "base/sigpipe.h"
 

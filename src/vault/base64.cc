@@ -42,8 +42,8 @@ std::string Base64Encode(std::string_view bytes) {
     out += kAlphabet[(group >> 12) & 63];
     out += "==";
   } else if (rest == 2) {
-    uint32_t group = static_cast<uint8_t>(bytes[pos]) << 16 |
-                     static_cast<uint8_t>(bytes[pos + 1]) << 8;
+    uint32_t group = static_cast<uint8_t>(bytes[pos]) << 16 | static_cast<uint8_t>(bytes[pos + 1])
+                                                                  << 8;
     out += kAlphabet[(group >> 18) & 63];
     out += kAlphabet[(group >> 12) & 63];
     out += kAlphabet[(group >> 6) & 63];

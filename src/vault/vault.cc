@@ -59,8 +59,7 @@ std::string ReadKeyFile(const std::filesystem::path& path, bool* missing) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) ThrowErrno("stat", path);
   if (st.st_size > kMaxKeyFileBytes) {
-    throw std::invalid_argument("vault key must be 32 bytes, got " +
-                                std::to_string(st.st_size));
+    throw std::invalid_argument("vault key must be 32 bytes, got " + std::to_string(st.st_size));
   }
   std::string data;
   char buf[kMaxKeyFileBytes];
@@ -171,8 +170,7 @@ Vault OpenKeyFile(const std::filesystem::path& path, int retry) {
 
 Vault Vault::New(std::string_view key) {
   if (key.size() != kKeySize) {
-    throw std::invalid_argument("vault key must be 32 bytes, got " +
-                                std::to_string(key.size()));
+    throw std::invalid_argument("vault key must be 32 bytes, got " + std::to_string(key.size()));
   }
   std::array<uint8_t, kKeySize> raw{};
   std::copy(key.begin(), key.end(), raw.begin());
@@ -199,8 +197,7 @@ std::string Vault::OpenFor(std::string_view sealed, std::string_view context) co
   return OpenWith(kFormBound, FormAAD(kFormBound, context), sealed);
 }
 
-std::string Vault::SealWith(uint8_t version, std::string_view aad,
-                            std::string_view secret) const {
+std::string Vault::SealWith(uint8_t version, std::string_view aad, std::string_view secret) const {
   std::string raw(kOverhead + secret.size(), '\0');
   auto* out = reinterpret_cast<uint8_t*>(raw.data());
   out[0] = version;
@@ -210,29 +207,26 @@ std::string Vault::SealWith(uint8_t version, std::string_view aad,
 
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   int len = 0;
-  bool ok = ctx != nullptr &&
-            EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key_.data(), nonce) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &len,
-                              reinterpret_cast<const uint8_t*>(aad.data()),
-                              static_cast<int>(aad.size())) == 1;
+  bool ok =
+      ctx != nullptr &&
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key_.data(), nonce) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
+                        static_cast<int>(aad.size())) == 1;
   if (ok && !secret.empty()) {
-    ok = EVP_EncryptUpdate(ctx.get(), cipher, &len,
-                           reinterpret_cast<const uint8_t*>(secret.data()),
+    ok = EVP_EncryptUpdate(ctx.get(), cipher, &len, reinterpret_cast<const uint8_t*>(secret.data()),
                            static_cast<int>(secret.size())) == 1;
   }
   ok = ok && EVP_EncryptFinal_ex(ctx.get(), cipher + secret.size(), &len) == 1 &&
-       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                           cipher + secret.size()) == 1;
+       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, cipher + secret.size()) == 1;
   if (!ok) throw Internal("vault: sealing failed");
   std::string text = Base64Encode(raw);
   OPENSSL_cleanse(raw.data(), raw.size());
   return text;
 }
 
-std::string Vault::OpenWith(uint8_t version, std::string_view aad,
-                            std::string_view sealed) const {
+std::string Vault::OpenWith(uint8_t version, std::string_view aad, std::string_view sealed) const {
   std::optional<std::string> raw = Base64Decode(sealed);
   if (!raw || raw->size() < kOverhead || static_cast<uint8_t>((*raw)[0]) != version) {
     throw DecryptError();
@@ -247,18 +241,19 @@ std::string Vault::OpenWith(uint8_t version, std::string_view aad,
   auto* out = reinterpret_cast<uint8_t*>(plain.data());
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   int len = 0;
-  bool ok = ctx != nullptr &&
-            EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key_.data(), nonce) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &len,
-                              reinterpret_cast<const uint8_t*>(aad.data()),
-                              static_cast<int>(aad.size())) == 1;
+  bool ok =
+      ctx != nullptr &&
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key_.data(), nonce) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const uint8_t*>(aad.data()),
+                        static_cast<int>(aad.size())) == 1;
   if (ok && cipher_len > 0) {
     ok = EVP_DecryptUpdate(ctx.get(), out, &len, cipher, static_cast<int>(cipher_len)) == 1;
   }
-  ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize,
-                                 const_cast<uint8_t*>(tag)) == 1 &&
+  ok = ok &&
+       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<uint8_t*>(tag)) ==
+           1 &&
        EVP_DecryptFinal_ex(ctx.get(), out + cipher_len, &len) == 1;
   if (!ok) {
     OPENSSL_cleanse(plain.data(), plain.size());
@@ -272,8 +267,8 @@ Vault Open(const std::filesystem::path& path, const slog::Logger& log) {
   // A key file or folder left open to others (by an older program, a restore or a
   // hand) is closed now: the key opens every stored secret.
   namespace fs = std::filesystem;
-  for (const auto& [target, allowed] : {std::pair{path.parent_path(), fs::perms::owner_all},
-                                        std::pair{path, kOwnerReadWrite}}) {
+  for (const auto& [target, allowed] :
+       {std::pair{path.parent_path(), fs::perms::owner_all}, std::pair{path, kOwnerReadWrite}}) {
     if (const std::optional<fs::perms> had = NarrowMode(target, allowed)) {
       log.Warn("vault: rights narrowed to the owner only",
                {slog::String("path", target.string()), slog::String("was", ModeText(*had)),

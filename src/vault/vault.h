@@ -69,10 +69,8 @@ class Vault {
 
  private:
   explicit Vault(const std::array<uint8_t, kKeySize>& key) : key_(key) {}
-  std::string SealWith(uint8_t version, std::string_view aad,
-                       std::string_view secret) const;
-  std::string OpenWith(uint8_t version, std::string_view aad,
-                       std::string_view sealed) const;
+  std::string SealWith(uint8_t version, std::string_view aad, std::string_view secret) const;
+  std::string OpenWith(uint8_t version, std::string_view aad, std::string_view sealed) const;
 
   std::array<uint8_t, kKeySize> key_;
 };

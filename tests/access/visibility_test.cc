@@ -51,7 +51,8 @@ TEST(Visibility, WhoSeesASource) {
       {"unknown least role", Src("everyone"), {&admin}},
       {"switched off", Src("user", {kSales}, false), {&admin}},
   };
-  const std::vector<const User*> everyone = {&admin, &off_admin, &power, &user, &sales_user, &odd, nullptr};
+  const std::vector<const User*> everyone = {&admin,      &off_admin, &power, &user,
+                                             &sales_user, &odd,       nullptr};
   for (const Case& c : cases) {
     for (const User* person : everyone) {
       const bool want = std::find(c.sees.begin(), c.sees.end(), person) != c.sees.end();

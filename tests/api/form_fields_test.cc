@@ -134,9 +134,9 @@ TEST(FormFieldsTest, FileContentIsExactBytesBetweenDelimiters) {
 
 TEST(FormFieldsTest, BrokenFramingIsRefused) {
   for (const std::string& body : {std::string("no delimiter at all"),
-                                 std::string("--XyZ\r\nContent-Disposition: form-data; "
-                                             "name=\"a\"\r\n\r\nunterminated"),
-                                 std::string("--XyZ\r\nno-head-end")}) {
+                                  std::string("--XyZ\r\nContent-Disposition: form-data; "
+                                              "name=\"a\"\r\n\r\nunterminated"),
+                                  std::string("--XyZ\r\nno-head-end")}) {
     FormFields fields;
     EXPECT_NE(Refusal(body, fields), "") << body;
   }

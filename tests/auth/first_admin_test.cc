@@ -29,8 +29,8 @@ class FirstAdminTest : public store::testing::StoreTest {
       store::Stmt stmt =
           conn.Prepare("SELECT actor, action, target, detail, ip FROM audit ORDER BY id");
       while (stmt.Step()) {
-        rows.push_back(stmt.Text(0) + " " + stmt.Text(1) + " " + stmt.Text(2) + " " +
-                       stmt.Text(3) + " " + stmt.Text(4));
+        rows.push_back(stmt.Text(0) + " " + stmt.Text(1) + " " + stmt.Text(2) + " " + stmt.Text(3) +
+                       " " + stmt.Text(4));
       }
       return rows;
     });
@@ -52,8 +52,9 @@ TEST_F(FirstAdminTest, FirstStartOnTheServer) {
   EXPECT_EQ(fs::status(PasswordFile()).permissions() & fs::perms::all, fs::perms(0600));
   EXPECT_EQ(store::Authenticate(store(), "admin", first.password).id, first.user->id);
   EXPECT_EQ(store::CountUsers(store()), 1);
-  EXPECT_EQ(AuditRows(), (std::vector<std::string>{
-                             R"(system user.create admin {"role":"admin","first":true} )"}));
+  EXPECT_EQ(
+      AuditRows(),
+      (std::vector<std::string>{R"(system user.create admin {"role":"admin","first":true} )"}));
 }
 
 TEST_F(FirstAdminTest, ReplacesAWorldReadableFile) {
@@ -172,8 +173,10 @@ TEST(FirstAdminRace, EveryStarterFindsTheOneAdministrator) {
         (void)::read(gate[0], &byte, 1);  // all start together when the gate closes
         int code = 1;
         try {
-          auto store = store::Store::Open(dir / "app.db", &vault, store::OpenOptions{.password_cost = 4});
-          const FirstAdmin first = Bootstrap(*store, false, dir / ("password-" + std::to_string(n)));
+          auto store =
+              store::Store::Open(dir / "app.db", &vault, store::OpenOptions{.password_cost = 4});
+          const FirstAdmin first =
+              Bootstrap(*store, false, dir / ("password-" + std::to_string(n)));
           if (first.user && first.user->username == "admin") code = first.created ? kCreated : 0;
         } catch (...) {
         }

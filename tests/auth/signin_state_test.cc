@@ -86,7 +86,8 @@ TEST(CanonicalAddress, OneSpellingPerAddress) {
 TEST(Throttle, SpellingsOfOneAddressCountTogether) {
   FakeClock clock;
   Throttle throttle(clock);
-  for (const char* spelling : {"2001:DB8::1", "2001:db8:0:0::1", "2001:0db8::0001", "2001:db8::1"}) {
+  for (const char* spelling :
+       {"2001:DB8::1", "2001:db8:0:0::1", "2001:0db8::0001", "2001:db8::1"}) {
     throttle.Fail(spelling);
   }
   EXPECT_FALSE(throttle.Blocked("2001:db8::1"));

@@ -1,12 +1,12 @@
 #include "auth/totp.h"
 
+#include <absl/time/clock.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 
-#include <absl/time/clock.h>
 #include "auth/recovery.h"
 #include "base/errors.h"
 #include "support/temp_dir.h"
@@ -59,7 +59,8 @@ TEST(Totp, VerifyWindowAndReplayGuard) {
     EXPECT_FALSE(VerifyTOTP(kRfcSecret, TOTPCode(kRfcSecret, step + delta), 0, now).second);
   }
   const std::string code = TOTPCode(kRfcSecret, step);
-  EXPECT_TRUE(VerifyTOTP(kRfcSecret, " " + code.substr(0, 3) + " " + code.substr(3) + "\n", 0, now).second);
+  EXPECT_TRUE(
+      VerifyTOTP(kRfcSecret, " " + code.substr(0, 3) + " " + code.substr(3) + "\n", 0, now).second);
   EXPECT_FALSE(VerifyTOTP(kRfcSecret, code.substr(0, 5), 0, now).second);
   EXPECT_FALSE(VerifyTOTP(kRfcSecret, code + "1", 0, now).second);
   // A step at or before the last accepted one is never accepted again.
@@ -165,7 +166,8 @@ TEST(Recovery, MatchesEitherStoredForm) {
       {"abcd-efgh", "s1$zz$" + legacy, false},
       {"abcd-efgh", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(RecoveryCodeMatches(c.code, c.stored), c.match) << c.code << " " << c.stored;
+  for (const auto& c : cases)
+    EXPECT_EQ(RecoveryCodeMatches(c.code, c.stored), c.match) << c.code << " " << c.stored;
 }
 
 TEST(Recovery, CharactersAreUniform) {

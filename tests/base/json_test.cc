@@ -14,17 +14,20 @@ TEST(Json, WritesLikeGo) {
   j["list"] = {1.5, 0.1, 1e21, 1e-7, 100.0, -0.0};
   j["sep"] = "x\xE2\x80\xA8y";
   j["empty"] = nlohmann::ordered_json::object();
-  EXPECT_EQ(ToJson(j),
-            R"({"z":"a\u003cb\u003e\u0026c","a":1,"list":[1.5,0.1,1e+21,1e-7,100,-0],)"
-            R"("sep":"x\u2028y","empty":{}})");
+  EXPECT_EQ(ToJson(j), R"({"z":"a\u003cb\u003e\u0026c","a":1,"list":[1.5,0.1,1e+21,1e-7,100,-0],)"
+                       R"("sep":"x\u2028y","empty":{}})");
   EXPECT_EQ(ToJson(j["z"], {.escape_html = false}), R"("a<b>&c")");
 }
 
 TEST(Json, InvalidUtf8DoesNotThrow) {
-  nlohmann::json j = {{"bad", "a\xff" "b"}};
+  nlohmann::json j = {{"bad",
+                       "a\xff"
+                       "b"}};
   std::string out;
   ASSERT_NO_THROW(out = ToJson(j));
-  EXPECT_EQ(out, "{\"bad\":\"a\xEF\xBF\xBD" "b\"}");
+  EXPECT_EQ(out,
+            "{\"bad\":\"a\xEF\xBF\xBD"
+            "b\"}");
 }
 
 TEST(Json, AsciiAndIndent) {

@@ -21,10 +21,10 @@ TEST(Text, QuoteFollowsGoRules) {
       {"na\xC3\xAFve \xE2\x82\xAC", "\"na\xC3\xAFve \xE2\x82\xAC\""},  // printable stays
       {"bad \xff\xfe end", R"("bad \xff\xfe end")"},
       {"cut \xE2\x82", R"("cut \xe2\x82")"},
-      {"nbsp\xC2\xA0", R"("nbsp\u00a0")"},              // a space other than ASCII space
-      {"zw\xE2\x80\x8B", R"("zw\u200b")"},              // format character
-      {"ls\xE2\x80\xA8", R"("ls\u2028")"},              // line separator
-      {"pua\xF3\xB0\x80\x80", R"("pua\U000f0000")"},    // private use, past the BMP
+      {"nbsp\xC2\xA0", R"("nbsp\u00a0")"},            // a space other than ASCII space
+      {"zw\xE2\x80\x8B", R"("zw\u200b")"},            // format character
+      {"ls\xE2\x80\xA8", R"("ls\u2028")"},            // line separator
+      {"pua\xF3\xB0\x80\x80", R"("pua\U000f0000")"},  // private use, past the BMP
       {"emoji \xF0\x9F\x98\x80", "\"emoji \xF0\x9F\x98\x80\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Quote(c.in), c.want) << c.want;
@@ -36,7 +36,10 @@ TEST(Text, Validation) {
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
   EXPECT_FALSE(IsValidUtf8("\xE2\x82"));          // truncated
-  EXPECT_EQ(ToValidUtf8("a\xff" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(ToValidUtf8("a\xff"
+                        "b\xE2\x82"),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(ToValidUtf8("ok \xEF\xBF\xBD"), "ok \xEF\xBF\xBD");
 }
 
@@ -83,13 +86,13 @@ TEST(Text, DecodeRuneBothWays) {
       {"\xC3\xA9", U'\u00E9', 2},
       {"\xE2\x82\xAC", U'\u20AC', 3},
       {"\xF0\x9F\x98\x80", U'\U0001F600', 4},
-      {"\xEF\xBF\xBD", kReplacementChar, 3},  // the encoded U+FFFD itself
-      {"\xC0\x80", kReplacementChar, 1},       // overlong
-      {"\xED\xA0\x80", kReplacementChar, 1},  // surrogate
+      {"\xEF\xBF\xBD", kReplacementChar, 3},      // the encoded U+FFFD itself
+      {"\xC0\x80", kReplacementChar, 1},          // overlong
+      {"\xED\xA0\x80", kReplacementChar, 1},      // surrogate
       {"\xF4\x90\x80\x80", kReplacementChar, 1},  // past U+10FFFF
-      {"\xE2\x82", kReplacementChar, 1},       // truncated
+      {"\xE2\x82", kReplacementChar, 1},          // truncated
       {"\xFF", kReplacementChar, 1},
-      {"\x80", kReplacementChar, 1},            // lone continuation byte
+      {"\x80", kReplacementChar, 1},  // lone continuation byte
   };
   for (const Case& c : cases) {
     size_t size = 0;
@@ -110,9 +113,9 @@ TEST(Text, DecodeRuneBothWays) {
 }
 
 TEST(Text, IsSpaceTakesWhiteSpaceAndSeparators) {
-  for (char32_t c : {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', char32_t{0x1C}, char32_t{0x1F},
-                     char32_t{0x85}, char32_t{0xA0}, char32_t{0x2000}, char32_t{0x200A},
-                     char32_t{0x3000}}) {
+  for (char32_t c :
+       {U'\t', U'\n', U'\v', U'\f', U'\r', U' ', char32_t{0x1C}, char32_t{0x1F}, char32_t{0x85},
+        char32_t{0xA0}, char32_t{0x2000}, char32_t{0x200A}, char32_t{0x3000}}) {
     EXPECT_TRUE(IsSpace(c)) << static_cast<uint32_t>(c);
   }
   for (char32_t c : {U'a', char32_t{0}, char32_t{0x1B}, char32_t{0x200B}, char32_t{0xFEFF}}) {

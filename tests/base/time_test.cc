@@ -14,8 +14,9 @@ namespace {
 
 TEST(Time, StampsSortAsTextInTimeOrder) {
   const absl::Time base = absl::FromUnixSeconds(1767225600);
-  const std::vector<absl::Time> times = {base, base + absl::Nanoseconds(1), base + absl::Milliseconds(5),
-                                         base + absl::Seconds(1), base + absl::Hours(24 * 400)};
+  const std::vector<absl::Time> times = {base, base + absl::Nanoseconds(1),
+                                         base + absl::Milliseconds(5), base + absl::Seconds(1),
+                                         base + absl::Hours(24 * 400)};
   std::vector<std::string> stamps;
   for (absl::Time t : times) stamps.push_back(FormatStamp(t));
   EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
@@ -40,7 +41,8 @@ TEST(Time, ParsesRfc3339Forms) {
 TEST(Context, DeadlineAndCancellation) {
   FakeClock clock;
   std::stop_source stop;
-  const Context ctx = Context(stop.get_token()).WithTimeout(absl::Seconds(10), clock).WithUser("ann");
+  const Context ctx =
+      Context(stop.get_token()).WithTimeout(absl::Seconds(10), clock).WithUser("ann");
   EXPECT_NO_THROW(ctx.Check(clock));
   EXPECT_EQ(ctx.Remaining(clock), absl::Seconds(10));
   // A later deadline never extends an earlier one.

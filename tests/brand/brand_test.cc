@@ -71,7 +71,8 @@ TEST(LoadBrand, MissingOrDamagedFilesStopTheProgram) {
     internal::LoadBrand(reader);
     FAIL();
   } catch (const InvalidArgument& e) {
-    EXPECT_THAT(e.what(), ::testing::StartsWith("the brand built into this program is damaged: brand file: json: "));
+    EXPECT_THAT(e.what(), ::testing::StartsWith(
+                              "the brand built into this program is damaged: brand file: json: "));
   }
 }
 
@@ -85,7 +86,8 @@ TEST(BrandParse, DecodingFailuresListNoValidationProblems) {
   const std::pair<std::string, std::string> cases[] = {
       {misspelt.dump(), "brand file: json: unknown field \"colors\""},
       {nested.dump(), "brand file: json: unknown field \"user\""},
-      {wrong_kind.dump(), "brand file: json: cannot unmarshal string into brand field logo_in_header of type bool"},
+      {wrong_kind.dump(),
+       "brand file: json: cannot unmarshal string into brand field logo_in_header of type bool"},
       {"[]", "brand file: json: cannot unmarshal array into brand"},
   };
   for (const auto& [bytes, error] : cases) EXPECT_EQ(ParseError(bytes), error);
@@ -100,7 +102,8 @@ TEST(BrandValidate, EveryProblemIsNamed) {
     std::string problem;
   };
   const Case cases[] = {
-      {[](auto& j) { j["id"] = "A"; }, R"(id "A" is not allowed (must match ^[a-z][a-z0-9-]{1,39}$))"},
+      {[](auto& j) { j["id"] = "A"; },
+       R"(id "A" is not allowed (must match ^[a-z][a-z0-9-]{1,39}$))"},
       {[](auto& j) { j["product"] = ""; }, "product is empty"},
       {[](auto& j) { j["company"] = " Acme"; },
        R"(company " Acme": no quotes, backslashes, < > & { } or line breaks, no spaces at either end, at most 80 characters)"},
@@ -108,7 +111,8 @@ TEST(BrandValidate, EveryProblemIsNamed) {
        R"(website "a<b": no quotes, backslashes, < > & { } or line breaks, no spaces at either end, at most 80 characters)"},
       {[](auto& j) { j["support"]["phone"] = std::string(81, '1'); },
        "support.phone \"" + std::string(81, '1') +
-           "\": no quotes, backslashes, < > & { } or line breaks, no spaces at either end, at most 80 characters"},
+           "\": no quotes, backslashes, < > & { } or line breaks, no spaces at either end, at most "
+           "80 characters"},
       {[](auto& j) { j["short_name"] = std::string(31, 'x'); },
        "short_name \"" + std::string(31, 'x') + "\": at most 30 characters"},
       {[](auto& j) { j["short_name"] = "Caf\xC3\xA9 " + std::string(25, 'x'); },
@@ -146,13 +150,16 @@ TEST(BrandValidate, ProblemsAreJoinedInCheckOrder) {
   j["product"] = "";
   j["data_folder"] = "KESTRANE3";
   EXPECT_EQ(ParseError(j.dump()),
-            "brand \"acme\": product is empty; data_folder \"KESTRANE3\" is the default brand's: a partner "
-            "brand needs its own; package_prefix \"Kestrane3\" is the default brand's: a partner brand needs its own");
+            "brand \"acme\": product is empty; data_folder \"KESTRANE3\" is the default brand's: a "
+            "partner "
+            "brand needs its own; package_prefix \"Kestrane3\" is the default brand's: a partner "
+            "brand needs its own");
 }
 
 TEST(Brand, SupportLineAndPublicRecord) {
   Brand b = Parse(PartnerJson().dump());
-  EXPECT_EQ(b.SupportLine(), "help@acme.example \xC2\xB7 +1 555 0100 \xC2\xB7 https://acme.example/help");
+  EXPECT_EQ(b.SupportLine(),
+            "help@acme.example \xC2\xB7 +1 555 0100 \xC2\xB7 https://acme.example/help");
   b.support.email.clear();
   b.support.url.clear();
   EXPECT_EQ(b.SupportLine(), "+1 555 0100");
@@ -160,7 +167,8 @@ TEST(Brand, SupportLineAndPublicRecord) {
   EXPECT_EQ(b.SupportLine(), "");
 
   EXPECT_EQ(nlohmann::json::parse(Parse(PartnerJson().dump()).Public().ToJson()),
-            nlohmann::json::parse(R"({"id":"acme","product":"Acme Answers","product_versioned":"Acme Answers 3",
+            nlohmann::json::parse(
+                R"({"id":"acme","product":"Acme Answers","product_versioned":"Acme Answers 3",
               "short_name":"Acme","company":"Acme Data Ltd","website":"https://acme.example",
               "support":{"email":"help@acme.example","phone":"+1 555 0100","url":"https://acme.example/help"},
               "executable":"AcmeAnswers","logo_url":"/brand/logo.svg","default":false})"));

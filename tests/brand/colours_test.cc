@@ -9,11 +9,11 @@ namespace {
 
 // A full, readable theme: every required token, passing every contrast check.
 std::map<std::string, std::string> GoodLight() {
-  return {{"--teal", "#0f766e"},        {"--teal-strong", "#115e59"}, {"--teal-light", "#5eead4"},
-          {"--teal-soft", "#ccfbf1"},   {"--teal-softer", "#f0fdfa"}, {"--teal-deep", "#134e4a"},
-          {"--nav-active", "#0f766e"},  {"--on-teal", "#ffffff"},     {"--focus", "#14b8a6"},
+  return {{"--teal", "#0f766e"},         {"--teal-strong", "#115e59"},  {"--teal-light", "#5eead4"},
+          {"--teal-soft", "#ccfbf1"},    {"--teal-softer", "#f0fdfa"},  {"--teal-deep", "#134e4a"},
+          {"--nav-active", "#0f766e"},   {"--on-teal", "#ffffff"},      {"--focus", "#14b8a6"},
           {"--tile-teal-bg", "#ccfbf1"}, {"--tile-teal-fg", "#134e4a"}, {"--chart-cur", "#0f766e"},
-          {"--chart-prev", "#94a3b8"},  {"--bubble", "#e6fffa"},      {"--chart-s0", "#0f766e"}};
+          {"--chart-prev", "#94a3b8"},   {"--bubble", "#e6fffa"},       {"--chart-s0", "#0f766e"}};
 }
 
 std::map<std::string, std::string> GoodDark() {
@@ -35,8 +35,10 @@ TEST(CheckColours, LightOnlyMissesEveryRequiredDarkToken) {
   std::vector<std::string> problems = internal::CheckColours({GoodLight(), {}});
   ASSERT_EQ(problems.size(), 15u);
   EXPECT_EQ(problems[0],
-            "colours.dark: --teal is missing (a brand that sets colours sets all of: --teal --teal-strong "
-            "--teal-light --teal-soft --teal-softer --teal-deep --nav-active --on-teal --focus --tile-teal-bg "
+            "colours.dark: --teal is missing (a brand that sets colours sets all of: --teal "
+            "--teal-strong "
+            "--teal-light --teal-soft --teal-softer --teal-deep --nav-active --on-teal --focus "
+            "--tile-teal-bg "
             "--tile-teal-fg --chart-cur --chart-prev --bubble --chart-s0)");
   EXPECT_THAT(problems[14], ::testing::StartsWith("colours.dark: --chart-s0 is missing"));
 }
@@ -48,10 +50,13 @@ TEST(CheckColours, TokensValuesAndContrasts) {
   const Case cases[] = {
       {"--brand-pink", "#ff00ff",
        "colours.light: --brand-pink is not a token a brand may set (--teal --teal-strong"},
-      {"--teal-light", "url(x);", "colours.light.--teal-light \"url(x);\" is not a plain colour value"},
-      {"--on-teal", "#0f766e", "colours.light: --on-teal on --teal has contrast 1.00:1, needs 4.5:1"},
+      {"--teal-light", "url(x);",
+       "colours.light.--teal-light \"url(x);\" is not a plain colour value"},
+      {"--on-teal", "#0f766e",
+       "colours.light: --on-teal on --teal has contrast 1.00:1, needs 4.5:1"},
       {"--tile-grey-fg", "#777777", "colours.light: --tile-grey-fg on --tile-grey-bg has contrast"},
-      {"--text", "#aaaaaa", "colours.light: --text on the page colour #f3f7f6 has contrast 2.15:1, needs 4.5:1"},
+      {"--text", "#aaaaaa",
+       "colours.light: --text on the page colour #f3f7f6 has contrast 2.15:1, needs 4.5:1"},
       {"--muted", "#999999", "colours.light: --muted on the page colour #f3f7f6 has contrast"},
       {"--teal", "#5eead4", "colours.light: --on-teal on --teal has contrast"},
   };
@@ -76,7 +81,8 @@ TEST(CheckColours, AccentAndPageColoursFollowTheTheme) {
                             "colours.light: --teal on the page colour #f3f7f6 has contrast")));
   EXPECT_THAT(problems, ::testing::Contains(::testing::EndsWith(", needs 3:1")));
   // The surface was replaced by black, against which the light accent is fine.
-  EXPECT_THAT(problems, ::testing::Not(::testing::Contains(::testing::HasSubstr("page colour #ffffff"))));
+  EXPECT_THAT(problems,
+              ::testing::Not(::testing::Contains(::testing::HasSubstr("page colour #ffffff"))));
 }
 
 TEST(CheckColours, UnmeasurableColoursAreNotMeasured) {

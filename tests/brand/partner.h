@@ -1,9 +1,8 @@
 // A valid partner brand for the brand tests.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace ks::brand {
 

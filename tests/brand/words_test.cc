@@ -9,7 +9,8 @@ namespace {
 Brand Partner() { return Parse(PartnerJson().dump()); }
 
 TEST(BrandWords, DefaultBrandAndEmptyTextAreUnchanged) {
-  const char* text = "Kestrane 3 by Tarnholt Feldway Pty Ltd keeps kestrane.env in /etc/kestrane-3.";
+  const char* text =
+      "Kestrane 3 by Tarnholt Feldway Pty Ltd keeps kestrane.env in /etc/kestrane-3.";
   EXPECT_EQ(Current().Words(text), text);
   EXPECT_EQ(Partner().Words(""), "");
 }
@@ -56,8 +57,10 @@ TEST(BrandWords, PartnerNamesReplaceTheDefaultBrands) {
 
 TEST(BrandDocument, DefaultBrandKeepsBlocksAndPlaceholder) {
   const std::string text =
-      "a\n# brand:default-only\nonly for us\n# /brand:default-only\nSupport: ___ (your supplier fills this in)\n";
-  EXPECT_EQ(Current().Document(text), "a\nonly for us\nSupport: ___ (your supplier fills this in)\n");
+      "a\n# brand:default-only\nonly for us\n# /brand:default-only\nSupport: ___ (your supplier "
+      "fills this in)\n";
+  EXPECT_EQ(Current().Document(text),
+            "a\nonly for us\nSupport: ___ (your supplier fills this in)\n");
 }
 
 TEST(BrandDocument, PartnerDropsBlocksAndFillsSupport) {
@@ -68,15 +71,19 @@ TEST(BrandDocument, PartnerDropsBlocksAndFillsSupport) {
             "Acme Answers\nSupport: +1 555 0100\nend");
   EXPECT_EQ(b.Document("a\nbrand:default-only\nb\nc\n"), "a\n");
   b.support = {};
-  EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)\n"), "Support: _ (your supplier fills this in)\n");
+  EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)\n"),
+            "Support: _ (your supplier fills this in)\n");
   b.support = {"a\\1@acme.example", "", ""};
   EXPECT_EQ(b.Document("Support: _ (your supplier fills this in)"), "Support: a\\1@acme.example");
 }
 
 TEST(BrandDocument, TheSettingsTemplateWordsFitAPartner) {
   Brand b = Partner();
-  std::string out = b.Document("# copy it to kestrane.env beside Kestrane.exe; data in /var/lib/kestrane-3\n");
-  EXPECT_EQ(out, "# copy it to acme-answers.env beside AcmeAnswers.exe; data in /var/lib/acme-answers-3\n");
+  std::string out =
+      b.Document("# copy it to kestrane.env beside Kestrane.exe; data in /var/lib/kestrane-3\n");
+  EXPECT_EQ(
+      out,
+      "# copy it to acme-answers.env beside AcmeAnswers.exe; data in /var/lib/acme-answers-3\n");
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ using ks::testing::ScopedEnv;
 TEST(CliRun, VersionPrintsVersionAndReleaseKeyLine) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({"version"}, c), 0);
-  EXPECT_EQ(c.out.str(), "Kestrane " + VersionText() +
-                             "\nRelease key: none (this is a development build; upgrade accepts no packages)\n");
+  EXPECT_EQ(c.out.str(),
+            "Kestrane " + VersionText() +
+                "\nRelease key: none (this is a development build; upgrade accepts no packages)\n");
   EXPECT_EQ(c.err.str(), "");
 }
 
@@ -71,7 +72,8 @@ TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
     SCOPED_TRACE(word);
     FakeConsole c;
     EXPECT_EQ(cli::Run({word}, c), 1);
-    EXPECT_EQ(c.err.str(), std::string(word) + ": the " + word + " command is not available in this build\n");
+    EXPECT_EQ(c.err.str(),
+              std::string(word) + ": the " + word + " command is not available in this build\n");
     EXPECT_FALSE(c.box_title.has_value());
     EXPECT_EQ(c.pauses, 0);
   }
@@ -84,7 +86,8 @@ TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
   // serve fails on its settings before opening anything; manage is not in this build yet.
   ks::testing::TempDir dir;
   const std::string config = (dir / "bad.env").string();
-  std::ofstream(config) << "KS_LISTEN=not-an-address\nKS_DATA_DIR=" << (dir / "data").string() << "\n";
+  std::ofstream(config) << "KS_LISTEN=not-an-address\nKS_DATA_DIR=" << (dir / "data").string()
+                        << "\n";
   const std::pair<std::string, std::string> cases[] = {
       {"serve", "\nKestrane could not start: settings: KS_LISTEN"},
       {"manage", "\nKestrane could not start: the manage command is not available in this build\n"},
@@ -102,7 +105,8 @@ TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
 TEST(CliRun, FailedDesktopStartShowsMessageBoxAndWaits) {
   FakeConsole c;
   EXPECT_EQ(cli::Run({}, c), 1);
-  EXPECT_EQ(c.err.str(), "\nKestrane could not start: the desktop command is not available in this build\n");
+  EXPECT_EQ(c.err.str(),
+            "\nKestrane could not start: the desktop command is not available in this build\n");
   EXPECT_EQ(c.box_title, "Kestrane could not start");
   EXPECT_EQ(c.box_text, "the desktop command is not available in this build");
   EXPECT_EQ(c.pauses, 1);

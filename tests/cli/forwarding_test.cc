@@ -1,13 +1,14 @@
+#include "cli/forwarding.h"
+
+#include <absl/time/clock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <absl/time/clock.h>
-#include "cli/forwarding.h"
 #include "logging/logging.h"
-#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/forwarder.h"
@@ -54,7 +55,8 @@ TEST(Forward, OffWithoutAnAddress) {
 TEST(Forward, RefusedConfigurationKeepsTheLogAndTheReason) {
   testing::TempDir tmp;
   Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, false, "k");
-  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.addr = "siem:6514", .transport = "smoke"});
+  Forwarding fwd =
+      Forward(log.logger, syslogfwd::Config{.addr = "siem:6514", .transport = "smoke"});
   EXPECT_EQ(fwd.logger.handler(), log.logger.handler());
   EXPECT_EQ(fwd.error, "KS_SYSLOG_TRANSPORT=\"smoke\": one of tls, tcp, udp");
   EXPECT_EQ(syslogfwd::Status().problem, fwd.error);
@@ -67,8 +69,9 @@ TEST(Forward, CollectorGetsTheSameMaskedLinesAtItsLevel) {
   testing::TempDir tmp;
   Collector collector(Collector::Mode::kTcp);
   Log log = SetupTo(tmp.path().string(), slog::Level::kInfo, false, "k");
-  Forwarding fwd = Forward(log.logger, syslogfwd::Config{.addr = collector.addr(), .transport = "tcp",
-                                                          .level = "error", .app = "k"});
+  Forwarding fwd = Forward(
+      log.logger, syslogfwd::Config{
+                      .addr = collector.addr(), .transport = "tcp", .level = "error", .app = "k"});
   ASSERT_TRUE(fwd.error.empty()) << fwd.error;
   fwd.logger.Info("info only to the file");
   fwd.logger.Debug("to nobody");
@@ -79,7 +82,9 @@ TEST(Forward, CollectorGetsTheSameMaskedLinesAtItsLevel) {
 
   // An audit entry passes the scrub hook Forward installed.
   syslogfwd::Event(syslogfwd::Severity::kNotice, "audit",
-                   {{"actor", "jo@ex.org"}, {"action", "login"}, {"at", "2026-01-01T00:00:00Z"},
+                   {{"actor", "jo@ex.org"},
+                    {"action", "login"},
+                    {"at", "2026-01-01T00:00:00Z"},
                     {"detail", "call +44 20 7946 0958"}});
   const std::vector<std::string> all = collector.Wait(2);
   ASSERT_EQ(all.size(), 2u);

@@ -8,7 +8,9 @@
 namespace ks::cli {
 namespace {
 
-ParseOutcome P(std::vector<std::string> args) { return ParseCommandLine(args, "Kestrane", "kestrane"); }
+ParseOutcome P(std::vector<std::string> args) {
+  return ParseCommandLine(args, "Kestrane", "kestrane");
+}
 
 TEST(ParseCommandLine, WordsAndOptionsInAnyOrder) {
   struct Case {
@@ -28,7 +30,13 @@ TEST(ParseCommandLine, WordsAndOptionsInAnyOrder) {
       {{"-yes", "upgrade", "pkg.zip"}, "upgrade", "pkg.zip", "", "", {}, true},
       {{"upgrade", "-yes=false", "pkg.zip"}, "upgrade", "pkg.zip", "", "", {}, false},
       {{"upgrade", "--yes=1", "pkg.zip"}, "upgrade", "pkg.zip", "", "", {}, true},
-      {{"manage", "cert", "install", "-cert", "c.pem", "-key", "k.pem"}, "manage", "cert", "install", "", {}, false},
+      {{"manage", "cert", "install", "-cert", "c.pem", "-key", "k.pem"},
+       "manage",
+       "cert",
+       "install",
+       "",
+       {},
+       false},
       {{"manage", "cert"}, "manage", "cert", "", "", {}, false},
       {{"manage"}, "manage", "", "", "", {}, false},
       {{"service", "status"}, "service", "status", "", "", {}, false},
@@ -51,9 +59,9 @@ TEST(ParseCommandLine, WordsAndOptionsInAnyOrder) {
 }
 
 TEST(ParseCommandLine, GathersCertificateAndInstallOptions) {
-  ParseOutcome p = P({"manage", "cert", "csr", "-names=a.example,b.example", "--key-type", "rsa-2048",
-                      "-out", "req.csr", "-no-restart", "-password-file", "pw.txt", "-pfx", "x.pfx",
-                      "-chain", "chain.pem"});
+  ParseOutcome p = P({"manage", "cert", "csr", "-names=a.example,b.example", "--key-type",
+                      "rsa-2048", "-out", "req.csr", "-no-restart", "-password-file", "pw.txt",
+                      "-pfx", "x.pfx", "-chain", "chain.pem"});
   ASSERT_FALSE(p.exit_code.has_value()) << p.message;
   const CertFlags& c = p.invocation.options.cert;
   EXPECT_EQ(c.verb, "csr");

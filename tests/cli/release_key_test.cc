@@ -1,7 +1,6 @@
 #include "cli/release_key.h"
 
 #include <gtest/gtest.h>
-
 #include <re2/re2.h>
 
 namespace ks::cli {
@@ -34,7 +33,8 @@ TEST(ParsePublicKey, AcceptsEveryBase64FormOfThirtyTwoBytes) {
 }
 
 TEST(ParsePublicKey, RefusesOtherTexts) {
-  for (const char* text : {"", "AAEC", "not base64 at all!", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8fHw=="}) {
+  for (const char* text :
+       {"", "AAEC", "not base64 at all!", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8fHw=="}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(ParsePublicKey(text).has_value());
   }
@@ -49,10 +49,13 @@ TEST(ReleaseKeyFingerprint, FourGroupsOfFourUpperCaseDigits) {
 }
 
 TEST(ReleaseKeyLine, NamesTheKeyTheDamageOrTheDevelopmentBuild) {
-  EXPECT_EQ(ReleaseKeyLine(kStd), "Release key: 0001-0203-1C1D-1E1F (upgrade accepts only packages signed with it)");
+  EXPECT_EQ(ReleaseKeyLine(kStd),
+            "Release key: 0001-0203-1C1D-1E1F (upgrade accepts only packages signed with it)");
   EXPECT_EQ(ReleaseKeyLine("AAEC"),
-            "Release key: the release key built into this program is damaged: not an Ed25519 public key in base64");
-  EXPECT_EQ(ReleaseKeyLine(""), "Release key: none (this is a development build; upgrade accepts no packages)");
+            "Release key: the release key built into this program is damaged: not an Ed25519 "
+            "public key in base64");
+  EXPECT_EQ(ReleaseKeyLine(""),
+            "Release key: none (this is a development build; upgrade accepts no packages)");
   EXPECT_THROW(ReleaseKey("AAEC"), std::exception);
   EXPECT_FALSE(ReleaseKey("").has_value());
 }

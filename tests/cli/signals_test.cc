@@ -44,13 +44,14 @@ TEST(InterruptContext, EndsQuietlyWithoutASignal) {
 TEST(IsSignInLink, OnlyTheExactForm) {
   const std::string code(64, 'a');
   EXPECT_TRUE(IsSignInLink("/api/auth/link?code=" + code));
-  EXPECT_TRUE(IsSignInLink("/api/auth/link?code=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"));
-  for (const std::string& bad : {"/api/auth/link?code=" + std::string(63, 'a'),
-                                 "/api/auth/link?code=" + std::string(65, 'a'),
-                                 "/api/auth/link?code=" + std::string(64, 'A'),
-                                 "/api/auth/link?code=" + std::string(63, 'a') + "g",
-                                 "http://x/api/auth/link?code=" + code,
-                                 "/api/auth/link?code=" + code + "\n", std::string()}) {
+  EXPECT_TRUE(IsSignInLink(
+      "/api/auth/link?code=0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"));
+  for (const std::string& bad :
+       {"/api/auth/link?code=" + std::string(63, 'a'),
+        "/api/auth/link?code=" + std::string(65, 'a'),
+        "/api/auth/link?code=" + std::string(64, 'A'),
+        "/api/auth/link?code=" + std::string(63, 'a') + "g", "http://x/api/auth/link?code=" + code,
+        "/api/auth/link?code=" + code + "\n", std::string()}) {
     EXPECT_FALSE(IsSignInLink(bad)) << bad;
   }
 }

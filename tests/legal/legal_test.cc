@@ -3,8 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/errors.h"
 #include <nlohmann/json.hpp>
+
+#include "base/errors.h"
 
 namespace ks::legal {
 namespace {
@@ -15,8 +16,9 @@ using ::testing::Not;
 TEST(LegalAll, TheThreeBuiltInDocuments) {
   const std::vector<Doc>& docs = All();
   ASSERT_EQ(docs.size(), 3u);
-  const std::tuple<const char*, const char*> want[] = {
-      {"eula", "End User Licence Agreement"}, {"terms", "Terms of Service"}, {"privacy", "Privacy Notice"}};
+  const std::tuple<const char*, const char*> want[] = {{"eula", "End User Licence Agreement"},
+                                                       {"terms", "Terms of Service"},
+                                                       {"privacy", "Privacy Notice"}};
   for (size_t i = 0; i < docs.size(); ++i) {
     EXPECT_EQ(docs[i].id, std::get<0>(want[i]));
     EXPECT_EQ(docs[i].title, std::get<1>(want[i]));
@@ -59,9 +61,11 @@ TEST(LegalParseDocument, TitleVersionAndDate) {
   const Case cases[] = {
       {"# T\n**Version 2** · Effective: 2026-01-02\n", "T", "2", "2026-01-02"},
       {"# T\r\n**Version 1.1.3**\n", "T", "1.1.3", ""},
-      {"<!-- # Hidden\n**Version 9** -->\n# Shown  \n**Version 1.0** · Effective: 1 Nov 2026\n", "Shown", "1.0", ""},
+      {"<!-- # Hidden\n**Version 9** -->\n# Shown  \n**Version 1.0** · Effective: 1 Nov 2026\n",
+       "Shown", "1.0", ""},
       {"#Not a title\n## Nor this\n# Title\n**Version 3**", "Title", "3", ""},
-      {"# T\nEffective: 2026-11-01 and **Version 1.** then **Version 4.5**", "T", "4.5", "2026-11-01"},
+      {"# T\nEffective: 2026-11-01 and **Version 1.** then **Version 4.5**", "T", "4.5",
+       "2026-11-01"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -71,7 +75,8 @@ TEST(LegalParseDocument, TitleVersionAndDate) {
     EXPECT_EQ(d.version, c.version);
     EXPECT_EQ(d.effective, c.effective);
   }
-  for (const char* bad : {"# T\n**Version v1.0**\n", "**Version 1.0**\n", "<!-- # T -->\n**Version 1**", ""}) {
+  for (const char* bad :
+       {"# T\n**Version v1.0**\n", "**Version 1.0**\n", "<!-- # T -->\n**Version 1**", ""}) {
     SCOPED_TRACE(bad);
     try {
       ParseDocument("x", bad);
@@ -109,8 +114,10 @@ TEST(RenderMarkdown, TablesStrikethroughHardBreaksAndNoRawHtml) {
     EXPECT_THAT(html, Not(HasSubstr("javascript:")));
   }
   // Raw HTML shows as text.
-  EXPECT_THAT(RenderMarkdown("<script>alert(1)</script>\n"), HasSubstr("<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>"));
-  EXPECT_THAT(RenderMarkdown("a <b>bold</b> word"), HasSubstr("<p>a &lt;b&gt;bold&lt;/b&gt; word</p>"));
+  EXPECT_THAT(RenderMarkdown("<script>alert(1)</script>\n"),
+              HasSubstr("<p>&lt;script&gt;alert(1)&lt;/script&gt;</p>"));
+  EXPECT_THAT(RenderMarkdown("a <b>bold</b> word"),
+              HasSubstr("<p>a &lt;b&gt;bold&lt;/b&gt; word</p>"));
   // No automatic links, no typographic quotes.
   EXPECT_THAT(RenderMarkdown("see https://example.com \"quoted\""), Not(HasSubstr("<a ")));
   EXPECT_THAT(RenderMarkdown("\"quoted\" -- text"), HasSubstr("&quot;quoted&quot; -- text"));

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +13,6 @@
 #include "logging/handlers.h"
 #include "logging/logging.h"
 #include "logging/slog/json_handler.h"
-#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 
 namespace ks::logging {
@@ -80,9 +79,10 @@ TEST(Chain, AttributesAttachedToTheLoggerAreMaskedToo) {
 // text; the secrets its structure names must not come through that way.
 TEST(Chain, SecretsInStructuredValuesStayRedactedWhenMaskingFlattensThem) {
   Fixture f;
-  f.log.Info("cfg", {slog::Any("a", {{"password", {{"value", "hunter2"}}}, {"mail", "jo@ex.org"}}),
-                     slog::Any("b", {{"tokens", {"s3cr3t-one", "s3cr3t-two"}}, {"mail", "jo@ex.org"}}),
-                     slog::Any("c", {{"session", {{"cookie", "c00kie-value"}}}, {"mail", "jo@ex.org"}})});
+  f.log.Info("cfg",
+             {slog::Any("a", {{"password", {{"value", "hunter2"}}}, {"mail", "jo@ex.org"}}),
+              slog::Any("b", {{"tokens", {"s3cr3t-one", "s3cr3t-two"}}, {"mail", "jo@ex.org"}}),
+              slog::Any("c", {{"session", {{"cookie", "c00kie-value"}}}, {"mail", "jo@ex.org"}})});
   const std::string& line = f.w->lines.at(0);
   for (const char* secret : {"hunter2", "s3cr3t-one", "s3cr3t-two", "c00kie-value"}) {
     EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in " << line;
@@ -94,8 +94,9 @@ TEST(Chain, SecretsInStructuredValuesStayRedactedWhenMaskingFlattensThem) {
 // under the same name does; numbers, booleans, durations and times stay.
 TEST(Chain, GroupsNamedForASecretAreRedacted) {
   Fixture f;
-  f.log.Info("login", {slog::Group("credentials", {slog::String("value", "hunter2"), slog::Int("n", 3)}),
-                       slog::Group("req", {slog::String("path", "/x")})});
+  f.log.Info("login",
+             {slog::Group("credentials", {slog::String("value", "hunter2"), slog::Int("n", 3)}),
+              slog::Group("req", {slog::String("path", "/x")})});
   f.log.WithGroup("password").Info("set", {slog::String("new", "hunter3"), slog::Bool("ok", true)});
   f.log.WithGroup("api_key").With({slog::String("value", "hunter4")}).Info("k");
   const nlohmann::json a = f.Line(0);
@@ -113,21 +114,29 @@ TEST(Chain, GroupsNamedForASecretAreRedacted) {
 // whole password, not all but its first letter.
 TEST(Chain, RedactsBeforeMasking) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"dial postgres://app:Secr3t@db.example.com/x", "dial postgres://app:[REDACTED]@db.example.com/x"},
+      {"dial postgres://app:Secr3t@db.example.com/x",
+       "dial postgres://app:[REDACTED]@db.example.com/x"},
       {"redis://:pw55@cache.example.com:6379", "redis://:[REDACTED]@cache.example.com:6379"},
-      {"mysql://root:Pa55@db-1.corp.example.org/app", "mysql://root:[REDACTED]@db-1.corp.example.org/app"},
+      {"mysql://root:Pa55@db-1.corp.example.org/app",
+       "mysql://root:[REDACTED]@db-1.corp.example.org/app"},
       {"mongodb+srv://svc:S3cr3t@cluster0.ab1cd.mongodb.net/db?retryWrites=true",
        "mongodb+srv://svc:[REDACTED]@cluster0.ab1cd.mongodb.net/db?retryWrites=true"},
-      {"amqp://guest:gu3st@rabbit.example.com:5672/vhost", "amqp://guest:[REDACTED]@rabbit.example.com:5672/vhost"},
-      {"https://deploy:t0ken@git.example.com/repo.git", "https://deploy:[REDACTED]@git.example.com/repo.git"},
-      {"sqlserver://sa:p%40ss@sql.example.com:1433", "sqlserver://sa:[REDACTED]@sql.example.com:1433"},
-      {"postgresql://app:p@ss@db.example.com:5432/x", "postgresql://app:[REDACTED]@db.example.com:5432/x"},
+      {"amqp://guest:gu3st@rabbit.example.com:5672/vhost",
+       "amqp://guest:[REDACTED]@rabbit.example.com:5672/vhost"},
+      {"https://deploy:t0ken@git.example.com/repo.git",
+       "https://deploy:[REDACTED]@git.example.com/repo.git"},
+      {"sqlserver://sa:p%40ss@sql.example.com:1433",
+       "sqlserver://sa:[REDACTED]@sql.example.com:1433"},
+      {"postgresql://app:p@ss@db.example.com:5432/x",
+       "postgresql://app:[REDACTED]@db.example.com:5432/x"},
   };
   for (const auto& [text, want] : cases) {
     Fixture f;
-    f.log.With({slog::String("bound", text)}).Info(text, {slog::String("detail", text), slog::Err("error", text)});
+    f.log.With({slog::String("bound", text)})
+        .Info(text, {slog::String("detail", text), slog::Err("error", text)});
     const nlohmann::json j = f.Line(0);
-    for (const char* field : {"msg", "bound", "detail", "error"}) EXPECT_EQ(j[field], want) << field << ": " << text;
+    for (const char* field : {"msg", "bound", "detail", "error"})
+      EXPECT_EQ(j[field], want) << field << ": " << text;
   }
 }
 
@@ -137,8 +146,9 @@ TEST(MaskAttr, ByKindOfValue) {
   EXPECT_EQ(MaskAttr({"b", Value::FromBytes("plain")}).value.kind(), Value::Kind::kBytes);
   EXPECT_EQ(MaskAttr({"user", Value::Describe("jo@ex.org")}).value.kind(), Value::Kind::kDescribed);
   EXPECT_EQ(MaskAttr({"user", Value::Error("jo@ex.org")}).value.string(), "j" + Dots(7) + "g");
-  EXPECT_EQ(MaskAttr({"l", Value::FromLazy([] { return Value::String("9876543210"); })}).value.string(),
-            "9" + Dots(8) + "0");
+  EXPECT_EQ(
+      MaskAttr({"l", Value::FromLazy([] { return Value::String("9876543210"); })}).value.string(),
+      "9" + Dots(8) + "0");
   EXPECT_EQ(MaskAttr({"n", Value::Int64(9876543210)}).value.int64(), 9876543210);
   EXPECT_EQ(MaskAttr(slog::Any("j", {{"mail", "jo@ex.org"}})).value.string(),
             "{\"mail\":\"j" + Dots(7) + "g\"}");
@@ -149,14 +159,17 @@ TEST(RedactAttr, ByKindOfValue) {
   EXPECT_EQ(RedactAttr({"b", Value::FromBytes("token=abc")}).value.string(), "token=[REDACTED]");
   EXPECT_EQ(RedactAttr({"d", Value::Describe("plain")}).value.kind(), Value::Kind::kString);
   EXPECT_EQ(RedactAttr({"e", Value::Error("pwd=x")}).value.string(), "pwd=[REDACTED]");
-  EXPECT_EQ(RedactAttr({"api_key", Value::Duration(absl::Seconds(1))}).value.duration(), absl::Seconds(1));
+  EXPECT_EQ(RedactAttr({"api_key", Value::Duration(absl::Seconds(1))}).value.duration(),
+            absl::Seconds(1));
   EXPECT_EQ(RedactAttr({"api_key", Value::FromBytes("x")}).value.string(), "[REDACTED]");
-  const slog::Attr group = RedactAttr(slog::Group("g", {slog::String("secret", "s"), slog::Int("n", 1)}));
+  const slog::Attr group =
+      RedactAttr(slog::Group("g", {slog::String("secret", "s"), slog::Int("n", 1)}));
   EXPECT_EQ(group.value.group()[0].value.string(), "[REDACTED]");
   EXPECT_EQ(group.value.group()[1].value.int64(), 1);
   // Large integers inside structured values keep every digit.
-  EXPECT_EQ(RedactAttr(slog::Any("j", {{"token", "t"}, {"id", 9007199254740993}})).value.json()["id"],
-            9007199254740993);
+  EXPECT_EQ(
+      RedactAttr(slog::Any("j", {{"token", "t"}, {"id", 9007199254740993}})).value.json()["id"],
+      9007199254740993);
 }
 
 TEST(SetupTo, WritesMaskedLinesToTheFile) {
@@ -173,13 +186,14 @@ TEST(SetupTo, WritesMaskedLinesToTheFile) {
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(lines[0])["msg"],
-            "payment from j" + Dots(12) + "m iban G" + Dots(25) + "2 card 4" + Dots(17) +
-                "1 password=[REDACTED]");
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["msg"], "payment from j" + Dots(12) + "m iban G" +
+                                                        Dots(25) + "2 card 4" + Dots(17) +
+                                                        "1 password=[REDACTED]");
   EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
             std::filesystem::perms(0750));
-  EXPECT_EQ(std::filesystem::status(dir + "/kestrane.jsonl").permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0640));
+  EXPECT_EQ(
+      std::filesystem::status(dir + "/kestrane.jsonl").permissions() & std::filesystem::perms::all,
+      std::filesystem::perms(0640));
 }
 
 TEST(SetupTo, BrokenStandardOutputNeverStopsTheFile) {

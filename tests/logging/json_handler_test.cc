@@ -31,7 +31,9 @@ std::string Body(const std::string& line) {
 TEST(JsonHandler, WritesAttributesInOrderWithTheirForms) {
   auto w = std::make_shared<MemoryWriter>();
   JsonHandler h(w, Level::kInfo);
-  Record r{kAt, Level::kWarn, "a <b> & \"c\"\n",
+  Record r{kAt,
+           Level::kWarn,
+           "a <b> & \"c\"\n",
            {String("s", "x"), Int("n", -3), Bool("b", true), Duration("d", absl::Milliseconds(2)),
             Err("err", "boom"), Float64("f", 0.5), Any("j", {{"k", "<v>"}}),
             Time("t", absl::FromUnixSeconds(0))}};
@@ -43,7 +45,8 @@ TEST(JsonHandler, WritesAttributesInOrderWithTheirForms) {
   const std::string t = FormatLogTime(absl::FromUnixSeconds(0));
   EXPECT_EQ(Body(line),
             "{\"level\":\"WARN\",\"msg\":\"a <b> & \\\"c\\\"\\n\",\"s\":\"x\",\"n\":-3,\"b\":true,"
-            "\"d\":2000000,\"err\":\"boom\",\"f\":0.5,\"j\":{\"k\":\"<v>\"},\"t\":\"" + t + "\"}\n");
+            "\"d\":2000000,\"err\":\"boom\",\"f\":0.5,\"j\":{\"k\":\"<v>\"},\"t\":\"" +
+                t + "\"}\n");
 }
 
 TEST(JsonHandler, GroupsNestAndEmptyGroupsAreLeftOut) {
@@ -55,10 +58,13 @@ TEST(JsonHandler, GroupsNestAndEmptyGroupsAreLeftOut) {
   log.WithGroup("a").With({Int("x", 1)}).WithGroup("b").Info("m", {Int("y", 2)});
   log.Info("m", {Group("g", {}), Group("", {Int("inline", 1)}), Group("h", {String("k", "v")})});
   ASSERT_EQ(w->lines.size(), 4u);
-  EXPECT_EQ(Body(w->lines[0]), "{\"level\":\"INFO\",\"msg\":\"m\",\"component\":\"store\",\"req\":{\"id\":7}}\n");
+  EXPECT_EQ(Body(w->lines[0]),
+            "{\"level\":\"INFO\",\"msg\":\"m\",\"component\":\"store\",\"req\":{\"id\":7}}\n");
   EXPECT_EQ(Body(w->lines[1]), "{\"level\":\"INFO\",\"msg\":\"no attrs\"}\n");
-  EXPECT_EQ(Body(w->lines[2]), "{\"level\":\"INFO\",\"msg\":\"m\",\"a\":{\"x\":1,\"b\":{\"y\":2}}}\n");
-  EXPECT_EQ(Body(w->lines[3]), "{\"level\":\"INFO\",\"msg\":\"m\",\"inline\":1,\"h\":{\"k\":\"v\"}}\n");
+  EXPECT_EQ(Body(w->lines[2]),
+            "{\"level\":\"INFO\",\"msg\":\"m\",\"a\":{\"x\":1,\"b\":{\"y\":2}}}\n");
+  EXPECT_EQ(Body(w->lines[3]),
+            "{\"level\":\"INFO\",\"msg\":\"m\",\"inline\":1,\"h\":{\"k\":\"v\"}}\n");
 }
 
 TEST(JsonHandler, DropsRecordsBelowItsLevel) {

@@ -82,7 +82,8 @@ TEST(MaskFreeText, RefusesIdentifyingWords) {
 }
 
 TEST(MaskFor, ChoosesByKey) {
-  EXPECT_EQ(MaskFor("question", "orders of customer 10023456"), "orders of customer \u2022\u2022\u2022");
+  EXPECT_EQ(MaskFor("question", "orders of customer 10023456"),
+            "orders of customer \u2022\u2022\u2022");
   EXPECT_EQ(MaskFor("note", "orders of customer 10023456"), "orders of customer 10023456");
   EXPECT_EQ(MaskFor("Question", "orders of customer 10023456"), "orders of customer 10023456");
 }
@@ -97,10 +98,10 @@ TEST(DecodeText, AtMostTwoRounds) {
 
 TEST(KeepWord, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", true},         {"sales", true},      {"2023", true},   {"123456", true},
-      {"1234567", false}, {"2023-01-31", true}, {"AB12", true},   {"AB123", false},
-      {"50%", false},     {">=", true},         {"%", true},      {"e.g", false},
-      {"don't", true},    {"\u00fcber", true},  {"x@y", false},   {std::string(31, 'a'), false},
+      {"", true},         {"sales", true},      {"2023", true}, {"123456", true},
+      {"1234567", false}, {"2023-01-31", true}, {"AB12", true}, {"AB123", false},
+      {"50%", false},     {">=", true},         {"%", true},    {"e.g", false},
+      {"don't", true},    {"\u00fcber", true},  {"x@y", false}, {std::string(31, 'a'), false},
   };
   for (const auto& [word, want] : cases) {
     EXPECT_EQ(KeepWord(word), want) << word;
@@ -118,7 +119,7 @@ TEST(IbanValid, Iso13616) {
   EXPECT_TRUE(IbanValid("GB82 WEST 1234 5698 7654 32"));
   EXPECT_TRUE(IbanValid("gb82west12345698765432"));
   EXPECT_FALSE(IbanValid("GB82 WEST 1234 5698 7654 33"));
-  EXPECT_FALSE(IbanValid("GB82 WEST"));          // too short
+  EXPECT_FALSE(IbanValid("GB82 WEST"));                    // too short
   EXPECT_FALSE(IbanValid("GB82-WEST-1234-5698-7654-32"));  // other characters
 }
 

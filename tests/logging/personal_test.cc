@@ -29,9 +29,9 @@ TEST(Detect, FindsEachKindWithItsChecks) {
       {"+919876543210", {{"phone", 0, 13}}},
       {"+91 9876543210", {{"phone", 0, 14}}},
       {"09876543210", {{"phone", 0, 11}}},
-      {"19876543210", {}},   // a digit right before the ten
-      {"98765432101", {}},   // a digit right after
-      {"5876543210", {}},    // must begin with 6 to 9
+      {"19876543210", {}},                       // a digit right before the ten
+      {"98765432101", {}},                       // a digit right after
+      {"5876543210", {}},                        // must begin with 6 to 9
       {"2345 6789 0124", {{"aadhaar", 0, 14}}},  // Verhoeff check digit right
       {"2345 6789 0123", {}},                    // wrong check digit
       {"234567890124", {{"aadhaar", 0, 12}}},
@@ -74,10 +74,10 @@ TEST(Mask, MaskValueCountsCodePoints) {
 
 TEST(Mask, IgnoresPlacesThatNoLongerFit) {
   const std::string text = "id 9876543210";
-  EXPECT_EQ(Mask(text, {{"phone", 3, 99}}), text);                 // beyond the end
-  EXPECT_EQ(Mask(text, {{"phone", 5, 5}}), text);                  // empty
-  EXPECT_EQ(Mask(text, {{"phone", -1, 2}}), text);                 // before the start
-  EXPECT_EQ(Mask(text, {{"phone", 3, 13}, {"phone", 4, 6}}),       // overlaps the first
+  EXPECT_EQ(Mask(text, {{"phone", 3, 99}}), text);            // beyond the end
+  EXPECT_EQ(Mask(text, {{"phone", 5, 5}}), text);             // empty
+  EXPECT_EQ(Mask(text, {{"phone", -1, 2}}), text);            // before the start
+  EXPECT_EQ(Mask(text, {{"phone", 3, 13}, {"phone", 4, 6}}),  // overlaps the first
             "id 9\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u20220");
   EXPECT_EQ(Mask(text, {}), text);
 }

@@ -57,7 +57,8 @@ TEST(RedactText, Cases) {
       // User-info with or without a user.
       {"redis://:pw55word@cache:6379/0", "redis://:[REDACTED]@cache:6379/0"},
       {"postgres://app:Secr3t@db.example.com/x", "postgres://app:[REDACTED]@db.example.com/x"},
-      {"jdbc:oracle:thin:scott/tiger@db:1521/orcl", "jdbc:oracle:thin:scott/[REDACTED]@db:1521/orcl"},
+      {"jdbc:oracle:thin:scott/tiger@db:1521/orcl",
+       "jdbc:oracle:thin:scott/[REDACTED]@db:1521/orcl"},
       // Authorization headers keep their scheme word and lose what it carries.
       {"Authorization: Token 9944b09199c62bcf9418ad846dd0e4bbdfc6ee4b",
        "Authorization: Token [REDACTED]"},
@@ -72,7 +73,8 @@ TEST(RedactText, Cases) {
       {"PWD={a}}b;c};Server=x", "PWD=[REDACTED];Server=x"},
       // Signatures and account keys.
       {"GET /blob?sv=2022&sig=Zm9vYmFy%2Bc2ln&se=2030", "GET /blob?sv=2022&sig=[REDACTED]&se=2030"},
-      {"SignedHeaders=host, Signature=fe5f80f77d5fa3beca038a248ff027d0", "SignedHeaders=host, Signature=[REDACTED]"},
+      {"SignedHeaders=host, Signature=fe5f80f77d5fa3beca038a248ff027d0",
+       "SignedHeaders=host, Signature=[REDACTED]"},
       {"AccountName=acct;AccountKey=Zm9vYmFyYmF6cXV4==;EndpointSuffix=core",
        "AccountName=acct;AccountKey=[REDACTED];EndpointSuffix=core"},
       {"signed=true", "signed=true"},
@@ -91,7 +93,8 @@ TEST(RedactText, Cases) {
       // Key blocks, whole or cut short.
       {"key -----BEGIN RSA PRIVATE KEY-----\nMIIEpAIB\nAAKC\n-----END RSA PRIVATE KEY----- done",
        "key -----BEGIN RSA PRIVATE KEY-----[REDACTED]-----END RSA PRIVATE KEY----- done"},
-      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r", "-----BEGIN OPENSSH PRIVATE KEY-----[REDACTED]"},
+      {"-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1r",
+       "-----BEGIN OPENSSH PRIVATE KEY-----[REDACTED]"},
       {"-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----",
        "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----"},
   };
@@ -102,10 +105,14 @@ TEST(RedactText, Cases) {
 
 TEST(IsSensitiveKey, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"db_password", true}, {"x-api-key", true},   {"Authorization", true}, {"session_token", true},
-      {"max_tokens", true},  {"pass", true},        {"db_pass", true},       {"PWD", true},
-      {"key_hash", true},    {"private-key", true}, {"compass", false},      {"sessionid", false},
-      {"username", false},   {"bypass", false},     {"monkey", false},       {"", false},
+      {"db_password", true},   {"x-api-key", true},
+      {"Authorization", true}, {"session_token", true},
+      {"max_tokens", true},    {"pass", true},
+      {"db_pass", true},       {"PWD", true},
+      {"key_hash", true},      {"private-key", true},
+      {"compass", false},      {"sessionid", false},
+      {"username", false},     {"bypass", false},
+      {"monkey", false},       {"", false},
   };
   for (const auto& [name, want] : cases) {
     EXPECT_EQ(IsSensitiveKey(name), want) << name;
@@ -114,10 +121,10 @@ TEST(IsSensitiveKey, Table) {
 
 TEST(CredName, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"--password", true}, {"DB.Pass", true},   {"x-pw", true},       {"compass", false},
+      {"--password", true}, {"DB.Pass", true},    {"x-pw", true},       {"compass", false},
       {"maxtoken", false},  {"max_token", false}, {"access_key", true}, {"", false},
-      {"--", false},        {"user", false},       {"sig", true},        {"X-Amz-Signature", true},
-      {"AccountKey", true}, {"design", false},     {"signed", false},
+      {"--", false},        {"user", false},      {"sig", true},        {"X-Amz-Signature", true},
+      {"AccountKey", true}, {"design", false},    {"signed", false},
   };
   for (const auto& [name, want] : cases) {
     EXPECT_EQ(CredName(name), want) << name;

@@ -27,7 +27,8 @@ std::string Line(size_t size, char fill) {
 }
 
 TEST(Rotating, ExistingLengthCountsTowardTheLimit) {
-  for (const auto& [line_size, rotates] : std::vector<std::pair<size_t, bool>>{{60, false}, {61, true}}) {
+  for (const auto& [line_size, rotates] :
+       std::vector<std::pair<size_t, bool>>{{60, false}, {61, true}}) {
     testing::TempDir tmp;
     const fs::path path = tmp / "k.jsonl";
     std::ofstream(path).close();

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "logging/handlers.h"
 #include "logging/logging.h"
 #include "logging/slog/json_handler.h"
-#include <nlohmann/json.hpp>
 
 namespace ks::logging {
 namespace {

@@ -1,13 +1,12 @@
 #include "net/loopback_tls.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/tls1.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
@@ -41,7 +40,8 @@ Cert NewCert(const char* cn, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuer_key, 
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), to_days * 86400);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn),
+                             -1, -1, 0);
   X509_set_issuer_name(cert.get(), issuer != nullptr ? X509_get_subject_name(issuer) : name);
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
@@ -99,7 +99,8 @@ class LoopbackTLSTest : public ::testing::Test {
 };
 
 TEST_F(LoopbackTLSTest, TheExactCertificatePassesEvenSelfSignedAndExpired) {
-  Cert expired = NewCert("old", server_key_.get(), nullptr, nullptr, "DNS:elsewhere", false, -30, -1);
+  Cert expired =
+      NewCert("old", server_key_.get(), nullptr, nullptr, "DNS:elsewhere", false, -30, -1);
   std::string file = WriteFile("junk before\n" + Pem(ca_.get()) + Pem(expired.get()));
   EXPECT_EQ(Error(file, {Der(expired.get())}), "");
   EXPECT_EQ(LoopbackTLS(file).min_version, TLS1_2_VERSION);
@@ -114,11 +115,13 @@ TEST_F(LoopbackTLSTest, ARenewedCertificateOfTheSameNamesChainsToTheFile) {
   EXPECT_EQ(Error(file, {Der(renewed.get()), Der(ca_.get())}), "");
   EXPECT_EQ(Error(file, {Der(renewed.get())}), "");
 
-  Cert other_name = NewCert("server", new_key.get(), ca_.get(), ca_key_.get(), "DNS:other.example", false);
+  Cert other_name =
+      NewCert("server", new_key.get(), ca_.get(), ca_key_.get(), "DNS:other.example", false);
   EXPECT_EQ(Error(file, {Der(other_name.get())}),
             "the server at this computer's address did not present the certificate in " + file);
   Key rogue_key = NewKey();
-  Cert rogue = NewCert("server", rogue_key.get(), nullptr, nullptr, "DNS:server.example,IP:127.0.0.1", false);
+  Cert rogue = NewCert("server", rogue_key.get(), nullptr, nullptr,
+                       "DNS:server.example,IP:127.0.0.1", false);
   EXPECT_EQ(Error(file, {Der(rogue.get())}),
             "the server at this computer's address did not present the certificate in " + file);
 }

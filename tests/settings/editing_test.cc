@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "brand/brand.h"
 #include <nlohmann/json.hpp>
+
+#include "brand/brand.h"
 
 namespace ks::settings {
 namespace {
@@ -23,9 +24,11 @@ TEST(ServerItems, TableOrderAndLookup) {
 
 TEST(ServerItems, JsonLeavesOutEmptyFields) {
   EXPECT_EQ(nlohmann::json::parse(ServerItem("KS_LISTEN")->ToJson()),
-            nlohmann::json::parse(R"({"key":"KS_LISTEN","group":"network","apply":"manager","kind":"address"})"));
+            nlohmann::json::parse(
+                R"({"key":"KS_LISTEN","group":"network","apply":"manager","kind":"address"})"));
   EXPECT_EQ(nlohmann::json::parse(ServerItem("KS_SESSION_HOURS")->ToJson()),
-            nlohmann::json::parse(R"({"key":"KS_SESSION_HOURS","group":"limits","apply":"app","kind":"number",
+            nlohmann::json::parse(
+                R"({"key":"KS_SESSION_HOURS","group":"limits","apply":"app","kind":"number",
                                       "unit":"hours","min":1,"max":720})"));
   EXPECT_EQ(nlohmann::json::parse(ServerItem("KS_LOG_DIR")->ToJson())["read_only"], true);
   EXPECT_EQ(nlohmann::json::parse(ServerItem("KS_SYSLOG_LEVEL")->ToJson())["choices"],
@@ -43,19 +46,23 @@ TEST(ItemCheck, ValuesByKind) {
       {"KS_BACKUP_KEEP", "0", "KS_BACKUP_KEEP=0 is out of range: from 1 to 1000"},
       {"KS_SESSION_HOURS", "0", "KS_SESSION_HOURS=0 is out of range: from 1 to 720"},
       {"KS_SESSION_HOURS", "twelve", "KS_SESSION_HOURS=\"twelve\" is not a whole number"},
-      {"KS_MAX_UPLOAD_BYTES", "68719476737", "KS_MAX_UPLOAD_BYTES=68719476737 is out of range: from 1048576 to 68719476736"},
+      {"KS_MAX_UPLOAD_BYTES", "68719476737",
+       "KS_MAX_UPLOAD_BYTES=68719476737 is out of range: from 1048576 to 68719476736"},
       {"KS_RESULT_MAX_MB", "+16", ""},
-      {"KS_LISTEN", "0.0.0.0:0", "KS_LISTEN=\"0.0.0.0:0\": the port must be a number from 1 to 65535"},
+      {"KS_LISTEN", "0.0.0.0:0",
+       "KS_LISTEN=\"0.0.0.0:0\": the port must be a number from 1 to 65535"},
       {"KS_LISTEN", "", ""},
       {"KS_LISTEN", "0.0.0.0:8930", ""},
       {"KS_LISTEN", "nohost", "KS_LISTEN=\"nohost\" must be host:port (for example 0.0.0.0:8930)"},
-      {"KS_SYSLOG_ADDR", "[::1]:0", "KS_SYSLOG_ADDR=\"[::1]:0\": the port must be a number from 1 to 65535"},
+      {"KS_SYSLOG_ADDR", "[::1]:0",
+       "KS_SYSLOG_ADDR=\"[::1]:0\": the port must be a number from 1 to 65535"},
       {"KS_TLS_CERT", "certs/server.pem",
        "KS_TLS_CERT=\"certs/server.pem\" must be a full path (starting from the root of the disk)"},
       {"KS_TLS_CERT", "/etc/kestrane-3/server.pem", ""},
       {"KS_TLS_CERT", "/etc/it's.pem", "KS_TLS_CERT cannot contain quotes or line breaks"},
       {"KS_TRUSTED_PROXIES", "10.0.0.0/8, ::1", ""},
-      {"KS_TRUSTED_PROXIES", "proxy", "KS_TRUSTED_PROXIES: \"proxy\" is not an IP address or CIDR range"},
+      {"KS_TRUSTED_PROXIES", "proxy",
+       "KS_TRUSTED_PROXIES: \"proxy\" is not an IP address or CIDR range"},
       {"KS_SYSLOG_TRANSPORT", "TLS", "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp"},
       {"KS_SYSLOG_TRANSPORT", "udp", ""},
       {"KS_SYSLOG_LEVEL", "a\nb", "KS_SYSLOG_LEVEL cannot contain quotes or line breaks"},
@@ -110,7 +117,8 @@ TEST(ParseTemplate, ReadsEveryKeyOfTheBuiltInTemplate) {
   EXPECT_EQ(by_name["KS_LISTEN"].default_value, "127.0.0.1:8930");
   EXPECT_EQ(by_name["KS_LISTEN"].section, "the web address");
   EXPECT_EQ(by_name["KS_SYSLOG_CA"].note, "/etc/ssl/siem-ca.pem");
-  EXPECT_EQ(by_name["KS_LOG_DIR"].meaning, "Where the logs are written; default logs/ in the data folder.");
+  EXPECT_EQ(by_name["KS_LOG_DIR"].meaning,
+            "Where the logs are written; default logs/ in the data folder.");
   // Every key of the template is a key the settings know, with its default.
   Settings defaults = Parse({});
   for (const Doc& d : docs) {
@@ -165,7 +173,8 @@ TEST(ParseTemplate, CommentBlocksSectionsAndStrayLines) {
 
 TEST(SettingsCheckValue, RefusesQuotesAndBreaks) {
   EXPECT_EQ(CheckValue("plain value"), std::nullopt);
-  for (const std::string& bad : std::vector<std::string>{"a\"b", "a'b", "a\rb", "a\nb", std::string("a\0b", 3)}) {
+  for (const std::string& bad :
+       std::vector<std::string>{"a\"b", "a'b", "a\rb", "a\nb", std::string("a\0b", 3)}) {
     EXPECT_EQ(CheckValue(bad), "a setting's value cannot contain quotes or line breaks");
   }
 }
@@ -179,31 +188,47 @@ TEST(SettingsRewrite, Goldens) {
   };
   const Case cases[] = {
       {"replaces the last active line, keeps comments and order",
-       "# top\nKS_A=1\n# middle\nKS_A=2\nKS_B=x\n", {{"KS_A", "3"}},
+       "# top\nKS_A=1\n# middle\nKS_A=2\nKS_B=x\n",
+       {{"KS_A", "3"}},
        "# top\nKS_A=1\n# middle\nKS_A=3\nKS_B=x\n"},
       {"inserts below the template line and keeps it",
-       "# ---- s\n# meaning\n#KS_LISTEN=127.0.0.1:8930\n#KS_TLS_CERT=\n", {{"KS_LISTEN", ":9000"}},
+       "# ---- s\n# meaning\n#KS_LISTEN=127.0.0.1:8930\n#KS_TLS_CERT=\n",
+       {{"KS_LISTEN", ":9000"}},
        "# ---- s\n# meaning\n#KS_LISTEN=127.0.0.1:8930\nKS_LISTEN=:9000\n#KS_TLS_CERT=\n"},
       {"keeps export and the note, three blanks after the new value",
-       "  export KS_MODEL=old   # a note\n", {{"KS_MODEL", "new"}},
+       "  export KS_MODEL=old   # a note\n",
+       {{"KS_MODEL", "new"}},
        "export KS_MODEL=new   # a note\n"},
       {"note after a quoted value", "KS_A='x # y'  # keep\n", {{"KS_A", "z"}}, "KS_A=z   # keep\n"},
       {"unclosed quote has no note", "KS_A=\"x # y\n", {{"KS_A", "z"}}, "KS_A=z\n"},
       {"a hash without a blank before it is no note", "KS_A=a#b\n", {{"KS_A", "z"}}, "KS_A=z\n"},
-      {"quotes a value with blanks or hashes", "", {{"KS_A", "two words"}, {"KS_B", "a#b"}, {"KS_C", "plain"}},
+      {"quotes a value with blanks or hashes",
+       "",
+       {{"KS_A", "two words"}, {"KS_B", "a#b"}, {"KS_C", "plain"}},
        "KS_A=\"two words\"\nKS_B=\"a#b\"\nKS_C=plain\n"},
-      {"empty value comments out every active line", "KS_A=1\n\t KS_A=2\nKS_B=3\n", {{"KS_A", ""}},
+      {"empty value comments out every active line",
+       "KS_A=1\n\t KS_A=2\nKS_B=3\n",
+       {{"KS_A", ""}},
        "#KS_A=1\n#KS_A=2\nKS_B=3\n"},
-      {"empty value without an active line changes nothing", "#KS_A=1\n", {{"KS_A", ""}}, "#KS_A=1\n"},
-      {"keeps unknown keys and appends new ones", "OTHER=1\nKS_X=2", {{"KS_NEW", "v"}},
+      {"empty value without an active line changes nothing",
+       "#KS_A=1\n",
+       {{"KS_A", ""}},
+       "#KS_A=1\n"},
+      {"keeps unknown keys and appends new ones",
+       "OTHER=1\nKS_X=2",
+       {{"KS_NEW", "v"}},
        "OTHER=1\nKS_X=2\nKS_NEW=v\n"},
-      {"keeps CRLF endings", "# c\r\nKS_A=1\r\n#KS_B=\r\n", {{"KS_A", "2"}, {"KS_B", "3"}},
+      {"keeps CRLF endings",
+       "# c\r\nKS_A=1\r\n#KS_B=\r\n",
+       {{"KS_A", "2"}, {"KS_B", "3"}},
        "# c\r\nKS_A=2\r\n#KS_B=\r\nKS_B=3\r\n"},
       {"mixed endings are joined with LF, untouched lines keep their CR",
-       "# c\r\nKS_A=1\r\nKS_B=1\n", {{"KS_B", "2"}, {"KS_A", "2"}},
+       "# c\r\nKS_A=1\r\nKS_B=1\n",
+       {{"KS_B", "2"}, {"KS_A", "2"}},
        "# c\r\nKS_A=2\nKS_B=2\n"},
       {"changed keys go in byte order, later keys see earlier edits",
-       "#KS_B=\n", {{"KS_B", "1"}, {"KS_A", "0"}},
+       "#KS_B=\n",
+       {{"KS_B", "1"}, {"KS_A", "0"}},
        "#KS_B=\nKS_B=1\nKS_A=0\n"},
       {"an empty text gets one line ending", "", {}, "\n"},
   };
@@ -221,10 +246,12 @@ namespace {
 
 // Whatever Rewrite writes must read back as the same value, whatever line it replaces.
 TEST(SettingsRewrite, WrittenValuesReadBackUnchanged) {
-  const std::string values[] = {"plain", "two words", " lead", "trail\t", "a#b", "a #b", "#x",
-                                "x=y=z", "\\back\\slash", "export x", "a\vb", "\xC3\xA9t\xC3\xA9 #1"};
-  const std::string lines[] = {"", "KS_A=old\n", "export KS_A=old   # note\n", "KS_A='q # r' # note\n",
-                               "#KS_A=\n", "KS_A=\"open # x\n", "\tKS_A = old#x\r\n"};
+  const std::string values[] = {"plain",         "two words", " lead", "trail\t",
+                                "a#b",           "a #b",      "#x",    "x=y=z",
+                                "\\back\\slash", "export x",  "a\vb",  "\xC3\xA9t\xC3\xA9 #1"};
+  const std::string lines[] = {
+      "",         "KS_A=old\n",        "export KS_A=old   # note\n", "KS_A='q # r' # note\n",
+      "#KS_A=\n", "KS_A=\"open # x\n", "\tKS_A = old#x\r\n"};
   for (const std::string& line : lines) {
     for (const std::string& value : values) {
       SCOPED_TRACE(line + " <- " + value);

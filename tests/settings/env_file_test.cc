@@ -61,7 +61,8 @@ TEST(ParseWholeNumber, SignsDigitsAndRange) {
   EXPECT_EQ(ParseWholeNumber("-7"), -7);
   EXPECT_EQ(ParseWholeNumber("9223372036854775807"), INT64_MAX);
   EXPECT_EQ(ParseWholeNumber("-9223372036854775808"), INT64_MIN);
-  for (const char* bad : {"", "+", "-", "1e3", " 1", "1 ", "0x10", "9223372036854775808", "1_000"}) {
+  for (const char* bad :
+       {"", "+", "-", "1e3", " 1", "1 ", "0x10", "9223372036854775808", "1_000"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ParseWholeNumber(bad), std::nullopt);
   }

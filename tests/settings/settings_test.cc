@@ -35,7 +35,8 @@ TEST(SettingsParse, EmptyMapGivesEveryDefault) {
   EXPECT_EQ(s.model, "qwen3-coder-next:latest");
   EXPECT_EQ(s.embed_model, "nomic-embed-text");
   EXPECT_EQ(s.session_ttl, absl::Hours(12));
-  EXPECT_EQ(s.questions_per_hour, (std::map<std::string, int64_t>{{"user", 60}, {"power_user", 200}, {"admin", 0}}));
+  EXPECT_EQ(s.questions_per_hour,
+            (std::map<std::string, int64_t>{{"user", 60}, {"power_user", 200}, {"admin", 0}}));
   EXPECT_EQ(s.max_upload_bytes, 209715200);
   EXPECT_EQ(s.result_ttl, absl::Minutes(60));
   EXPECT_EQ(s.result_max_bytes, 512LL * 1048576);
@@ -90,22 +91,29 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
       // The same cap as the settings editor's, from the file or the environment alike.
       {{{"KS_SESSION_HOURS", "721"}}, "settings: KS_SESSION_HOURS must be at most 720"},
       {{{"KS_SESSION_HOURS", "70000000"}}, "settings: KS_SESSION_HOURS must be at most 720"},
-      {{{"KS_SESSION_HOURS", "9223372036854775807"}}, "settings: KS_SESSION_HOURS must be at most 720"},
-      {{{"KS_QUESTIONS_PER_HOUR_ADMIN", "-1"}}, "settings: KS_QUESTIONS_PER_HOUR_ADMIN=\"-1\" is not a whole number"},
+      {{{"KS_SESSION_HOURS", "9223372036854775807"}},
+       "settings: KS_SESSION_HOURS must be at most 720"},
+      {{{"KS_QUESTIONS_PER_HOUR_ADMIN", "-1"}},
+       "settings: KS_QUESTIONS_PER_HOUR_ADMIN=\"-1\" is not a whole number"},
       {{{"KS_MAX_UPLOAD_BYTES", "99999999999999999999"}},
        "settings: KS_MAX_UPLOAD_BYTES=\"99999999999999999999\" is not a whole number"},
       {{{"KS_RESULT_TTL_MINUTES", "0"}, {"KS_BACKUP_KEEP", "0"}},
        "settings: KS_RESULT_TTL_MINUTES must be at least 1; KS_BACKUP_KEEP must be at least 1"},
       {{{"KS_BACKUP_KEEP", "1.5"}, {"KS_SESSION_HOURS", "x y"}},
-       "settings: KS_SESSION_HOURS=\"x y\" is not a whole number; KS_BACKUP_KEEP=\"1.5\" is not a whole number"},
-      {{{"KS_SYSLOG_TRANSPORT", "TLS"}}, "settings: KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp"},
-      {{{"KS_SYSLOG_LEVEL", "debug"}}, "settings: KS_SYSLOG_LEVEL=\"debug\": one of info, warn, error"},
+       "settings: KS_SESSION_HOURS=\"x y\" is not a whole number; KS_BACKUP_KEEP=\"1.5\" is not a "
+       "whole number"},
+      {{{"KS_SYSLOG_TRANSPORT", "TLS"}},
+       "settings: KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp"},
+      {{{"KS_SYSLOG_LEVEL", "debug"}},
+       "settings: KS_SYSLOG_LEVEL=\"debug\": one of info, warn, error"},
       {{{"KS_SYSLOG_FACILITY", "local8"}},
-       "settings: KS_SYSLOG_FACILITY=\"local8\": one of local0, local1, local2, local3, local4, local5, "
+       "settings: KS_SYSLOG_FACILITY=\"local8\": one of local0, local1, local2, local3, local4, "
+       "local5, "
        "local6, local7, user, daemon, auth, authpriv"},
       {{{"KS_SYSLOG_ADDR", "collector"}},
        "settings: KS_SYSLOG_ADDR=\"collector\" must be host:port (for example 0.0.0.0:8930)"},
-      {{{"KS_SYSLOG_CERT", "/c.pem"}}, "settings: KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together"},
+      {{{"KS_SYSLOG_CERT", "/c.pem"}},
+       "settings: KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together"},
       {{{"KS_TLS_KEY", "/k.pem"}}, "settings: KS_TLS_CERT and KS_TLS_KEY must be set together"},
       {{{"KS_TRUSTED_PROXIES", "10.0.0.1,proxy.local"}},
        "settings: KS_TRUSTED_PROXIES: \"proxy.local\" is not an IP address or CIDR range"},
@@ -113,9 +121,14 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
        "settings: KS_LISTEN=\"host:70000\": the port must be a number from 1 to 65535; "
        "KS_MANAGER_LISTEN=\"a b:1\": \"a b\" is not a host name or IP address"},
       // Problems keep the order of the checks, not of the map.
-      {{{"KS_LISTEN", "nope"}, {"KS_SESSION_HOURS", "0"}, {"KS_TLS_CERT", "/c.pem"}, {"KS_SYSLOG_LEVEL", "x"}},
-       "settings: KS_SYSLOG_LEVEL=\"x\": one of info, warn, error; KS_TLS_CERT and KS_TLS_KEY must be set "
-       "together; KS_LISTEN=\"nope\" must be host:port (for example 0.0.0.0:8930); KS_SESSION_HOURS must be "
+      {{{"KS_LISTEN", "nope"},
+        {"KS_SESSION_HOURS", "0"},
+        {"KS_TLS_CERT", "/c.pem"},
+        {"KS_SYSLOG_LEVEL", "x"}},
+       "settings: KS_SYSLOG_LEVEL=\"x\": one of info, warn, error; KS_TLS_CERT and KS_TLS_KEY must "
+       "be set "
+       "together; KS_LISTEN=\"nope\" must be host:port (for example 0.0.0.0:8930); "
+       "KS_SESSION_HOURS must be "
        "at least 1"},
   };
   for (const Case& c : cases) {
@@ -125,7 +138,8 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
 }
 
 TEST(SettingsParse, HugeNumbersDoNotWrapAround) {
-  Settings s = Parse({{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_BACKUP_HOURS", "9223372036854775807"}});
+  Settings s = Parse(
+      {{"KS_RESULT_MAX_MB", "9223372036854775807"}, {"KS_BACKUP_HOURS", "9223372036854775807"}});
   EXPECT_EQ(s.result_max_bytes, std::numeric_limits<int64_t>::max());
   EXPECT_GT(s.backup_every, absl::Hours(1));
 }
@@ -183,8 +197,8 @@ TEST(ParseProxies, AddressesAndRanges) {
     for (const Prefix& p : ParseProxies(c.text)) got.push_back(p.String());
     EXPECT_EQ(got, c.want);
   }
-  for (const char* bad : {"proxy.local", "10.0.0.1/33", "10.0.0/8", "10.0.0.01", "fe80::1%", "10.0.0.1%eth0",
-                          "fe80::1%eth0/64", "1.2.3.4/"}) {
+  for (const char* bad : {"proxy.local", "10.0.0.1/33", "10.0.0/8", "10.0.0.01", "fe80::1%",
+                          "10.0.0.1%eth0", "fe80::1%eth0/64", "1.2.3.4/"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(ParseProxies(bad), InvalidArgument);
   }
@@ -209,7 +223,8 @@ TEST_F(SettingsLoadTest, MissingFileGivesDefaultsAndKeepsPath) {
 }
 
 TEST_F(SettingsLoadTest, EnvironmentWinsOverFileAndOverridesWinOverBoth) {
-  std::string path = Write("KS_LISTEN=10.0.0.1:1\nKS_MODEL=from-file\nKS_EMBED_MODEL=file-embed\nKS_OTHER=x\n");
+  std::string path =
+      Write("KS_LISTEN=10.0.0.1:1\nKS_MODEL=from-file\nKS_EMBED_MODEL=file-embed\nKS_OTHER=x\n");
   ScopedEnv listen("KS_LISTEN", "10.0.0.2:2");
   ScopedEnv model("KS_MODEL", "");  // set but empty: hides the file's value
   ScopedEnv embed("KS_EMBED_MODEL", nullptr);
@@ -248,9 +263,9 @@ TEST_F(SettingsLoadTest, FileValueAndLookup) {
 }
 
 TEST(SettingsMaxUploadBytes, EnvironmentOnlyWithFallback) {
-  const std::pair<const char*, int64_t> cases[] = {
-      {nullptr, 209715200}, {"", 209715200}, {"abc", 209715200}, {"0", 209715200}, {"-5", 209715200},
-      {"1048576", 1048576}};
+  const std::pair<const char*, int64_t> cases[] = {{nullptr, 209715200}, {"", 209715200},
+                                                   {"abc", 209715200},   {"0", 209715200},
+                                                   {"-5", 209715200},    {"1048576", 1048576}};
   for (const auto& [value, want] : cases) {
     SCOPED_TRACE(value == nullptr ? "(unset)" : value);
     ScopedEnv env("KS_MAX_UPLOAD_BYTES", value);
@@ -274,7 +289,8 @@ TEST(SettingsDataDirs, WindowsVariablesThenLinuxFolders) {
 }
 
 TEST(SettingsSyslog, CarriesTheSevenFieldsAndTheAppName) {
-  Settings s = Parse({{"KS_SYSLOG_ADDR", "siem:6514"}, {"KS_SYSLOG_CERT", "/c"}, {"KS_SYSLOG_KEY", "/k"}});
+  Settings s =
+      Parse({{"KS_SYSLOG_ADDR", "siem:6514"}, {"KS_SYSLOG_CERT", "/c"}, {"KS_SYSLOG_KEY", "/k"}});
   SyslogOptions o = s.Syslog("kestrane-app");
   EXPECT_EQ(o.addr, "siem:6514");
   EXPECT_EQ(o.transport, "tls");

@@ -1,9 +1,8 @@
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -147,9 +146,11 @@ TEST_F(SettingsWriteFileTest, TheAccessListIsKeptOnTheFileAndItsCopy) {
   // An access list that lets a service account read the settings must survive an edit.
   constexpr const char* kAttr = "system.posix_acl_access";
   constexpr uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10, kOther = 0x20;
-  const std::string acl = AccessList(
-      {{kUserObj, 6, 0xffffffff}, {kUser, 4, 4242}, {kGroupObj, 0, 0xffffffff}, {kMask, 4, 0xffffffff},
-       {kOther, 0, 0xffffffff}});
+  const std::string acl = AccessList({{kUserObj, 6, 0xffffffff},
+                                      {kUser, 4, 4242},
+                                      {kGroupObj, 0, 0xffffffff},
+                                      {kMask, 4, 0xffffffff},
+                                      {kOther, 0, 0xffffffff}});
   std::ofstream(path_) << "KS_A=1\n";
   if (::setxattr(path_.c_str(), kAttr, acl.data(), acl.size(), 0) != 0) {
     GTEST_SKIP() << "this file system keeps no access lists: " << std::strerror(errno);
@@ -168,8 +169,9 @@ TEST_F(SettingsWriteFileTest, AKeyThatIsNoNameWritesNothing) {
   // A key with a line break, "=" or blanks would write a line that reads back as another key.
   std::ofstream(path_) << "KS_A=1\n";
   for (const std::string& key :
-       {std::string("KS_B=1\nKS_A"), std::string("KS_A=2"), std::string(" KS_A"), std::string("#KS_A"),
-        std::string("export KS_A"), std::string(""), std::string("KS_A\r"), std::string("KS_\0A", 5)}) {
+       {std::string("KS_B=1\nKS_A"), std::string("KS_A=2"), std::string(" KS_A"),
+        std::string("#KS_A"), std::string("export KS_A"), std::string(""), std::string("KS_A\r"),
+        std::string("KS_\0A", 5)}) {
     SCOPED_TRACE(key);
     try {
       WriteFile(path_.string(), "", {{key, "x"}});
@@ -193,7 +195,8 @@ TEST_F(SettingsWriteFileTest, ConcurrentWritersInOneProcessLoseNoEdit) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([this, t] {
       for (int e = 0; e < kEditsEach; ++e) {
-        WriteFile(path_.string(), "", {{"KS_T" + std::to_string(t) + "_" + std::to_string(e), "v"}});
+        WriteFile(path_.string(), "",
+                  {{"KS_T" + std::to_string(t) + "_" + std::to_string(e), "v"}});
       }
     });
   }

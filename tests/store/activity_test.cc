@@ -98,7 +98,9 @@ TEST_F(ActivityTest, ChangesOutsideTheProgramAreNamed) {
   };
   const Case cases[] = {
       {"at", "UPDATE activity SET at = '2026-01-01T00:00:01.600000000Z' WHERE id = 2", 2},
-      {"user_id", "UPDATE activity SET user_id = (SELECT id FROM users WHERE username = 'bob') WHERE id = 2", 2},
+      {"user_id",
+       "UPDATE activity SET user_id = (SELECT id FROM users WHERE username = 'bob') WHERE id = 2",
+       2},
       {"username", "UPDATE activity SET username = 'eve' WHERE id = 2", 2},
       {"kind", "UPDATE activity SET kind = 'view' WHERE id = 2", 2},
       {"trace", "UPDATE activity SET trace = 't' WHERE id = 2", 2},

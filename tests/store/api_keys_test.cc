@@ -1,7 +1,8 @@
+#include "store/api_keys.h"
+
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "store/api_keys.h"
 #include "store/store_fixture.h"
 
 namespace ks::store {
@@ -19,18 +20,19 @@ TEST(KeyPreview, Table) {
       {"", "\u2026"},
       {"12345678", "\u2026"},
       {"abcdefghi", "abc\u2026fghi"},
-      {"abc-defghijk", "abc-\u2026hijk"},     // first "-" at position 3
-      {"-bcdefghijk", "-bc\u2026hijk"},       // at position 0: first 3 bytes
-      {"abcdefg_ijkl", "abcdefg_\u2026ijkl"}, // at position 7
-      {"abcdefgh_jkl", "abc\u2026_jkl"},      // at position 8
-      {"abcdefghi_klmn", "abc\u2026klmn"},    // at position 9
+      {"abc-defghijk", "abc-\u2026hijk"},      // first "-" at position 3
+      {"-bcdefghijk", "-bc\u2026hijk"},        // at position 0: first 3 bytes
+      {"abcdefg_ijkl", "abcdefg_\u2026ijkl"},  // at position 7
+      {"abcdefgh_jkl", "abc\u2026_jkl"},       // at position 8
+      {"abcdefghi_klmn", "abc\u2026klmn"},     // at position 9
       {"sk_live-1234567890", "sk_\u20267890"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyPreview(c.key), c.want) << c.key;
 }
 
 TEST(APIKeyContext, TrimsTheAddress) {
-  EXPECT_EQ(APIKeyContext("openai", " https://x/v1// "), std::string("api_key\0openai\0https://x/v1", 27));
+  EXPECT_EQ(APIKeyContext("openai", " https://x/v1// "),
+            std::string("api_key\0openai\0https://x/v1", 27));
   EXPECT_EQ(APIKeyContext("openai", "https://x/v1"), APIKeyContext("openai", "https://x/v1/"));
   EXPECT_NE(APIKeyContext("openai", "https://x/v1"), APIKeyContext("OpenAI", "https://x/v1"));
 }
@@ -82,8 +84,10 @@ TEST_F(APIKeysTest, StoreRotateOpenRevoke) {
 TEST_F(APIKeysTest, BindAtStart) {
   auto insert = [&](std::string_view provider, const std::string& sealed) {
     store().Write([&](Conn& conn) {
-      conn.Run("INSERT INTO api_keys (provider, key_sealed, preview, created_at) VALUES (?, ?, 'p', 't')",
-               provider, sealed);
+      conn.Run(
+          "INSERT INTO api_keys (provider, key_sealed, preview, created_at) VALUES (?, ?, 'p', "
+          "'t')",
+          provider, sealed);
     });
   };
   const vault::Vault other = vault::Vault::New(std::string(32, 'o'));
@@ -103,8 +107,9 @@ TEST_F(APIKeysTest, BindAtStart) {
   EXPECT_EQ(OpenAPIKey(store(), "openai", kAddress), "sk-legacy");
   // A provider without a known address keeps its key, still unbound, for when it is chosen again.
   EXPECT_EQ(QueryText("SELECT key_sealed FROM api_keys WHERE provider = 'localai'"), unplaced);
-  EXPECT_EQ(QueryText("SELECT COALESCE(revoked_at, 'live') FROM api_keys WHERE provider = 'localai'"),
-            "live");
+  EXPECT_EQ(
+      QueryText("SELECT COALESCE(revoked_at, 'live') FROM api_keys WHERE provider = 'localai'"),
+      "live");
   EXPECT_EQ(OpenAPIKey(store(), "localai", kAddress), "");
   BindAPIKeys(store(), [](std::string_view) { return std::string("http://localhost:8080"); });
   EXPECT_EQ(OpenAPIKey(store(), "localai", "http://localhost:8080/"), "sk-unplaced");

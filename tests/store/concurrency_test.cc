@@ -28,8 +28,9 @@ TEST(StoreConcurrency, MixedReadsAndWritesNeverSurfaceBusy) {
           // read-modify-write: the pattern that fails with a deferred transaction
           store->Write([&](Conn& conn) {
             int64_t count = conn.QueryInt("SELECT COUNT(*) FROM audit").value_or(0);
-            conn.Run("INSERT INTO audit (at, actor, action, target) VALUES (?, 'system', 'test', ?)",
-                     store->Now(), std::to_string(count));
+            conn.Run(
+                "INSERT INTO audit (at, actor, action, target) VALUES (?, 'system', 'test', ?)",
+                store->Now(), std::to_string(count));
           });
         } else if ((t + round) % 3 == 1) {
           store->SetSetting("counter." + std::to_string(t), std::to_string(round), "system");

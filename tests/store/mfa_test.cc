@@ -1,3 +1,5 @@
+#include "store/mfa.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "store/mfa.h"
 #include "store/random.h"
 #include "store/store_fixture.h"
 
@@ -73,7 +74,8 @@ TEST_F(MFATest, Lifecycle) {
 TEST_F(MFATest, NewEnrolmentStartsFromStepZero) {
   StartMFA(store(), ann_.id, kSecret);
   // A step recorded against a pending secret (it should not happen, but must not carry over).
-  store().Write([&](Conn& conn) { conn.Run("UPDATE users SET mfa_last_step = 77 WHERE id = ?", ann_.id); });
+  store().Write(
+      [&](Conn& conn) { conn.Run("UPDATE users SET mfa_last_step = 77 WHERE id = ?", ann_.id); });
   StartMFA(store(), ann_.id, kSecret);
   EXPECT_EQ(MFAOf(store(), ann_.id).last_step, 0);
 }

@@ -141,8 +141,8 @@ TEST(StoreOpen, FailedMigrationLeavesNothingOfItselfAndResumesLater) {
     Store::Open(db, nullptr);
     FAIL() << "opened";
   } catch (const std::exception& e) {
-    EXPECT_EQ(std::string(e.what()), "upgrading " + db.string() +
-                                         ": migration 3: table refresh_state already exists");
+    EXPECT_EQ(std::string(e.what()),
+              "upgrading " + db.string() + ": migration 3: table refresh_state already exists");
     EXPECT_TRUE(Is<SqliteError>(e));
   }
   EXPECT_EQ(RecordedVersions(db), "1,2");
@@ -236,9 +236,8 @@ TEST(StoreOpen, ConcurrentOpensOfAFreshFileBothSucceed) {
   constexpr int kOpeners = 4;
   std::vector<std::future<int>> openers;
   for (int i = 0; i < kOpeners; ++i) {
-    openers.push_back(std::async(std::launch::async, [&] {
-      return Store::Open(db, nullptr)->SchemaVersion();
-    }));
+    openers.push_back(
+        std::async(std::launch::async, [&] { return Store::Open(db, nullptr)->SchemaVersion(); }));
   }
   for (auto& opener : openers) EXPECT_EQ(opener.get(), 14);
   EXPECT_EQ(RecordedVersions(db), kAllVersions);
@@ -251,7 +250,8 @@ TEST(StoreOpen, NewerDatabaseIsRefusedUntouched) {
     std::string message;               // with $DIR for the data folder
   };
   const std::vector<Case> cases = {
-      {"no copy", {"nightly-2026-01-01", "README"},
+      {"no copy",
+       {"nightly-2026-01-01", "README"},
        "the database is version 15, newer than this program (14): run the newer version or "
        "restore a backup"},
       {"two copies, the last by name wins",

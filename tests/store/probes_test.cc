@@ -24,8 +24,8 @@ TEST(UpgradePending, OnlyVersionsOneToThirteen) {
     int version;
     bool pending;
   };
-  for (const Case& c : {Case{0, false}, Case{1, true}, Case{7, true}, Case{13, true},
-                        Case{14, false}}) {
+  for (const Case& c :
+       {Case{0, false}, Case{1, true}, Case{7, true}, Case{13, true}, Case{14, false}}) {
     const fs::path db = dir / ("v" + std::to_string(c.version) + ".db");
     MakeDatabaseAt(db, c.version);
     EXPECT_EQ(UpgradePending(db), c.pending) << c.version;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "store/password.h"
 #include "store/random.h"
 #include "store/roles.h"
-#include "base/errors.h"
 
 namespace ks::store {
 namespace {
@@ -14,14 +14,16 @@ TEST(Roles, AtLeastDeniesUnknownRolesAndRequirements) {
     bool want;
   };
   const Case cases[] = {
-      {"admin", "user", true},         {"admin", "power_user", true}, {"admin", "admin", true},
-      {"user", "user", true},          {"user", "power_user", false}, {"user", "admin", false},
-      {"power_user", "user", true},    {"power_user", "admin", false},
-      {"admin", "superuser", false},   // an unknown requirement admits nobody
-      {"admin", "", false},            {"owner", "user", false},
-      {"owner", "owner", false},       {"", "", false},
+      {"admin", "user", true},       {"admin", "power_user", true},
+      {"admin", "admin", true},      {"user", "user", true},
+      {"user", "power_user", false}, {"user", "admin", false},
+      {"power_user", "user", true},  {"power_user", "admin", false},
+      {"admin", "superuser", false},  // an unknown requirement admits nobody
+      {"admin", "", false},          {"owner", "user", false},
+      {"owner", "owner", false},     {"", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(AtLeast(c.role, c.minimum), c.want) << c.role << " " << c.minimum;
+  for (const auto& c : cases)
+    EXPECT_EQ(AtLeast(c.role, c.minimum), c.want) << c.role << " " << c.minimum;
 }
 
 TEST(Roles, AllowedAndLabels) {
@@ -59,7 +61,8 @@ TEST(Password, LengthRules) {
     EXPECT_STREQ(e.what(), "the password must be at least 10 characters");
   }
   // Ten characters of several bytes each are ten characters.
-  const std::string accented = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  const std::string accented =
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
   const std::string hash = HashPassword(accented, 4);
   EXPECT_TRUE(hash.starts_with("$2b$04$"));
   EXPECT_TRUE(CheckPassword(accented, hash));

@@ -122,7 +122,8 @@ TEST_F(SchemaRules, RefusedRows) {
                 "UNIQUE"},
            Case{"INSERT INTO answers (question_id, created_at) VALUES (1, 't')", "NOT NULL"},
            Case{"INSERT INTO feedback (answer_id, created_at) VALUES (1, 't')", "NOT NULL"},
-           Case{"INSERT INTO shares (token_hash, kind, item_id, created_at) VALUES ('x', 'answer', 1, 't'),"
+           Case{"INSERT INTO shares (token_hash, kind, item_id, created_at) VALUES ('x', 'answer', "
+                "1, 't'),"
                 " ('x', 'board', 2, 't')",
                 "UNIQUE"},
            Case{"INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at) "
@@ -191,13 +192,21 @@ TEST_F(SchemaRules, DeletedNewestIdsAreNeverHandedOutAgain) {
     if (table == "answers") {
       Exec("INSERT INTO answers (question_id, status, created_at) VALUES (1, 'ok', 't')");
     } else if (table == "saved_answers") {
-      Exec("INSERT INTO saved_answers (user_id, title, question, created_at) VALUES (1, 't', 'q', 't')");
+      Exec(
+          "INSERT INTO saved_answers (user_id, title, question, created_at) VALUES (1, 't', 'q', "
+          "'t')");
     } else if (table == "exec_briefs") {
-      Exec("INSERT INTO exec_briefs (owner_id, title, created_at, updated_at) VALUES (1, 'b', 't', 't')");
+      Exec(
+          "INSERT INTO exec_briefs (owner_id, title, created_at, updated_at) VALUES (1, 'b', 't', "
+          "'t')");
     } else if (table == "users") {
-      Exec("INSERT INTO users (username, password_hash, role, created_at) VALUES ('new', 'h', 'user', 't')");
+      Exec(
+          "INSERT INTO users (username, password_hash, role, created_at) VALUES ('new', 'h', "
+          "'user', 't')");
     } else {
-      Exec("INSERT INTO sources (name, plugin, created_at, updated_at) VALUES ('n', 'files', 't', 't')");
+      Exec(
+          "INSERT INTO sources (name, plugin, created_at, updated_at) VALUES ('n', 'files', 't', "
+          "'t')");
     }
     next = *Int("SELECT MAX(id) FROM " + std::string(table));
     EXPECT_GT(next, newest) << table;
@@ -213,12 +222,16 @@ TEST_F(SchemaRules, DeletedNewestIdsAreNeverHandedOutAgain) {
 }
 
 TEST_F(SchemaRules, SavedViewRefIsUniqueOnlyWhilePublished) {
-  Exec("INSERT INTO saved_views (source_id, name, ref, sql, created_at) VALUES (1, 'a', 'v', 's', 't')");
+  Exec(
+      "INSERT INTO saved_views (source_id, name, ref, sql, created_at) VALUES (1, 'a', 'v', 's', "
+      "'t')");
   EXPECT_THROW(Exec("INSERT INTO saved_views (source_id, name, ref, sql, created_at) "
                     "VALUES (1, 'b', 'v', 's', 't')"),
                SqliteError);
   Exec("UPDATE saved_views SET status = 'retired'");
-  Exec("INSERT INTO saved_views (source_id, name, ref, sql, created_at) VALUES (1, 'b', 'v', 's', 't')");
+  Exec(
+      "INSERT INTO saved_views (source_id, name, ref, sql, created_at) VALUES (1, 'b', 'v', 's', "
+      "'t')");
   EXPECT_EQ(Int("SELECT COUNT(*) FROM saved_views"), 2);
 }
 

@@ -1,10 +1,11 @@
+#include "store/sessions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "base/errors.h"
 #include "store/random.h"
-#include "store/sessions.h"
 #include "store/store_fixture.h"
 
 namespace ks::store {
@@ -59,8 +60,9 @@ TEST_F(SessionsTest, SessionUserIsTheWholeUser) {
     EXPECT_EQ(got.groups, groups);
     EXPECT_EQ(want.groups, groups);
 
-    UpdateUser(store(), ann.id, {.display_name = ann.display_name, .email = ann.email,
-                                 .role = ann.role, .disabled = true});
+    UpdateUser(
+        store(), ann.id,
+        {.display_name = ann.display_name, .email = ann.email, .role = ann.role, .disabled = true});
     clock_.Advance(c.wait);
     EXPECT_THROW(SessionUser(store(), token), NotFound);
   }
@@ -126,7 +128,8 @@ TEST_F(SessionsTest, NoIdleLimitOnTheDesktop) {
 TEST_F(SessionsTest, SwitchedOffUserIsRefusedButTheRowStays) {
   const User ann = AddUser("ann");
   const std::string token = NewSession(store(), ann.id, absl::Hours(1), "", "");
-  store().Write([&](Conn& conn) { conn.Run("UPDATE users SET disabled = 1 WHERE id = ?", ann.id); });
+  store().Write(
+      [&](Conn& conn) { conn.Run("UPDATE users SET disabled = 1 WHERE id = ?", ann.id); });
   EXPECT_THROW(SessionUser(store(), token), NotFound);
   EXPECT_EQ(Rows(), 1);
   DeleteUser(store(), ann.id);

@@ -1,8 +1,9 @@
+#include "store/sources.h"
+
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
 #include "store/source_binding.h"
-#include "store/sources.h"
 #include "store/store_fixture.h"
 
 namespace ks::store {
@@ -45,14 +46,13 @@ class SourcesTest : public testing::StoreTest {
 };
 
 TEST_F(SourcesTest, CreateChecksAndCompletesTheForm) {
-  const Source made = CreateSource(store(), SourceSave{.name = "  Sales DB ",
-                                                       .plugin = "postgres",
-                                                       .settings = {{"host", "db1"}},
-                                                       .secrets = {{"password", "pw"},
-                                                                   {"token", "t"},
-                                                                   {"api_key", ""}},
-                                                       .enabled = true,
-                                                       .by = 0});
+  const Source made = CreateSource(
+      store(), SourceSave{.name = "  Sales DB ",
+                          .plugin = "postgres",
+                          .settings = {{"host", "db1"}},
+                          .secrets = {{"password", "pw"}, {"token", "t"}, {"api_key", ""}},
+                          .enabled = true,
+                          .by = 0});
   EXPECT_EQ(made.name, "Sales DB");
   EXPECT_EQ(made.visibility.min_role, "admin");
   EXPECT_TRUE(made.visibility.groups.empty());
@@ -95,7 +95,8 @@ TEST_F(SourcesTest, CreateStatusScheduleAndCreator) {
   EXPECT_EQ(off.created_by, ann.id);
   store().SetSetting("brief.default_schedule", "hourly", "system");
   EXPECT_EQ(CreateSource(store(), {.name = "b", .plugin = "files"}).schedule, "hourly");
-  EXPECT_EQ(CreateSource(store(), {.name = "c", .plugin = "files", .schedule = "off"}).schedule, "off");
+  EXPECT_EQ(CreateSource(store(), {.name = "c", .plugin = "files", .schedule = "off"}).schedule,
+            "off");
 }
 
 TEST_F(SourcesTest, ReadAll) {
@@ -194,7 +195,8 @@ TEST_F(SourcesTest, SwitchingOffAndOn) {
   const Source tested = MakePg("tested");
   PassTest(tested.id);
   const Source never = MakePg("never");
-  for (const auto& [id, want] : {std::pair{tested.id, "healthy"}, std::pair{never.id, "not_tested"}}) {
+  for (const auto& [id, want] :
+       {std::pair{tested.id, "healthy"}, std::pair{never.id, "not_tested"}}) {
     SourceSave form = Same(FindSource(store(), id, false));
     form.enabled = false;
     EXPECT_EQ(UpdateSource(store(), id, form).status, "off");
@@ -225,17 +227,18 @@ TEST_F(SourcesTest, UpdateErrorsKeepTheStoredSource) {
 TEST_F(SourcesTest, SealedValueCopiedToAnotherRowDoesNotOpen) {
   const Source a = MakePg("a");
   const Source b = CreateSource(store(), SourceSave{.name = "b",
-                                                     .plugin = "postgres",
-                                                     .settings = {{"host", "db2"}},
-                                                     .secrets = {{"password", "other"}},
-                                                     .enabled = true});
+                                                    .plugin = "postgres",
+                                                    .settings = {{"host", "db2"}},
+                                                    .secrets = {{"password", "other"}},
+                                                    .enabled = true});
   store().Write([&](Conn& conn) {
     conn.Run("UPDATE sources SET secrets = (SELECT secrets FROM sources WHERE id = ?) WHERE id = ?",
              a.id, b.id);
   });
   const std::string error = ErrorOf([&] { FindSource(store(), b.id, true); });
-  EXPECT_EQ(error, "source \"b\", password: a stored secret could not be decrypted: wrong vault "
-                   "key, or the value was altered");
+  EXPECT_EQ(error,
+            "source \"b\", password: a stored secret could not be decrypted: wrong vault "
+            "key, or the value was altered");
   EXPECT_EQ(FindSource(store(), b.id, false).secret_names, (std::vector<std::string>{"password"}));
   EXPECT_EQ(Password(a.id), "s3cret");
 }
@@ -269,8 +272,12 @@ TEST_F(SourcesTest, StatusSnapshotsAndReports) {
   EXPECT_THROW(FindSnapshot(store(), pg.id), NotFound);
   SaveSnapshot(store(), {.source_id = pg.id, .snapshot = "{}", .tables = 1, .server = "pg 16"});
   clock_.Advance(absl::Seconds(5));
-  SaveSnapshot(store(), {.source_id = pg.id, .snapshot = "{\"v\":2}", .report = "{\"r\":1}",
-                         .tables = 2, .columns = 9, .rows = 100});
+  SaveSnapshot(store(), {.source_id = pg.id,
+                         .snapshot = "{\"v\":2}",
+                         .report = "{\"r\":1}",
+                         .tables = 2,
+                         .columns = 9,
+                         .rows = 100});
   const SourceSnapshot snap = FindSnapshot(store(), pg.id);
   EXPECT_EQ(snap.snapshot, "{\"v\":2}");
   EXPECT_EQ(snap.tables, 2);
@@ -316,16 +323,19 @@ TEST_F(SourcesTest, UsageDeleteAndPersonalColumns) {
   const Source pg = MakePg();
   const User ann = AddUser("ann");
   store().Write([&](Conn& conn) {
-    conn.Run("INSERT INTO dictionary (source_id, table_ref, column_name, meaning, personal, "
-             "updated_at) VALUES (?1, 'public.customers', '', 'people', 1, 't'), "
-             "(?1, 'public.customers', 'email', 'mail', 1, 't'), "
-             "(?1, 'public.customers', 'name', '', 0, 't')",
-             pg.id);
-    conn.Run("INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, ?, 't', 't')",
-             ann.id);
-    conn.Run("INSERT INTO questions (conversation_id, user_id, source_id, text, created_at) "
-             "VALUES (1, ?, ?, 'how many?', 't')",
-             ann.id, pg.id);
+    conn.Run(
+        "INSERT INTO dictionary (source_id, table_ref, column_name, meaning, personal, "
+        "updated_at) VALUES (?1, 'public.customers', '', 'people', 1, 't'), "
+        "(?1, 'public.customers', 'email', 'mail', 1, 't'), "
+        "(?1, 'public.customers', 'name', '', 0, 't')",
+        pg.id);
+    conn.Run(
+        "INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, ?, 't', 't')",
+        ann.id);
+    conn.Run(
+        "INSERT INTO questions (conversation_id, user_id, source_id, text, created_at) "
+        "VALUES (1, ?, ?, 'how many?', 't')",
+        ann.id, pg.id);
   });
   EXPECT_EQ(PersonalColumns(store(), pg.id), (std::set<std::string>{"public.customers.email"}));
   const SourceUsage usage = SourceUsageOf(store(), pg.id);

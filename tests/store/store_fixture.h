@@ -31,15 +31,16 @@ class StoreTest : public ::testing::Test {
 
   // A user with the password "password-1".
   User AddUser(std::string name, std::string role = "user") {
-    return CreateUser(store(), NewUser{.username = std::move(name),
-                                       .password = "password-1",
-                                       .role = std::move(role)});
+    return CreateUser(
+        store(),
+        NewUser{.username = std::move(name), .password = "password-1", .role = std::move(role)});
   }
 
   // One value read with a plain statement.
   template <class... Args>
   std::string QueryText(std::string_view sql, const Args&... args) {
-    return store().Read([&](Conn& conn) { return conn.QueryText(sql, args...).value_or("<null>"); });
+    return store().Read(
+        [&](Conn& conn) { return conn.QueryText(sql, args...).value_or("<null>"); });
   }
   template <class... Args>
   int64_t QueryInt(std::string_view sql, const Args&... args) {

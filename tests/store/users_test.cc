@@ -1,10 +1,11 @@
+#include "store/users.h"
+
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
 #include "store/password.h"
 #include "store/sessions.h"
 #include "store/store_fixture.h"
-#include "store/users.h"
 
 namespace ks::store {
 namespace {
@@ -60,7 +61,9 @@ TEST_F(UsersTest, CreateRefusesBadInput) {
                PasswordTooShort);
   EXPECT_EQ(CountUsers(store()), 0);
   // Ten characters are enough even when they take two bytes each.
-  CreateUser(store(), {.username = "x", .password = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", .role = "user"});
+  CreateUser(store(), {.username = "x",
+                       .password = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9",
+                       .role = "user"});
   EXPECT_EQ(CountUsers(store()), 1);
 }
 
@@ -78,20 +81,20 @@ TEST_F(UsersTest, Authenticate) {
     std::string_view name, password;
   };
   const std::string too_long(73, 'p');
-  for (const Case& c : {Case{"ann", "password-2"}, Case{"ann", " password-1"},
-                        Case{"nobody", "password-1"}, Case{"off", "password-1"},
-                        Case{"ann", too_long}}) {
-    EXPECT_THROW(Authenticate(store(), c.name, c.password), WrongLogin) << c.name << " " << c.password;
+  for (const Case& c :
+       {Case{"ann", "password-2"}, Case{"ann", " password-1"}, Case{"nobody", "password-1"},
+        Case{"off", "password-1"}, Case{"ann", too_long}}) {
+    EXPECT_THROW(Authenticate(store(), c.name, c.password), WrongLogin)
+        << c.name << " " << c.password;
   }
   // A switched-off user's sign-in time is not touched.
   EXPECT_FALSE(FindUser(store(), off.id).last_login_at.has_value());
 }
 
 TEST_F(UsersTest, SetPasswordEndsEverySession) {
-  const User ann = CreateUser(store(), {.username = "ann",
-                                        .password = "password-1",
-                                        .role = "user",
-                                        .must_change_password = true});
+  const User ann = CreateUser(
+      store(),
+      {.username = "ann", .password = "password-1", .role = "user", .must_change_password = true});
   const User bob = AddUser("bob");
   NewSession(store(), ann.id, absl::Hours(8), "", "");
   NewSession(store(), ann.id, absl::Hours(8), "", "");
@@ -149,17 +152,20 @@ TEST_F(UsersTest, CountsAndDelete) {
   EXPECT_EQ(active.admins, 1);
 
   store().Write([&](Conn& conn) {
-    conn.Run("INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, ?, 't', 't')",
-             b.id);
-    conn.Run("INSERT INTO questions (conversation_id, text, created_at) VALUES (1, 'a', 't'), "
-             "(1, 'b', 't')");
+    conn.Run(
+        "INSERT INTO conversations (id, user_id, created_at, updated_at) VALUES (1, ?, 't', 't')",
+        b.id);
+    conn.Run(
+        "INSERT INTO questions (conversation_id, text, created_at) VALUES (1, 'a', 't'), "
+        "(1, 'b', 't')");
   });
   const UserUsage usage = UserUsageOf(store(), b.id);
   EXPECT_EQ(usage.conversations, 1);
   EXPECT_EQ(usage.questions, 2);
   const UserUsage none = UserUsageOf(store(), 999);
-  EXPECT_EQ(ToJson(none).dump(),
-            R"({"conversations":0,"questions":0,"saved_answers":0,"briefs":0,"shares":0,"boards":0})");
+  EXPECT_EQ(
+      ToJson(none).dump(),
+      R"({"conversations":0,"questions":0,"saved_answers":0,"briefs":0,"shares":0,"boards":0})");
   DeleteUser(store(), b.id);
   EXPECT_THROW(DeleteUser(store(), b.id), NotFound);
   EXPECT_EQ(CountUsers(store()), 2);

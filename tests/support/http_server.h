@@ -15,13 +15,12 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <thread>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/http.hpp>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace ks::testing {
 

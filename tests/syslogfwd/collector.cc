@@ -57,7 +57,8 @@ void MakeSelfSigned(const std::filesystem::path& cert_path, const std::filesyste
   X509_set_pubkey(cert, key);
   X509_NAME* name = X509_get_subject_name(cert);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>(common_name.c_str()), -1, -1,
+                             0);
   X509_set_issuer_name(cert, name);
   AddExt(cert, NID_subject_alt_name, san.c_str());
   AddExt(cert, NID_basic_constraints, "critical,CA:TRUE");
@@ -79,7 +80,8 @@ int ClosedPort() {
   return port;
 }
 
-Collector::Collector(Mode mode, const std::filesystem::path& cert, const std::filesystem::path& key, int max_tls)
+Collector::Collector(Mode mode, const std::filesystem::path& cert, const std::filesystem::path& key,
+                     int max_tls)
     : mode_(mode) {
   listen_fd_ = BindLoopback(mode == Mode::kUdp ? SOCK_DGRAM : SOCK_STREAM);
   port_ = PortOf(listen_fd_);
@@ -160,7 +162,8 @@ void Collector::ServeStream(int fd) {
     int ret;
     while ((ret = SSL_accept(ssl)) != 1 && !stop_) {
       const int err = SSL_get_error(ssl, ret);
-      if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_SYSCALL) break;
+      if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_SYSCALL)
+        break;
       if (err == SSL_ERROR_SYSCALL && errno != EAGAIN) break;
     }
     if (ret != 1) {

@@ -5,6 +5,7 @@
 // Also makes a self-signed certificate for 127.0.0.1 with OpenSSL.
 #pragma once
 
+#include <absl/time/time.h>
 #include <openssl/ssl.h>
 
 #include <atomic>
@@ -14,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <absl/time/time.h>
 
 namespace ks::syslogfwd::testing {
 
@@ -32,8 +31,8 @@ class Collector {
 
   // For kTls, `cert` and `key` are the server's PEM files; `max_tls` caps the
   // protocol version the collector accepts (0: the library's newest).
-  explicit Collector(Mode mode, const std::filesystem::path& cert = {}, const std::filesystem::path& key = {},
-                     int max_tls = 0);
+  explicit Collector(Mode mode, const std::filesystem::path& cert = {},
+                     const std::filesystem::path& key = {}, int max_tls = 0);
   ~Collector();
 
   int port() const { return port_; }
@@ -60,8 +59,8 @@ class Collector {
   std::atomic<bool> stop_{false};
   std::mutex mu_;
   std::condition_variable cv_;
-  std::vector<std::string> messages_;  // guarded by mu_
-  std::vector<std::string> prefixes_;  // guarded by mu_
+  std::vector<std::string> messages_;      // guarded by mu_
+  std::vector<std::string> prefixes_;      // guarded by mu_
   std::vector<std::string> server_names_;  // guarded by mu_
   std::thread thread_;
 };

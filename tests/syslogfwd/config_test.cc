@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include <fstream>
-
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
-#include <nlohmann/json.hpp>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 
@@ -42,19 +41,27 @@ TEST(Check, RefusesEachBadSetting) {
       {{.addr = "siem:6514"}, ""},
       {{.addr = "[::1]:6514", .transport = "tcp"}, ""},
       {{.addr = ":514", .transport = "udp"}, ""},  // empty host is not refused here
-      {{.addr = "siem"}, "KS_SYSLOG_ADDR=\"siem\" must be host:port (for example siem.example.org:6514)"},
-      {{.addr = "::1:514"}, "KS_SYSLOG_ADDR=\"::1:514\" must be host:port (for example siem.example.org:6514)"},
-      {{.addr = "siem:6514", .transport = "TLS"}, "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp"},
+      {{.addr = "siem"},
+       "KS_SYSLOG_ADDR=\"siem\" must be host:port (for example siem.example.org:6514)"},
+      {{.addr = "::1:514"},
+       "KS_SYSLOG_ADDR=\"::1:514\" must be host:port (for example siem.example.org:6514)"},
+      {{.addr = "siem:6514", .transport = "TLS"},
+       "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp"},
       {{.addr = "siem:6514", .facility = "kern"},
-       "KS_SYSLOG_FACILITY=\"kern\": one of local0, local1, local2, local3, local4, local5, local6, "
+       "KS_SYSLOG_FACILITY=\"kern\": one of local0, local1, local2, local3, local4, local5, "
+       "local6, "
        "local7, user, daemon, auth, authpriv"},
-      {{.addr = "siem:6514", .level = "debug"}, "KS_SYSLOG_LEVEL=\"debug\": one of info, warn, error"},
-      {{.addr = "siem:6514", .cert_file = cert}, "KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together"},
+      {{.addr = "siem:6514", .level = "debug"},
+       "KS_SYSLOG_LEVEL=\"debug\": one of info, warn, error"},
+      {{.addr = "siem:6514", .cert_file = cert},
+       "KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together"},
       {{.addr = "siem:514", .transport = "tcp", .ca_file = cert},
        "KS_SYSLOG_CA, KS_SYSLOG_CERT and KS_SYSLOG_KEY are for KS_SYSLOG_TRANSPORT=tls"},
-      {{.addr = "siem:6514", .ca_file = empty}, "KS_SYSLOG_CA: " + empty + " has no PEM certificate"},
+      {{.addr = "siem:6514", .ca_file = empty},
+       "KS_SYSLOG_CA: " + empty + " has no PEM certificate"},
       {{.addr = "siem:6514", .ca_file = cert, .cert_file = cert, .key_file = key}, ""},
-      {{.addr = "siem:6514", .cert_file = key, .key_file = key}, "KS_SYSLOG_CERT and KS_SYSLOG_KEY: "},
+      {{.addr = "siem:6514", .cert_file = key, .key_file = key},
+       "KS_SYSLOG_CERT and KS_SYSLOG_KEY: "},
   };
   for (const auto& c : cases) {
     const std::string got = CheckError(c.cfg);
@@ -88,7 +95,9 @@ std::string Repeat(const std::string& s, int n) {
 
 const absl::Time kAt = absl::FromUnixMicros(1767225600123456) + absl::Nanoseconds(789);
 
-std::string Header(const std::string& message) { return message.substr(0, message.find(" - ") + 3); }
+std::string Header(const std::string& message) {
+  return message.substr(0, message.find(" - ") + 3);
+}
 
 TEST(Format, HeaderFields) {
   const Config cfg{.app = "kestrane", .hostname = "host-1"};
@@ -97,7 +106,8 @@ TEST(Format, HeaderFields) {
   EXPECT_EQ(m, "<134>1 " + Timestamp(kAt) + " host-1 kestrane " + pid + " log - {\"a\":1}");
   EXPECT_EQ(Timestamp(kAt, absl::UTCTimeZone()), "2026-01-01T00:00:00.123456Z");
   EXPECT_EQ(Timestamp(kAt, absl::FixedTimeZone(-3 * 3600)), "2025-12-31T21:00:00.123456-03:00");
-  EXPECT_EQ((Config{.facility = "auth"}.Format(kAt, Severity::kError, "x", "", 100)).substr(0, 5), "<35>1");
+  EXPECT_EQ((Config{.facility = "auth"}.Format(kAt, Severity::kError, "x", "", 100)).substr(0, 5),
+            "<35>1");
   EXPECT_EQ((Config{}.Format(kAt, Severity::kNotice, "x", "", 100)).substr(0, 6), "<133>1");
 }
 
@@ -106,7 +116,8 @@ TEST(Format, FieldsKeepPrintableAscii) {
   EXPECT_EQ(Field("a b\tc", 255), "abc");
   EXPECT_EQ(Field(std::string(60, 'x'), 48), std::string(48, 'x'));
   const Config cfg{.app = "", .hostname = "  "};
-  EXPECT_NE(cfg.Format(kAt, Severity::kInfo, "", "m", 1000).find(" - - " + std::to_string(::getpid()) + " - - m"),
+  EXPECT_NE(cfg.Format(kAt, Severity::kInfo, "", "m", 1000)
+                .find(" - - " + std::to_string(::getpid()) + " - - m"),
             std::string::npos);
 }
 
@@ -133,9 +144,11 @@ TEST(Format, CutNeverSplitsACharacter) {
 
 TEST(Format, CutKeepsJsonValid) {
   const Config cfg{.transport = "udp", .app = "k", .hostname = "h"};
-  nlohmann::ordered_json line = {{"time", "2026-01-01T00:00:00Z"}, {"level", "INFO"},
+  nlohmann::ordered_json line = {{"time", "2026-01-01T00:00:00Z"},
+                                 {"level", "INFO"},
                                  {"msg", Repeat("\xC3\xA9\"", 3000)},
-                                 {"detail", std::string(5000, 'd')}, {"n", 1}};
+                                 {"detail", std::string(5000, 'd')},
+                                 {"n", 1}};
   const std::string m = cfg.Format(kAt, Severity::kInfo, "log", line.dump(), cfg.max());
   EXPECT_LE(m.size(), 8192u);
   EXPECT_GT(m.size(), 8180u);

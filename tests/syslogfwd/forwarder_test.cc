@@ -1,5 +1,6 @@
 #include "syslogfwd/forwarder.h"
 
+#include <absl/time/clock.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <absl/time/clock.h>
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 #include "syslogfwd/handler.h"
@@ -63,7 +63,8 @@ TEST(Forwarder, SendsOctetCountedMessagesOverTls) {
   const std::vector<std::string> got = collector.Wait(2);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_TRUE(got[0].starts_with("<134>1 "));
-  EXPECT_EQ(MsgIdAndText(got[0]), (std::pair<std::string, std::string>{"log", "{\"msg\":\"one\"}"}));
+  EXPECT_EQ(MsgIdAndText(got[0]),
+            (std::pair<std::string, std::string>{"log", "{\"msg\":\"one\"}"}));
   EXPECT_TRUE(got[1].starts_with("<133>1 "));
   EXPECT_EQ(MsgIdAndText(got[1]).first, "audit");
   EXPECT_EQ(collector.prefixes()[0], std::to_string(got[0].size()));
@@ -87,7 +88,8 @@ TEST(Forwarder, RefusesACollectorItDoesNotTrust) {
   Collector collector(Collector::Mode::kTls, server.cert, server.key);
   auto f = Forwarder::New(Config{.addr = collector.addr(), .ca_file = other.cert});
   f->Send(Severity::kInfo, "log", "secret line");
-  for (int n = 0; n < 100 && f->Stats().last_error.empty(); ++n) absl::SleepFor(absl::Milliseconds(20));
+  for (int n = 0; n < 100 && f->Stats().last_error.empty(); ++n)
+    absl::SleepFor(absl::Milliseconds(20));
   const Stats s = f->Stats();
   EXPECT_FALSE(s.connected);
   EXPECT_NE(s.last_error.find("certificate"), std::string::npos) << s.last_error;
@@ -97,13 +99,15 @@ TEST(Forwarder, RefusesACollectorItDoesNotTrust) {
 }
 
 TEST(Forwarder, CollectorDownFillsTheQueueThenDrops) {
-  auto f = Forwarder::New(Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
+  auto f = Forwarder::New(
+      Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
   // The sending task takes the first message and holds it while it waits to
   // reconnect; the rest fill the queue and then overflow.
   f->Send(Severity::kInfo, "log", "line");
   for (int n = 0; n < 200 && f->Stats().queued != 0; ++n) absl::SleepFor(absl::Milliseconds(5));
   for (int n = 1; n < 5000; ++n) f->Send(Severity::kInfo, "log", "line");
-  for (int n = 0; n < 200 && f->Stats().last_error.empty(); ++n) absl::SleepFor(absl::Milliseconds(5));
+  for (int n = 0; n < 200 && f->Stats().last_error.empty(); ++n)
+    absl::SleepFor(absl::Milliseconds(5));
   const Stats s = f->Stats();
   EXPECT_EQ(s.queued, kQueueSize);
   EXPECT_EQ(s.dropped, 5000u - kQueueSize - 1);
@@ -127,7 +131,8 @@ TEST(Forwarder, CloseIsBoundedWhileAHandshakeHangs) {
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   TlsFixture tls;
-  auto f = Forwarder::New(Config{.addr = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), .ca_file = tls.cert});
+  auto f = Forwarder::New(
+      Config{.addr = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), .ca_file = tls.cert});
   f->Send(Severity::kInfo, "log", "waits");
   absl::SleepFor(absl::Milliseconds(100));
   const absl::Time start = absl::Now();
@@ -151,7 +156,8 @@ TEST(Event, NeedsAScrubHook) {
   Event(Severity::kNotice, "audit", {{"z", "<b>"}, {"action", "login"}});
   const std::vector<std::string> got = collector.Wait(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(MsgIdAndText(got[0]).second, R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
+  EXPECT_EQ(MsgIdAndText(got[0]).second,
+            R"({"action":"login","scrubbed":true,"z":"\u003cb\u003e"})");
   for (int n = 0; n < 100 && Status().sent < 1; ++n) absl::SleepFor(absl::Milliseconds(10));
   EXPECT_EQ(Status().sent, 1u);
   // A hook that fails drops the entry rather than sending it unscrubbed.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
 #include "support/temp_dir.h"
 #include "syslogfwd/collector.h"
 
@@ -18,7 +19,8 @@ TEST(TestMessage, NoCollector) {
 }
 
 TEST(TestMessage, ConfigurationErrorsComeBackAsTheyAre) {
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = "x:1", .transport = "TLS"});
+  const TestOutcome out =
+      syslogfwd::Test(Context(), "hello", Config{.addr = "x:1", .transport = "TLS"});
   EXPECT_EQ(out.error, "KS_SYSLOG_TRANSPORT=\"TLS\": one of tls, tcp, udp");
 }
 
@@ -28,7 +30,8 @@ TEST(TestMessage, OverTlsReportsVersionAndPeer) {
   const std::string key = (tmp / "k.pem").string();
   testing::MakeSelfSigned(cert, key);
   Collector collector(Collector::Mode::kTls, cert, key);
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .ca_file = cert});
+  const TestOutcome out =
+      syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .ca_file = cert});
   ASSERT_TRUE(out.ok()) << out.error;
   EXPECT_EQ(out.result.remote, collector.addr());
   EXPECT_EQ(out.result.tls_version, "TLS 1.3");
@@ -41,20 +44,23 @@ TEST(TestMessage, OverTlsReportsVersionAndPeer) {
 }
 
 TEST(TestMessage, ConnectionRefused) {
-  const TestOutcome out =
-      syslogfwd::Test(Context(), "x", Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
+  const TestOutcome out = syslogfwd::Test(
+      Context(), "x",
+      Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "tcp"});
   EXPECT_NE(out.error.find("refused"), std::string::npos) << out.error;
 }
 
 TEST(TestMessage, Udp) {
   Collector collector(Collector::Mode::kUdp);
-  const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .transport = "udp"});
+  const TestOutcome out =
+      syslogfwd::Test(Context(), "hello", Config{.addr = collector.addr(), .transport = "udp"});
   ASSERT_TRUE(out.ok()) << out.error;
   EXPECT_EQ(out.result.note, "udp");
   EXPECT_EQ(collector.Wait(1).size(), 1u);
   // Nothing listens: the loopback host reports the refusal at once.
   const TestOutcome refused = syslogfwd::Test(
-      Context(), "x", Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "udp"});
+      Context(), "x",
+      Config{.addr = "127.0.0.1:" + std::to_string(testing::ClosedPort()), .transport = "udp"});
   EXPECT_NE(refused.error.find("refused"), std::string::npos) << refused.error;
 }
 
@@ -89,7 +95,8 @@ TEST(TestMessage, TlsChecksTheCollectorsNameAndVersion) {
     Collector collector(Collector::Mode::kTls, cert, key, c.max_tls);
     const std::string addr =
         c.host.empty() ? collector.addr() : c.host + ":" + std::to_string(collector.port());
-    const TestOutcome out = syslogfwd::Test(Context(), "hello", Config{.addr = addr, .ca_file = cert});
+    const TestOutcome out =
+        syslogfwd::Test(Context(), "hello", Config{.addr = addr, .ca_file = cert});
     EXPECT_EQ(out.ok(), c.ok) << out.error;
     if (!c.ok) {
       EXPECT_TRUE(collector.Wait(1, absl::Milliseconds(100)).empty());

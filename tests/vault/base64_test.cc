@@ -18,8 +18,8 @@ TEST(Base64, RoundTripsRfc4648Vectors) {
 }
 
 TEST(Base64, DecodeRefusesNonStandardText) {
-  for (std::string_view bad : {"Zg", "Zg=", "Zm8", "-_8=", "Zm9v Yg==", "Z===", "Zg==Zg==",
-                               "Zm=v", "Zm9v\tYg==", "====", "Zg==="}) {
+  for (std::string_view bad : {"Zg", "Zg=", "Zm8", "-_8=", "Zm9v Yg==", "Z===", "Zg==Zg==", "Zm=v",
+                               "Zm9v\tYg==", "====", "Zg==="}) {
     EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
   }
 }

@@ -33,8 +33,8 @@ mode_t ModeOf(const fs::path& path) {
 
 TEST(Vault, SealOpensAndUsesFreshNonces) {
   Vault vault = TestVault();
-  for (std::string secret : {std::string(), std::string("hunter2"), std::string("a\0b", 3),
-                             std::string(5000, 'x')}) {
+  for (std::string secret :
+       {std::string(), std::string("hunter2"), std::string("a\0b", 3), std::string(5000, 'x')}) {
     std::string first = vault.Seal(secret);
     std::string second = vault.Seal(secret);
     EXPECT_NE(first, second);
@@ -74,7 +74,8 @@ TEST(Vault, RefusalsGiveTheFixedError) {
     std::function<std::string()> open;
   };
   const std::vector<Case> cases = {
-      {"tampered", [&] { return vault.OpenFor(Base64Encode(tampered), "source\0pg"s.substr(0, 9)); }},
+      {"tampered",
+       [&] { return vault.OpenFor(Base64Encode(tampered), "source\0pg"s.substr(0, 9)); }},
       {"wrong context", [&] { return vault.OpenFor(form2, "source\0my"s.substr(0, 9)); }},
       {"form 1 given to OpenFor", [&] { return vault.OpenFor(form1, ""); }},
       {"form 2 given to Open", [&] { return vault.Open(form2); }},
@@ -187,9 +188,11 @@ TEST(VaultFile, ExistingWideKeyAndFolderAreNarrowedAndLogged) {
   EXPECT_EQ(vault.Open(TestVault().Seal("s")), "s");
   EXPECT_EQ(ModeOf(key), 0600u);
   EXPECT_EQ(ModeOf(data), 0700u);
-  EXPECT_NE(log.text().find("\"path\":\"" + key.string() + "\",\"was\":\"0644\""), std::string::npos)
+  EXPECT_NE(log.text().find("\"path\":\"" + key.string() + "\",\"was\":\"0644\""),
+            std::string::npos)
       << log.text();
-  EXPECT_NE(log.text().find("\"path\":\"" + data.string() + "\",\"was\":\"0755\""), std::string::npos)
+  EXPECT_NE(log.text().find("\"path\":\"" + data.string() + "\",\"was\":\"0755\""),
+            std::string::npos)
       << log.text();
 }
 

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (inc.error == ks::chardet::CodecError::kNone) {
     if (inc.consumed > data.size() || !ks::IsValidUtf8(partial)) std::abort();
     const bool flushed = codec->FlushAfter(data, inc.consumed) == ks::chardet::CodecError::kNone;
-    const bool complete = codec->DecodeInc(data, true, nullptr).error == ks::chardet::CodecError::kNone;
+    const bool complete =
+        codec->DecodeInc(data, true, nullptr).error == ks::chardet::CodecError::kNone;
     // UTF-16/32 with a mark demand it only in the incremental form.
     if (flushed && !complete) std::abort();
   }

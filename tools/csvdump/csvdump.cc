@@ -21,8 +21,8 @@
 #include "base/files.h"
 #include "base/json.h"
 #include "files/core/progress.h"
-#include "files/readers/errors.h"
 #include "files/formats/formats.h"
+#include "files/readers/errors.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"
 
@@ -47,9 +47,14 @@ nlohmann::ordered_json ToJson(const Parsed& p, size_t preview_rows) {
   for (const auto& c : p.columns) out["columns"].push_back(c.ToJson());
   out["decimals"] = nlohmann::ordered_json::array();
   for (const auto& d : p.decimals) {
-    out["decimals"].push_back({{"column", d.column}, {"convention", d.convention}, {"comma", d.comma},
-                               {"point", d.point}, {"ambiguous", d.ambiguous}, {"rewritten", d.rewritten},
-                               {"example", d.example}, {"example_read", d.example_read}});
+    out["decimals"].push_back({{"column", d.column},
+                               {"convention", d.convention},
+                               {"comma", d.comma},
+                               {"point", d.point},
+                               {"ambiguous", d.ambiguous},
+                               {"rewritten", d.rewritten},
+                               {"example", d.example},
+                               {"example_read", d.example_read}});
   }
   out["missing_tokens"] = p.missing_tokens.ToValue();
   out["duplicates"] = p.duplicates;
@@ -77,7 +82,8 @@ class StageTimer final : public ks::files::core::Progress {
   void Update(int64_t, std::string_view) override {}
   void Finish() {
     if (name_.empty()) return;
-    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_)
+                  .count();
     std::fprintf(stderr, "%-8s %8.1f ms\n", name_.c_str(), ms);
     name_.clear();
   }
@@ -119,19 +125,24 @@ int main(int argc, char** argv) {
   try {
     // Workbooks and Parquet files read through their own readers; Parquet
     // copies go to a private folder under the system's temporary folder.
-    ks::files::readers::parquet::UseTempDir((std::filesystem::temp_directory_path() / "csvdump").string());
+    ks::files::readers::parquet::UseTempDir(
+        (std::filesystem::temp_directory_path() / "csvdump").string());
     ks::files::formats::RegisterFileFormats();
     std::string data = ks::ReadFile(path);
-    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string name =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     StageTimer timer;
     auto start = std::chrono::steady_clock::now();
-    Parsed parsed = ks::files::readers::Parse(std::move(data), name, sheet, stages ? &timer : nullptr);
+    Parsed parsed =
+        ks::files::readers::Parse(std::move(data), name, sheet, stages ? &timer : nullptr);
     if (stages) {
       timer.Finish();
-      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
       std::fprintf(stderr, "%-8s %8.1f ms\n", "total", ms);
     }
-    std::printf("%s\n", ks::ToJson(ToJson(parsed, rows), {.escape_html = false, .indent = 2}).c_str());
+    std::printf("%s\n",
+                ks::ToJson(ToJson(parsed, rows), {.escape_html = false, .indent = 2}).c_str());
     return 0;
   } catch (const ks::files::readers::ParseError& e) {
     std::fprintf(stderr, "the file could not be read: %s\n", e.what());

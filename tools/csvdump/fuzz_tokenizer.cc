@@ -182,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Records want = ReadWithReference(text, delimiter, want_error);
   Records got = ReadWithReader(text, delimiter, got_error);
   if (got_error != want_error) {
-    std::fprintf(stderr, "errors differ: [%s] vs reference [%s]\n", got_error.c_str(), want_error.c_str());
+    std::fprintf(stderr, "errors differ: [%s] vs reference [%s]\n", got_error.c_str(),
+                 want_error.c_str());
     std::abort();
   }
   if (got != want) {

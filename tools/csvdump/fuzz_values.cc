@@ -47,8 +47,10 @@ void CheckDate(std::string_view text, const std::string& padded) {
     std::string_view trimmed = ks::files::core::TrimSpace(text);
     std::optional<DateReading> want;
     for (std::string_view format : DateFormats()) {
-      bool day_first = format.starts_with("%d/%m") || format.starts_with("%d-%m") || format.starts_with("%d.%m");
-      bool month_first = format.starts_with("%m/%d") || format.starts_with("%m-%d") || format.starts_with("%m.%d");
+      bool day_first =
+          format.starts_with("%d/%m") || format.starts_with("%d-%m") || format.starts_with("%d.%m");
+      bool month_first =
+          format.starts_with("%m/%d") || format.starts_with("%m-%d") || format.starts_with("%m.%d");
       if ((order == "dmy" && month_first) || (order == "mdy" && day_first)) continue;
       if (trimmed.empty()) break;
       if (auto d = Strptime(trimmed, format)) {
@@ -57,7 +59,8 @@ void CheckDate(std::string_view text, const std::string& padded) {
       }
     }
     if (got.has_value() != want.has_value()) Fail("ParseDate", text);
-    if (got && (got->format != want->format || got->date.ISO() != want->date.ISO())) Fail("ParseDate format", text);
+    if (got && (got->format != want->format || got->date.ISO() != want->date.ISO()))
+      Fail("ParseDate format", text);
   }
   (void)Readings(text);
 }

@@ -3,6 +3,7 @@
 // times, durations, formulas, several sheets), each as
 // zip bytes and in the parts form of parts.h.
 //   xlsx_make_corpus <folder>
+#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "parts.h"
-#include <xlsxwriter.h>
 
 namespace {
 
@@ -31,7 +31,11 @@ void FillBook(lxw_workbook* wb, int variant) {
   worksheet_write_string(ws, 0, 2, "when", nullptr);
   worksheet_write_string(ws, 0, 3, "ok", nullptr);
   for (int r = 1; r <= 4 + variant; ++r) {
-    worksheet_write_string(ws, r, 0, r % 2 ? "north" : "s\xC3\xBC" "d", nullptr);
+    worksheet_write_string(ws, r, 0,
+                           r % 2 ? "north"
+                                 : "s\xC3\xBC"
+                                   "d",
+                           nullptr);
     worksheet_write_number(ws, r, 1, r * 1.25 - 3, money);
     lxw_datetime dt = {2024, r, 10 + r, r, 30, 15.5};
     worksheet_write_datetime(ws, r, 2, &dt, date);
@@ -100,8 +104,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string parts = ks::tools::xlsx::JoinParts(Unzip(ReadFileBytes(path)));
-    std::ofstream(dir + "/seed_" + std::to_string(variant) + ".parts", std::ios::binary)
-        << parts;
+    std::ofstream(dir + "/seed_" + std::to_string(variant) + ".parts", std::ios::binary) << parts;
   }
   return 0;
 }

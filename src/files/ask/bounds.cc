@@ -1,9 +1,10 @@
 // The bounds of the gate: what any query must meet before the gate's own
 // lexer or DuckDB's parser reads it, so that no text can cost them more than
 // a fixed budget.
+#include <absl/strings/str_format.h>
+
 #include <string>
 
-#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 

@@ -1,10 +1,11 @@
 #include "files/ask/gate.h"
 
+#include <absl/strings/str_format.h>
+
 #include <set>
 #include <string>
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 
@@ -56,8 +57,7 @@ Verdict ValidateSelectOnly(std::string_view query) {
   return v;
 }
 
-Verdict ValidateSelectOnlyTables(std::string_view query,
-                                 const std::vector<std::string>& allowed) {
+Verdict ValidateSelectOnlyTables(std::string_view query, const std::vector<std::string>& allowed) {
   Verdict v = BoundedTextStage(query);
   if (!v.ok()) return v;
   // The tree stage and the tables read both work on one serialisation.
@@ -73,8 +73,8 @@ Verdict ValidateSelectOnlyTables(std::string_view query,
   } else {
     for (const std::string& table : tables.tables) {
       if (allowed_lower.count(FoldName(table)) == 0) {
-        v.refusal.emplace(absl::StrFormat(
-            "Query reads '%s', which is not part of this data source.", table));
+        v.refusal.emplace(
+            absl::StrFormat("Query reads '%s', which is not part of this data source.", table));
         break;
       }
     }

@@ -54,9 +54,9 @@ class ScopeNotAppliedError : public PermissionDenied {
 // Bounds every query must meet before any parser reads it; each refusal
 // names its bound. Real questions stay far below them.
 inline constexpr size_t kMaxQueryBytes = 65536;
-inline constexpr size_t kMaxNestingDepth = 64;   // parentheses
-inline constexpr size_t kMaxCtes = 100;          // common table expressions
-inline constexpr size_t kMaxQueryBlocks = 256;   // SELECTs and FROM-first subqueries
+inline constexpr size_t kMaxNestingDepth = 64;  // parentheses
+inline constexpr size_t kMaxCtes = 100;         // common table expressions
+inline constexpr size_t kMaxQueryBlocks = 256;  // SELECTs and FROM-first subqueries
 
 // The answer of the gate: the cleaned query on acceptance, or the refusal.
 struct Verdict {
@@ -70,8 +70,7 @@ Verdict ValidateSelectOnly(std::string_view query);
 
 // ValidateSelectOnly, then requires that every table the query reads is one of
 // `allowed` (compared without regard to case).
-Verdict ValidateSelectOnlyTables(std::string_view query,
-                                 const std::vector<std::string>& allowed);
+Verdict ValidateSelectOnlyTables(std::string_view query, const std::vector<std::string>& allowed);
 
 // The tables a cleaned query reads, as written, each once (case-insensitive),
 // common table expressions left out. A query DuckDB cannot read, or a parser

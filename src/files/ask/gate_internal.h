@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,7 +14,6 @@
 #include <vector>
 
 #include "files/ask/gate.h"
-#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 
@@ -21,12 +21,10 @@ using Refusal = std::optional<UnsafeQueryError>;
 using CteSet = std::set<std::string, std::less<>>;
 
 // Refusal texts shared by several stages.
-inline constexpr char kMsgNoStatement[] =
-    "No SQL statement was found in the model's response.";
+inline constexpr char kMsgNoStatement[] = "No SQL statement was found in the model's response.";
 inline constexpr char kMsgMultiple[] =
     "Multiple SQL statements were generated; only a single SELECT is allowed.";
-inline constexpr char kMsgSingleSelect[] =
-    "Only a single read-only SELECT statement is allowed.";
+inline constexpr char kMsgSingleSelect[] = "Only a single read-only SELECT statement is allowed.";
 inline constexpr char kMsgDescribe[] =
     "Queries may only read the rows of ingested datasets, not describe or summarise tables.";
 

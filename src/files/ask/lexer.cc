@@ -1,5 +1,9 @@
 #include "files/ask/lexer.h"
 
+#include <absl/strings/str_replace.h>
+#include <re2/re2.h>
+#include <re2/set.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -7,10 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include <absl/strings/str_replace.h>
 #include "files/ask/pycompat.h"
-#include <re2/re2.h>
-#include <re2/set.h>
 
 namespace ks::files::ask {
 namespace {
@@ -41,8 +42,8 @@ struct LexRule {
 
 LexRule Lr(std::string_view pattern, int group, std::optional<TokKind> tt,
            Behind behind = nullptr) {
-  std::string p = absl::StrReplaceAll(
-      std::string(pattern), {{R"(\A_)", "[A-ZÀ-Ü]"}, {R"(\N_)", "(?:[^_A-ZÀ-Ü]|\\z)"}});
+  std::string p = absl::StrReplaceAll(std::string(pattern),
+                                      {{R"(\A_)", "[A-ZÀ-Ü]"}, {R"(\N_)", "(?:[^_A-ZÀ-Ü]|\\z)"}});
   LexRule rule;
   rule.pattern = PyRePattern(R"(\A(?i:)" + p + ")");
   rule.re = PyRe(R"(\A(?i:)" + p + ")");
@@ -57,12 +58,8 @@ LexRule Lr(std::string_view pattern, int group, std::optional<TokKind> tt,
   return rule;
 }
 
-bool BehindPlaceholder(char32_t before, bool at_start) {
-  return at_start || !IsWord(before);
-}
-bool BehindAfterPeriod(char32_t before, bool at_start) {
-  return !at_start && before == '.';
-}
+bool BehindPlaceholder(char32_t before, bool at_start) { return at_start || !IsWord(before); }
+bool BehindAfterPeriod(char32_t before, bool at_start) { return !at_start && before == '.'; }
 bool BehindBracketName(char32_t before, bool at_start) {
   return at_start || !(IsWord(before) || before == ']' || before == ')');
 }
@@ -113,8 +110,8 @@ std::vector<LexRule> BuildRules() {
   r.push_back(Lr(R"((PRIMARY\s+KEY)\B)", 1, K::kKeyword));
   r.push_back(Lr(R"((HANDLER\s+FOR)\B)", 1, K::kKeyword));
   r.push_back(Lr(R"((GO\s\d+)\B)", 1, K::kKeyword));
-  r.push_back(Lr(R"((LATERAL\s+VIEW\s+(?:EXPLODE|INLINE|PARSE_URL_TUPLE|POSEXPLODE|STACK))\B)",
-                 1, K::kKeyword));
+  r.push_back(Lr(R"((LATERAL\s+VIEW\s+(?:EXPLODE|INLINE|PARSE_URL_TUPLE|POSEXPLODE|STACK))\B)", 1,
+                 K::kKeyword));
   r.push_back(Lr(R"((?:AT|WITH')\s+TIME\s+ZONE\s+'[^']+')", 0, K::kKeywordTzCast));
   r.push_back(Lr(R"(((?:NOT\s+)?(?:LIKE|ILIKE|RLIKE))\B)", 1, K::kOperatorComparison));
   r.push_back(Lr(R"(((?:NOT\s+)?REGEXP(?:\s+BINARY)?)\B)", 1, K::kOperatorComparison));
@@ -206,8 +203,8 @@ Spans DelimitedSpans(std::string_view text) {
       if (text[i] == '/' && text[i + 1] == '*') {
         const bool hint = i + 2 < text.size() && text[i + 2] == '+';
         const size_t end = i + (hint ? 3 : 2);
-        comments.push_back({i, end, "/*",
-                            hint ? TokKind::kCommentMultilineHint : TokKind::kCommentMultiline});
+        comments.push_back(
+            {i, end, "/*", hint ? TokKind::kCommentMultilineHint : TokKind::kCommentMultiline});
         i = end;
       } else {
         ++i;
@@ -229,8 +226,8 @@ Spans DelimitedSpans(std::string_view text) {
     merged.reserve(spans.openers.size() + comments.size());
     std::merge(std::make_move_iterator(spans.openers.begin()),
                std::make_move_iterator(spans.openers.end()),
-               std::make_move_iterator(comments.begin()),
-               std::make_move_iterator(comments.end()), std::back_inserter(merged),
+               std::make_move_iterator(comments.begin()), std::make_move_iterator(comments.end()),
+               std::back_inserter(merged),
                [](const SpanOpener& a, const SpanOpener& b) { return a.pos < b.pos; });
     spans.openers = std::move(merged);
   }
@@ -282,22 +279,47 @@ std::pair<size_t, TokKind> MatchRules(std::string_view text, std::string_view vi
 
 std::string_view KindName(TokKind kind) {
   static constexpr std::array<std::string_view, 29> kNames = {
-      "Comment.Single", "Comment.Single.Hint", "Comment.Multiline",
-      "Comment.Multiline.Hint", "Text.Whitespace", "Text.Whitespace.Newline",
-      "Assignment", "Punctuation", "Wildcard", "Name", "Name.Placeholder",
-      "Name.Builtin", "Generic.Command", "Keyword", "Keyword.Order",
-      "Keyword.DDL", "Keyword.DML", "Keyword.DCL", "Keyword.CTE",
-      "Keyword.TZCast", "Literal", "Literal.Number.Hexadecimal",
-      "Literal.Number.Float", "Literal.Number.Integer", "Literal.String.Single",
-      "Literal.String.Symbol", "Operator", "Operator.Comparison", "Error",
+      "Comment.Single",
+      "Comment.Single.Hint",
+      "Comment.Multiline",
+      "Comment.Multiline.Hint",
+      "Text.Whitespace",
+      "Text.Whitespace.Newline",
+      "Assignment",
+      "Punctuation",
+      "Wildcard",
+      "Name",
+      "Name.Placeholder",
+      "Name.Builtin",
+      "Generic.Command",
+      "Keyword",
+      "Keyword.Order",
+      "Keyword.DDL",
+      "Keyword.DML",
+      "Keyword.DCL",
+      "Keyword.CTE",
+      "Keyword.TZCast",
+      "Literal",
+      "Literal.Number.Hexadecimal",
+      "Literal.Number.Float",
+      "Literal.Number.Integer",
+      "Literal.String.Single",
+      "Literal.String.Symbol",
+      "Operator",
+      "Operator.Comparison",
+      "Error",
   };
   return kNames[static_cast<size_t>(kind)];
 }
 
 bool IsKeywordKind(TokKind kind) {
   switch (kind) {
-    case TokKind::kKeyword: case TokKind::kKeywordOrder: case TokKind::kKeywordDdl:
-    case TokKind::kKeywordDml: case TokKind::kKeywordDcl: case TokKind::kKeywordCte:
+    case TokKind::kKeyword:
+    case TokKind::kKeywordOrder:
+    case TokKind::kKeywordDdl:
+    case TokKind::kKeywordDml:
+    case TokKind::kKeywordDcl:
+    case TokKind::kKeywordCte:
     case TokKind::kKeywordTzCast:
       return true;
     default:
@@ -307,9 +329,9 @@ bool IsKeywordKind(TokKind kind) {
 
 TokKind KeywordKind(std::string_view upper_word) {
   const auto* end = std::end(kKeywords);
-  const auto* it = std::lower_bound(
-      std::begin(kKeywords), end, upper_word,
-      [](const KeywordEntry& e, std::string_view w) { return e.word < w; });
+  const auto* it =
+      std::lower_bound(std::begin(kKeywords), end, upper_word,
+                       [](const KeywordEntry& e, std::string_view w) { return e.word < w; });
   if (it != end && it->word == upper_word) return it->kind;
   return TokKind::kName;
 }

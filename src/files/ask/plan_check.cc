@@ -1,14 +1,15 @@
 #include "files/ask/plan_check.h"
 
+#include <absl/strings/str_format.h>
+
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
 
-#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 #include "files/duck/duck.h"
-#include <nlohmann/json.hpp>
 
 namespace ks::files::ask {
 namespace {

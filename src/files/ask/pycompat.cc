@@ -1,5 +1,8 @@
 #include "files/ask/pycompat.h"
 
+#include <absl/strings/str_format.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,10 +10,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/core/text_forms.h"
-#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {
@@ -149,8 +150,8 @@ std::unique_ptr<const RE2> PyRe(std::string_view pattern) {
   const std::string rewritten = PyRePattern(pattern);
   auto re = std::make_unique<const RE2>(rewritten, options);
   if (!re->ok()) {
-    std::fprintf(stderr, "files/ask: pattern %s does not compile: %s\n",
-                 rewritten.c_str(), re->error().c_str());
+    std::fprintf(stderr, "files/ask: pattern %s does not compile: %s\n", rewritten.c_str(),
+                 re->error().c_str());
     std::abort();
   }
   return re;
@@ -172,15 +173,13 @@ std::pair<char32_t, size_t> DecodeLastRune(std::string_view s) {
 
 bool IsWord(char32_t c) {
   if (c < 0x80) {
-    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-           (c >= 'A' && c <= 'Z');
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   }
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
 bool PyPrintable(char32_t c) {
-  constexpr uint32_t kMask =
-      U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+  constexpr uint32_t kMask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & kMask) != 0;
 }
 
@@ -201,8 +200,7 @@ bool WordAt(std::string_view text, size_t pos) {
   return IsWord(DecodeRune(text.substr(pos)).first);
 }
 
-std::optional<Match> SearchLeadB(const RE2& pattern, std::string_view text,
-                                 size_t start) {
+std::optional<Match> SearchLeadB(const RE2& pattern, std::string_view text, size_t start) {
   const int ngroups = pattern.NumberOfCapturingGroups();
   std::vector<re2::StringPiece> sub(static_cast<size_t>(ngroups) + 1);
   size_t p = start;
@@ -246,9 +244,8 @@ bool HasWord(std::string_view text, std::string_view word) {
 std::string PyUpper(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-  });
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
     for (char c : text) {
       out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
@@ -281,8 +278,15 @@ std::vector<std::string_view> PySplitlines(std::string_view text) {
     auto [c, len] = DecodeRune(text.substr(i));
     size_t ending = 0;
     switch (c) {
-      case '\n': case '\v': case '\f': case 0x1C: case 0x1D: case 0x1E:
-      case 0x85: case 0x2028: case 0x2029:
+      case '\n':
+      case '\v':
+      case '\f':
+      case 0x1C:
+      case 0x1D:
+      case 0x1E:
+      case 0x85:
+      case 0x2028:
+      case 0x2029:
         ending = len;
         break;
       case '\r':
@@ -335,13 +339,9 @@ std::string_view TrimSpace(std::string_view text) {
   return text;
 }
 
-std::string PyFloatRepr(double v) {
-  return core::RoundTripFloat(v);
-}
+std::string PyFloatRepr(double v) { return core::RoundTripFloat(v); }
 
-std::string PyReprText(std::string_view text) {
-  return core::ReprText(text);
-}
+std::string PyReprText(std::string_view text) { return core::ReprText(text); }
 
 std::string PyStr(const Value& v) {
   switch (v.kind) {
@@ -422,9 +422,7 @@ std::optional<int64_t> PyInt(std::string_view text) {
   return out;
 }
 
-std::string Thousands(int64_t n) {
-  return core::Thousands(n);
-}
+std::string Thousands(int64_t n) { return core::Thousands(n); }
 
 int64_t ToInt64(const Value& v) {
   switch (v.kind) {
@@ -447,20 +445,17 @@ int64_t ToInt64(const Value& v) {
         negative = s[0] == '-';
         s.remove_prefix(1);
       }
-      if (s.empty() || !std::all_of(s.begin(), s.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; })) {
+      if (s.empty() ||
+          !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return 0;
       }
       uint64_t magnitude = 0;
       auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-      const uint64_t max_magnitude =
-          negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+      const uint64_t max_magnitude = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
       if (ec == std::errc::result_out_of_range || magnitude > max_magnitude) {
-        return negative ? std::numeric_limits<int64_t>::min()
-                        : std::numeric_limits<int64_t>::max();
+        return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
       }
-      return negative ? static_cast<int64_t>(0 - magnitude)
-                      : static_cast<int64_t>(magnitude);
+      return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
     }
     default:
       return 0;

@@ -16,6 +16,8 @@
 //   if (auto m = SearchLeadB(*kClause, text, 0)) { ... m->begin ... }
 #pragma once
 
+#include <re2/re2.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,25 +27,22 @@
 #include <vector>
 
 #include "base/text.h"
-#include <re2/re2.h>
 
 namespace ks::files::ask {
 
 // A loosely typed cell value as the files database returns it.
 struct Value {
   struct Member;
-  enum class Kind {
-    kNull, kText, kBool, kInt, kUint, kFloat32, kFloat64, kDecimal, kList, kMap
-  };
+  enum class Kind { kNull, kText, kBool, kInt, kUint, kFloat32, kFloat64, kDecimal, kList, kMap };
   Kind kind = Kind::kNull;
-  std::string text;        // kText, kDecimal (the number as decimal text)
-  bool boolean = false;    // kBool
-  int64_t int_value = 0;   // kInt (any signed width)
-  uint64_t uint_value = 0; // kUint (any unsigned width)
-  float float32 = 0;       // kFloat32
-  double float64 = 0;      // kFloat64
-  std::vector<Value> list;                           // kList
-  std::vector<Member> map; // kMap, any key order
+  std::string text;         // kText, kDecimal (the number as decimal text)
+  bool boolean = false;     // kBool
+  int64_t int_value = 0;    // kInt (any signed width)
+  uint64_t uint_value = 0;  // kUint (any unsigned width)
+  float float32 = 0;        // kFloat32
+  double float64 = 0;       // kFloat64
+  std::vector<Value> list;  // kList
+  std::vector<Member> map;  // kMap, any key order
 
   static Value Null();
   static Value Text(std::string s);
@@ -104,8 +103,7 @@ struct Match {
 // First match of `pattern` (which begins with \A) at a word start at or after
 // `start`: a position whose previous character is not a word character and
 // whose own character is.
-std::optional<Match> SearchLeadB(const RE2& pattern, std::string_view text,
-                                 size_t start);
+std::optional<Match> SearchLeadB(const RE2& pattern, std::string_view text, size_t start);
 // Whether `word` occurs with no word character right before or right after it.
 bool HasWord(std::string_view text, std::string_view word);
 

@@ -51,9 +51,8 @@ class Splitter {
       return 1;
     }
     if (begin_seen_ && kind == TokKind::kKeyword &&
-        (upper == "TRAN" || upper == "WORK" || upper == "DEFERRED" ||
-         upper == "EXCLUSIVE" || upper == "IMMEDIATE" || upper == "DISTRIBUTED" ||
-         upper == "TRANSACTION")) {
+        (upper == "TRAN" || upper == "WORK" || upper == "DEFERRED" || upper == "EXCLUSIVE" ||
+         upper == "IMMEDIATE" || upper == "DISTRIBUTED" || upper == "TRANSACTION")) {
       begin_seen_ = false;
       if (!stack_.empty() && stack_.back() == "BEGIN") {
         stack_.pop_back();

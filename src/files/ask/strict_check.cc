@@ -1,5 +1,7 @@
 // The strict token check: the parse-tree stage's decisions made from tokens,
 // for when DuckDB's tree cannot be had.
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
-#include <unicode/uchar.h>
 
 namespace ks::files::ask {
 namespace {
@@ -19,8 +20,7 @@ bool FoldEqual(std::string_view a, std::string_view b) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
   if (ascii(a) && ascii(b)) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              const auto lower = [](char c) {
                return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
              };
@@ -48,27 +48,24 @@ bool IsWordIn(std::string_view v, const Words& words) {
                      [&](std::string_view w) { return FoldEqual(v, w); });
 }
 
-constexpr std::string_view kDescribeWords[] = {"show", "describe",
-                                                                    "summarize", "summarise"};
+constexpr std::string_view kDescribeWords[] = {"show", "describe", "summarize", "summarise"};
 // TABLE (as in "TABLE name", a query of its own), PIVOT_WIDER and
 // PIVOT_LONGER read a table like FROM.
 constexpr std::string_view kTargetWords[] = {"from",  "join",        "pivot",       "unpivot",
                                              "table", "pivot_wider", "pivot_longer"};
 // Words that begin a query: a parenthesis they follow holds a subquery, never
 // the arguments of a call, and they are no table name.
-constexpr std::string_view kQueryWords[] = {"select", "with",    "from",        "table",
-                                            "values", "pivot",   "unpivot",     "pivot_wider",
-                                            "pivot_longer"};
+constexpr std::string_view kQueryWords[] = {
+    "select", "with", "from", "table", "values", "pivot", "unpivot", "pivot_wider", "pivot_longer"};
 constexpr std::string_view kPivotWords[] = {"pivot", "unpivot", "pivot_wider", "pivot_longer"};
 constexpr std::string_view kSkippedWords[] = {"lateral", "only"};
 constexpr std::string_view kNonCallWords[] = {
-    "from",   "join",    "in",    "union", "all",    "except",  "intersect",
-    "as",     "and",     "or",    "not",   "on",     "where",   "exists",
-    "select", "lateral", "pivot", "unpivot", "using", "any",    "some",
-    "pivot_wider", "pivot_longer"};
+    "from",  "join",    "in",    "union", "all",   "except",      "intersect",   "as",
+    "and",   "or",      "not",   "on",    "where", "exists",      "select",      "lateral",
+    "pivot", "unpivot", "using", "any",   "some",  "pivot_wider", "pivot_longer"};
 constexpr std::string_view kClauseEndWords[] = {
-    "where",  "group",  "having", "order", "limit", "qualify", "window", "union",
-    "except", "intersect", "offset", "select", "fetch", "into", "for"};
+    "where",  "group",     "having", "order",  "limit", "qualify", "window", "union",
+    "except", "intersect", "offset", "select", "fetch", "into",    "for"};
 
 bool IsOp(const DuckTok& t, std::string_view v) { return t.kind == DuckKind::kOp && t.v == v; }
 bool IsIdent(const DuckTok& t) { return t.kind == DuckKind::kIdent; }
@@ -110,8 +107,7 @@ std::optional<std::pair<size_t, size_t>> RecursiveTerm(const std::vector<DuckTok
       last_set_op = idx;
       last_is_union = FoldEqual(toks[idx].v, "union");
       term_end = close;
-    } else if (last_set_op && term_end == close &&
-               IsWordIn(toks[idx].v, kModifiers)) {
+    } else if (last_set_op && term_end == close && IsWordIn(toks[idx].v, kModifiers)) {
       term_end = idx;
     }
   }
@@ -176,8 +172,7 @@ std::vector<ScopedCte> ScopedCtes(const std::vector<DuckTok>& toks) {
 
 }  // namespace
 
-bool HasWordToken(const std::vector<DuckTok>& toks,
-                  std::initializer_list<std::string_view> words) {
+bool HasWordToken(const std::vector<DuckTok>& toks, std::initializer_list<std::string_view> words) {
   return std::any_of(toks.begin(), toks.end(),
                      [&](const DuckTok& t) { return IsIdent(t) && IsWordIn(t.v, words); });
 }
@@ -211,8 +206,8 @@ Refusal CheckTokensStrict(std::string_view cleaned,
   };
   for (size_t idx = 0; idx + 1 < toks.size(); ++idx) {
     const DuckTok& t = toks[idx];
-    if ((t.kind == DuckKind::kIdent || t.kind == DuckKind::kQident) &&
-        IsOp(toks[idx + 1], "(") && DeniedFunction(t.v)) {
+    if ((t.kind == DuckKind::kIdent || t.kind == DuckKind::kQident) && IsOp(toks[idx + 1], "(") &&
+        DeniedFunction(t.v)) {
       return ReadsOutside(t.v);
     }
   }
@@ -266,8 +261,8 @@ Refusal CheckTokensStrict(std::string_view cleaned,
       bool call = false;
       if (idx > 0 && !at_table && !subquery) {
         const DuckTok& prev = toks[idx - 1];
-        call = prev.kind == DuckKind::kQident ||
-               (IsIdent(prev) && !IsWordIn(prev.v, kNonCallWords));
+        call =
+            prev.kind == DuckKind::kQident || (IsIdent(prev) && !IsWordIn(prev.v, kNonCallWords));
       }
       parens.push_back(call);
       ++depth;

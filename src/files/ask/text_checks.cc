@@ -1,11 +1,12 @@
 // The text stage of the gate: one statement, a reading first word, no write
 // word, no clause lost to a line comment, and only dataset tables or the
 // query's own common table expressions after FROM, JOIN, PIVOT and UNPIVOT.
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "base/text.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/lexer.h"
@@ -15,9 +16,9 @@ namespace ks::files::ask {
 namespace {
 
 constexpr std::string_view kWriteWords[] = {
-    "INSERT", "UPDATE", "DELETE",   "DROP",    "ALTER",  "CREATE",     "TRUNCATE",
-    "ATTACH", "DETACH", "COPY",     "EXPORT",  "IMPORT", "PRAGMA",     "SET",
-    "INSTALL", "LOAD",  "CALL",     "GRANT",   "REVOKE", "VACUUM",     "CHECKPOINT",
+    "INSERT",  "UPDATE", "DELETE", "DROP",   "ALTER",  "CREATE", "TRUNCATE",
+    "ATTACH",  "DETACH", "COPY",   "EXPORT", "IMPORT", "PRAGMA", "SET",
+    "INSTALL", "LOAD",   "CALL",   "GRANT",  "REVOKE", "VACUUM", "CHECKPOINT",
 };
 
 constexpr std::string_view kTargetWords[] = {"FROM", "JOIN", "PIVOT", "UNPIVOT"};
@@ -54,8 +55,8 @@ const RE2& RecursiveWord() {
 }
 
 const RE2& CteHead() {
-  static const auto re = PyRe(
-      R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
+  static const auto re =
+      PyRe(R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
   return *re;
 }
 
@@ -118,10 +119,10 @@ UnsafeQueryError NotDataset(std::string_view name) {
 }
 
 UnsafeQueryError ReadsOutside(std::string_view function) {
-  return UnsafeQueryError(absl::StrFormat(
-      "Query uses '%s', which reads outside your data. Only read-only queries over "
-      "ingested datasets are permitted.",
-      function));
+  return UnsafeQueryError(
+      absl::StrFormat("Query uses '%s', which reads outside your data. Only read-only queries over "
+                      "ingested datasets are permitted.",
+                      function));
 }
 
 UnsafeQueryError CouldNotRead(std::string_view duckdb_message) {

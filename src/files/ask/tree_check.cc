@@ -1,11 +1,12 @@
 // The parse-tree stage: DuckDB's own parser serialises the statement and the
 // walk below admits only dataset tables, the query's common table expressions,
 // unnest as a table function, and functions that stay inside the loaded data.
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
 #include <string>
 #include <string_view>
 
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_join.h>
 #include "files/ask/gate_internal.h"
 #include "files/ask/pycompat.h"
 
@@ -14,21 +15,48 @@ namespace {
 
 constexpr std::string_view kDeniedPrefixes[] = {
     // Files, other databases, the network, settings and the engine's own state.
-    "read_",     "glob",         "query",      "pragma",      "duckdb_",
-    "sniff_",    "parquet_",     "iceberg_",   "delta_",      "sqlite_",
-    "postgres_", "mysql_",       "http",       "getenv",      "current_setting",
-    "load_",     "install_",     "which_secret", "sql_auto_complete",
-    "json_execute_serialized_sql", "arrow_scan", "seq_scan",
+    "read_",
+    "glob",
+    "query",
+    "pragma",
+    "duckdb_",
+    "sniff_",
+    "parquet_",
+    "iceberg_",
+    "delta_",
+    "sqlite_",
+    "postgres_",
+    "mysql_",
+    "http",
+    "getenv",
+    "current_setting",
+    "load_",
+    "install_",
+    "which_secret",
+    "sql_auto_complete",
+    "json_execute_serialized_sql",
+    "arrow_scan",
+    "seq_scan",
     // Binds a query of its own in the files database: it opens the files that
     // query names and shows the columns of any table.
     "json_serialize_plan",
     // Read the catalog (view and constraint text, types, database sizes)
     // through the engine's metadata functions.
-    "pg_get_", "format_type", "get_block_size",
+    "pg_get_",
+    "format_type",
+    "get_block_size",
     // Change or read the session's state: sequences, the random seed, session
     // variables, the log, checkpoints.
-    "nextval", "currval", "setseed", "getvariable", "write_log", "enable_logging",
-    "disable_logging", "truncate_duckdb_logs", "checkpoint", "force_checkpoint",
+    "nextval",
+    "currval",
+    "setseed",
+    "getvariable",
+    "write_log",
+    "enable_logging",
+    "disable_logging",
+    "truncate_duckdb_logs",
+    "checkpoint",
+    "force_checkpoint",
 };
 
 // obj[k1][k2]... when every step is an object; null otherwise.
@@ -100,7 +128,8 @@ std::optional<RecursiveCteParts> SplitRecursiveCte(const nlohmann::json& value,
     rest_node.erase("right");
   }
   parts.recursive_scope_extra.insert(self);
-  if (const nlohmann::json* map = Path(*node, {"cte_map", "map"}); map != nullptr && map->is_array()) {
+  if (const nlohmann::json* map = Path(*node, {"cte_map", "map"});
+      map != nullptr && map->is_array()) {
     for (const nlohmann::json& entry : *map) {
       if (entry.is_object()) parts.recursive_scope_extra.insert(FoldName(Str(entry, "key")));
     }
@@ -157,8 +186,8 @@ Refusal CheckTree(const nlohmann::json& node, const CteSet& scope) {
   if (!node.is_object()) return std::nullopt;
 
   Refusal refusal;
-  const std::optional<CteSet> after = ScopeAfterCtes(
-      node, scope, [&](const nlohmann::json& body, const CteSet& visible) {
+  const std::optional<CteSet> after =
+      ScopeAfterCtes(node, scope, [&](const nlohmann::json& body, const CteSet& visible) {
         refusal = CheckTree(body, visible);
         return refusal.has_value();
       });

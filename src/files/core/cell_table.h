@@ -35,7 +35,9 @@ class CellTable {
   CellTable& operator=(const CellTable&) = default;
   // A moved-from table is empty and zero wide.
   CellTable(CellTable&& other) noexcept
-      : width_(std::exchange(other.width_, 0)), rows_(std::exchange(other.rows_, 0)), cells_(std::move(other.cells_)) {
+      : width_(std::exchange(other.width_, 0)),
+        rows_(std::exchange(other.rows_, 0)),
+        cells_(std::move(other.cells_)) {
     other.cells_.clear();
   }
   CellTable& operator=(CellTable&& other) noexcept {

@@ -1,9 +1,10 @@
 #include "files/core/cell_text.h"
 
+#include <absl/strings/str_format.h>
+
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cmath>
 
-#include <absl/strings/str_format.h>
 #include "base/strings.h"
 #include "files/core/text_forms.h"
 

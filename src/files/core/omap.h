@@ -12,13 +12,13 @@
 //   std::string json = counts.MarshalJSON();   // {"N/A":2,"n/a":1}
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/container/flat_hash_map.h>
-#include <nlohmann/json.hpp>
 
 namespace ks::files::core {
 

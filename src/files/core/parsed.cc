@@ -9,8 +9,9 @@ namespace ks::files::core {
 
 nlohmann::ordered_json ColumnGuess::ToJson() const {
   nlohmann::ordered_json out = {
-      {"original_name", original_name}, {"suggested_name", suggested_name}, {"duckdb_type", duck_db_type},
-      {"value_kind", value_kind},       {"nullable", nullable},
+      {"original_name", original_name}, {"suggested_name", suggested_name},
+      {"duckdb_type", duck_db_type},    {"value_kind", value_kind},
+      {"nullable", nullable},
   };
   if (!type_note.empty()) out["type_note"] = type_note;
   return out;
@@ -18,8 +19,18 @@ nlohmann::ordered_json ColumnGuess::ToJson() const {
 
 namespace {
 
-enum class Field { kOriginalName, kName, kDuckDBType, kNullable, kDescription, kNullTokens,
-                   kTreatTokensAsBlank, kDateOrder, kPII, kProtected };
+enum class Field {
+  kOriginalName,
+  kName,
+  kDuckDBType,
+  kNullable,
+  kDescription,
+  kNullTokens,
+  kTreatTokensAsBlank,
+  kDateOrder,
+  kPII,
+  kProtected
+};
 
 struct FieldName {
   std::string_view json;
@@ -27,11 +38,15 @@ struct FieldName {
 };
 
 constexpr FieldName kFields[] = {
-    {"original_name", Field::kOriginalName}, {"name", Field::kName},
-    {"duckdb_type", Field::kDuckDBType},     {"nullable", Field::kNullable},
-    {"description", Field::kDescription},    {"null_tokens", Field::kNullTokens},
+    {"original_name", Field::kOriginalName},
+    {"name", Field::kName},
+    {"duckdb_type", Field::kDuckDBType},
+    {"nullable", Field::kNullable},
+    {"description", Field::kDescription},
+    {"null_tokens", Field::kNullTokens},
     {"treat_tokens_as_blank", Field::kTreatTokensAsBlank},
-    {"date_order", Field::kDateOrder},       {"pii", Field::kPII},
+    {"date_order", Field::kDateOrder},
+    {"pii", Field::kPII},
     {"protected", Field::kProtected},
 };
 
@@ -57,7 +72,8 @@ const FieldName* FindField(std::string_view key) {
   return nullptr;
 }
 
-[[noreturn]] void WrongKind(std::string_view key, std::string_view want, const nlohmann::ordered_json& got) {
+[[noreturn]] void WrongKind(std::string_view key, std::string_view want,
+                            const nlohmann::ordered_json& got) {
   throw ks::InvalidArgument(absl::StrFormat("json: cannot unmarshal %s into field %s of type %s",
                                             got.type_name(), key, want));
 }
@@ -77,7 +93,8 @@ void ReadBool(std::string_view key, const nlohmann::ordered_json& v, bool& out) 
 }  // namespace
 
 void ColumnDef::UnmarshalJSON(std::string_view document) {
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(document, nullptr, /*allow_exceptions=*/false);
+  nlohmann::ordered_json doc =
+      nlohmann::ordered_json::parse(document, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) throw ks::InvalidArgument("json: malformed column definition");
   if (doc.is_null()) return;
   if (!doc.is_object()) WrongKind("column definition", "object", doc);
@@ -88,14 +105,30 @@ void ColumnDef::UnmarshalJSON(std::string_view document) {
     if (f == nullptr) continue;
     const nlohmann::ordered_json& v = it.value();
     switch (f->field) {
-      case Field::kOriginalName: ReadString(f->json, v, out.original_name); break;
-      case Field::kName: ReadString(f->json, v, out.name); break;
-      case Field::kDuckDBType: ReadString(f->json, v, out.duck_db_type); break;
-      case Field::kDescription: ReadString(f->json, v, out.description); break;
-      case Field::kDateOrder: ReadString(f->json, v, out.date_order); break;
-      case Field::kPII: ReadString(f->json, v, out.pii); break;
-      case Field::kTreatTokensAsBlank: ReadBool(f->json, v, out.treat_tokens_as_blank); break;
-      case Field::kProtected: ReadBool(f->json, v, out.is_protected); break;
+      case Field::kOriginalName:
+        ReadString(f->json, v, out.original_name);
+        break;
+      case Field::kName:
+        ReadString(f->json, v, out.name);
+        break;
+      case Field::kDuckDBType:
+        ReadString(f->json, v, out.duck_db_type);
+        break;
+      case Field::kDescription:
+        ReadString(f->json, v, out.description);
+        break;
+      case Field::kDateOrder:
+        ReadString(f->json, v, out.date_order);
+        break;
+      case Field::kPII:
+        ReadString(f->json, v, out.pii);
+        break;
+      case Field::kTreatTokensAsBlank:
+        ReadBool(f->json, v, out.treat_tokens_as_blank);
+        break;
+      case Field::kProtected:
+        ReadBool(f->json, v, out.is_protected);
+        break;
       case Field::kNullable:
         if (v.is_null()) {
           out.nullable.reset();
@@ -126,7 +159,8 @@ void ColumnDef::UnmarshalJSON(std::string_view document) {
 }
 
 nlohmann::ordered_json ColumnDef::ToJson() const {
-  nlohmann::ordered_json out = {{"original_name", original_name}, {"name", name}, {"duckdb_type", duck_db_type}};
+  nlohmann::ordered_json out = {
+      {"original_name", original_name}, {"name", name}, {"duckdb_type", duck_db_type}};
   if (nullable) out["nullable"] = *nullable;
   if (!description.empty()) out["description"] = description;
   if (!null_tokens.empty()) out["null_tokens"] = null_tokens;

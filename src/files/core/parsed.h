@@ -10,16 +10,16 @@
 // None of these records has a lock: a Parsed belongs to its caller.
 #pragma once
 
+#include <absl/time/time.h>
+
 #include <any>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 
 #include "files/core/omap.h"
 #include "files/core/rows.h"
@@ -30,9 +30,9 @@ namespace ks::files::core {
 struct ColumnGuess {
   std::string original_name;   // "original_name": the cleaned header text
   std::string suggested_name;  // "suggested_name": the name proposed for loading
-  std::string duck_db_type;     // "duckdb_type": "BIGINT", "DOUBLE", "DATE", "VARCHAR", ...
+  std::string duck_db_type;    // "duckdb_type": "BIGINT", "DOUBLE", "DATE", "VARCHAR", ...
   std::string value_kind;      // "value_kind": "text", "date", "integer", "decimal", "boolean"
-  bool nullable = false;      // "nullable": whether the sampled values leave blanks
+  bool nullable = false;       // "nullable": whether the sampled values leave blanks
   std::string type_note;       // "type_note", left out when empty
 
   nlohmann::ordered_json ToJson() const;
@@ -42,15 +42,15 @@ struct ColumnGuess {
 // A confirmed column to load.
 struct ColumnDef {
   std::string original_name;             // "original_name"
-  std::string name;                     // "name"
-  std::string duck_db_type;               // "duckdb_type"
-  std::optional<bool> nullable;         // "nullable", left out when unset (unset: nullable)
-  std::string description;              // "description", left out when empty
+  std::string name;                      // "name"
+  std::string duck_db_type;              // "duckdb_type"
+  std::optional<bool> nullable;          // "nullable", left out when unset (unset: nullable)
+  std::string description;               // "description", left out when empty
   std::vector<std::string> null_tokens;  // "null_tokens", left out when empty
-  bool treat_tokens_as_blank = false;      // "treat_tokens_as_blank", left out when false
+  bool treat_tokens_as_blank = false;    // "treat_tokens_as_blank", left out when false
   std::string date_order;                // "date_order" ("dmy"/"mdy"), left out when empty
-  std::string pii;                      // "pii", left out when empty
-  bool is_protected = false;               // "protected", left out when false
+  std::string pii;                       // "pii", left out when empty
+  bool is_protected = false;             // "protected", left out when false
   // Not in JSON: true when a document gave "null_tokens" a value other than null.
   bool null_tokens_set = false;
 
@@ -92,8 +92,8 @@ struct DecimalDecision {
 // One column's decision as the parse pipeline applied it.
 struct ColumnDecimals : DecimalDecision {
   std::string column;
-  int64_t rewritten = 0;    // cells rewritten to point-decimal form
-  std::string example;      // one value before the rewrite, trimmed
+  int64_t rewritten = 0;     // cells rewritten to point-decimal form
+  std::string example;       // one value before the rewrite, trimmed
   std::string example_read;  // the same value after it, trimmed
 };
 
@@ -103,8 +103,8 @@ struct Parsed {
   std::string filename;
   std::string sheet;
   std::string source_format;  // "delimited", "excel", "excel_legacy", "parquet"
-  std::string encoding;      // ends with " (best-effort guess)" when not confident
-  std::string delimiter;     // the delimiter; "sheet" for workbooks; "columnar" for Parquet
+  std::string encoding;       // ends with " (best-effort guess)" when not confident
+  std::string delimiter;      // the delimiter; "sheet" for workbooks; "columnar" for Parquet
   // Index of the header row among the rows read; the data rows follow it.
   // When the first row holds data, not names, the index of the row above it
   // (-1 when it is the very first).

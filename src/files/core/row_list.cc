@@ -14,7 +14,8 @@ std::span<const std::string_view> RowList::operator[](size_t i) const {
   size_t k = segments_.size() == 1
                  ? 0
                  : static_cast<size_t>(std::upper_bound(first_rows_.begin(), first_rows_.end(), i) -
-                                       first_rows_.begin()) - 1;
+                                       first_rows_.begin()) -
+                       1;
   const Segment& segment = segments_[k];
   size_t j = i - first_rows_[k];
   size_t end = j + 1 < segment.starts.size() ? segment.starts[j + 1] : segment.cells.size();

@@ -51,7 +51,9 @@ class RowList {
     last().cells.insert(last().cells.end(), cells.begin(), cells.end());
   }
 
-  size_t size() const { return segments_.empty() ? 0 : first_rows_.back() + segments_.back().starts.size(); }
+  size_t size() const {
+    return segments_.empty() ? 0 : first_rows_.back() + segments_.back().starts.size();
+  }
   bool empty() const { return size() == 0; }
   size_t cell_count() const;
 

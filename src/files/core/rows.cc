@@ -36,7 +36,8 @@ std::string_view Rows::Get(size_t row, std::string_view name) const {
   int col = Col(name);
   if (col < 0) return {};
   CellTable::ConstRow cells = data[row];
-  return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : std::string_view{};
+  return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)]
+                                                 : std::string_view{};
 }
 
 void Rows::Set(size_t row, std::string_view name, std::string_view value) {

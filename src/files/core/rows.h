@@ -22,18 +22,18 @@
 //   std::string_view a = rows.Get(0, "a");    // "1"
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <absl/container/flat_hash_map.h>
-#include <nlohmann/json.hpp>
 
 #include "files/core/cell_table.h"
 #include "files/core/text_arena.h"

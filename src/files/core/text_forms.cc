@@ -1,8 +1,8 @@
 #include "files/core/text_forms.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf16.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <charconv>
 #include <cmath>
@@ -45,15 +45,29 @@ bool IsCased(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), U
 
 bool IsCaseIgnorable(char32_t c) {
   switch (c) {
-    case 0x27: case 0x2E: case 0x3A: case 0x5E: case 0x60: case 0xAD: case 0xB7:
-    case 0x2018: case 0x2019: case 0x2024: case 0xFE52: case 0xFF07: case 0xFF0E:
+    case 0x27:
+    case 0x2E:
+    case 0x3A:
+    case 0x5E:
+    case 0x60:
+    case 0xAD:
+    case 0xB7:
+    case 0x2018:
+    case 0x2019:
+    case 0x2024:
+    case 0xFE52:
+    case 0xFF07:
+    case 0xFF0E:
       return true;
     default:
       break;
   }
   switch (u_charType(static_cast<UChar32>(c))) {
-    case U_NON_SPACING_MARK: case U_ENCLOSING_MARK: case U_FORMAT_CHAR:
-    case U_MODIFIER_LETTER: case U_MODIFIER_SYMBOL:
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+    case U_MODIFIER_LETTER:
+    case U_MODIFIER_SYMBOL:
       return true;
     default:
       return false;
@@ -147,12 +161,23 @@ std::string QuoteText(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\'': out += "\\'"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   out += '\'';
@@ -279,9 +304,9 @@ std::string UpperText(std::string_view text) {
   // Full upper-casing grows a text at most three times.
   std::u16string upper(wide.size() * 3 + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t len = u_strToUpper(reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
-                                   reinterpret_cast<const UChar*>(wide.data()),
-                                   static_cast<int32_t>(wide.size()), "", &status);
+  const int32_t len = u_strToUpper(
+      reinterpret_cast<UChar*>(upper.data()), static_cast<int32_t>(upper.size()),
+      reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), "", &status);
   if (U_FAILURE(status)) return std::string(text);
   upper.resize(static_cast<size_t>(len));
   return FromUtf16(upper);
@@ -342,14 +367,29 @@ void WriteStringJson(std::string& out, std::string_view text) {
     pos += d.len;
     const char32_t c = d.ch;
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case 0x08: out += "\\b"; continue;
-      case 0x0C: out += "\\f"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case 0x08:
+        out += "\\b";
+        continue;
+      case 0x0C:
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
     if (c >= 0x20 && c <= 0x7E) {
       out += static_cast<char>(c);

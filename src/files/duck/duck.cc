@@ -81,12 +81,11 @@ std::string ChunkText(duckdb_data_chunk chunk, idx_t column, idx_t row) {
 std::string QueryText(duckdb_connection conn, const std::string& sql) {
   Result result;
   Query(conn, sql, result);
-  if (duckdb_column_count(result.get()) < 1 ||
-      duckdb_row_count(result.get()) < 1) {
+  if (duckdb_column_count(result.get()) < 1 || duckdb_row_count(result.get()) < 1) {
     throw ks::Internal("duckdb: the query returned no row");
   }
-  std::unique_ptr<char, decltype(&duckdb_free)> text(
-      duckdb_value_varchar(result.get(), 0, 0), &duckdb_free);
+  std::unique_ptr<char, decltype(&duckdb_free)> text(duckdb_value_varchar(result.get(), 0, 0),
+                                                     &duckdb_free);
   return text ? std::string(text.get()) : std::string();
 }
 

@@ -1,12 +1,13 @@
 #include "files/duck/limits.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/duck/duck.h"
@@ -16,9 +17,7 @@ namespace {
 
 constexpr int64_t kMiB = 1048576;
 
-bool IsAsciiSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 std::vector<std::string_view> Fields(std::string_view s) {
   std::vector<std::string_view> out;
@@ -61,15 +60,21 @@ std::optional<int64_t> ParseDuckSize(std::string_view text) {
   if (fields.empty() || fields.size() > 2) return std::nullopt;
   const std::optional<double> number = ReadNumber(fields[0]);
   if (!number || *number < 0) return std::nullopt;
-  const std::string unit = fields.size() == 2
-                               ? absl::AsciiStrToLower(absl::string_view(
-                                     fields[1].data(), fields[1].size()))
-                               : "bytes";
+  const std::string unit =
+      fields.size() == 2
+          ? absl::AsciiStrToLower(absl::string_view(fields[1].data(), fields[1].size()))
+          : "bytes";
   static const std::pair<const char*, double> kUnits[] = {
-      {"b", 1.0},          {"byte", 1.0},          {"bytes", 1.0},
-      {"kib", 1024.0},     {"mib", 1048576.0},     {"gib", 1073741824.0},
+      {"b", 1.0},
+      {"byte", 1.0},
+      {"bytes", 1.0},
+      {"kib", 1024.0},
+      {"mib", 1048576.0},
+      {"gib", 1073741824.0},
       {"tib", 1099511627776.0},
-      {"kb", 1e3},         {"mb", 1e6},            {"gb", 1e9},
+      {"kb", 1e3},
+      {"mb", 1e6},
+      {"gb", 1e9},
       {"tb", 1e12},
   };
   for (const auto& [name, factor] : kUnits) {
@@ -85,8 +90,8 @@ std::optional<int64_t> ParseDuckSize(std::string_view text) {
 std::string MemoryLimitStatement(std::string_view current, double fraction) {
   const std::optional<int64_t> size = ParseDuckSize(current);
   if (!size || *size <= 0) {
-    throw ks::Internal(absl::StrFormat(
-        "DuckDB's memory limit %s is not understood", ks::Quote(current)));
+    throw ks::Internal(
+        absl::StrFormat("DuckDB's memory limit %s is not understood", ks::Quote(current)));
   }
   const double machine = static_cast<double>(*size) / 0.8;
   const double target_f = std::trunc(machine * fraction);
@@ -97,8 +102,7 @@ std::string MemoryLimitStatement(std::string_view current, double fraction) {
 
 void LimitDuck(duckdb_connection conn, int threads, double fraction) {
   Exec(conn, absl::StrFormat("SET threads = %d", threads));
-  const std::string current =
-      QueryText(conn, "SELECT current_setting('memory_limit')");
+  const std::string current = QueryText(conn, "SELECT current_setting('memory_limit')");
   Exec(conn, MemoryLimitStatement(current, fraction));
 }
 

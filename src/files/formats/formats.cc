@@ -42,7 +42,8 @@ void RegisterFileFormats() {
         return sheets;
       });
   RegisterFormatReader(
-      "parquet", [](std::string_view data, std::string_view) { return parquet::ReadParquet(data); }, nullptr);
+      "parquet", [](std::string_view data, std::string_view) { return parquet::ReadParquet(data); },
+      nullptr);
 }
 
 }  // namespace ks::files::formats

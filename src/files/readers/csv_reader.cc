@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kQuote = '"';
 
-[[noreturn]] void FieldTooLarge() { throw ks::InvalidArgument("field larger than field limit (131072)"); }
+[[noreturn]] void FieldTooLarge() {
+  throw ks::InvalidArgument("field larger than field limit (131072)");
+}
 
 // Characters in a stretch of input, an invalid byte counting as one.
 size_t CountChars(std::string_view text) {
@@ -168,7 +170,9 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
       }
       case State::kQuoted: {
         const void* hit = std::memchr(input_.data() + pos, kQuote, end - pos);
-        size_t stop = hit == nullptr ? end : static_cast<size_t>(static_cast<const char*>(hit) - input_.data());
+        size_t stop = hit == nullptr
+                          ? end
+                          : static_cast<size_t>(static_cast<const char*>(hit) - input_.data());
         AddRange(pos, stop);
         pos = stop;
         if (pos < end) {
@@ -224,7 +228,9 @@ bool CSVReader::Next(std::vector<std::string_view>& record) {
       return false;
     }
     const void* lf = std::memchr(input_.data() + read_pos_, '\n', input_.size() - read_pos_);
-    line_end_ = lf == nullptr ? input_.size() : static_cast<size_t>(static_cast<const char*>(lf) - input_.data()) + 1;
+    line_end_ = lf == nullptr
+                    ? input_.size()
+                    : static_cast<size_t>(static_cast<const char*>(lf) - input_.data()) + 1;
     ProcessLine(record);
     if (state_ == State::kRecordStart) return true;
   }

@@ -72,7 +72,7 @@ class CSVReader {
   void SaveField(std::vector<std::string_view>& record);
 
   std::string_view input_;
-  std::string delimiter_;  // the delimiter's UTF-8 bytes
+  std::string delimiter_;          // the delimiter's UTF-8 bytes
   std::array<bool, 256> stops_{};  // bytes that may end an unquoted stretch
   core::TextArena& arena_;
   size_t read_pos_ = 0;

@@ -21,17 +21,48 @@ using core::DecodeUtf8;
 namespace {
 
 constexpr std::array<std::string_view, 42> kDateFormats = {
-    "%Y-%m-%d",          "%d-%m-%Y",          "%d/%m/%Y",          "%m/%d/%Y",
-    "%d-%b-%Y",          "%d %b %Y",          "%Y/%m/%d",          "%d.%m.%Y",
-    "%d/%m/%y",          "%d-%m-%y",          "%d.%m.%y",          "%d-%b-%y",
-    "%d %b %y",          "%d %B %Y",          "%d-%B-%Y",          "%B %d, %Y",
-    "%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M",    "%Y-%m-%dT%H:%M:%S", "%Y-%m-%dT%H:%M:%SZ",
-    "%Y-%m-%d %H:%M:%S.%f", "%Y-%m-%dT%H:%M:%S.%f", "%d/%m/%Y %H:%M:%S", "%d/%m/%Y %H:%M",
-    "%d-%m-%Y %H:%M:%S", "%d-%m-%Y %H:%M",    "%d/%m/%y %H:%M:%S", "%d/%m/%y %H:%M",
-    "%d-%m-%y %H:%M:%S", "%d-%m-%y %H:%M",    "%m-%d-%Y",          "%m.%d.%Y",
-    "%m/%d/%y",          "%m-%d-%y",          "%m.%d.%y",          "%b-%y",
-    "%b-%Y",             "%b %Y",             "%B %Y",             "%B-%Y",
-    "%b'%y",             "%y-%b",
+    "%Y-%m-%d",
+    "%d-%m-%Y",
+    "%d/%m/%Y",
+    "%m/%d/%Y",
+    "%d-%b-%Y",
+    "%d %b %Y",
+    "%Y/%m/%d",
+    "%d.%m.%Y",
+    "%d/%m/%y",
+    "%d-%m-%y",
+    "%d.%m.%y",
+    "%d-%b-%y",
+    "%d %b %y",
+    "%d %B %Y",
+    "%d-%B-%Y",
+    "%B %d, %Y",
+    "%Y-%m-%d %H:%M:%S",
+    "%Y-%m-%d %H:%M",
+    "%Y-%m-%dT%H:%M:%S",
+    "%Y-%m-%dT%H:%M:%SZ",
+    "%Y-%m-%d %H:%M:%S.%f",
+    "%Y-%m-%dT%H:%M:%S.%f",
+    "%d/%m/%Y %H:%M:%S",
+    "%d/%m/%Y %H:%M",
+    "%d-%m-%Y %H:%M:%S",
+    "%d-%m-%Y %H:%M",
+    "%d/%m/%y %H:%M:%S",
+    "%d/%m/%y %H:%M",
+    "%d-%m-%y %H:%M:%S",
+    "%d-%m-%y %H:%M",
+    "%m-%d-%Y",
+    "%m.%d.%Y",
+    "%m/%d/%y",
+    "%m-%d-%y",
+    "%m.%d.%y",
+    "%b-%y",
+    "%b-%Y",
+    "%b %Y",
+    "%B %Y",
+    "%B-%Y",
+    "%b'%y",
+    "%y-%b",
 };
 
 constexpr std::array<std::string_view, 12> kMonthAbbreviations = {
@@ -45,7 +76,8 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 std::vector<std::string_view> LongestFirst(std::span<const std::string_view> names) {
   std::vector<std::string_view> out(names.begin(), names.end());
   for (size_t i = 1; i < out.size(); ++i) {
-    for (size_t j = i; j > 0 && out[j].size() > out[j - 1].size(); --j) std::swap(out[j], out[j - 1]);
+    for (size_t j = i; j > 0 && out[j].size() > out[j - 1].size(); --j)
+      std::swap(out[j], out[j - 1]);
   }
   return out;
 }
@@ -98,7 +130,16 @@ bool Compile(std::string_view format, Pattern& out) {
       }
       char letter = format[pos + 1];
       switch (letter) {
-        case 'd': case 'm': case 'y': case 'Y': case 'H': case 'M': case 'S': case 'f': case 'b': case 'B':
+        case 'd':
+        case 'm':
+        case 'y':
+        case 'Y':
+        case 'H':
+        case 'M':
+        case 'S':
+        case 'f':
+        case 'b':
+        case 'B':
           out.tokens.push_back({TokenKind::kDirective, static_cast<char32_t>(letter)});
           break;
         case '%':
@@ -133,14 +174,22 @@ struct Captures {
 
   Span* For(char32_t letter) {
     switch (letter) {
-      case 'd': return &day;
-      case 'm': return &month;
-      case 'y': return &year2;
-      case 'Y': return &year4;
-      case 'S': return &second;
-      case 'b': return &month_abbr;
-      case 'B': return &month_name;
-      default: return nullptr;
+      case 'd':
+        return &day;
+      case 'm':
+        return &month;
+      case 'y':
+        return &year2;
+      case 'Y':
+        return &year4;
+      case 'S':
+        return &second;
+      case 'b':
+        return &month_abbr;
+      case 'B':
+        return &month_name;
+      default:
+        return nullptr;
     }
   }
 };
@@ -173,7 +222,8 @@ class Matcher {
   }
 
   size_t Continue(size_t token, size_t begin, size_t end) {
-    if (Span* span = captures.For(tokens_[token].ch); span != nullptr && tokens_[token].kind == TokenKind::kDirective) {
+    if (Span* span = captures.For(tokens_[token].ch);
+        span != nullptr && tokens_[token].kind == TokenKind::kDirective) {
       *span = {begin, end, true};
     }
     return Match(token + 1, end);
@@ -200,7 +250,8 @@ class Matcher {
         if (first(Pair(token, pos, '1', '2', 0, 0, true))) return r;
         if (first(Pair(token, pos, '0', '0', '1', '9', false))) return r;
         if (AsciiIn(pos, '1', '9') && first(Continue(token, pos, pos + 1))) return r;
-        if (pos < text_.size() && text_[pos] == ' ' && AsciiIn(pos + 1, '1', '9')) return Continue(token, pos, pos + 2);
+        if (pos < text_.size() && text_[pos] == ' ' && AsciiIn(pos + 1, '1', '9'))
+          return Continue(token, pos, pos + 2);
         return kNoMatch;
       case 'm':  // 1[0-2]|0[1-9]|[1-9]
         if (first(Pair(token, pos, '1', '1', '0', '2', false))) return r;
@@ -254,7 +305,9 @@ class Matcher {
   bool MatchesName(size_t pos, std::string_view name) const {
     if (pos > text_.size() || text_.size() - pos < name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-      if (FoldAscii(static_cast<unsigned char>(text_[pos + i])) != static_cast<unsigned char>(name[i])) return false;
+      if (FoldAscii(static_cast<unsigned char>(text_[pos + i])) !=
+          static_cast<unsigned char>(name[i]))
+        return false;
     }
     return true;
   }
@@ -309,7 +362,8 @@ int MonthNumber(std::string_view name, std::span<const std::string_view> names) 
     if (name.size() != names[i].size()) continue;
     bool equal = true;
     for (size_t k = 0; k < name.size() && equal; ++k) {
-      equal = FoldAscii(static_cast<unsigned char>(name[k])) == static_cast<unsigned char>(names[i][k]);
+      equal =
+          FoldAscii(static_cast<unsigned char>(name[k])) == static_cast<unsigned char>(names[i][k]);
     }
     if (equal) return static_cast<int>(i) + 1;
   }
@@ -352,8 +406,10 @@ enum class Order { kNone, kDayFirst, kMonthFirst };
 
 Order OrderOf(std::string_view format) {
   std::string_view head = format.substr(0, 4);
-  if (head == "%d/%" || head == "%d-%" || head == "%d.%") return format.substr(4, 1) == "m" ? Order::kDayFirst : Order::kNone;
-  if (head == "%m/%" || head == "%m-%" || head == "%m.%") return format.substr(4, 1) == "d" ? Order::kMonthFirst : Order::kNone;
+  if (head == "%d/%" || head == "%d-%" || head == "%d.%")
+    return format.substr(4, 1) == "m" ? Order::kDayFirst : Order::kNone;
+  if (head == "%m/%" || head == "%m-%" || head == "%m.%")
+    return format.substr(4, 1) == "d" ? Order::kMonthFirst : Order::kNone;
   return Order::kNone;
 }
 
@@ -366,15 +422,24 @@ constexpr uint16_t kSpaceBit = 1;
 
 uint16_t CharBit(unsigned char c) {
   switch (c | 0x20) {  // letters without regard to case
-    case '-' | 0x20: return 1 << 1;
-    case '/' | 0x20: return 1 << 2;
-    case '.' | 0x20: return 1 << 3;
-    case ':' | 0x20: return 1 << 4;
-    case ',' | 0x20: return 1 << 5;
-    case '\'' | 0x20: return 1 << 6;
-    case 't': return 1 << 7;
-    case 'z': return 1 << 8;
-    default: return 0;
+    case '-' | 0x20:
+      return 1 << 1;
+    case '/' | 0x20:
+      return 1 << 2;
+    case '.' | 0x20:
+      return 1 << 3;
+    case ':' | 0x20:
+      return 1 << 4;
+    case ',' | 0x20:
+      return 1 << 5;
+    case '\'' | 0x20:
+      return 1 << 6;
+    case 't':
+      return 1 << 7;
+    case 'z':
+      return 1 << 8;
+    default:
+      return 0;
   }
 }
 
@@ -395,7 +460,8 @@ uint16_t PatternBits(const Pattern& pattern) {
   uint16_t bits = 0;
   for (const Token& t : pattern.tokens) {
     if (t.kind == TokenKind::kSpace) bits |= kSpaceBit;
-    if (t.kind == TokenKind::kLiteral && t.ch < 0x80) bits |= CharBit(static_cast<unsigned char>(t.ch));
+    if (t.kind == TokenKind::kLiteral && t.ch < 0x80)
+      bits |= CharBit(static_cast<unsigned char>(t.ch));
   }
   return bits;
 }
@@ -446,7 +512,9 @@ std::optional<DateReading> ParseDate(std::string_view text, std::string_view ord
   std::string_view trimmed = core::TrimSpace(text);
   if (trimmed.empty()) return std::nullopt;
   const BuiltIn& b = BuiltIns();
-  Order skip = order == "dmy" ? Order::kMonthFirst : order == "mdy" ? Order::kDayFirst : Order::kNone;
+  Order skip = order == "dmy"   ? Order::kMonthFirst
+               : order == "mdy" ? Order::kDayFirst
+                                : Order::kNone;
   // A cheap first look: an ASCII letter can only begin a month name, an
   // ASCII digit only a number, and other ASCII characters begin no date.
   // (Other characters may be digits of another script: every format is tried.)
@@ -457,7 +525,9 @@ std::optional<DateReading> ParseDate(std::string_view text, std::string_view ord
   const uint16_t has = TextBits(trimmed);
   for (size_t i = 0; i < kDateFormats.size(); ++i) {
     if (skip != Order::kNone && b.orders[i] == skip) continue;
-    if ((ascii_letter && b.leads[i] != Lead::kLetter) || (ascii_digit && b.leads[i] != Lead::kDigit)) continue;
+    if ((ascii_letter && b.leads[i] != Lead::kLetter) ||
+        (ascii_digit && b.leads[i] != Lead::kDigit))
+      continue;
     if ((b.needs[i] & ~has) != 0) continue;
     if (auto date = Run(b.patterns[i], trimmed)) return DateReading{*date, kDateFormats[i]};
   }

@@ -27,8 +27,8 @@ constexpr size_t kMinTableLines = 3;
 constexpr std::array<std::string_view, 4> kCandidates = {",", ";", "\t", "|"};
 
 bool IsLineBreak(char32_t c) {
-  return c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1C || c == 0x1D || c == 0x1E || c == 0x85 ||
-         c == 0x2028 || c == 0x2029;
+  return c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1C || c == 0x1D || c == 0x1E ||
+         c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 std::string_view DelimiterForExtension(std::string_view ext) {
@@ -77,8 +77,19 @@ bool Qualifies(std::pair<size_t, double> mode) {
 bool IsValueChar(char32_t c) {
   if (DigitValue(c) >= 0 || core::IsSpace(c)) return true;
   switch (c) {
-    case U',': case U'.': case U'(': case U')': case U'-': case U'+': case U'\u20B9': case U'$':
-    case U'\u00A3': case U'\u20AC': case U'\u00A5': case U'%': case U'/':
+    case U',':
+    case U'.':
+    case U'(':
+    case U')':
+    case U'-':
+    case U'+':
+    case U'\u20B9':
+    case U'$':
+    case U'\u00A3':
+    case U'\u20AC':
+    case U'\u00A5':
+    case U'%':
+    case U'/':
       return true;
     default:
       return false;
@@ -212,8 +223,8 @@ DelimiterGuess DetectDelimiter(std::string_view text, std::string_view file_name
     std::sort(sorted.begin(), sorted.end());
     size_t median = sorted[sorted.size() / 2];
     if (ranked.empty() || median > ranked_median ||
-        (median == ranked_median && static_cast<unsigned char>(kCandidates[c][0]) >
-                                        static_cast<unsigned char>(ranked[0]))) {
+        (median == ranked_median &&
+         static_cast<unsigned char>(kCandidates[c][0]) > static_cast<unsigned char>(ranked[0]))) {
       ranked = kCandidates[c];
       ranked_median = median;
     }
@@ -259,7 +270,8 @@ size_t DetectHeaderRow(const core::RowList& rows) {
   // count against the rows looked at nor become the header by default (a
   // header without names would drop every column).
   size_t first = 0;
-  while (first < rows.size() && std::all_of(rows[first].begin(), rows[first].end(), core::IsBlank)) ++first;
+  while (first < rows.size() && std::all_of(rows[first].begin(), rows[first].end(), core::IsBlank))
+    ++first;
   if (first == rows.size()) return 0;
   size_t best = first;
   bool scored = false;
@@ -284,7 +296,8 @@ size_t DetectHeaderRow(const core::RowList& rows) {
     double consistency = static_cast<double>(same) / static_cast<double>(window - 1);
     double fill = static_cast<double>(filled) / static_cast<double>(row.size());
     if (fill < 0.5) continue;
-    double score = 6 * fill + 4 * (static_cast<double>(names) / static_cast<double>(filled)) + 2 * consistency;
+    double score =
+        6 * fill + 4 * (static_cast<double>(names) / static_cast<double>(filled)) + 2 * consistency;
     // Among rows that score alike (a run of notes above the table scores as
     // well as its header), the one spanning more columns names the table.
     if (!scored || score > best_score || (score == best_score && row.size() > rows[best].size())) {

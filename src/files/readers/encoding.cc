@@ -64,7 +64,8 @@ bool ValidUtf8(std::string_view data) {
 // under another code page would only produce mistranslated text.
 [[noreturn]] void NotDecodable(std::string_view name) {
   throw ParseError("The file's text looks like " + std::string(name) +
-                   ", but parts of it are not valid in that encoding. Save the file again as UTF-8 and upload it.");
+                   ", but parts of it are not valid in that encoding. Save the file again as UTF-8 "
+                   "and upload it.");
 }
 
 }  // namespace
@@ -111,7 +112,8 @@ EncodingGuess DetectEncoding(std::string_view data) {
   EncodingDetector detector = CurrentDetector();
   if (detector.detect && detector.decode) {
     DetectedEncoding found = detector.detect(data);
-    if (!found.display.empty()) return {found.display, true, found.codec.empty() ? found.display : found.codec};
+    if (!found.display.empty())
+      return {found.display, true, found.codec.empty() ? found.display : found.codec};
   }
   return {"windows-1252", false, ""};
 }

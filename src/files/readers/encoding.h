@@ -37,7 +37,8 @@ struct DetectedEncoding {
 // detector and its codecs); tests may put others in their place.
 struct EncodingDetector {
   std::function<DetectedEncoding(std::string_view data)> detect;
-  std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)> decode;
+  std::function<std::optional<std::string>(std::string_view data, std::string_view encoding)>
+      decode;
 };
 
 void SetEncodingDetector(EncodingDetector detector);
@@ -45,7 +46,7 @@ void SetEncodingDetector(EncodingDetector detector);
 EncodingDetector DefaultEncodingDetector();
 
 struct EncodingGuess {
-  std::string name;   // as reported in Parsed::Encoding
+  std::string name;  // as reported in Parsed::Encoding
   bool confident = false;
   std::string codec;  // the detector's codec; empty when our own checks decided
 };
@@ -55,7 +56,7 @@ struct EncodingGuess {
 EncodingGuess DetectEncoding(std::string_view data);
 
 struct DecodedText {
-  std::string text;      // UTF-8
+  std::string text;  // UTF-8
   EncodingGuess encoding;
 };
 

@@ -13,8 +13,10 @@ constexpr int64_t kUnpackBytesPerFileByte = 16;
 }  // namespace
 
 ParseError ErrTooManyCells(int64_t budget) {
-  return ParseError("This file is too large to read: it unfolds into more than " + core::Thousands(budget) +
-                    " cells (rows \u00d7 columns). Remove empty rows and columns, or split it into smaller files.");
+  return ParseError("This file is too large to read: it unfolds into more than " +
+                    core::Thousands(budget) +
+                    " cells (rows \u00d7 columns). Remove empty rows and columns, or split it into "
+                    "smaller files.");
 }
 
 int64_t CellBudget(int64_t file_bytes) { return std::max(kMinCellBudget, file_bytes); }

@@ -1,13 +1,12 @@
 #include "files/readers/infer.h"
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <optional>
-
-#include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
-#include <absl/hash/hash.h>
 
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -31,16 +30,33 @@ constexpr size_t kMaxThreads = 8;
 constexpr size_t kSmallTable = 16384;
 
 constexpr std::string_view kBooleanWords[] = {"true", "false", "1", "0", "yes", "no", "y", "n"};
-constexpr std::string_view kMissingWords[] = {
-    "-",    "--",   "---",     "?",   "n/a", "n.a.", "na", "#n/a", "#na", "null", "none", "nil",
-    "unknown", "tbd", "not available", "not applicable", "missing", "blank"};
+constexpr std::string_view kMissingWords[] = {"-",
+                                              "--",
+                                              "---",
+                                              "?",
+                                              "n/a",
+                                              "n.a.",
+                                              "na",
+                                              "#n/a",
+                                              "#na",
+                                              "null",
+                                              "none",
+                                              "nil",
+                                              "unknown",
+                                              "tbd",
+                                              "not available",
+                                              "not applicable",
+                                              "missing",
+                                              "blank"};
 
 bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool IsBooleanWord(std::string_view lowered) {
-  return std::find(std::begin(kBooleanWords), std::end(kBooleanWords), lowered) != std::end(kBooleanWords);
+  return std::find(std::begin(kBooleanWords), std::end(kBooleanWords), lowered) !=
+         std::end(kBooleanWords);
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -121,8 +137,11 @@ TypeGuess InferColumnType(std::span<const std::string_view> values) {
     }
     whole = whole && d->IsWhole();
   }
-  if (numbers) return whole ? TypeGuess{"BIGINT", "integer", nullable} : TypeGuess{"DOUBLE", "decimal", nullable};
-  if (std::all_of(kept.begin(), kept.end(), [](std::string_view v) { return IsBooleanWord(core::LowerText(v)); })) {
+  if (numbers)
+    return whole ? TypeGuess{"BIGINT", "integer", nullable}
+                 : TypeGuess{"DOUBLE", "decimal", nullable};
+  if (std::all_of(kept.begin(), kept.end(),
+                  [](std::string_view v) { return IsBooleanWord(core::LowerText(v)); })) {
     return {"BOOLEAN", "boolean", nullable};
   }
   return {"VARCHAR", "text", nullable};
@@ -160,8 +179,14 @@ std::string KindOfType(std::string_view type) {
 bool IsWordRune(char32_t c) {
   if (c == U'_') return true;
   switch (u_charType(static_cast<UChar32>(c))) {
-    case U_UPPERCASE_LETTER: case U_LOWERCASE_LETTER: case U_TITLECASE_LETTER: case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER: case U_DECIMAL_DIGIT_NUMBER: case U_LETTER_NUMBER: case U_OTHER_NUMBER:
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_DECIMAL_DIGIT_NUMBER:
+    case U_LETTER_NUMBER:
+    case U_OTHER_NUMBER:
       return true;
     default:
       return false;
@@ -205,11 +230,13 @@ bool IsMissingToken(std::string_view text) {
       buf[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
     }
     std::string_view low(buf, text.size());
-    return std::find(std::begin(kMissingWords), std::end(kMissingWords), low) != std::end(kMissingWords);
+    return std::find(std::begin(kMissingWords), std::end(kMissingWords), low) !=
+           std::end(kMissingWords);
   } else {
     lowered = core::LowerText(text);
   }
-  return std::find(std::begin(kMissingWords), std::end(kMissingWords), lowered) != std::end(kMissingWords);
+  return std::find(std::begin(kMissingWords), std::end(kMissingWords), lowered) !=
+         std::end(kMissingWords);
 }
 
 core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
@@ -235,7 +262,8 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
       ++filled;
       if (!IsMissingToken(cell)) continue;
       ++token_cells;
-      auto [place, added] = places.try_emplace(absl::string_view(cell.data(), cell.size()), tokens.size());
+      auto [place, added] =
+          places.try_emplace(absl::string_view(cell.data(), cell.size()), tokens.size());
       if (added) {
         tokens.emplace_back(cell, 1);
       } else {
@@ -243,7 +271,8 @@ core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::stri
       }
     }
     if (tokens.empty() || token_cells == filled) return;
-    std::stable_sort(tokens.begin(), tokens.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(tokens.begin(), tokens.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     core::OMap counts;
     for (const auto& [token, count] : tokens) counts.Set(token, count);
     found[c] = std::move(counts);
@@ -321,7 +350,8 @@ class RepeatCounter {
     std::vector<size_t> distinct(partitions);
     ParallelFor(partitions, kMaxThreads, [&](size_t part) {
       Set seen(starts[part + 1] - starts[part], EntryHash{}, Eq{this, near});
-      for (size_t k = starts[part]; k < starts[part + 1]; ++k) seen.insert(Entry{hashes[order[k]], order[k]});
+      for (size_t k = starts[part]; k < starts[part + 1]; ++k)
+        seen.insert(Entry{hashes[order[k]], order[k]});
       distinct[part] = seen.size();
     });
     size_t total = 0;
@@ -344,7 +374,9 @@ class RepeatCounter {
     return absl::Hash<absl::string_view>()(absl::string_view(cell.data(), cell.size())) ^
            (cell.size() * 0xFF51AFD7ED558CCDull);
   }
-  static size_t Mix(size_t h, size_t cell_hash) { return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29); }
+  static size_t Mix(size_t h, size_t cell_hash) {
+    return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29);
+  }
 
   struct EntryHash {
     size_t operator()(const Entry& e) const { return e.hash; }
@@ -382,7 +414,8 @@ class RepeatCounter {
 
 }  // namespace
 
-nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const std::string> columns) {
+nlohmann::ordered_json DetectDuplicates(const core::Rows& rows,
+                                        std::span<const std::string> columns) {
   std::vector<int> cols;
   cols.reserve(columns.size());
   for (const std::string& name : columns) cols.push_back(rows.Col(name));

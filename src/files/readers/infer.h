@@ -12,12 +12,11 @@
 // two detectors must have their name index built when they run concurrently.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "files/core/omap.h"
 #include "files/core/rows.h"
@@ -60,7 +59,8 @@ bool IsMissingToken(std::string_view text);
 core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns);
 
 // {"exact": n, "near": n, "key": null or {"column": name, "distinct": n}}.
-nlohmann::ordered_json DetectDuplicates(const core::Rows& rows, std::span<const std::string> columns);
+nlohmann::ordered_json DetectDuplicates(const core::Rows& rows,
+                                        std::span<const std::string> columns);
 
 // The text normalised for near comparison: white-space runs as single
 // spaces, trimmed, case-folded.

@@ -33,7 +33,8 @@ bool HasCurrencySign(std::string_view s) {
     auto b = static_cast<unsigned char>(s[i]);
     if (b == '$') return true;
     if (b == 0xC2 && i + 1 < s.size() && (s[i + 1] == '\xA3' || s[i + 1] == '\xA5')) return true;
-    if (b == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x82' && (s[i + 2] == '\xB9' || s[i + 2] == '\xAC')) {
+    if (b == 0xE2 && i + 2 < s.size() && s[i + 1] == '\x82' &&
+        (s[i + 2] == '\xB9' || s[i + 2] == '\xAC')) {
       return true;
     }
   }
@@ -240,7 +241,8 @@ Decimal::Wide Decimal::IntegerPart() const {
   if (int_digits <= 0) return 0;
   if (digit_count_ <= kSmallDigits) return small_ / Pow10(-exponent_);
   Wide v = 0;
-  for (int32_t i = 0; i < int_digits; ++i) v = v * 10 + static_cast<Wide>(big_[static_cast<size_t>(i)] - '0');
+  for (int32_t i = 0; i < int_digits; ++i)
+    v = v * 10 + static_cast<Wide>(big_[static_cast<size_t>(i)] - '0');
   return v;
 }
 
@@ -377,7 +379,8 @@ std::optional<Decimal> ParseNumber(std::string_view text) {
   // nothing that currency stripping, space or comma removal would change.
   bool plain_number = !text.empty();
   for (char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E' || c == '_')) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E' ||
+          c == '_')) {
       plain_number = false;
       break;
     }
@@ -453,12 +456,14 @@ SeparatorClass ClassifyCore(std::basic_string_view<Char> v) {
     return Grouped(v, point, 3) ? kCommaDecimal : kNotNumber;
   }
   if (last_comma > last_point) {
-    if (commas == 1 && AllDigits(v.substr(last_comma + 1)) && Grouped(v.substr(0, last_comma), point, 3)) {
+    if (commas == 1 && AllDigits(v.substr(last_comma + 1)) &&
+        Grouped(v.substr(0, last_comma), point, 3)) {
       return kCommaDecimal;
     }
     return kNotNumber;
   }
-  if (points == 1 && AllDigits(v.substr(last_point + 1)) && Grouped(v.substr(0, last_point), comma, 2)) {
+  if (points == 1 && AllDigits(v.substr(last_point + 1)) &&
+      Grouped(v.substr(0, last_point), comma, 2)) {
     return kPointDecimal;
   }
   return kNotNumber;
@@ -478,13 +483,14 @@ bool QuickCore(std::string_view text, char* buf, size_t& len, bool& not_number) 
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
     if (b >= 0x80) return false;
-    if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '(' || c == ')' || c == '%' || c == '+' ||
-        c == '-') {
+    if ((c >= '0' && c <= '9') || c == '.' || c == ',' || c == '(' || c == ')' || c == '%' ||
+        c == '+' || c == '-') {
       buf[len++] = c;
     } else if (c == ' ' || (b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x1F)) {
       // White space is dropped by the number core.
     } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-      if (std::string_view("rsgbpeuind").find(static_cast<char>(c | 0x20)) == std::string_view::npos) {
+      if (std::string_view("rsgbpeuind").find(static_cast<char>(c | 0x20)) ==
+          std::string_view::npos) {
         not_number = true;
         return true;
       }
@@ -535,7 +541,8 @@ core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, b
       values.size(), [&](size_t i) { return values[i]; }, semicolon_file, from_workbook);
 }
 
-core::DecimalDecision DecideDecimals(size_t count, const std::function<std::string_view(size_t)>& value_at,
+core::DecimalDecision DecideDecimals(size_t count,
+                                     const std::function<std::string_view(size_t)>& value_at,
                                      bool semicolon_file, bool from_workbook) {
   core::DecimalDecision out;
   int64_t total_non_blank = 0;
@@ -555,7 +562,8 @@ core::DecimalDecision DecideDecimals(size_t count, const std::function<std::stri
     if (static_cast<double>(numeric + total_non_blank - non_blank) < needed) return {};
     ++non_blank;
     SeparatorClass cls = ClassifySeparators(value);
-    if (from_workbook && (cls == kAmbiguousPoint || (cls == kPointDecimal && trimmed.find(',') == std::string_view::npos))) {
+    if (from_workbook && (cls == kAmbiguousPoint ||
+                          (cls == kPointDecimal && trimmed.find(',') == std::string_view::npos))) {
       cls = kNoSeparator;
     }
     if (cls == kNotNumber) continue;
@@ -569,7 +577,8 @@ core::DecimalDecision DecideDecimals(size_t count, const std::function<std::stri
       if (cls == kAmbiguousComma) ++ambiguous_commas;
     }
   }
-  if (numeric == 0 || static_cast<double>(numeric) < 0.8 * static_cast<double>(non_blank)) return {};
+  if (numeric == 0 || static_cast<double>(numeric) < 0.8 * static_cast<double>(non_blank))
+    return {};
   if (out.comma > 0 && out.point > 0) {
     out.convention = "mixed";
   } else if (out.comma > 0) {
@@ -582,7 +591,8 @@ core::DecimalDecision DecideDecimals(size_t count, const std::function<std::stri
 
 std::string ToDecimalPoint(std::string_view text, bool from_workbook) {
   SeparatorClass cls = ClassifySeparators(text);
-  bool rewrite = cls == kCommaDecimal || cls == kAmbiguousComma || (cls == kAmbiguousPoint && !from_workbook);
+  bool rewrite =
+      cls == kCommaDecimal || cls == kAmbiguousComma || (cls == kAmbiguousPoint && !from_workbook);
   if (!rewrite) return std::string(text);
   std::string out;
   out.reserve(text.size());
@@ -630,7 +640,14 @@ std::optional<Decimal> ReadDecimal(std::string_view text) {
     const core::DecodedChar d = core::DecodeUtf8(text, pos);
     pos += d.len;
     switch (d.ch) {
-      case '(': case ')': case '$': case ',': case U'\u20B9': case U'\u00A3': case U'\u20AC': case U'\u00A5':
+      case '(':
+      case ')':
+      case '$':
+      case ',':
+      case U'\u20B9':
+      case U'\u00A3':
+      case U'\u20AC':
+      case U'\u00A5':
         return std::nullopt;
       default:
         if (ks::IsSpace(d.ch)) return std::nullopt;

@@ -105,7 +105,8 @@ SeparatorClass ClassifySeparators(std::string_view text);
 core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,
                                      bool from_workbook);
 // The same over count values read through value(i), without a list of them.
-core::DecimalDecision DecideDecimals(size_t count, const std::function<std::string_view(size_t)>& value,
+core::DecimalDecision DecideDecimals(size_t count,
+                                     const std::function<std::string_view(size_t)>& value,
                                      bool semicolon_file, bool from_workbook);
 
 // Comma-decimal (and ambiguous-comma) texts with points dropped and commas

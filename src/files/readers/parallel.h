@@ -18,7 +18,8 @@ namespace ks::files::readers {
 
 template <class Fn>
 void ParallelFor(size_t n, size_t max_threads, Fn fn) {
-  size_t threads = std::min({n, max_threads, static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+  size_t threads = std::min(
+      {n, max_threads, static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()))});
   if (threads <= 1) {
     for (size_t i = 0; i < n; ++i) fn(i);
     return;

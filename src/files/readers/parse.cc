@@ -52,7 +52,9 @@ std::optional<Registered> Lookup(std::string_view format) {
 
 bool IsAsciiSpace(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-bool OnlyAsciiSpace(std::string_view data) { return std::all_of(data.begin(), data.end(), IsAsciiSpace); }
+bool OnlyAsciiSpace(std::string_view data) {
+  return std::all_of(data.begin(), data.end(), IsAsciiSpace);
+}
 
 std::string DelimiterWord(std::string_view delimiter) {
   if (delimiter == ";") return "semicolons";
@@ -99,7 +101,8 @@ std::string DetectFormat(std::string_view file_name) {
 }
 
 std::vector<std::string> AcceptedExtensions() {
-  std::vector<std::string> out = {".xlsx", ".xlsm", ".xltx", ".xls", ".parquet", ".pq", ".csv", ".tsv", ".txt"};
+  std::vector<std::string> out = {".xlsx", ".xlsm", ".xltx", ".xls", ".parquet",
+                                  ".pq",   ".csv",  ".tsv",  ".txt"};
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -152,7 +155,8 @@ std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
   return out;
 }
 
-std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file, bool not_delimited,
+std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file,
+                                                 bool not_delimited,
                                                  const std::optional<core::OMap>& native_types) {
   // Columns are decided on threads of their own: each touches only its own
   // cells and keeps rewritten texts in an arena of its own.
@@ -171,7 +175,8 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
       core::CellTable::ConstRow row = rows.data[i];
       return col < row.size() ? row[col] : std::string_view();
     };
-    core::DecimalDecision decision = DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
+    core::DecimalDecision decision =
+        DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
     if (decision.convention.empty()) return;
     core::ColumnDecimals entry;
     static_cast<core::DecimalDecision&>(entry) = decision;
@@ -320,7 +325,8 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
     rows.data.resize(end);
     const size_t chunks = (end - begin) / kRowsPerChunk + 1;
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
-      for (size_t i = begin + chunk * (end - begin) / chunks; i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
+      for (size_t i = begin + chunk * (end - begin) / chunks;
+           i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
         auto row = raw[kept[i]];
         core::Rows::Row cells = rows.data[i];
         // Cells beyond the header are dropped; a missing cell reads as empty.
@@ -336,25 +342,29 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
 // The warnings about the file's shape: an unsure delimiter, short and long rows.
 void AddShapeWarnings(const DelimiterGuess& delimiter, core::Parsed& parsed) {
   if (!delimiter.confident) {
-    parsed.parse_warnings.push_back("No delimiter split this file consistently. It was read using " +
-                                   DelimiterWord(delimiter.delimiter) +
-                                   ", which is a guess -- check the columns below before loading.");
+    parsed.parse_warnings.push_back(
+        "No delimiter split this file consistently. It was read using " +
+        DelimiterWord(delimiter.delimiter) +
+        ", which is a guess -- check the columns below before loading.");
   }
   if (parsed.ragged_short > 0) {
-    parsed.parse_warnings.push_back(core::Thousands(parsed.ragged_short) +
-                                   " row(s) had fewer values than the header has columns. They were padded with "
-                                   "blanks, so values after the gap may be under the wrong heading.");
+    parsed.parse_warnings.push_back(
+        core::Thousands(parsed.ragged_short) +
+        " row(s) had fewer values than the header has columns. They were padded with "
+        "blanks, so values after the gap may be under the wrong heading.");
   }
   if (parsed.ragged_long > 0) {
-    parsed.parse_warnings.push_back(core::Thousands(parsed.ragged_long) +
-                                   " row(s) had more values than the header has columns. The extra values were "
-                                   "dropped.");
+    parsed.parse_warnings.push_back(
+        core::Thousands(parsed.ragged_long) +
+        " row(s) had more values than the header has columns. The extra values were "
+        "dropped.");
   }
 }
 
 // Each header cell's column: its name, the name suggested for it, and the type
 // guessed from a sample of its values (or declared by the file).
-std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::vector<std::string>& header,
+std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows,
+                                            const std::vector<std::string>& header,
                                             const std::vector<size_t>& position,
                                             const std::optional<core::OMap>& native_types) {
   std::vector<core::ColumnGuess> columns;
@@ -370,8 +380,8 @@ std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::v
         guess.kind = KindOfType(guess.type);
       }
     }
-    columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type, guess.kind,
-                                               guess.nullable, ""});
+    columns.push_back(core::ColumnGuess{header[p], InferColumnName(header[p]), guess.type,
+                                        guess.kind, guess.nullable, ""});
   }
 
   return columns;
@@ -379,23 +389,28 @@ std::vector<core::ColumnGuess> GuessColumns(const core::Rows& rows, const std::v
 
 // Missing-value words and duplicate rows, with the warning about exact
 // duplicates.
-void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header, core::Parsed& parsed) {
-  auto missing = std::async(std::launch::async, [&rows, &header] { return DetectMissingTokens(rows, header); });
+void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header,
+                  core::Parsed& parsed) {
+  auto missing = std::async(std::launch::async,
+                            [&rows, &header] { return DetectMissingTokens(rows, header); });
   parsed.duplicates = DetectDuplicates(rows, header);
   parsed.missing_tokens = missing.get();
   const int64_t exact = parsed.duplicates["exact"].get<int64_t>();
   if (exact > 0) {
-    parsed.parse_warnings.push_back(core::Thousands(exact) +
-                                   " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
-                                   "order line can be real -- but any count will include them.");
+    parsed.parse_warnings.push_back(
+        core::Thousands(exact) +
+        " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
+        "order line can be real -- but any count will include them.");
   }
 }
 
 }  // namespace
 
-core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet, core::Progress* progress_hook) {
+core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet,
+                   core::Progress* progress_hook) {
   core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
-  if (OnlyAsciiSpace(data)) throw ParseError("The uploaded file is empty or contains no readable data.");
+  if (OnlyAsciiSpace(data))
+    throw ParseError("The uploaded file is empty or contains no readable data.");
   const auto data_size = static_cast<int64_t>(data.size());
   core::Parsed parsed;
   parsed.filename = std::string(file_name);
@@ -440,7 +455,8 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
         "loading if you wish.");
   }
   AddShapeWarnings(delimiter, parsed);
-  if (rows.data.empty()) throw ParseError("No data rows found after the header -- nothing to ingest.");
+  if (rows.data.empty())
+    throw ParseError("No data rows found after the header -- nothing to ingest.");
   rows.BuildIndex();
 
   parsed.decimals = DecideDecimals(rows, delimiter.delimiter == ";", !delimited, native_types);

@@ -25,13 +25,12 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "files/core/parsed.h"
 #include "files/core/progress.h"
@@ -75,7 +74,8 @@ std::vector<std::string> CleanHeader(std::span<const std::string_view> cells);
 // Decides each column's decimal convention and rewrites comma-decimal
 // columns to point-decimal form in place. Columns whose native type is not
 // text are left out.
-std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file, bool not_delimited,
+std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file,
+                                                 bool not_delimited,
                                                  const std::optional<core::OMap>& native_types);
 
 }  // namespace ks::files::readers

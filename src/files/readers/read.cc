@@ -20,7 +20,8 @@ size_t LimitedReader::Read(char* buf, size_t len) {
 }
 
 bool AllBlank(std::span<const std::string_view> row) {
-  return std::all_of(row.begin(), row.end(), [](std::string_view cell) { return core::IsBlank(cell); });
+  return std::all_of(row.begin(), row.end(),
+                     [](std::string_view cell) { return core::IsBlank(cell); });
 }
 
 void Trim(core::RowList& rows) {

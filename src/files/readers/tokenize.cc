@@ -19,13 +19,14 @@ constexpr size_t kMaxPieces = 8;
 
 struct Piece {
   core::RowList rows;
-  bool cut = false;        // the last record ran into the end of the piece inside quotes
-  size_t cut_start = 0;    // where that record began in the whole text
+  bool cut = false;      // the last record ran into the end of the piece inside quotes
+  size_t cut_start = 0;  // where that record began in the whole text
   std::exception_ptr error;
 };
 
 // Reads input (a stretch of text) to its end into rows.
-void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Piece* piece, size_t offset) {
+void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Piece* piece,
+             size_t offset) {
   CSVReader reader(input, delimiter, rows.arena());
   std::vector<std::string_view> record;
   while (reader.Next(record)) {
@@ -37,7 +38,8 @@ void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Pi
     if (rows.size() == static_cast<size_t>(kProgressEvery) && reader.position() > 0) {
       // Size the list once from the first records instead of growing (and
       // copying) it many times over.
-      double scale = static_cast<double>(input.size()) / static_cast<double>(reader.position()) * 1.1;
+      double scale =
+          static_cast<double>(input.size()) / static_cast<double>(reader.position()) * 1.1;
       rows.Reserve(static_cast<size_t>(static_cast<double>(rows.size()) * scale),
                    static_cast<size_t>(static_cast<double>(rows.cell_count()) * scale));
     }
@@ -49,8 +51,11 @@ std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
   std::vector<size_t> points = {0};
   for (size_t k = 1; k < pieces; ++k) {
     size_t from = std::max(k * text.size() / pieces, points.back());
-    const void* lf = from < text.size() ? std::memchr(text.data() + from, '\n', text.size() - from) : nullptr;
-    size_t point = lf == nullptr ? text.size() : static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+    const void* lf =
+        from < text.size() ? std::memchr(text.data() + from, '\n', text.size() - from) : nullptr;
+    size_t point = lf == nullptr
+                       ? text.size()
+                       : static_cast<size_t>(static_cast<const char*>(lf) - text.data()) + 1;
     if (point > points.back() && point < text.size()) points.push_back(point);
   }
   points.push_back(text.size());
@@ -95,7 +100,8 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
   std::string_view view = rows.arena().Adopt(std::move(text));
   progress.Stage("read", CountLineFeeds(view) + 1);
   const char32_t delim = core::DecodeUtf8(delimiter, 0).ch;
-  const size_t threads = std::min<size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads =
+      std::min<size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency()));
   if (view.size() < kParallelBytes || threads < 2) {
     // One reader, with progress as it goes.
     CSVReader reader(view, delim, rows.arena());
@@ -111,7 +117,8 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
   std::vector<Piece> pieces(points.size() - 1);
   ParallelFor(pieces.size(), threads, [&](size_t k) {
     try {
-      ReadAll(view.substr(points[k], points[k + 1] - points[k]), delim, pieces[k].rows, &pieces[k], points[k]);
+      ReadAll(view.substr(points[k], points[k + 1] - points[k]), delim, pieces[k].rows, &pieces[k],
+              points[k]);
     } catch (...) {
       pieces[k].error = std::current_exception();
     }
@@ -134,7 +141,8 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
     rows.Append(std::move(rest));
     break;
   }
-  for (int64_t done = kProgressEvery; done <= static_cast<int64_t>(rows.size()); done += kProgressEvery) {
+  for (int64_t done = kProgressEvery; done <= static_cast<int64_t>(rows.size());
+       done += kProgressEvery) {
     progress.Update(done, "");
   }
   return rows;

@@ -1,8 +1,9 @@
 #include "logging/slog/json_handler.h"
 
 #include <absl/strings/escaping.h>
-#include "base/strings.h"
+
 #include "base/json.h"
+#include "base/strings.h"
 
 namespace ks::slog {
 namespace {
@@ -88,7 +89,8 @@ bool AppendAttr(std::string& out, const Attr& attr, bool& need_comma) {
   return true;
 }
 
-void OpenGroups(std::string& out, const std::vector<std::string>& groups, size_t from, bool& need_comma) {
+void OpenGroups(std::string& out, const std::vector<std::string>& groups, size_t from,
+                bool& need_comma) {
   for (size_t idx = from; idx < groups.size(); ++idx) {
     if (need_comma) out.push_back(',');
     AppendLogString(out, groups[idx]);

@@ -9,7 +9,8 @@ std::string LevelName(Level level) {
   auto named = [](std::string_view name, int delta) {
     return delta == 0 ? std::string(name) : ks::StrCat(name, delta > 0 ? "+" : "", delta);
   };
-  if (n < static_cast<int>(Level::kInfo)) return named("DEBUG", n - static_cast<int>(Level::kDebug));
+  if (n < static_cast<int>(Level::kInfo))
+    return named("DEBUG", n - static_cast<int>(Level::kDebug));
   if (n < static_cast<int>(Level::kWarn)) return named("INFO", n - static_cast<int>(Level::kInfo));
   if (n < static_cast<int>(Level::kError)) return named("WARN", n - static_cast<int>(Level::kWarn));
   return named("ERROR", n - static_cast<int>(Level::kError));

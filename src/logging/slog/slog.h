@@ -13,18 +13,18 @@
 //      .Info("opened", {ks::slog::Int("tables", 12)});
 #pragma once
 
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
-
-#include <absl/time/clock.h>
-#include <absl/time/time.h>
-#include <nlohmann/json.hpp>
 
 namespace ks::slog {
 
@@ -57,8 +57,19 @@ using Lazy = std::function<Value()>;
 class Value {
  public:
   enum class Kind {
-    kString, kInt64, kUint64, kFloat64, kBool, kDuration, kTime, kGroup,
-    kError, kBytes, kDescribed, kJson, kLazy,
+    kString,
+    kInt64,
+    kUint64,
+    kFloat64,
+    kBool,
+    kDuration,
+    kTime,
+    kGroup,
+    kError,
+    kBytes,
+    kDescribed,
+    kJson,
+    kLazy,
   };
 
   Value() : v_(std::string()) {}
@@ -86,7 +97,9 @@ class Value {
   bool boolean() const { return std::get<bool>(v_); }
   absl::Duration duration() const { return std::get<absl::Duration>(v_); }
   absl::Time time() const { return std::get<absl::Time>(v_); }
-  const std::vector<Attr>& group() const { return *std::get<std::shared_ptr<const std::vector<Attr>>>(v_); }
+  const std::vector<Attr>& group() const {
+    return *std::get<std::shared_ptr<const std::vector<Attr>>>(v_);
+  }
   const std::string& error() const { return std::get<ErrorText>(v_).message; }
   const std::string& bytes() const { return std::get<Bytes>(v_).data; }
   const std::string& described() const { return std::get<Described>(v_).text; }
@@ -97,9 +110,10 @@ class Value {
   Value Resolve() const;
 
  private:
-  using Storage = std::variant<std::string, int64_t, uint64_t, double, bool, absl::Duration, absl::Time,
-                               std::shared_ptr<const std::vector<Attr>>, ErrorText, Bytes, Described,
-                               nlohmann::ordered_json, std::shared_ptr<const Lazy>>;
+  using Storage =
+      std::variant<std::string, int64_t, uint64_t, double, bool, absl::Duration, absl::Time,
+                   std::shared_ptr<const std::vector<Attr>>, ErrorText, Bytes, Described,
+                   nlohmann::ordered_json, std::shared_ptr<const Lazy>>;
   template <class T>
   explicit Value(T v) : v_(std::move(v)) {}
   Storage v_;
@@ -110,12 +124,16 @@ struct Attr {
   Value value;
 };
 
-inline Attr String(std::string key, std::string v) { return {std::move(key), Value::String(std::move(v))}; }
+inline Attr String(std::string key, std::string v) {
+  return {std::move(key), Value::String(std::move(v))};
+}
 inline Attr Int(std::string key, int64_t v) { return {std::move(key), Value::Int64(v)}; }
 inline Attr Uint64(std::string key, uint64_t v) { return {std::move(key), Value::Uint64(v)}; }
 inline Attr Float64(std::string key, double v) { return {std::move(key), Value::Float64(v)}; }
 inline Attr Bool(std::string key, bool v) { return {std::move(key), Value::Bool(v)}; }
-inline Attr Duration(std::string key, absl::Duration v) { return {std::move(key), Value::Duration(v)}; }
+inline Attr Duration(std::string key, absl::Duration v) {
+  return {std::move(key), Value::Duration(v)};
+}
 inline Attr Time(std::string key, absl::Time v) { return {std::move(key), Value::Time(v)}; }
 inline Attr Group(std::string key, std::vector<Attr> attrs) {
   return {std::move(key), Value::Group(std::move(attrs))};
@@ -124,7 +142,9 @@ inline Attr Err(std::string key, std::string message) {
   return {std::move(key), Value::Error(std::move(message))};
 }
 inline Attr Err(std::string key, const std::exception& e) { return Err(std::move(key), e.what()); }
-inline Attr Any(std::string key, nlohmann::ordered_json j) { return {std::move(key), Value::Json(std::move(j))}; }
+inline Attr Any(std::string key, nlohmann::ordered_json j) {
+  return {std::move(key), Value::Json(std::move(j))};
+}
 
 // One log event.
 struct Record {

@@ -1,15 +1,15 @@
 // The bounds every query meets before a parser reads it, and the parser's own
 // stack: a caller on a small stack must survive DuckDB's deepest parse.
+#include <absl/strings/str_format.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <string>
 
-#include <absl/strings/str_format.h>
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
 #include "files/ask/plan_check.h"
 #include "files/duck/duck.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {

@@ -1,5 +1,7 @@
 // The gate over two text case files: ordinary analytical SELECTs that must all
 // pass, and hostile queries that must each be refused with an exact text.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {

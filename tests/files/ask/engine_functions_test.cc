@@ -1,6 +1,9 @@
 // The deny list measured against the functions of the linked DuckDB: a new
 // engine version that brings a function reaching outside the loaded data (or
 // changing the session's state) fails here until the function is reviewed.
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -8,8 +11,6 @@
 
 #include "files/ask/gate_internal.h"
 #include "files/duck/duck.h"
-#include <gtest/gtest.h>
-#include <re2/re2.h>
 
 namespace ks::files::ask {
 namespace {

@@ -1,12 +1,13 @@
 #include "files/ask/gate.h"
 
+#include <absl/strings/str_format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "files/ask/gate_internal.h"
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {
@@ -19,9 +20,7 @@ constexpr char kNotDatasetFmt[] =
     "Query references '%s', which is not an ingested dataset. Queries may only read tables "
     "created by ingesting your data.";
 
-std::string NotDatasetText(std::string_view name) {
-  return absl::StrFormat(kNotDatasetFmt, name);
-}
+std::string NotDatasetText(std::string_view name) { return absl::StrFormat(kNotDatasetFmt, name); }
 
 std::string ReadsOutsideText(std::string_view name) {
   return absl::StrFormat(
@@ -37,8 +36,8 @@ std::string WriteWordText(std::string_view word) {
 }
 
 std::string FirstWordText(std::string_view word) {
-  return absl::StrFormat(
-      "Only SELECT queries are allowed; generated statement starts with '%s'.", word);
+  return absl::StrFormat("Only SELECT queries are allowed; generated statement starts with '%s'.",
+                         word);
 }
 
 std::string SwallowText(std::string_view rest) {
@@ -119,14 +118,14 @@ TEST(CteNames, FindsNamesAfterWithAndCommas) {
               UnorderedElementsAre("a", "b"));
   EXPECT_THAT(CteNames("SELECT x, y AS (z) FROM t"), UnorderedElementsAre("y"));
   EXPECT_THAT(CteNames("with recursive r AS (SELECT 1) SELECT 1"), UnorderedElementsAre("r"));
-  EXPECT_THAT(CteNames("WITH RECURSIVEr AS (SELECT 1) SELECT 1"), UnorderedElementsAre("recursiver"));
+  EXPECT_THAT(CteNames("WITH RECURSIVEr AS (SELECT 1) SELECT 1"),
+              UnorderedElementsAre("recursiver"));
   EXPECT_THAT(CteNames("WITH t(a) AS (SELECT 1) SELECT 1"), IsEmpty());
   EXPECT_THAT(CteNames("SELECT 1 FROMWITH x AS (SELECT 1)"), IsEmpty());
 }
 
 TEST(TableTargets, ReadsNamesAfterTargetWords) {
-  EXPECT_THAT(TableTargets("SELECT * FROM a, b JOIN c ON x PIVOT d"),
-              ElementsAre("a", "c", "d"));
+  EXPECT_THAT(TableTargets("SELECT * FROM a, b JOIN c ON x PIVOT d"), ElementsAre("a", "c", "d"));
   EXPECT_THAT(TableTargets("SELECT SUBSTRING(x FROM 2) FROM \"q\"\"t\""), ElementsAre("q\"\"t"));
   EXPECT_THAT(TableTargets("SELECT * FROM (SELECT 1)"), IsEmpty());
   EXPECT_THAT(TableTargets(""), IsEmpty());
@@ -169,7 +168,8 @@ TEST(ValidateSelectOnly, WholeGate) {
       {"WITH a AS (SELECT * FROM ds_1_x), b AS (SELECT * FROM a) SELECT * FROM b JOIN a ON true",
        ""},
       {"SELECT * FROM ds_1_a WHERE", "The query could not be read: syntax error at end of input"},
-      {"SELECT 'abc", "The query could not be read: unterminated quoted string at or near \"'abc\""},
+      {"SELECT 'abc",
+       "The query could not be read: unterminated quoted string at or near \"'abc\""},
       {"SELECT * FROM ds_1_a PIVOT (sum(v) FOR k IN ('a', 'b'))", ""},
       {"SELECT * FROM (PIVOT ds_1_a ON k USING sum(v))", ""},
       {"SELECT * FROM (PIVOT other ON k USING sum(v))", NotDatasetText("other")},
@@ -201,7 +201,7 @@ TEST(CheckTree, OnlyTheRecursiveTermOfARecursiveCteMayReadItself) {
       "cte_map": {"map": [{"key": "R", "value": {"query": {"node": {"type": "RECURSIVE_CTE_NODE",
         "%s": {"type": "BASE_TABLE", "table_name": "r", "schema_name": "", "catalog_name": ""}}}}}]},
       "from_table": {"type": "BASE_TABLE", "table_name": "R", "schema_name": "", "catalog_name": ""}}})",
-      term));
+                                                 term));
   };
   EXPECT_FALSE(CheckTree(tree("right"), {}).has_value());
   const Refusal anchor = CheckTree(tree("left"), {});
@@ -221,17 +221,35 @@ TEST(CheckTree, LaterCteOnlySeesEarlierOnes) {
 }
 
 TEST(DeniedFunction, PrefixesAndCase) {
-  for (std::string_view name : {"read_csv", "READ_JSON_AUTO", "glob", "query_table", "pragma_x",
-                                "duckdb_settings", "sniff_csv", "parquet_scan", "iceberg_scan",
-                                "delta_scan", "sqlite_scan", "postgres_scan", "mysql_query",
-                                "httpfs", "getenv", "current_setting", "load_aws_credentials",
-                                "install_x", "which_secret", "sql_auto_complete",
-                                "json_execute_serialized_sql", "arrow_scan", "seq_scan", "Error"}) {
+  for (std::string_view name : {"read_csv",
+                                "READ_JSON_AUTO",
+                                "glob",
+                                "query_table",
+                                "pragma_x",
+                                "duckdb_settings",
+                                "sniff_csv",
+                                "parquet_scan",
+                                "iceberg_scan",
+                                "delta_scan",
+                                "sqlite_scan",
+                                "postgres_scan",
+                                "mysql_query",
+                                "httpfs",
+                                "getenv",
+                                "current_setting",
+                                "load_aws_credentials",
+                                "install_x",
+                                "which_secret",
+                                "sql_auto_complete",
+                                "json_execute_serialized_sql",
+                                "arrow_scan",
+                                "seq_scan",
+                                "Error"}) {
     EXPECT_TRUE(DeniedFunction(name)) << name;
   }
-  for (std::string_view name : {"json_serialize_plan", "Write_Log", "nextval", "currval",
-                                "setseed", "getvariable", "pg_get_viewdef", "format_type",
-                                "get_block_size", "checkpoint", "truncate_duckdb_logs"}) {
+  for (std::string_view name :
+       {"json_serialize_plan", "Write_Log", "nextval", "currval", "setseed", "getvariable",
+        "pg_get_viewdef", "format_type", "get_block_size", "checkpoint", "truncate_duckdb_logs"}) {
     EXPECT_TRUE(DeniedFunction(name)) << name;
   }
   for (std::string_view name : {"sum", "errors", "lower", "regexp_matches", "unnest",
@@ -270,7 +288,8 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
       {"SELECT E'\\'' FROM ds_1_a", ""},
       // Tables inside parentheses that stand for a table, and subqueries in calls.
       {"SELECT * FROM (ds_1_a CROSS JOIN other)", NotDatasetText("other")},
-      {"SELECT * FROM ds_1_a JOIN ((ds_2_b CROSS JOIN 'x.csv')) q ON true", NotDatasetText("'x.csv'")},
+      {"SELECT * FROM ds_1_a JOIN ((ds_2_b CROSS JOIN 'x.csv')) q ON true",
+       NotDatasetText("'x.csv'")},
       {"SELECT * FROM (ds_1_a CROSS JOIN ds_2_b)", ""},
       {"SELECT ARRAY(SELECT y FROM other)", NotDatasetText("other")},
       {"SELECT ARRAY(FROM 'x.csv')", NotDatasetText("'x.csv'")},
@@ -330,12 +349,13 @@ TEST(CheckTokensStrict, DecidesWithoutTheParser) {
 }
 
 TEST(DuckTokenize, Kinds) {
-  const DuckTokens t = DuckTokenize("SELECT \"a\"\"b\", E'x\\'y', $1, 1.5e3, U&\"q\" -- c\n/* a /* b */ */;");
+  const DuckTokens t =
+      DuckTokenize("SELECT \"a\"\"b\", E'x\\'y', $1, 1.5e3, U&\"q\" -- c\n/* a /* b */ */;");
   ASSERT_FALSE(t.error.has_value());
   std::vector<std::string> vs;
   for (const DuckTok& tok : t.toks) vs.push_back(tok.v);
-  EXPECT_THAT(vs, ElementsAre("SELECT", "a\"b", ",", "E'x\\'y'", ",", "$1", ",", "1.5e3", ",",
-                              "q", ";"));
+  EXPECT_THAT(
+      vs, ElementsAre("SELECT", "a\"b", ",", "E'x\\'y'", ",", "$1", ",", "1.5e3", ",", "q", ";"));
   EXPECT_EQ(DuckTokenize("\"open").error, "unterminated quoted identifier");
   EXPECT_EQ(DuckTokenize("$a$ body").error, "unterminated dollar-quoted string");
   EXPECT_EQ(DuckTokenize("/* x").error, "unterminated comment");

@@ -1,11 +1,11 @@
 #include "files/ask/lexer.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {
@@ -46,20 +46,30 @@ TEST(SqlTokenize, KindsOfTheRuleTable) {
       {"ascii", {{"Name", "ascii"}}},
       {"a.b", {{"Name", "a"}, {"Punctuation", "."}, {"Name", "b"}}},
       {"1.5 .5 12 0x1F 1e-3",
-       {{"Literal.Number.Float", "1.5"}, {"Literal.Number.Float", ".5"},
-        {"Literal.Number.Integer", "12"}, {"Literal.Number.Hexadecimal", "0x1F"},
+       {{"Literal.Number.Float", "1.5"},
+        {"Literal.Number.Float", ".5"},
+        {"Literal.Number.Integer", "12"},
+        {"Literal.Number.Hexadecimal", "0x1F"},
         {"Literal.Number.Float", "1e-3"}}},
       {"'it''s' \"na\"\"me\"",
        {{"Literal.String.Single", "'it''s'"}, {"Literal.String.Symbol", "\"na\"\"me\""}}},
       {"x::int", {{"Name", "x"}, {"Punctuation", "::"}, {"Name.Builtin", "int"}}},
       {"a := $1 ? :name %s %(k)s",
-       {{"Name", "a"}, {"Assignment", ":="}, {"Name.Placeholder", "$1"},
-        {"Name.Placeholder", "?"}, {"Name.Placeholder", ":name"}, {"Name.Placeholder", "%s"},
+       {{"Name", "a"},
+        {"Assignment", ":="},
+        {"Name.Placeholder", "$1"},
+        {"Name.Placeholder", "?"},
+        {"Name.Placeholder", ":name"},
+        {"Name.Placeholder", "%s"},
         {"Name.Placeholder", "%(k)s"}}},
       {"-- note\n", {{"Comment.Single", "-- note\n"}}},
       {"--+ hint", {{"Comment.Single.Hint", "--+ hint"}}},
-      {"a >= b <> c", {{"Name", "a"}, {"Operator.Comparison", ">="}, {"Name", "b"},
-                       {"Operator.Comparison", "<>"}, {"Name", "c"}}},
+      {"a >= b <> c",
+       {{"Name", "a"},
+        {"Operator.Comparison", ">="},
+        {"Name", "b"},
+        {"Operator.Comparison", "<>"},
+        {"Name", "c"}}},
       {"x NOT LIKE y", {{"Name", "x"}, {"Operator.Comparison", "NOT LIKE"}, {"Name", "y"}}},
       {"ORDER BY a DESC NULLS LAST",
        {{"Keyword", "ORDER BY"}, {"Name", "a"}, {"Keyword.Order", "DESC NULLS LAST"}}},
@@ -71,31 +81,35 @@ TEST(SqlTokenize, KindsOfTheRuleTable) {
       {"'abc", {{"Error", "'"}, {"Name", "abc"}}},
       // An invalid byte is one non-word character: inside a string it is
       // taken like any other, alone it is an error token.
-      {"'a\xff" "b' x\xff",
-       {{"Literal.String.Single", "'a\xff" "b'"}, {"Name", "x"}, {"Error", "\xff"}}},
+      {"'a\xff"
+       "b' x\xff",
+       {{"Literal.String.Single",
+         "'a\xff"
+         "b'"},
+        {"Name", "x"},
+        {"Error", "\xff"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Significant(c.text), c.want) << c.text;
 }
 
 TEST(SqlTokenize, DelimitedSpans) {
-  EXPECT_THAT(Significant("a /* x; y */ b"),
-              ElementsAre(Pair("Name", "a"), Pair("Comment.Multiline", "/* x; y */"),
-                          Pair("Name", "b")));
-  EXPECT_THAT(Significant("/*+ hint */"), ElementsAre(Pair("Comment.Multiline.Hint", "/*+ hint */")));
+  EXPECT_THAT(
+      Significant("a /* x; y */ b"),
+      ElementsAre(Pair("Name", "a"), Pair("Comment.Multiline", "/* x; y */"), Pair("Name", "b")));
+  EXPECT_THAT(Significant("/*+ hint */"),
+              ElementsAre(Pair("Comment.Multiline.Hint", "/*+ hint */")));
   // An unclosed comment falls back to the rule table.
   EXPECT_THAT(Significant("/* x"),
               ElementsAre(Pair("Operator", "/"), Pair("Wildcard", "*"), Pair("Name", "x")));
   EXPECT_THAT(Significant("$$a;b$$"), ElementsAre(Pair("Literal", "$$a;b$$")));
   EXPECT_THAT(Significant("$fn$ x $fn$"), ElementsAre(Pair("Literal", "$fn$ x $fn$")));
   EXPECT_THAT(Significant("$a$ x $A$"),  // tags compare exactly
-              ElementsAre(Pair("Name.Placeholder", "$a"), Pair("Error", "$"),
-                          Pair("Name", "x"), Pair("Name.Placeholder", "$A"),
-                          Pair("Error", "$")));
+              ElementsAre(Pair("Name.Placeholder", "$a"), Pair("Error", "$"), Pair("Name", "x"),
+                          Pair("Name.Placeholder", "$A"), Pair("Error", "$")));
   EXPECT_THAT(Significant("ab$$cd$$"), ElementsAre(Pair("Name", "ab$$cd$$")));
   // A closer inside a string still closes the comment opened before it.
-  EXPECT_THAT(Significant("/* a '*/' b"),
-              ElementsAre(Pair("Comment.Multiline", "/* a '*/"), Pair("Error", "'"),
-                          Pair("Name", "b")));
+  EXPECT_THAT(Significant("/* a '*/' b"), ElementsAre(Pair("Comment.Multiline", "/* a '*/"),
+                                                      Pair("Error", "'"), Pair("Name", "b")));
 }
 
 TEST(SqlTokenize, CoversEveryByte) {
@@ -127,8 +141,7 @@ TEST(SqlparseParse, Splits) {
       {"BEGIN SELECT 1; END; SELECT 2", {"BEGIN SELECT 1; END; ", "SELECT 2"}},
       {"BEGIN; SELECT 2", {"BEGIN; ", "SELECT 2"}},
       {"BEGIN TRANSACTION; SELECT 2", {"BEGIN TRANSACTION; ", "SELECT 2"}},
-      {"SELECT CASE WHEN a THEN 1 END; SELECT 2",
-       {"SELECT CASE WHEN a THEN 1 END; ", "SELECT 2"}},
+      {"SELECT CASE WHEN a THEN 1 END; SELECT 2", {"SELECT CASE WHEN a THEN 1 END; ", "SELECT 2"}},
       {"SELECT 1\ngo\nSELECT 2", {"SELECT 1\ngo\nSELECT 2"}},
       {"SELECT 1\nGO\nSELECT 2", {"SELECT 1\nGO", "\nSELECT 2"}},
       {"   ", {}},

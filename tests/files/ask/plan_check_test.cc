@@ -1,12 +1,13 @@
 #include "files/ask/plan_check.h"
 
+#include <absl/strings/str_format.h>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "files/duck/duck.h"
-#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::ask {

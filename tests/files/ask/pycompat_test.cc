@@ -1,10 +1,10 @@
 #include "files/ask/pycompat.h"
 
-#include <cmath>
-#include <limits>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace ks::files::ask {
 namespace {
@@ -22,9 +22,9 @@ TEST(PyRe, RewritesUnicodeClassesAndWordEnd) {
       {R"(\w+)", R"([\pL\pN_]+)"},
       {R"([^\w]+)", R"([^\pL\pN_]+)"},
       {R"(x\B)", R"(x(?:[^\pL\pN_]|\z))"},
-      {R"([\B])", R"([\B])"},  // \B inside a class is kept
-      {R"(\bx)", R"(\bx)"},    // the engine's own word boundary is kept
-      {R"([]\w])", R"([]\pL\pN_])"},    // leading ] is a member
+      {R"([\B])", R"([\B])"},         // \B inside a class is kept
+      {R"(\bx)", R"(\bx)"},           // the engine's own word boundary is kept
+      {R"([]\w])", R"([]\pL\pN_])"},  // leading ] is a member
       {R"([^]\w]\w)", R"([^]\pL\pN_][\pL\pN_])"},
       {R"(a\)", R"(a\)"},  // trailing backslash copied
   };
@@ -93,8 +93,13 @@ TEST(PyText, Splitlines) {
   EXPECT_THAT(PySplitlines("\n"), ElementsAre(""));
   EXPECT_THAT(PySplitlines(""), IsEmpty());
   EXPECT_THAT(PySplitlines("a\n\nb"), ElementsAre("a", "", "b"));
-  EXPECT_THAT(PySplitlines("a\vb\x1e" "c\u2028d\u0085e"), ElementsAre("a", "b", "c", "d", "e"));
-  EXPECT_THAT(PySplitlines("a\x1f" "b"), ElementsAre("a\x1f" "b"));  // U+001F ends no line
+  EXPECT_THAT(PySplitlines("a\vb\x1e"
+                           "c\u2028d\u0085e"),
+              ElementsAre("a", "b", "c", "d", "e"));
+  EXPECT_THAT(PySplitlines("a\x1f"
+                           "b"),
+              ElementsAre("a\x1f"
+                          "b"));  // U+001F ends no line
 }
 
 TEST(PyFloatRepr, Forms) {
@@ -102,10 +107,17 @@ TEST(PyFloatRepr, Forms) {
     double v;
     std::string_view want;
   } cases[] = {
-      {1, "1.0"},           {0.0001, "0.0001"},   {0.00001, "1e-05"},
-      {2.5e15, "2500000000000000.0"},            {1e15, "1000000000000000.0"},
-      {1e16, "1e+16"},      {1.5e300, "1.5e+300"}, {1e100, "1e+100"},
-      {-0.0, "-0.0"},       {0.1, "0.1"},         {123.456, "123.456"},
+      {1, "1.0"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {2.5e15, "2500000000000000.0"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},
+      {1.5e300, "1.5e+300"},
+      {1e100, "1e+100"},
+      {-0.0, "-0.0"},
+      {0.1, "0.1"},
+      {123.456, "123.456"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
       {std::nan(""), "nan"},
@@ -141,8 +153,7 @@ TEST(PyStr, Values) {
   EXPECT_EQ(PyStr(Value::Uint(18446744073709551615u)), "18446744073709551615");
   EXPECT_EQ(PyStr(Value::Decimal("123456789012345678901234")), "123456789012345678901234");
   EXPECT_EQ(PyStr(Value::List({})), "[]");
-  EXPECT_EQ(PyStr(Value::List({Value::Text("a"), Value::Int(1), Value::Null()})),
-            "['a', 1, None]");
+  EXPECT_EQ(PyStr(Value::List({Value::Text("a"), Value::Int(1), Value::Null()})), "['a', 1, None]");
   EXPECT_EQ(PyStr(Value::Map({{"b", Value::Int(2)}, {"a", Value::Text("x")}})),
             "{'a': 'x', 'b': 2}");
   EXPECT_EQ(PyStr(Value::Map({})), "{}");
@@ -198,7 +209,9 @@ TEST(ToInt64, Kinds) {
 
 TEST(DecodeRune, Forms) {
   EXPECT_EQ(DecodeRune(""), std::make_pair(char32_t{0xFFFD}, size_t{0}));
-  EXPECT_EQ(DecodeRune("\xff" "a"), std::make_pair(char32_t{0xFFFD}, size_t{1}));
+  EXPECT_EQ(DecodeRune("\xff"
+                       "a"),
+            std::make_pair(char32_t{0xFFFD}, size_t{1}));
   EXPECT_EQ(DecodeRune("\xc3\xa9"), std::make_pair(char32_t{0xE9}, size_t{2}));
   EXPECT_EQ(DecodeRune("\xed\xa0\x80"), std::make_pair(char32_t{0xFFFD}, size_t{1}));  // surrogate
   EXPECT_EQ(DecodeRune("\xc0\xaf"), std::make_pair(char32_t{0xFFFD}, size_t{1}));      // overlong

@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -5,8 +8,6 @@
 
 #include "files/ask/gate.h"
 #include "files/ask/gate_internal.h"
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 namespace ks::files::ask {
 namespace {
@@ -55,12 +56,17 @@ TEST(ValidateSelectOnlyTables, AllowedList) {
   } cases[] = {
       {"SELECT * FROM DS_1_SALES", {"ds_1_sales"}, ""},
       {"SELECT * FROM ds_1_sales", {"DS_1_Sales"}, ""},
-      {"SELECT * FROM ds_2_Other", {"ds_1_sales"},
+      {"SELECT * FROM ds_2_Other",
+       {"ds_1_sales"},
        "Query reads 'ds_2_Other', which is not part of this data source."},
       {"WITH x AS (SELECT * FROM ds_1_sales) SELECT * FROM x", {"ds_1_sales"}, ""},
-      {"SELECT * FROM ds_1_sales", {}, "Query reads 'ds_1_sales', which is not part of this data source."},
+      {"SELECT * FROM ds_1_sales",
+       {},
+       "Query reads 'ds_1_sales', which is not part of this data source."},
       {"SELECT 1 + 1", {}, ""},
-      {"SELECT * FROM", {"ds_1_sales"}, "The query could not be read: syntax error at end of input"},
+      {"SELECT * FROM",
+       {"ds_1_sales"},
+       "The query could not be read: syntax error at end of input"},
   };
   for (const auto& c : cases) {
     const Verdict v = ValidateSelectOnlyTables(c.query, c.allowed);

@@ -49,8 +49,9 @@ TEST(ColumnDef, MarshalLeavesOutEmptyFields) {
   EXPECT_EQ(def.MarshalJSON(), R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR"})");
   def.nullable = false;
   def.date_order = "dmy";
-  EXPECT_EQ(def.MarshalJSON(),
-            R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR","nullable":false,"date_order":"dmy"})");
+  EXPECT_EQ(
+      def.MarshalJSON(),
+      R"({"original_name":"A","name":"a","duckdb_type":"VARCHAR","nullable":false,"date_order":"dmy"})");
 }
 
 TEST(OMap, KeepsFirstInsertionOrder) {

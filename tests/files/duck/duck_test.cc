@@ -1,9 +1,9 @@
 #include "files/duck/duck.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace ks::files::duck {
 namespace {

@@ -1,9 +1,10 @@
 #include "files/duck/limits.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "files/duck/duck.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::duck {
 namespace {
@@ -79,8 +80,7 @@ TEST(LimitDuck, SetsThreadsAndMemory) {
 TEST(Database, NeverLoadsExtensionsOnItsOwn) {
   Database db("");
   Connection conn(db);
-  EXPECT_EQ(QueryText(conn.get(), "SELECT current_setting('autoload_known_extensions')"),
-            "false");
+  EXPECT_EQ(QueryText(conn.get(), "SELECT current_setting('autoload_known_extensions')"), "false");
   EXPECT_EQ(QueryText(conn.get(), "SELECT current_setting('autoinstall_known_extensions')"),
             "false");
 }

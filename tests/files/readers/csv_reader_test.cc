@@ -92,7 +92,9 @@ TEST(CSVReader, FieldsAreViewsUnlessAQuoteWasDropped) {
   std::vector<std::string_view> record;
   ASSERT_TRUE(reader.Next(record));
   ASSERT_EQ(record.size(), 3u);
-  auto inside = [&](std::string_view v) { return v.data() >= input.data() && v.data() < input.data() + input.size(); };
+  auto inside = [&](std::string_view v) {
+    return v.data() >= input.data() && v.data() < input.data() + input.size();
+  };
   EXPECT_TRUE(inside(record[0]));
   EXPECT_TRUE(inside(record[1]));
   EXPECT_FALSE(inside(record[2]));

@@ -19,7 +19,8 @@ namespace ks::files::readers {
 namespace {
 
 const char* kAbbreviations = "jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec";
-const char* kNames = "september|february|november|december|january|october|august|march|april|june|july|may";
+const char* kNames =
+    "september|february|november|december|january|october|august|march|april|june|july|may";
 
 std::string Expression(std::string_view format) {
   std::string out = "(?i)^";
@@ -28,17 +29,38 @@ std::string Expression(std::string_view format) {
     if (c == '%' && i + 1 < format.size()) {
       char d = format[++i];
       switch (d) {
-        case 'd': out += R"((?P<d>3[01]|[12]\p{Nd}|0[1-9]|[1-9]| [1-9]))"; break;
-        case 'm': out += "(?P<m>1[0-2]|0[1-9]|[1-9])"; break;
-        case 'y': out += R"((?P<y>\p{Nd}\p{Nd}))"; break;
-        case 'Y': out += R"((?P<Y>\p{Nd}\p{Nd}\p{Nd}\p{Nd}))"; break;
-        case 'H': out += R"((?P<H>2[0-3]|[0-1]\p{Nd}|\p{Nd}))"; break;
-        case 'M': out += R"((?P<M>[0-5]\p{Nd}|\p{Nd}))"; break;
-        case 'S': out += R"((?P<S>6[0-1]|[0-5]\p{Nd}|\p{Nd}))"; break;
-        case 'f': out += "(?P<f>[0-9]{1,6})"; break;
-        case 'b': out += std::string("(?P<b>") + kAbbreviations + ")"; break;
-        case 'B': out += std::string("(?P<B>") + kNames + ")"; break;
-        default: out += "%";
+        case 'd':
+          out += R"((?P<d>3[01]|[12]\p{Nd}|0[1-9]|[1-9]| [1-9]))";
+          break;
+        case 'm':
+          out += "(?P<m>1[0-2]|0[1-9]|[1-9])";
+          break;
+        case 'y':
+          out += R"((?P<y>\p{Nd}\p{Nd}))";
+          break;
+        case 'Y':
+          out += R"((?P<Y>\p{Nd}\p{Nd}\p{Nd}\p{Nd}))";
+          break;
+        case 'H':
+          out += R"((?P<H>2[0-3]|[0-1]\p{Nd}|\p{Nd}))";
+          break;
+        case 'M':
+          out += R"((?P<M>[0-5]\p{Nd}|\p{Nd}))";
+          break;
+        case 'S':
+          out += R"((?P<S>6[0-1]|[0-5]\p{Nd}|\p{Nd}))";
+          break;
+        case 'f':
+          out += "(?P<f>[0-9]{1,6})";
+          break;
+        case 'b':
+          out += std::string("(?P<b>") + kAbbreviations + ")";
+          break;
+        case 'B':
+          out += std::string("(?P<B>") + kNames + ")";
+          break;
+        default:
+          out += "%";
       }
     } else if (c == ' ' || c == '\t') {
       while (i + 1 < format.size() && (format[i + 1] == ' ' || format[i + 1] == '\t')) ++i;
@@ -68,7 +90,8 @@ int Atoi(std::string_view text) {
 int MonthOf(std::string_view name, std::string_view list) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  const char* calendar[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+  const char* calendar[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                            "jul", "aug", "sep", "oct", "nov", "dec"};
   const char* full[] = {"january", "february", "march",     "april",   "may",      "june",
                         "july",    "august",   "september", "october", "november", "december"};
   for (int i = 0; i < 12; ++i) {
@@ -80,14 +103,15 @@ int MonthOf(std::string_view name, std::string_view list) {
 std::optional<core::Date> ReferenceStrptime(const RE2& re, std::string_view text) {
   int groups = re.NumberOfCapturingGroups();
   std::vector<re2::StringPiece> m(static_cast<size_t>(groups) + 1);
-  if (!re.Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED, m.data(),
-                groups + 1)) {
+  if (!re.Match(re2::StringPiece(text.data(), text.size()), 0, text.size(), RE2::UNANCHORED,
+                m.data(), groups + 1)) {
     return std::nullopt;
   }
   if (m[0].data() != text.data() || m[0].size() != text.size()) return std::nullopt;
   auto group = [&](const char* name) -> std::optional<std::string_view> {
     auto it = re.NamedCapturingGroups().find(name);
-    if (it == re.NamedCapturingGroups().end() || m[static_cast<size_t>(it->second)].data() == nullptr) {
+    if (it == re.NamedCapturingGroups().end() ||
+        m[static_cast<size_t>(it->second)].data() == nullptr) {
       return std::nullopt;
     }
     auto piece = m[static_cast<size_t>(it->second)];
@@ -119,9 +143,11 @@ std::optional<core::Date> ReferenceStrptime(const RE2& re, std::string_view text
 
 std::string RandomText(std::mt19937& rng) {
   static const std::vector<std::string> kPieces = {
-      "0", "1", "2", "3", "5", "9", "12", "31", "29", "60", "24", "2024", "1969", "68", "69", "00",
-      "\u0662", "\u0660\u0663", "-", "/", ".", ":", " ", "  ", "\u00a0", "\t", "T", "t", "Z", ",", "'",
-      "jan", "JAN", "Sep", "sept", "september", "May", "march", "x", "123456", "1234567", "\u2028"};
+      "0",   "1",     "2",    "3",      "5",       "9",     "12",     "31",     "29",
+      "60",  "24",    "2024", "1969",   "68",      "69",    "00",     "\u0662", "\u0660\u0663",
+      "-",   "/",     ".",    ":",      " ",       "  ",    "\u00a0", "\t",     "T",
+      "t",   "Z",     ",",    "'",      "jan",     "JAN",   "Sep",    "sept",   "september",
+      "May", "march", "x",    "123456", "1234567", "\u2028"};
   std::uniform_int_distribution<size_t> count(1, 9);
   std::uniform_int_distribution<size_t> pick(0, kPieces.size() - 1);
   std::string out;
@@ -141,16 +167,36 @@ std::string FilledFormat(std::mt19937& rng, std::string_view format) {
     char d = format[++i];
     int r = any(rng);
     switch (d) {
-      case 'd': out += r < 10 ? " " + std::to_string(r % 9 + 1) : std::to_string(r % 33); break;
-      case 'm': out += r < 50 ? std::to_string(r % 14) : (r % 2 ? "0" : "") + std::to_string(r % 10); break;
-      case 'y': out += std::to_string(10 + r % 90); break;
-      case 'Y': out += r < 5 ? "\u0662\u0660\u0662\u0664" : std::to_string(1990 + r % 40); break;
-      case 'H': out += std::to_string(r % 26); break;
-      case 'M': out += std::to_string(r % 61); break;
-      case 'S': out += std::to_string(r % 63); break;
-      case 'f': out += std::string(static_cast<size_t>(1 + r % 8), '1'); break;
-      case 'b': out += r < 50 ? "Jan" : "DEC"; break;
-      case 'B': out += r < 50 ? "September" : "may"; break;
+      case 'd':
+        out += r < 10 ? " " + std::to_string(r % 9 + 1) : std::to_string(r % 33);
+        break;
+      case 'm':
+        out += r < 50 ? std::to_string(r % 14) : (r % 2 ? "0" : "") + std::to_string(r % 10);
+        break;
+      case 'y':
+        out += std::to_string(10 + r % 90);
+        break;
+      case 'Y':
+        out += r < 5 ? "\u0662\u0660\u0662\u0664" : std::to_string(1990 + r % 40);
+        break;
+      case 'H':
+        out += std::to_string(r % 26);
+        break;
+      case 'M':
+        out += std::to_string(r % 61);
+        break;
+      case 'S':
+        out += std::to_string(r % 63);
+        break;
+      case 'f':
+        out += std::string(static_cast<size_t>(1 + r % 8), '1');
+        break;
+      case 'b':
+        out += r < 50 ? "Jan" : "DEC";
+        break;
+      case 'B':
+        out += r < 50 ? "September" : "may";
+        break;
     }
   }
   return out;
@@ -180,7 +226,8 @@ TEST(DateMatchers, AgreeWithTheRegularExpressions) {
 
   // ParseDate takes the first format that reads the text.
   for (int round = 0; round < 4000; ++round) {
-    std::string text = round % 2 ? RandomText(rng) : FilledFormat(rng, DateFormats()[rng() % DateFormats().size()]);
+    std::string text = round % 2 ? RandomText(rng)
+                                 : FilledFormat(rng, DateFormats()[rng() % DateFormats().size()]);
     std::string_view trimmed = core::TrimSpace(text);
     std::optional<core::Date> want;
     for (const auto& re : expressions) {

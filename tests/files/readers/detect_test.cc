@@ -145,15 +145,20 @@ core::RowList Rows(const std::vector<std::vector<std::string>>& rows) {
 }
 
 TEST(DetectHeaderRow, Cases) {
-  EXPECT_EQ(DetectHeaderRow(Rows({{"Sales report"}, {"Name", "Amount"}, {"a", "1"}, {"b", "2"}})), 1u);
+  EXPECT_EQ(DetectHeaderRow(Rows({{"Sales report"}, {"Name", "Amount"}, {"a", "1"}, {"b", "2"}})),
+            1u);
   EXPECT_EQ(DetectHeaderRow(Rows({{"1", "2"}, {"3", "4"}, {"5", "6"}})), 0u);
   EXPECT_EQ(DetectHeaderRow(Rows({{"Name", "Amount"}})), 0u);
   EXPECT_EQ(DetectHeaderRow(Rows({})), 0u);
   // A row with fewer than half of its cells filled is never the header.
   EXPECT_EQ(DetectHeaderRow(Rows({{"1", "2", "3"}, {"Name", "", ""}, {"4", "5", "6"}})), 0u);
   // Title lines, a blank row, then the header on row 3.
-  EXPECT_EQ(DetectHeaderRow(Rows({{"Quarterly sales"}, {"Region: North"}, {}, {"Date", "Region", "Amount"},
-                                  {"2024-01-01", "N", "10"}, {"2024-01-02", "S", "12"}})),
+  EXPECT_EQ(DetectHeaderRow(Rows({{"Quarterly sales"},
+                                  {"Region: North"},
+                                  {},
+                                  {"Date", "Region", "Amount"},
+                                  {"2024-01-01", "N", "10"},
+                                  {"2024-01-02", "S", "12"}})),
             3u);
   // Blank rows above the header do not use up the rows looked at, and when
   // no row qualifies the first non-blank row is the header, never a blank

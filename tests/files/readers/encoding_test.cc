@@ -62,7 +62,8 @@ TEST(Parse, UndecodableAfterAValidStartIsRefused) {
     FAIL() << "no error";
   } catch (const ParseError& e) {
     EXPECT_STREQ(e.what(),
-                 "The file's text looks like utf-8, but parts of it are not valid in that encoding. Save the file "
+                 "The file's text looks like utf-8, but parts of it are not valid in that "
+                 "encoding. Save the file "
                  "again as UTF-8 and upload it.");
   }
 }
@@ -70,11 +71,13 @@ TEST(Parse, UndecodableAfterAValidStartIsRefused) {
 TEST(Parse, DetectsAndDecodesOtherCodePages) {
   // Russian in Windows-1251: not UTF-8, placed by the staged detector.
   std::string cp1251 = "\xE3\xEE\xF0\xEE\xE4,\xF1\xF3\xEC\xEC\xE0\n";
-  const char* towns[] = {"\xCC\xEE\xF1\xEA\xE2\xE0",                // Москва
-                         "\xD1\xE0\xED\xEA\xF2-\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3",  // Санкт-Петербург
-                         "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA",  // Новосибирск
-                         "\xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"};  // Екатеринбург
-  for (int i = 0; i < 40; ++i) cp1251 += std::string(towns[i % 4]) + "," + std::to_string(100 + i) + "\n";
+  const char* towns[] = {
+      "\xCC\xEE\xF1\xEA\xE2\xE0",                                   // Москва
+      "\xD1\xE0\xED\xEA\xF2-\xCF\xE5\xF2\xE5\xF0\xE1\xF3\xF0\xE3",  // Санкт-Петербург
+      "\xCD\xEE\xE2\xEE\xF1\xE8\xE1\xE8\xF0\xF1\xEA",               // Новосибирск
+      "\xC5\xEA\xE0\xF2\xE5\xF0\xE8\xED\xE1\xF3\xF0\xE3"};          // Екатеринбург
+  for (int i = 0; i < 40; ++i)
+    cp1251 += std::string(towns[i % 4]) + "," + std::to_string(100 + i) + "\n";
   core::Parsed p = Parse(cp1251, "towns.csv", "");
   EXPECT_EQ(p.encoding, "Windows-1251");
   EXPECT_EQ(p.rows.cols[0], "\u0433\u043e\u0440\u043e\u0434");
@@ -92,12 +95,20 @@ TEST(DecodeText, ReadsShortWesternAndLateNonAsciiText) {
     std::string encoding;
   };
   const std::vector<Case> cases = {
-      {"pound prices", "item;price\nCoffee;\xA3" "3.50\nTea;\xA3" "2.00\n",
-       "item;price\nCoffee;\u00A3" "3.50\nTea;\u00A3" "2.00\n", "Windows-1252"},
+      {"pound prices",
+       "item;price\nCoffee;\xA3"
+       "3.50\nTea;\xA3"
+       "2.00\n",
+       "item;price\nCoffee;\u00A3"
+       "3.50\nTea;\u00A3"
+       "2.00\n",
+       "Windows-1252"},
       {"accents and euro", "name;price\nCaf\xE9;3,50 \x80\nTh\xE9;2,00 \x80\n",
        "name;price\nCaf\u00E9;3,50 \u20AC\nTh\u00E9;2,00 \u20AC\n", "Windows-1252"},
-      {"accent after 300 KB of ASCII", ascii_start + "7,caf\xE9,1\n", "7,caf\u00E9,1\n", "Windows-1252"},
-      {"copyright after 300 KB of ASCII", ascii_start + "\xA9 2024\n", "\u00A9 2024\n", "Windows-1252"},
+      {"accent after 300 KB of ASCII", ascii_start + "7,caf\xE9,1\n", "7,caf\u00E9,1\n",
+       "Windows-1252"},
+      {"copyright after 300 KB of ASCII", ascii_start + "\xA9 2024\n", "\u00A9 2024\n",
+       "Windows-1252"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -139,7 +150,8 @@ TEST(DecodeText, RefusesTextThatDoesNotDecodeInTheEncodingDetected) {
     FAIL() << "no error";
   } catch (const ParseError& e) {
     EXPECT_STREQ(e.what(),
-                 "The file's text looks like Big5, but parts of it are not valid in that encoding. Save the file "
+                 "The file's text looks like Big5, but parts of it are not valid in that encoding. "
+                 "Save the file "
                  "again as UTF-8 and upload it.");
   }
 }

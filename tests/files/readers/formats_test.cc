@@ -1,5 +1,6 @@
 #include "files/formats/formats.h"
 
+#include <duckdb.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -8,7 +9,6 @@
 
 #include "base/errors.h"
 #include "base/files.h"
-#include <duckdb.h>
 #include "files/readers/errors.h"
 #include "files/readers/parquet/parquet.h"
 #include "files/readers/parse.h"

@@ -67,17 +67,25 @@ TEST(InferColumnName, SnakeCase) {
   struct Case {
     std::string_view in, want;
   } cases[] = {
-      {"Customer Name", "customer_name"}, {"Total (₹)", "total"}, {"2024 Sales", "2024_sales"},
-      {"Order-ID#", "order_id"},          {"a__b", "a_b"},        {"", "column"},
-      {"?!", "column"},                   {"Größe", "größe"},     {"x²", "x²"},
+      {"Customer Name", "customer_name"},
+      {"Total (₹)", "total"},
+      {"2024 Sales", "2024_sales"},
+      {"Order-ID#", "order_id"},
+      {"a__b", "a_b"},
+      {"", "column"},
+      {"?!", "column"},
+      {"Größe", "größe"},
+      {"x²", "x²"},
       {"  _Net__ Amount_ ", "net_amount"},
   };
   for (const Case& c : cases) EXPECT_EQ(InferColumnName(c.in), c.want) << c.in;
 }
 
 TEST(IsMissingToken, Words) {
-  for (std::string_view t : {"N/A", "NULL", "Not Available", "-", "#n/a", "tbd"}) EXPECT_TRUE(IsMissingToken(t)) << t;
-  for (std::string_view t : {"----", "\u2014", "0", "", "nothing"}) EXPECT_FALSE(IsMissingToken(t)) << t;
+  for (std::string_view t : {"N/A", "NULL", "Not Available", "-", "#n/a", "tbd"})
+    EXPECT_TRUE(IsMissingToken(t)) << t;
+  for (std::string_view t : {"----", "\u2014", "0", "", "nothing"})
+    EXPECT_FALSE(IsMissingToken(t)) << t;
 }
 
 core::Rows Table(std::vector<std::string> cols, std::vector<std::vector<std::string_view>> data) {
@@ -92,7 +100,8 @@ core::Rows Table(std::vector<std::string> cols, std::vector<std::vector<std::str
 }
 
 TEST(DetectMissingTokens, CountsAndOrder) {
-  core::Rows rows = Table({"a", "b"}, {{"N/A", "N/A"}, {"n/a", "NA"}, {"5", ""}, {"N/A", ""}, {"", ""}});
+  core::Rows rows =
+      Table({"a", "b"}, {{"N/A", "N/A"}, {"n/a", "NA"}, {"5", ""}, {"N/A", ""}, {"", ""}});
   std::vector<std::string> cols = {"a", "b", "unknown"};
   core::OMap got = DetectMissingTokens(rows, cols);
   EXPECT_EQ(got.MarshalJSON(), R"({"a":{"N/A":2,"n/a":1}})");
@@ -106,7 +115,8 @@ TEST(DetectMissingTokens, CountsAndOrder) {
 TEST(DetectDuplicates, ExactNearAndKey) {
   core::Rows rows = Table({"k", "v"}, {{"a", "1"}, {"a", "1"}, {"A ", "1"}});
   std::vector<std::string> cols = {"k", "v"};
-  EXPECT_EQ(DetectDuplicates(rows, cols).dump(), R"({"exact":1,"near":1,"key":{"column":"k","distinct":2}})");
+  EXPECT_EQ(DetectDuplicates(rows, cols).dump(),
+            R"({"exact":1,"near":1,"key":{"column":"k","distinct":2}})");
 
   core::Rows unique = Table({"k", "v"}, {{"a", "1"}, {"b", "1"}});
   EXPECT_EQ(DetectDuplicates(unique, cols).dump(), R"({"exact":0,"near":0,"key":null})");

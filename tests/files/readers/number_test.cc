@@ -46,9 +46,26 @@ TEST(ParseNumber, WrittenForms) {
 }
 
 TEST(ParseNumber, Refusals) {
-  for (std::string_view in : {"", "-", ".", "12,5", "1,2345", "0,123", "1,234,56", "1,234.5,6", "12%", "1e",
-                              "1e31", "1e-31", "12345678901234567890123456789012", "1\u00a0234", "abc",
-                              "EURO 5", "1e1099511627777", "1..2", "--5", "()"}) {
+  for (std::string_view in : {"",
+                              "-",
+                              ".",
+                              "12,5",
+                              "1,2345",
+                              "0,123",
+                              "1,234,56",
+                              "1,234.5,6",
+                              "12%",
+                              "1e",
+                              "1e31",
+                              "1e-31",
+                              "12345678901234567890123456789012",
+                              "1\u00a0234",
+                              "abc",
+                              "EURO 5",
+                              "1e1099511627777",
+                              "1..2",
+                              "--5",
+                              "()"}) {
     EXPECT_FALSE(ParseNumber(in).has_value()) << in;
   }
 }
@@ -100,9 +117,9 @@ TEST(StripCurrency, Forms) {
   struct Case {
     std::string_view in, want;
   } cases[] = {
-      {"₹1,500", "1,500"}, {"Rs. 2,500/-", "2,500"}, {"rs 40", "40"},   {"Rs40", "Rs40"},
-      {"INR 1,500", " 1,500"}, {"1500INR", "1500"}, {"usd12", "12"},   {"EURO 5", "EURO 5"},
-      {"500 /-", "500"},   {" $5 ", " 5 "},         {"ab", "ab"},      {"GBP", "GBP"},
+      {"₹1,500", "1,500"},     {"Rs. 2,500/-", "2,500"}, {"rs 40", "40"}, {"Rs40", "Rs40"},
+      {"INR 1,500", " 1,500"}, {"1500INR", "1500"},      {"usd12", "12"}, {"EURO 5", "EURO 5"},
+      {"500 /-", "500"},       {" $5 ", " 5 "},          {"ab", "ab"},    {"GBP", "GBP"},
   };
   for (const Case& c : cases) EXPECT_EQ(StripCurrency(c.in), c.want) << c.in;
 }
@@ -112,15 +129,33 @@ TEST(ClassifySeparators, Classes) {
     std::string_view in;
     SeparatorClass want;
   } cases[] = {
-      {"abc", kNotNumber},         {"12.", kNotNumber},        {",5", kNotNumber},
-      {"1,234,56", kNotNumber},    {"%", kNotNumber},          {"(", kNotNumber},
-      {"1234", kNoSeparator},      {"(1234)", kNoSeparator},   {"-12%", kNoSeparator},
-      {"1,5", kCommaDecimal},      {"0,123", kCommaDecimal},   {"1234,567", kCommaDecimal},
-      {"1.234.567", kCommaDecimal}, {"1.234,56", kCommaDecimal}, {"1 234,5", kCommaDecimal},
-      {"1.5", kPointDecimal},      {".5", kPointDecimal},      {"0.123", kPointDecimal},
-      {"1234.567", kPointDecimal}, {"1,234,567", kPointDecimal}, {"1,234.56", kPointDecimal},
-      {"1,234", kAmbiguousComma},  {"12,345", kAmbiguousComma}, {"123,456", kAmbiguousComma},
-      {"1.234", kAmbiguousPoint},  {"12.345", kAmbiguousPoint}, {"123.456", kAmbiguousPoint},
+      {"abc", kNotNumber},
+      {"12.", kNotNumber},
+      {",5", kNotNumber},
+      {"1,234,56", kNotNumber},
+      {"%", kNotNumber},
+      {"(", kNotNumber},
+      {"1234", kNoSeparator},
+      {"(1234)", kNoSeparator},
+      {"-12%", kNoSeparator},
+      {"1,5", kCommaDecimal},
+      {"0,123", kCommaDecimal},
+      {"1234,567", kCommaDecimal},
+      {"1.234.567", kCommaDecimal},
+      {"1.234,56", kCommaDecimal},
+      {"1 234,5", kCommaDecimal},
+      {"1.5", kPointDecimal},
+      {".5", kPointDecimal},
+      {"0.123", kPointDecimal},
+      {"1234.567", kPointDecimal},
+      {"1,234,567", kPointDecimal},
+      {"1,234.56", kPointDecimal},
+      {"1,234", kAmbiguousComma},
+      {"12,345", kAmbiguousComma},
+      {"123,456", kAmbiguousComma},
+      {"1.234", kAmbiguousPoint},
+      {"12.345", kAmbiguousPoint},
+      {"123.456", kAmbiguousPoint},
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifySeparators(c.in), c.want) << c.in;
 }
@@ -128,7 +163,8 @@ TEST(ClassifySeparators, Classes) {
 // Trailing white space that trimming removes changes no class: the short
 // ASCII cells take a quicker path than the others, to the same answer.
 TEST(ClassifySeparators, QuickAndFullReadingsAgree) {
-  for (std::string_view in : {"1/-", "1,5/-", "1.234 /-", "(12)/-", "Rs. 1,5", "usd 1,234", "1,5 INR", "12%"}) {
+  for (std::string_view in :
+       {"1/-", "1,5/-", "1.234 /-", "(12)/-", "Rs. 1,5", "usd 1,234", "1,5 INR", "12%"}) {
     EXPECT_EQ(ClassifySeparators(in), ClassifySeparators(std::string(in) + "\u3000")) << in;
   }
   // A "/-" suffix followed by a tab or a no-break space is still stripped.
@@ -136,7 +172,8 @@ TEST(ClassifySeparators, QuickAndFullReadingsAgree) {
   EXPECT_EQ(ClassifySeparators("12,5/-\u00a0"), kCommaDecimal);
 }
 
-core::DecimalDecision Decide(std::vector<std::string_view> values, bool semicolon, bool workbook = false) {
+core::DecimalDecision Decide(std::vector<std::string_view> values, bool semicolon,
+                             bool workbook = false) {
   return DecideDecimals(values, semicolon, workbook);
 }
 
@@ -196,10 +233,20 @@ TEST(ReadDecimal, StrictLoaderReading) {
     std::string_view in;
     std::optional<std::string_view> want;  // exact text
   } cases[] = {
-      {" 42 ", "42"},           {"1.50", "1.50"},         {"1e3", "1000"},         {"1_000", "1000"},
-      {"-7", "-7"},             {"4 2", std::nullopt},    {"(5)", std::nullopt},   {"1,000", std::nullopt},
-      {"Rs.500", std::nullopt}, {"500/-", std::nullopt},  {"USD5", std::nullopt},  {"\u20B95", std::nullopt},
-      {"", std::nullopt},       {"abc", std::nullopt},
+      {" 42 ", "42"},
+      {"1.50", "1.50"},
+      {"1e3", "1000"},
+      {"1_000", "1000"},
+      {"-7", "-7"},
+      {"4 2", std::nullopt},
+      {"(5)", std::nullopt},
+      {"1,000", std::nullopt},
+      {"Rs.500", std::nullopt},
+      {"500/-", std::nullopt},
+      {"USD5", std::nullopt},
+      {"\u20B95", std::nullopt},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto d = ReadDecimal(c.in);

@@ -49,10 +49,12 @@ TEST(Parse, RaggedRowsArePaddedOrCut) {
   EXPECT_EQ(p.ragged_long, 1);
   EXPECT_THAT(p.ragged_indexes, ElementsAre(0, 1));
   EXPECT_EQ(p.skipped_blank_rows, 2);
-  EXPECT_THAT(p.parse_warnings,
-              ElementsAre("1 row(s) had fewer values than the header has columns. They were padded with blanks, so "
-                          "values after the gap may be under the wrong heading.",
-                          "1 row(s) had more values than the header has columns. The extra values were dropped."));
+  EXPECT_THAT(
+      p.parse_warnings,
+      ElementsAre(
+          "1 row(s) had fewer values than the header has columns. They were padded with blanks, so "
+          "values after the gap may be under the wrong heading.",
+          "1 row(s) had more values than the header has columns. The extra values were dropped."));
   EXPECT_EQ(p.encoding, "utf-8");
   EXPECT_EQ(p.delimiter, ",");
   EXPECT_EQ(p.source_format, "delimited");
@@ -137,7 +139,8 @@ TEST(Parse, Encodings) {
   // A byte-order mark in front of bytes that are not UTF-8 is refused, not
   // loaded as mistranslated text.
   EXPECT_EQ(ParseErrorOf("\xEF\xBB\xBFid\nJos\xE9\n", "x.csv"),
-            "The file's text looks like UTF-8, but parts of it are not valid in that encoding. Save the file again "
+            "The file's text looks like UTF-8, but parts of it are not valid in that encoding. "
+            "Save the file again "
             "as UTF-8 and upload it.");
 }
 
@@ -146,7 +149,8 @@ TEST(Parse, MissingWordsAndDuplicates) {
   EXPECT_EQ(p.missing_tokens.MarshalJSON(), R"({"status":{"N/A":2,"n/a":1}})");
   EXPECT_EQ(p.duplicates.dump(), R"({"exact":1,"near":0,"key":{"column":"id","distinct":3}})");
   EXPECT_EQ(p.parse_warnings.back(),
-            "1 row(s) are exact duplicates of an earlier row. They are kept -- a repeated order line can be real -- "
+            "1 row(s) are exact duplicates of an earlier row. They are kept -- a repeated order "
+            "line can be real -- "
             "but any count will include them.");
 }
 
@@ -173,7 +177,8 @@ std::string BudgetFile(int rows) {
 
 TEST(Parse, CellBudget) {
   EXPECT_EQ(ParseErrorOf(BudgetFile(41944), "wide.csv"),
-            "This file is too large to read: it unfolds into more than 4,194,304 cells (rows \u00d7 columns). "
+            "This file is too large to read: it unfolds into more than 4,194,304 cells (rows "
+            "\u00d7 columns). "
             "Remove empty rows and columns, or split it into smaller files.");
   core::Parsed fits = Parse(BudgetFile(41943), "wide.csv", "");
   EXPECT_EQ(fits.rows.Len(), 41943u);
@@ -183,7 +188,8 @@ TEST(Parse, CellBudget) {
 TEST(Parse, UnsureDelimiterWarns) {
   core::Parsed p = Parse("name\nalpha\nbeta\n", "list.txt", "");
   EXPECT_EQ(p.parse_warnings.front(),
-            "No delimiter split this file consistently. It was read using commas, which is a guess -- check the "
+            "No delimiter split this file consistently. It was read using commas, which is a guess "
+            "-- check the "
             "columns below before loading.");
 }
 
@@ -330,7 +336,8 @@ TEST(Parse, LargeFileReadOnSeveralThreads) {
       data += "\n";  // a blank row
       continue;
     }
-    data += std::to_string(i) + ",\"name " + std::to_string(i) + "\nsecond line\"," + std::to_string(i % 97) + "\n";
+    data += std::to_string(i) + ",\"name " + std::to_string(i) + "\nsecond line\"," +
+            std::to_string(i % 97) + "\n";
     ++expected_rows;
   }
   data += "last,row\n";
@@ -352,9 +359,9 @@ TEST(DetectFormat, ByExtension) {
   struct Case {
     std::string_view name, want;
   } cases[] = {
-      {"data.CSV", "delimited"}, {"data.txt", "delimited"},      {"data", "delimited"},
-      {"data.json", "delimited"}, {"Book1.XLSX", "excel"},       {"old.xls", "excel_legacy"},
-      {"t.pq", "parquet"},       {".xlsx", "delimited"},         {"dir.xlsx/data", "delimited"},
+      {"data.CSV", "delimited"},  {"data.txt", "delimited"}, {"data", "delimited"},
+      {"data.json", "delimited"}, {"Book1.XLSX", "excel"},   {"old.xls", "excel_legacy"},
+      {"t.pq", "parquet"},        {".xlsx", "delimited"},    {"dir.xlsx/data", "delimited"},
       {"a\\b.xlsm", "excel"},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectFormat(c.name), c.want) << c.name;

@@ -70,7 +70,8 @@ TEST(LimitedReader, SharedBudget) {
 
 TEST(ErrTooManyCells, Message) {
   EXPECT_STREQ(ErrTooManyCells(4194304).what(),
-               "This file is too large to read: it unfolds into more than 4,194,304 cells (rows \u00d7 columns). "
+               "This file is too large to read: it unfolds into more than 4,194,304 cells (rows "
+               "\u00d7 columns). "
                "Remove empty rows and columns, or split it into smaller files.");
   EXPECT_EQ(CellBudget(10), 4194304);
   EXPECT_EQ(CellBudget(5000000), 5000000);

@@ -44,14 +44,16 @@ void ExpectSameAsOneReader(const std::string& text) {
   for (size_t i = 0; i < want.size(); ++i) {
     auto row = got[i];
     ASSERT_EQ(row.size(), want[i].size()) << "row " << i;
-    for (size_t j = 0; j < row.size(); ++j) ASSERT_EQ(row[j], want[i][j]) << "row " << i << " cell " << j;
+    for (size_t j = 0; j < row.size(); ++j)
+      ASSERT_EQ(row[j], want[i][j]) << "row " << i << " cell " << j;
   }
 }
 
 std::string RandomCsv(size_t bytes, unsigned seed) {
   std::mt19937 rng(seed);
-  const std::vector<std::string> cells = {"plain", "12,5", "\"quoted, comma\"", "\"two\nlines\"",
-                                          "\"he said \"\"hi\"\"\"", "", "\"a\"b", "x\"y", "\"\r\n\"", "\u00e9"};
+  const std::vector<std::string> cells = {
+      "plain",  "12,5", "\"quoted, comma\"", "\"two\nlines\"", "\"he said \"\"hi\"\"\"", "",
+      "\"a\"b", "x\"y", "\"\r\n\"",          "\u00e9"};
   std::string out;
   while (out.size() < bytes) {
     int n = static_cast<int>(rng() % 5) + 1;

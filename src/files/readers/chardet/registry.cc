@@ -98,8 +98,8 @@ std::string NormalizeCodecName(std::string_view name) {
   bool pending = false;
   for (char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '.';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
     if (!keep) {
       pending = true;
       continue;
@@ -175,15 +175,16 @@ bool DecodesCompletely(std::string_view data, std::string_view name) {
 namespace {
 
 constexpr std::string_view kLetterCaseSbcs[] = {
-    "cp1026", "cp1125", "cp1140", "cp1250", "cp1251", "cp1252", "cp1253", "cp1254", "cp1257",
-    "cp1258", "cp273", "cp437", "cp500", "cp850", "cp857", "cp858", "cp860", "cp861", "cp862",
-    "cp863", "cp865", "cp866", "cp874", "iso8859-1", "iso8859-10", "iso8859-13", "iso8859-14",
-    "iso8859-15", "iso8859-16", "iso8859-2", "iso8859-3", "iso8859-4", "iso8859-7", "iso8859-9",
-    "koi8-r", "koi8-u", "kz1048", "mac-iceland", "mac-roman", "mac-turkish", "ptcp154",
-    "tis-620"};
+    "cp1026",     "cp1125",      "cp1140",     "cp1250",      "cp1251",     "cp1252",
+    "cp1253",     "cp1254",      "cp1257",     "cp1258",      "cp273",      "cp437",
+    "cp500",      "cp850",       "cp857",      "cp858",       "cp860",      "cp861",
+    "cp862",      "cp863",       "cp865",      "cp866",       "cp874",      "iso8859-1",
+    "iso8859-10", "iso8859-13",  "iso8859-14", "iso8859-15",  "iso8859-16", "iso8859-2",
+    "iso8859-3",  "iso8859-4",   "iso8859-7",  "iso8859-9",   "koi8-r",     "koi8-u",
+    "kz1048",     "mac-iceland", "mac-roman",  "mac-turkish", "ptcp154",    "tis-620"};
 constexpr std::string_view kLetterCaseAsciiOnly[] = {
-    "ascii", "utf-16", "utf-16-be", "utf-16-le", "utf-32", "utf-32-be", "utf-32-le",
-    "utf-7", "utf-8", "utf-8-sig"};
+    "ascii",     "utf-16",    "utf-16-be", "utf-16-le", "utf-32",
+    "utf-32-be", "utf-32-le", "utf-7",     "utf-8",     "utf-8-sig"};
 
 uint8_t LetterClass(char32_t cp) {
   switch (u_charType(static_cast<UChar32>(cp))) {

@@ -34,7 +34,7 @@ inline constexpr int kEraEbcdic = 32;
 struct EncodingInfo {
   std::string_view name;  // registry name, lower case ("cp1252", "utf-8")
   int era = 0;
-  bool multibyte = false;  // the CJK encodings
+  bool multibyte = false;                   // the CJK encodings
   std::vector<std::string_view> languages;  // two-letter codes, in order
   std::vector<std::string_view> aliases;    // matched without regard to case
 };

@@ -20,13 +20,32 @@ size_t SkipSpaces(std::string_view s, size_t i) {
 
 bool IsFixedWidth(std::string_view base) {
   static constexpr std::array<std::string_view, 27> kFixed = {
-      "BOOLEAN",   "TINYINT",      "SMALLINT",  "INTEGER",
-      "BIGINT",    "HUGEINT",      "UTINYINT",  "USMALLINT",
-      "UINTEGER",  "UBIGINT",      "UHUGEINT",  "FLOAT",
-      "DOUBLE",    "DECIMAL",      "DATE",      "TIME",
-      "TIME WITH TIME ZONE",       "TIMETZ",    "TIME_NS",
-      "TIMESTAMP", "TIMESTAMP WITH TIME ZONE",  "TIMESTAMPTZ",
-      "TIMESTAMP_S", "TIMESTAMP_MS", "TIMESTAMP_NS", "INTERVAL",
+      "BOOLEAN",
+      "TINYINT",
+      "SMALLINT",
+      "INTEGER",
+      "BIGINT",
+      "HUGEINT",
+      "UTINYINT",
+      "USMALLINT",
+      "UINTEGER",
+      "UBIGINT",
+      "UHUGEINT",
+      "FLOAT",
+      "DOUBLE",
+      "DECIMAL",
+      "DATE",
+      "TIME",
+      "TIME WITH TIME ZONE",
+      "TIMETZ",
+      "TIME_NS",
+      "TIMESTAMP",
+      "TIMESTAMP WITH TIME ZONE",
+      "TIMESTAMPTZ",
+      "TIMESTAMP_S",
+      "TIMESTAMP_MS",
+      "TIMESTAMP_NS",
+      "INTERVAL",
       "UUID",
   };
   return std::find(kFixed.begin(), kFixed.end(), base) != kFixed.end();
@@ -128,8 +147,7 @@ ParsedType ParseTypeAt(std::string_view text, size_t start) {
   return {std::move(t), i};
 }
 
-std::string ParquetTextOf(const std::string& expr, const DuckType* type,
-                          bool nested, int depth) {
+std::string ParquetTextOf(const std::string& expr, const DuckType* type, bool nested, int depth) {
   const std::string base = type != nullptr ? type->base : "";
   if (type != nullptr && IsFixedWidth(base)) return "";
   if (base == "VARCHAR") {
@@ -141,8 +159,7 @@ std::string ParquetTextOf(const std::string& expr, const DuckType* type,
   if (base == "STRUCT" && !type->fields.empty()) {
     std::string joined;
     for (size_t i = 0; i < type->fields.size() && i < type->elems.size(); ++i) {
-      const std::string member =
-          "struct_extract(" + expr + ", " + Quoted(type->fields[i]) + ")";
+      const std::string member = "struct_extract(" + expr + ", " + Quoted(type->fields[i]) + ")";
       const std::string r = ParquetTextOf(member, &type->elems[i], true, depth);
       if (r.empty()) continue;
       if (!joined.empty()) joined += " + ";
@@ -154,8 +171,7 @@ std::string ParquetTextOf(const std::string& expr, const DuckType* type,
     const std::string x = "x" + std::to_string(depth);
     const std::string r = ParquetTextOf(x, &type->elems[0], true, depth + 1);
     if (r.empty()) return "";
-    return "COALESCE(list_sum(list_transform(" + expr + ", " + x + " -> " + r +
-           ")), 0)";
+    return "COALESCE(list_sum(list_transform(" + expr + ", " + x + " -> " + r + ")), 0)";
   }
   if (base == "MAP" && type->elems.size() == 2) {
     std::string joined;
@@ -164,8 +180,7 @@ std::string ParquetTextOf(const std::string& expr, const DuckType* type,
       DuckType list;
       list.base = "LIST";
       list.elems.push_back(type->elems[k]);
-      const std::string r =
-          ParquetTextOf(parts[k] + expr + ")", &list, true, depth);
+      const std::string r = ParquetTextOf(parts[k] + expr + ")", &list, true, depth);
       if (r.empty()) continue;
       if (!joined.empty()) joined += " + ";
       joined += r;

@@ -48,7 +48,6 @@ ParsedName ParseFieldName(std::string_view text, size_t start);
 // type `type` (nullptr when unknown), or "" when such values cost no text.
 // `nested` says the value sits inside a nested value; `depth` names the
 // lambda variables of nested lists.
-std::string ParquetTextOf(const std::string& expr, const DuckType* type,
-                          bool nested, int depth);
+std::string ParquetTextOf(const std::string& expr, const DuckType* type, bool nested, int depth);
 
 }  // namespace ks::files::readers::parquet

@@ -1,12 +1,12 @@
 #include "files/readers/parquet/literals.h"
 
+#include <absl/strings/str_format.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 
-#include <absl/strings/str_format.h>
-#include "files/core/unicode.h"
 #include "files/core/cell_text.h"
+#include "files/core/unicode.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -14,16 +14,13 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 bool IsPrintable(char32_t c) {
-  constexpr uint32_t kMask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK |
-                             U_GC_P_MASK | U_GC_S_MASK;
+  constexpr uint32_t kMask = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
   return c == ' ' || (U_GET_GC_MASK(static_cast<UChar32>(c)) & kMask) != 0;
 }
 
 char ChooseQuote(std::string_view s, char single, char dbl) {
-  return s.find(single) != std::string_view::npos &&
-                 s.find(dbl) == std::string_view::npos
-             ? dbl
-             : single;
+  return s.find(single) != std::string_view::npos && s.find(dbl) == std::string_view::npos ? dbl
+                                                                                           : single;
 }
 
 }  // namespace
@@ -46,8 +43,8 @@ std::string SignedText(Int128 v) {
 
 std::string DecimalText(Int128 unscaled, int scale) {
   const bool negative = unscaled < 0;
-  const std::string d = UnsignedText(negative ? -static_cast<UInt128>(unscaled)
-                                          : static_cast<UInt128>(unscaled));
+  const std::string d =
+      UnsignedText(negative ? -static_cast<UInt128>(unscaled) : static_cast<UInt128>(unscaled));
   const int64_t l = static_cast<int64_t>(d.size());
   const int64_t p = l - scale;
   const int64_t q = (scale < 0 || p < -5) ? 1 : p;
@@ -106,8 +103,7 @@ int64_t StringLiteralLen(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     const core::DecodedChar dc = core::DecodeUtf8(text, i);
     const char32_t c = dc.ch;
-    if (c == '\\' || c == static_cast<char32_t>(quote) || c == '\t' ||
-        c == '\n' || c == '\r') {
+    if (c == '\\' || c == static_cast<char32_t>(quote) || c == '\t' || c == '\n' || c == '\r') {
       n += 2;
     } else if (IsPrintable(c)) {
       n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -162,13 +158,11 @@ std::string UuidString(const unsigned char bytes[16]) {
 IntervalParts SplitInterval(int32_t months, int32_t days, int64_t micros) {
   const Int128 day = core::kMicrosPerDay;
   const Int128 total =
-      static_cast<Int128>(micros) +
-      (static_cast<Int128>(months) * 30 + days) * day;
+      static_cast<Int128>(micros) + (static_cast<Int128>(months) * 30 + days) * day;
   Int128 whole = total / day;
   if (total % day != 0 && total < 0) --whole;
   const Int128 rest = total - whole * day;
-  return {static_cast<int64_t>(whole),
-          static_cast<int64_t>(rest / core::kMicrosPerSecond),
+  return {static_cast<int64_t>(whole), static_cast<int64_t>(rest / core::kMicrosPerSecond),
           static_cast<int64_t>(rest % core::kMicrosPerSecond)};
 }
 

@@ -1,5 +1,6 @@
 #include "files/readers/parquet/parquet.h"
 
+#include <absl/strings/str_format.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,14 +18,13 @@
 #include <stdexcept>
 #include <vector>
 
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
+#include "files/readers/parallel.h"
 #include "files/readers/parquet/duck_type.h"
 #include "files/readers/parquet/value_text.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -46,9 +46,7 @@ std::string temp_folder;  // guarded by temp_mu
 
 std::counting_semaphore<kMaxConcurrentReads> read_slots(kMaxConcurrentReads);
 
-[[noreturn]] void Throw(std::string_view sentence) {
-  throw ParseError(std::string(sentence));
-}
+[[noreturn]] void Throw(std::string_view sentence) { throw ParseError(std::string(sentence)); }
 
 ks::IoError SysError(const std::string& what, const std::string& path) {
   return ks::IoError(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
@@ -142,8 +140,7 @@ void SetMemoryLimit(duckdb_connection conn, int64_t mb) {
 }
 
 // The text of every row of a small result.
-std::vector<std::vector<std::string>> TextRows(duckdb_connection conn,
-                                               const std::string& sql) {
+std::vector<std::vector<std::string>> TextRows(duckdb_connection conn, const std::string& sql) {
   duck::Result result;
   duck::Query(conn, sql, result);
   std::vector<std::vector<std::string>> rows;
@@ -299,8 +296,7 @@ Read ScanParquet(duckdb_connection conn, const std::string& source,
         std::lock_guard<std::mutex> lock(fetch_mu);
         if (finished) return;
         chunk = std::make_unique<duck::Chunk>(duckdb_fetch_chunk(*result.get()));
-        const idx_t n =
-            chunk->get() != nullptr ? duckdb_data_chunk_get_size(chunk->get()) : 0;
+        const idx_t n = chunk->get() != nullptr ? duckdb_data_chunk_get_size(chunk->get()) : 0;
         if (n == 0) {
           finished = true;
           return;
@@ -333,8 +329,7 @@ Read ScanParquet(duckdb_connection conn, const std::string& source,
   return read;
 }
 
-Read QueryParquet(const std::string& path, int64_t cell_budget,
-                  int64_t text_budget) {
+Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_budget) {
   duck::Database db("");
   duck::Connection conn(db);
   const duckdb_connection c = conn.get();
@@ -347,11 +342,9 @@ Read QueryParquet(const std::string& path, int64_t cell_budget,
   duck::Exec(c, "SET parquet_metadata_cache = true");
 
   try {
-    const auto leaves = TextRows(
-        c, "SELECT COUNT(*) FROM parquet_schema(" + quoted +
-               ") WHERE COALESCE(num_children, 0) = 0");
-    if (!leaves.empty() && !leaves[0].empty() &&
-        ToInt(leaves[0][0]) > kMaxLeafColumns) {
+    const auto leaves = TextRows(c, "SELECT COUNT(*) FROM parquet_schema(" + quoted +
+                                        ") WHERE COALESCE(num_children, 0) = 0");
+    if (!leaves.empty() && !leaves[0].empty() && ToInt(leaves[0][0]) > kMaxLeafColumns) {
       Throw(kTooManyColumns);
     }
   } catch (const ParseError&) {
@@ -368,11 +361,10 @@ Read QueryParquet(const std::string& path, int64_t cell_budget,
     types.push_back(row[1]);
   }
 
-  const auto sizes = TextRows(
-      c,
-      "SELECT COALESCE(SUM(total_uncompressed_size), 0)::BIGINT, "
-      "COALESCE(SUM(num_values), 0)::BIGINT FROM parquet_metadata(" +
-          quoted + ")");
+  const auto sizes = TextRows(c,
+                              "SELECT COALESCE(SUM(total_uncompressed_size), 0)::BIGINT, "
+                              "COALESCE(SUM(num_values), 0)::BIGINT FROM parquet_metadata(" +
+                                  quoted + ")");
   if (!sizes.empty() && sizes[0].size() >= 2) {
     if (ToInt(sizes[0][0]) > text_budget) Throw(kTooLarge);
     if (ToInt(sizes[0][1]) > cell_budget) throw ErrTooManyCells(cell_budget);
@@ -446,8 +438,7 @@ void UseTempDir(const std::string& folder) {
     throw SysError("mkdir", folder);
   }
   const auto cutoff = fs::file_time_type::clock::now() - kLeftoverAge;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (!name.starts_with("tmp") || !name.ends_with(".parquet")) continue;
     std::error_code time_ec;

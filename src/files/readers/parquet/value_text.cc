@@ -1,15 +1,16 @@
 #include "files/readers/parquet/value_text.h"
 
+#include <absl/strings/str_format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 
-#include <absl/strings/str_format.h>
+#include "files/core/cell_text.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/duck/duck.h"
-#include "files/core/cell_text.h"
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -17,9 +18,7 @@ namespace {
 using core::kMicrosPerDay;
 using core::kMicrosPerSecond;
 
-const void* DataOf(const Val& v) {
-  return v.bound ? v.data : duckdb_vector_get_data(v.vec);
-}
+const void* DataOf(const Val& v) { return v.bound ? v.data : duckdb_vector_get_data(v.vec); }
 
 template <class T>
 T At(const Val& v) {
@@ -32,9 +31,8 @@ std::string_view StrAt(const Val& v) {
 }
 
 Int128 Huge(duckdb_hugeint h) {
-  return static_cast<Int128>(
-      (static_cast<UInt128>(static_cast<uint64_t>(h.upper)) << 64) |
-      h.lower);
+  return static_cast<Int128>((static_cast<UInt128>(static_cast<uint64_t>(h.upper)) << 64) |
+                             h.lower);
 }
 
 const std::string& Base(const DuckType* t) {
@@ -52,8 +50,7 @@ const DuckType* Elem(const DuckType* t, size_t i, std::string_view base) {
 }
 
 const DuckType* ListElem(const DuckType* t) {
-  if (t == nullptr || (t->base != "LIST" && t->base != "ARRAY") ||
-      t->elems.empty()) {
+  if (t == nullptr || (t->base != "LIST" && t->base != "ARRAY") || t->elems.empty()) {
     return nullptr;
   }
   return &t->elems[0];
@@ -102,9 +99,13 @@ TimeParts Stamp(int64_t micros) {
 
 bool IsTemporal(duckdb_type id) {
   switch (id) {
-    case DUCKDB_TYPE_DATE: case DUCKDB_TYPE_TIME: case DUCKDB_TYPE_TIME_NS:
-    case DUCKDB_TYPE_TIMESTAMP: case DUCKDB_TYPE_TIMESTAMP_S:
-    case DUCKDB_TYPE_TIMESTAMP_MS: case DUCKDB_TYPE_TIMESTAMP_NS:
+    case DUCKDB_TYPE_DATE:
+    case DUCKDB_TYPE_TIME:
+    case DUCKDB_TYPE_TIME_NS:
+    case DUCKDB_TYPE_TIMESTAMP:
+    case DUCKDB_TYPE_TIMESTAMP_S:
+    case DUCKDB_TYPE_TIMESTAMP_MS:
+    case DUCKDB_TYPE_TIMESTAMP_NS:
     case DUCKDB_TYPE_TIMESTAMP_TZ:
       return true;
     default:
@@ -146,15 +147,12 @@ std::string DateText(const TimeParts& p) {
 }
 
 std::string TimeText(const TimeParts& p) {
-  std::string s =
-      absl::StrFormat("%02d:%02d:%02d", p.hour, p.minute, p.second);
+  std::string s = absl::StrFormat("%02d:%02d:%02d", p.hour, p.minute, p.second);
   if (p.micros != 0) absl::StrAppendFormat(&s, ".%06d", p.micros);
   return s;
 }
 
-std::string StampText(const TimeParts& p) {
-  return DateText(p) + "T" + TimeText(p);
-}
+std::string StampText(const TimeParts& p) { return DateText(p) + "T" + TimeText(p); }
 
 std::string TemporalCell(const Val& v, const DuckType* type) {
   const TimeParts p = Temporal(v);
@@ -171,8 +169,7 @@ void TimeLiteral(const Val& v, const DuckType* type, std::string& out) {
   const TimeParts p = Temporal(v);
   const std::string& base = Base(type);
   if (base == "DATE") {
-    absl::StrAppendFormat(&out, "datetime.date(%d, %d, %d)", p.year, p.month,
-                          p.day);
+    absl::StrAppendFormat(&out, "datetime.date(%d, %d, %d)", p.year, p.month, p.day);
     return;
   }
   if (base == "TIME" || p.kind == TimeKind::kTime) {
@@ -185,8 +182,8 @@ void TimeLiteral(const Val& v, const DuckType* type, std::string& out) {
     out += ")";
     return;
   }
-  absl::StrAppendFormat(&out, "datetime.datetime(%d, %d, %d, %d, %d", p.year,
-                        p.month, p.day, p.hour, p.minute);
+  absl::StrAppendFormat(&out, "datetime.datetime(%d, %d, %d, %d, %d", p.year, p.month, p.day,
+                        p.hour, p.minute);
   if (p.second != 0 || p.micros != 0) absl::StrAppendFormat(&out, ", %d", p.second);
   if (p.micros != 0) absl::StrAppendFormat(&out, ", %d", p.micros);
   out += ")";
@@ -200,8 +197,8 @@ std::string TimeTzText(const Val& v) {
   p.second = t.time.sec;
   p.micros = t.time.micros;
   const int32_t off = t.offset < 0 ? -t.offset : t.offset;
-  return TimeText(p) + absl::StrFormat("%c%02d:%02d", t.offset < 0 ? '-' : '+',
-                                       off / 3600, off / 60 % 60);
+  return TimeText(p) +
+         absl::StrFormat("%c%02d:%02d", t.offset < 0 ? '-' : '+', off / 3600, off / 60 % 60);
 }
 
 // ---- other scalars ----
@@ -218,19 +215,29 @@ void UuidBytes(const Val& v, unsigned char out[16]) {
 
 Int128 DecimalUnscaled(const Val& v) {
   switch (v.kind->internal) {
-    case DUCKDB_TYPE_SMALLINT: return At<int16_t>(v);
-    case DUCKDB_TYPE_INTEGER: return At<int32_t>(v);
-    case DUCKDB_TYPE_BIGINT: return At<int64_t>(v);
-    default: return Huge(At<duckdb_hugeint>(v));
+    case DUCKDB_TYPE_SMALLINT:
+      return At<int16_t>(v);
+    case DUCKDB_TYPE_INTEGER:
+      return At<int32_t>(v);
+    case DUCKDB_TYPE_BIGINT:
+      return At<int64_t>(v);
+    default:
+      return Huge(At<duckdb_hugeint>(v));
   }
 }
 
 std::string_view EnumText(const Val& v) {
   uint64_t idx = 0;
   switch (v.kind->internal) {
-    case DUCKDB_TYPE_UTINYINT: idx = At<uint8_t>(v); break;
-    case DUCKDB_TYPE_USMALLINT: idx = At<uint16_t>(v); break;
-    default: idx = At<uint32_t>(v); break;
+    case DUCKDB_TYPE_UTINYINT:
+      idx = At<uint8_t>(v);
+      break;
+    case DUCKDB_TYPE_USMALLINT:
+      idx = At<uint16_t>(v);
+      break;
+    default:
+      idx = At<uint32_t>(v);
+      break;
   }
   if (idx >= v.kind->dictionary.size()) return {};
   return v.kind->dictionary[idx];
@@ -261,15 +268,17 @@ Val UnionMember(const Val& v) {
 }
 
 bool IsUuidBlob(const Val& v, const DuckType* type) {
-  return v.kind->id == DUCKDB_TYPE_BLOB && Base(type) == "UUID" &&
-         StrAt(v).size() == 16;
+  return v.kind->id == DUCKDB_TYPE_BLOB && Base(type) == "UUID" && StrAt(v).size() == 16;
 }
 
 std::string ScalarText(const Val& v) {
   switch (v.kind->id) {
-    case DUCKDB_TYPE_UNION: return ValueText(UnionMember(v), nullptr);
-    case DUCKDB_TYPE_VARCHAR: return std::string(StrAt(v));
-    case DUCKDB_TYPE_ENUM: return std::string(EnumText(v));
+    case DUCKDB_TYPE_UNION:
+      return ValueText(UnionMember(v), nullptr);
+    case DUCKDB_TYPE_VARCHAR:
+      return std::string(StrAt(v));
+    case DUCKDB_TYPE_ENUM:
+      return std::string(EnumText(v));
     case DUCKDB_TYPE_UUID: {
       unsigned char b[16];
       UuidBytes(v, b);
@@ -277,24 +286,38 @@ std::string ScalarText(const Val& v) {
     }
     case DUCKDB_TYPE_DECIMAL:
       return DecimalText(DecimalUnscaled(v), v.kind->scale);
-    case DUCKDB_TYPE_HUGEINT: return SignedText(Huge(At<duckdb_hugeint>(v)));
+    case DUCKDB_TYPE_HUGEINT:
+      return SignedText(Huge(At<duckdb_hugeint>(v)));
     case DUCKDB_TYPE_UHUGEINT: {
       const auto u = At<duckdb_uhugeint>(v);
       return UnsignedText((static_cast<UInt128>(u.upper) << 64) | u.lower);
     }
-    case DUCKDB_TYPE_TINYINT: return std::to_string(At<int8_t>(v));
-    case DUCKDB_TYPE_SMALLINT: return std::to_string(At<int16_t>(v));
-    case DUCKDB_TYPE_INTEGER: return std::to_string(At<int32_t>(v));
-    case DUCKDB_TYPE_BIGINT: return std::to_string(At<int64_t>(v));
-    case DUCKDB_TYPE_UTINYINT: return std::to_string(At<uint8_t>(v));
-    case DUCKDB_TYPE_USMALLINT: return std::to_string(At<uint16_t>(v));
-    case DUCKDB_TYPE_UINTEGER: return std::to_string(At<uint32_t>(v));
-    case DUCKDB_TYPE_UBIGINT: return std::to_string(At<uint64_t>(v));
-    case DUCKDB_TYPE_BLOB: return BytesLiteral(StrAt(v));
-    case DUCKDB_TYPE_BIT: return BitText(StrAt(v));
-    case DUCKDB_TYPE_TIME_TZ: return TimeTzText(v);
-    case DUCKDB_TYPE_BIGNUM: return BytesLiteral(StrAt(v));
-    default: return "";
+    case DUCKDB_TYPE_TINYINT:
+      return std::to_string(At<int8_t>(v));
+    case DUCKDB_TYPE_SMALLINT:
+      return std::to_string(At<int16_t>(v));
+    case DUCKDB_TYPE_INTEGER:
+      return std::to_string(At<int32_t>(v));
+    case DUCKDB_TYPE_BIGINT:
+      return std::to_string(At<int64_t>(v));
+    case DUCKDB_TYPE_UTINYINT:
+      return std::to_string(At<uint8_t>(v));
+    case DUCKDB_TYPE_USMALLINT:
+      return std::to_string(At<uint16_t>(v));
+    case DUCKDB_TYPE_UINTEGER:
+      return std::to_string(At<uint32_t>(v));
+    case DUCKDB_TYPE_UBIGINT:
+      return std::to_string(At<uint64_t>(v));
+    case DUCKDB_TYPE_BLOB:
+      return BytesLiteral(StrAt(v));
+    case DUCKDB_TYPE_BIT:
+      return BitText(StrAt(v));
+    case DUCKDB_TYPE_TIME_TZ:
+      return TimeTzText(v);
+    case DUCKDB_TYPE_BIGNUM:
+      return BytesLiteral(StrAt(v));
+    default:
+      return "";
   }
 }
 
@@ -304,8 +327,7 @@ void StructLiteral(const Val& v, const DuckType* type, std::string& out) {
   const ColumnKind& k = *v.kind;
   out += '{';
   bool first = true;
-  auto entry = [&](const std::string& name, const Val* value,
-                   const DuckType* field_type) {
+  auto entry = [&](const std::string& name, const Val* value, const DuckType* field_type) {
     if (!first) out += ", ";
     first = false;
     out += StringLiteral(name);
@@ -316,8 +338,7 @@ void StructLiteral(const Val& v, const DuckType* type, std::string& out) {
       LiteralText(*value, field_type, out);
     }
   };
-  if (type != nullptr && type->base == "STRUCT" &&
-      type->fields.size() == k.names.size()) {
+  if (type != nullptr && type->base == "STRUCT" && type->fields.size() == k.names.size()) {
     for (size_t f = 0; f < type->fields.size(); ++f) {
       const auto it = std::find(k.names.begin(), k.names.end(), type->fields[f]);
       if (it == k.names.end()) {
@@ -326,8 +347,7 @@ void StructLiteral(const Val& v, const DuckType* type, std::string& out) {
       }
       const size_t i = static_cast<size_t>(it - k.names.begin());
       const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
-      entry(type->fields[f], &child,
-            f < type->elems.size() ? &type->elems[f] : nullptr);
+      entry(type->fields[f], &child, f < type->elems.size() ? &type->elems[f] : nullptr);
     }
   } else {
     std::vector<size_t> order(k.names.size());
@@ -389,8 +409,7 @@ int64_t BlobLen(std::string_view bytes) {
   int64_t n = 3;
   for (char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x22 || b == 0x27 ||
-        b == 0x5C) {
+    if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x22 || b == 0x27 || b == 0x5C) {
       n += 2;
     } else if (b < 0x20 || b >= 0x7F) {
       n += 4;
@@ -473,12 +492,23 @@ ColumnKind DescribeKind(duckdb_logical_type type) {
 
 bool IsFixedWidthKind(duckdb_type id) {
   switch (id) {
-    case DUCKDB_TYPE_BOOLEAN: case DUCKDB_TYPE_TINYINT: case DUCKDB_TYPE_SMALLINT:
-    case DUCKDB_TYPE_INTEGER: case DUCKDB_TYPE_BIGINT: case DUCKDB_TYPE_UTINYINT:
-    case DUCKDB_TYPE_USMALLINT: case DUCKDB_TYPE_UINTEGER: case DUCKDB_TYPE_UBIGINT:
-    case DUCKDB_TYPE_HUGEINT: case DUCKDB_TYPE_UHUGEINT: case DUCKDB_TYPE_FLOAT:
-    case DUCKDB_TYPE_DOUBLE: case DUCKDB_TYPE_DECIMAL: case DUCKDB_TYPE_INTERVAL:
-    case DUCKDB_TYPE_UUID: case DUCKDB_TYPE_TIME_TZ:
+    case DUCKDB_TYPE_BOOLEAN:
+    case DUCKDB_TYPE_TINYINT:
+    case DUCKDB_TYPE_SMALLINT:
+    case DUCKDB_TYPE_INTEGER:
+    case DUCKDB_TYPE_BIGINT:
+    case DUCKDB_TYPE_UTINYINT:
+    case DUCKDB_TYPE_USMALLINT:
+    case DUCKDB_TYPE_UINTEGER:
+    case DUCKDB_TYPE_UBIGINT:
+    case DUCKDB_TYPE_HUGEINT:
+    case DUCKDB_TYPE_UHUGEINT:
+    case DUCKDB_TYPE_FLOAT:
+    case DUCKDB_TYPE_DOUBLE:
+    case DUCKDB_TYPE_DECIMAL:
+    case DUCKDB_TYPE_INTERVAL:
+    case DUCKDB_TYPE_UUID:
+    case DUCKDB_TYPE_TIME_TZ:
       return true;
     default:
       return IsTemporal(id);
@@ -567,10 +597,17 @@ bool AppendFloat(double x, std::string& out) {
 bool AppendDecimal(const Val& v, std::string& out) {
   int64_t unscaled = 0;
   switch (v.kind->internal) {
-    case DUCKDB_TYPE_SMALLINT: unscaled = At<int16_t>(v); break;
-    case DUCKDB_TYPE_INTEGER: unscaled = At<int32_t>(v); break;
-    case DUCKDB_TYPE_BIGINT: unscaled = At<int64_t>(v); break;
-    default: return false;
+    case DUCKDB_TYPE_SMALLINT:
+      unscaled = At<int16_t>(v);
+      break;
+    case DUCKDB_TYPE_INTEGER:
+      unscaled = At<int32_t>(v);
+      break;
+    case DUCKDB_TYPE_BIGINT:
+      unscaled = At<int64_t>(v);
+      break;
+    default:
+      return false;
   }
   const bool negative = unscaled < 0;
   const uint64_t magnitude =
@@ -601,16 +638,36 @@ bool AppendDecimal(const Val& v, std::string& out) {
 void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
   if (v.IsNull()) return;
   switch (v.kind->id) {
-    case DUCKDB_TYPE_VARCHAR: out += StrAt(v); return;
-    case DUCKDB_TYPE_BOOLEAN: out += At<bool>(v) ? "TRUE" : "FALSE"; return;
-    case DUCKDB_TYPE_TINYINT: AppendInt(At<int8_t>(v), out); return;
-    case DUCKDB_TYPE_SMALLINT: AppendInt(At<int16_t>(v), out); return;
-    case DUCKDB_TYPE_INTEGER: AppendInt(At<int32_t>(v), out); return;
-    case DUCKDB_TYPE_BIGINT: AppendInt(At<int64_t>(v), out); return;
-    case DUCKDB_TYPE_UTINYINT: AppendInt(At<uint8_t>(v), out); return;
-    case DUCKDB_TYPE_USMALLINT: AppendInt(At<uint16_t>(v), out); return;
-    case DUCKDB_TYPE_UINTEGER: AppendInt(At<uint32_t>(v), out); return;
-    case DUCKDB_TYPE_UBIGINT: AppendInt(At<uint64_t>(v), out); return;
+    case DUCKDB_TYPE_VARCHAR:
+      out += StrAt(v);
+      return;
+    case DUCKDB_TYPE_BOOLEAN:
+      out += At<bool>(v) ? "TRUE" : "FALSE";
+      return;
+    case DUCKDB_TYPE_TINYINT:
+      AppendInt(At<int8_t>(v), out);
+      return;
+    case DUCKDB_TYPE_SMALLINT:
+      AppendInt(At<int16_t>(v), out);
+      return;
+    case DUCKDB_TYPE_INTEGER:
+      AppendInt(At<int32_t>(v), out);
+      return;
+    case DUCKDB_TYPE_BIGINT:
+      AppendInt(At<int64_t>(v), out);
+      return;
+    case DUCKDB_TYPE_UTINYINT:
+      AppendInt(At<uint8_t>(v), out);
+      return;
+    case DUCKDB_TYPE_USMALLINT:
+      AppendInt(At<uint16_t>(v), out);
+      return;
+    case DUCKDB_TYPE_UINTEGER:
+      AppendInt(At<uint32_t>(v), out);
+      return;
+    case DUCKDB_TYPE_UBIGINT:
+      AppendInt(At<uint64_t>(v), out);
+      return;
     case DUCKDB_TYPE_DOUBLE:
       if (AppendFloat(At<double>(v), out)) return;
       break;
@@ -634,15 +691,20 @@ void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
 std::string ValueText(const Val& v, const DuckType* type) {
   if (v.IsNull()) return "";
   switch (v.kind->id) {
-    case DUCKDB_TYPE_BOOLEAN: return At<bool>(v) ? "TRUE" : "FALSE";
-    case DUCKDB_TYPE_DOUBLE: return core::FloatText(At<double>(v));
-    case DUCKDB_TYPE_FLOAT: return core::FloatText(static_cast<double>(At<float>(v)));
+    case DUCKDB_TYPE_BOOLEAN:
+      return At<bool>(v) ? "TRUE" : "FALSE";
+    case DUCKDB_TYPE_DOUBLE:
+      return core::FloatText(At<double>(v));
+    case DUCKDB_TYPE_FLOAT:
+      return core::FloatText(static_cast<double>(At<float>(v)));
     case DUCKDB_TYPE_INTERVAL: {
       const duckdb_interval iv = At<duckdb_interval>(v);
       const IntervalParts p = SplitInterval(iv.months, iv.days, iv.micros);
       return core::DurationText(p.days, p.seconds, p.micros);
     }
-    case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_MAP:
+    case DUCKDB_TYPE_STRUCT:
+    case DUCKDB_TYPE_LIST:
     case DUCKDB_TYPE_ARRAY: {
       std::string out;
       LiteralText(v, type, out);
@@ -678,7 +740,8 @@ void LiteralText(const Val& v, const DuckType* type, std::string& out) {
     case DUCKDB_TYPE_STRUCT:
       StructLiteral(v, type, out);
       return;
-    case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
+    case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_ARRAY: {
       out += '[';
       bool first = true;
       const DuckType* elem = ListElem(type);
@@ -727,9 +790,7 @@ void LiteralText(const Val& v, const DuckType* type, std::string& out) {
       break;
   }
   if (IsUuidBlob(v, type)) {
-    out += "UUID('" +
-           UuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data())) +
-           "')";
+    out += "UUID('" + UuidString(reinterpret_cast<const unsigned char*>(StrAt(v).data())) + "')";
     return;
   }
   out += ScalarText(v);
@@ -740,7 +801,9 @@ int64_t ValueTextLen(const Val& v, const DuckType* type) {
   switch (v.kind->id) {
     case DUCKDB_TYPE_VARCHAR:
       return static_cast<int64_t>(StrAt(v).size());
-    case DUCKDB_TYPE_MAP: case DUCKDB_TYPE_STRUCT: case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_MAP:
+    case DUCKDB_TYPE_STRUCT:
+    case DUCKDB_TYPE_LIST:
     case DUCKDB_TYPE_ARRAY:
       return LiteralTextLen(v, type);
     case DUCKDB_TYPE_BLOB:
@@ -764,7 +827,8 @@ int64_t LiteralTextLen(const Val& v, const DuckType* type) {
       });
       return n;
     }
-    case DUCKDB_TYPE_LIST: case DUCKDB_TYPE_ARRAY: {
+    case DUCKDB_TYPE_LIST:
+    case DUCKDB_TYPE_ARRAY: {
       int64_t n = 2;
       const DuckType* elem = ListElem(type);
       ForEachElement(v, [&](const Val& e) { n += LiteralTextLen(e, elem) + 2; });
@@ -778,8 +842,7 @@ int64_t LiteralTextLen(const Val& v, const DuckType* type) {
       for (size_t i = 0; i < k.names.size(); ++i) {
         const DuckType* field_type = nullptr;
         if (type != nullptr && type->base == "STRUCT") {
-          const auto it =
-              std::find(type->fields.begin(), type->fields.end(), k.names[i]);
+          const auto it = std::find(type->fields.begin(), type->fields.end(), k.names[i]);
           const auto f = static_cast<size_t>(it - type->fields.begin());
           if (it != type->fields.end() && f < type->elems.size()) {
             field_type = &type->elems[f];

@@ -29,13 +29,13 @@ namespace ks::files::readers::parquet {
 // The physical description of a vector's type, children included.
 struct ColumnKind {
   duckdb_type id = DUCKDB_TYPE_INVALID;
-  uint8_t scale = 0;                                 // DECIMAL
-  duckdb_type internal = DUCKDB_TYPE_INVALID;        // DECIMAL, ENUM storage
-  std::vector<std::string> dictionary;               // ENUM
-  std::vector<std::string> names;                    // STRUCT, UNION members
-  std::vector<ColumnKind> children;  // LIST/ARRAY element; STRUCT/UNION
-                                     // members; MAP key and value
-  uint64_t array_size = 0;           // ARRAY
+  uint8_t scale = 0;                           // DECIMAL
+  duckdb_type internal = DUCKDB_TYPE_INVALID;  // DECIMAL, ENUM storage
+  std::vector<std::string> dictionary;         // ENUM
+  std::vector<std::string> names;              // STRUCT, UNION members
+  std::vector<ColumnKind> children;            // LIST/ARRAY element; STRUCT/UNION
+                                               // members; MAP key and value
+  uint64_t array_size = 0;                     // ARRAY
 };
 
 ColumnKind DescribeKind(duckdb_logical_type type);

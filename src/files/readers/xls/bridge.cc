@@ -1,11 +1,12 @@
 #include "files/readers/xls/bridge.h"
 
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
 #include <cmath>
 #include <exception>
 #include <stdexcept>
 
-#include <absl/strings/str_format.h>
-#include <absl/strings/str_join.h>
 #include "base/errors.h"
 #include "files/core/text_forms.h"
 #include "files/readers/errors.h"

@@ -29,8 +29,7 @@ inline Bytes ClampedSlice(Bytes data, int64_t start, int64_t end) {
   start = fix(start);
   end = fix(end);
   if (end <= start) return Bytes();
-  return data.substr(static_cast<size_t>(start),
-                     static_cast<size_t>(end - start));
+  return data.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 // The byte at pos (negative counts from the end); outside the data raises
@@ -46,8 +45,7 @@ inline uint8_t ByteAt(Bytes data, int64_t pos) {
 
 // Raw little-endian loads. REQUIRES: the bytes are there.
 inline uint16_t LoadU16(const char* p) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) |
-                               (static_cast<uint8_t>(p[1]) << 8));
+  return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
 }
 inline uint32_t LoadU32(const char* p) {
   return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
@@ -55,9 +53,7 @@ inline uint32_t LoadU32(const char* p) {
          (static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16) |
          (static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24);
 }
-inline int32_t LoadI32(const char* p) {
-  return static_cast<int32_t>(LoadU32(p));
-}
+inline int32_t LoadI32(const char* p) { return static_cast<int32_t>(LoadU32(p)); }
 inline double LoadF64(const char* p) {
   uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(p[i]);
@@ -87,9 +83,7 @@ inline uint32_t U32At(Bytes data, int64_t pos) {
   NeedExactly(b, 4);
   return LoadU32(b.data());
 }
-inline int32_t I32At(Bytes data, int64_t pos) {
-  return static_cast<int32_t>(U32At(data, pos));
-}
+inline int32_t I32At(Bytes data, int64_t pos) { return static_cast<int32_t>(U32At(data, pos)); }
 
 // The unsigned 16-bit value of exactly two bytes (else short data naming 2).
 inline uint16_t UnpackH(Bytes b) {

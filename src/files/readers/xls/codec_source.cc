@@ -1,9 +1,10 @@
 #include "files/readers/xls/codec_source.h"
 
+#include <unicode/utf8.h>
+
 #include <string>
 
 #include "files/readers/chardet/decode.h"
-#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {

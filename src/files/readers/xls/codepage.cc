@@ -1,5 +1,8 @@
 #include "files/readers/xls/codepage.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -9,10 +12,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_format.h>
-#include "files/readers/xls/reader_error.h"
 #include "files/readers/xls/codec_source.h"
+#include "files/readers/xls/reader_error.h"
 
 namespace ks::xls {
 namespace {
@@ -33,10 +34,20 @@ struct SingleByteSpec {
 // The 43 single-byte codecs, with the bytes that have no character.
 const std::vector<SingleByteSpec>& SingleByteSpecs() {
   static const auto* specs = new std::vector<SingleByteSpec>{
-      {"cp424", true,
-       {{0x70, 0x70}, {0x72, 0x73}, {0x75, 0x77}, {0x80, 0x80}, {0x8C, 0x8E},
-        {0x9A, 0x9C}, {0x9E, 0x9E}, {0xAA, 0xAE}, {0xCB, 0xCF}, {0xDB, 0xDF},
-        {0xEB, 0xEF}, {0xFB, 0xFE}}},
+      {"cp424",
+       true,
+       {{0x70, 0x70},
+        {0x72, 0x73},
+        {0x75, 0x77},
+        {0x80, 0x80},
+        {0x8C, 0x8E},
+        {0x9A, 0x9C},
+        {0x9E, 0x9E},
+        {0xAA, 0xAE},
+        {0xCB, 0xCF},
+        {0xDB, 0xDF},
+        {0xEB, 0xEF},
+        {0xFB, 0xFE}}},
       {"cp437", false, {}},
       {"cp500", true, {}},
       {"cp720", false, {}},
@@ -46,9 +57,18 @@ const std::vector<SingleByteSpec>& SingleByteSpecs() {
       {"cp850", false, {}},
       {"cp852", false, {}},
       {"cp855", false, {}},
-      {"cp856", false,
-       {{0x9B, 0x9B}, {0x9D, 0x9D}, {0x9F, 0xA8}, {0xAD, 0xAD}, {0xB5, 0xB7},
-        {0xC6, 0xC7}, {0xD0, 0xD8}, {0xDE, 0xDE}, {0xE0, 0xE5}, {0xE7, 0xED}}},
+      {"cp856",
+       false,
+       {{0x9B, 0x9B},
+        {0x9D, 0x9D},
+        {0x9F, 0xA8},
+        {0xAD, 0xAD},
+        {0xB5, 0xB7},
+        {0xC6, 0xC7},
+        {0xD0, 0xD8},
+        {0xDE, 0xDE},
+        {0xE0, 0xE5},
+        {0xE7, 0xED}}},
       {"cp857", false, {{0xD5, 0xD5}, {0xE7, 0xE7}, {0xF2, 0xF2}}},
       {"cp858", false, {}},
       {"cp860", false, {}},
@@ -59,34 +79,56 @@ const std::vector<SingleByteSpec>& SingleByteSpecs() {
       {"cp865", false, {}},
       {"cp866", false, {}},
       {"cp869", false, {{0x80, 0x85}, {0x87, 0x87}, {0x93, 0x94}}},
-      {"cp874", false,
-       {{0x81, 0x84}, {0x86, 0x90}, {0x98, 0x9F}, {0xDB, 0xDE}, {0xFC, 0xFF}}},
+      {"cp874", false, {{0x81, 0x84}, {0x86, 0x90}, {0x98, 0x9F}, {0xDB, 0xDE}, {0xFC, 0xFF}}},
       {"cp875", true, {}},
       {"cp1006", false, {}},
       {"cp1026", true, {}},
       {"cp1051", false, {{0xFF, 0xFF}}},
       {"cp1125", false, {}},
       {"cp1140", true, {}},
-      {"cp1250", false,
-       {{0x81, 0x81}, {0x83, 0x83}, {0x88, 0x88}, {0x90, 0x90}, {0x98, 0x98}}},
+      {"cp1250", false, {{0x81, 0x81}, {0x83, 0x83}, {0x88, 0x88}, {0x90, 0x90}, {0x98, 0x98}}},
       {"cp1251", false, {{0x98, 0x98}}},
-      {"cp1252", false,
-       {{0x81, 0x81}, {0x8D, 0x8D}, {0x8F, 0x90}, {0x9D, 0x9D}}},
-      {"cp1253", false,
-       {{0x81, 0x81}, {0x88, 0x88}, {0x8A, 0x8A}, {0x8C, 0x90}, {0x98, 0x98},
-        {0x9A, 0x9A}, {0x9C, 0x9F}, {0xAA, 0xAA}, {0xD2, 0xD2}, {0xFF, 0xFF}}},
-      {"cp1254", false,
-       {{0x81, 0x81}, {0x8D, 0x90}, {0x9D, 0x9E}}},
-      {"cp1255", false,
-       {{0x81, 0x81}, {0x8A, 0x8A}, {0x8C, 0x90}, {0x9A, 0x9A}, {0x9C, 0x9F},
-        {0xCA, 0xCA}, {0xD9, 0xDF}, {0xFB, 0xFC}, {0xFF, 0xFF}}},
+      {"cp1252", false, {{0x81, 0x81}, {0x8D, 0x8D}, {0x8F, 0x90}, {0x9D, 0x9D}}},
+      {"cp1253",
+       false,
+       {{0x81, 0x81},
+        {0x88, 0x88},
+        {0x8A, 0x8A},
+        {0x8C, 0x90},
+        {0x98, 0x98},
+        {0x9A, 0x9A},
+        {0x9C, 0x9F},
+        {0xAA, 0xAA},
+        {0xD2, 0xD2},
+        {0xFF, 0xFF}}},
+      {"cp1254", false, {{0x81, 0x81}, {0x8D, 0x90}, {0x9D, 0x9E}}},
+      {"cp1255",
+       false,
+       {{0x81, 0x81},
+        {0x8A, 0x8A},
+        {0x8C, 0x90},
+        {0x9A, 0x9A},
+        {0x9C, 0x9F},
+        {0xCA, 0xCA},
+        {0xD9, 0xDF},
+        {0xFB, 0xFC},
+        {0xFF, 0xFF}}},
       {"cp1256", false, {}},
-      {"cp1257", false,
-       {{0x81, 0x81}, {0x83, 0x83}, {0x88, 0x88}, {0x8A, 0x8A}, {0x8C, 0x8C},
-        {0x90, 0x90}, {0x98, 0x98}, {0x9A, 0x9A}, {0x9C, 0x9C}, {0x9F, 0x9F},
-        {0xA1, 0xA1}, {0xA5, 0xA5}}},
-      {"cp1258", false,
-       {{0x81, 0x81}, {0x8A, 0x8A}, {0x8D, 0x90}, {0x9A, 0x9A}, {0x9D, 0x9E}}},
+      {"cp1257",
+       false,
+       {{0x81, 0x81},
+        {0x83, 0x83},
+        {0x88, 0x88},
+        {0x8A, 0x8A},
+        {0x8C, 0x8C},
+        {0x90, 0x90},
+        {0x98, 0x98},
+        {0x9A, 0x9A},
+        {0x9C, 0x9C},
+        {0x9F, 0x9F},
+        {0xA1, 0xA1},
+        {0xA5, 0xA5}}},
+      {"cp1258", false, {{0x81, 0x81}, {0x8A, 0x8A}, {0x8D, 0x90}, {0x9A, 0x9A}, {0x9D, 0x9E}}},
       {"mac_cyrillic", false, {}},
       {"mac_greek", false, {}},
       {"mac_iceland", false, {}},
@@ -210,13 +252,11 @@ const std::map<std::string, CjkTable, std::less<>>& CjkTables() {
   static std::map<std::string, CjkTable, std::less<>>* tables = nullptr;
   std::call_once(once, [] {
     const std::vector<CjkSpec> specs = {
-        {"cp932", {{0x81, 0x9F}, {0xE0, 0xFC}},
-         {{0x85, 0x86}, {0xEB, 0xEC}, {0xEF, 0xEF}}},
+        {"cp932", {{0x81, 0x9F}, {0xE0, 0xFC}}, {{0x85, 0x86}, {0xEB, 0xEC}, {0xEF, 0xEF}}},
         {"gbk", {{0x80, 0xFF}}, {{0x80, 0x80}, {0xFF, 0xFF}}},
         {"cp949", {{0x80, 0xFF}}, {{0x80, 0x80}, {0xC9, 0xC9}, {0xFE, 0xFF}}},
         {"cp950", {{0x80, 0xFF}}, {{0x80, 0xA0}, {0xC8, 0xC8}, {0xFA, 0xFF}}},
-        {"johab", {{0x80, 0xFF}},
-         {{0x80, 0x83}, {0xD4, 0xD8}, {0xDF, 0xDF}, {0xFA, 0xFF}}},
+        {"johab", {{0x80, 0xFF}}, {{0x80, 0x83}, {0xD4, 0xD8}, {0xDF, 0xDF}, {0xFA, 0xFF}}},
     };
     auto* m = new std::map<std::string, CjkTable, std::less<>>;
     for (const auto& spec : specs) {
@@ -227,17 +267,14 @@ const std::map<std::string, CjkTable, std::less<>>& CjkTables() {
   return *tables;
 }
 
-[[noreturn]] void DecodeError(std::string_view codec, std::string_view bytes,
-                              size_t start, size_t end,
-                              std::string_view reason) {
+[[noreturn]] void DecodeError(std::string_view codec, std::string_view bytes, size_t start,
+                              size_t end, std::string_view reason) {
   if (end == start + 1) {
-    Raise(ErrorKind::kDecode,
-          "'%s' codec can't decode byte 0x%02x in position %d: %s", codec,
-          static_cast<unsigned>(static_cast<uint8_t>(bytes[start])), start,
-          reason);
+    Raise(ErrorKind::kDecode, "'%s' codec can't decode byte 0x%02x in position %d: %s", codec,
+          static_cast<unsigned>(static_cast<uint8_t>(bytes[start])), start, reason);
   }
-  Raise(ErrorKind::kDecode, "'%s' codec can't decode bytes in position %d-%d: %s",
-        codec, start, end - 1, reason);
+  Raise(ErrorKind::kDecode, "'%s' codec can't decode bytes in position %d-%d: %s", codec, start,
+        end - 1, reason);
 }
 
 std::string DecodeCjk(std::string_view bytes, std::string_view table_name) {
@@ -259,8 +296,7 @@ std::string DecodeCjk(std::string_view bytes, std::string_view table_name) {
     if (i + 1 >= bytes.size()) {
       DecodeError(table_name, bytes, i, i + 1, "incomplete multibyte sequence");
     }
-    const uint16_t c =
-        table.pairs.find(b)->second[static_cast<uint8_t>(bytes[i + 1])];
+    const uint16_t c = table.pairs.find(b)->second[static_cast<uint8_t>(bytes[i + 1])];
     if (c == kIllegal) {
       DecodeError(table_name, bytes, i, i + 1, "illegal multibyte sequence");
     }
@@ -276,17 +312,17 @@ struct Alias {
 };
 
 constexpr Alias kAliases[] = {
-    {"cp367", ""},         {"cp932", "cp932"}, {"cp936", "gbk"},
-    {"cp949", "cp949"},    {"cp950", "cp950"}, {"cp1361", "johab"},
+    {"cp367", ""},      {"cp932", "cp932"}, {"cp936", "gbk"},
+    {"cp949", "cp949"}, {"cp950", "cp950"}, {"cp1361", "johab"},
 };
 
 }  // namespace
 
 std::optional<std::string> CodecForCodepage(int codepage) {
   static constexpr std::pair<int, std::string_view> kTable[] = {
-      {1200, "utf_16_le"},    {10000, "mac_roman"},   {10006, "mac_greek"},
+      {1200, "utf_16_le"},     {10000, "mac_roman"},  {10006, "mac_greek"},
       {10007, "mac_cyrillic"}, {10029, "mac_latin2"}, {10079, "mac_iceland"},
-      {10081, "mac_turkish"}, {32768, "mac_roman"},   {32769, "cp1252"},
+      {10081, "mac_turkish"},  {32768, "mac_roman"},  {32769, "cp1252"},
   };
   for (const auto& [cp, name] : kTable) {
     if (cp == codepage) return std::string(name);
@@ -301,8 +337,7 @@ std::string NormEncoding(std::string_view name) {
     if (ch == '-') ch = '_';
   }
   absl::AsciiStrToLower(&n);
-  if (n == "cp819" || n == "latin1" || n == "latin_1" || n == "iso8859_1" ||
-      n == "iso_8859_1") {
+  if (n == "cp819" || n == "latin1" || n == "latin_1" || n == "iso8859_1" || n == "iso_8859_1") {
     return "latin_1";
   }
   if (n == "utf16le" || n == "utf_16le" || n == "utf_16_le") return "utf_16_le";
@@ -322,8 +357,7 @@ std::string DecodeUtf16Le(std::string_view bytes) {
   out.reserve(bytes.size());
   size_t i = 0;
   while (i + 2 <= bytes.size()) {
-    const uint32_t u = static_cast<uint8_t>(bytes[i]) |
-                       (static_cast<uint8_t>(bytes[i + 1]) << 8);
+    const uint32_t u = static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
     if (u < 0xD800 || u > 0xDFFF) {
       AppendUtf8(out, u);
       i += 2;
@@ -333,8 +367,8 @@ std::string DecodeUtf16Le(std::string_view bytes) {
     if (bytes.size() - i < 4) {
       DecodeError(kCodec, bytes, i, bytes.size(), "unexpected end of data");
     }
-    const uint32_t v = static_cast<uint8_t>(bytes[i + 2]) |
-                       (static_cast<uint8_t>(bytes[i + 3]) << 8);
+    const uint32_t v =
+        static_cast<uint8_t>(bytes[i + 2]) | (static_cast<uint8_t>(bytes[i + 3]) << 8);
     if (v < 0xDC00 || v > 0xDFFF) {
       DecodeError(kCodec, bytes, i, i + 2, "illegal UTF-16 surrogate");
     }
@@ -378,8 +412,7 @@ std::string Decode(std::string_view bytes, std::string_view encoding) {
 
 std::string DecodeWith(std::string_view bytes, std::string_view encoding) {
   if (encoding.empty()) {
-    RaiseText(ErrorKind::kWrongType,
-              "decode() argument 'encoding' must be str, not None");
+    RaiseText(ErrorKind::kWrongType, "decode() argument 'encoding' must be str, not None");
   }
   return Decode(bytes, encoding);
 }

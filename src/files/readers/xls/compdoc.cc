@@ -1,11 +1,12 @@
 #include "files/readers/xls/compdoc.h"
 
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <utility>
 
 #include "files/readers/xls/codepage.h"
 #include "files/readers/xls/value_text.h"
-#include <unicode/unistr.h>
 
 namespace ks::xls {
 namespace {
@@ -41,8 +42,7 @@ int32_t ListAt(const std::vector<int32_t>& list, int64_t pos) {
 
 std::string Lower(std::string_view utf8) {
   std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(),
-                                                static_cast<int32_t>(utf8.size())))
+  icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())))
       .toLower()
       .toUTF8String(out);
   return out;
@@ -62,8 +62,7 @@ void CompDoc::SeenSet(int64_t sid, int mark) {
     RaiseText(ErrorKind::kIndexOutOfRange, "array assignment index out of range");
   }
   if (mark > 255) {
-    RaiseText(ErrorKind::kNumericOverflow,
-              "unsigned byte integer is greater than maximum");
+    RaiseText(ErrorKind::kNumericOverflow, "unsigned byte integer is greater than maximum");
   }
   seen_[static_cast<size_t>(sid)] = static_cast<uint8_t>(mark);
 }
@@ -74,8 +73,7 @@ CompDoc::CompDoc(Bytes mem) : mem_(mem) {
   }
   Bytes bom = ClampedSlice(mem, 28, 30);
   if (bom != std::string_view("\xFE\xFF", 2)) {
-    Raise(ErrorKind::kContainer, "Expected \"little-endian\" marker, found %s",
-          QuotedBytes(bom));
+    Raise(ErrorKind::kContainer, "Expected \"little-endian\" marker, found %s", QuotedBytes(bom));
   }
   NeedExactly(ClampedSlice(mem, 24, 28), 4);
   Bytes sizes = ClampedSlice(mem, 30, 34);
@@ -112,8 +110,7 @@ CompDoc::CompDoc(Bytes mem) : mem_(mem) {
     int64_t sid = msatx_first_sec;
     while (sid != -2 && sid != -1 && sid != -4) {
       if (sid >= mem_data_secs_) {
-        Raise(ErrorKind::kContainer,
-              "MSAT extension: accessing sector %d but only %d in file", sid,
+        Raise(ErrorKind::kContainer, "MSAT extension: accessing sector %d but only %d in file", sid,
               mem_data_secs_);
       }
       if (sid < 0) {
@@ -135,18 +132,16 @@ CompDoc::CompDoc(Bytes mem) : mem_(mem) {
     if (msid >= mem_data_secs_) continue;  // truncated file or damaged MSAT
     if (msid < -2) Raise(ErrorKind::kContainer, "MSAT: invalid sector id: %d", msid);
     if (const int m = SeenGet(msid); m != 0) {
-      Raise(ErrorKind::kContainer, "MSAT extension corruption: seen[%d] == %d",
-            msid, m);
+      Raise(ErrorKind::kContainer, "MSAT extension corruption: seen[%d] == %d", msid, m);
     }
     SeenSet(msid, kMarkSat);
     std::vector<int32_t> more = UnpackInts(sector(msid), per_sector);
     sat_.insert(sat_.end(), more.begin(), more.end());
   }
 
-  std::string dir_bytes =
-      GetStreamN(mem, kHeaderSize, sat_, sec_size_, dir_first_sec, std::nullopt,
-                 "directory", kMarkDirectory)
-          .first;
+  std::string dir_bytes = GetStreamN(mem, kHeaderSize, sat_, sec_size_, dir_first_sec, std::nullopt,
+                                     "directory", kMarkDirectory)
+                              .first;
   const int64_t dir_len = static_cast<int64_t>(dir_bytes.size());
   for (int64_t pos = 0; pos < dir_len; pos += kDirEntrySize) {
     dirlist_.push_back(NewDirNode(static_cast<int>(dirlist_.size()),
@@ -160,8 +155,8 @@ CompDoc::CompDoc(Bytes mem) : mem_(mem) {
   if (root.etype != kTypeRoot) RaiseConsistency();
 
   if (root.first_sid >= 0 && root.tot_size != 0) {
-    sscs_ = GetStreamN(mem, kHeaderSize, sat_, sec_size_, root.first_sid,
-                       root.tot_size, "SSCS", kMarkSscs)
+    sscs_ = GetStreamN(mem, kHeaderSize, sat_, sec_size_, root.first_sid, root.tot_size, "SSCS",
+                       kMarkSscs)
                 .first;
   } else {
     sscs_is_str_ = true;
@@ -225,9 +220,8 @@ void CompDoc::BuildFamilyTree(int parent, int32_t child, int depth) {
 }
 
 std::pair<std::string, int64_t> CompDoc::GetStreamN(
-    Bytes mem, int64_t base, const std::vector<int32_t>& table, int64_t sec_size,
-    int32_t start, std::optional<int64_t> size, std::string_view name,
-    std::optional<int> mark) {
+    Bytes mem, int64_t base, const std::vector<int32_t>& table, int64_t sec_size, int32_t start,
+    std::optional<int64_t> size, std::string_view name, std::optional<int> mark) {
   std::string out;
   int64_t sid = start;
   int64_t visited = 0;
@@ -247,14 +241,12 @@ std::pair<std::string, int64_t> CompDoc::GetStreamN(
       out.append(piece.data(), piece.size());
     }
     if (sid >= table_len) {
-      Raise(ErrorKind::kContainer,
-            "OLE2 stream %s: sector allocation table invalid entry (%d)",
+      Raise(ErrorKind::kContainer, "OLE2 stream %s: sector allocation table invalid entry (%d)",
             QuotedText(name), sid);
     }
     ++visited;
     if (visited > table_len) {
-      Raise(ErrorKind::kContainer, "OLE2 stream %s: sector chain loops",
-            QuotedText(name));
+      Raise(ErrorKind::kContainer, "OLE2 stream %s: sector chain loops", QuotedText(name));
     }
     sid = table[static_cast<size_t>(sid)];
   }
@@ -262,8 +254,8 @@ std::pair<std::string, int64_t> CompDoc::GetStreamN(
   return {std::move(out), visited};
 }
 
-std::optional<int> CompDoc::DirSearch(const std::vector<std::string>& path,
-                                      size_t index, int storage) const {
+std::optional<int> CompDoc::DirSearch(const std::vector<std::string>& path, size_t index,
+                                      int storage) const {
   const std::string want = Lower(path[index]);
   for (int did : dirlist_[static_cast<size_t>(storage)].children) {
     const DirNode& node = dirlist_[static_cast<size_t>(did)];
@@ -296,12 +288,10 @@ std::optional<LocatedStream> CompDoc::LocateNamedStream(std::string_view path) {
           QuotedText(path), size, mem_data_len_);
   }
   if (size < min_size_std_stream_) {
-    auto [bytes, visited] =
-        GetStreamN(sscs_, 0, ssat_, short_sec_size_, node.first_sid, size,
-                   std::string(path) + " (from SSCS)", std::nullopt);
+    auto [bytes, visited] = GetStreamN(sscs_, 0, ssat_, short_sec_size_, node.first_sid, size,
+                                       std::string(path) + " (from SSCS)", std::nullopt);
     if (sscs_is_str_ && visited >= 1) {
-      RaiseText(ErrorKind::kWrongType,
-                "sequence item 0: expected a bytes-like object, str found");
+      RaiseText(ErrorKind::kWrongType, "sequence item 0: expected a bytes-like object, str found");
     }
     LocatedStream result;
     result.copied = true;
@@ -312,8 +302,7 @@ std::optional<LocatedStream> CompDoc::LocateNamedStream(std::string_view path) {
   return LocateStream(node.first_sid, size, path, kMarkStreamBase + *did);
 }
 
-LocatedStream CompDoc::LocateStream(int32_t start, int64_t size,
-                                    std::string_view name, int mark) {
+LocatedStream CompDoc::LocateStream(int32_t start, int64_t size, std::string_view name, int mark) {
   if (start < 0) {
     Raise(ErrorKind::kContainer, "_locate_stream: start_sid (%d) is -ve", start);
   }
@@ -336,8 +325,8 @@ LocatedStream CompDoc::LocateStream(int32_t start, int64_t size,
     SeenSet(sid, mark);
     ++count;
     if (count > expected) {
-      Raise(ErrorKind::kContainer, "%s: size exceeds expected %d bytes; corrupt?",
-            name, expected * sec_size_);
+      Raise(ErrorKind::kContainer, "%s: size exceeds expected %d bytes; corrupt?", name,
+            expected * sec_size_);
     }
     if (!runs.empty() && sid == prev + 1) {
       ++runs.back().sectors;

@@ -60,15 +60,12 @@ class CompDoc {
   DirNode NewDirNode(int did, Bytes piece) const;
   void BuildFamilyTree(int parent, int32_t child, int depth);
   std::pair<std::string, int64_t> GetStreamN(Bytes mem, int64_t base,
-                                             const std::vector<int32_t>& table,
-                                             int64_t sec_size, int32_t start,
-                                             std::optional<int64_t> size,
-                                             std::string_view name,
-                                             std::optional<int> mark);
-  std::optional<int> DirSearch(const std::vector<std::string>& path,
-                               size_t index, int storage) const;
-  LocatedStream LocateStream(int32_t start, int64_t size, std::string_view name,
-                             int mark);
+                                             const std::vector<int32_t>& table, int64_t sec_size,
+                                             int32_t start, std::optional<int64_t> size,
+                                             std::string_view name, std::optional<int> mark);
+  std::optional<int> DirSearch(const std::vector<std::string>& path, size_t index,
+                               int storage) const;
+  LocatedStream LocateStream(int32_t start, int64_t size, std::string_view name, int mark);
   uint8_t SeenGet(int64_t sid) const;
   void SeenSet(int64_t sid, int mark);
 

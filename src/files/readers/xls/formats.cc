@@ -1,11 +1,12 @@
 // Number formats reduced to kinds, XF records and the cell kind of every XF.
+#include <unicode/utf8.h>
+
 #include <cctype>
 #include <string>
 
 #include "files/readers/xls/codepage.h"
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
-#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {
@@ -59,8 +60,8 @@ bool IsDateFormatString(std::string_view utf8) {
           state = State::kQuoted;
         } else if (c == '\\' || c == '_' || c == '*') {
           state = State::kEscaped;
-        } else if (c == '$' || c == '-' || c == '+' || c == '/' || c == '(' ||
-                   c == ')' || c == ':' || c == ' ') {
+        } else if (c == '$' || c == '-' || c == '+' || c == '/' || c == '(' || c == ')' ||
+                   c == ':' || c == ' ') {
           // dropped
         } else {
           reduced.push_back(static_cast<char32_t>(c));
@@ -87,8 +88,7 @@ bool IsDateFormatString(std::string_view utf8) {
     result.push_back(reduced[k]);
   }
   // 3. Texts that never mean a date.
-  if (result == U"General" || result == U"GENERAL" || result == U"general" ||
-      result == U"@") {
+  if (result == U"General" || result == U"GENERAL" || result == U"general" || result == U"@") {
     return false;
   }
   // 4. More date letters than digit placeholders.
@@ -96,11 +96,21 @@ bool IsDateFormatString(std::string_view utf8) {
   int placeholders = 0;
   for (char32_t c : result) {
     switch (c) {
-      case U'y': case U'Y': case U'm': case U'M': case U'd': case U'D':
-      case U'h': case U'H': case U's': case U'S':
+      case U'y':
+      case U'Y':
+      case U'm':
+      case U'M':
+      case U'd':
+      case U'D':
+      case U'h':
+      case U'H':
+      case U's':
+      case U'S':
         ++date_letters;
         break;
-      case U'0': case U'#': case U'?':
+      case U'0':
+      case U'#':
+      case U'?':
         ++placeholders;
         break;
       default:
@@ -133,8 +143,8 @@ void BookState::HandleFormat(Bytes data, uint16_t record_id) {
     text_pos = bv <= 30 ? 0 : 2;
   }
   ++actual_fmt_count;
-  std::string text = bv >= 80 ? UnpackUnicode(data, 2, 2)
-                              : UnpackString(data, text_pos, encoding, 1);
+  std::string text =
+      bv >= 80 ? UnpackUnicode(data, 2, 2) : UnpackString(data, text_pos, encoding, 1);
   format_map[key] = !IsDateFormatString(text)      ? kFormatGeneral
                     : IsDurationFormatString(text) ? kFormatDuration
                                                    : kFormatDate;

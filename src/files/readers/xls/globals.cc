@@ -51,26 +51,54 @@ void BookState::ParseGlobals() {
         NamesEpilogue();
         if (encoding.empty()) DeriveEncoding();
         return;
-      case kRecExternsheet: HandleExternsheet(data); break;
-      case kRecName: HandleName(data); break;
-      case kRecDatemode: HandleDatemode(data); break;
-      case kRecExternname: HandleExternname(data); break;
-      case kRecFilepass: RaiseText(ErrorKind::kWorkbook, "Workbook is encrypted");
-      case kRecCodepage: HandleCodepage(data); break;
-      case kRecWriteaccess: HandleWriteaccess(data); break;
-      case kRecBoundsheet: HandleBoundsheet(data); break;
-      case kRecCountry: HandleCountry(data); break;
+      case kRecExternsheet:
+        HandleExternsheet(data);
+        break;
+      case kRecName:
+        HandleName(data);
+        break;
+      case kRecDatemode:
+        HandleDatemode(data);
+        break;
+      case kRecExternname:
+        HandleExternname(data);
+        break;
+      case kRecFilepass:
+        RaiseText(ErrorKind::kWorkbook, "Workbook is encrypted");
+      case kRecCodepage:
+        HandleCodepage(data);
+        break;
+      case kRecWriteaccess:
+        HandleWriteaccess(data);
+        break;
+      case kRecBoundsheet:
+        HandleBoundsheet(data);
+        break;
+      case kRecCountry:
+        HandleCountry(data);
+        break;
       case kRecSheetsoffset:
         NeedExactly(data, 4);
         sheets_offset = LoadI32(data.data());
         has_sheets_offset = true;
         break;
-      case kRecSheethdr: HandleSheethdr(data); break;
-      case kRecXF: HandleXF(data); break;
-      case kRecSST: HandleSST(data); break;
-      case kRecSupbook: HandleSupbook(data); break;
-      case kRecFormat: HandleFormat(data, rec.opcode); break;
-      default: break;
+      case kRecSheethdr:
+        HandleSheethdr(data);
+        break;
+      case kRecXF:
+        HandleXF(data);
+        break;
+      case kRecSST:
+        HandleSST(data);
+        break;
+      case kRecSupbook:
+        HandleSupbook(data);
+        break;
+      case kRecFormat:
+        HandleFormat(data, rec.opcode);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -117,8 +145,7 @@ void BookState::HandleBoundsheet(Bytes data) {
     name = UnpackString(data, 0, encoding, 1);
     if (sheet_names.empty()) {
       if (!has_sheets_offset) {
-        RaiseText(ErrorKind::kMissingAttribute,
-                  "'Book' object has no attribute '_sheetsoffset'");
+        RaiseText(ErrorKind::kMissingAttribute, "'Book' object has no attribute '_sheetsoffset'");
       }
       position = sheets_offset + base;
     } else {
@@ -129,8 +156,7 @@ void BookState::HandleBoundsheet(Bytes data) {
     position = LoadI32(data.data()) + base;
     visibility = static_cast<uint8_t>(data[4]);
     const int sheet_type = static_cast<uint8_t>(data[5]);
-    name = biff_version >= 80 ? UnpackUnicode(data, 6, 1)
-                              : UnpackString(data, 6, encoding, 1);
+    name = biff_version >= 80 ? UnpackUnicode(data, 6, 1) : UnpackString(data, 6, encoding, 1);
     if (sheet_type != 0) return;  // macro sheets, charts, modules
   }
   sheet_names.push_back(std::move(name));
@@ -170,8 +196,7 @@ void BookState::HandleExternsheet(Bytes data) {
     const int n = static_cast<uint8_t>(data[0]);
     const int type = static_cast<uint8_t>(data[1]);
     if (type == 3) {
-      extnsht_name_from_num[extnsht_count] =
-          DecodeWith(ClampedSlice(data, 2, 2 + n), encoding);
+      extnsht_name_from_num[extnsht_count] = DecodeWith(ClampedSlice(data, 2, 2 + n), encoding);
     }
     return;
   }

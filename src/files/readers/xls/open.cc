@@ -1,13 +1,13 @@
 // Opening a workbook: format inspection, the workbook stream, the record
 // stream and BOF records, and the sheet slots.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_replace.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_replace.h>
 #include "files/readers/xls/compdoc.h"
 #include "files/readers/xls/value_text.h"
 #include "files/readers/xls/workbook.h"
@@ -44,8 +44,7 @@ void InspectZip(std::string_view data) {
     zip_error_fini(&error);
     RaiseText(ErrorKind::kBadArchive, "File is not a zip file");
   }
-  std::unique_ptr<zip_t, ZipDeleter> archive(
-      zip_open_from_source(src, ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, ZipDeleter> archive(zip_open_from_source(src, ZIP_RDONLY, &error));
   zip_error_fini(&error);
   if (!archive) {
     zip_source_free(src);
@@ -54,8 +53,7 @@ void InspectZip(std::string_view data) {
   bool xlsx = false, xlsb = false, ods = false;
   const zip_int64_t n = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < n; ++i) {
-    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i),
-                                   ZIP_FL_ENC_RAW);
+    const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (raw == nullptr) continue;
     std::string name = absl::StrReplaceAll(raw, {{"\\", "/"}});
     absl::AsciiStrToLower(&name);
@@ -71,18 +69,22 @@ void InspectZip(std::string_view data) {
 
 int BofPaddedLength(uint32_t opcode) {
   switch (opcode) {
-    case 0x0009: return 4;
-    case 0x0209: return 6;
-    case 0x0409: return 6;
-    case 0x0809: return 8;
-    default: return 0;
+    case 0x0009:
+      return 4;
+    case 0x0209:
+      return 6;
+    case 0x0409:
+      return 6;
+    case 0x0809:
+      return 8;
+    default:
+      return 0;
   }
 }
 
 }  // namespace
 
-BookState::BookState(Bytes mem_in, int64_t base_in)
-    : mem(mem_in), base(base_in), pos(base_in) {
+BookState::BookState(Bytes mem_in, int64_t base_in) : mem(mem_in), base(base_in), pos(base_in) {
   InitialiseFormatInfo();
 }
 
@@ -126,14 +128,12 @@ int BookState::GetBOF(int required) {
   if (opcode == kEndMarker) RaiseBof("Expected BOF record; met end of file");
   const int padded = BofPaddedLength(opcode);
   if (padded == 0) {
-    RaiseBof("Expected BOF record; found " +
-             QuotedBytes(ClampedSlice(mem, saved, saved + 8)));
+    RaiseBof("Expected BOF record; found " + QuotedBytes(ClampedSlice(mem, saved, saved + 8)));
   }
   const uint32_t length = Get2Bytes();
   if (length == kEndMarker) RaiseBof("Incomplete BOF record[1]; met end of file");
   if (length < 4 || length > 20) {
-    RaiseBof(absl::StrFormat("Invalid length (%d) for BOF record type 0x%04x",
-                             length, opcode));
+    RaiseBof(absl::StrFormat("Invalid length (%d) for BOF record type 0x%04x", length, opcode));
   }
   Bytes got = ClampedSlice(mem, pos, pos + length);
   pos += static_cast<int64_t>(got.size());
@@ -145,20 +145,23 @@ int BookState::GetBOF(int required) {
   int build = 0, year = 0;
   int version = 0;
   switch (opcode) {
-    case 0x0009: version = 21; break;
-    case 0x0209: version = 30; break;
-    case 0x0409: version = 40; break;
+    case 0x0009:
+      version = 21;
+      break;
+    case 0x0209:
+      version = 30;
+      break;
+    case 0x0409:
+      version = 40;
+      break;
     default: {
       build = LoadU16(data.data() + 4);
       year = LoadU16(data.data() + 6);
       if (version_field == 0x0600) {
         version = 80;
       } else if (version_field == 0x0500) {
-        version = (year < 1994 || build == 2412 || build == 3218 || build == 3321)
-                      ? 50
-                      : 70;
-      } else if (version_field == 0x0000 || version_field == 0x0007 ||
-                 version_field == 0x0200) {
+        version = (year < 1994 || build == 2412 || build == 3218 || build == 3321) ? 50 : 70;
+      } else if (version_field == 0x0000 || version_field == 0x0007 || version_field == 0x0200) {
         version = 21;
       } else if (version_field == 0x0300) {
         version = 30;
@@ -177,10 +180,10 @@ int BookState::GetBOF(int required) {
   if (version >= 50 && stream_type == kStreamWorkspace) {
     RaiseBof("Workspace file -- no spreadsheet data");
   }
-  RaiseBof(absl::StrFormat(
-      "BOF not workbook/worksheet: op=0x%04x vers=0x%04x strm=0x%04x build=%d "
-      "year=%d -> BIFF%d",
-      opcode, version_field, stream_type, build, year, version));
+  RaiseBof(
+      absl::StrFormat("BOF not workbook/worksheet: op=0x%04x vers=0x%04x strm=0x%04x build=%d "
+                      "year=%d -> BIFF%d",
+                      opcode, version_field, stream_type, build, year, version));
 }
 
 void BookState::GetSheet(int index, bool move) {
@@ -196,8 +199,7 @@ void BookState::GetSheet(int index, bool move) {
 
 Book Open(std::string_view data) {
   if (data.empty()) {
-    RaiseText(ErrorKind::kWrongType,
-              "expected str, bytes or os.PathLike object, not NoneType");
+    RaiseText(ErrorKind::kWrongType, "expected str, bytes or os.PathLike object, not NoneType");
   }
   const bool is_compdoc = data.substr(0, 8) == CompDoc::kSignature;
   if (!is_compdoc && data.size() >= 4 && data.substr(0, 4) == "PK\x03\x04") {

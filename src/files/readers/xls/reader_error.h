@@ -7,10 +7,11 @@
 // WRITEACCESS record that does not decode) can tell the one they expect.
 #pragma once
 
+#include <absl/strings/str_format.h>
+
 #include <string>
 #include <utility>
 
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 
 namespace ks::xls {

@@ -84,8 +84,7 @@ void SheetReader::HandleHlink(Bytes data) {
   }
   if (flags & 0x08) p = CountedUtf16(data, p);
   if (p > static_cast<int64_t>(data.size())) {
-    RaiseText(ErrorKind::kWorkbook,
-              "Bug or corrupt file, send copy of input file for debugging");
+    RaiseText(ErrorKind::kWorkbook, "Bug or corrupt file, send copy of input file for debugging");
   }
   hyperlink_ranges_.push_back({LoadU16(data.data()), LoadU16(data.data() + 2),
                                LoadU16(data.data() + 4), LoadU16(data.data() + 6)});
@@ -177,8 +176,7 @@ void SheetReader::HandleNote(Bytes data) {
     const Record rec = book_.GetRecordParts();
     if (rec.opcode != kRecNote) RaiseConsistency();
     NeedAtLeast(rec.data, 6);
-    if (LoadU16(rec.data.data()) != 0xFFFF ||
-        LoadU16(rec.data.data() + 4) != rec.data.size() - 6) {
+    if (LoadU16(rec.data.data()) != 0xFFFF || LoadU16(rec.data.data() + 4) != rec.data.size() - 6) {
       RaiseConsistency();
     }
     text.append(rec.data.substr(6));

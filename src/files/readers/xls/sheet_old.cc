@@ -42,24 +42,37 @@ void SheetReader::Formula(Bytes data, int version) {
     return;
   }
   switch (rb(0)) {
-    case 1: PutCell(row, col, kCellBoolean, "", xf, rb(2)); return;
-    case 2: PutCell(row, col, kCellError, "", xf, rb(2)); return;
-    case 3: PutCell(row, col, kCellText, "", xf, 0); return;
-    case 0: break;
+    case 1:
+      PutCell(row, col, kCellBoolean, "", xf, rb(2));
+      return;
+    case 2:
+      PutCell(row, col, kCellError, "", xf, rb(2));
+      return;
+    case 3:
+      PutCell(row, col, kCellText, "", xf, 0);
+      return;
+    case 0:
+      break;
     default:
       Raise(ErrorKind::kWorkbook, "unexpected special case (0x%02x) in FORMULA", rb(0));
   }
   Record rec = book_.GetRecordParts();
   if (rec.opcode != kRecString && rec.opcode != kRecString2) {
     switch (rec.opcode) {
-      case kRecArray: NeedAtLeast(rec.data, 14); break;
-      case kRecShrFmla: NeedAtLeast(rec.data, 10); break;
-      case kRecArray2: case kRecTableOp: case kRecTableOp2: case kRecTableOpBiff2:
+      case kRecArray:
+        NeedAtLeast(rec.data, 14);
+        break;
+      case kRecShrFmla:
+        NeedAtLeast(rec.data, 10);
+        break;
+      case kRecArray2:
+      case kRecTableOp:
+      case kRecTableOp2:
+      case kRecTableOpBiff2:
         break;
       default:
         Raise(ErrorKind::kWorkbook,
-              "Expected SHRFMLA, ARRAY, TABLEOP* or STRING record; found 0x%04x",
-              rec.opcode);
+              "Expected SHRFMLA, ARRAY, TABLEOP* or STRING record; found 0x%04x", rec.opcode);
     }
     rec = book_.GetRecordParts();
     if (rec.opcode != kRecString && rec.opcode != kRecString2) {
@@ -90,13 +103,11 @@ std::string SheetReader::StringRecordContents(Bytes data) {
     text += part;
     if (found == expected) return text;
     if (found > expected) {
-      Raise(ErrorKind::kWorkbook, "STRING/CONTINUE: expected %d chars, found %d",
-            expected, found);
+      Raise(ErrorKind::kWorkbook, "STRING/CONTINUE: expected %d chars, found %d", expected, found);
     }
     const Record rec = book_.GetRecordParts();
     if (rec.opcode != kRecContinue) {
-      Raise(ErrorKind::kWorkbook, "Expected CONTINUE record; found record-type 0x%04X",
-            rec.opcode);
+      Raise(ErrorKind::kWorkbook, "Expected CONTINUE record; found record-type 0x%04X", rec.opcode);
     }
     piece = rec.data;
   }
@@ -165,14 +176,17 @@ void SheetReader::OldRecord(uint16_t rc, Bytes data) {
       const uint8_t value = static_cast<uint8_t>(data[7]);
       const uint8_t flag = static_cast<uint8_t>(data[8]);
       if (flag > 1) RaiseText(ErrorKind::kIndexOutOfRange, "tuple index out of range");
-      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2),
-              flag == 0 ? kCellBoolean : kCellError, "", xf, value);
+      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), flag == 0 ? kCellBoolean : kCellError,
+              "", xf, value);
       return;
     }
-    case 0x001E: case 0x041E:
+    case 0x001E:
+    case 0x041E:
       book_.HandleFormat(data, rc);
       return;
-    case 0x0043: case 0x0243: case 0x0443:
+    case 0x0043:
+    case 0x0243:
+    case 0x0443:
       book_.HandleXF(data);
       return;
     case 0x0293:  // STYLE

@@ -32,9 +32,7 @@ constexpr uint16_t kRecTxo = 0x01B6;
 constexpr uint16_t kRecHlink = 0x01B8;
 constexpr uint16_t kRecQuicktip = 0x0800;
 
-bool IsBof(uint16_t rc) {
-  return rc == 0x0809 || rc == 0x0409 || rc == 0x0209 || rc == 0x0009;
-}
+bool IsBof(uint16_t rc) { return rc == 0x0809 || rc == 0x0409 || rc == 0x0209 || rc == 0x0009; }
 bool IsFormula(uint16_t rc) { return rc == 0x0006 || rc == 0x0206 || rc == 0x0406; }
 bool IsDimensions(uint16_t rc) { return rc == 0x0000 || rc == 0x0200; }
 
@@ -47,8 +45,7 @@ double UnpackRK(Bytes field) {
     value = static_cast<double>(LoadI32(field.data()) >> 2);
   } else {
     if (field.size() < 4) RaiseShort(8);
-    char bytes[8] = {0, 0, 0, 0, static_cast<char>(flags & 0xFC), field[1],
-                     field[2], field[3]};
+    char bytes[8] = {0, 0, 0, 0, static_cast<char>(flags & 0xFC), field[1], field[2], field[3]};
     value = LoadF64(bytes);
   }
   if (flags & 0x01) value /= 100;
@@ -68,8 +65,8 @@ int64_t CellRangeList(Bytes data, int64_t pos) {
 
 }  // namespace
 
-SheetReader::SheetReader(BookState& book, Sheet& sheet, int64_t start_pos,
-                         int biff_version, int max_rows, int max_cols)
+SheetReader::SheetReader(BookState& book, Sheet& sheet, int64_t start_pos, int biff_version,
+                         int max_rows, int max_cols)
     : book_(book),
       sheet_(sheet),
       start_pos_(start_pos),
@@ -86,8 +83,8 @@ int SheetReader::KindOfXf(int xf) const {
 
 void SheetReader::Store(int r, int c, Sheet::Stored cell) {
   auto& rows = sheet_.rows_;
-  const bool in_row = static_cast<size_t>(r) < row_width_.size() &&
-                      c < row_width_[static_cast<size_t>(r)];
+  const bool in_row =
+      static_cast<size_t>(r) < row_width_.size() && c < row_width_[static_cast<size_t>(r)];
   if (!in_row) {
     if (c + 1 > max_cols_ || r + 1 > max_rows_) RaiseConsistency();
     if (c + 1 > ncols_) ncols_ = c + 1;
@@ -108,8 +105,8 @@ void SheetReader::Store(int r, int c, Sheet::Stored cell) {
   cells[static_cast<size_t>(c)] = cell;
 }
 
-void SheetReader::PutCell(int r, int c, std::optional<int> kind, std::string text,
-                          int xf, double number) {
+void SheetReader::PutCell(int r, int c, std::optional<int> kind, std::string text, int xf,
+                          double number) {
   const int k = kind ? *kind : KindOfXf(xf);
   Sheet::Stored cell;
   cell.type = static_cast<uint8_t>(k);
@@ -222,9 +219,8 @@ void SheetReader::Read() {
       const uint8_t value = static_cast<uint8_t>(data[6]);
       const uint8_t flag = static_cast<uint8_t>(data[7]);
       if (flag > 1) RaiseText(ErrorKind::kIndexOutOfRange, "tuple index out of range");
-      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2),
-              flag == 0 ? kCellBoolean : kCellError, "", LoadU16(data.data() + 4),
-              value);
+      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), flag == 0 ? kCellBoolean : kCellError,
+              "", LoadU16(data.data() + 4), value);
     } else if (IsFormula(rc)) {
       Formula(data, bv);
     } else if (IsDimensions(rc)) {

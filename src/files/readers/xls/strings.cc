@@ -20,16 +20,15 @@ int LenPrefix(Bytes data, int64_t pos, int prefix_size) {
   return prefix_size == 1 ? static_cast<uint8_t>(b[0]) : LoadU16(b.data());
 }
 
-std::string UnpackString(Bytes data, int64_t pos, std::string_view encoding,
-                         int prefix_size) {
+std::string UnpackString(Bytes data, int64_t pos, std::string_view encoding, int prefix_size) {
   const int n = LenPrefix(data, pos, prefix_size);
   const int64_t start = pos + prefix_size;
   return DecodeWith(ClampedSlice(data, start, start + n), encoding);
 }
 
-std::pair<std::string, int64_t> UnpackStringUpdatePos(
-    Bytes data, int64_t pos, std::string_view encoding, int prefix_size,
-    int64_t known_length) {
+std::pair<std::string, int64_t> UnpackStringUpdatePos(Bytes data, int64_t pos,
+                                                      std::string_view encoding, int prefix_size,
+                                                      int64_t known_length) {
   int64_t n = known_length;
   if (n < 0) {
     n = LenPrefix(data, pos, prefix_size);
@@ -50,8 +49,7 @@ std::string UnpackUnicode(Bytes data, int64_t pos, int count_size) {
   return Latin1(ClampedSlice(data, p, p + n));
 }
 
-std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(Bytes data, int64_t pos,
-                                                       int count_size,
+std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(Bytes data, int64_t pos, int count_size,
                                                        int64_t known_count) {
   int64_t n = known_count;
   int64_t p = pos;
@@ -85,8 +83,7 @@ std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(Bytes data, int64_t pos,
   return {std::move(text), p};
 }
 
-std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies,
-                                        int64_t count) {
+std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies, int64_t count) {
   std::vector<std::string> strings;
   if (count <= 0 || bodies.empty()) return strings;
   strings.reserve(static_cast<size_t>(std::min(count, kSstReserveCap)));

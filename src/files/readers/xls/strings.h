@@ -22,25 +22,23 @@ namespace ks::xls {
 int LenPrefix(Bytes data, int64_t pos, int prefix_size);
 
 // The text of an 8-bit string whose length prefix stands at pos.
-std::string UnpackString(Bytes data, int64_t pos, std::string_view encoding,
-                         int prefix_size);
+std::string UnpackString(Bytes data, int64_t pos, std::string_view encoding, int prefix_size);
 
 // As UnpackString, also giving the position after the declared characters.
 // known_length >= 0 means no prefix: the characters start at pos.
-std::pair<std::string, int64_t> UnpackStringUpdatePos(
-    Bytes data, int64_t pos, std::string_view encoding, int prefix_size,
-    int64_t known_length = -1);
+std::pair<std::string, int64_t> UnpackStringUpdatePos(Bytes data, int64_t pos,
+                                                      std::string_view encoding, int prefix_size,
+                                                      int64_t known_length = -1);
 
 // The text of a Unicode string whose count stands at pos.
 std::string UnpackUnicode(Bytes data, int64_t pos, int count_size);
 
 // The text and the position after the whole string (runs and phonetic data
 // included). known_count >= 0 means no count: the flags stand at pos.
-std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(
-    Bytes data, int64_t pos, int count_size, int64_t known_count = -1);
+std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(Bytes data, int64_t pos, int count_size,
+                                                       int64_t known_count = -1);
 
 // The shared string table from the SST body and its CONTINUE bodies.
-std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies,
-                                        int64_t count);
+std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies, int64_t count);
 
 }  // namespace ks::xls

@@ -1,13 +1,13 @@
 #include "files/readers/xls/value_text.h"
 
+#include <absl/strings/str_format.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
-
-#include <absl/strings/str_format.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace ks::xls {
 namespace {
@@ -16,9 +16,7 @@ char PickQuote(bool has_single, bool has_double) {
   return (has_single && !has_double) ? '"' : '\'';
 }
 
-void AppendHex2(std::string& out, unsigned v) {
-  absl::StrAppendFormat(&out, "\\x%02x", v);
-}
+void AppendHex2(std::string& out, unsigned v) { absl::StrAppendFormat(&out, "\\x%02x", v); }
 
 }  // namespace
 
@@ -51,8 +49,7 @@ std::string QuotedBytes(std::string_view bytes) {
 bool IsPrintableChar(char32_t c) {
   if (c == 0x20) return true;
   const int64_t mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-  return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK |
-                  U_GC_S_MASK)) != 0;
+  return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK)) != 0;
 }
 
 std::string QuotedText(std::string_view utf8) {
@@ -100,8 +97,7 @@ std::string ShortestFloatText(double v) {
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   // Shortest round-trip digits in scientific form: d.ddde[+-]x.
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
-                           std::chars_format::scientific);
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   std::string sci(buf, res.ptr);
   const size_t epos = sci.find('e');
   std::string digits;

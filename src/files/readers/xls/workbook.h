@@ -127,13 +127,12 @@ int CellTypeFromFormatType(int format_kind);
 // Reads one worksheet's records, from just after its BOF to its EOF.
 class SheetReader {
  public:
-  SheetReader(BookState& book, Sheet& sheet, int64_t start_pos, int biff_version,
-              int max_rows, int max_cols);
+  SheetReader(BookState& book, Sheet& sheet, int64_t start_pos, int biff_version, int max_rows,
+              int max_cols);
   void Read();
 
  private:
-  void PutCell(int row, int col, std::optional<int> kind, std::string text,
-               int xf, double number);
+  void PutCell(int row, int col, std::optional<int> kind, std::string text, int xf, double number);
   void PutSharedText(int row, int col, uint32_t sst_index);
   void Store(int row, int col, Sheet::Stored cell);
   int KindOfXf(int xf) const;

@@ -37,8 +37,7 @@ DateTuple XLDateAsTuple(double serial, int date_mode) {
     return Failed(ErrorKind::kInvalidValue, "cannot convert float NaN to integer");
   }
   if (std::isinf(serial)) {
-    return Failed(ErrorKind::kNumericOverflow,
-                  "cannot convert float infinity to integer");
+    return Failed(ErrorKind::kNumericOverflow, "cannot convert float infinity to integer");
   }
   // Larger serials than any day count below the limit fail below; keep the
   // integer conversion in range first.

@@ -1,11 +1,12 @@
 #include "files/readers/xlsx/book.h"
 
-#include <charconv>
-#include <stdexcept>
-
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/str_replace.h>
+
+#include <charconv>
+#include <stdexcept>
+
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/errors.h"
@@ -84,8 +85,7 @@ std::optional<int64_t> ParseDecimal(std::string_view s) {
 
 std::string_view Dir(std::string_view path) {
   size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view()
-                                         : path.substr(0, slash + 1);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 std::string StripSlash(std::string_view name) {
@@ -141,8 +141,7 @@ std::unique_ptr<ByteSource> XlsxBook::open(std::string_view name) {
 
 XmlNode XlsxBook::ReadXML(std::string_view name, int64_t budget) {
   if (!files.Has(name)) {
-    throw ks::InvalidArgument(
-        ks::StrCat("\"There is no item named '", name, "' in the archive\""));
+    throw ks::InvalidArgument(ks::StrCat("\"There is no item named '", name, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(name);
   return ParseXMLTree(*entry, budget);
@@ -154,8 +153,7 @@ XlsxContentTypes ContentTypes(const XmlNode& root) {
     if (child.name.local == "Default") {
       out.defaults.push_back(child.attr("ContentType"));
     } else if (child.name.local == "Override") {
-      out.overrides.emplace_back(child.attr("PartName"),
-                                 child.attr("ContentType"));
+      out.overrides.emplace_back(child.attr("PartName"), child.attr("ContentType"));
     }
   }
   return out;
@@ -218,8 +216,7 @@ void XlsxBook::ReadWorkbook(std::string_view path) {
 
 void XlsxBook::ReadShared(std::string_view path) {
   if (!files.Has(path)) {
-    throw ks::InvalidArgument(
-        ks::StrCat("\"There is no item named '", path, "' in the archive\""));
+    throw ks::InvalidArgument(ks::StrCat("\"There is no item named '", path, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(path);
   TagLimitReader limited(*entry);
@@ -242,8 +239,7 @@ void XlsxBook::ReadShared(std::string_view path) {
         } else if (in_si && depth == 3 && local == "r") {
           in_run = true;
           run_t_taken = false;
-        } else if (in_si && in_run && depth == 4 && local == "t" &&
-                   !run_t_taken) {
+        } else if (in_si && in_run && depth == 4 && local == "t" && !run_t_taken) {
           run_t_taken = true;
           collecting = true;
         }
@@ -340,8 +336,7 @@ std::optional<xlsx::Dimension> XlsxBook::Dimension(std::string_view sheet_path) 
 
 xlsx::Dimension RangeBoundaries(std::string_view ref) {
   auto bad = [&]() {
-    return ks::InvalidArgument(
-        ks::StrCat(ref, " is not a valid coordinate or range"));
+    return ks::InvalidArgument(ks::StrCat(ref, " is not a valid coordinate or range"));
   };
   auto one = [&](std::string_view part, int64_t& col, int64_t& row) {
     std::string s = absl::StrReplaceAll(ks::ToAbsl(part), {{"$", ""}});
@@ -357,14 +352,12 @@ xlsx::Dimension RangeBoundaries(std::string_view ref) {
       unsigned_digits.remove_prefix(1);
     }
     if (unsigned_digits.empty() ||
-        unsigned_digits.find_first_not_of("0123456789") !=
-            std::string_view::npos) {
+        unsigned_digits.find_first_not_of("0123456789") != std::string_view::npos) {
       throw bad();
     }
     int64_t v = 0;
     auto [p, ec] =
-        std::from_chars(digits.data() + (digits[0] == '+'),
-                        digits.data() + digits.size(), v);
+        std::from_chars(digits.data() + (digits[0] == '+'), digits.data() + digits.size(), v);
     if (ec != std::errc()) throw bad();
     col = ColumnIndex(std::string_view(s).substr(0, letters));
     row = v;

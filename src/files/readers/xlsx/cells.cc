@@ -1,14 +1,15 @@
 #include "files/readers/xlsx/cells.h"
 
+#include <absl/strings/ascii.h>
+
+#include <boost/multiprecision/cpp_int.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
-#include <absl/strings/ascii.h>
 #include "base/errors.h"
 #include "base/strings.h"
-#include <boost/multiprecision/cpp_int.hpp>
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/xlsx/dates.h"
@@ -23,13 +24,11 @@ namespace {
 constexpr size_t kMaxIntDigits = 4300;
 
 [[noreturn]] void BadInt(std::string_view text) {
-  throw ks::InvalidArgument(
-      ks::StrCat("invalid literal for int() with base 10: '", text, "'"));
+  throw ks::InvalidArgument(ks::StrCat("invalid literal for int() with base 10: '", text, "'"));
 }
 
 [[noreturn]] void BadFloat(std::string_view text) {
-  throw ks::InvalidArgument(
-      ks::StrCat("could not convert string to float: '", text, "'"));
+  throw ks::InvalidArgument(ks::StrCat("could not convert string to float: '", text, "'"));
 }
 
 bool AllDigits(std::string_view s) {
@@ -84,9 +83,8 @@ WholeNumber ParseWholeNumber(std::string_view text) {
   size_t digits = rest.size() - (!rest.empty() && rest[0] == '-' ? 1 : 0);
   if (digits > kMaxIntDigits) {
     throw ks::InvalidArgument(ks::StrCat(
-        "Exceeds the limit (", kMaxIntDigits,
-        " digits) for integer string conversion: value has ", digits,
-        " digits; use sys.set_int_max_str_digits() to increase the limit"));
+        "Exceeds the limit (", kMaxIntDigits, " digits) for integer string conversion: value has ",
+        digits, " digits; use sys.set_int_max_str_digits() to increase the limit"));
   }
   WholeNumber out;
   if (!rest.empty() && rest[0] == '-' && !plus) {
@@ -103,8 +101,7 @@ WholeNumber ParseWholeNumber(std::string_view text) {
 double ParseFloatText(std::string_view text) {
   std::string_view t = TrimSpace(text);
   const std::string lower = absl::AsciiStrToLower(ks::ToAbsl(t));
-  if (lower.find("0x") != std::string::npos ||
-      lower.find('p') != std::string::npos) {
+  if (lower.find("0x") != std::string::npos || lower.find('p') != std::string::npos) {
     BadFloat(text);
   }
   std::string_view body = lower;
@@ -125,8 +122,8 @@ double ParseFloatText(std::string_view text) {
       if (IsDigit(body[i])) {
         clean += body[i++];
         ++count;
-      } else if (body[i] == '_' && count > 0 && i + 1 < body.size() &&
-                 IsDigit(body[i - 1]) && IsDigit(body[i + 1])) {
+      } else if (body[i] == '_' && count > 0 && i + 1 < body.size() && IsDigit(body[i - 1]) &&
+                 IsDigit(body[i + 1])) {
         ++i;
       } else {
         break;
@@ -154,10 +151,9 @@ double ParseFloatText(std::string_view text) {
 
 int64_t ColumnIndex(std::string_view letters) {
   auto bad = [&]() -> int64_t {
-    throw ks::InvalidArgument(
-        ks::StrCat("'", letters,
-                     "' is not a valid column name. Column names are from A "
-                     "to ZZZ"));
+    throw ks::InvalidArgument(ks::StrCat("'", letters,
+                                         "' is not a valid column name. Column names are from A "
+                                         "to ZZZ"));
   };
   if (letters.size() > 3) return bad();
   int64_t n = 0;
@@ -169,21 +165,19 @@ int64_t ColumnIndex(std::string_view letters) {
   return n;
 }
 
-std::string NumberText(const XlsxCellContext& book, std::string_view value,
-                       int64_t style) {
+std::string NumberText(const XlsxCellContext& book, std::string_view value, int64_t style) {
   std::string out;
   NumberTextInto(book, value, style, out);
   return out;
 }
 
-void NumberTextInto(const XlsxCellContext& book, std::string_view value,
-                    int64_t style, std::string& out) {
+void NumberTextInto(const XlsxCellContext& book, std::string_view value, int64_t style,
+                    std::string& out) {
   const bool is_date = style >= 0 && book.date_styles.count(style) > 0;
   // Plain digits, the common case, need no general reading.
   if (!is_date && !value.empty() && value.size() <= 18 && AllDigits(value)) {
     const size_t first = value.find_first_not_of('0');
-    out.assign(first == std::string_view::npos ? std::string_view("0")
-                                               : value.substr(first));
+    out.assign(first == std::string_view::npos ? std::string_view("0") : value.substr(first));
     return;
   }
   const bool is_float = value.find_first_of(".eE") != std::string_view::npos;
@@ -206,8 +200,7 @@ void NumberTextInto(const XlsxCellContext& book, std::string_view value,
     if (book.td_styles.count(style) > 0) {
       out = ExcelTimedelta(whole.has_value(), w.value_or(0), f);
     } else {
-      out = ExcelDate(whole.has_value(), book.mac1904,
-                      whole ? static_cast<double>(*w) : f);
+      out = ExcelDate(whole.has_value(), book.mac1904, whole ? static_cast<double>(*w) : f);
     }
     return;
   }
@@ -255,10 +248,8 @@ XlsxCell ParseCell(const XlsxCellContext& book, const XmlNode& c, int64_t& col) 
   return cell;
 }
 
-void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
-                    int64_t& col, XlsxCell& out) {
-  const std::string_view type =
-      c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
+void ParseCellParts(const XlsxCellContext& book, const CellSource& c, int64_t& col, XlsxCell& out) {
+  const std::string_view type = c.t != nullptr ? std::string_view(*c.t) : std::string_view("n");
 
   int64_t style = 0;
   if (c.s != nullptr) {
@@ -296,8 +287,7 @@ void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
         } catch (const std::runtime_error&) {
         }
       }
-      if (!idx || *idx < 0 ||
-          *idx >= static_cast<int64_t>(book.shared->size())) {
+      if (!idx || *idx < 0 || *idx >= static_cast<int64_t>(book.shared->size())) {
         throw ks::InvalidArgument("list index out of range");
       }
       out.shared_text = &(*book.shared)[*idx];
@@ -315,8 +305,7 @@ void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
   } else {
     out.nil = true;
   }
-  if (check_length && out.val.size() > kMaxCellChars &&
-      CodePoints(out.val) > kMaxCellChars) {
+  if (check_length && out.val.size() > kMaxCellChars && CodePoints(out.val) > kMaxCellChars) {
     throw ParseError(std::string(kCellTooLong));
   }
 }

@@ -39,23 +39,21 @@ inline constexpr size_t kMaxCellChars = 32767;
 struct XlsxCellContext {
   // Shared, so that read rows can point into the strings instead of copying
   // them.
-  std::shared_ptr<std::vector<std::string>> shared =
-      std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<std::vector<std::string>> shared = std::make_shared<std::vector<std::string>>();
   std::unordered_set<int64_t> date_styles;
   std::unordered_set<int64_t> td_styles;
   bool mac1904 = false;
 };
 
 struct XlsxCell {
-  int64_t col = 0;  // 1-based; 0 when the reference has no letters
-  std::string val;  // the text, unless it is a shared string
+  int64_t col = 0;   // 1-based; 0 when the reference has no letters
+  std::string val;   // the text, unless it is a shared string
   bool nil = false;  // the cell has no value
   // The shared string that is the cell's text, or nullptr.
   const std::string* shared_text = nullptr;
 
   std::string_view text() const {
-    return shared_text != nullptr ? std::string_view(*shared_text)
-                                  : std::string_view(val);
+    return shared_text != nullptr ? std::string_view(*shared_text) : std::string_view(val);
   }
 };
 
@@ -85,14 +83,12 @@ struct CellSource {
 
 // ParseCell over the parts of a cell, into `out` (whose text's storage is
 // reused).
-void ParseCellParts(const XlsxCellContext& book, const CellSource& c,
-                    int64_t& col, XlsxCell& out);
+void ParseCellParts(const XlsxCellContext& book, const CellSource& c, int64_t& col, XlsxCell& out);
 
 // The text of numeric value `value` under cell style `style`.
-std::string NumberText(const XlsxCellContext& book, std::string_view value,
-                       int64_t style);
-void NumberTextInto(const XlsxCellContext& book, std::string_view value,
-                    int64_t style, std::string& out);
+std::string NumberText(const XlsxCellContext& book, std::string_view value, int64_t style);
+void NumberTextInto(const XlsxCellContext& book, std::string_view value, int64_t style,
+                    std::string& out);
 
 using core::FloatText;  // shared with the Parquet value texts
 

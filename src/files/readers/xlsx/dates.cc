@@ -1,15 +1,16 @@
 #include "files/readers/xlsx/dates.h"
 
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include <re2/re2.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
-#include <absl/strings/ascii.h>
-#include <absl/strings/str_format.h>
 #include "base/errors.h"
 #include "base/strings.h"
-#include <re2/re2.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -60,8 +61,7 @@ const RE2& DateTimePattern() {
 }
 
 const RE2& DurationPattern() {
-  static const RE2 kRe(
-      "^PT(([0-9]+)H)?(([0-9]+)M)?(([0-9]+(\\.[0-9]{1,3})?)S)?");
+  static const RE2 kRe("^PT(([0-9]+)H)?(([0-9]+)M)?(([0-9]+(\\.[0-9]{1,3})?)S)?");
   return kRe;
 }
 
@@ -85,8 +85,7 @@ bool IsDateFormat(std::string_view code) {
     if (c == '"') {
       size_t close = section.find('"', i + 1);
       if (close != std::string_view::npos) {
-        if (section.substr(i + 1, close - i - 1).find('\n') ==
-            std::string_view::npos) {
+        if (section.substr(i + 1, close - i - 1).find('\n') == std::string_view::npos) {
           i = close + 1;
           continue;
         }
@@ -115,8 +114,16 @@ bool IsDateFormat(std::string_view code) {
   }
   for (size_t k = 0; k < filtered.size(); ++k) {
     switch (filtered[k]) {
-      case 'd': case 'm': case 'h': case 'y': case 's':
-      case 'D': case 'M': case 'H': case 'Y': case 'S':
+      case 'd':
+      case 'm':
+      case 'h':
+      case 'y':
+      case 's':
+      case 'D':
+      case 'M':
+      case 'H':
+      case 'Y':
+      case 'S':
         if (k == 0 || (filtered[k - 1] != '_' && filtered[k - 1] != '\\')) {
           return true;
         }
@@ -188,8 +195,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
   if (!std::isfinite(value) || std::fabs(value) > 1e9) return kValueError;
   const double d = std::trunc(value);
   const double f = value - d;
-  const int64_t t =
-      f == 0 ? 0 : static_cast<int64_t>(RoundEven(f * 86400000000.0));
+  const int64_t t = f == 0 ? 0 : static_cast<int64_t>(RoundEven(f * 86400000000.0));
   int64_t days = static_cast<int64_t>(d) + FloorDiv(t, kMicrosPerDay);
   int64_t rest = FloorMod(t, kMicrosPerDay);
   if (days < -kMaxDays || days > kMaxDays) return kValueError;
@@ -204,8 +210,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value) {
     ++days;
     rest -= kMicrosPerDay;
   }
-  return DurationText(days, rest / kMicrosPerSecond,
-                             rest % kMicrosPerSecond);
+  return DurationText(days, rest / kMicrosPerSecond, rest % kMicrosPerSecond);
 }
 
 std::string DatetimeText(int64_t micros_since_epoch) {
@@ -254,13 +259,9 @@ std::string TimeISO(int64_t micros) {
 std::string IsoCellText(std::string_view text) {
   re2::StringPiece g[11];
   const re2::StringPiece input(text.data(), text.size());
-  if (DateTimePattern().Match(input, 0, input.size(), RE2::ANCHOR_START, g,
-                              11) &&
+  if (DateTimePattern().Match(input, 0, input.size(), RE2::ANCHOR_START, g, 11) &&
       (!g[1].empty() || !g[5].empty())) {
-    const int64_t micros =
-        g[10].empty()
-            ? 0
-            : static_cast<int64_t>(ReadFloat(g[10]) * 1000000.0);
+    const int64_t micros = g[10].empty() ? 0 : static_cast<int64_t>(ReadFloat(g[10]) * 1000000.0);
     int64_t hour = 0, minute = 0, second = 0;
     if (!g[5].empty()) {
       hour = ReadInt(g[6]);
@@ -284,33 +285,26 @@ std::string IsoCellText(std::string_view text) {
         return absl::StrFormat("%04d-%02d-%02d", year, month, day);
       }
       check_time();
-      const int64_t days = DaysFromCivil(year, static_cast<int>(month),
-                                         static_cast<int>(day));
+      const int64_t days = DaysFromCivil(year, static_cast<int>(month), static_cast<int>(day));
       return DatetimeText(days * kMicrosPerDay +
-                          (hour * 3600 + minute * 60 + second) *
-                              kMicrosPerSecond +
-                          micros);
+                          (hour * 3600 + minute * 60 + second) * kMicrosPerSecond + micros);
     }
     check_time();
-    return TimeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond +
-                   micros);
+    return TimeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond + micros);
   }
   re2::StringPiece d[8];
-  if (DurationPattern().Match(input, 0, input.size(), RE2::ANCHOR_START, d,
-                              8) &&
+  if (DurationPattern().Match(input, 0, input.size(), RE2::ANCHOR_START, d, 8) &&
       (!d[1].empty() || !d[3].empty() || !d[5].empty())) {
     const double total = RoundEven(
-        (ReadFloat(d[6]) + (60.0 * ReadFloat(d[4]) + 3600.0 * ReadFloat(d[2]))) *
-        1000000.0);
+        (ReadFloat(d[6]) + (60.0 * ReadFloat(d[4]) + 3600.0 * ReadFloat(d[2]))) * 1000000.0);
     // Beyond the signed 64-bit range of microseconds there is no duration.
     if (!(std::fabs(total) < 9.2e18)) {
       throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
     }
     const int64_t t = static_cast<int64_t>(total);
     const int64_t rest = FloorMod(t, kMicrosPerDay);
-    return DurationText(FloorDiv(t, kMicrosPerDay),
-                               rest / kMicrosPerSecond,
-                               rest % kMicrosPerSecond);
+    return DurationText(FloorDiv(t, kMicrosPerDay), rest / kMicrosPerSecond,
+                        rest % kMicrosPerSecond);
   }
   throw ks::InvalidArgument(ks::StrCat("Invalid datetime value ", text));
 }

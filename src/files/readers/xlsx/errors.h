@@ -12,8 +12,8 @@
 
 namespace ks::files::readers::xlsx {
 
-using readers::ParseError;
 using readers::FormatError;
+using readers::ParseError;
 
 // Any limit of the unpack budget or of the bounded XML layer.
 inline constexpr std::string_view kTooLargeToRead =
@@ -31,8 +31,6 @@ inline constexpr std::string_view kCellTooLong =
     "This workbook has a cell longer than Excel allows (32,767 characters). "
     "Open it in Excel and save it again, or shorten that cell.";
 
-[[noreturn]] inline void ThrowTooLargeToRead() {
-  throw ParseError(std::string(kTooLargeToRead));
-}
+[[noreturn]] inline void ThrowTooLargeToRead() { throw ParseError(std::string(kTooLargeToRead)); }
 
 }  // namespace ks::files::readers::xlsx

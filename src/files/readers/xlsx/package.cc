@@ -32,8 +32,7 @@ class LimitedEntry : public ByteSource {
  public:
   LimitedEntry(zip_file_t* file, int64_t& budget)
       : entry_(file),
-        limited_([this](char* buf, size_t n) { return entry_.Read(buf, n); },
-                 budget) {}
+        limited_([this](char* buf, size_t n) { return entry_.Read(buf, n); }, budget) {}
   size_t Read(char* buf, size_t n) override { return limited_.Read(buf, n); }
 
  private:
@@ -64,8 +63,7 @@ ZipPackage::~ZipPackage() {
   if (zip_ != nullptr) zip_discard(zip_);
 }
 
-std::unique_ptr<ByteSource> ZipPackage::Open(std::string_view name,
-                                             int64_t& budget) const {
+std::unique_ptr<ByteSource> ZipPackage::Open(std::string_view name, int64_t& budget) const {
   auto it = files_.find(std::string(name));
   if (it == files_.end()) {
     throw std::logic_error("ZipPackage::Open of a missing entry");

@@ -9,6 +9,7 @@
 // Not thread-safe; one package belongs to one read.
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include <absl/container/flat_hash_map.h>
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {

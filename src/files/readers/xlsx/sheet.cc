@@ -84,8 +84,7 @@ class RowCells {
           if (depth == 2) {
             role = Role::kCell;
             StartCell(*t);
-          } else if (depth == 3 && parent.role == Role::kCell &&
-                     t->name.space == kMainNS) {
+          } else if (depth == 3 && parent.role == Role::kCell && t->name.space == kMainNS) {
             Pending& c = cur();
             if (!c.inline_str && !c.value_seen && t->name.local == "v") {
               c.value_seen = true;
@@ -185,8 +184,7 @@ void ParseRows(XlsxBook& book, ByteSource& stream, const RowHandler& handler) {
   int64_t n = 0;
   RowCells row;
   while (const XmlToken* t = dec.Token()) {
-    if (t->kind != XmlTokenKind::kStart || t->name.local != "row" ||
-        t->name.space != kMainNS) {
+    if (t->kind != XmlTokenKind::kStart || t->name.local != "row" || t->name.space != kMainNS) {
       continue;
     }
     // The start token does not outlive the next read; a bad row number
@@ -214,8 +212,7 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
     // Room for what the sheet states, within the cell budget, so that a
     // large sheet does not pass through every doubling of the lists.
     const int64_t row_count = std::min(dim->max_row, book.cells);
-    const int64_t cell_count =
-        std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
+    const int64_t cell_count = std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
     rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
   }
   bool out_of_cells = false, out_of_text = false;
@@ -280,8 +277,7 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
   return rows;
 }
 
-std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data,
-                                       std::string_view prefix) {
+std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, std::string_view prefix) {
   try {
     return OpenXLSX(data);
   } catch (const ParseError&) {
@@ -317,10 +313,10 @@ auto ReadOrDamaged(Step step) -> decltype(step()) {
 }  // namespace
 
 std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
-  std::unique_ptr<XlsxBook> book = OpenForEntry(
-      data,
-      "This does not open as an Excel workbook. If it was renamed from another "
-      "format, save it again as .xlsx. (");
+  std::unique_ptr<XlsxBook> book =
+      OpenForEntry(data,
+                   "This does not open as an Excel workbook. If it was renamed from another "
+                   "format, save it again as .xlsx. (");
   return ReadOrDamaged([&] {
     std::vector<SheetListing> out;
     for (const XlsxSheet& sheet : book->sheets) {
@@ -337,10 +333,10 @@ std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
 }
 
 core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
-  std::unique_ptr<XlsxBook> book = OpenForEntry(
-      data,
-      "This does not open as an Excel workbook. If it was renamed from another "
-      "format, or is an older .xls, save it again as .xlsx. (");
+  std::unique_ptr<XlsxBook> book =
+      OpenForEntry(data,
+                   "This does not open as an Excel workbook. If it was renamed from another "
+                   "format, or is an older .xls, save it again as .xlsx. (");
   const XlsxSheet* chosen = nullptr;
   if (!sheet_name.empty()) {
     for (const XlsxSheet& s : book->sheets) {
@@ -353,10 +349,8 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
       std::vector<std::string> names = book->SheetNames();
       const bool more = names.size() > kNamesInMessage;
       if (more) names.resize(kNamesInMessage);
-      throw FormatError(ks::StrCat("This workbook has no sheet called '",
-                                     sheet_name, "'. It has: ",
-                                     JoinNames(names),
-                                     more ? "\u2026" : ""));
+      throw FormatError(ks::StrCat("This workbook has no sheet called '", sheet_name,
+                                   "'. It has: ", JoinNames(names), more ? "\u2026" : ""));
     }
     if (chosen->chart) {
       throw FormatError(ks::StrCat("The sheet '", sheet_name,

@@ -1,11 +1,11 @@
 #include "files/readers/xlsx/xml.h"
 
+#include <absl/strings/match.h>
 #include <expat.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include <absl/strings/match.h>
 #include "base/errors.h"
 #include "base/strings.h"
 #include "files/readers/xlsx/errors.h"
@@ -73,8 +73,7 @@ size_t TagLimitReader::Read(char* buf, size_t n) {
       continue;
     }
     size_t j = i;
-    while (j < got && buf[j] != '>' &&
-           (bang_ || (buf[j] != '"' && buf[j] != '\''))) {
+    while (j < got && buf[j] != '>' && (bang_ || (buf[j] != '"' && buf[j] != '\''))) {
       ++j;
     }
     if (j == got) {
@@ -126,8 +125,7 @@ struct XmlDecoder::Impl {
     XML_StopParser(parser, XML_FALSE);
   }
   void FailSyntax(std::string_view what) {
-    Fail(ks::StrCat("XML syntax error on line ",
-                      XML_GetCurrentLineNumber(parser), ": ", what),
+    Fail(ks::StrCat("XML syntax error on line ", XML_GetCurrentLineNumber(parser), ": ", what),
          false);
   }
 
@@ -216,39 +214,34 @@ struct XmlDecoder::Impl {
     }
   }
 
-  static void OnXmlDecl(void* ud, const XML_Char* version,
-                        const XML_Char* encoding, int) {
+  static void OnXmlDecl(void* ud, const XML_Char* version, const XML_Char* encoding, int) {
     auto* d = static_cast<Impl*>(ud);
     if (version != nullptr && std::strcmp(version, "1.0") != 0) {
-      d->FailSyntax(ks::StrCat("unsupported version \"", version,
-                                 "\"; only version 1.0 is supported"));
+      d->FailSyntax(
+          ks::StrCat("unsupported version \"", version, "\"; only version 1.0 is supported"));
     } else if (encoding != nullptr &&
                !absl::EqualsIgnoreCase(absl::string_view(encoding), "utf-8")) {
-      d->FailSyntax(
-          ks::StrCat("encoding \"", encoding, "\" is not supported"));
+      d->FailSyntax(ks::StrCat("encoding \"", encoding, "\" is not supported"));
     }
   }
 
-  static void OnEntityDecl(void* ud, const XML_Char* name, int, const XML_Char*,
-                           int, const XML_Char*, const XML_Char*,
-                           const XML_Char*, const XML_Char*) {
+  static void OnEntityDecl(void* ud, const XML_Char* name, int, const XML_Char*, int,
+                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
     static_cast<Impl*>(ud)->FailSyntax(
         ks::StrCat("entity declarations are not allowed (", name, ")"));
   }
 
   // A declared default is copied into every element of that name, which
   // would let a short document unfold without bound, as entities would.
-  static void OnAttlistDecl(void* ud, const XML_Char* element,
-                            const XML_Char* attribute, const XML_Char*,
-                            const XML_Char* dflt, int) {
+  static void OnAttlistDecl(void* ud, const XML_Char* element, const XML_Char* attribute,
+                            const XML_Char*, const XML_Char* dflt, int) {
     if (dflt == nullptr) return;
-    static_cast<Impl*>(ud)->FailSyntax(ks::StrCat(
-        "attribute defaults are not allowed (", element, " ", attribute, ")"));
+    static_cast<Impl*>(ud)->FailSyntax(
+        ks::StrCat("attribute defaults are not allowed (", element, " ", attribute, ")"));
   }
 
   static void OnSkippedEntity(void* ud, const XML_Char* name, int) {
-    static_cast<Impl*>(ud)->FailSyntax(
-        ks::StrCat("invalid character entity &", name, ";"));
+    static_cast<Impl*>(ud)->FailSyntax(ks::StrCat("invalid character entity &", name, ";"));
   }
 
   // Feeds the next chunk of bytes to expat. Returns false at the end.
@@ -257,8 +250,7 @@ struct XmlDecoder::Impl {
     head = 0;
     size_t n = src.Read(buf, sizeof buf);
     bool final = n == 0;
-    if (XML_Parse(parser, buf, static_cast<int>(n), final) ==
-        XML_STATUS_ERROR) {
+    if (XML_Parse(parser, buf, static_cast<int>(n), final) == XML_STATUS_ERROR) {
       if (!failed) {
         XML_Error code = XML_GetErrorCode(parser);
         if (code == XML_ERROR_NO_ELEMENTS && !saw_root) {
@@ -322,8 +314,7 @@ int64_t ElementCost(const XmlToken& t) {
   // The namespace is a copy of the declared URI, not bytes of the markup.
   int64_t cost = 96 + static_cast<int64_t>(t.name.space.size());
   for (const XmlAttr& a : t.attrs) {
-    cost += 64 + static_cast<int64_t>(a.space.size() + a.local.size() +
-                                      a.value.size());
+    cost += 64 + static_cast<int64_t>(a.space.size() + a.local.size() + a.value.size());
   }
   return cost;
 }
@@ -340,8 +331,7 @@ const std::string* XmlNode::AttrOK(std::string_view local) const {
   return nullptr;
 }
 
-const std::string& XmlNode::AttrNS(std::string_view space,
-                                   std::string_view local) const {
+const std::string& XmlNode::AttrNS(std::string_view space, std::string_view local) const {
   for (const XmlAttr& a : attrs) {
     if (a.space == space && a.local == local) return a.value;
   }
@@ -369,8 +359,8 @@ void TreeBudget::ChargeText(size_t n) {
   if (bytes < 0) ThrowTooLargeToRead();
 }
 
-XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start,
-                          TreeBudget& budget, size_t depth) {
+XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start, TreeBudget& budget,
+                          size_t depth) {
   XmlNode root;
   MakeNode(start, root);
   std::vector<XmlNode*> stack{&root};

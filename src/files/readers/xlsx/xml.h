@@ -115,8 +115,7 @@ struct XmlNode {
   // The first attribute of that local name without a namespace, or "".
   const std::string& attr(std::string_view local) const;
   // The first attribute of that namespace and local name, or "".
-  const std::string& AttrNS(std::string_view space,
-                            std::string_view local) const;
+  const std::string& AttrNS(std::string_view space, std::string_view local) const;
   // The first attribute of that local name without a namespace, or nullptr.
   const std::string* AttrOK(std::string_view local) const;
 };
@@ -152,8 +151,7 @@ XmlNode ReadSubtree(XmlDecoder& dec, const XmlToken& start, int64_t budget);
 
 // The same for an element inside a tree being read, at `depth`, charged to
 // that tree's running counts (its own start already charged).
-XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start,
-                          TreeBudget& budget, size_t depth);
+XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start, TreeBudget& budget, size_t depth);
 
 // Reads the first element of `src` (through a TagLimitReader and an
 // XmlDecoder) as a tree. Throws "no element found" when there is none.

@@ -1,10 +1,9 @@
-#include "files/readers/chardet/codecs/trie.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "files/readers/chardet/codecs/cjk_file.h"
+#include "files/readers/chardet/codecs/trie.h"
 #include "files/readers/chardet/decode.h"
 #include "test_util.h"
 
@@ -19,10 +18,12 @@ using testing::U;
 
 TEST(CjkFile, HasEveryRecord) {
   for (std::string_view name :
-       {"big5", "big5hkscs", "cp932", "cp949", "cp950", "euc_jis_2004", "euc_jisx0213", "euc_jp",
-        "euc_kr", "gb18030", "gb2312", "gbk", "johab", "shift_jis", "shift_jis_2004",
-        "shift_jisx0213", "iso2022_jp", "iso2022_jp_1", "iso2022_jp_2", "iso2022_jp_2004",
-        "iso2022_jp_3", "iso2022_jp_ext", "iso2022_kr", "hz"}) {
+       {"big5",         "big5hkscs",      "cp932",          "cp949",
+        "cp950",        "euc_jis_2004",   "euc_jisx0213",   "euc_jp",
+        "euc_kr",       "gb18030",        "gb2312",         "gbk",
+        "johab",        "shift_jis",      "shift_jis_2004", "shift_jisx0213",
+        "iso2022_jp",   "iso2022_jp_1",   "iso2022_jp_2",   "iso2022_jp_2004",
+        "iso2022_jp_3", "iso2022_jp_ext", "iso2022_kr",     "hz"}) {
     EXPECT_FALSE(CjkRecord(name).empty()) << name;
   }
   EXPECT_TRUE(CjkRecord("no-such-record").empty());
@@ -116,14 +117,10 @@ TEST(TrieCodec, CutOffSequencesAreLeftOverUnlessFinal) {
     std::string in;
     size_t consumed;
   } cases[] = {
-      {"shift_jis", Hex("82"), 0},
-      {"shift_jis", Hex("41 82"), 1},
-      {"big5", Hex("C8"), 0},
-      {"gb18030", Hex("81 30"), 0},
-      {"gb18030", Hex("81 30 81"), 0},
-      {"euc_kr", Hex("A4 D4 A4 A1 A4"), 0},
-      {"euc_jp", Hex("8F 41"), 0},
-      {"euc_jp", Hex("41 8F A2"), 1},
+      {"shift_jis", Hex("82"), 0},     {"shift_jis", Hex("41 82"), 1},
+      {"big5", Hex("C8"), 0},          {"gb18030", Hex("81 30"), 0},
+      {"gb18030", Hex("81 30 81"), 0}, {"euc_kr", Hex("A4 D4 A4 A1 A4"), 0},
+      {"euc_jp", Hex("8F 41"), 0},     {"euc_jp", Hex("41 8F A2"), 1},
   };
   for (const auto& c : cases) {
     const auto partial = Inc(c.name, c.in, false);

@@ -46,16 +46,26 @@ TEST(LookupEncoding, ResolvesNames) {
     std::string_view name;
     std::string_view want;
   } cases[] = {
-      {"Windows-1252", "cp1252"},   {"windows-1252", "cp1252"},
-      {"CP1252", "cp1252"},         {"cp1252", "cp1252"},
-      {"1252", "cp1252"},           {"windows_1252", "cp1252"},
-      {"latin", "iso8859-1"},       {"ISO_8859-1", "iso8859-1"},
-      {"Shift_JIS", "shift_jis_2004"}, {"EUC-JP", "euc_jis_2004"},
-      {"IBM037", "cp1140"},         {"UTF8", "utf-8"},
-      {"HZ-GB-2312", "hz"},         {"\xE2\x84\xAAOI8-R", "koi8-r"},  // Kelvin sign
-      {"euc_jp", ""},               {"ansi", ""},
-      {"base64", ""},               {"base_64", ""},
-      {"no-such-charset", ""},      {"", ""},
+      {"Windows-1252", "cp1252"},
+      {"windows-1252", "cp1252"},
+      {"CP1252", "cp1252"},
+      {"cp1252", "cp1252"},
+      {"1252", "cp1252"},
+      {"windows_1252", "cp1252"},
+      {"latin", "iso8859-1"},
+      {"ISO_8859-1", "iso8859-1"},
+      {"Shift_JIS", "shift_jis_2004"},
+      {"EUC-JP", "euc_jis_2004"},
+      {"IBM037", "cp1140"},
+      {"UTF8", "utf-8"},
+      {"HZ-GB-2312", "hz"},
+      {"\xE2\x84\xAAOI8-R", "koi8-r"},  // Kelvin sign
+      {"euc_jp", ""},
+      {"ansi", ""},
+      {"base64", ""},
+      {"base_64", ""},
+      {"no-such-charset", ""},
+      {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LookupEncoding(c.name), c.want) << c.name;
@@ -76,8 +86,14 @@ TEST(NormalizeCodecName, CollapsesSeparators) {
   const struct {
     std::string_view in, want;
   } cases[] = {
-      {"ISO-8859-1", "iso_8859_1"}, {" UTF 8 ", "utf_8"},   {"Shift_JIS", "shift_jis"},
-      {"latin--1", "latin_1"},      {"--x--", "x"},         {"ansi_x3.4\xC3\xA9" "1968", "ansi_x3.4_1968"},
+      {"ISO-8859-1", "iso_8859_1"},
+      {" UTF 8 ", "utf_8"},
+      {"Shift_JIS", "shift_jis"},
+      {"latin--1", "latin_1"},
+      {"--x--", "x"},
+      {"ansi_x3.4\xC3\xA9"
+       "1968",
+       "ansi_x3.4_1968"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizeCodecName(c.in), c.want) << c.in;
@@ -86,7 +102,10 @@ TEST(NormalizeCodecName, CollapsesSeparators) {
 TEST(LowerCodecName, UsesSimpleMappings) {
   EXPECT_EQ(LowerCodecName("Mac-Roman"), "mac-roman");
   EXPECT_EQ(LowerCodecName("\xC4\xB0SO"), "i\xCC\x87so");  // U+0130
-  EXPECT_EQ(LowerCodecName("A\xFF" "B"), "a\xFF" "b");     // invalid byte kept
+  EXPECT_EQ(LowerCodecName("A\xFF"
+                           "B"),
+            "a\xFF"
+            "b");  // invalid byte kept
 }
 
 TEST(CodecLookup, ResolvesCodecNames) {
@@ -96,11 +115,16 @@ TEST(CodecLookup, ResolvesCodecNames) {
     bool text;
     bool found;
   } cases[] = {
-      {"SHIFT_JIS", "shift_jis", true, true}, {"MacRoman", "mac-roman", true, true},
-      {"IBM855", "cp855", true, true},        {"UTF-8-SIG", "utf-8-sig", true, true},
-      {"latin--1", "iso8859-1", true, true},  {"Windows-1252", "cp1252", true, true},
-      {"ansi_x3.4-1968", "ascii", true, true}, {"base64", "base64", false, true},
-      {"rot13", "rot-13", false, true},       {"ansi", "", false, false},
+      {"SHIFT_JIS", "shift_jis", true, true},
+      {"MacRoman", "mac-roman", true, true},
+      {"IBM855", "cp855", true, true},
+      {"UTF-8-SIG", "utf-8-sig", true, true},
+      {"latin--1", "iso8859-1", true, true},
+      {"Windows-1252", "cp1252", true, true},
+      {"ansi_x3.4-1968", "ascii", true, true},
+      {"base64", "base64", false, true},
+      {"rot13", "rot-13", false, true},
+      {"ansi", "", false, false},
       {std::string_view("utf\0-8", 6), "", false, false},
   };
   for (const auto& c : cases) {
@@ -115,17 +139,39 @@ TEST(CodecLookup, EveryReportedNameHasADecoder) {
   const struct {
     std::string_view reported, codec;
   } cases[] = {
-      {"Big5", "big5"},           {"IBM855", "cp855"},          {"IBM866", "cp866"},
-      {"CP874", "cp874"},         {"CP932", "cp932"},           {"CP949", "cp949"},
-      {"EUC-JP", "euc_jp"},       {"EUC-KR", "euc_kr"},         {"GB18030", "gb18030"},
-      {"HZ-GB-2312", "hz"},       {"ISO-2022-JP", "iso2022_jp"}, {"ISO-2022-KR", "iso2022_kr"},
-      {"ISO-8859-1", "iso8859-1"}, {"ISO-8859-13", "iso8859-13"}, {"Johab", "johab"},
-      {"KOI8-R", "koi8-r"},       {"MacCyrillic", "mac-cyrillic"}, {"MacRoman", "mac-roman"},
-      {"SHIFT_JIS", "shift_jis"}, {"TIS-620", "tis-620"},       {"UTF-16", "utf-16"},
-      {"UTF-32", "utf-32"},       {"UTF-8-SIG", "utf-8-sig"},   {"Windows-1250", "cp1250"},
-      {"Windows-1257", "cp1257"}, {"KZ1048", "kz1048"},         {"MacGreek", "mac-greek"},
-      {"MacIceland", "mac-iceland"}, {"MacLatin2", "mac-latin2"}, {"MacTurkish", "mac-turkish"},
-      {"iso2022_jp_2004", "iso2022_jp_2004"}, {"utf-16-le", "utf-16-le"}, {"cp1140", "cp1140"},
+      {"Big5", "big5"},
+      {"IBM855", "cp855"},
+      {"IBM866", "cp866"},
+      {"CP874", "cp874"},
+      {"CP932", "cp932"},
+      {"CP949", "cp949"},
+      {"EUC-JP", "euc_jp"},
+      {"EUC-KR", "euc_kr"},
+      {"GB18030", "gb18030"},
+      {"HZ-GB-2312", "hz"},
+      {"ISO-2022-JP", "iso2022_jp"},
+      {"ISO-2022-KR", "iso2022_kr"},
+      {"ISO-8859-1", "iso8859-1"},
+      {"ISO-8859-13", "iso8859-13"},
+      {"Johab", "johab"},
+      {"KOI8-R", "koi8-r"},
+      {"MacCyrillic", "mac-cyrillic"},
+      {"MacRoman", "mac-roman"},
+      {"SHIFT_JIS", "shift_jis"},
+      {"TIS-620", "tis-620"},
+      {"UTF-16", "utf-16"},
+      {"UTF-32", "utf-32"},
+      {"UTF-8-SIG", "utf-8-sig"},
+      {"Windows-1250", "cp1250"},
+      {"Windows-1257", "cp1257"},
+      {"KZ1048", "kz1048"},
+      {"MacGreek", "mac-greek"},
+      {"MacIceland", "mac-iceland"},
+      {"MacLatin2", "mac-latin2"},
+      {"MacTurkish", "mac-turkish"},
+      {"iso2022_jp_2004", "iso2022_jp_2004"},
+      {"utf-16-le", "utf-16-le"},
+      {"cp1140", "cp1140"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CodecLookup(c.reported).name, c.codec) << c.reported;

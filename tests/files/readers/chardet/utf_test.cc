@@ -18,15 +18,15 @@ struct IncCase {
   std::string in;
   bool final;
   bool ok;
-  size_t consumed;  // checked when ok
+  size_t consumed;   // checked when ok
   std::string text;  // checked when ok
 };
 
 void RunIncCases(const std::vector<IncCase>& cases) {
   for (const auto& c : cases) {
     const auto got = Inc(c.name, c.in, c.final);
-    const std::string label = std::string(c.name) + " [" + c.in + "] final=" +
-                              (c.final ? "1" : "0");
+    const std::string label =
+        std::string(c.name) + " [" + c.in + "] final=" + (c.final ? "1" : "0");
     EXPECT_EQ(got.ok, c.ok) << label;
     if (c.ok && got.ok) {
       EXPECT_EQ(got.consumed, c.consumed) << label;
@@ -73,9 +73,9 @@ TEST(Utf8Check, ReportsTheMaximalPrefix) {
     size_t length;
     bool valid, truncated;
   } cases[] = {
-      {Hex("80"), 1, false, false},       {Hex("C2"), 1, false, true},
-      {Hex("E2 82"), 2, false, true},     {Hex("E0 9F 80"), 1, false, false},
-      {Hex("E2 82 41"), 2, false, false}, {Hex("F0 90 80"), 3, false, true},
+      {Hex("80"), 1, false, false},         {Hex("C2"), 1, false, true},
+      {Hex("E2 82"), 2, false, true},       {Hex("E0 9F 80"), 1, false, false},
+      {Hex("E2 82 41"), 2, false, false},   {Hex("F0 90 80"), 3, false, true},
       {Hex("F0 90 80 80"), 4, true, false},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,8 @@
 #include "files/readers/parquet/parquet.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,8 +14,6 @@
 #include "base/files.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::parquet {
@@ -77,15 +78,14 @@ TEST(Parquet, ValueTextsOfEveryKind) {
       "true AS flag");
   const Read read = ReadParquet(data);
   EXPECT_TRUE(read.sheet.empty());
-  EXPECT_THAT(Rows(read),
-              ElementsAre(ElementsAre("n", "d", "i", "tz", "u", "b", "s", "l",
-                                      "m", "day", "f", "missing", "flag"),
-                          ElementsAre("42", "123.45", "1 day, 2:03:04.500000",
-                                      "2024-01-05T00:00:00+00:00",
-                                      "00112233-4455-6677-8899-aabbccddeeff",
-                                      "b'a\\x00\\xff'", "{'b': 1, 'a': 'x'}",
-                                      "[1, None, 3]", "{'k': 1, 'j': 2}",
-                                      "2024-01-05", "3", "", "TRUE")));
+  EXPECT_THAT(
+      Rows(read),
+      ElementsAre(
+          ElementsAre("n", "d", "i", "tz", "u", "b", "s", "l", "m", "day", "f", "missing", "flag"),
+          ElementsAre("42", "123.45", "1 day, 2:03:04.500000", "2024-01-05T00:00:00+00:00",
+                      "00112233-4455-6677-8899-aabbccddeeff", "b'a\\x00\\xff'",
+                      "{'b': 1, 'a': 'x'}", "[1, None, 3]", "{'k': 1, 'j': 2}", "2024-01-05", "3",
+                      "", "TRUE")));
   ASSERT_TRUE(read.native_types.has_value());
   EXPECT_EQ(NativeType(read, "d"), "DECIMAL(5,2)");
   EXPECT_EQ(NativeType(read, "tz"), "TIMESTAMP WITH TIME ZONE");
@@ -101,7 +101,8 @@ TEST(Parquet, ManyChunksKeepTheirOrder) {
   const std::string data = ParquetOf(
       "SELECT range AS n, CASE WHEN range % 7 = 0 THEN NULL ELSE 'r' || range END AS s, "
       "DATE '2000-01-01' + (range % 1000)::INTEGER AS d, range // 4 AS q "
-      "FROM range(" + std::to_string(kRows) + ")");
+      "FROM range(" +
+      std::to_string(kRows) + ")");
   const Read read = ReadParquet(data);
   ASSERT_EQ(read.rows.size(), static_cast<size_t>(kRows) + 1);
   EXPECT_THAT(std::vector<std::string>(read.rows[0].begin(), read.rows[0].end()),
@@ -181,8 +182,7 @@ std::string Columns(int n) {
 
 TEST(Parquet, LeafColumnLimit) {
   // A struct of three fields counts three leaves.
-  const std::string at_limit = ParquetOf(
-      Columns(4093) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
+  const std::string at_limit = ParquetOf(Columns(4093) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
   EXPECT_EQ(ReadParquet(at_limit).rows.size(), 2u);
   const std::string over = ParquetOf(Columns(4094) + ", {'a': 1, 'b': 2, 'c': 3} AS s");
   Outcome got = Fail([&] { ReadParquet(over); });
@@ -202,8 +202,7 @@ TEST(Parquet, LongestValue) {
 TEST(Parquet, TextBudget) {
   // 70 values of 1 MiB that compress to almost nothing exceed the 64 MiB
   // text budget of a small file.
-  const std::string data =
-      ParquetOf("SELECT repeat('x', 1000000) AS v FROM range(70)");
+  const std::string data = ParquetOf("SELECT repeat('x', 1000000) AS v FROM range(70)");
   ASSERT_LT(data.size(), 1u << 20);
   Outcome got = Fail([&] { ReadParquet(data); });
   EXPECT_EQ(got.kind, "parse");

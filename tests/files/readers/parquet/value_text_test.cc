@@ -1,10 +1,11 @@
 #include "files/readers/parquet/value_text.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "files/duck/duck.h"
 #include "files/readers/parquet/duck_type.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::readers::parquet {
 namespace {
@@ -74,12 +75,10 @@ TEST(ValueText, CellAndLiteralForms) {
       {"TIME '09:05:00'", "09:05:00", "datetime.time(9, 5)"},
       {"TIME '09:05:00.5'", "09:05:00.500000", "datetime.time(9, 5, 0, 500000)"},
       {"TIME '09:05:07'", "09:05:07", "datetime.time(9, 5, 7)"},
-      {"TIMESTAMP '2024-01-05 00:00:00'", "2024-01-05",
-       "datetime.datetime(2024, 1, 5, 0, 0)"},
+      {"TIMESTAMP '2024-01-05 00:00:00'", "2024-01-05", "datetime.datetime(2024, 1, 5, 0, 0)"},
       {"TIMESTAMP '2024-01-05 13:45:10.25'", "2024-01-05T13:45:10.250000",
        "datetime.datetime(2024, 1, 5, 13, 45, 10, 250000)"},
-      {"TIMESTAMP_NS '2024-01-05 13:45:10.123456789'",
-       "2024-01-05T13:45:10.123456",
+      {"TIMESTAMP_NS '2024-01-05 13:45:10.123456789'", "2024-01-05T13:45:10.123456",
        "datetime.datetime(2024, 1, 5, 13, 45, 10, 123456)"},
       {"TIMESTAMP_S '2024-01-05 13:45:10'", "2024-01-05T13:45:10",
        "datetime.datetime(2024, 1, 5, 13, 45, 10)"},
@@ -90,51 +89,42 @@ TEST(ValueText, CellAndLiteralForms) {
       {"INTERVAL '1 day 02:03:04.5'", "1 day, 2:03:04.500000",
        "datetime.timedelta(days=1, seconds=7384, microseconds=500000)"},
       {"INTERVAL '1 month'", "30 days, 0:00:00", "datetime.timedelta(days=30)"},
-      {"-INTERVAL '1 second'", "-1 day, 23:59:59",
-       "datetime.timedelta(days=-1, seconds=86399)"},
+      {"-INTERVAL '1 second'", "-1 day, 23:59:59", "datetime.timedelta(days=-1, seconds=86399)"},
       {"INTERVAL '0 seconds'", "0:00:00", "datetime.timedelta(0)"},
       {"'abc'", "abc", "'abc'"},
       {"'it''s'", "it's", "\"it's\""},
       {"'it''s \"x\"'", "it's \"x\"", "'it\\'s \"x\"'"},
       {"'\\x'", "\\x", "'\\\\x'"},
-      {"'\xC2\xA0|\xE2\x80\xA8|\xF0\x9F\x98\x80|\t'",
-       "\xC2\xA0|\xE2\x80\xA8|\xF0\x9F\x98\x80|\t",
+      {"'\xC2\xA0|\xE2\x80\xA8|\xF0\x9F\x98\x80|\t'", "\xC2\xA0|\xE2\x80\xA8|\xF0\x9F\x98\x80|\t",
        "'\\xa0|\\u2028|\xF0\x9F\x98\x80|\\t'"},
       {"'\\x61\\x00\\xFF'::BLOB", "b'a\\x00\\xff'", "b'a\\x00\\xff'"},
       {"'\\x27'::BLOB", "b\"'\"", "b\"'\""},
-      {"'00112233-4455-6677-8899-aabbccddeeff'::UUID",
-       "00112233-4455-6677-8899-aabbccddeeff",
+      {"'00112233-4455-6677-8899-aabbccddeeff'::UUID", "00112233-4455-6677-8899-aabbccddeeff",
        "UUID('00112233-4455-6677-8899-aabbccddeeff')"},
-      {"'ffffffff-0000-0000-0000-000000000001'::UUID",
-       "ffffffff-0000-0000-0000-000000000001",
+      {"'ffffffff-0000-0000-0000-000000000001'::UUID", "ffffffff-0000-0000-0000-000000000001",
        "UUID('ffffffff-0000-0000-0000-000000000001')"},
       {"170141183460469231731687303715884105727::HUGEINT",
-       "170141183460469231731687303715884105727",
-       "170141183460469231731687303715884105727"},
+       "170141183460469231731687303715884105727", "170141183460469231731687303715884105727"},
       {"-5::TINYINT", "-5", "-5"},
       {"255::UTINYINT", "255", "255"},
       {"[1, NULL, 3]", "[1, None, 3]", "[1, None, 3]"},
       {"[]::INTEGER[]", "[]", "[]"},
       {"['a', 'b']", "['a', 'b']", "['a', 'b']"},
-      {"[DATE '2024-01-05']", "[datetime.date(2024, 1, 5)]",
-       "[datetime.date(2024, 1, 5)]"},
+      {"[DATE '2024-01-05']", "[datetime.date(2024, 1, 5)]", "[datetime.date(2024, 1, 5)]"},
       {"[1.5::DECIMAL(4,1)]", "[Decimal('1.5')]", "[Decimal('1.5')]"},
       {"[3.0]::DOUBLE[]", "[3.0]", "[3.0]"},
       {"[true, false]", "[True, False]", "[True, False]"},
       {"[[1, 2], [3]]", "[[1, 2], [3]]", "[[1, 2], [3]]"},
       {"[1, 2]::INTEGER[2]", "[1, 2]", "[1, 2]"},
       {"{'b': 1, 'a': 'x'}", "{'b': 1, 'a': 'x'}", "{'b': 1, 'a': 'x'}"},
-      {"{'b': NULL::INTEGER, 'a': [1]}", "{'b': None, 'a': [1]}",
-       "{'b': None, 'a': [1]}"},
+      {"{'b': NULL::INTEGER, 'a': [1]}", "{'b': None, 'a': [1]}", "{'b': None, 'a': [1]}"},
       {"MAP {'k': 1, 'j': 2}", "{'k': 1, 'j': 2}", "{'k': 1, 'j': 2}"},
-      {"[INTERVAL '1 day']", "[datetime.timedelta(days=1)]",
-       "[datetime.timedelta(days=1)]"},
+      {"[INTERVAL '1 day']", "[datetime.timedelta(days=1)]", "[datetime.timedelta(days=1)]"},
       {"['00112233-4455-6677-8899-aabbccddeeff'::UUID]",
        "[UUID('00112233-4455-6677-8899-aabbccddeeff')]",
        "[UUID('00112233-4455-6677-8899-aabbccddeeff')]"},
       {"union_value(num := 2)::UNION(num INTEGER, str VARCHAR)", "2", "2"},
-      {"[union_value(str := 'x')::UNION(num INTEGER, str VARCHAR)]", "[x]",
-       "[x]"},
+      {"[union_value(str := 'x')::UNION(num INTEGER, str VARCHAR)]", "[x]", "[x]"},
       {"'b'::ENUM('a', 'b')", "b", "'b'"},
       {"'101'::BIT", "101", "101"},
   };
@@ -240,9 +230,8 @@ TEST(DecimalText, Forms) {
 
 TEST(StringLiteral, LengthMatchesText) {
   for (std::string_view s :
-       {"", "abc", "it's", "it's \"x\"", "a\\b", "\t\n\r", "\x01\x7f",
-        "\xC2\xA0", "\xE2\x80\xA8", "\xF0\x9F\x98\x80", "\xFF", "\xEF\xBF\xBD",
-        "\xF3\xA0\x80\x81"}) {
+       {"", "abc", "it's", "it's \"x\"", "a\\b", "\t\n\r", "\x01\x7f", "\xC2\xA0", "\xE2\x80\xA8",
+        "\xF0\x9F\x98\x80", "\xFF", "\xEF\xBF\xBD", "\xF3\xA0\x80\x81"}) {
     EXPECT_EQ(StringLiteralLen(s), static_cast<int64_t>(StringLiteral(s).size()))
         << StringLiteral(s);
   }
@@ -263,8 +252,7 @@ TEST(IntervalParts, Normalised) {
 TEST(DuckType, Parse) {
   const DuckType dec = ParseTypeAt("DECIMAL(18,3)", 0).type;
   EXPECT_EQ(dec.base, "DECIMAL");
-  const DuckType st =
-      ParseTypeAt("STRUCT(a INTEGER, \"b \"\"c\"\", d\" VARCHAR[])", 0).type;
+  const DuckType st = ParseTypeAt("STRUCT(a INTEGER, \"b \"\"c\"\", d\" VARCHAR[])", 0).type;
   ASSERT_EQ(st.fields.size(), 2u);
   EXPECT_EQ(st.fields[1], "b \"c\", d");
   EXPECT_EQ(st.elems[1].base, "LIST");
@@ -276,8 +264,7 @@ TEST(DuckType, Parse) {
   EXPECT_EQ(nested.base, "LIST");
   EXPECT_EQ(nested.elems[0].base, "LIST");
   EXPECT_EQ(nested.elems[0].elems[0].base, "INTEGER");
-  EXPECT_EQ(ParseTypeAt("TIMESTAMP WITH TIME ZONE", 0).type.base,
-            "TIMESTAMP WITH TIME ZONE");
+  EXPECT_EQ(ParseTypeAt("TIMESTAMP WITH TIME ZONE", 0).type.base, "TIMESTAMP WITH TIME ZONE");
   // Broken texts end without looping.
   EXPECT_EQ(ParseTypeAt("STRUCT(", 0).type.base, "STRUCT");
   EXPECT_EQ(ParseTypeAt("STRUCT(a", 0).type.fields.size(), 1u);

@@ -1,5 +1,7 @@
 #include "files/readers/xls/bridge.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@
 #include "files/readers/errors.h"
 #include "files/readers/workbook_problems.h"
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::readers {
 namespace {
@@ -40,8 +41,8 @@ std::string ErrorOf(F f) {
 TEST(XLSBridge, ListsSheets) {
   std::string ten;
   for (int r = 0; r < 10; ++r) ten += Number(r, 3, 0, r);
-  const std::string file = XlsFile(WorkbookStream(
-      "", {{"Ten", ten}, {"Hidden", Number(0, 0, 0, 1), 0, 1}, {"Empty", ""}}));
+  const std::string file = XlsFile(
+      WorkbookStream("", {{"Ten", ten}, {"Hidden", Number(0, 0, 0, 1), 0, 1}, {"Empty", ""}}));
   const auto entries = ListSheetsXLS(file);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "Ten");
@@ -56,12 +57,11 @@ TEST(XLSBridge, ListsSheets) {
 TEST(XLSBridge, CellTexts) {
   const std::string globals = Sst({"hello"}) + Xf8(0) + Xf8(14);
   const std::string records =
-      Number(0, 0, 0, 12) + Number(0, 1, 0, 12.5) + Number(0, 2, 0, 0.1) +
-      Number(0, 3, 0, 1e-5) + Number(0, 4, 0, 1e16) + Number(0, 5, 0, -0.0) +
-      Number(0, 6, 0, 1e20) + Number(1, 0, 1, 45358) + Number(1, 1, 1, 45358.58691) +
-      Number(1, 2, 1, 0) + Number(1, 3, 1, 0.5) + BoolErr(2, 0, 0, 1, 0) +
-      BoolErr(2, 1, 0, 0, 0) + BoolErr(2, 2, 0, 7, 1) + BoolErr(2, 3, 0, 42, 1) +
-      LabelSst(2, 4, 0, 0);
+      Number(0, 0, 0, 12) + Number(0, 1, 0, 12.5) + Number(0, 2, 0, 0.1) + Number(0, 3, 0, 1e-5) +
+      Number(0, 4, 0, 1e16) + Number(0, 5, 0, -0.0) + Number(0, 6, 0, 1e20) +
+      Number(1, 0, 1, 45358) + Number(1, 1, 1, 45358.58691) + Number(1, 2, 1, 0) +
+      Number(1, 3, 1, 0.5) + BoolErr(2, 0, 0, 1, 0) + BoolErr(2, 1, 0, 0, 0) +
+      BoolErr(2, 2, 0, 7, 1) + BoolErr(2, 3, 0, 42, 1) + LabelSst(2, 4, 0, 0);
   const std::string file = XlsFile(WorkbookStream(globals, {{"S", records}}));
   EXPECT_EQ(Rows(ReadXLS(file, "S")),
             "12|12.5|0.1|1e-05|10000000000000000|0|100000000000000000000\n"
@@ -184,8 +184,7 @@ TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
 TEST(XLSBridge, TextBudget) {
   std::string refs;
   for (int r = 0; r < 2100; ++r) refs += LabelSst(r, 0, 0, 0);
-  const std::string file =
-      XlsFile(WorkbookStream(Sst({std::string(32767, 'x')}), {{"S", refs}}));
+  const std::string file = XlsFile(WorkbookStream(Sst({std::string(32767, 'x')}), {{"S", refs}}));
   EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXLS(file, ""); }),
             "This file is too large when unpacked: its values add up to far more than the "
             "file's size. Split it into smaller files.");

@@ -1,9 +1,10 @@
 #include "files/readers/xls/codepage.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "files/readers/xls/reader_error.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -47,11 +48,14 @@ TEST(Decode, Table) {
        "error: 'utf-16-le' codec can't decode byte 0x42 in position 2: truncated data"},
       {"\x80", "cp1252", "\u20AC"},
       {"abc\x81", "cp1252",
-       "error: 'charmap' codec can't decode byte 0x81 in position 3: character maps to <undefined>"},
+       "error: 'charmap' codec can't decode byte 0x81 in position 3: character maps to "
+       "<undefined>"},
       {"\x8D", "cp1252",
-       "error: 'charmap' codec can't decode byte 0x8d in position 0: character maps to <undefined>"},
+       "error: 'charmap' codec can't decode byte 0x8d in position 0: character maps to "
+       "<undefined>"},
       {"\x9D", "cp1252",
-       "error: 'charmap' codec can't decode byte 0x9d in position 0: character maps to <undefined>"},
+       "error: 'charmap' codec can't decode byte 0x9d in position 0: character maps to "
+       "<undefined>"},
       {"abc", "cp367", "abc"},
       {"\xE9", "cp367",
        "error: 'ascii' codec can't decode byte 0xe9 in position 0: ordinal not in range(128)"},
@@ -76,7 +80,8 @@ TEST(Decode, Table) {
       {"\xC1", "cp1251", "\u0411"},
       {"\xC1", "cp500", "A"},
       {"\x98", "cp1251",
-       "error: 'charmap' codec can't decode byte 0x98 in position 0: character maps to <undefined>"},
+       "error: 'charmap' codec can't decode byte 0x98 in position 0: character maps to "
+       "<undefined>"},
       {"\xE1", "mac_greek", "\u03B1"},
       {"\x80", "cp720", "\u0080"},
       {"\x9F", "cp1140", "\u20AC"},

@@ -1,11 +1,12 @@
 #include "files/readers/xls/compdoc.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -130,7 +131,11 @@ TEST(CompDoc, Damage) {
          return c.bytes;
        },
        "error: _locate_stream: start_sid (-3) is -ve"},
-      {"partial SAT sector", [&] { Cfb c = base(); return c.bytes.substr(0, c.sat_offset + 100); },
+      {"partial SAT sector",
+       [&] {
+         Cfb c = base();
+         return c.bytes.substr(0, c.sat_offset + 100);
+       },
        "error: unpack requires a buffer of 512 bytes"},
       {"SAT entry beyond the table",
        [&] {
@@ -245,8 +250,7 @@ TEST(CompDoc, DirectoryEntry250CannotBeMarked) {
   for (int i = 1; i < 250; ++i) streams.push_back({"s" + std::to_string(i), ""});
   streams.push_back({"Workbook", Payload(600)});
   Cfb c = BuildCfb(streams, 0);
-  EXPECT_EQ(Locate(c.bytes, "Workbook"),
-            "error: unsigned byte integer is greater than maximum");
+  EXPECT_EQ(Locate(c.bytes, "Workbook"), "error: unsigned byte integer is greater than maximum");
 }
 
 }  // namespace

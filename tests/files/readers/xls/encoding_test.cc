@@ -1,10 +1,11 @@
 // How the workbook's encoding is settled from its CODEPAGE record, its BIFF
 // version and the order of the globals records.
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "files/readers/xls/workbook.h"
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -27,8 +28,7 @@ TEST(WorkbookEncoding, FromCodepageAndVersion) {
   EXPECT_EQ(EncodingAfterGlobals(WorkbookStream("", {{"S", ""}}), &codepage), "utf_16_le");
   EXPECT_EQ(codepage, 1200);
   EXPECT_EQ(EncodingAfterGlobals(Bof8(0x0005, 0x0500) + Eof()), "iso-8859-1");
-  EXPECT_EQ(EncodingAfterGlobals(Bof8(0x0005) + Codepage(65001) + Eof(), &codepage),
-            "utf_16_le");
+  EXPECT_EQ(EncodingAfterGlobals(Bof8(0x0005) + Codepage(65001) + Eof(), &codepage), "utf_16_le");
   EXPECT_EQ(codepage, 1200);
   EXPECT_EQ(EncodingAfterGlobals(Bof8(0x0005, 0x0500) + Codepage(10000) + Eof()), "mac_roman");
   EXPECT_EQ(EncodingAfterGlobals(Bof8(0x0005, 0x0500) + Codepage(32769) + Eof()), "cp1252");
@@ -56,8 +56,7 @@ TEST(WorkbookEncoding, WriteAccess) {
   EXPECT_EQ(OpenAndShow(WorkbookStream(retry_fails, {})),
             "error: 'utf-16-le' codec can't decode bytes in position 0-1: illegal encoding");
   // BIFF 5: a name read before the encoding is known waits for it.
-  const std::string waiting =
-      Rec(0x005C, std::string("\x02\x81\x82", 3)) + Codepage(1252);
+  const std::string waiting = Rec(0x005C, std::string("\x02\x81\x82", 3)) + Codepage(1252);
   EXPECT_EQ(OpenAndShow(WorkbookStream(waiting, {}, 0x0500)),
             "error: 'charmap' codec can't decode byte 0x81 in position 0: character maps to "
             "<undefined>");

@@ -1,6 +1,8 @@
 // The committed fixture workbooks open to known cells: one of every BIFF
 // version written by tools/xls/make_corpus from the byte builder, and two
 // saved by an office suite.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -8,7 +10,6 @@
 
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {

@@ -1,11 +1,12 @@
 // Opening workbooks: format inspection, the workbook stream, BOF records,
 // BIFF versions and the workbook globals.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -35,8 +36,7 @@ TEST(Open, FormatInspection) {
        "error: Openoffice.org ODS file; not supported"},
       {"other zip", ZipWith({"a.txt", "../evil"}), "error: Unknown ZIP file; not supported"},
       {"broken zip", std::string("PK\x03\x04 garbage", 12), "error: File is not a zip file"},
-      {"not a BOF", "hello, world",
-       kPrefix + "Expected BOF record; found b'hello, w'"},
+      {"not a BOF", "hello, world", kPrefix + "Expected BOF record; found b'hello, w'"},
       {"BOF too long", Rec(0x0809, std::string(21, '\0')),
        kPrefix + "Invalid length (21) for BOF record type 0x0809"},
       {"BOF cut short", Rec(0x0809, std::string(16, '\0')).substr(0, 10),
@@ -86,8 +86,7 @@ TEST(Open, WorkbookStreamLookup) {
   EXPECT_EQ(OpenAndShow(BuildCfb({{"Book", stream}}, 0).bytes), want);
   EXPECT_EQ(OpenAndShow(BuildCfb({{"Workbook", ""}, {"Book", stream}}, 4096).bytes), want);
   EXPECT_EQ(OpenAndShow(BuildCfb({{"Workbook", stream}}, 4096).bytes), want);  // short
-  EXPECT_EQ(OpenAndShow(BuildCfb({{"Workbook", stream + std::string(2000, '\0'), true}}, 0)
-                            .bytes),
+  EXPECT_EQ(OpenAndShow(BuildCfb({{"Workbook", stream + std::string(2000, '\0'), true}}, 0).bytes),
             want);  // fragmented
 }
 
@@ -101,17 +100,22 @@ TEST(Open, Globals) {
   };
   const std::string cell = OneCellSheet();
   const std::vector<Case> cases = {
-      {"chart between worksheets", "",
+      {"chart between worksheets",
+       "",
        {{"A", cell}, {"Chart", "", 2}, {"B", cell, 0, 1}},
        "v=80 d=0\nA 1x1\n0,0 n:1.5\nB 1x1\n0,0 n:1.5\n"},
       {"only charts", "", {{"Chart", "", 2}}, "v=80 d=0\n"},
-      {"encrypted", Rec(0x002F, std::string(6, '\0')), {{"A", cell}},
+      {"encrypted",
+       Rec(0x002F, std::string(6, '\0')),
+       {{"A", cell}},
        "error: Workbook is encrypted"},
       {"date mode 1", Datemode(1), {}, "v=80 d=1\n"},
       {"date mode 2", Datemode(2), {}, "error: "},
       {"short date mode", Rec(0x0022, "x"), {}, "error: unpack requires a buffer of 2 bytes"},
-      {"countries differ", Rec(0x008C, Le16(1) + Le16(44)) + Rec(0x008C, Le16(1) + Le16(49)),
-       {}, "error: "},
+      {"countries differ",
+       Rec(0x008C, Le16(1) + Le16(44)) + Rec(0x008C, Le16(1) + Le16(49)),
+       {},
+       "error: "},
       {"short SST", Rec(0x00FC, "1234567"), {}, "error: unpack requires a buffer of 4 bytes"},
       {"SST across CONTINUE records",
        Rec(0x00FC, Le32(2) + Le32(2) + Le16(5) + std::string(1, '\0') + "ab") +
@@ -119,35 +123,63 @@ TEST(Open, Globals) {
            Rec(0x003C, Uni("xyz")),
        {{"S", LabelSst(0, 0, 0, 0) + LabelSst(0, 1, 0, -1)}},
        "v=80 d=0\nS 1x2\n0,0 t:abcde\n0,1 t:xyz\n"},
-      {"EXTERNSHEET without CONTINUE", Rec(0x0017, Le16(2) + std::string(6, '\0')) + Codepage(1252),
-       {}, "error: Missing CONTINUE after EXTERNSHEET record"},
+      {"EXTERNSHEET without CONTINUE",
+       Rec(0x0017, Le16(2) + std::string(6, '\0')) + Codepage(1252),
+       {},
+       "error: Missing CONTINUE after EXTERNSHEET record"},
       {"EXTERNSHEET with CONTINUE",
-       Rec(0x0017, Le16(2) + std::string(6, '\0')) + Rec(0x003C, std::string(6, '\0')), {},
+       Rec(0x0017, Le16(2) + std::string(6, '\0')) + Rec(0x003C, std::string(6, '\0')),
+       {},
        "v=80 d=0\n"},
-      {"EXTERNNAME without SUPBOOK", Rec(0x0023, std::string(6, '\0') + Uni("f", 1)), {},
+      {"EXTERNNAME without SUPBOOK",
+       Rec(0x0023, std::string(6, '\0') + Uni("f", 1)),
+       {},
        "error: list index out of range"},
       {"SUPBOOK with fewer names than declared",
        Rec(0x01AE, Le16(5) + Uni("book.xls") + Uni("a") + Uni("b") + Uni("c")) +
            Rec(0x0023, std::string(6, '\0') + Uni("f", 1)),
-       {}, "v=80 d=0\n"},
+       {},
+       "v=80 d=0\n"},
       {"WRITEACCESS decoded after stripping",
-       Rec(0x005C, Le16(2) + "\x01" + std::string("A\0", 2) + "  "), {}, "v=80 d=0\n"},
+       Rec(0x005C, Le16(2) + "\x01" + std::string("A\0", 2) + "  "),
+       {},
+       "v=80 d=0\n"},
       {"code page without decoder", Codepage(1047), {}, "error: unknown encoding: cp1047"},
       {"code page 20000 in BIFF 8", Codepage(20000), {}, "v=80 d=0\n"},
-      {"code page 20000 in BIFF 5", Codepage(20000), {},
-       "error: unknown encoding: unknown_codepage_20000", 0x0500},
-      {"code page 1251 in BIFF 5", Codepage(1251), {{"\xC8\xEC\xFF", Label5(0, 0, 0, "\xC4\xE0")}},
-       "v=50 d=0\n\u0418\u043C\u044F 1x1\n0,0 t:\u0414\u0430\n", 0x0500},
-      {"BIFF 5 without code page is Latin-1", "", {{"\xC4", Label5(0, 0, 0, "\xE9")}},
-       "v=50 d=0\n\u00C4 1x1\n0,0 t:\u00E9\n", 0x0500},
+      {"code page 20000 in BIFF 5",
+       Codepage(20000),
+       {},
+       "error: unknown encoding: unknown_codepage_20000",
+       0x0500},
+      {"code page 1251 in BIFF 5",
+       Codepage(1251),
+       {{"\xC8\xEC\xFF", Label5(0, 0, 0, "\xC4\xE0")}},
+       "v=50 d=0\n\u0418\u043C\u044F 1x1\n0,0 t:\u0414\u0430\n",
+       0x0500},
+      {"BIFF 5 without code page is Latin-1",
+       "",
+       {{"\xC4", Label5(0, 0, 0, "\xE9")}},
+       "v=50 d=0\n\u00C4 1x1\n0,0 t:\u00E9\n",
+       0x0500},
       {"BIFF 7 NAME refers to a missing EXTERNSHEET",
-       Rec(0x0017, std::string("\x01\x03" "A", 3)) + Rec(0x0017, std::string("\x01\x02" "B", 3)) +
+       Rec(0x0017, std::string("\x01\x03"
+                               "A",
+                               3)) +
+           Rec(0x0017, std::string("\x01\x02"
+                                   "B",
+                                   3)) +
            Rec(0x0018, std::string(6, '\0') + Le16(2) + std::string(6, '\0')),
-       {}, "error: 2", 0x0500},
+       {},
+       "error: 2",
+       0x0500},
       {"BIFF 7 NAME refers to a sheet of this workbook",
-       Rec(0x0017, std::string("\x01\x03" "A", 3)) +
+       Rec(0x0017, std::string("\x01\x03"
+                               "A",
+                               3)) +
            Rec(0x0018, std::string(6, '\0') + Le16(1) + std::string(6, '\0')),
-       {}, "v=50 d=0\n", 0x0500},
+       {},
+       "v=50 d=0\n",
+       0x0500},
       {"hidden sheet", "", {{"A", cell, 0, 1}}, "v=80 d=0\nA 1x1\n0,0 n:1.5\n"},
   };
   for (const auto& c : cases) {
@@ -162,71 +194,92 @@ TEST(Open, FailureInLastSheetLosesTheWorkbook) {
 }
 
 // BIFF 2 to 4 files hold one worksheet.
-std::string Biff2Cell(uint16_t opcode, int row, int col, std::string attrs,
-                      std::string value) {
+std::string Biff2Cell(uint16_t opcode, int row, int col, std::string attrs, std::string value) {
   return Rec(opcode, Le16(row) + Le16(col) + attrs + value);
 }
 
 TEST(Open, SingleSheetVersions) {
   const std::string attrs(3, '\0');
   // BIFF 2.0: no XF records; cells make their own XFs.
-  const std::string biff20 =
-      BofOld(0x0009, 0x0010) + Biff2Cell(0x0002, 0, 0, attrs, Le16(7)) +
-      Biff2Cell(0x0003, 1, 0, attrs, F64(2.5)) +
-      Biff2Cell(0x0004, 1, 1, attrs, std::string("\x02" "hi", 3)) +
-      Biff2Cell(0x0005, 2, 0, attrs, std::string("\x01\x00", 2)) + Eof();
-  EXPECT_EQ(OpenAndShow(biff20),
-            "v=20 d=0\nSheet 1 3x2\n0,0 n:7\n1,0 n:2.5\n1,1 t:hi\n2,0 b:1\n");
+  const std::string biff20 = BofOld(0x0009, 0x0010) + Biff2Cell(0x0002, 0, 0, attrs, Le16(7)) +
+                             Biff2Cell(0x0003, 1, 0, attrs, F64(2.5)) +
+                             Biff2Cell(0x0004, 1, 1, attrs,
+                                       std::string("\x02"
+                                                   "hi",
+                                                   3)) +
+                             Biff2Cell(0x0005, 2, 0, attrs, std::string("\x01\x00", 2)) + Eof();
+  EXPECT_EQ(OpenAndShow(biff20), "v=20 d=0\nSheet 1 3x2\n0,0 n:7\n1,0 n:2.5\n1,1 t:hi\n2,0 b:1\n");
 
   // BIFF 3: FORMAT records keyed by order; an XF naming format 2 is a date
   // XF once the epilogue has run at DIMENSIONS.
-  const std::string biff3 =
-      BofOld(0x0209, 0x0010) + Rec(0x001E, std::string("\x07" "General", 8)) +
-      Rec(0x001E, std::string("\x04" "0.00", 5)) + Rec(0x001E, std::string("\x09" "d-mmm-yy", 9)) +
-      Rec(0x0243, std::string("\x00\x00", 2) + std::string(10, '\0')) +
-      Rec(0x0243, std::string("\x00\x02", 2) + std::string(10, '\0')) +
-      Rec(0x0000, std::string(10, '\0')) + Number(0, 0, 1, 43831) + Number(0, 1, 0, 5) +
-      Label5(1, 0, 0, "x") + Eof();
+  const std::string biff3 = BofOld(0x0209, 0x0010) +
+                            Rec(0x001E, std::string("\x07"
+                                                    "General",
+                                                    8)) +
+                            Rec(0x001E, std::string("\x04"
+                                                    "0.00",
+                                                    5)) +
+                            Rec(0x001E, std::string("\x09"
+                                                    "d-mmm-yy",
+                                                    9)) +
+                            Rec(0x0243, std::string("\x00\x00", 2) + std::string(10, '\0')) +
+                            Rec(0x0243, std::string("\x00\x02", 2) + std::string(10, '\0')) +
+                            Rec(0x0000, std::string(10, '\0')) + Number(0, 0, 1, 43831) +
+                            Number(0, 1, 0, 5) + Label5(1, 0, 0, "x") + Eof();
   EXPECT_EQ(OpenAndShow(biff3), "v=30 d=0\nSheet 1 2x2\n0,0 d:43831\n0,1 n:5\n1,0 t:x\n");
 
   // BIFF 4 with XF records but no FORMAT record: numbers become text cells
   // with empty text that keep their number.
-  const std::string biff4 = BofOld(0x0409, 0x0010) +
-                            Rec(0x0443, std::string(12, '\0')) + Rec(0x0293, "\x00\x80\x00") +
-                            Number(0, 0, 0, 3) + Eof();
+  const std::string biff4 = BofOld(0x0409, 0x0010) + Rec(0x0443, std::string(12, '\0')) +
+                            Rec(0x0293, "\x00\x80\x00") + Number(0, 0, 0, 3) + Eof();
   EXPECT_EQ(OpenAndShow(biff4), "v=40 d=0\nSheet 1 1x1\n0,0 t:/3\n");
 
   // A BIFF 3 file whose first BOF says workbook globals.
   EXPECT_EQ(OpenAndShow(BofOld(0x0209, 0x0005) + Eof()),
-            kPrefix + "BOF not workbook/worksheet: op=0x0209 vers=0x0000 strm=0x0005 "
-                      "build=0 year=0 -> BIFF30");
+            kPrefix +
+                "BOF not workbook/worksheet: op=0x0209 vers=0x0000 strm=0x0005 "
+                "build=0 year=0 -> BIFF30");
 }
 
 TEST(Open, Biff4W) {
   auto sheet = [](const std::string& name, const std::string& fmt) {
-    const std::string body = BofOld(0x0409, 0x0010) +
-                             Rec(0x041E, std::string(2, '\0') +
-                                             std::string(1, static_cast<char>(fmt.size())) + fmt) +
-                             Rec(0x0443, std::string(12, '\0')) + Rec(0x0293, "\x00\x80\x00") +
-                             Number(0, 0, 0, 43831) + Eof();
+    const std::string body =
+        BofOld(0x0409, 0x0010) +
+        Rec(0x041E, std::string(2, '\0') + std::string(1, static_cast<char>(fmt.size())) + fmt) +
+        Rec(0x0443, std::string(12, '\0')) + Rec(0x0293, "\x00\x80\x00") + Number(0, 0, 0, 43831) +
+        Eof();
     return Rec(0x008F, Le32(static_cast<uint32_t>(body.size())) +
                            std::string(1, static_cast<char>(name.size())) + name) +
            body;
   };
-  const std::string stream =
-      Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) + Rec(0x0085, std::string("\x01" "A", 2)) +
-      Rec(0x0085, std::string("\x01" "B", 2)) + sheet("A", "yyyy-mm-dd") + sheet("B", "0.00") +
-      Eof();
+  const std::string stream = Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) +
+                             Rec(0x0085, std::string("\x01"
+                                                     "A",
+                                                     2)) +
+                             Rec(0x0085, std::string("\x01"
+                                                     "B",
+                                                     2)) +
+                             sheet("A", "yyyy-mm-dd") + sheet("B", "0.00") + Eof();
   EXPECT_EQ(OpenAndShow(stream), "v=45 d=0\nA 1x1\n0,0 d:43831\nB 1x1\n0,0 n:43831\n");
 
-  const std::string no_offset = Bof8(0x0100, 0x0400) + Rec(0x0085, std::string("\x01" "A", 2)) + Eof();
+  const std::string no_offset = Bof8(0x0100, 0x0400) +
+                                Rec(0x0085, std::string("\x01"
+                                                        "A",
+                                                        2)) +
+                                Eof();
   EXPECT_EQ(OpenAndShow(no_offset), "error: 'Book' object has no attribute '_sheetsoffset'");
   const std::string wrong_name = Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) +
-                                 Rec(0x0085, std::string("\x01" "A", 2)) + sheet("Z", "0") + Eof();
+                                 Rec(0x0085, std::string("\x01"
+                                                         "A",
+                                                         2)) +
+                                 sheet("Z", "0") + Eof();
   EXPECT_EQ(OpenAndShow(wrong_name), "error: ");
   // A SHEETHDR whose length points back into the globals is refused.
   std::string back = Bof8(0x0100, 0x0400) + Rec(0x008E, Le32(0)) +
-                     Rec(0x0085, std::string("\x01" "A", 2)) + sheet("A", "0") + Eof();
+                     Rec(0x0085, std::string("\x01"
+                                             "A",
+                                             2)) +
+                     sheet("A", "0") + Eof();
   const size_t hdr = back.find(std::string("\x8F\x00", 2));
   back.replace(hdr + 4, 4, Le32(static_cast<uint32_t>(-40)));
   EXPECT_EQ(OpenAndShow(back), "error: ");

@@ -1,12 +1,13 @@
 // Worksheet records: cells, number formats and XFs, formula results, the
 // BIFF 2 XF rule, and the records beside the cells (links, notes, objects).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/readers/xls/workbook.h"
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -34,10 +35,12 @@ TEST(Sheet, CellsAndExtent) {
       {"column 256", Number(0, 256, 0, 1), "error: "},
       {"row 65535", Number(65535, 0, 0, 1), "S 65536x1\n65535,0 n:1\n"},
       {"blank cells only",
-       Rec(0x0201, Le16(0) + Le16(0) + Le16(0)) + Rec(0x00BE, Le16(0) + Le16(0) + Le16(0) + Le16(1)),
+       Rec(0x0201, Le16(0) + Le16(0) + Le16(0)) +
+           Rec(0x00BE, Le16(0) + Le16(0) + Le16(0) + Le16(1)),
        "S 0x0\n"},
-      {"MULRK", Rec(0x00BD, Le16(3) + Le16(2) + Le16(0) + Le32(0x3FF00000) + Le16(0) +
-                                Le32((5u << 2) | 2) + Le16(0) + Le32((7u << 2) | 3) + Le16(4)),
+      {"MULRK",
+       Rec(0x00BD, Le16(3) + Le16(2) + Le16(0) + Le32(0x3FF00000) + Le16(0) + Le32((5u << 2) | 2) +
+                       Le16(0) + Le32((7u << 2) | 3) + Le16(4)),
        "S 4x5\n3,2 n:1\n3,3 n:5\n3,4 n:0.07\n"},
       {"RK forms",
        Rk(0, 0, 0, 0x0000134B) + Rk(0, 1, 0, 0x3FF00000) + Rk(0, 2, 0, 0x3FF00001) +
@@ -104,11 +107,21 @@ TEST(IsDateFormatString, Table) {
     bool want;
   };
   const Case cases[] = {
-      {"d/m/yyyy", true},   {"yyyy-mm-dd", true},      {"[h]:mm:ss", true},
-      {"mm:ss.0", true},    {"#,##0.00", false},       {"0.00E+00", false},
-      {"[Red]0.00", false}, {"[$-409]mmm d, yyyy", true}, {"h \"o'clock\"", true},
-      {"\"Total\"0", false}, {"General", false},       {"@", false},
-      {"d0", false},        {"", false},               {"[h", true},
+      {"d/m/yyyy", true},
+      {"yyyy-mm-dd", true},
+      {"[h]:mm:ss", true},
+      {"mm:ss.0", true},
+      {"#,##0.00", false},
+      {"0.00E+00", false},
+      {"[Red]0.00", false},
+      {"[$-409]mmm d, yyyy", true},
+      {"h \"o'clock\"", true},
+      {"\"Total\"0", false},
+      {"General", false},
+      {"@", false},
+      {"d0", false},
+      {"", false},
+      {"[h", true},
       {"\\d0.0", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDateFormatString(c.text), c.want) << c.text;
@@ -141,7 +154,8 @@ TEST(Sheet, FormatsAndXFs) {
       {"FORMAT 14 as 0.00 read first", Format8(14, "0.00") + Xf8(0) + Xf8(14), "0,0 n:43831"},
       {"XF before its FORMAT", Xf8(0) + Xf8(200) + Format8(200, "yyyy"), "0,0 n:43831"},
       {"custom date FORMAT", Format8(164, "dd/mm/yy hh:mm") + Xf8(0) + Xf8(164), "0,0 d:43831"},
-      {"short XF", Rec(0x00E0, std::string(19, '\0')), "error: unpack requires a buffer of 20 bytes"},
+      {"short XF", Rec(0x00E0, std::string(19, '\0')),
+       "error: unpack requires a buffer of 20 bytes"},
       {"short FORMAT", Rec(0x041E, "x"), "error: unpack requires a buffer of 2 bytes"},
   };
   for (const auto& c : cases) {
@@ -195,8 +209,7 @@ TEST(Sheet, FormulaResults) {
   };
   for (const auto& c : cases) {
     const std::string got = Show8(c.records, Xf8(0) + Xf8(14));
-    const std::string want =
-        c.want.rfind("error", 0) == 0 ? c.want : "v=80 d=0\n" + c.want + "\n";
+    const std::string want = c.want.rfind("error", 0) == 0 ? c.want : "v=80 d=0\n" + c.want + "\n";
     EXPECT_EQ(got, want) << c.name;
   }
 }
@@ -218,7 +231,12 @@ TEST(Sheet, Biff2Records) {
   };
   const std::vector<Case> cases = {
       {"BIFF 2.0 makes XFs from attribute bytes",
-       Rec(0x001E, std::string("\x01" "0", 2)) + Rec(0x001E, std::string("\x08" "yyyy-m-d", 9)) +
+       Rec(0x001E, std::string("\x01"
+                               "0",
+                               2)) +
+           Rec(0x001E, std::string("\x08"
+                                   "yyyy-m-d",
+                                   9)) +
            Cell2(0x0003, 0, 0, date_attrs, F64(43831)) + Cell2(0x0003, 0, 1, zero, F64(1)) +
            Cell2(0x0003, 1, 0, date_attrs, F64(43832)),
        "v=20 d=0\nSheet 1 2x2\n0,0 d:43831\n0,1 n:1\n1,0 d:43832\n"},
@@ -240,7 +258,8 @@ TEST(Sheet, Biff2Records) {
       {"BOOLERR flag 3", Cell2(0x0005, 0, 0, zero, std::string("\x01\x03", 2)),
        "error: tuple index out of range"},
       {"date mode in the sheet", Datemode(1), "v=21 d=1\nSheet 1 0x0\n"},
-      {"code page and label", Codepage(1251) + Cell2(0x0004, 0, 0, zero, std::string("\x01\xC4", 2)),
+      {"code page and label",
+       Codepage(1251) + Cell2(0x0004, 0, 0, zero, std::string("\x01\xC4", 2)),
        "v=20 d=0\nSheet 1 1x1\n0,0 t:\u0414\n"},
       {"BIFF 2 formula", Rec(0x0006, Le16(0) + Le16(0) + zero + F64(2.5) + std::string(2, '\0')),
        "v=20 d=0\nSheet 1 1x1\n0,0 n:2.5\n"},
@@ -261,16 +280,16 @@ std::string Utf16(std::string_view ascii) {
 
 std::string Hlink(uint32_t url_bytes_extra, std::string_view url = "http://x") {
   const std::string text = Utf16(url) + std::string(2, '\0');
-  return Rec(0x01B8, Le16(0) + Le16(0) + Le16(0) + Le16(0) + kGuid + Le32(2) + Le32(0x03) +
-                         kUrl + Le32(static_cast<uint32_t>(text.size() + url_bytes_extra)) +
-                         text + std::string(url_bytes_extra, '\0'));
+  return Rec(0x01B8, Le16(0) + Le16(0) + Le16(0) + Le16(0) + kGuid + Le32(2) + Le32(0x03) + kUrl +
+                         Le32(static_cast<uint32_t>(text.size() + url_bytes_extra)) + text +
+                         std::string(url_bytes_extra, '\0'));
 }
 
 TEST(Sheet, LinksNotesAndObjects) {
   const std::string cell = Number(0, 0, 0, 1);
-  const std::string obj = Rec(0x005D, Le16(0x15) + Le16(18) + Le16(25) + Le16(1) + Le16(0) +
-                                          std::string(12, '\0') + Le16(0x0D) + Le16(22) +
-                                          std::string(22, '\0') + Le16(0) + Le16(0));
+  const std::string obj =
+      Rec(0x005D, Le16(0x15) + Le16(18) + Le16(25) + Le16(1) + Le16(0) + std::string(12, '\0') +
+                      Le16(0x0D) + Le16(22) + std::string(22, '\0') + Le16(0) + Le16(0));
   const std::string txo = Rec(0x01B6, std::string(10, '\0') + Le16(5) + Le16(16) + Le16(0)) +
                           Rec(0x003C, std::string(1, '\0') + "hello") +
                           Rec(0x003C, std::string(16, '\0'));

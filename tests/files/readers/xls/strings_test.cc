@@ -1,10 +1,11 @@
 #include "files/readers/xls/strings.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "files/readers/xls/xls_builder.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -33,8 +34,8 @@ TEST(UnpackUnicode, CountsFlagsAndPositions) {
   EXPECT_EQ(UnpackUnicodeUpdatePos(abc, 0, 2).second, 9);
 
   // 16-bit, phonetic and rich text: runs (2 x 4) and phonetic (10) skipped.
-  const std::string rich = Le16(2) + "\x0D" + Le16(2) + Le32(10) +
-                           std::string("x\0y\0", 4) + std::string(8 + 10, '\0');
+  const std::string rich =
+      Le16(2) + "\x0D" + Le16(2) + Le32(10) + std::string("x\0y\0", 4) + std::string(8 + 10, '\0');
   auto [text, end] = UnpackUnicodeUpdatePos(rich, 0, 2);
   EXPECT_EQ(text, "xy");
   EXPECT_EQ(end, 2 + 1 + 2 + 4 + 4 + 8 + 10);
@@ -54,7 +55,12 @@ TEST(UnpackString, ClampsDeclaredLength) {
             "unpack requires a buffer of 1 bytes");
   EXPECT_EQ(ErrorOf([] { UnpackString("a", 0, "latin_1", 2); }),
             "unpack requires a buffer of 2 bytes");
-  EXPECT_EQ(ErrorOf([] { UnpackString("\x01" "a", 0, "", 1); }),
+  EXPECT_EQ(ErrorOf([] {
+              UnpackString(
+                  "\x01"
+                  "a",
+                  0, "", 1);
+            }),
             "decode() argument 'encoding' must be str, not None");
 }
 
@@ -84,9 +90,15 @@ TEST(UnpackSSTTable, Table) {
 
   // 8-bit characters continue in a CONTINUE body after its flags byte; a
   // flags byte with bit 0 set switches to UTF-16LE.
-  EXPECT_EQ(UnpackSSTTable({cut, std::string("\x00" "cde", 4)}, 1),
+  EXPECT_EQ(UnpackSSTTable({cut, std::string("\x00"
+                                             "cde",
+                                             4)},
+                           1),
             std::vector<std::string>{"abcde"});
-  EXPECT_EQ(UnpackSSTTable({cut, std::string("\x01" "c\0d\0e\0", 7)}, 1),
+  EXPECT_EQ(UnpackSSTTable({cut, std::string("\x01"
+                                             "c\0d\0e\0",
+                                             7)},
+                           1),
             std::vector<std::string>{"abcde"});
   // A string ending exactly at a record's end: the next starts at byte 0.
   EXPECT_EQ(UnpackSSTTable({SstBody({Compressed("ab")}), Compressed("xy")}, 2),

@@ -1,10 +1,10 @@
 #include "files/readers/xls/value_text.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
@@ -31,14 +31,10 @@ TEST(QuotedText, Forms) {
     std::string want;
   };
   const Case cases[] = {
-      {"Workbook", "'Workbook'"},
-      {"a\u00A0b", R"('a\xa0b')"},
-      {"\uFEFFx", R"('\ufeffx')"},
-      {"\u00E9t\u00E9 \u4E2D\u03B1", "'\u00E9t\u00E9 \u4E2D\u03B1'"},
-      {"\u00AD", R"('\xad')"},
-      {"\U000F0000", R"('\U000f0000')"},
-      {"it's", "\"it's\""},
-      {"x (from SSCS)", "'x (from SSCS)'"},
+      {"Workbook", "'Workbook'"},  {"a\u00A0b", R"('a\xa0b')"},
+      {"\uFEFFx", R"('\ufeffx')"}, {"\u00E9t\u00E9 \u4E2D\u03B1", "'\u00E9t\u00E9 \u4E2D\u03B1'"},
+      {"\u00AD", R"('\xad')"},     {"\U000F0000", R"('\U000f0000')"},
+      {"it's", "\"it's\""},        {"x (from SSCS)", "'x (from SSCS)'"},
       {"\t\x01", R"('\t\x01')"},
   };
   for (const auto& c : cases) EXPECT_EQ(QuotedText(c.text), c.want) << c.want;

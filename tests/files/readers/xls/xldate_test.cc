@@ -1,18 +1,19 @@
+#include <absl/strings/str_format.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <absl/strings/str_format.h>
 #include "files/readers/xls/xls.h"
-#include <gtest/gtest.h>
 
 namespace ks::xls {
 namespace {
 
 std::string Show(const DateTuple& t) {
   if (!t.ok()) return "error: " + std::string(t.error->what());
-  return absl::StrFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                         t.hour, t.minute, t.second);
+  return absl::StrFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                         t.second);
 }
 
 TEST(XLDateAsTuple, Table) {
@@ -47,8 +48,7 @@ TEST(XLDateAsTuple, Table) {
       {1e300, 0, "error: 1e+300", ErrorKind::kDateTooLarge},
       {-1.5, 0, "error: -1.5", ErrorKind::kDateNegative},
       {kNaN, 0, "error: cannot convert float NaN to integer", ErrorKind::kInvalidValue},
-      {kInf, 0, "error: cannot convert float infinity to integer",
-       ErrorKind::kNumericOverflow},
+      {kInf, 0, "error: cannot convert float infinity to integer", ErrorKind::kNumericOverflow},
       {-kInf, 0, "error: -inf", ErrorKind::kDateNegative},
       {45358.58691, 0, "2024-03-07 14:05:09"},
       {10, 2, "error: 2", ErrorKind::kDateBadMode},

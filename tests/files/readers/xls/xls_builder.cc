@@ -18,10 +18,9 @@ std::string Rec(uint16_t opcode, std::string_view data) {
   return Le16(opcode) + Le16(static_cast<uint32_t>(data.size())) + std::string(data);
 }
 
-std::string Bof8(uint16_t stream_type, uint16_t version_field, uint16_t build,
-                 uint16_t year) {
-  return Rec(0x0809, Le16(version_field) + Le16(stream_type) + Le16(build) +
-                         Le16(year) + Le32(0) + Le32(0));
+std::string Bof8(uint16_t stream_type, uint16_t version_field, uint16_t build, uint16_t year) {
+  return Rec(0x0809, Le16(version_field) + Le16(stream_type) + Le16(build) + Le16(year) + Le32(0) +
+                         Le32(0));
 }
 std::string BofOld(uint16_t opcode, uint16_t stream_type) {
   return Rec(opcode, Le16(0) + Le16(stream_type) + (opcode == 0x0009 ? "" : Le16(0)));
@@ -53,8 +52,8 @@ std::string Label8(int row, int col, int xf, std::string_view latin1) {
   return Rec(0x0204, Le16(row) + Le16(col) + Le16(xf) + Uni(latin1));
 }
 std::string Label5(int row, int col, int xf, std::string_view bytes) {
-  return Rec(0x0204, Le16(row) + Le16(col) + Le16(xf) +
-                         Le16(static_cast<uint32_t>(bytes.size())) + std::string(bytes));
+  return Rec(0x0204, Le16(row) + Le16(col) + Le16(xf) + Le16(static_cast<uint32_t>(bytes.size())) +
+                         std::string(bytes));
 }
 std::string LabelSst(int row, int col, int xf, int32_t index) {
   return Rec(0x00FD, Le16(row) + Le16(col) + Le16(xf) + Le32(static_cast<uint32_t>(index)));
@@ -64,8 +63,8 @@ std::string BoolErr(int row, int col, int xf, int value, int flag) {
                          std::string{static_cast<char>(value), static_cast<char>(flag)});
 }
 std::string Sst(const std::vector<std::string>& strings) {
-  std::string body = Le32(static_cast<uint32_t>(strings.size())) +
-                     Le32(static_cast<uint32_t>(strings.size()));
+  std::string body =
+      Le32(static_cast<uint32_t>(strings.size())) + Le32(static_cast<uint32_t>(strings.size()));
   for (const auto& s : strings) body += Uni(s);
   return Rec(0x00FC, body);
 }
@@ -79,37 +78,34 @@ std::string Format8(int key, std::string_view latin1) {
   return Rec(0x041E, Le16(key) + Uni(latin1));
 }
 std::string Format5(int key, std::string_view bytes) {
-  return Rec(0x041E, Le16(key) + std::string(1, static_cast<char>(bytes.size())) +
-                         std::string(bytes));
+  return Rec(0x041E,
+             Le16(key) + std::string(1, static_cast<char>(bytes.size())) + std::string(bytes));
 }
 std::string Codepage(int cp) { return Rec(0x0042, Le16(cp)); }
 std::string Datemode(int mode) { return Rec(0x0022, Le16(mode)); }
-std::string Dimensions8() {
-  return Rec(0x0200, Le32(0) + Le32(0) + Le16(0) + Le16(0) + Le16(0));
-}
+std::string Dimensions8() { return Rec(0x0200, Le32(0) + Le32(0) + Le16(0) + Le16(0) + Le16(0)); }
 std::string Formula(int row, int col, int xf, std::string_view result8) {
-  return Rec(0x0006, Le16(row) + Le16(col) + Le16(xf) + std::string(result8) +
-                         Le16(0) + Le32(0) + Le16(0));
+  return Rec(0x0006,
+             Le16(row) + Le16(col) + Le16(xf) + std::string(result8) + Le16(0) + Le32(0) + Le16(0));
 }
 std::string FormulaNumber(int row, int col, int xf, double v) {
   return Formula(row, col, xf, F64(v));
 }
 std::string StringRec(std::string_view body) { return Rec(0x0207, body); }
 
-std::string WorkbookStream(const std::string& globals,
-                           const std::vector<SheetSpec>& sheets,
+std::string WorkbookStream(const std::string& globals, const std::vector<SheetSpec>& sheets,
                            uint16_t version_field, uint16_t build, uint16_t year) {
   const bool biff8 = version_field == 0x0600;
   std::string head = Bof8(0x0005, version_field, build, year) + globals;
   std::vector<size_t> patch_at;
   for (const auto& sheet : sheets) {
     patch_at.push_back(head.size() + 4);
-    std::string name =
-        biff8 ? Uni(sheet.name, 1)
-              : std::string(1, static_cast<char>(sheet.name.size())) + sheet.name;
-    head += Rec(0x0085, Le32(0) + std::string{static_cast<char>(sheet.visibility),
-                                              static_cast<char>(sheet.type)} +
-                            name);
+    std::string name = biff8 ? Uni(sheet.name, 1)
+                             : std::string(1, static_cast<char>(sheet.name.size())) + sheet.name;
+    head += Rec(
+        0x0085,
+        Le32(0) + std::string{static_cast<char>(sheet.visibility), static_cast<char>(sheet.type)} +
+            name);
   }
   head += Eof();
   std::string out = head;
@@ -131,8 +127,8 @@ namespace {
 constexpr int kSec = 512;
 constexpr int kShort = 64;
 
-std::string DirEntryBytes(std::u16string_view name, int type, int32_t left,
-                          int32_t right, int32_t child, int32_t start, uint32_t size) {
+std::string DirEntryBytes(std::u16string_view name, int type, int32_t left, int32_t right,
+                          int32_t child, int32_t start, uint32_t size) {
   std::string e;
   for (char16_t c : name) e += Le16(c);
   e += Le16(0);
@@ -199,8 +195,8 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size) {
     ssat_count = static_cast<int32_t>(ssat_bytes.size() / kSec);
     ssat_start = add_chain(ssat_bytes, kSec, false, sectors, sat);
   }
-  std::string dir = DirEntryBytes(u"Root Entry", 5, -1, -1, streams.empty() ? -1 : 1,
-                                  sscs_start, static_cast<uint32_t>(sscs.size()));
+  std::string dir = DirEntryBytes(u"Root Entry", 5, -1, -1, streams.empty() ? -1 : 1, sscs_start,
+                                  static_cast<uint32_t>(sscs.size()));
   for (size_t i = 0; i < streams.size(); ++i) {
     const int32_t right = i + 1 < streams.size() ? static_cast<int32_t>(i + 2) : -1;
     dir += DirEntryBytes(Widen(streams[i].name), 2, -1, right, -1, starts[i],
@@ -267,6 +263,7 @@ std::string XlsFile(const std::string& workbook_stream) {
 }  // namespace ks::xls::testing
 
 #include <absl/strings/str_format.h>
+
 #include "files/readers/xls/xls.h"
 
 namespace ks::xls::testing {
@@ -276,16 +273,16 @@ std::string ZipWith(const std::vector<std::string>& names) {
   for (const auto& name : names) {
     const auto offset = static_cast<uint32_t>(local.size());
     const auto len = static_cast<uint32_t>(name.size());
-    local += Le32(0x04034b50) + Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) +
-             Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + name;
-    central += Le32(0x02014b50) + Le16(20) + Le16(20) + Le16(0) + Le16(0) + Le16(0) +
-               Le16(0) + Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + Le16(0) +
-               Le16(0) + Le16(0) + Le32(0) + Le32(offset) + name;
+    local += Le32(0x04034b50) + Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) +
+             Le32(0) + Le32(0) + Le16(len) + Le16(0) + name;
+    central += Le32(0x02014b50) + Le16(20) + Le16(20) + Le16(0) + Le16(0) + Le16(0) + Le16(0) +
+               Le32(0) + Le32(0) + Le32(0) + Le16(len) + Le16(0) + Le16(0) + Le16(0) + Le16(0) +
+               Le32(0) + Le32(offset) + name;
   }
   const auto n = static_cast<uint32_t>(names.size());
   return local + central + Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(n) + Le16(n) +
-         Le32(static_cast<uint32_t>(central.size())) +
-         Le32(static_cast<uint32_t>(local.size())) + Le16(0);
+         Le32(static_cast<uint32_t>(central.size())) + Le32(static_cast<uint32_t>(local.size())) +
+         Le16(0);
 }
 
 std::string OpenAndShow(const std::string& bytes) {

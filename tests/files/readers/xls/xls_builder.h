@@ -21,8 +21,8 @@ std::string F64(double v);
 std::string Rec(uint16_t opcode, std::string_view data);
 
 // BOF records.
-std::string Bof8(uint16_t stream_type, uint16_t version_field = 0x0600,
-                 uint16_t build = 0, uint16_t year = 0);
+std::string Bof8(uint16_t stream_type, uint16_t version_field = 0x0600, uint16_t build = 0,
+                 uint16_t year = 0);
 std::string BofOld(uint16_t opcode, uint16_t stream_type);  // 0x0009/0209/0409
 std::string Eof();
 
@@ -59,10 +59,8 @@ struct SheetSpec {
 
 // A whole BIFF 8 (or BIFF 5/7 with version_field 0x0500) workbook stream:
 // BOF, `globals`, one BOUNDSHEET per sheet, EOF, then the sheets.
-std::string WorkbookStream(const std::string& globals,
-                           const std::vector<SheetSpec>& sheets,
-                           uint16_t version_field = 0x0600, uint16_t build = 0,
-                           uint16_t year = 0);
+std::string WorkbookStream(const std::string& globals, const std::vector<SheetSpec>& sheets,
+                           uint16_t version_field = 0x0600, uint16_t build = 0, uint16_t year = 0);
 
 struct CfbStream {
   std::string name;
@@ -72,8 +70,8 @@ struct CfbStream {
 
 struct Cfb {
   std::string bytes;
-  int64_t sat_offset = 0;  // file offset of the first SAT sector
-  int64_t dir_offset = 0;  // file offset of the first directory sector
+  int64_t sat_offset = 0;          // file offset of the first SAT sector
+  int64_t dir_offset = 0;          // file offset of the first directory sector
   std::vector<int32_t> first_sid;  // per stream
   // SAT entry of sector `sid` (all SAT sectors are consecutive).
   int64_t SatEntry(int32_t sid) const { return sat_offset + 4 * sid; }

@@ -1,10 +1,11 @@
 #include "files/readers/xlsx/cells.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 
 #include "files/readers/xlsx/errors.h"
-#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -107,9 +108,7 @@ XlsxCellContext PlainBook() {
 }
 
 XmlNode Cell(const std::string& xml) {
-  std::string doc =
-      "<c xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" " +
-      xml;
+  std::string doc = "<c xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" " + xml;
   MemorySource src(doc);
   return ParseXMLTree(src, 1 << 20);
 }
@@ -194,8 +193,7 @@ TEST(ParseCell, Errors) {
   const XlsxCellContext book = PlainBook();
   for (const Case& c : cases) {
     int64_t col = 0;
-    EXPECT_EQ(ErrorOf([&] { ParseCell(book, Cell(c.xml), col); }), c.message)
-        << c.xml;
+    EXPECT_EQ(ErrorOf([&] { ParseCell(book, Cell(c.xml), col); }), c.message) << c.xml;
   }
 }
 
@@ -203,8 +201,7 @@ TEST(ParseCell, Columns) {
   const XlsxCellContext book = PlainBook();
   int64_t col = 0;
   std::vector<int64_t> got;
-  for (const char* xml : {"r=\"A1\"/>", "/>", "r=\"D1\"/>", "/>", "r=\"12\"/>",
-                          "r=\"AB12\"/>"}) {
+  for (const char* xml : {"r=\"A1\"/>", "/>", "r=\"D1\"/>", "/>", "r=\"12\"/>", "r=\"AB12\"/>"}) {
     got.push_back(ParseCell(book, Cell(xml), col).col);
   }
   EXPECT_EQ(got, (std::vector<int64_t>{1, 2, 4, 5, 0, 28}));

@@ -1,10 +1,10 @@
 #include "files/readers/xlsx/dates.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -15,14 +15,11 @@ TEST(DateFormats, IsDateFormat) {
     bool date;
   };
   const Case cases[] = {
-      {"yyyy-mm-dd", true},     {"[h]:mm:ss", true},
-      {"[$-409]mmmm d, yyyy", true}, {"[HH]:MM", true},
-      {"_hh", true},            {"General", false},
-      {"0.00", false},          {"[Red]0.00", false},
-      {"0_s", false},           {"General;yyyy", false},
-      {"0\" days\"", false},    {"0\\s", false},
-      {"0\"da\nys\"", true},    {"d-mmm-yy", true},
-      {"#,##0.00_);[Red](#,##0.00)", false},
+      {"yyyy-mm-dd", true},    {"[h]:mm:ss", true},   {"[$-409]mmmm d, yyyy", true},
+      {"[HH]:MM", true},       {"_hh", true},         {"General", false},
+      {"0.00", false},         {"[Red]0.00", false},  {"0_s", false},
+      {"General;yyyy", false}, {"0\" days\"", false}, {"0\\s", false},
+      {"0\"da\nys\"", true},   {"d-mmm-yy", true},    {"#,##0.00_);[Red](#,##0.00)", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsDateFormat(c.code), c.date) << c.code;
 }

@@ -45,8 +45,7 @@ inline std::string MakeZip(const Entries& entries, int level = 6) {
   return out;
 }
 
-inline constexpr char kMain[] =
-    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr char kRel[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr char kWorksheetType[] =
@@ -58,10 +57,10 @@ inline constexpr char kChartsheetType[] =
 
 // A worksheet part around `sheet_data` (the rows), with an optional
 // dimension element.
-inline std::string Worksheet(const std::string& sheet_data,
-                             const std::string& dimension = "") {
-  std::string s = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                              "<worksheet xmlns=\"") +
+inline std::string Worksheet(const std::string& sheet_data, const std::string& dimension = "") {
+  std::string s = std::string(
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<worksheet xmlns=\"") +
                   kMain + "\" xmlns:r=\"" + kRel + "\">";
   if (!dimension.empty()) s += "<dimension ref=\"" + dimension + "\"/>";
   return s + "<sheetData>" + sheet_data + "</sheetData></worksheet>";
@@ -75,10 +74,9 @@ struct SheetSpec {
 
 // The parts of a workbook with the given sheets, shared strings (none when
 // empty) and workbookPr attributes, keyed by entry name.
-inline std::map<std::string, std::string> BookParts(
-    const std::vector<SheetSpec>& sheets,
-    const std::vector<std::string>& shared = {},
-    const std::string& workbook_pr = "") {
+inline std::map<std::string, std::string> BookParts(const std::vector<SheetSpec>& sheets,
+                                                    const std::vector<std::string>& shared = {},
+                                                    const std::string& workbook_pr = "") {
   std::map<std::string, std::string> parts;
   std::string types =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
@@ -87,8 +85,7 @@ inline std::map<std::string, std::string> BookParts(
       "<Override PartName=\"/xl/workbook.xml\" "
       "ContentType=\"application/"
       "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
-  std::string wb = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" +
-                   kRel + "\">";
+  std::string wb = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">";
   if (!workbook_pr.empty()) wb += "<workbookPr " + workbook_pr + "/>";
   wb += "<sheets>";
   std::string rels =
@@ -97,8 +94,7 @@ inline std::map<std::string, std::string> BookParts(
   for (size_t i = 0; i < sheets.size(); ++i) {
     const std::string id = "rId" + std::to_string(i + 1);
     const std::string n = std::to_string(i + 1);
-    wb += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n +
-          "\" r:id=\"" + id + "\"/>";
+    wb += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + n + "\" r:id=\"" + id + "\"/>";
     if (sheets[i].chart) {
       rels += "<Relationship Id=\"" + id + "\" Type=\"" + kChartsheetType +
               "\" Target=\"chartsheets/sheet" + n + ".xml\"/>";

@@ -1,11 +1,12 @@
 #include "files/readers/xlsx/xml.h"
 
-#include <string>
-
 #include <absl/strings/str_cat.h>
-#include "files/readers/xlsx/errors.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/readers/xlsx/errors.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -21,8 +22,7 @@ XmlNode Parse(const std::string& doc, int64_t budget = kBig) {
 
 // The message of the failure of parsing `doc`, and whether it was the
 // "too large" ParseError.
-std::pair<std::string, bool> Failure(const std::string& doc,
-                                     int64_t budget = kBig) {
+std::pair<std::string, bool> Failure(const std::string& doc, int64_t budget = kBig) {
   try {
     Parse(doc, budget);
   } catch (const ParseError& e) {
@@ -43,9 +43,11 @@ std::string Nested(int depth, const std::string& attrs_each = "") {
 TEST(TagLimit, TagOfExactlyTheLimitIsAccepted) {
   // Bytes from after "<" to ">" included: "a" + " x=\"" + value + "\"" + "/>".
   const int64_t fixed = 1 + 4 + 1 + 2;
-  std::string at_limit = "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed, 'v') + "\"/>";
+  std::string at_limit =
+      "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed, 'v') + "\"/>";
   EXPECT_EQ(Parse(at_limit).name.local, "a");
-  std::string over = "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed + 1, 'v') + "\"/>";
+  std::string over =
+      "<a x=\"" + std::string(TagLimitReader::kMaxTagBytes - fixed + 1, 'v') + "\"/>";
   auto [msg, too_large] = Failure(over);
   EXPECT_TRUE(too_large);
   EXPECT_EQ(msg, kTooLargeToRead);
@@ -56,8 +58,7 @@ TEST(TagLimit, QuotesAndBangTags) {
   EXPECT_EQ(Parse("<a x='1>2'/>").attr("x"), "1>2");
   // A long comment passes when a ">" comes early, even though the comment
   // runs on: in "<!" tags the first ">" ends the tag for counting.
-  std::string long_comment =
-      "<a><!-- a > b " + std::string(2 * 1048576, 'c') + " --></a>";
+  std::string long_comment = "<a><!-- a > b " + std::string(2 * 1048576, 'c') + " --></a>";
   EXPECT_EQ(Parse(long_comment).name.local, "a");
   std::string no_gt = "<a><!-- " + std::string(2 * 1048576, 'c') + " --></a>";
   EXPECT_TRUE(Failure(no_gt).second);
@@ -96,8 +97,7 @@ TEST(Tree, TextAndChildren) {
 }
 
 TEST(Tree, NamespacesAndAttributes) {
-  XmlNode n = Parse(
-      "<m:a xmlns:m=\"urn:m\" xmlns:r=\"urn:r\" r:id=\"rId1\" s=\"\"/>");
+  XmlNode n = Parse("<m:a xmlns:m=\"urn:m\" xmlns:r=\"urn:r\" r:id=\"rId1\" s=\"\"/>");
   EXPECT_EQ(n.name.space, "urn:m");
   EXPECT_EQ(n.name.local, "a");
   EXPECT_EQ(n.AttrNS("urn:r", "id"), "rId1");
@@ -139,9 +139,7 @@ TEST(Tree, NoElement) {
   EXPECT_EQ(Failure(""), std::make_pair(std::string("no element found"), false));
 }
 
-TEST(Tree, BytesAfterTheRootAreNotRead) {
-  EXPECT_EQ(Parse("<a/><b/>garbage").name.local, "a");
-}
+TEST(Tree, BytesAfterTheRootAreNotRead) { EXPECT_EQ(Parse("<a/><b/>garbage").name.local, "a"); }
 
 struct RefusedCase {
   const char* name;
@@ -159,15 +157,14 @@ TEST(Tokenizer, RefusesUnsafeAndMalformedDocuments) {
        "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;\">]><a>&l2;</a>",
        "entity declarations are not allowed"},
       {"undefined entity", "<a>&nope;</a>", "undefined entity"},
-      {"undeclared entity with external subset",
-       "<!DOCTYPE a SYSTEM \"x.dtd\"><a>&nope;</a>", "invalid character entity &nope;"},
+      {"undeclared entity with external subset", "<!DOCTYPE a SYSTEM \"x.dtd\"><a>&nope;</a>",
+       "invalid character entity &nope;"},
       {"other encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
        "encoding \"ISO-8859-1\" is not supported"},
       {"other version", "<?xml version=\"1.1\"?><a/>", "unsupported version"},
       // A declared default would be copied into every element of that
       // name: a short default and many empty elements make gigabytes.
-      {"attribute default",
-       "<!DOCTYPE a [<!ATTLIST c big CDATA \"xxxx\">]><a><c/><c/></a>",
+      {"attribute default", "<!DOCTYPE a [<!ATTLIST c big CDATA \"xxxx\">]><a><c/><c/></a>",
        "attribute defaults are not allowed"},
       {"fixed attribute", "<!DOCTYPE a [<!ATTLIST a v CDATA #FIXED \"1\">]><a/>",
        "attribute defaults are not allowed"},

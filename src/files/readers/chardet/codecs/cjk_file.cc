@@ -1,5 +1,6 @@
 #include "files/readers/chardet/codecs/cjk_file.h"
 
+#include <absl/strings/str_format.h>
 #include <zlib.h>
 
 #include <map>
@@ -7,7 +8,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include <absl/strings/str_format.h>
 #include "base/embedded.h"
 #include "base/errors.h"
 

@@ -45,8 +45,7 @@ std::string_view CjkRecord(std::string_view name);
 
 // Writes the string or the code point of a mapping entry (not 0, not a child
 // and not one of the trie-only markers). Does nothing when `out` is null.
-inline void WriteEntry(std::string* out, uint32_t entry,
-                       const std::vector<std::string>& strs) {
+inline void WriteEntry(std::string* out, uint32_t entry, const std::vector<std::string>& strs) {
   if (out == nullptr) return;
   if (entry & kEntryString) {
     out->append(strs[entry & ~kEntryString]);
@@ -60,8 +59,7 @@ inline void WriteEntry(std::string* out, uint32_t entry,
 // REQUIRES: the bytes behind `data` outlive the reader (it keeps a view).
 class RecordReader {
  public:
-  RecordReader(std::string_view data, std::string error)
-      : data_(data), error_(std::move(error)) {}
+  RecordReader(std::string_view data, std::string error) : data_(data), error_(std::move(error)) {}
 
   uint8_t U8();
   uint32_t U32();
@@ -73,8 +71,7 @@ class RecordReader {
   // Checks that every entry of a table is well formed: a code point that is
   // a Unicode scalar value, a string index inside `strs`, and, when
   // `child_limit` is not 0, a child index below it.
-  void CheckEntries(const uint32_t* entries, size_t count, size_t strs,
-                    uint32_t child_limit) const;
+  void CheckEntries(const uint32_t* entries, size_t count, size_t strs, uint32_t child_limit) const;
 
   [[noreturn]] void Fail() const;
 

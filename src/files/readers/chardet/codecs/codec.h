@@ -63,8 +63,7 @@ class Codec {
   // Decodes `data` from its first byte. With `final` false, a sequence that
   // more bytes could complete is left over: decoding stops in front of it and
   // `consumed` is where it begins. With `final` true it is an error.
-  virtual IncResult DecodeInc(std::string_view data, bool final,
-                              std::string* out) const = 0;
+  virtual IncResult DecodeInc(std::string_view data, bool final, std::string* out) const = 0;
 
   // After a non-final DecodeInc of the same `data` returned `consumed`
   // without error: is the tail from `consumed` on acceptable at the real end
@@ -81,8 +80,7 @@ inline void Put(std::string* out, char32_t cp) {
   if (cp < 0x80) {
     out->push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
-    char buf[2] = {static_cast<char>(0xC0 | (cp >> 6)),
-                   static_cast<char>(0x80 | (cp & 0x3F))};
+    char buf[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
     out->append(buf, 2);
   } else if (cp < 0x10000) {
     char buf[3] = {static_cast<char>(0xE0 | (cp >> 12)),
@@ -90,10 +88,9 @@ inline void Put(std::string* out, char32_t cp) {
                    static_cast<char>(0x80 | (cp & 0x3F))};
     out->append(buf, 3);
   } else {
-    char buf[4] = {static_cast<char>(0xF0 | (cp >> 18)),
-                   static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-                   static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                   static_cast<char>(0x80 | (cp & 0x3F))};
+    char buf[4] = {
+        static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+        static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
     out->append(buf, 4);
   }
 }
@@ -175,9 +172,7 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // Writes a surrogate code unit that did not pair. Decoded text must stay
 // valid UTF-8 (it goes on to JSON and the database), so the unit is written
 // as U+FFFD, as the replacing decoders write any other malformed sequence.
-inline void PutSurrogate(std::string* out, uint16_t /*unit*/) {
-  Put(out, kReplacementChar);
-}
+inline void PutSurrogate(std::string* out, uint16_t /*unit*/) { Put(out, kReplacementChar); }
 
 // Writes one UTF-16 code unit: a lone surrogate through PutSurrogate, any
 // other unit as its code point.

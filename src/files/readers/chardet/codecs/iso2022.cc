@@ -25,8 +25,8 @@ struct Variant {
   int cfg;
 };
 constexpr Variant kVariants[] = {
-    {"iso2022_jp", 5},      {"iso2022_jp_1", 5}, {"iso2022_jp_2", 7}, {"iso2022_jp_2004", 5},
-    {"iso2022_jp_3", 5},    {"iso2022_jp_ext", 5}, {"iso2022_kr", 0},
+    {"iso2022_jp", 5},   {"iso2022_jp_1", 5},   {"iso2022_jp_2", 7}, {"iso2022_jp_2004", 5},
+    {"iso2022_jp_3", 5}, {"iso2022_jp_ext", 5}, {"iso2022_kr", 0},
 };
 
 std::unique_ptr<IsoTables> ParseIso(std::string_view name) {

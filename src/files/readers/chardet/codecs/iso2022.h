@@ -64,8 +64,7 @@ class Iso2022Codec final : public Codec {
 
   CodecKind kind() const override { return CodecKind::kIso2022; }
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
 
   const std::string& name() const { return name_; }
   int cfg() const { return cfg_; }
@@ -96,8 +95,7 @@ class HzCodec final : public Codec {
  public:
   CodecKind kind() const override { return CodecKind::kHz; }
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
 };
 
 }  // namespace ks::chardet

@@ -13,9 +13,7 @@ constexpr std::string_view kSbcsFile = "chardet/sbcs.bin";
 constexpr std::string_view kSbcsMagic = "SBC1";
 constexpr size_t kEntriesBytes = 256 * 2;
 
-[[noreturn]] void Corrupt() {
-  throw ks::Internal("encprobe: corrupt data/sbcs.bin");
-}
+[[noreturn]] void Corrupt() { throw ks::Internal("encprobe: corrupt data/sbcs.bin"); }
 
 void Fill(SbcsTable& table) {
   for (int byte = 0; byte < 256; ++byte) {
@@ -108,8 +106,7 @@ bool Run(const SbcsTable& table, std::string_view data, std::string* out, bool r
 }  // namespace
 
 const std::map<std::string, SbcsTable, std::less<>>& SingleByteTables() {
-  static const auto* const tables =
-      new std::map<std::string, SbcsTable, std::less<>>(Load());
+  static const auto* const tables = new std::map<std::string, SbcsTable, std::less<>>(Load());
   return *tables;
 }
 
@@ -123,8 +120,7 @@ CodecError SbcsCodec::DecodeAll(std::string_view data, std::string* out) const {
   return DecodeInc(data, true, out).error;
 }
 
-IncResult SbcsCodec::DecodeInc(std::string_view data, bool /*final*/,
-                               std::string* out) const {
+IncResult SbcsCodec::DecodeInc(std::string_view data, bool /*final*/, std::string* out) const {
   if (!Run(*table_, data, out, /*replace=*/false)) return {0, CodecError::kUndecodable};
   return {data.size(), CodecError::kNone};
 }

@@ -46,11 +46,8 @@ class SbcsCodec final : public Codec {
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
   // Fails with a count of 0 at the first undefined byte; `final` makes no
   // difference since no byte is ever left over.
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
-  CodecError FlushAfter(std::string_view, size_t) const override {
-    return CodecError::kNone;
-  }
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
+  CodecError FlushAfter(std::string_view, size_t) const override { return CodecError::kNone; }
 
   // True when the table defines every byte value marked in `present`.
   bool ValidFor(const std::array<bool, 256>& present) const;

@@ -19,9 +19,9 @@ constexpr uint8_t kJamoLead = 0xA4;
 constexpr char32_t kHangulBase = 0xAC00;
 
 constexpr std::string_view kTrieNames[] = {
-    "big5",     "big5hkscs", "cp932", "cp949",  "cp950",     "euc_jis_2004",
-    "euc_jisx0213", "euc_jp", "euc_kr", "gb18030", "gb2312", "gbk",
-    "johab",    "shift_jis", "shift_jis_2004", "shift_jisx0213"};
+    "big5",         "big5hkscs", "cp932",          "cp949",         "cp950",  "euc_jis_2004",
+    "euc_jisx0213", "euc_jp",    "euc_kr",         "gb18030",       "gb2312", "gbk",
+    "johab",        "shift_jis", "shift_jis_2004", "shift_jisx0213"};
 
 std::unique_ptr<TrieTable> ParseTrie(std::string_view name) {
   const std::string error = "encprobe: bad trie record " + std::string(name);
@@ -75,11 +75,13 @@ std::optional<char32_t> TrieTable::Gb18030Four(uint8_t b0, uint8_t b1, uint8_t b
   if (b0 < 0x81 || b0 > 0xFE || b2 < 0x81 || b2 > 0xFE || b3 < 0x30 || b3 > 0x39) {
     return std::nullopt;
   }
-  const uint32_t lin = (((static_cast<uint32_t>(b0) - kGbLead1) * 10 + (b1 - kGbDigit)) * 126 +
-                        (b2 - kGbLead1)) * 10 + (b3 - kGbDigit);
-  const auto it = std::upper_bound(gb4.begin(), gb4.end(), lin, [](uint32_t value, const Gb4Run& run) {
-    return value < run.lin + run.n;
-  });
+  const uint32_t lin =
+      (((static_cast<uint32_t>(b0) - kGbLead1) * 10 + (b1 - kGbDigit)) * 126 + (b2 - kGbLead1)) *
+          10 +
+      (b3 - kGbDigit);
+  const auto it =
+      std::upper_bound(gb4.begin(), gb4.end(), lin,
+                       [](uint32_t value, const Gb4Run& run) { return value < run.lin + run.n; });
   if (it == gb4.end() || it->lin > lin) return std::nullopt;
   return static_cast<char32_t>(it->cp + (lin - it->lin));
 }

@@ -58,8 +58,7 @@ class TrieCodec final : public Codec {
 
   CodecKind kind() const override { return CodecKind::kTrie; }
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
 
   const std::string& name() const { return name_; }
 

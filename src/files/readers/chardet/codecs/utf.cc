@@ -9,9 +9,7 @@ namespace {
 constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
-inline uint8_t Byte(std::string_view data, size_t pos) {
-  return static_cast<uint8_t>(data[pos]);
-}
+inline uint8_t Byte(std::string_view data, size_t pos) { return static_cast<uint8_t>(data[pos]); }
 
 // The position of the first byte of 0x80 or above at or after `pos`, or the
 // end; eight bytes at a time.
@@ -206,8 +204,7 @@ IncResult RunWide(std::string_view data, bool final, std::string* out) {
 
 }  // namespace
 
-IncResult UtfWideCodec::Run(std::string_view data, bool big, bool final,
-                            std::string* out) const {
+IncResult UtfWideCodec::Run(std::string_view data, bool big, bool final, std::string* out) const {
   if (width_ == 2) {
     return big ? RunWide<2, true>(data, final, out) : RunWide<2, false>(data, final, out);
   }

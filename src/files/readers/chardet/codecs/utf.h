@@ -36,8 +36,7 @@ class Utf8Codec final : public Codec {
  public:
   CodecKind kind() const override { return CodecKind::kUtf8; }
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
 };
 
 // UTF-8 whose leading signature, if any, is dropped once.
@@ -48,8 +47,7 @@ class Utf8SigCodec final : public Codec {
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
   // Data shorter than 3 bytes that is a prefix of the signature gives a
   // count of 0 and no error, whatever `final` is.
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
   CodecError FlushAfter(std::string_view data, size_t consumed) const override;
 };
 
@@ -64,8 +62,7 @@ class UtfWideCodec final : public Codec {
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
   // The mark variants demand the mark here: without one, data holding a
   // whole code unit fails (and writes nothing).
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
 
   int width() const { return width_; }
   bool big() const { return big_; }
@@ -91,8 +88,7 @@ class Utf7Codec final : public Codec {
   CodecError DecodeAll(std::string_view data, std::string* out) const override;
   // A failed call writes nothing. With `final` false, an open base64 section
   // at the end is left over from its '+'.
-  IncResult DecodeInc(std::string_view data, bool final,
-                      std::string* out) const override;
+  IncResult DecodeInc(std::string_view data, bool final, std::string* out) const override;
   // Decodes the tail as final input and reports that result.
   CodecError FlushAfter(std::string_view data, size_t consumed) const override;
 };

@@ -22,69 +22,118 @@ constexpr double kWeakLeader = 0.2;
 // The confusable pairs, in the data's order. The single-byte pairs get their
 // differing bytes from the code-page tables.
 constexpr std::string_view kPairs[][2] = {
-    {"ascii", "utf-7"}, {"ascii", "utf-8"}, {"ascii", "utf-8-sig"}, {"cp1026", "cp273"},
-    {"cp1125", "cp866"}, {"cp1140", "cp1026"}, {"cp1140", "cp273"}, {"cp1140", "cp500"},
-    {"cp1250", "iso8859-2"}, {"cp1251", "kz1048"}, {"cp1251", "ptcp154"}, {"cp1252", "cp1254"},
-    {"cp1252", "cp1258"}, {"cp1252", "iso8859-1"}, {"cp1252", "iso8859-15"},
-    {"cp1252", "iso8859-9"}, {"cp1253", "iso8859-7"}, {"cp1254", "cp1258"},
-    {"cp1254", "iso8859-1"}, {"cp1254", "iso8859-15"}, {"cp1254", "iso8859-9"},
-    {"cp1257", "iso8859-13"}, {"cp1258", "iso8859-1"}, {"cp1258", "iso8859-9"},
-    {"cp437", "cp850"}, {"cp437", "cp858"}, {"cp437", "cp860"}, {"cp437", "cp861"},
-    {"cp437", "cp862"}, {"cp437", "cp863"}, {"cp437", "cp865"}, {"cp500", "cp1026"},
-    {"cp500", "cp273"}, {"cp850", "cp857"}, {"cp850", "cp858"}, {"cp850", "cp865"},
-    {"cp857", "cp858"}, {"cp857", "cp865"}, {"cp858", "cp865"}, {"cp860", "cp861"},
-    {"cp860", "cp862"}, {"cp860", "cp863"}, {"cp860", "cp865"}, {"cp861", "cp862"},
-    {"cp861", "cp863"}, {"cp861", "cp865"}, {"cp862", "cp863"}, {"cp862", "cp865"},
-    {"cp863", "cp865"}, {"cp874", "tis-620"}, {"iso8859-1", "iso8859-10"},
-    {"iso8859-1", "iso8859-14"}, {"iso8859-1", "iso8859-15"}, {"iso8859-1", "iso8859-16"},
-    {"iso8859-1", "iso8859-3"}, {"iso8859-1", "iso8859-4"}, {"iso8859-1", "iso8859-9"},
-    {"iso8859-10", "iso8859-15"}, {"iso8859-14", "iso8859-15"}, {"iso8859-14", "iso8859-16"},
-    {"iso8859-15", "iso8859-16"}, {"iso8859-2", "iso8859-16"}, {"iso8859-2", "iso8859-4"},
-    {"iso8859-3", "iso8859-14"}, {"iso8859-3", "iso8859-15"}, {"iso8859-3", "iso8859-16"},
-    {"iso8859-3", "iso8859-9"}, {"iso8859-4", "iso8859-10"}, {"iso8859-4", "iso8859-9"},
-    {"iso8859-9", "iso8859-14"}, {"iso8859-9", "iso8859-15"}, {"iso8859-9", "iso8859-16"},
-    {"koi8-r", "koi8-u"}, {"kz1048", "ptcp154"}, {"mac-iceland", "mac-roman"},
-    {"mac-iceland", "mac-turkish"}, {"mac-roman", "mac-turkish"}, {"utf-16", "utf-16-be"},
-    {"utf-16", "utf-16-le"}, {"utf-16", "utf-32"}, {"utf-16", "utf-32-be"},
-    {"utf-16", "utf-32-le"}, {"utf-16-be", "utf-16-le"}, {"utf-16-be", "utf-32"},
-    {"utf-16-be", "utf-32-be"}, {"utf-16-be", "utf-32-le"}, {"utf-16-le", "utf-32"},
-    {"utf-16-le", "utf-32-be"}, {"utf-16-le", "utf-32-le"}, {"utf-32", "utf-32-be"},
-    {"utf-32", "utf-32-le"}, {"utf-32-be", "utf-32-le"}, {"utf-8", "utf-7"},
-    {"utf-8", "utf-8-sig"}, {"utf-8-sig", "utf-7"},
+    {"ascii", "utf-7"},           {"ascii", "utf-8"},
+    {"ascii", "utf-8-sig"},       {"cp1026", "cp273"},
+    {"cp1125", "cp866"},          {"cp1140", "cp1026"},
+    {"cp1140", "cp273"},          {"cp1140", "cp500"},
+    {"cp1250", "iso8859-2"},      {"cp1251", "kz1048"},
+    {"cp1251", "ptcp154"},        {"cp1252", "cp1254"},
+    {"cp1252", "cp1258"},         {"cp1252", "iso8859-1"},
+    {"cp1252", "iso8859-15"},     {"cp1252", "iso8859-9"},
+    {"cp1253", "iso8859-7"},      {"cp1254", "cp1258"},
+    {"cp1254", "iso8859-1"},      {"cp1254", "iso8859-15"},
+    {"cp1254", "iso8859-9"},      {"cp1257", "iso8859-13"},
+    {"cp1258", "iso8859-1"},      {"cp1258", "iso8859-9"},
+    {"cp437", "cp850"},           {"cp437", "cp858"},
+    {"cp437", "cp860"},           {"cp437", "cp861"},
+    {"cp437", "cp862"},           {"cp437", "cp863"},
+    {"cp437", "cp865"},           {"cp500", "cp1026"},
+    {"cp500", "cp273"},           {"cp850", "cp857"},
+    {"cp850", "cp858"},           {"cp850", "cp865"},
+    {"cp857", "cp858"},           {"cp857", "cp865"},
+    {"cp858", "cp865"},           {"cp860", "cp861"},
+    {"cp860", "cp862"},           {"cp860", "cp863"},
+    {"cp860", "cp865"},           {"cp861", "cp862"},
+    {"cp861", "cp863"},           {"cp861", "cp865"},
+    {"cp862", "cp863"},           {"cp862", "cp865"},
+    {"cp863", "cp865"},           {"cp874", "tis-620"},
+    {"iso8859-1", "iso8859-10"},  {"iso8859-1", "iso8859-14"},
+    {"iso8859-1", "iso8859-15"},  {"iso8859-1", "iso8859-16"},
+    {"iso8859-1", "iso8859-3"},   {"iso8859-1", "iso8859-4"},
+    {"iso8859-1", "iso8859-9"},   {"iso8859-10", "iso8859-15"},
+    {"iso8859-14", "iso8859-15"}, {"iso8859-14", "iso8859-16"},
+    {"iso8859-15", "iso8859-16"}, {"iso8859-2", "iso8859-16"},
+    {"iso8859-2", "iso8859-4"},   {"iso8859-3", "iso8859-14"},
+    {"iso8859-3", "iso8859-15"},  {"iso8859-3", "iso8859-16"},
+    {"iso8859-3", "iso8859-9"},   {"iso8859-4", "iso8859-10"},
+    {"iso8859-4", "iso8859-9"},   {"iso8859-9", "iso8859-14"},
+    {"iso8859-9", "iso8859-15"},  {"iso8859-9", "iso8859-16"},
+    {"koi8-r", "koi8-u"},         {"kz1048", "ptcp154"},
+    {"mac-iceland", "mac-roman"}, {"mac-iceland", "mac-turkish"},
+    {"mac-roman", "mac-turkish"}, {"utf-16", "utf-16-be"},
+    {"utf-16", "utf-16-le"},      {"utf-16", "utf-32"},
+    {"utf-16", "utf-32-be"},      {"utf-16", "utf-32-le"},
+    {"utf-16-be", "utf-16-le"},   {"utf-16-be", "utf-32"},
+    {"utf-16-be", "utf-32-be"},   {"utf-16-be", "utf-32-le"},
+    {"utf-16-le", "utf-32"},      {"utf-16-le", "utf-32-be"},
+    {"utf-16-le", "utf-32-le"},   {"utf-32", "utf-32-be"},
+    {"utf-32", "utf-32-le"},      {"utf-32-be", "utf-32-le"},
+    {"utf-8", "utf-7"},           {"utf-8", "utf-8-sig"},
+    {"utf-8-sig", "utf-7"},
 };
 
 std::string_view CategoryName(UChar32 cp) {
   switch (u_charType(cp)) {
-    case U_UPPERCASE_LETTER: return "Lu";
-    case U_LOWERCASE_LETTER: return "Ll";
-    case U_TITLECASE_LETTER: return "Lt";
-    case U_MODIFIER_LETTER: return "Lm";
-    case U_OTHER_LETTER: return "Lo";
-    case U_NON_SPACING_MARK: return "Mn";
-    case U_COMBINING_SPACING_MARK: return "Mc";
-    case U_ENCLOSING_MARK: return "Me";
-    case U_DECIMAL_DIGIT_NUMBER: return "Nd";
-    case U_LETTER_NUMBER: return "Nl";
-    case U_OTHER_NUMBER: return "No";
-    case U_CONNECTOR_PUNCTUATION: return "Pc";
-    case U_DASH_PUNCTUATION: return "Pd";
-    case U_START_PUNCTUATION: return "Ps";
-    case U_END_PUNCTUATION: return "Pe";
-    case U_INITIAL_PUNCTUATION: return "Pi";
-    case U_FINAL_PUNCTUATION: return "Pf";
-    case U_OTHER_PUNCTUATION: return "Po";
-    case U_MATH_SYMBOL: return "Sm";
-    case U_CURRENCY_SYMBOL: return "Sc";
-    case U_MODIFIER_SYMBOL: return "Sk";
-    case U_OTHER_SYMBOL: return "So";
-    case U_SPACE_SEPARATOR: return "Zs";
-    case U_LINE_SEPARATOR: return "Zl";
-    case U_PARAGRAPH_SEPARATOR: return "Zp";
-    case U_CONTROL_CHAR: return "Cc";
-    case U_FORMAT_CHAR: return "Cf";
-    case U_SURROGATE: return "Cs";
-    case U_PRIVATE_USE_CHAR: return "Co";
-    default: return "Cn";
+    case U_UPPERCASE_LETTER:
+      return "Lu";
+    case U_LOWERCASE_LETTER:
+      return "Ll";
+    case U_TITLECASE_LETTER:
+      return "Lt";
+    case U_MODIFIER_LETTER:
+      return "Lm";
+    case U_OTHER_LETTER:
+      return "Lo";
+    case U_NON_SPACING_MARK:
+      return "Mn";
+    case U_COMBINING_SPACING_MARK:
+      return "Mc";
+    case U_ENCLOSING_MARK:
+      return "Me";
+    case U_DECIMAL_DIGIT_NUMBER:
+      return "Nd";
+    case U_LETTER_NUMBER:
+      return "Nl";
+    case U_OTHER_NUMBER:
+      return "No";
+    case U_CONNECTOR_PUNCTUATION:
+      return "Pc";
+    case U_DASH_PUNCTUATION:
+      return "Pd";
+    case U_START_PUNCTUATION:
+      return "Ps";
+    case U_END_PUNCTUATION:
+      return "Pe";
+    case U_INITIAL_PUNCTUATION:
+      return "Pi";
+    case U_FINAL_PUNCTUATION:
+      return "Pf";
+    case U_OTHER_PUNCTUATION:
+      return "Po";
+    case U_MATH_SYMBOL:
+      return "Sm";
+    case U_CURRENCY_SYMBOL:
+      return "Sc";
+    case U_MODIFIER_SYMBOL:
+      return "Sk";
+    case U_OTHER_SYMBOL:
+      return "So";
+    case U_SPACE_SEPARATOR:
+      return "Zs";
+    case U_LINE_SEPARATOR:
+      return "Zl";
+    case U_PARAGRAPH_SEPARATOR:
+      return "Zp";
+    case U_CONTROL_CHAR:
+      return "Cc";
+    case U_FORMAT_CHAR:
+      return "Cf";
+    case U_SURROGATE:
+      return "Cs";
+    case U_PRIVATE_USE_CHAR:
+      return "Co";
+    default:
+      return "Cn";
   }
 }
 
@@ -240,7 +289,8 @@ const ConfusionPair* FindPair(std::string_view x, std::string_view y) {
 int ContextPreference(std::string_view cat, const std::array<uint8_t, 256>& cases, uint8_t prev,
                       uint8_t next) {
   int w = CategoryWeight(cat);
-  if (IsLetter(cat) && ((cases[prev] == 0 && cases[next] == 0) || (cat == "Ll" && cases[next] == 1))) {
+  if (IsLetter(cat) &&
+      ((cases[prev] == 0 && cases[next] == 0) || (cat == "Ll" && cases[next] == 1))) {
     w = 2;
   }
   return w;

@@ -67,7 +67,8 @@ std::string ConfusionPairWinner(std::string_view data, std::string_view x, std::
 
 // Moves the result that wins against the leader to the front (see
 // confusion.cc); otherwise returns the list unchanged.
-std::vector<Result> ResolveConfusionGroups(std::string_view data, const std::vector<Result>& results);
+std::vector<Result> ResolveConfusionGroups(std::string_view data,
+                                           const std::vector<Result>& results);
 
 // The entry at `j` with the first entry's confidence, then the others in order.
 std::vector<Result> PromoteTo(const std::vector<Result>& results, size_t j);

@@ -40,17 +40,16 @@ std::unique_ptr<RE2> Compile(const std::string& pattern, bool latin1) {
 const Patterns& GetPatterns() {
   static const Patterns* const patterns = [] {
     auto* p = new Patterns;
-    p->xml = Compile("<\\?" + CaseInsensitive("xml") + "[^>]+" + CaseInsensitive("encoding") +
-                         kW + "=" + kW + kQuote + "([^\"']+)" + kQuote,
+    p->xml = Compile("<\\?" + CaseInsensitive("xml") + "[^>]+" + CaseInsensitive("encoding") + kW +
+                         "=" + kW + kQuote + "([^\"']+)" + kQuote,
                      true);
-    p->meta_charset = Compile("<" + CaseInsensitive("meta") + "[^>]+" +
-                                  CaseInsensitive("charset") + kW + "=" + kW + kQuote + "?" +
-                                  kW + kNameChars,
+    p->meta_charset = Compile("<" + CaseInsensitive("meta") + "[^>]+" + CaseInsensitive("charset") +
+                                  kW + "=" + kW + kQuote + "?" + kW + kNameChars,
                               true);
-    p->meta_content = Compile("<" + CaseInsensitive("meta") + "[^>]+" +
-                                  CaseInsensitive("content") + kW + "=" + kW + kQuote +
-                                  "[^\"']*" + CaseInsensitive("charset") + "=" + kNameChars,
-                              true);
+    p->meta_content =
+        Compile("<" + CaseInsensitive("meta") + "[^>]+" + CaseInsensitive("content") + kW + "=" +
+                    kW + kQuote + "[^\"']*" + CaseInsensitive("charset") + "=" + kNameChars,
+                true);
     p->ebcdic_tag = Compile("(?i)(<(?:meta|\\?xml)[^>]*)", false);
     const std::string s = "[\\t\\n\\x0B\\x0C\\r\\x{1c}-\\x{1f} \\x{85}\\x{a0}]";
     p->ebcdic_decl =
@@ -154,8 +153,7 @@ std::string DetectCodingComment(std::string_view sample) {
                          &captured)) {
     return "";
   }
-  return Accept(std::string_view(captured.data(), captured.size()),
-                sample.substr(0, kHeadBytes));
+  return Accept(std::string_view(captured.data(), captured.size()), sample.substr(0, kHeadBytes));
 }
 
 std::string PromoteMarkupSuperset(std::string_view sample, std::string_view declared) {

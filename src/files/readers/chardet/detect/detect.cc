@@ -36,20 +36,48 @@ constexpr double kFallbackShare = 0.5;
 
 const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
   static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
-      {"big5hkscs", "Big5"},        {"cp855", "IBM855"},          {"cp866", "IBM866"},
-      {"cp874", "CP874"},           {"cp932", "CP932"},           {"cp949", "CP949"},
-      {"euc_jis_2004", "EUC-JP"},   {"euc_kr", "EUC-KR"},         {"gb18030", "GB18030"},
-      {"hz", "HZ-GB-2312"},         {"iso2022_jp_2", "ISO-2022-JP"}, {"iso2022_kr", "ISO-2022-KR"},
-      {"iso8859-1", "ISO-8859-1"},  {"iso8859-2", "ISO-8859-2"},  {"iso8859-5", "ISO-8859-5"},
-      {"iso8859-6", "ISO-8859-6"},  {"iso8859-7", "ISO-8859-7"},  {"iso8859-8", "ISO-8859-8"},
-      {"iso8859-9", "ISO-8859-9"},  {"iso8859-13", "ISO-8859-13"}, {"johab", "Johab"},
-      {"koi8-r", "KOI8-R"},         {"mac-cyrillic", "MacCyrillic"}, {"mac-roman", "MacRoman"},
-      {"shift_jis_2004", "SHIFT_JIS"}, {"tis-620", "TIS-620"},    {"utf-16", "UTF-16"},
-      {"utf-32", "UTF-32"},         {"utf-8-sig", "UTF-8-SIG"},   {"cp1250", "Windows-1250"},
-      {"cp1251", "Windows-1251"},   {"cp1252", "Windows-1252"},   {"cp1253", "Windows-1253"},
-      {"cp1254", "Windows-1254"},   {"cp1255", "Windows-1255"},   {"cp1256", "Windows-1256"},
-      {"cp1257", "Windows-1257"},   {"kz1048", "KZ1048"},         {"mac-greek", "MacGreek"},
-      {"mac-iceland", "MacIceland"}, {"mac-latin2", "MacLatin2"}, {"mac-turkish", "MacTurkish"},
+      {"big5hkscs", "Big5"},
+      {"cp855", "IBM855"},
+      {"cp866", "IBM866"},
+      {"cp874", "CP874"},
+      {"cp932", "CP932"},
+      {"cp949", "CP949"},
+      {"euc_jis_2004", "EUC-JP"},
+      {"euc_kr", "EUC-KR"},
+      {"gb18030", "GB18030"},
+      {"hz", "HZ-GB-2312"},
+      {"iso2022_jp_2", "ISO-2022-JP"},
+      {"iso2022_kr", "ISO-2022-KR"},
+      {"iso8859-1", "ISO-8859-1"},
+      {"iso8859-2", "ISO-8859-2"},
+      {"iso8859-5", "ISO-8859-5"},
+      {"iso8859-6", "ISO-8859-6"},
+      {"iso8859-7", "ISO-8859-7"},
+      {"iso8859-8", "ISO-8859-8"},
+      {"iso8859-9", "ISO-8859-9"},
+      {"iso8859-13", "ISO-8859-13"},
+      {"johab", "Johab"},
+      {"koi8-r", "KOI8-R"},
+      {"mac-cyrillic", "MacCyrillic"},
+      {"mac-roman", "MacRoman"},
+      {"shift_jis_2004", "SHIFT_JIS"},
+      {"tis-620", "TIS-620"},
+      {"utf-16", "UTF-16"},
+      {"utf-32", "UTF-32"},
+      {"utf-8-sig", "UTF-8-SIG"},
+      {"cp1250", "Windows-1250"},
+      {"cp1251", "Windows-1251"},
+      {"cp1252", "Windows-1252"},
+      {"cp1253", "Windows-1253"},
+      {"cp1254", "Windows-1254"},
+      {"cp1255", "Windows-1255"},
+      {"cp1256", "Windows-1256"},
+      {"cp1257", "Windows-1257"},
+      {"kz1048", "KZ1048"},
+      {"mac-greek", "MacGreek"},
+      {"mac-iceland", "MacIceland"},
+      {"mac-latin2", "MacLatin2"},
+      {"mac-turkish", "MacTurkish"},
   };
   return *names;
 }
@@ -91,8 +119,9 @@ std::vector<const EncodingInfo*> ByPrevalence(std::vector<const EncodingInfo*> c
   const auto rank = [](const EncodingInfo* info) {
     return std::make_pair(info->name != kFallback, info->era & -info->era);
   };
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&rank](const EncodingInfo* a, const EncodingInfo* b) { return rank(a) < rank(b); });
+  std::stable_sort(
+      candidates.begin(), candidates.end(),
+      [&rank](const EncodingInfo* a, const EncodingInfo* b) { return rank(a) < rank(b); });
   return candidates;
 }
 
@@ -103,7 +132,8 @@ std::vector<const EncodingInfo*> ByPrevalence(std::vector<const EncodingInfo*> c
 // as the winner, or when it reads the sample as the winner does.
 std::vector<Result> RankOnFewHighBytes(std::string_view window,
                                        const std::vector<const EncodingInfo*>& gated) {
-  std::vector<Result> results = ScoreHighBytePairs(window, ByPrevalence(gated), HighBytePairs::kInWords);
+  std::vector<Result> results =
+      ScoreHighBytePairs(window, ByPrevalence(gated), HighBytePairs::kInWords);
   const auto fallback = std::find_if(results.begin(), results.end(),
                                      [](const Result& r) { return r.enc == kFallback; });
   if (fallback == results.end()) return results;
@@ -287,8 +317,8 @@ std::vector<const EncodingInfo*> GateCjkCandidates(
     if (c < kMinCoverage) continue;
     // Few distinct lead bytes among many high bytes is the mark of
     // single-byte text, unless they are runs of kana.
-    if (ctx.high_bytes >= kDiversityHighBytes && LeadDiversity(sample, *info, ctx) < kMinDiversity &&
-        KanaInRuns(sample, info->name) == 0) {
+    if (ctx.high_bytes >= kDiversityHighBytes &&
+        LeadDiversity(sample, *info, ctx) < kMinDiversity && KanaInRuns(sample, info->name) == 0) {
       continue;
     }
     kept.push_back(info);

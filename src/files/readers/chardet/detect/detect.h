@@ -17,10 +17,10 @@
 // clearly better.
 //
 // The name returned is the one shown to people ("Windows-1252", "SHIFT_JIS",
-// "UTF-16", "IBM437", "ISO-8859-15", "utf-8", "ascii", ...). Some display names stand for a narrower
-// codec than the one detected ("Big5" for big5hkscs), so decode with the
-// registry name RunPipeline gives, never with the display name. Detect keeps
-// no state between calls and may run on any number of threads at once.
+// "UTF-16", "IBM437", "ISO-8859-15", "utf-8", "ascii", ...). Some display names stand for a
+// narrower codec than the one detected ("Big5" for big5hkscs), so decode with the registry name
+// RunPipeline gives, never with the display name. Detect keeps no state between calls and may run
+// on any number of threads at once.
 //
 // Example:
 //   std::string encoding = RunPipeline(bytes);   // registry name, "" = not text
@@ -66,14 +66,13 @@ std::string_view DisplayName(std::string_view registry_name);
 bool HasDisplayName(std::string_view registry_name);
 
 // Candidates whose codec accepts every byte of the sample, in their order.
-std::vector<const EncodingInfo*> FilterByValidity(std::string_view sample,
-                                                  const std::vector<const EncodingInfo*>& candidates);
+std::vector<const EncodingInfo*> FilterByValidity(
+    std::string_view sample, const std::vector<const EncodingInfo*>& candidates);
 
 class StructCtx;
 
 // Drops multibyte candidates whose structure does not fit the sample.
-std::vector<const EncodingInfo*> GateCjkCandidates(std::string_view sample,
-                                                   const std::vector<const EncodingInfo*>& candidates,
-                                                   StructCtx& ctx);
+std::vector<const EncodingInfo*> GateCjkCandidates(
+    std::string_view sample, const std::vector<const EncodingInfo*>& candidates, StructCtx& ctx);
 
 }  // namespace ks::chardet

@@ -92,9 +92,13 @@ bool PlausibleLoneUnit(std::string_view run) {
                         static_cast<uint32_t>(kBase64Values[At(run, 1)]) * 64 +
                         static_cast<uint32_t>(kBase64Values[At(run, 2)]);
   const uint32_t u = bits >> 2;
-  static constexpr std::array<std::pair<uint32_t, uint32_t>, 7> kRanges = {{
-      {0x0080, 0x07FF}, {0x0E00, 0x0FFF}, {0x2000, 0x2BFF}, {0x3000, 0x30FF},
-      {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF00, 0xFFEF}}};
+  static constexpr std::array<std::pair<uint32_t, uint32_t>, 7> kRanges = {{{0x0080, 0x07FF},
+                                                                            {0x0E00, 0x0FFF},
+                                                                            {0x2000, 0x2BFF},
+                                                                            {0x3000, 0x30FF},
+                                                                            {0x4E00, 0x9FFF},
+                                                                            {0xAC00, 0xD7A3},
+                                                                            {0xFF00, 0xFFEF}}};
   return std::any_of(kRanges.begin(), kRanges.end(),
                      [u](const auto& r) { return u >= r.first && u <= r.second; });
 }
@@ -222,10 +226,17 @@ double TextQuality(std::string_view text) {
         letters += 1;
         if (c < 0x80) ascii_letters += 1;
         break;
-      case CharClass::kMark: marks += 1; break;
-      case CharClass::kSpace: spaces += 1; break;
-      case CharClass::kOther: controls += 1; break;
-      default: break;
+      case CharClass::kMark:
+        marks += 1;
+        break;
+      case CharClass::kSpace:
+        spaces += 1;
+        break;
+      case CharClass::kOther:
+        controls += 1;
+        break;
+      default:
+        break;
     }
   }
   if (controls / m > 0.1 || marks / m > 0.2) return -1;
@@ -246,13 +257,12 @@ std::string DetectEscapeEncoding(std::string_view sample) {
   const bool plus = Contains(sample, "+");
   if (!esc && !tilde && !plus) return "";
   if (esc) {
-    if (Contains(sample, "\x1B$(O") || Contains(sample, "\x1B$(P") ||
-        Contains(sample, "\x1B$(Q")) {
+    if (Contains(sample, "\x1B$(O") || Contains(sample, "\x1B$(P") || Contains(sample, "\x1B$(Q")) {
       return "iso2022_jp_2004";
     }
     if (Contains(sample, "\x1B(I")) return "iso2022_jp_ext";
-    if (Contains(sample, "\x1B$B") || Contains(sample, "\x1B$@") ||
-        Contains(sample, "\x1B(J") || Contains(sample, "\x1B$(D")) {
+    if (Contains(sample, "\x1B$B") || Contains(sample, "\x1B$@") || Contains(sample, "\x1B(J") ||
+        Contains(sample, "\x1B$(D")) {
       return Contains(sample, "\x0E") && Contains(sample, "\x0F") ? "iso2022_jp_ext"
                                                                   : "iso2022_jp_2";
     }

@@ -15,7 +15,8 @@ struct Signature {
   std::string_view type;
 };
 
-#define KS_SIG(lit, type) {std::string_view(lit, sizeof(lit) - 1), type}
+#define KS_SIG(lit, type) \
+  { std::string_view(lit, sizeof(lit) - 1), type }
 
 constexpr std::array<Signature, 40> kMagicTable = {{
     KS_SIG("\x89PNG\r\n\x1A\n", "image/png"),
@@ -37,7 +38,9 @@ constexpr std::array<Signature, 40> kMagicTable = {{
     KS_SIG("\x1A\x45\xDF\xA3", "video/webm"),
     KS_SIG("\x1F\x8B", "application/gzip"),
     KS_SIG("BZh", "application/x-bzip2"),
-    KS_SIG("\xFD" "7zXZ\x00", "application/x-xz"),
+    KS_SIG("\xFD"
+           "7zXZ\x00",
+           "application/x-xz"),
     KS_SIG("7z\xBC\xAF\x27\x1C", "application/x-7z-compressed"),
     KS_SIG("Rar!\x1A\x07\x01\x00", "application/vnd.rar"),
     KS_SIG("Rar!\x1A\x07\x00", "application/vnd.rar"),
@@ -46,9 +49,13 @@ constexpr std::array<Signature, 40> kMagicTable = {{
     KS_SIG("SQLite format 3\x00", "application/x-sqlite3"),
     KS_SIG("ARROW1", "application/vnd.apache.arrow.file"),
     KS_SIG("PAR1", "application/vnd.apache.parquet"),
-    KS_SIG("\x00" "asm", "application/wasm"),
+    KS_SIG("\x00"
+           "asm",
+           "application/wasm"),
     KS_SIG("dex\n", "application/vnd.android.dex"),
-    KS_SIG("\x7F" "ELF", "application/x-elf"),
+    KS_SIG("\x7F"
+           "ELF",
+           "application/x-elf"),
     KS_SIG("\xFE\xED\xFA\xCE", "application/x-mach-binary"),
     KS_SIG("\xFE\xED\xFA\xCF", "application/x-mach-binary"),
     KS_SIG("\xCE\xFA\xED\xFE", "application/x-mach-binary"),
@@ -99,7 +106,8 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 // fields every real header has: the reserved bytes 6-9 of a bitmap, and
 // some NUL among the first 64 bytes of a DOS/PE header.
 bool PlausibleTwoLetterSignature(std::string_view s, std::string_view type) {
-  if (type == "image/bmp") return s.size() >= 14 && s.substr(6, 4) == std::string_view("\0\0\0\0", 4);
+  if (type == "image/bmp")
+    return s.size() >= 14 && s.substr(6, 4) == std::string_view("\0\0\0\0", 4);
   if (type == "application/vnd.microsoft.portable-executable") {
     return s.substr(0, 64).find('\0') != std::string_view::npos;
   }
@@ -179,8 +187,8 @@ std::string DetectMagic(std::string_view s) {
       return std::string(row.type);
     }
   }
-  if (n >= 263 && (s.substr(257, 6) == std::string_view("ustar\x00", 6) ||
-                   s.substr(257, 6) == "ustar ")) {
+  if (n >= 263 &&
+      (s.substr(257, 6) == std::string_view("ustar\x00", 6) || s.substr(257, 6) == "ustar ")) {
     return "application/x-tar";
   }
   return "";

@@ -345,7 +345,8 @@ double Familiarity(const BigramProfile& profile, const ModelVariant& model) {
   return total == 0 ? 0 : static_cast<double>(known) / (255.0 * static_cast<double>(total));
 }
 
-std::pair<std::string, double> BestFamiliarity(std::string_view encoding, const BigramProfile& profile) {
+std::pair<std::string, double> BestFamiliarity(std::string_view encoding,
+                                               const BigramProfile& profile) {
   const auto* list = GetModels().Find(encoding);
   std::pair<std::string, double> best{"", 0};
   if (list == nullptr) return best;
@@ -389,6 +390,5 @@ std::vector<Result> ScoreHighBytePairs(std::string_view sample,
   SortByConfDesc(results);
   return results;
 }
-
 
 }  // namespace ks::chardet

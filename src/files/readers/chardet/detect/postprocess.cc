@@ -47,14 +47,22 @@ struct NicheLatin {
 
 const std::array<NicheLatin, 4>& NicheLatinTable() {
   static const std::array<NicheLatin, 4> table = {{
-      {"iso8859-10",
-       Bytes({{0xA1, 0xA6}, {0xA8, 0xAC}, {0xAE, 0xAF}, {0xB1, 0xB6}, {0xB8, 0xBF}, {0xC0, 0xC0},
-              {0xC7, 0xC8}, {0xCA, 0xCA}, {0xCC, 0xCC}, {0xD1, 0xD2}, {0xD7, 0xD7}, {0xD9, 0xD9},
-              {0xE0, 0xE0}, {0xE7, 0xE8}, {0xEA, 0xEA}, {0xEC, 0xEC}, {0xF1, 0xF2}, {0xF7, 0xF7},
-              {0xF9, 0xF9}, {0xFF, 0xFF}})},
-      {"iso8859-14",
-       Bytes({{0xA1, 0xA2}, {0xA4, 0xA6}, {0xA8, 0xA8}, {0xAA, 0xAC}, {0xAF, 0xB5}, {0xB7, 0xBF},
-              {0xD0, 0xD0}, {0xD7, 0xD7}, {0xDE, 0xDE}, {0xF0, 0xF0}, {0xF7, 0xF7}, {0xFE, 0xFE}})},
+      {"iso8859-10", Bytes({{0xA1, 0xA6}, {0xA8, 0xAC}, {0xAE, 0xAF}, {0xB1, 0xB6}, {0xB8, 0xBF},
+                            {0xC0, 0xC0}, {0xC7, 0xC8}, {0xCA, 0xCA}, {0xCC, 0xCC}, {0xD1, 0xD2},
+                            {0xD7, 0xD7}, {0xD9, 0xD9}, {0xE0, 0xE0}, {0xE7, 0xE8}, {0xEA, 0xEA},
+                            {0xEC, 0xEC}, {0xF1, 0xF2}, {0xF7, 0xF7}, {0xF9, 0xF9}, {0xFF, 0xFF}})},
+      {"iso8859-14", Bytes({{0xA1, 0xA2},
+                            {0xA4, 0xA6},
+                            {0xA8, 0xA8},
+                            {0xAA, 0xAC},
+                            {0xAF, 0xB5},
+                            {0xB7, 0xBF},
+                            {0xD0, 0xD0},
+                            {0xD7, 0xD7},
+                            {0xDE, 0xDE},
+                            {0xF0, 0xF0},
+                            {0xF7, 0xF7},
+                            {0xFE, 0xFE}})},
       {"cp1254", Bytes({{0xD0, 0xD0}, {0xDD, 0xDE}, {0xF0, 0xF0}, {0xFD, 0xFE}})},
       {"hp-roman8", Bytes({{0xC0, 0xCF}, {0xD1, 0xD1}, {0xD4, 0xD6}, {0xD9, 0xD9}, {0xDD, 0xDE}})},
   }};
@@ -62,8 +70,14 @@ const std::array<NicheLatin, 4>& NicheLatinTable() {
 }
 
 const ByteSet& Koi8tBytes() {
-  static const ByteSet set = Bytes({{0x80, 0x81}, {0x83, 0x83}, {0x8A, 0x8A}, {0x8C, 0x8E},
-                                    {0x90, 0x90}, {0xA1, 0xA2}, {0xA5, 0xA5}, {0xB5, 0xB5}});
+  static const ByteSet set = Bytes({{0x80, 0x81},
+                                    {0x83, 0x83},
+                                    {0x8A, 0x8A},
+                                    {0x8C, 0x8E},
+                                    {0x90, 0x90},
+                                    {0xA1, 0xA2},
+                                    {0xA5, 0xA5},
+                                    {0xB5, 0xB5}});
   return set;
 }
 
@@ -146,7 +160,8 @@ std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Resu
   return PreferDecodableOnTie(sample, results, truncated);
 }
 
-std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample, const std::vector<Result>& r) {
+std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample,
+                                              const std::vector<Result>& r) {
   if (!Applies(r)) return r;
   std::string_view superset;
   if (r[0].enc == "shift_jis_2004") superset = "cp932";
@@ -161,7 +176,8 @@ std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample, const std
   return r;
 }
 
-std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std::vector<Result>& r) {
+std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample,
+                                              const std::vector<Result>& r) {
   if (!Applies(r)) return r;
   if (HasHighByteEvidence(sample, r[0].enc, r[0].lang)) return r;
   int best = EraRank(r[0].enc);
@@ -178,7 +194,8 @@ std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std
   return choice == 0 ? r : PromoteTo(r, choice);
 }
 
-bool HasHighByteEvidence(std::string_view sample, std::string_view encoding, std::string_view lang) {
+bool HasHighByteEvidence(std::string_view sample, std::string_view encoding,
+                         std::string_view lang) {
   const auto* models = GetModels().Find(encoding);
   if (models == nullptr) return false;
   // The whole sample: its start may be plain ASCII.
@@ -246,7 +263,8 @@ std::vector<Result> PromoteKoi8t(std::string_view sample, const std::vector<Resu
   return r;
 }
 
-std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std::vector<Result>& r) {
+std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample,
+                                              const std::vector<Result>& r) {
   if (!Applies(r) || EraRank(r[0].enc) == kEraMac || r[0].lang == "zxx") return r;
   if (sample.find('\n') != std::string_view::npos) return r;
   if (std::count(sample.begin(), sample.end(), '\r') < kMinCrForMac) return r;
@@ -276,7 +294,8 @@ bool ReadsC1Controls(std::string_view sample, std::string_view encoding) {
   if (table == nullptr) return false;
   const ByteSet present = PresentBytes(sample);
   for (int b = 0x80; b < 0x100; ++b) {
-    if (present[static_cast<size_t>(b)] && IsC1(table->entries[static_cast<size_t>(b)])) return true;
+    if (present[static_cast<size_t>(b)] && IsC1(table->entries[static_cast<size_t>(b)]))
+      return true;
   }
   return false;
 }
@@ -295,7 +314,8 @@ bool IsPlainTextPage(std::string_view sample, std::string_view enc) {
 // when that reads the sample alike and ranks below it.
 std::vector<Result> PromotePage(std::string_view sample, const std::vector<Result>& r, size_t k) {
   for (size_t j = k + 1; j < r.size(); ++j) {
-    if (r[j].enc == kMostCommonPage && ReadAlike(sample, r[k].enc, r[j].enc)) return PromoteTo(r, j);
+    if (r[j].enc == kMostCommonPage && ReadAlike(sample, r[k].enc, r[j].enc))
+      return PromoteTo(r, j);
   }
   return PromoteTo(r, k);
 }
@@ -366,7 +386,8 @@ bool DanglingTailWithAsciiPrefix(std::string_view sample, std::string_view encod
   std::string text;
   const IncResult inc = codec->DecodeInc(sample, /*final=*/false, &text);
   if (inc.error != CodecError::kNone || text.empty()) return false;
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
     return false;
   }
   return codec->FlushAfter(sample, inc.consumed) != CodecError::kNone;
@@ -382,7 +403,8 @@ std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vec
                                          bool truncated) {
   if (!Applies(r) || truncated) return r;
   const std::string_view tail = sample.substr(sample.size() - std::min<size_t>(4, sample.size()));
-  if (std::none_of(tail.begin(), tail.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
+  if (std::none_of(tail.begin(), tail.end(),
+                   [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) {
     return r;
   }
   if (!DanglingTailWithAsciiPrefix(sample, r[0].enc)) return r;

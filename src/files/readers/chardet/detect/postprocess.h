@@ -23,12 +23,15 @@ namespace ks::chardet {
 std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
                                        bool truncated);
 
-std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample, const std::vector<Result>& r);
-std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PromoteSupersetOnDeadHeat(std::string_view sample,
+                                              const std::vector<Result>& r);
+std::vector<Result> PreferPrevalentOnDeadHeat(std::string_view sample,
+                                              const std::vector<Result>& r);
 std::vector<Result> ArbitrateRareLanguage(const std::vector<Result>& r);
 std::vector<Result> DemoteNicheLatin(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PromoteKoi8t(std::string_view sample, const std::vector<Result>& r);
-std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample, const std::vector<Result>& r);
+std::vector<Result> PromoteMacOnCrLineEndings(std::string_view sample,
+                                              const std::vector<Result>& r);
 // A page that reads a byte of the sample as a C1 control (U+0080-U+009F,
 // never seen in text) gives way to the best single-byte page ranked at least
 // half as high that reads every byte as a character: an em dash 0x97 is

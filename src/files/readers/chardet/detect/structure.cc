@@ -148,7 +148,8 @@ Analysis AnalyzeGb18030(std::string_view s) {
 
 // Kana of Shift_JIS: hiragana 82 9F-F1, katakana 83 40-96.
 bool IsSjisKana(uint8_t lead, uint8_t trail) {
-  return (lead == 0x82 && In(trail, 0x9F, 0xF1)) || (lead == 0x83 && In(trail, 0x40, 0x96) && trail != 0x7F);
+  return (lead == 0x82 && In(trail, 0x9F, 0xF1)) ||
+         (lead == 0x83 && In(trail, 0x40, 0x96) && trail != 0x7F);
 }
 
 // Kana of EUC-JP: hiragana A4 A1-F3, katakana A5 A1-F6.

@@ -39,10 +39,10 @@ constexpr double kMaxLoss = 0.15;
 
 std::string GroupOf(std::string_view lang) {
   static const std::map<std::string_view, std::string_view> groups = {
-      {"be", "cyrillic"}, {"bg", "cyrillic"}, {"mk", "cyrillic"}, {"ru", "cyrillic"},
-      {"sr", "cyrillic"}, {"uk", "cyrillic"}, {"kk", "cyrillic"}, {"tg", "cyrillic"},
-      {"el", "greek"},    {"he", "hebrew"},   {"ar", "arabic"},   {"fa", "arabic"},
-      {"ur", "arabic"},   {"ja", "cjk"},      {"ko", "cjk"},      {"zh", "cjk"},
+      {"be", "cyrillic"}, {"bg", "cyrillic"},   {"mk", "cyrillic"}, {"ru", "cyrillic"},
+      {"sr", "cyrillic"}, {"uk", "cyrillic"},   {"kk", "cyrillic"}, {"tg", "cyrillic"},
+      {"el", "greek"},    {"he", "hebrew"},     {"ar", "arabic"},   {"fa", "arabic"},
+      {"ur", "arabic"},   {"ja", "cjk"},        {"ko", "cjk"},      {"zh", "cjk"},
       {"th", "thai"},     {"vi", "vietnamese"},
   };
   const auto it = groups.find(lang);
@@ -144,7 +144,8 @@ std::vector<std::string> Runs(std::string_view text, Keep keep) {
 std::vector<std::string> NonAsciiWords(std::string_view text) {
   std::vector<std::string> out;
   for (std::string& word : Runs(text, [](char32_t c) {
-         return c >= 0x80 ? c != 0x3001 && c != 0x3002 && c != 0xFF0C : std::isalpha(static_cast<int>(c)) != 0;
+         return c >= 0x80 ? c != 0x3001 && c != 0x3002 && c != 0xFF0C
+                          : std::isalpha(static_cast<int>(c)) != 0;
        })) {
     if (!IsAscii(word)) out.push_back(std::move(word));
   }
@@ -154,10 +155,12 @@ std::vector<std::string> NonAsciiWords(std::string_view text) {
 // A table of ASCII ids about 20 KB long, then the text's lines as rows.
 std::string AfterAsciiRows(const std::string& text) {
   std::string out = "id,code,text\n";
-  for (int i = 0; out.size() < 20000; ++i) out += std::to_string(i) + ",C" + std::to_string(70000 + 13 * i) + ",\n";
+  for (int i = 0; out.size() < 20000; ++i)
+    out += std::to_string(i) + ",C" + std::to_string(70000 + 13 * i) + ",\n";
   std::istringstream lines(text);
   std::string line;
-  for (int i = 0; std::getline(lines, line);) out += std::to_string(90000 + i++) + ",X," + line + "\n";
+  for (int i = 0; std::getline(lines, line);)
+    out += std::to_string(90000 + i++) + ",X," + line + "\n";
   return out;
 }
 

@@ -38,7 +38,8 @@ TEST(LoadConfusion, PairsAndDifferingBytes) {
 
 // Cyrillic KOI8 text where byte 0xA6 stands alone between spaces four times.
 const std::string kLoneA6 =
-    "\xF0\xD2\xC9\xD7\xC5\xD4 \xA6 \xCD\xC9\xD2 \xA6 \xC4\xCF\xCD \xA6 \xD3\xD4\xCF\xCC \xA6 \xCB\xCF\xD4";
+    "\xF0\xD2\xC9\xD7\xC5\xD4 \xA6 \xCD\xC9\xD2 \xA6 \xC4\xCF\xCD \xA6 \xD3\xD4\xCF\xCC \xA6 "
+    "\xCB\xCF\xD4";
 
 TEST(VoteWithMargin, DemotedLoneLetters) {
   const ConfusionPair& pair = *FindPair("koi8-r", "koi8-u");
@@ -77,7 +78,8 @@ TEST(ResolveConfusionGroups, Table) {
   const auto far = Ranked({{"koi8-u", 0.5, "uk"}, {"cp1251", 0.45, "ru"}, {"koi8-r", 0.494, "ru"}});
   EXPECT_EQ(ResolveConfusionGroups(kLoneA6, far), far);
   // Within 0.005 it is compared and wins.
-  const auto near = Ranked({{"koi8-u", 0.5, "uk"}, {"cp1251", 0.4999, "ru"}, {"koi8-r", 0.496, "ru"}});
+  const auto near =
+      Ranked({{"koi8-u", 0.5, "uk"}, {"cp1251", 0.4999, "ru"}, {"koi8-r", 0.496, "ru"}});
   EXPECT_EQ(ResolveConfusionGroups(kLoneA6, near)[0].enc, "koi8-r");
   // With a weak leader a farther result wins through the decisive vote.
   const auto weak = Ranked({{"koi8-u", 0.1, "uk"}, {"cp1251", 0.09, "ru"}, {"koi8-r", 0.06, "ru"}});
@@ -93,12 +95,17 @@ TEST(ResolveConfusionGroups, Groups) {
   };
   const Case cases[] = {
       // 0x80: the euro sign in Windows-1252, a C1 control in ISO 8859-1.
-      {"Preis: 20 \x80 pro St\xFC" "ck, 30 \x80 f\xFCr zwei", {"iso8859-1", 0.5, "de"},
-       {"cp1252", 0.499, "de"}, "cp1252"},
+      {"Preis: 20 \x80 pro St\xFC"
+       "ck, 30 \x80 f\xFCr zwei",
+       {"iso8859-1", 0.5, "de"},
+       {"cp1252", 0.499, "de"},
+       "cp1252"},
       // 0xA4: the euro sign in ISO 8859-15, the currency sign in ISO 8859-1.
       // Two symbols of one weight tie the vote, no model knows their pairs:
       // nothing tells them apart and the leader stays.
-      {"S\xFC\xDF: 5 \xA4, 7 \xA4", {"iso8859-15", 0.5, "de"}, {"iso8859-1", 0.499, "de"},
+      {"S\xFC\xDF: 5 \xA4, 7 \xA4",
+       {"iso8859-15", 0.5, "de"},
+       {"iso8859-1", 0.499, "de"},
        "iso8859-15"},
       // Letters both pages read alike: no differing byte, nothing moves.
       {"\xCF\xF0\xE8\xE2\xE5\xF2", {"cp1251", 0.5, "ru"}, {"kz1048", 0.49, "kk"}, "cp1251"},

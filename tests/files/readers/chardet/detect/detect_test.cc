@@ -4,11 +4,10 @@
 
 #include <atomic>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "base/text.h"
-
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/encode.h"
 #include "files/readers/chardet/detect/structure.h"
@@ -58,7 +57,9 @@ TEST(Detect, Table) {
       {"<meta charset=\"ISO-8859-1\">caf\xC3\xA9", "utf-8", true},
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", "utf-8", true},
       {"caf\xC3\xA9 cr\xC3\xA8me", "utf-8", true},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", "UTF-8-SIG", true},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "UTF-8-SIG", true},
       {"\x89PNG\r\n\x1A\n\0\0\0\rIHDR"s, "", false},
       {"%PDF-1.4\n%\xE2\xE3\xCF\xD3", "", false},
       {nul_separated, "ascii", true},  // 5% NUL

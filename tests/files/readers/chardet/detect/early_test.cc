@@ -29,7 +29,9 @@ TEST(DetectBom, Table) {
       {"\xFF\xFE\x00\x00"s + "abcdefgh", "utf-32"},
       {"\xFF\xFE\x00\x00"s + "abcdef", "utf-16"},  // length 10: not 4 plus a multiple of 4
       {"\x00\x00\xFE\xFF"s + Wide("hi", 4, true), "utf-32"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", "utf-8-sig"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "utf-8-sig"},
       {"\xFE\xFF" + Wide("hi", 2, true), "utf-16"},
       {"\xFF\xFE" + Wide("hi", 2, false), "utf-16"},
       {"+/v8-hello", "utf-7"},
@@ -84,7 +86,7 @@ TEST(DetectEscapeEncoding, Table) {
       {"Hi Mom -+Jjo--!", "utf-7"},  // one unit, U+263A
       {"2++3 and a+b", ""},
       {"QUJDREVGR0hJSktM+AGEAYgBj-", ""},  // a plus inside base64 data
-      {"A +ZeVnLIqe- text", "utf-7"},  // three units
+      {"A +ZeVnLIqe- text", "utf-7"},      // three units
       {"a ~{abcd~} b", "hz"},
       {"a ~{~} b", ""},
       {"a ~{ab cd~} b", ""},
@@ -101,10 +103,10 @@ TEST(DetectEscapeEncoding, Table) {
 
 TEST(IsValidUtf7B64, Table) {
   EXPECT_TRUE(IsValidUtf7B64("Jjo"));
-  EXPECT_FALSE(IsValidUtf7B64("Jjp"));       // leftover bits not zero
-  EXPECT_FALSE(IsValidUtf7B64("2D3"));       // a lone high surrogate
-  EXPECT_TRUE(IsValidUtf7B64("2D3cAA"));     // D83D DC00, a pair
-  EXPECT_FALSE(IsValidUtf7B64("3AA"));       // a lone low surrogate
+  EXPECT_FALSE(IsValidUtf7B64("Jjp"));    // leftover bits not zero
+  EXPECT_FALSE(IsValidUtf7B64("2D3"));    // a lone high surrogate
+  EXPECT_TRUE(IsValidUtf7B64("2D3cAA"));  // D83D DC00, a pair
+  EXPECT_FALSE(IsValidUtf7B64("3AA"));    // a lone low surrogate
 }
 
 TEST(DetectUtf8, Table) {
@@ -113,14 +115,11 @@ TEST(DetectUtf8, Table) {
     bool want;
   };
   const Case cases[] = {
-      {"caf\xC3\xA9", true},
-      {"\xC0\x80", false},
-      {"\xED\xA0\x80", false},  // a surrogate
-      {"\xF5\x80\x80\x80", false},
-      {"caf\xC3\xA9 \xE2\x82", true},  // cut at the very end
-      {"price \xE2\x82", false},       // nothing complete before the cut
-      {"plain ascii", false},
-      {"\xF0\x9F\x98\x80", true},
+      {"caf\xC3\xA9", true},       {"\xC0\x80", false},
+      {"\xED\xA0\x80", false},                                      // a surrogate
+      {"\xF5\x80\x80\x80", false}, {"caf\xC3\xA9 \xE2\x82", true},  // cut at the very end
+      {"price \xE2\x82", false},  // nothing complete before the cut
+      {"plain ascii", false},      {"\xF0\x9F\x98\x80", true},
       {"\xE0\x80\x80", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DetectUtf8(c.sample), c.want) << c.sample;
@@ -133,7 +132,9 @@ TEST(DetectAscii, NulsAndControls) {
   EXPECT_TRUE(DetectAscii(nuls));  // 5% NUL
   nuls[99] = '\0';
   EXPECT_FALSE(DetectAscii(nuls));  // 6%
-  EXPECT_FALSE(DetectAscii("page\x0C" "break"));
+  EXPECT_FALSE(
+      DetectAscii("page\x0C"
+                  "break"));
   EXPECT_FALSE(DetectAscii("del\x7F"));
   EXPECT_FALSE(DetectAscii("caf\xE9"));
 }

@@ -17,13 +17,20 @@ namespace {
 
 const std::map<std::string_view, const char*>& IconvNames() {
   static const std::map<std::string_view, const char*> names = {
-      {"shift_jis_2004", "SHIFT_JISX0213"}, {"cp932", "CP932"},
-      {"euc_jis_2004", "EUC-JISX0213"},     {"euc_kr", "EUC-KR"},
-      {"cp949", "CP949"},                   {"johab", "JOHAB"},
-      {"big5hkscs", "BIG5-HKSCS"},          {"gb18030", "GB18030"},
-      {"iso2022_jp_2", "ISO-2022-JP-2"},    {"iso2022_kr", "ISO-2022-KR"},
-      {"iso2022_jp_2004", "ISO-2022-JP-3"}, {"utf-16-le", "UTF-16LE"},
-      {"utf-16-be", "UTF-16BE"},            {"utf-32-le", "UTF-32LE"},
+      {"shift_jis_2004", "SHIFT_JISX0213"},
+      {"cp932", "CP932"},
+      {"euc_jis_2004", "EUC-JISX0213"},
+      {"euc_kr", "EUC-KR"},
+      {"cp949", "CP949"},
+      {"johab", "JOHAB"},
+      {"big5hkscs", "BIG5-HKSCS"},
+      {"gb18030", "GB18030"},
+      {"iso2022_jp_2", "ISO-2022-JP-2"},
+      {"iso2022_kr", "ISO-2022-KR"},
+      {"iso2022_jp_2004", "ISO-2022-JP-3"},
+      {"utf-16-le", "UTF-16LE"},
+      {"utf-16-be", "UTF-16BE"},
+      {"utf-32-le", "UTF-32LE"},
       {"utf-32-be", "UTF-32BE"},
   };
   return names;

@@ -10,7 +10,9 @@ namespace {
 using namespace std::string_literals;
 
 std::string Le16(uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-std::string Le32(uint32_t v) { return Le16(static_cast<uint16_t>(v)) + Le16(static_cast<uint16_t>(v >> 16)); }
+std::string Le32(uint32_t v) {
+  return Le16(static_cast<uint16_t>(v)) + Le16(static_cast<uint16_t>(v >> 16));
+}
 
 // A zip local-file header for a stored member.
 std::string Member(const std::string& name, const std::string& content, uint16_t method = 0) {
@@ -35,9 +37,15 @@ TEST(DetectMagic, Table) {
       {"MZ,Name\nHamburg,Meier\n", ""},
       {"BM\x36\x00\x0C\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00"s, "image/bmp"},
       {"MZ\x90\x00\x03\x00"s, "application/vnd.microsoft.portable-executable"},
-      {"\x00\x00\x00\x10" "ftypheic...."s, "image/heic"},
-      {"\x00\x00\x00\x10" "ftypisom...."s, "video/mp4"},
-      {"\x00\x00\x00\xFF" "ftypisom...."s, ""},  // size beyond the sample
+      {"\x00\x00\x00\x10"
+       "ftypheic...."s,
+       "image/heic"},
+      {"\x00\x00\x00\x10"
+       "ftypisom...."s,
+       "video/mp4"},
+      {"\x00\x00\x00\xFF"
+       "ftypisom...."s,
+       ""},  // size beyond the sample
       {"RIFF....WAVEfmt ", "audio/wav"},
       {"FORM....AIFF....", "audio/aiff"},
       {"\xCA\xFE\xBA\xBE\x00\x00\x00\x34"s, "application/java-vm"},

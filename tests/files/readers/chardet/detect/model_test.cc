@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,8 +35,8 @@ std::string Header(const std::string& key, double norm) {
 std::string Deflate(const std::string& data) {
   uLongf size = compressBound(data.size());
   std::string out(size, '\0');
-  compress(reinterpret_cast<Bytef*>(out.data()), &size,
-           reinterpret_cast<const Bytef*>(data.data()), data.size());
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+           data.size());
   out.resize(size);
   return out;
 }
@@ -206,8 +206,8 @@ TEST(ScoreCandidates, OnePassRankingAgreesWithModelByModel) {
     ++compared;
   }
   EXPECT_GT(compared, 250);
-  const std::vector<Result> german = ScoreCandidates(
-      testing::EncodeTo(HeldOut("de"), "cp1252")->bytes, candidates);
+  const std::vector<Result> german =
+      ScoreCandidates(testing::EncodeTo(HeldOut("de"), "cp1252")->bytes, candidates);
   EXPECT_EQ(german[0].lang, "de");
   for (const Result& r : german) {
     EXPECT_NE(r.enc, "ascii");

@@ -40,12 +40,15 @@ TEST(ArbitrateRareLanguage, Table) {
 }
 
 TEST(DemoteNicheLatin, SendsTheNichePageBack) {
-  const R r = {{"iso8859-10", 0.5, "fi"}, {"cp850", 0.45, "fi"}, {"cp1252", 0.44, "fi"},
+  const R r = {{"iso8859-10", 0.5, "fi"},
+               {"cp850", 0.45, "fi"},
+               {"cp1252", 0.44, "fi"},
                {"koi8-r", 0.1, "ru"}};
   // 0xE4 (ä) reads alike in both pages: no evidence for ISO 8859-10.
-  EXPECT_EQ(DemoteNicheLatin("p\xE4iv\xE4", r),
-            R({{"cp1252", 0.5, "fi"}, {"cp850", 0.45, "fi"}, {"koi8-r", 0.1, "ru"},
-               {"iso8859-10", 0.5, "fi"}}));
+  EXPECT_EQ(DemoteNicheLatin("p\xE4iv\xE4", r), R({{"cp1252", 0.5, "fi"},
+                                                   {"cp850", 0.45, "fi"},
+                                                   {"koi8-r", 0.1, "ru"},
+                                                   {"iso8859-10", 0.5, "fi"}}));
   // 0xBB is one of its own letters: unchanged.
   EXPECT_EQ(DemoteNicheLatin("p\xBBiv", r), r);
 }
@@ -60,8 +63,8 @@ TEST(PromoteMacOnCrLineEndings, Table) {
   const R r = {{"cp1252", 0.5, "fr"}, {"mac-roman", 0.496, "fr"}};
   const std::string cr = "caf\x8E\rth\x8E\rb\x8E\r";
   EXPECT_EQ(PromoteMacOnCrLineEndings(cr, r)[0].enc, "mac-roman");
-  EXPECT_EQ(PromoteMacOnCrLineEndings("caf\x8E\rth\x8E\r", r), r);        // two CRs
-  EXPECT_EQ(PromoteMacOnCrLineEndings(cr + "\n", r), r);                    // an LF
+  EXPECT_EQ(PromoteMacOnCrLineEndings("caf\x8E\rth\x8E\r", r), r);  // two CRs
+  EXPECT_EQ(PromoteMacOnCrLineEndings(cr + "\n", r), r);            // an LF
   const R zxx = {{"cp1252", 0.5, "zxx"}, {"mac-roman", 0.496, "fr"}};
   EXPECT_EQ(PromoteMacOnCrLineEndings(cr, zxx), zxx);
   const R far = {{"cp1252", 0.5, "fr"}, {"mac-roman", 0.49, "fr"}};
@@ -96,26 +99,51 @@ TEST(PostprocessRules, HighByteReadings) {
     std::string winner;
   };
   const std::vector<Case> cases = {
-      {"em dash is a C1 control in ISO-8859-1", "a \x97 b",
-       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.29, "en"}}, PreferPrintableOverC1, "cp1252"},
-      {"a page ranked far lower does not take over", "a \x97 b",
-       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.05, "en"}}, PreferPrintableOverC1, "iso8859-1"},
-      {"of pages reading alike, Windows-1252", "caf\xE9 \x80",
-       {{"iso8859-14", 0.3, "ga"}, {"cp1250", 0.2, "ro"}, {"cp1252", 0.19, "en"}}, PreferPrintableOverC1,
+      {"em dash is a C1 control in ISO-8859-1",
+       "a \x97 b",
+       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.29, "en"}},
+       PreferPrintableOverC1,
        "cp1252"},
-      {"box-drawn table keeps its DOS page", box,
-       {{"cp437", 0.3, "zxx"}, {"cp1252", 0.2, "en"}}, RequireBoxDrawingForDos, "cp437"},
-      {"table model without boxes gives way", "caf\xE9 1,2,3",
-       {{"cp437", 0.3, "zxx"}, {"cp850", 0.2, "fr"}, {"cp1252", 0.1, "fr"}}, RequireBoxDrawingForDos,
+      {"a page ranked far lower does not take over",
+       "a \x97 b",
+       {{"iso8859-1", 0.3, "en"}, {"cp1252", 0.05, "en"}},
+       PreferPrintableOverC1,
+       "iso8859-1"},
+      {"of pages reading alike, Windows-1252",
+       "caf\xE9 \x80",
+       {{"iso8859-14", 0.3, "ga"}, {"cp1250", 0.2, "ro"}, {"cp1252", 0.19, "en"}},
+       PreferPrintableOverC1,
        "cp1252"},
-      {"DOS page whose high bytes read as words keeps its place", "caf\x82 cr\x8Ame \x85 la",
-       {{"cp850", 0.3, "fr"}, {"cp1252", 0.29, "fr"}}, RequireBoxDrawingForDos, "cp850"},
-      {"Cyrillic letters are not box drawing", "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0",
-       {{"cp866", 0.3, "ru"}, {"cp1251", 0.29, "ru"}}, RequireBoxDrawingForDos, "cp1251"},
-      {"hiragana runs make the text Japanese", "\xA4\xA2\xA4\xEA\xA4\xAC\xA4\xC8\xA4\xA6",
-       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}}, PromoteJapaneseOnKana, "euc_jis_2004"},
-      {"no kana, no change", "\xC5\xEC\xB5\xFE",
-       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}}, PromoteJapaneseOnKana, "gb18030"},
+      {"box-drawn table keeps its DOS page",
+       box,
+       {{"cp437", 0.3, "zxx"}, {"cp1252", 0.2, "en"}},
+       RequireBoxDrawingForDos,
+       "cp437"},
+      {"table model without boxes gives way",
+       "caf\xE9 1,2,3",
+       {{"cp437", 0.3, "zxx"}, {"cp850", 0.2, "fr"}, {"cp1252", 0.1, "fr"}},
+       RequireBoxDrawingForDos,
+       "cp1252"},
+      {"DOS page whose high bytes read as words keeps its place",
+       "caf\x82 cr\x8Ame \x85 la",
+       {{"cp850", 0.3, "fr"}, {"cp1252", 0.29, "fr"}},
+       RequireBoxDrawingForDos,
+       "cp850"},
+      {"Cyrillic letters are not box drawing",
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0",
+       {{"cp866", 0.3, "ru"}, {"cp1251", 0.29, "ru"}},
+       RequireBoxDrawingForDos,
+       "cp1251"},
+      {"hiragana runs make the text Japanese",
+       "\xA4\xA2\xA4\xEA\xA4\xAC\xA4\xC8\xA4\xA6",
+       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}},
+       PromoteJapaneseOnKana,
+       "euc_jis_2004"},
+      {"no kana, no change",
+       "\xC5\xEC\xB5\xFE",
+       {{"gb18030", 0.3, "zh"}, {"euc_jis_2004", 0.2, "ja"}},
+       PromoteJapaneseOnKana,
+       "gb18030"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.rule(c.sample, c.ranked).front().enc, c.winner) << c.label;

@@ -38,17 +38,17 @@ TEST(Analyze, Table) {
   };
   const Case cases[] = {
       {"plain ascii", "euc_kr", 0, 0, 0},
-      {"\x82\xA0\x82", "shift_jis_2004", 0.5, 2, 1},   // a lead at the very end
-      {"\x83\x41", "shift_jis_2004", 1, 1, 1},         // ASCII trail counts once
-      {"\xF0\x40", "shift_jis_2004", 0, 0, 0},         // not a lead here...
-      {"\xF0\x40", "cp932", 1, 1, 1},                  // ...but in cp932
-      {"\x81\x30\x81\x30"s, "gb18030", 1, 2, 1},       // four-byte form at the end
+      {"\x82\xA0\x82", "shift_jis_2004", 0.5, 2, 1},  // a lead at the very end
+      {"\x83\x41", "shift_jis_2004", 1, 1, 1},        // ASCII trail counts once
+      {"\xF0\x40", "shift_jis_2004", 0, 0, 0},        // not a lead here...
+      {"\xF0\x40", "cp932", 1, 1, 1},                 // ...but in cp932
+      {"\x81\x30\x81\x30"s, "gb18030", 1, 2, 1},      // four-byte form at the end
       {"\x81\x30\x81", "gb18030", 0, 0, 0},
-      {"\x81\x40", "gb18030", 0, 0, 0},                // a GBK pair is no GB2312 character
+      {"\x81\x40", "gb18030", 0, 0, 0},  // a GBK pair is no GB2312 character
       {"\xB0\xA1\xB0\xA2", "gb18030", 1, 4, 1},
-      {"\x8E\xE0", "euc_jis_2004", 0, 0, 0},            // SS2 needs A1-DF
+      {"\x8E\xE0", "euc_jis_2004", 0, 0, 0},  // SS2 needs A1-DF
       {"\x8E\xB1", "euc_jis_2004", 1, 2, 1},
-      {"\x8F\xA1", "euc_jis_2004", 0, 0, 0},            // SS3 cut short
+      {"\x8F\xA1", "euc_jis_2004", 0, 0, 0},  // SS3 cut short
       {"\xA4\xA2\xA4\xA4\xB0\xA1", "euc_jis_2004", 1, 6, 2},
   };
   for (const Case& c : cases) {
@@ -79,11 +79,11 @@ TEST(UcdLookup, Classes) {
     bool printable;
   };
   const Case cases[] = {
-      {0x0000, CharClass::kOther, false},  {0x0020, CharClass::kSpace, true},
-      {0x0021, CharClass::kSymbol, true},  {0x0030, CharClass::kSymbol, true},
-      {0x0041, CharClass::kLetter, true},  {0x00A0, CharClass::kSpace, false},
-      {0x00AD, CharClass::kOther, false},  {0x0300, CharClass::kMark, true},
-      {0x2028, CharClass::kSymbol, false}, {0x4E00, CharClass::kLetter, true},
+      {0x0000, CharClass::kOther, false},   {0x0020, CharClass::kSpace, true},
+      {0x0021, CharClass::kSymbol, true},   {0x0030, CharClass::kSymbol, true},
+      {0x0041, CharClass::kLetter, true},   {0x00A0, CharClass::kSpace, false},
+      {0x00AD, CharClass::kOther, false},   {0x0300, CharClass::kMark, true},
+      {0x2028, CharClass::kSymbol, false},  {0x4E00, CharClass::kLetter, true},
       {0x10FFFF, CharClass::kOther, false}, {0x110000, CharClass::kOther, false},
       {-1, CharClass::kOther, false},
   };
