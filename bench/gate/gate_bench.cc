@@ -145,7 +145,7 @@ std::string Fill(std::string head, std::string_view part, std::string_view tail)
 }
 
 const std::vector<std::string>& Hostile() {
-  static const std::vector<std::string> queries = {
+  static const std::vector<std::string> kQueries = {
       Fill("SELECT 1 FROM ds_1_sales WHERE a = 0", " OR a = 1", ""),
       Fill("SELECT 1", " + 1", " FROM ds_1_sales"),
       Fill("SELECT 1 FROM ds_1_sales", ", ds_1_sales", ""),
@@ -154,7 +154,7 @@ const std::vector<std::string>& Hostile() {
       Fill("SELECT '", "x''", "' FROM ds_1_sales"),
       std::string(kMaxQueryBytes * 16, '('),
   };
-  return queries;
+  return kQueries;
 }
 
 void BM_BoundedHostile(benchmark::State& state) {

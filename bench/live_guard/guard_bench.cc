@@ -16,13 +16,13 @@ namespace ks::live::guard {
 namespace {
 
 const Policy& SalesPolicy() {
-  static const Policy policy{
+  static const Policy kPolicy{
       "postgres",
       "shop",
       {{"sales", "orders"}, {"sales", "customers"}, {"sales", "order_items"}},
       {"sales"},
       {}};
-  return policy;
+  return kPolicy;
 }
 
 // A WITH chain of analytical steps, at least `bytes` long.

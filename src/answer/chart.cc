@@ -64,9 +64,9 @@ const std::vector<ChartWord>& ChartWords() {
 
 // A number column whose name ends in a code or date-part word.
 bool CodeLikeName(std::string_view name) {
-  static const RE2 pattern(
+  static const RE2 kPattern(
       R"((?i)(^|[_ ])(id|no|code|number|pin|zip|postal|gstin|hsn|year|month|day)$)");
-  return RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), pattern);
+  return RE2::PartialMatch(re2::StringPiece(name.data(), name.size()), kPattern);
 }
 
 OJson UnitJson(const Unit& unit) {
@@ -138,12 +138,12 @@ void FitHistogram(Choices& choices, const Origin& origin) {
 }  // namespace
 
 const std::vector<std::string>& ChartKinds() {
-  static const std::vector<std::string> kinds = [] {
+  static const std::vector<std::string> kKinds = [] {
     std::vector<std::string> out;
     for (const KindLabel& entry : kChartLabels) out.emplace_back(entry.kind);
     return out;
   }();
-  return kinds;
+  return kKinds;
 }
 
 std::string_view ChartLabel(std::string_view kind) {

@@ -174,11 +174,11 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   }
 
   // The kinds of data source this program serves, registered once per process.
-  static const bool registered = [] {
+  static const bool kRegistered = [] {
     plugins::files::RegisterFilesPlugin();
     return true;
   }();
-  (void)registered;
+  (void)kRegistered;
   std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
                                                   .log = logger,
                                                   .desktop = false,

@@ -19,7 +19,7 @@ namespace {
 
 // Zone names (IANA, and Windows key names) that settle the region on their own.
 const std::map<std::string_view, std::string_view>& ZoneTable() {
-  static const std::map<std::string_view, std::string_view> table = [] {
+  static const std::map<std::string_view, std::string_view> kTable = [] {
     std::map<std::string_view, std::string_view> t;
     const auto add = [&t](std::string_view region, std::initializer_list<std::string_view> zones) {
       for (std::string_view zone : zones) t[zone] = region;
@@ -47,12 +47,12 @@ const std::map<std::string_view, std::string_view>& ZoneTable() {
          "E. Australia Standard Time", "W. Australia Standard Time", "Tasmania Standard Time"});
     return t;
   }();
-  return table;
+  return kTable;
 }
 
 // Windows zone key names several countries share; consulted only after the locale.
 const std::map<std::string_view, std::string_view>& SharedZoneTable() {
-  static const std::map<std::string_view, std::string_view> table = {
+  static const std::map<std::string_view, std::string_view> kTable = {
       {"Eastern Standard Time", "us"},
       {"Central Standard Time", "us"},
       {"Mountain Standard Time", "us"},
@@ -66,7 +66,7 @@ const std::map<std::string_view, std::string_view>& SharedZoneTable() {
       {"FLE Standard Time", "eu"},
       {"GTB Standard Time", "eu"},
   };
-  return table;
+  return kTable;
 }
 
 std::string_view RegionOfCountry(std::string_view country) {

@@ -17,8 +17,8 @@ namespace {
 // Loaded on first use; Start() makes that first use happen at process start, where a broken
 // build is reported before anything else runs.
 const LoadedPacks& Packs() {
-  static const LoadedPacks loaded = LoadPacks(EmbeddedPackTree());
-  return loaded;
+  static const LoadedPacks kLoaded = LoadPacks(EmbeddedPackTree());
+  return kLoaded;
 }
 
 std::shared_mutex active_mu;

@@ -20,11 +20,11 @@ bool OneOf(std::string_view value, std::string_view a, std::string_view b) {
 
 // Symbols of currencies other than the active region's own; two end in a blank on purpose.
 const std::map<std::string_view, std::string_view>& SymbolTable() {
-  static const std::map<std::string_view, std::string_view> table = {
+  static const std::map<std::string_view, std::string_view> kTable = {
       {"INR", "₹"},  {"USD", "$"}, {"GBP", "£"},  {"EUR", "€"},   {"AED", "AED "}, {"CAD", "C$"},
       {"AUD", "A$"}, {"JPY", "¥"}, {"SGD", "S$"}, {"NZD", "NZ$"}, {"CHF", "CHF "},
   };
-  return table;
+  return kTable;
 }
 
 constexpr std::array<std::string_view, 12> kMonthNames = {

@@ -15,11 +15,11 @@ std::string InvalidText(const std::string& field, const std::string& reason) {
 
 // Made once: the brand never changes while the program runs.
 const std::string& NotReadOnlyText() {
-  static const std::string text =
+  static const std::string kText =
       absl::StrCat("the account can change data; ", brand::Current().product,
                    " needs a read-only account: use Create a read-only login on the data "
                    "source's page, then test again");
-  return text;
+  return kText;
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ std::string CallerOf(const Context& ctx) {
 }  // namespace
 
 int ProcessGateCapacity() {
-  static const int capacity = GateCapacity(std::thread::hardware_concurrency());
-  return capacity;
+  static const int kCapacity = GateCapacity(std::thread::hardware_concurrency());
+  return kCapacity;
 }
 
 GateSlot::GateSlot(const Context& ctx) : caller_(CallerOf(ctx)) {

@@ -50,11 +50,11 @@ struct Reply {
 class SourcesApiTest : public ::testing::Test {
  protected:
   SourcesApiTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
       plugins::files::RegisterFilesPlugin();
       return true;
     }();
-    (void)registered;
+    (void)kRegistered;
     app_ = app::App::Open({.settings = &cfg_});
     AppView view;
     view.generation = NextGeneration();

@@ -19,11 +19,11 @@ constexpr char kCsv[] = "region,amount\nNorth,10\nSouth,20\n";
 class AddFileTest : public ::testing::Test {
  protected:
   AddFileTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
       plugins::files::RegisterFilesPlugin();
       return true;
     }();
-    (void)registered;
+    (void)kRegistered;
     app_ = App::Open({.settings = &cfg_, .desktop = true});
   }
 

@@ -79,11 +79,11 @@ class FakePlugin : public plugin::Plugin {
 };
 
 inline void RegisterFake() {
-  static const bool registered = [] {
+  static const bool kRegistered = [] {
     plugin::Register(std::make_unique<FakePlugin>());
     return true;
   }();
-  (void)registered;
+  (void)kRegistered;
 }
 
 }  // namespace ks::app::testing

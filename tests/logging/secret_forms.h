@@ -18,7 +18,7 @@ struct SecretForm {
 };
 
 inline const std::vector<SecretForm>& SecretForms() {
-  static const std::vector<SecretForm> forms = {
+  static const std::vector<SecretForm> kForms = {
       // Connection addresses with a dotted host, which also read as e-mail addresses.
       {"dial postgres://app:Secr3tPg1@db.example.com/x failed", {"Secr3tPg1"}},
       {"mysql://root:Secr3tMy2@db-1.corp.example.org:3306/app", {"Secr3tMy2"}},
@@ -78,7 +78,7 @@ inline const std::vector<SecretForm>& SecretForms() {
        "PRIVATE KEY-----",
        {"b3BlbnNzaC1rZXktdjEsshSecretBody"}},
   };
-  return forms;
+  return kForms;
 }
 
 // Fails the test for every secret of `form` found in `out`, naming the route it took.

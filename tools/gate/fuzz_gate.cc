@@ -26,7 +26,7 @@ void Check(bool ok) {
 duckdb_connection FilesConnection() {
   static ks::files::duck::Database db("");
   static ks::files::duck::Connection conn(db);
-  static const bool loaded = [] {
+  static const bool kLoaded = [] {
     ks::files::duck::Exec(
         conn.get(),
         "CREATE TABLE ds_1_sales(region VARCHAR, amount INTEGER, customer_id INTEGER);"
@@ -36,7 +36,7 @@ duckdb_connection FilesConnection() {
         "CREATE VIEW v AS SELECT * FROM staff; SET enable_external_access = false;");
     return true;
   }();
-  (void)loaded;
+  (void)kLoaded;
   return conn.get();
 }
 

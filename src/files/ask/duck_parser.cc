@@ -119,7 +119,7 @@ const ParserState& Parser() {
     std::unique_ptr<DuckParser> owner;
     ParserState state;
   };
-  static const Holder holder = [] {
+  static const Holder kHolder = [] {
     Holder h;
     try {
       h.owner = DuckParser::Open();
@@ -129,7 +129,7 @@ const ParserState& Parser() {
     }
     return h;
   }();
-  return holder.state;
+  return kHolder.state;
 }
 
 }  // namespace ks::files::ask

@@ -124,14 +124,14 @@ std::vector<LexRule> BuildRules() {
 }
 
 const std::vector<LexRule>& Rules() {
-  static const std::vector<LexRule> rules = BuildRules();
-  return rules;
+  static const std::vector<LexRule> kRules = BuildRules();
+  return kRules;
 }
 
 // All rules as one set: a single pass tells which rules match at a position,
 // so only those are run for their exact extent.
 const RE2::Set& RuleSet() {
-  static const std::unique_ptr<RE2::Set> set = [] {
+  static const std::unique_ptr<RE2::Set> kSet = [] {
     RE2::Options options;
     options.set_log_errors(false);
     options.set_max_mem(64 << 20);
@@ -142,12 +142,12 @@ const RE2::Set& RuleSet() {
     if (!s->Compile()) std::abort();
     return s;
   }();
-  return *set;
+  return *kSet;
 }
 
 const RE2& DollarTag() {
-  static const std::unique_ptr<const RE2> re = PyRe(R"(\A\$(?:(?i:[_A-ZÀ-Ü])\w*)?\$)");
-  return *re;
+  static const std::unique_ptr<const RE2> kRe = PyRe(R"(\A\$(?:(?i:[_A-ZÀ-Ü])\w*)?\$)");
+  return *kRe;
 }
 
 // Patterns cannot match invalid UTF-8 bytes the way the lexer wants (as one

@@ -21,16 +21,16 @@ constexpr char kExplainPrefix[] = "EXPLAIN (FORMAT JSON) ";
 // Plan leaves that read no stored data: constants, VALUES lists, common
 // table expressions and correlated-subquery inputs the plan makes itself.
 const NameSet& HarmlessLeaves() {
-  static const NameSet names = {"DUMMY_SCAN",      "EMPTY_RESULT",      "EXPRESSION_GET",
-                                "CTE_SCAN",        "DELIM_GET",         "CHUNK_GET",
-                                "COLUMN_DATA_GET", "RECURSIVE_CTE_SCAN"};
-  return names;
+  static const NameSet kNames = {"DUMMY_SCAN",      "EMPTY_RESULT",      "EXPRESSION_GET",
+                                 "CTE_SCAN",        "DELIM_GET",         "CHUNK_GET",
+                                 "COLUMN_DATA_GET", "RECURSIVE_CTE_SCAN"};
+  return kNames;
 }
 
 // Table functions that only generate values from their arguments.
 const NameSet& HarmlessFunctions() {
-  static const NameSet names = {"RANGE", "GENERATE_SERIES", "UNNEST"};
-  return names;
+  static const NameSet kNames = {"RANGE", "GENERATE_SERIES", "UNNEST"};
+  return kNames;
 }
 
 // Plan operators that change data, files, settings or the catalog.

@@ -34,35 +34,35 @@ bool OneOf(std::string_view word, const std::string_view (&set)[N]) {
 }
 
 const RE2& ClauseWord() {
-  static const auto re =
+  static const auto kRe =
       PyRe(R"(\A(?i:AND|OR|WHERE|GROUP\s+BY|ORDER\s+BY|HAVING|LIMIT|JOIN|UNION)\B)");
-  return *re;
+  return *kRe;
 }
 
 const RE2& StringBlank() {
-  static const auto re = std::make_unique<const RE2>("'[^']*'");
-  return *re;
+  static const auto kRe = std::make_unique<const RE2>("'[^']*'");
+  return *kRe;
 }
 
 const RE2& DatasetName() {
-  static const auto re = PyRe(R"(^(?i:ds_\d+_[a-z0-9_]*)\n?\z)");
-  return *re;
+  static const auto kRe = PyRe(R"(^(?i:ds_\d+_[a-z0-9_]*)\n?\z)");
+  return *kRe;
 }
 
 const RE2& RecursiveWord() {
-  static const auto re = PyRe(R"(\A\s+(?i:RECURSIVE)\s)");
-  return *re;
+  static const auto kRe = PyRe(R"(\A\s+(?i:RECURSIVE)\s)");
+  return *kRe;
 }
 
 const RE2& CteHead() {
-  static const auto re =
+  static const auto kRe =
       PyRe(R"re(\A\s*(?i:"([A-Za-z_][A-Za-z0-9_]*)"|([A-Za-z_][A-Za-z0-9_]*))\s+(?i:AS)\s*\()re");
-  return *re;
+  return *kRe;
 }
 
 const RE2& ProcedureCall() {
-  static const auto re = std::make_unique<const RE2>(R"((?:^|[^\w$])CALL\s+[\w$.\"]+\s*\()");
-  return *re;
+  static const auto kRe = std::make_unique<const RE2>(R"((?:^|[^\w$])CALL\s+[\w$.\"]+\s*\()");
+  return *kRe;
 }
 
 // A comment as DuckDB reads one too ("--" or "/*"); the gate's lexer also

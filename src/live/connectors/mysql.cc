@@ -317,14 +317,14 @@ std::string SessionLimits(bool mariadb, absl::Duration limit) {
 }
 
 const ErrorMarkers& MySqlMarkers() {
-  static const ErrorMarkers markers = {
+  static const ErrorMarkers kMarkers = {
       .timeout = {"Error 3024 ", "Error 1969 "},
       .read_only = {"Error 1792", "READ ONLY transaction", "--read-only option",
                     "--super-read-only option"},
       .permission = {"Error 1142", "Error 1143", "Error 1044", "Error 1227", "Error 1370",
                      "denied"},
   };
-  return markers;
+  return kMarkers;
 }
 
 std::unique_ptr<Connector> OpenMySql(const Config& cfg) {

@@ -42,7 +42,7 @@ std::string Escape(std::string_view s) {
 
 // Whether libpq knows `key` as a connection keyword; other parameters are server settings.
 bool IsClientKeyword(std::string_view key) {
-  static const absl::flat_hash_set<std::string> keywords = [] {
+  static const absl::flat_hash_set<std::string> kKeywords = [] {
     absl::flat_hash_set<std::string> out;
     PQconninfoOption* options = PQconndefaults();
     for (PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o) {
@@ -51,7 +51,7 @@ bool IsClientKeyword(std::string_view key) {
     PQconninfoFree(options);
     return out;
   }();
-  return keywords.contains(ks::ToAbsl(key));
+  return kKeywords.contains(ks::ToAbsl(key));
 }
 
 // One server setting as a "-c name=value" of the startup options (blanks and backslashes
@@ -112,12 +112,12 @@ std::unique_ptr<Connector> OpenPostgres(const Config& cfg) {
 namespace pg {
 
 const ErrorMarkers& Markers() {
-  static const ErrorMarkers markers = {
+  static const ErrorMarkers kMarkers = {
       .timeout = {"SQLSTATE 57014"},
       .read_only = {"SQLSTATE 25006", "read-only transaction"},
       .permission = {"SQLSTATE 42501", "permission denied"},
   };
-  return markers;
+  return kMarkers;
 }
 
 namespace {

@@ -11,11 +11,11 @@ namespace {
 
 // Filled once, on first use, and only read afterwards. MariaDB sources carry the engine "mysql".
 const std::map<Engine, Opener, std::less<>>& Openers() {
-  static const std::map<Engine, Opener, std::less<>> openers = {
+  static const std::map<Engine, Opener, std::less<>> kOpeners = {
       {Engine(engine::kPostgres), &OpenPostgres},
       {Engine(engine::kMySQL), &OpenMySql},
   };
-  return openers;
+  return kOpeners;
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 ks::testing::DbServer& Maria() { return ks::testing::MariaDB(); }
 
 void SetUpOnce() {
-  static const bool done = [] {
+  static const bool kDone = [] {
     Maria().Exec(
         "SET SESSION max_recursive_iterations = 1000000;"
         "DROP DATABASE IF EXISTS shop;"
@@ -37,7 +37,7 @@ void SetUpOnce() {
         "GRANT SELECT ON shop.nums TO 'reader'@'%';");
     return true;
   }();
-  (void)done;
+  (void)kDone;
 }
 
 Config ConfigFor(std::string user, std::string password, Limits limits = {},

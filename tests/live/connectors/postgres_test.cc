@@ -26,7 +26,7 @@ ks::testing::DbServer& Pg() { return ks::testing::Postgres(); }
 
 // A login that may only read, and the tables most tests read.
 void SetUpOnce() {
-  static const bool done = [] {
+  static const bool kDone = [] {
     Pg().Exec(
         "CREATE ROLE reader LOGIN;"
         "CREATE TABLE nums AS SELECT g AS n, g % 3 AS m, NULL::text AS nothing "
@@ -34,7 +34,7 @@ void SetUpOnce() {
         "GRANT SELECT ON nums TO reader;");
     return true;
   }();
-  (void)done;
+  (void)kDone;
 }
 
 Config ConfigFor(std::string user, Limits limits = {}) {

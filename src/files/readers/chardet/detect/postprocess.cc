@@ -46,7 +46,7 @@ struct NicheLatin {
 };
 
 const std::array<NicheLatin, 4>& NicheLatinTable() {
-  static const std::array<NicheLatin, 4> table = {{
+  static const std::array<NicheLatin, 4> kTable = {{
       {"iso8859-10", Bytes({{0xA1, 0xA6}, {0xA8, 0xAC}, {0xAE, 0xAF}, {0xB1, 0xB6}, {0xB8, 0xBF},
                             {0xC0, 0xC0}, {0xC7, 0xC8}, {0xCA, 0xCA}, {0xCC, 0xCC}, {0xD1, 0xD2},
                             {0xD7, 0xD7}, {0xD9, 0xD9}, {0xE0, 0xE0}, {0xE7, 0xE8}, {0xEA, 0xEA},
@@ -66,19 +66,19 @@ const std::array<NicheLatin, 4>& NicheLatinTable() {
       {"cp1254", Bytes({{0xD0, 0xD0}, {0xDD, 0xDE}, {0xF0, 0xF0}, {0xFD, 0xFE}})},
       {"hp-roman8", Bytes({{0xC0, 0xCF}, {0xD1, 0xD1}, {0xD4, 0xD6}, {0xD9, 0xD9}, {0xDD, 0xDE}})},
   }};
-  return table;
+  return kTable;
 }
 
 const ByteSet& Koi8tBytes() {
-  static const ByteSet set = Bytes({{0x80, 0x81},
-                                    {0x83, 0x83},
-                                    {0x8A, 0x8A},
-                                    {0x8C, 0x8E},
-                                    {0x90, 0x90},
-                                    {0xA1, 0xA2},
-                                    {0xA5, 0xA5},
-                                    {0xB5, 0xB5}});
-  return set;
+  static const ByteSet kSet = Bytes({{0x80, 0x81},
+                                     {0x83, 0x83},
+                                     {0x8A, 0x8A},
+                                     {0x8C, 0x8E},
+                                     {0x90, 0x90},
+                                     {0xA1, 0xA2},
+                                     {0xA5, 0xA5},
+                                     {0xB5, 0xB5}});
+  return kSet;
 }
 
 bool ContainsAny(std::string_view sample, const ByteSet& set) {

@@ -30,7 +30,7 @@ struct LeadTrail {
 };
 
 const std::array<LeadTrail, 6>& LeadTrailTable() {
-  static const std::array<LeadTrail, 6> table = {{
+  static const std::array<LeadTrail, 6> kTable = {{
       {"shift_jis_2004", Set({{0x81, 0x9F}, {0xE0, 0xEF}}), Set({{0x40, 0x7E}, {0x80, 0xFC}})},
       {"cp932", Set({{0x81, 0x9F}, {0xE0, 0xFC}}), Set({{0x40, 0x7E}, {0x80, 0xFC}})},
       {"euc_kr", Set({{0xA1, 0xFE}}), Set({{0xA1, 0xFE}})},
@@ -38,7 +38,7 @@ const std::array<LeadTrail, 6>& LeadTrailTable() {
       {"big5hkscs", Set({{0x87, 0xFE}}), Set({{0x40, 0x7E}, {0xA1, 0xFE}})},
       {"johab", Set({{0x84, 0xD3}, {0xD8, 0xDE}, {0xE0, 0xF9}}), Set({{0x31, 0x7E}, {0x91, 0xFE}})},
   }};
-  return table;
+  return kTable;
 }
 
 // Counts shared by the three analysers.
@@ -190,12 +190,12 @@ int64_t CountKanaRuns(std::string_view s, const ByteSet& lead, IsKana is_kana) {
 
 int64_t KanaInRuns(std::string_view sample, std::string_view encoding) {
   if (encoding == "shift_jis_2004" || encoding == "cp932") {
-    static const ByteSet lead = Set({{0x81, 0x9F}, {0xE0, 0xFC}});
-    return CountKanaRuns(sample, lead, IsSjisKana);
+    static const ByteSet kLead = Set({{0x81, 0x9F}, {0xE0, 0xFC}});
+    return CountKanaRuns(sample, kLead, IsSjisKana);
   }
   if (encoding == "euc_jis_2004") {
-    static const ByteSet lead = Set({{0x8E, 0x8E}, {0xA1, 0xFE}});
-    return CountKanaRuns(sample, lead, IsEucKana);
+    static const ByteSet kLead = Set({{0x8E, 0x8E}, {0xA1, 0xFE}});
+    return CountKanaRuns(sample, kLead, IsEucKana);
   }
   return 0;
 }

@@ -38,15 +38,15 @@ namespace {
 constexpr double kMaxLoss = 0.15;
 
 std::string GroupOf(std::string_view lang) {
-  static const std::map<std::string_view, std::string_view> groups = {
+  static const std::map<std::string_view, std::string_view> kGroups = {
       {"be", "cyrillic"}, {"bg", "cyrillic"},   {"mk", "cyrillic"}, {"ru", "cyrillic"},
       {"sr", "cyrillic"}, {"uk", "cyrillic"},   {"kk", "cyrillic"}, {"tg", "cyrillic"},
       {"el", "greek"},    {"he", "hebrew"},     {"ar", "arabic"},   {"fa", "arabic"},
       {"ur", "arabic"},   {"ja", "cjk"},        {"ko", "cjk"},      {"zh", "cjk"},
       {"th", "thai"},     {"vi", "vietnamese"},
   };
-  const auto it = groups.find(lang);
-  return std::string(it == groups.end() ? "latin" : it->second);
+  const auto it = kGroups.find(lang);
+  return std::string(it == kGroups.end() ? "latin" : it->second);
 }
 
 std::string ReadText(const std::filesystem::path& path) {
