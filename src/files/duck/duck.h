@@ -18,6 +18,7 @@
 
 #include <duckdb.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -132,6 +133,11 @@ class LogicalType {
  private:
   duckdb_logical_type type_;
 };
+
+// DuckDB's SQL name of a type that needs no spelling choice: the numbers ("DECIMAL(18,2)" with
+// its width and scale), VARCHAR, BLOB, DATE, TIME, TIMESTAMP, INTERVAL and UUID. Empty for
+// zoned, nested, enum and other types, whose names each caller spells its own way.
+std::optional<std::string> ScalarTypeName(duckdb_logical_type type);
 
 // The text of column `column` in row 0 of `chunk` ("" for NULL).
 // REQUIRES: the column is VARCHAR and the chunk holds at least one row.

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "files/duck/duck.h"
 
 namespace ks::files::store {
 namespace {
@@ -174,48 +177,10 @@ bool Valid(duckdb_vector vector, idx_t row) {
 std::string Iso(int64_t unix_micros) { return DateTimeText(unix_micros) + "+00:00"; }
 
 std::string TypeName(duckdb_logical_type type) {
+  if (std::optional<std::string> name = duck::ScalarTypeName(type)) return *name;
   switch (duckdb_get_type_id(type)) {
-    case DUCKDB_TYPE_BOOLEAN:
-      return "BOOLEAN";
-    case DUCKDB_TYPE_TINYINT:
-      return "TINYINT";
-    case DUCKDB_TYPE_SMALLINT:
-      return "SMALLINT";
-    case DUCKDB_TYPE_INTEGER:
-      return "INTEGER";
-    case DUCKDB_TYPE_BIGINT:
-      return "BIGINT";
-    case DUCKDB_TYPE_UTINYINT:
-      return "UTINYINT";
-    case DUCKDB_TYPE_USMALLINT:
-      return "USMALLINT";
-    case DUCKDB_TYPE_UINTEGER:
-      return "UINTEGER";
-    case DUCKDB_TYPE_UBIGINT:
-      return "UBIGINT";
-    case DUCKDB_TYPE_HUGEINT:
-      return "HUGEINT";
-    case DUCKDB_TYPE_UHUGEINT:
-      return "UHUGEINT";
-    case DUCKDB_TYPE_FLOAT:
-      return "FLOAT";
-    case DUCKDB_TYPE_DOUBLE:
-      return "DOUBLE";
-    case DUCKDB_TYPE_DECIMAL:
-      return absl::StrFormat("DECIMAL(%d,%d)", duckdb_decimal_width(type),
-                             duckdb_decimal_scale(type));
-    case DUCKDB_TYPE_VARCHAR:
-      return "VARCHAR";
-    case DUCKDB_TYPE_BLOB:
-      return "BLOB";
-    case DUCKDB_TYPE_DATE:
-      return "DATE";
-    case DUCKDB_TYPE_TIME:
-      return "TIME";
     case DUCKDB_TYPE_TIME_TZ:
       return "TIMETZ";
-    case DUCKDB_TYPE_TIMESTAMP:
-      return "TIMESTAMP";
     case DUCKDB_TYPE_TIMESTAMP_S:
       return "TIMESTAMP_S";
     case DUCKDB_TYPE_TIMESTAMP_MS:
@@ -224,10 +189,6 @@ std::string TypeName(duckdb_logical_type type) {
       return "TIMESTAMP_NS";
     case DUCKDB_TYPE_TIMESTAMP_TZ:
       return "TIMESTAMPTZ";
-    case DUCKDB_TYPE_INTERVAL:
-      return "INTERVAL";
-    case DUCKDB_TYPE_UUID:
-      return "UUID";
     case DUCKDB_TYPE_ENUM:
       return "ENUM";
     case DUCKDB_TYPE_BIT:

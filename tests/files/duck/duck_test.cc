@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,28 @@ TEST(ExtractedStatements, OwnsTheSplitAndItsPreparedStatements) {
   EXPECT_EQ(duckdb_prepared_statement_type(second.get()), DUCKDB_STATEMENT_TYPE_SELECT);
   PreparedStatement failed;  // destroyed also when preparing fails
   EXPECT_NE(duckdb_prepare(conn.get(), "SELEC 1", failed.out()), DuckDBSuccess);
+}
+
+TEST(ScalarTypeName, NamesPlainTypesAndLeavesTheRestToTheCaller) {
+  struct Case {
+    duckdb_type id;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {DUCKDB_TYPE_BOOLEAN, "BOOLEAN"},
+      {DUCKDB_TYPE_UHUGEINT, "UHUGEINT"},
+      {DUCKDB_TYPE_VARCHAR, "VARCHAR"},
+      {DUCKDB_TYPE_TIMESTAMP, "TIMESTAMP"},
+      {DUCKDB_TYPE_UUID, "UUID"},
+      {DUCKDB_TYPE_TIMESTAMP_TZ, std::nullopt},
+      {DUCKDB_TYPE_TIMESTAMP_NS, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LogicalType type(duckdb_create_logical_type(c.id));
+    EXPECT_EQ(ScalarTypeName(type.get()), c.name) << c.id;
+  }
+  LogicalType decimal(duckdb_create_decimal_type(18, 2));
+  EXPECT_EQ(ScalarTypeName(decimal.get()), "DECIMAL(18,2)");
 }
 
 }  // namespace
