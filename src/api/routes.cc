@@ -174,6 +174,22 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"ListSources", &Server::ListSources},
       {"Plugins", &Server::Plugins},
       {"ListVisibleSources", &Server::ListVisibleSources},
+      {"Ask", &Server::Ask},
+      {"GetAnswer", &Server::GetAnswer},
+      {"RerunAnswer", &Server::RerunAnswer},
+      {"Alternatives", &Server::Alternatives},
+      {"Feedback", &Server::Feedback},
+      {"AnswerExport", &Server::AnswerExport},
+      {"Vocabulary", &Server::Vocabulary},
+      {"Conversations", &Server::Conversations},
+      {"Conversation", &Server::Conversation},
+      {"ConversationRename", &Server::ConversationRename},
+      {"ConversationDelete", &Server::ConversationDelete},
+      {"ConversationsClear", &Server::ConversationsClear},
+      {"MyCorrections", &Server::MyCorrections},
+      {"MyCorrectionWithdraw", &Server::MyCorrectionWithdraw},
+      {"Result", &Server::Result},
+      {"ResultQuery", &Server::ResultQuery},
   };
   return *handlers;
 }
