@@ -45,7 +45,7 @@ std::optional<answer::Choices> BodyChoices(const nlohmann::json& body) {
   try {
     return answer::ParseChoices(it->dump());
   } catch (const InvalidArgument& e) {
-    throw Fail("KS3-5002", e.what());
+    throw ks::Fail("KS3-5002", e.what());
   }
 }
 
@@ -80,7 +80,7 @@ void Server::Ask(Call& call) {
   if (!TextField(body, "sql").empty()) return AskSQL(call, body);
   const std::string asked_by = TextField(body, "asked_by");
   if (!asked_by.empty() && !OneOf(asked_by, {"typed", "tap", "build", "shortcut", "chip"})) {
-    throw Fail("KS3-5002", "asked_by is typed, tap, build, shortcut or chip");
+    throw ks::Fail("KS3-5002", "asked_by is typed, tap, build, shortcut or chip");
   }
   answer::Request request{.user = SignedIn(call),
                           .session_key = SessionKeyOf(call),
@@ -95,19 +95,19 @@ void Server::Ask(Call& call) {
 void Server::AskSQL(Call& call, const nlohmann::json& body) {
   const store::User& user = SignedIn(call);
   if (!access::SeesSQL(&user)) {
-    throw Fail("KS3-1003", "asking with SQL is for power users and administrators");
+    throw ks::Fail("KS3-1003", "asking with SQL is for power users and administrators");
   }
   const int64_t source_id = IntField(body, "source_id");
   try {
     const store::Source source = store::FindSource(*app().store, source_id, false);
     if (!access::Visible(&user, source.visibility.min_role, source.visibility.groups) ||
         (!source.enabled && user.role != "admin")) {
-      throw Fail("KS3-3001");
+      throw ks::Fail("KS3-3001");
     }
   } catch (const Error&) {
     throw;
   } catch (const std::exception&) {
-    throw Fail("KS3-3001");
+    throw ks::Fail("KS3-3001");
   }
   const std::string sql = TextField(body, "sql");
   app::SQLRequest request{.user = &user,
@@ -156,7 +156,7 @@ void Server::RerunAnswer(Call& call) {
   const nlohmann::json body = Decode(call, {"choices", "asked_by"});
   auto sent = body.find("choices");
   if (sent == body.end() || (sent->is_string() && sent->get<std::string>().empty())) {
-    throw Fail("KS3-5002", "choices are required");
+    throw ks::Fail("KS3-5002", "choices are required");
   }
   answer::Choices choices;
   if (sent->is_null()) {
@@ -166,7 +166,7 @@ void Server::RerunAnswer(Call& call) {
   }
   std::string asked_by = TextField(body, "asked_by");
   if (!asked_by.empty() && !OneOf(asked_by, {"chip", "tap", "build"})) {
-    throw Fail("KS3-5002", "asked_by is chip, tap or build");
+    throw ks::Fail("KS3-5002", "asked_by is chip, tap or build");
   }
   const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
   if (choices.source_id == 0) choices.source_id = owned.answer.source_id;
@@ -193,8 +193,8 @@ void Server::Alternatives(Call& call) {
 void Server::Feedback(Call& call) {
   const store::User& user = SignedIn(call);
   const int64_t id = PathId(call, "id");
-  const nlohmann::json body = Decode(call, {"verdict", "problem", "alternative", "choices",
-                                            "none_of_these", "comment", "expert"});
+  const nlohmann::json body = Decode(
+      call, {"verdict", "problem", "alternative", "choices", "none_of_these", "comment", "expert"});
   answer::FeedbackIn in{.verdict = TextField(body, "verdict"),
                         .problem = TextField(body, "problem"),
                         .alternative = TextField(body, "alternative"),
@@ -202,8 +202,7 @@ void Server::Feedback(Call& call) {
                         .none_of_these = BoolField(body, "none_of_these"),
                         .comment = TextField(body, "comment"),
                         .expert = BoolField(body, "expert")};
-  Json out =
-      answer::Feedback(Answers(), Offered(), call.context, user, SessionKeyOf(call), id, in);
+  Json out = answer::Feedback(Answers(), Offered(), call.context, user, SessionKeyOf(call), id, in);
   try {
     const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
     AppObject().activity().Event(
@@ -221,7 +220,7 @@ void Server::AnswerExport(Call& call) {
   const nlohmann::json body = Decode(call, {"format"});
   const std::string format = TextField(body, "format");
   if (!OneOf(format, {"copy", "csv", "xlsx", "png", "chart"})) {
-    throw Fail("KS3-5002", "format is copy, csv, xlsx, png or chart");
+    throw ks::Fail("KS3-5002", "format is copy, csv, xlsx, png or chart");
   }
   const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
   Audit(call, "answer.export", StrCat(id),

@@ -35,11 +35,11 @@ int64_t QueryInt(const Call& call, std::string_view key) {
 
 // A number fitted into an int, keeping its sign; past the range it is the range's end.
 int ToInt(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
-                                              std::numeric_limits<int>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-Error NoSuchConversation() { return Fail("KS3-5004", "no such conversation"); }
+Error NoSuchConversation() { return ks::Fail("KS3-5004", "no such conversation"); }
 
 Json ColumnsJson(const std::vector<plugin::ResultColumn>& columns) {
   Json out = Json::array();
@@ -101,7 +101,7 @@ void Server::ConversationRename(Call& call) {
   const int64_t id = PathId(call, "id");
   const std::string title = TextField(Decode(call, {"title"}), "title");
   if (absl::StripAsciiWhitespace(title).empty()) {
-    throw Fail("KS3-5002", "a conversation needs a title");
+    throw ks::Fail("KS3-5002", "a conversation needs a title");
   }
   try {
     store::RenameConversation(*app().store, id, user.id, title);
@@ -145,7 +145,7 @@ void Server::MyCorrectionWithdraw(Call& call) {
   try {
     store::WithdrawCorrection(*app().store, id, user.id);
   } catch (const NotFound&) {
-    throw Fail("KS3-5004", "no such correction waiting");
+    throw ks::Fail("KS3-5004", "no such correction waiting");
   }
   Audit(call, "correction.withdraw", StrCat(id));
   WriteJson(call, 200, {{"ok", true}});
@@ -173,14 +173,15 @@ void Server::ResultQuery(Call& call) {
   try {
     ran = AppObject().results().Query(call.context, key, id, sql, max_rows);
   } catch (const plugin::Refused& e) {
-    throw Fail("KS3-2001", e.reason());
+    throw ks::Fail("KS3-2001", e.reason());
   } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
-    throw Fail("KS3-2004", e.what());
+    throw ks::Fail("KS3-2004", e.what());
   }
-  WriteJson(call, 200,
-            {{"columns", ColumnsJson(ran.columns)}, {"rows", ran.rows}, {"truncated", ran.truncated}});
+  WriteJson(
+      call, 200,
+      {{"columns", ColumnsJson(ran.columns)}, {"rows", ran.rows}, {"truncated", ran.truncated}});
 }
 
 }  // namespace ks::api
