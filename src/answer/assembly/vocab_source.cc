@@ -11,6 +11,7 @@
 #include "answer/assembly/builder.h"
 #include "answer/assembly/semantics.h"
 #include "answer/period_phrases.h"
+#include "answer/reader.h"
 #include "answer/units.h"
 #include "app/app.h"
 #include "app/queries.h"
@@ -212,7 +213,16 @@ Grain FileGrain(const Context& ctx, const plugin::Source& source,
 }
 
 VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<absl::Time()> now)
-    : app_(app), reader_(std::move(reader)), now_(std::move(now)) {}
+    : app_(app), reader_(std::move(reader)), now_(std::move(now)) {
+  if (!reader_) {
+    reader_ = [](const answer::Vocab& vocab, std::string_view question,
+                 const answer::Calendar& calendar) {
+      Parsed parsed = Parse(vocab, question, calendar);
+      return ReadingScore{.hints = static_cast<int>(parsed.hints.size()),
+                          .leftover = static_cast<int>(parsed.leftover.size())};
+    };
+  }
+}
 
 VocabSource::Assembled VocabSource::VocabFor(const Context& ctx, int64_t source_id) {
   app::OpenedSource opened = app_.sources().Open(ctx, source_id);
@@ -310,7 +320,7 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
                    : "no data source is ready to answer; an administrator adds one under Data "
                      "sources");
   }
-  if (ready.size() == 1 || absl::StripAsciiWhitespace(ToAbsl(question)).empty() || !reader_) {
+  if (ready.size() == 1 || absl::StripAsciiWhitespace(ToAbsl(question)).empty()) {
     return ready[0].id;
   }
   int64_t chosen = ready[0].id;

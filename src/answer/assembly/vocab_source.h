@@ -87,8 +87,8 @@ inline constexpr absl::Duration kSampleTimeout = absl::Seconds(6);
 
 class VocabSource {
  public:
-  // `app` must outlive the object. `reader` scores readings for PickSource; without one every
-  // source scores 0 and the first ready source is picked.
+  // `app` must outlive the object. `reader` scores readings for PickSource; by default the
+  // rule-based reader (Parse) reads the question against each source.
   // `now` is the clock of the calendar (the system clock when empty).
   explicit VocabSource(app::App& app, QuestionReader reader = {},
                        std::function<absl::Time()> now = {});
