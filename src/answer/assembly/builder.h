@@ -17,6 +17,7 @@
 #include "answer/calendar.h"
 #include "answer/vocab.h"
 #include "store/sources.h"
+#include "store/store.h"
 
 namespace ks::answer {
 
@@ -37,6 +38,10 @@ struct DataRange {
   std::string earliest;  // "YYYY-MM-DD" or ""
   std::string latest;
 };
+
+// The data's range as the refresh state of the home page keeps it; empty texts when it is not
+// known or cannot be read.
+DataRange RefreshRange(store::Store& store, int64_t source_id);
 
 // The fifteen-key builder vocabulary.
 nlohmann::ordered_json BuilderVocabulary(const Vocab& vocab, const store::Source& stored,

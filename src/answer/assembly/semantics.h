@@ -43,7 +43,4 @@ std::string BadStatusValue(const VColumn& column);
 double Share(const std::vector<std::string>& values,
              const std::function<bool(const std::string&)>& test);
 
-// Whether `text` contains any of `words`.
-bool ContainsAny(std::string_view text, const std::vector<std::string_view>& words);
-
 }  // namespace ks::answer

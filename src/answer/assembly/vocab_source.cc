@@ -1,17 +1,500 @@
 #include "answer/assembly/vocab_source.h"
 
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
+#include <utility>
+
+#include "access/visibility.h"
+#include "answer/ascii.h"
 #include "answer/assembly/builder.h"
-#include "answer/assembly/choice_words.h"
-#include "answer/assembly/patterns.h"
-#include "answer/assembly/reading.h"
 #include "answer/assembly/semantics.h"
-#include "answer/assembly/templates.h"
+#include "answer/period_phrases.h"
+#include "answer/reader.h"
+#include "answer/units.h"
+#include "app/app.h"
+#include "app/queries.h"
+#include "base/errors.h"
+#include "errcodes/error.h"
+#include "packs/packs.h"
+#include "plugin/registry.h"
 #include "store/dictionary.h"
 #include "store/rules_measures.h"
+#include "store/sources.h"
+#include "store/store.h"
 
 namespace ks::answer {
+namespace {
 
-VocabSource::VocabSource(app::App& app, QuestionReader reader)
-    : app_(app), reader_(std::move(reader)) {}
+// Live sources: columns with more distinct values than this are not sampled, and a sample
+// of one more value than this means too many.
+constexpr int kLiveDistinctLimit = 50;
+constexpr int kLiveSampleQueries = 40;
+// Loaded files: a sample of this many values means too many.
+constexpr int kFileSampleLimit = 100;
+constexpr size_t kGrainKeys = 4;
+
+std::string QuoteName(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string SampleKey(std::string_view ref, std::string_view column) {
+  std::string key(ref);
+  key.append(".").append(column);
+  return key;
+}
+
+DictEntry FromStore(const store::DictEntry& e) {
+  return {.id = e.id,
+          .source_id = e.source_id,
+          .table_ref = e.table_ref,
+          .column = e.column,
+          .chat_name = e.chat_name,
+          .meaning = e.meaning,
+          .synonyms = e.synonyms,
+          .shown_in_chat = e.shown_in_chat,
+          .personal = e.personal,
+          .role = e.role,
+          .is_main = e.is_main,
+          .format = e.format,
+          .currency = e.currency,
+          .guessed = e.guessed};
+}
+
+StoreMeasure FromStore(const store::Measure& m) {
+  return {.id = m.id,
+          .source_id = m.source_id,
+          .name = m.name,
+          .expression = m.expression,
+          .table_ref = m.table_ref,
+          .description = m.description,
+          .format = m.format,
+          .currency = m.currency,
+          .synonyms = m.synonyms,
+          .status = m.status};
+}
+
+StoreRule FromStore(const store::Rule& r) {
+  return {.id = r.id,
+          .source_id = r.source_id,
+          .sentence = r.sentence,
+          .machine = r.machine,
+          .status = r.status,
+          .usage_count = r.usage_count};
+}
+
+// The whole number in a statistics cell; a missing or unreadable cell counts as 0.
+double CellNumber(const plugin::Row& row, size_t index) {
+  if (index >= row.size()) return 0;
+  const nlohmann::json& cell = row[index];
+  if (cell.is_number()) return cell.get<double>();
+  double value = 0;
+  if (cell.is_string() && absl::SimpleAtod(cell.get<std::string>(), &value)) return value;
+  return 0;
+}
+
+// Samples of a live source: the last test's samples, then up to 40 sample queries, each under
+// its own time limit, for small text columns the test did not sample.
+void SampleLive(const Context& ctx, const plugin::Source& source, const LiveCatalog& live,
+                const plugin::Snapshot& snapshot, SampleSet& set) {
+  try {
+    for (const LiveCatalog::KeyedTable& table : live.ModelCatalog()) {
+      if (table.primary_key.empty()) continue;
+      Grain grain{.text = "one row per " + absl::StrJoin(table.primary_key, ", ")};
+      if (table.primary_key.size() > 1) {
+        grain.repeats.assign(table.primary_key.begin(), table.primary_key.end() - 1);
+      }
+      set.grains[table.ref] = std::move(grain);
+    }
+  } catch (const std::exception&) {
+    // No keys known: the tables simply have no grain.
+  }
+  for (auto& [key, values] : live.CachedSamples()) set.samples[key] = values;
+  int queries = 0;
+  for (const plugin::Table& table : snapshot.catalog.tables) {
+    std::string ref = plugin::Ref(table);
+    for (const plugin::Column& column : table.columns) {
+      std::string key = SampleKey(ref, column.name);
+      if (set.samples.contains(key) || column.personal || column.kind != plugin::kColumnText) {
+        continue;
+      }
+      bool small = column.distinct_estimate <= kLiveDistinctLimit &&
+                   (table.kind == "view" || column.distinct_estimate < 0);
+      if (!small || queries >= kLiveSampleQueries) continue;
+      ++queries;
+      try {
+        std::vector<std::string> values = source.Sample(ctx.WithTimeout(kSampleTimeout), ref,
+                                                        column.name, kLiveDistinctLimit + 1);
+        if (!values.empty() && values.size() <= static_cast<size_t>(kLiveDistinctLimit)) {
+          set.samples[key] = std::move(values);
+        }
+      } catch (const std::exception&) {
+        // A column whose sample fails stays without samples until the next test.
+      }
+    }
+  }
+}
+
+// Samples and grains of loaded files: every non-personal text column, each sample under its
+// own time limit, and one grain query per table.
+void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin::Snapshot& snapshot,
+                 SampleSet& set) {
+  for (const plugin::Table& table : snapshot.catalog.tables) {
+    std::string ref = plugin::Ref(table);
+    for (const plugin::Column& column : table.columns) {
+      if (column.personal || column.kind != plugin::kColumnText) continue;
+      try {
+        std::vector<std::string> values =
+            source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
+        if (!values.empty() && values.size() < static_cast<size_t>(kFileSampleLimit)) {
+          set.samples[SampleKey(ref, column.name)] = std::move(values);
+        }
+      } catch (const std::exception&) {
+        ctx.Check();
+      }
+    }
+    set.grains[ref] = FileGrain(ctx, source, FileKeyColumns(table), table);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FileKeyColumns(const plugin::Table& table) {
+  std::vector<std::string> keys;
+  for (const plugin::Column& column : table.columns) {
+    if (column.personal) continue;
+    std::string lower = Lower(column.name);
+    if (lower == "id" || lower.ends_with("_no") || lower.ends_with("_id") ||
+        lower.ends_with("_code") || lower.ends_with("_number")) {
+      keys.push_back(column.name);
+    }
+  }
+  return keys;
+}
+
+Grain FileGrain(const Context& ctx, const plugin::Source& source,
+                const std::vector<std::string>& keys, const plugin::Table& table) {
+  if (keys.empty()) return {};
+  size_t n = std::min(keys.size(), kGrainKeys);
+  std::string sql = "SELECT COUNT(*)";
+  for (size_t i = 0; i < n; ++i) sql += ", COUNT(DISTINCT " + QuoteName(keys[i]) + ")";
+  sql += " FROM " + QuoteName(table.name);
+  plugin::Result result;
+  try {
+    result = source.Query(ctx, sql, {.max_rows = 1});
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (result.rows.size() != 1) return {};
+  const plugin::Row& row = result.rows[0];
+  auto total = static_cast<int64_t>(CellNumber(row, 0));
+  if (total == 0) return {};
+  Grain grain;
+  std::vector<std::string> notes;
+  for (size_t i = 0; i < n; ++i) {
+    auto distinct = static_cast<int64_t>(CellNumber(row, i + 1));
+    if (distinct == total) {
+      notes.push_back("one row per " + keys[i]);
+    } else {
+      notes.push_back(
+          absl::StrFormat("%s repeats (%s different values in %s rows: several rows per %s)",
+                          keys[i], GroupWestern(distinct), GroupWestern(total), keys[i]));
+      grain.repeats.push_back(keys[i]);
+    }
+  }
+  grain.text = absl::StrJoin(notes, "; ");
+  return grain;
+}
+
+VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<absl::Time()> now)
+    : app_(app), reader_(std::move(reader)), now_(std::move(now)) {
+  if (!reader_) {
+    reader_ = [](const answer::Vocab& vocab, std::string_view question,
+                 const answer::Calendar& calendar) {
+      Parsed parsed = Parse(vocab, question, calendar);
+      return ReadingScore{.hints = static_cast<int>(parsed.hints.size()),
+                          .leftover = static_cast<int>(parsed.leftover.size())};
+    };
+  }
+}
+
+VocabSource::Assembled VocabSource::VocabFor(const Context& ctx, int64_t source_id) {
+  app::OpenedSource opened = app_.sources().Open(ctx, source_id);
+  answer::Vocab vocab = Vocab(ctx, opened);
+  return {std::move(vocab), std::move(opened)};
+}
+
+answer::Vocab VocabSource::Vocab(const Context& ctx, const app::OpenedSource& opened) {
+  store::Store& st = app_.store();
+  const store::Source& stored = opened.stored;
+  store::SourceSnapshot raw;
+  try {
+    raw = store::FindSnapshot(st, stored.id);
+  } catch (const std::exception&) {
+    throw Fail("KS3-3004");
+  }
+  VocabInputs in{.source_id = stored.id, .source_name = stored.name};
+  try {
+    in.snapshot = plugin::SnapshotFromJson(nlohmann::json::parse(raw.snapshot));
+  } catch (const std::exception&) {
+    throw Fail("KS3-3004", "the last test's table list is unreadable; test the source again");
+  }
+  for (const store::DictEntry& entry : store::Dictionary(st, stored.id)) {
+    in.dictionary.push_back(FromStore(entry));
+  }
+  for (const store::Measure& measure : store::Measures(st, stored.id, true)) {
+    in.measures.push_back(FromStore(measure));
+  }
+  for (const store::Rule& rule : store::Rules(st, stored.id)) in.rules.push_back(FromStore(rule));
+  const plugin::Plugin* kind = plugin::Get(stored.plugin);
+  in.kind = kind != nullptr ? kind->Describe().kind : std::string(plugin::kKindLive);
+  std::shared_ptr<const SampleSet> set = SamplesFor(ctx, opened, in.snapshot, in.kind);
+  in.samples = set->samples;
+  in.dialect = opened.source->GetDialect();
+  answer::Vocab vocab = BuildVocab(in);
+  for (VTable& table : vocab.MutableTables()) {
+    auto it = set->grains.find(table.ref);
+    if (it == set->grains.end()) continue;
+    table.grain = it->second.text;
+    table.repeats = it->second.repeats;
+  }
+  std::unordered_map<std::string, store::ColumnSemantic> semantics;
+  try {
+    semantics = store::ColumnSemantics(st, stored.id);
+  } catch (const std::exception&) {
+    // Without stored semantics every column is guessed afresh.
+  }
+  ApplySemantics(vocab, semantics);
+  return vocab;
+}
+
+std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
+                                                         const app::OpenedSource& opened,
+                                                         const plugin::Snapshot& snapshot,
+                                                         std::string_view kind) {
+  int64_t id = opened.stored.id;
+  {
+    std::lock_guard lock(mu_);
+    auto it = samples_.find(id);
+    if (it != samples_.end() && it->second.tested == snapshot.tested_at) return it->second.set;
+  }
+  auto set = std::make_shared<SampleSet>();
+  const plugin::Source& source = *opened.source;
+  if (const auto* live = dynamic_cast<const LiveCatalog*>(&source)) {
+    SampleLive(ctx, source, *live, snapshot, *set);
+  } else if (kind == plugin::kKindFile) {
+    SampleFiles(ctx, source, snapshot, *set);
+  }
+  std::lock_guard lock(mu_);
+  samples_[id] = {snapshot.tested_at, set};
+  return set;
+}
+
+answer::Calendar VocabSource::Calendar(const Context&) const {
+  packs::RegionFacts region = packs::ActiveFacts();
+  std::string text = app_.store().Setting("fy.start_month", std::to_string(region.fy_start_month));
+  int month = 0;
+  if (!absl::SimpleAtoi(text, &month) || month < 1 || month > 12) month = region.fy_start_month;
+  absl::Time now = now_ ? now_() : absl::Now();
+  return {.fy_start = month,
+          .today = absl::ToCivilDay(now, absl::LocalTimeZone()),
+          .region = std::move(region)};
+}
+
+int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
+                                std::string_view question, const answer::Calendar& calendar) {
+  std::vector<store::Source> ready;
+  for (store::Source& source : access::VisibleSources(user, store::Sources(app_.store()))) {
+    if (source.enabled && source.status != "not_tested") ready.push_back(std::move(source));
+  }
+  if (ready.empty()) {
+    throw Fail("KS3-3001",
+               app_.desktop()
+                   ? "no data source is ready to answer; add one under Admin → Data sources"
+                   : "no data source is ready to answer; an administrator adds one under Data "
+                     "sources");
+  }
+  if (ready.size() == 1 || absl::StripAsciiWhitespace(ToAbsl(question)).empty()) {
+    return ready[0].id;
+  }
+  int64_t chosen = ready[0].id;
+  int best = -1;
+  for (const store::Source& source : ready) {
+    ReadingScore reading;
+    try {
+      app::OpenedSource opened = app::SourceFor(app_, ctx, user, source.id);
+      reading = reader_(Vocab(ctx, opened), question, calendar);
+    } catch (const std::exception&) {
+      ctx.Check();
+      continue;
+    }
+    int score = 10 * reading.hints - reading.leftover;
+    if (score > best) {
+      best = score;
+      chosen = source.id;
+    }
+  }
+  return chosen;
+}
+
+std::vector<ColumnStats> VocabSource::Stats(const Context& ctx, const app::OpenedSource& opened,
+                                            const VTable& table) const {
+  std::vector<std::string> items = {"COUNT(*)"};
+  for (const VColumn& column : table.Columns()) {
+    std::string c = QuoteName(column.name);
+    items.push_back("COUNT(" + c + ")");
+    items.push_back("COUNT(DISTINCT " + c + ")");
+    if (column.kind == plugin::kColumnDate) {
+      items.push_back("COUNT(CASE WHEN DAY(" + c + ") = 1 THEN 1 END)");
+    } else if (column.kind == plugin::kColumnNumber) {
+      items.push_back("MIN(" + c + ")");
+      items.push_back("MAX(" + c + ")");
+      items.push_back("COUNT(CASE WHEN " + c + " > 0 THEN 1 END)");
+    }
+  }
+  std::string sql = "SELECT " + absl::StrJoin(items, ", ") + " FROM " + QuoteName(table.name);
+  plugin::Result result;
+  try {
+    result = opened.source->Query(ctx, sql, {.max_rows = 1});
+  } catch (const std::exception&) {
+    throw app::QueryError(std::current_exception());
+  }
+  if (result.rows.size() != 1) {
+    throw Internal(
+        absl::StrFormat("the column statistics query returned %d rows", result.rows.size()));
+  }
+  const plugin::Row& row = result.rows[0];
+  auto rows = static_cast<int64_t>(CellNumber(row, 0));
+  std::vector<ColumnStats> out;
+  size_t cell = 1;
+  for (const VColumn& column : table.Columns()) {
+    ColumnStats stats{.name = column.name,
+                      .kind = column.kind,
+                      .db_type = column.db_type,
+                      .personal = column.personal,
+                      .rows = rows,
+                      .samples = column.samples};
+    stats.filled = static_cast<int64_t>(CellNumber(row, cell++));
+    stats.distinct = static_cast<int64_t>(CellNumber(row, cell++));
+    if (column.kind == plugin::kColumnDate) {
+      stats.first_of_month = static_cast<int64_t>(CellNumber(row, cell++));
+    } else if (column.kind == plugin::kColumnNumber) {
+      stats.min = CellNumber(row, cell++);
+      stats.max = CellNumber(row, cell++);
+      stats.positive = static_cast<int64_t>(CellNumber(row, cell++));
+    }
+    out.push_back(std::move(stats));
+  }
+  return out;
+}
+
+std::optional<RoleGuess> VocabSource::GuessRoles(const Context& ctx, int64_t source_id,
+                                                 bool force) {
+  store::Store& st = app_.store();
+  if (store::HasPersonRoles(st, source_id)) return std::nullopt;
+  if (!force && store::HasRoles(st, source_id)) return std::nullopt;
+  Assembled got = VocabFor(ctx, source_id);
+  if (got.vocab.kind != plugin::kKindFile) return std::nullopt;
+  std::optional<RoleGuess> kept;
+  int64_t kept_rows = 0;
+  for (const VTable& table : got.vocab.Tables()) {
+    std::vector<ColumnStats> stats = Stats(ctx, got.opened, table);
+    int64_t rows = stats.empty() ? 0 : stats[0].rows;
+    RoleGuess guess = GuessTableRoles(table.ref, stats);
+    bool complete = !guess.measure.empty() && !guess.date.empty();
+    if (!kept) {
+      kept = std::move(guess);
+      kept_rows = rows;
+    } else if (complete && (kept->measure.empty() || kept->date.empty() || kept_rows < rows)) {
+      kept = std::move(guess);
+      kept_rows = rows;
+    }
+  }
+  if (!kept) return std::nullopt;
+  store::SetGuessedRoles(st, source_id, kept->Roles());
+  app_.log().Info("roles guessed for a file source",
+                  {slog::Int("source_id", source_id), slog::String("table", kept->table),
+                   slog::String("measure", kept->measure), slog::String("quantity", kept->quantity),
+                   slog::String("date", kept->date), slog::String("grouping", kept->grouping),
+                   slog::String("row_counters", absl::StrJoin(kept->row_counters, ","))});
+  return kept;
+}
+
+std::vector<store::ColumnSemantic> VocabSource::GuessSemantics(const Context& ctx,
+                                                               int64_t source_id) {
+  constexpr size_t kMeasuredTables = 8;
+  Assembled got = VocabFor(ctx, source_id);
+  std::vector<store::ColumnSemantic> guesses;
+  const std::vector<VTable>& tables = got.vocab.Tables();
+  for (size_t t = 0; t < tables.size(); ++t) {
+    const VTable& table = tables[t];
+    std::unordered_map<std::string, ColumnStats> by_name;
+    if (got.vocab.kind == plugin::kKindFile && t < kMeasuredTables) {
+      try {
+        for (ColumnStats& stats : Stats(ctx, got.opened, table)) {
+          std::string name = stats.name;
+          by_name.emplace(std::move(name), std::move(stats));
+        }
+      } catch (const std::exception&) {
+        ctx.Check();  // classified from names and samples alone
+      }
+    }
+    for (const VColumn& column : table.Columns()) {
+      if (!column.semantic_guessed) continue;
+      std::string semantic = ClassifyColumn(column);
+      if (auto it = by_name.find(column.name); it != by_name.end()) {
+        semantic = RefineByValues(column, semantic, it->second);
+      }
+      if (!semantic.empty()) guesses.push_back({table.ref, column.name, semantic, true});
+    }
+  }
+  store::SetGuessedSemantics(app_.store(), source_id, guesses);
+  return guesses;
+}
+
+nlohmann::ordered_json VocabSource::Vocabulary(const Context& ctx, const store::User* user,
+                                               int64_t source_id) {
+  app::OpenedSource opened = app::SourceFor(app_, ctx, user, source_id);
+  answer::Vocab vocab = Vocab(ctx, opened);
+  answer::Calendar calendar = Calendar(ctx);
+  return BuilderVocabulary(vocab, opened.stored, calendar, RefreshRange(app_.store(), source_id));
+}
+
+std::vector<int64_t> ApplyRules(const Vocab& vocab, Choices& choices, const Calendar& calendar) {
+  std::vector<int64_t> applied;
+  const VTable* table = vocab.Table(choices.table);
+  if (table == nullptr) return applied;
+  for (const Rule& rule : vocab.rules) {
+    const RuleMachine& machine = rule.machine;
+    if (!machine.table.empty() && vocab.Table(machine.table) != table) continue;
+    if (machine.kind == "default_filter") {
+      if (!machine.filter || table->Column(machine.filter->column) == nullptr) continue;
+      bool already = false;
+      for (const Filter& filter : choices.filters) {
+        if (EqualFold(filter.column, machine.filter->column)) already = true;
+      }
+      if (already) continue;
+      Filter filter = *machine.filter;
+      filter.from = "rule";
+      filter.rule_id = rule.id;
+      choices.filters.push_back(std::move(filter));
+      applied.push_back(rule.id);
+    } else if (machine.kind == "default_period") {
+      if (choices.period || table->DateColumns().empty() || choices.output == "list") continue;
+      std::optional<Period> period = Resolve(calendar, machine.phrase);
+      if (!period || period->kind == "all") continue;
+      period->from = "rule";
+      choices.period = std::move(period);
+      applied.push_back(rule.id);
+    }
+  }
+  return applied;
+}
 
 }  // namespace ks::answer

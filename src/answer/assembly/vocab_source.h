@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,14 +67,31 @@ struct ReadingScore {
 using QuestionReader =
     std::function<ReadingScore(const Vocab&, std::string_view question, const Calendar&)>;
 
+// What the open source of a live database may offer beyond the plug-in contract: the values its
+// last test sampled and the primary keys of its tables.
+class LiveCatalog {
+ public:
+  struct KeyedTable {
+    std::string ref;                       // "schema.name", or the name
+    std::vector<std::string> primary_key;  // in key order
+  };
+  virtual ~LiveCatalog() = default;
+  // Sampled values keyed by "ref.column", personal columns left out.
+  virtual std::unordered_map<std::string, std::vector<std::string>> CachedSamples() const = 0;
+  // The tables of the last test with their primary keys; throws when unknown.
+  virtual std::vector<KeyedTable> ModelCatalog() const = 0;
+};
+
 // The longest a sample query of a source may run.
 inline constexpr absl::Duration kSampleTimeout = absl::Seconds(6);
 
 class VocabSource {
  public:
-  // `app` must outlive the object. `reader` scores readings for PickSource; without one every
-  // source scores 0 and the first ready source is picked.
-  explicit VocabSource(app::App& app, QuestionReader reader = {});
+  // `app` must outlive the object. `reader` scores readings for PickSource; by default the
+  // rule-based reader (Parse) reads the question against each source.
+  // `now` is the clock of the calendar (the system clock when empty).
+  explicit VocabSource(app::App& app, QuestionReader reader = {},
+                       std::function<absl::Time()> now = {});
   VocabSource(const VocabSource&) = delete;
   VocabSource& operator=(const VocabSource&) = delete;
 
@@ -130,6 +148,7 @@ class VocabSource {
 
   app::App& app_;
   QuestionReader reader_;
+  std::function<absl::Time()> now_;
   std::mutex mu_;
   std::map<int64_t, CacheEntry> samples_;  // guarded by mu_
 };

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/reading.h"
 #include "answer/chart.h"
 #include "answer/choices.h"
 #include "answer/plausible.h"
@@ -47,16 +48,6 @@ struct VerifiedBadge {
   std::string question;  // left out when empty
   bool expert = false;   // left out when false
   bool pending = false;  // left out when false
-};
-
-// One reading chip: how one choice was read and who made it.
-struct ReadChip {
-  std::string kind;
-  int index = 0;
-  std::string label;
-  std::string detail;  // left out when empty
-  std::string from;
-  std::string from_label;
 };
 
 struct Card {
@@ -105,5 +96,11 @@ nlohmann::ordered_json ToJson(const Card& card);
 
 // Whether a source is the demonstration business, whose charts are labelled as sample data.
 bool IsDemonstrationSource(std::string_view source_name);
+
+// Copies a shaped answer and a query run into the card: status, texts, chips, chart, table,
+// how, follow-ups, units and notes from the shaping; columns, rows, counts, the kept result and
+// the query time from the run; the sample-data mark, and the SQL as run for a `user` who may
+// see SQL.
+void Fill(Card& card, Shaped shaped, const app::Ran& ran, const store::User* user);
 
 }  // namespace ks::answer

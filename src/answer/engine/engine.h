@@ -101,6 +101,7 @@ class Engine {
   std::shared_ptr<ModelReader> model_reader() const;
   // `clock` must outlive the engine.
   void SetClock(const Clock& clock);
+  const Clock& clock() const;
 
   app::App& app() const { return app_; }
   VocabSource& vocab() const { return *vocab_; }
@@ -116,13 +117,6 @@ class Engine {
   std::shared_ptr<ModelReader> reader_;  // guarded by mu_
   const Clock* clock_;                   // guarded by mu_
 };
-
-// Gives every part of the choices without an origin the origin `from`; "verified" overwrites
-// every origin. The source and chart origins are left alone.
-void MarkFrom(Choices& choices, std::string_view from);
-
-// The choices in plain words ("Net sales by region, last quarter"); "" for empty choices.
-std::string DescribeChoices(const Choices& choices, const Vocab& vocab);
 
 // Renews the relative periods of stored choices for the calendar's today.
 void RefreshRelative(Choices& choices, const Calendar& calendar);
