@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "answer/assembly/choice_words.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/engine/engine.h"
