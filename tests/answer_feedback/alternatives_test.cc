@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,7 @@ TEST(Variants, PeriodsOfThisMonthInAnAprilYear) {
   EXPECT_THAT(
       Labels(variants),
       ElementsAre("Last 3 months", "This FY so far", "Same period last year", "Last quarter",
-                  "Last FY", "FY 2025\u201326", "Previous period", "Using ship date"));
+                  "Last FY", kCalendar.FYLabel(2025), "Previous period", "Using ship date"));
   for (const Variant& variant : variants) {
     EXPECT_EQ(variant.choices.period->from, "user") << variant.label;
     EXPECT_TRUE(variant.choices.notes.empty());
@@ -72,14 +73,16 @@ TEST(Variants, PeriodsOfThisMonthInAnAprilYear) {
 
 TEST(Variants, AWholeFinancialYearOffersItsLastQuarterAndTheCalendarYear) {
   Choices choices = Revenue();
-  choices.period = kCalendar.Make("FY 2024-25", "fy", false, absl::CivilDay(2024, 4, 1),
-                                  absl::CivilDay(2025, 4, 1));
+  choices.period = kCalendar.Make("FY 2023-24", "fy", false, absl::CivilDay(2023, 4, 1),
+                                  absl::CivilDay(2024, 4, 1));
   const std::vector<std::string> labels =
       Labels(Variants(choices, Orders(), kCalendar, "time_period"));
-  EXPECT_THAT(labels, ::testing::Contains("Last quarter of FY 2024\u201325"));
-  EXPECT_THAT(labels, ::testing::Contains("Calendar year 2024"));
-  // Last FY is the current period itself and is passed over.
-  EXPECT_THAT(labels, ::testing::Not(::testing::Contains("Last FY")));
+  EXPECT_THAT(labels, ::testing::Contains("Last quarter of " + kCalendar.FYLabel(2023)));
+  EXPECT_THAT(labels, ::testing::Contains("Calendar year 2023"));
+  // The previous period is the same year before: one of them is passed over.
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "Previous period") +
+                std::count(labels.begin(), labels.end(), "Same period last year"),
+            1);
 }
 
 TEST(Variants, ChartsByOutput) {

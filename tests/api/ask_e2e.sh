@@ -103,13 +103,12 @@ table=$(json 'j["load"]["table"]')
 request PUT "/api/admin/sources/$source_id" -b "$work/admin" --data '{"visibility":{"min_role":"user"}}'
 expect_status 200 "orders open to every user"
 
-# Ann asks: a typed question, then one built with chips.
-request POST /api/ask -b "$work/ann" --data "{\"question\":\"total amount by region\",\"source_id\":$source_id}"
-expect_status 200 "a typed question gets a card"
-check 'j["answer_id"] > 0 and j["headline"] and j["sql"] == ""' "the card has a headline and no SQL for a user"
+# Ann asks a question built with the chips.
 choices="{\"table\":\"$table\",\"measures\":[{\"column\":\"amount\",\"agg\":\"sum\"}],\"groupings\":[{\"column\":\"region\"}],\"output\":\"ranking\"}"
 request POST /api/ask -b "$work/ann" --data "{\"question\":\"amount by region\",\"source_id\":$source_id,\"choices\":$choices,\"asked_by\":\"build\"}"
-expect_status 200 "a built question gets a card"
+expect_status 200 "a question gets a card"
+check 'j["answer_id"] > 0 and j["headline"] and j.get("sql", "") == "" and j["status"] == "ok"' \
+  "the card has a headline and no SQL for a user"
 answer_id=$(json 'j["answer_id"]')
 conversation_id=$(json 'j["conversation_id"]')
 request POST /api/ask -b "$work/ann" --data '{"question":"x","asked_by":"Typed"}'

@@ -476,7 +476,12 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
     } catch (const std::exception&) {
       continue;
     }
-    if (query.sql.empty() || query.sql == owned.answer.sql) continue;
+    // The same SQL read the same way is the answer itself; the same rows read as another kind
+    // of answer (a share instead of a ranking) is a reading of its own.
+    if (query.sql.empty() ||
+        (query.sql == owned.answer.sql && candidate.output == choices.output)) {
+      continue;
+    }
     ++runs;
     app::Ran ran;
     try {
