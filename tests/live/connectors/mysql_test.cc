@@ -243,6 +243,42 @@ TEST(MySqlPingTest, IdentifiesTheServerAndItsTopology) {
   EXPECT_EQ(closed.env->topology[0].id, "replica-mariadb");
 }
 
+std::string Findings(const PrivilegeReport& report) {
+  std::string out = report.verdict;
+  for (const Finding& f : report.findings) {
+    out += " | " + f.severity + " " + f.privilege + " on " + f.object;
+  }
+  return out;
+}
+
+TEST(MySqlPrivilegesTest, ReadsGrantsRolesAndPublic) {
+  auto reader = Open(ConfigFor("reader", "r-pass"));
+  const PrivilegeReport plain = reader->Privileges(Context());
+  EXPECT_EQ(plain.login, "reader@%");
+  EXPECT_EQ(Findings(plain), "read_only | info SELECT on shop.nums");
+
+  Maria().Exec(
+      "DROP USER IF EXISTS 'auditee'@'%';"
+      "DROP ROLE IF EXISTS writer_role;"
+      "CREATE ROLE writer_role;"
+      "GRANT INSERT ON shop.log TO writer_role;"
+      "CREATE USER 'auditee'@'%' IDENTIFIED BY 'a-pass';"
+      "GRANT SELECT ON shop.nums TO 'auditee'@'%';"
+      "GRANT writer_role TO 'auditee'@'%';");
+  auto auditee = Open(ConfigFor("auditee", "a-pass"));
+  EXPECT_EQ(Findings(auditee->Privileges(Context())),
+            "write_capable | warn ROLE on writer_role | info SELECT on shop.nums | block INSERT on "
+            "shop.log");
+  // The probe's role switch never reaches a pooled connection.
+  EXPECT_EQ(Count(*auditee, "SELECT COUNT(*) FROM shop.nums WHERE CURRENT_ROLE() IS NULL"), 6001);
+
+  Maria().Exec("GRANT SELECT ON shop.log TO PUBLIC");
+  const PrivilegeReport with_public = reader->Privileges(Context());
+  Maria().Exec("REVOKE SELECT ON shop.log FROM PUBLIC");
+  EXPECT_EQ(Findings(with_public),
+            "read_only | warn PUBLIC on  | info SELECT on shop.nums, shop.log");
+}
+
 TEST(MySqlPingTest, FailsWhenTheServerCannotBeReached) {
   Config cfg = Admin();
   cfg.port = 1;  // nothing listens there
