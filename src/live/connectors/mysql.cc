@@ -18,6 +18,7 @@
 #include "base/text.h"
 #include "brand/brand.h"
 #include "live/connectors/base.h"
+#include "live/connectors/mysql_catalog.h"
 #include "live/connectors/mysql_grants.h"
 #include "live/connectors/mysql_probe.h"
 
@@ -160,7 +161,12 @@ class MySql : public Connector {
   PlanEstimate Explain(const Context&, std::string_view) override {
     throw NoPlanError(std::string(kNoPlanText));
   }
-  Catalog Introspect(const Context&) override { Unsupported("reading the catalogue"); }
+  // Uses the pool directly (no slot, no session), all within one query time-out.
+  Catalog Introspect(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return ReadMySqlCatalog(*conn, limited, base_.config().schemas);
+  }
   // Uses the pool directly (no slot, no session), all within the connect time-out.
   ServerInfo Ping(const Context& ctx) override {
     const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
@@ -182,10 +188,6 @@ class MySql : public Connector {
   }
 
  private:
-  [[noreturn]] static void Unsupported(std::string_view what) {
-    Errorf<FailedPrecondition>("%s is not available for MySQL and MariaDB sources yet", what);
-  }
-
   // MySQL: the login's grants and those of its granted and mandatory roles, read together
   // with SHOW GRANTS ... USING.
   static std::vector<MyGrant> MySqlGrants(DriverConnection& conn, const Context& ctx,

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "live/connectors/mysql_catalog.h"
+
 namespace ks::live::connectors {
 namespace {
 
@@ -74,6 +76,29 @@ TEST(MyGrantsTest, RolesAndNames) {
             (std::vector<std::string>{"a", " f(b, c)", " 'd,e'"}));
   EXPECT_EQ(TopLevelIndex("(x TO y) TO z", " TO "), 8u);
   EXPECT_EQ(TopLevelIndex("`a TO b`", " TO "), std::string_view::npos);
+}
+
+TEST(MyCatalogTest, DistinctValuesOfAHistogram) {
+  struct Case {
+    std::string json;
+    int64_t want;
+  };
+  const std::vector<Case> cases = {
+      {R"({"histogram-type":"singleton","buckets":[[1,0.1],[2,0.2],[3,0.3],[4,0.4],[5,0.5],)"
+       R"([6,0.6],[7,0.7],[8,0.8],[9,0.9],[10,0.95],[11,0.97],[12,1.0]]})",
+       12},
+      {R"({"histogram-type":"equi-height","buckets":[["a","f",0.5,10.6],["g","z",1.0,"20.2"],)"
+       R"(["x","y",1.0]]})",
+       30},
+      {R"({"histogram-type":"equi-height","buckets":[[1,2,0.5,{"n":3}]]})", 0},
+      {R"({"histogram-type":"compressed","buckets":[]})", -1},
+      {R"({"buckets":[]})", -1},
+      {"not json", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(HistogramDistinct(c.json), c.want);
+  }
 }
 
 }  // namespace
