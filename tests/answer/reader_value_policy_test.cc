@@ -86,7 +86,6 @@ TEST(ValuesFor, SendsEveryValueOnlyToAModelOnThisMachine) {
 
 Vocab People() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
-    "dialect_engine": "postgres",
     "tables": [
       {"ref": "orders", "columns": [{"name": "region", "kind": "text"}, {"name": "phone", "kind": "text"},
                                     {"name": "company", "kind": "text"}, {"name": "holder", "kind": "text", "personal": true}]},
