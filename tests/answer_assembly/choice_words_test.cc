@@ -87,8 +87,7 @@ TEST(ChoiceWords, DimensionsBestFirst) {
        .columns = {testing::Col("customer_id", "text"), testing::Col("city", "text"),
                    testing::Col("region", "text"), testing::Col("notes", "text"),
                    testing::Col("amount", "number")}}};
-  in.samples = {
-      {"t.customer_id", {"a", "b"}}, {"t.city", {"a", "b", "c"}}, {"t.region", {"n", "s"}}};
+  in.samples = {{"t.city", {"a", "b", "c"}}, {"t.region", {"n", "s"}}};
   in.dictionary = {{.table_ref = "t", .column = "notes", .role = "grouping"}};
   Vocab vocab = BuildVocab(in);
   std::vector<std::string> names;
