@@ -4,6 +4,7 @@
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include <absl/time/clock.h>
 
 #include <algorithm>
@@ -11,11 +12,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "live/connectors/base.h"
+#include "live/connectors/mysql_catalog.h"
+#include "live/connectors/mysql_grants.h"
 #include "live/connectors/mysql_probe.h"
 
 namespace ks::live::connectors {
@@ -157,18 +161,108 @@ class MySql : public Connector {
   PlanEstimate Explain(const Context&, std::string_view) override {
     throw NoPlanError(std::string(kNoPlanText));
   }
-  Catalog Introspect(const Context&) override { Unsupported("reading the catalogue"); }
+  // Uses the pool directly (no slot, no session), all within one query time-out.
+  Catalog Introspect(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return ReadMySqlCatalog(*conn, limited, base_.config().schemas);
+  }
   // Uses the pool directly (no slot, no session), all within the connect time-out.
   ServerInfo Ping(const Context& ctx) override {
     const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
     Pool::Lease conn = base_.pool().Take(limited);
     return ProbeMySql(*conn, limited, base_.config().params);
   }
-  PrivilegeReport Privileges(const Context&) override { Unsupported("the privilege audit"); }
+  // Reads the login's grants as the server prints them, following its roles, within one
+  // query time-out on the pool directly (no query slot). Errors come back unchanged.
+  PrivilegeReport Privileges(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    PrivilegeReport report;
+    const auto login = CollectStrings(*conn, limited, "SELECT CURRENT_USER()");
+    report.login = login.empty() ? "" : login[0];
+    const std::vector<MyGrant> grants = mariadb_.load() ? MariaDbGrants(*conn, limited, report)
+                                                        : MySqlGrants(*conn, limited, report);
+    JudgeMyGrants(report, grants);
+    return report;
+  }
 
  private:
-  [[noreturn]] static void Unsupported(std::string_view what) {
-    Errorf<FailedPrecondition>("%s is not available for MySQL and MariaDB sources yet", what);
+  // MySQL: the login's grants and those of its granted and mandatory roles, read together
+  // with SHOW GRANTS ... USING.
+  static std::vector<MyGrant> MySqlGrants(DriverConnection& conn, const Context& ctx,
+                                          PrivilegeReport& report) {
+    ParsedGrants own = ParseMyGrants(CollectStrings(conn, ctx, "SHOW GRANTS FOR CURRENT_USER()"));
+    try {
+      const auto mandatory = CollectStrings(conn, ctx, "SELECT @@global.mandatory_roles");
+      if (!mandatory.empty()) {
+        for (const std::string& part : SplitTopLevel(mandatory[0])) {
+          if (std::string role(TrimAsciiSpace(part)); !role.empty()) {
+            own.roles.push_back(std::move(role));
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // An unreadable mandatory_roles is taken as none.
+    }
+    if (own.roles.empty()) return own.grants;
+    for (const std::string& role : own.roles) report.Add(MyRoleFinding(role));
+    try {
+      return ParseMyGrants(CollectStrings(conn, ctx,
+                                          "SHOW GRANTS FOR CURRENT_USER() USING " +
+                                              absl::StrJoin(own.roles, ", ")))
+          .grants;
+    } catch (const std::exception& e) {
+      report.Add({"block", "ROLE", Summarise(own.roles),
+                  absl::StrCat("the privileges carried by these roles could not be read (",
+                               e.what(), "), so the login cannot be shown to be read-only")});
+      return own.grants;
+    }
+  }
+
+  // MariaDB: SHOW GRANTS (with the current role and what is granted TO PUBLIC), then each role
+  // of the login read after SET ROLE on a connection of its own, discarded afterwards.
+  std::vector<MyGrant> MariaDbGrants(DriverConnection& conn, const Context& ctx,
+                                     PrivilegeReport& report) {
+    const std::vector<std::string> lines = CollectStrings(conn, ctx, "SHOW GRANTS");
+    ParsedGrants all = ParseMyGrants(lines);
+    if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+          const std::string_view trimmed = TrimAsciiSpace(line);
+          return absl::EndsWith(ToAbsl(trimmed), " TO PUBLIC") ||
+                 absl::StrContains(ToAbsl(trimmed), " TO PUBLIC ");
+        })) {
+      report.Add({"warn", "PUBLIC", "",
+                  "privileges granted TO PUBLIC apply to every account on the server, this login "
+                  "included; they are judged below as the login's own"});
+    }
+    const std::vector<std::string> held =
+        ParseMyGrants(CollectStrings(conn, ctx, "SHOW GRANTS FOR CURRENT_USER()")).roles;
+    if (!held.empty()) {
+      Pool::Lease probe = base_.pool().Take(ctx);
+      probe.MarkBroken();  // its role is switched: never handed back to the pool
+      for (const std::string& role : held) {
+        try {
+          probe->Exec(ctx, "SET ROLE " + role);
+          ParsedGrants carried = ParseMyGrants(CollectStrings(*probe, ctx, "SHOW GRANTS"));
+          all.grants.insert(all.grants.end(), carried.grants.begin(), carried.grants.end());
+          all.roles.insert(all.roles.end(), carried.roles.begin(), carried.roles.end());
+        } catch (const std::exception& e) {
+          report.Add({"block", "ROLE", UnquoteMyName(role),
+                      absl::StrCat("the privileges carried by this role could not be read (",
+                                   e.what(), "), so the login cannot be shown to be read-only")});
+        }
+      }
+    }
+    std::vector<std::string> named;
+    for (const std::vector<std::string>* roles : {&held, &std::as_const(all.roles)}) {
+      for (const std::string& role : *roles) {
+        const std::string name = UnquoteMyName(role);
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        named.push_back(name);
+        report.Add(MyRoleFinding(role));
+      }
+    }
+    return all.grants;
   }
 
   // Every new connection: which server it is, then read-only with the query time-out.
