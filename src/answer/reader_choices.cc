@@ -68,15 +68,19 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
     size_t b = 0;
   };
   std::vector<Place> places;
-  VisitTerms(road.vocab, views, [&](Term& term) {
-    bool kept = false;
-    for (const auto& [a, b] : WordIndex(road.lowered, term.words)) {
-      if (!road.Free(a, b)) continue;
-      if (!kept) found.terms.push_back(std::move(term));
-      kept = true;
-      places.push_back({found.terms.size() - 1, a, b});
-    }
-  });
+  const QuestionText in_question(road.lowered);
+  VisitTerms(
+      road.vocab, views,
+      [&](Term& term) {
+        bool kept = false;
+        for (const auto& [a, b] : WordIndex(road.lowered, term.words)) {
+          if (!road.Free(a, b)) continue;
+          if (!kept) found.terms.push_back(std::move(term));
+          kept = true;
+          places.push_back({found.terms.size() - 1, a, b});
+        }
+      },
+      &in_question);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }

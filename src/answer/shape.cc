@@ -132,7 +132,6 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
   unknown.ref = unknown.name = unknown.label = choices.table;
   const VTable& table = found != nullptr ? *found : unknown;
 
-  std::vector<PivotRow> pivoted = Pivot(query, rows, calendar);
   FillUnits(shaped, choices, region);
   shaped.how = How(choices, &vocab, found, region);
 
@@ -148,6 +147,8 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     ApplyChart(shaped, choices, form, {}, rows, found, region);
     return shaped;
   }
+  // Lists and histograms read the raw rows; every other answer reads keyed figures.
+  std::vector<PivotRow> pivoted = Pivot(query, rows, calendar);
   if (choices.measures.empty() || NothingToShow(query, pivoted)) {
     ShapeNothing(shaped, in, pivoted);
     shaped.ask_next = AskNext(choices, vocab, calendar, nullptr);

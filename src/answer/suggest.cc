@@ -78,21 +78,22 @@ Grouping UserGrouping(const VColumn& column) {
 
 Top UserTop(bool asc) { return Top{.n = kTopN, .asc = asc, .from = "user"}; }
 
-// The answered choices with their notes emptied: the start of every follow-up.
-Choices Base(const Choices& choices) {
-  Choices copy = choices.Clone();
-  copy.notes.clear();
-  return copy;
-}
+// The answered choices, cloned once with their notes emptied: every follow-up starts from a
+// copy of them.
+struct Answered {
+  const Choices& choices;
+  Choices base;
+};
 
 void SetOutput(Choices& choices, std::string output) {
   choices.output = std::move(output);
   choices.output_from = "user";
 }
 
-std::optional<Suggestion> DrillDown(const Choices& choices, const VColumn& next,
-                                    const std::vector<PivotRow>* rows) {
-  Suggestion out{.label = "", .kind = "drill_down", .choices = Base(choices)};
+Suggestion DrillDown(const Answered& answered, const VColumn& next,
+                     const std::vector<PivotRow>* rows) {
+  const Choices& choices = answered.choices;
+  Suggestion out{.label = "", .kind = "drill_down", .choices = answered.base};
   Choices& follow = out.choices;
   const std::string next_name = Lower(next.chat);
   const bool plain_first = !choices.groupings.empty() && choices.groupings.front().grain.empty();
@@ -122,12 +123,13 @@ std::optional<Suggestion> DrillDown(const Choices& choices, const VColumn& next,
   return out;
 }
 
-std::optional<Suggestion> LastYear(const Choices& choices, const Calendar& calendar) {
+std::optional<Suggestion> LastYear(const Answered& answered, const Calendar& calendar) {
+  const Choices& choices = answered.choices;
   if (!HasFullPeriod(choices) || choices.compare) return std::nullopt;
   std::optional<Period> year_before = calendar.YearBefore(*choices.period);
   if (!year_before) return std::nullopt;
   Suggestion out{
-      .label = "Compare with " + year_before->label, .kind = "last_year", .choices = Base(choices)};
+      .label = "Compare with " + year_before->label, .kind = "last_year", .choices = answered.base};
   Choices& follow = out.choices;
   year_before->from = "user";
   follow.compare = std::move(year_before);
@@ -143,13 +145,14 @@ std::optional<Suggestion> LastYear(const Choices& choices, const Calendar& calen
   return out;
 }
 
-Suggestion TopTen(const Choices& choices, const VColumn& dimension) {
+Suggestion TopTen(const Answered& answered, const VColumn& dimension) {
+  const Choices& choices = answered.choices;
   const bool was_top_ten = choices.top && choices.top->n == kTopN && !choices.top->asc &&
                            (choices.output == "ranking" || choices.output.empty());
   const std::string items = Plural(Lower(dimension.chat));
   Suggestion out{.label = (was_top_ten ? "Bottom 10 " : "Top 10 ") + items,
                  .kind = "top_n",
-                 .choices = Base(choices)};
+                 .choices = answered.base};
   Choices& follow = out.choices;
   follow.groupings = {UserGrouping(dimension)};
   SetOutput(follow, "ranking");
@@ -159,8 +162,9 @@ Suggestion TopTen(const Choices& choices, const VColumn& dimension) {
   return out;
 }
 
-std::optional<Suggestion> WhyChanged(const Choices& choices, const VColumn& dimension,
+std::optional<Suggestion> WhyChanged(const Answered& answered, const VColumn& dimension,
                                      const Calendar& calendar) {
+  const Choices& choices = answered.choices;
   if (!HasFullPeriod(choices)) return std::nullopt;
   std::optional<Period> compare = choices.compare;
   if (!compare) {
@@ -171,7 +175,7 @@ std::optional<Suggestion> WhyChanged(const Choices& choices, const VColumn& dime
   Suggestion out{
       .label = absl::StrFormat("Why did %s change?", LowerFirst(choices.measures.front().name)),
       .kind = "why_changed",
-      .choices = Base(choices)};
+      .choices = answered.base};
   Choices& follow = out.choices;
   follow.compare = std::move(compare);
   follow.groupings = {UserGrouping(dimension)};
@@ -221,16 +225,18 @@ std::vector<Suggestion> AskNext(const Choices& choices, const Vocab& vocab,
   auto add = [&out](std::optional<Suggestion> suggestion) {
     if (suggestion && out.size() < kMostFollowUps) out.push_back(std::move(*suggestion));
   };
-  if (next != nullptr) add(DrillDown(choices, *next, rows));
-  add(LastYear(choices, calendar));
+  Answered answered{.choices = choices, .base = choices.Clone()};
+  answered.base.notes.clear();
+  if (next != nullptr) add(DrillDown(answered, *next, rows));
+  add(LastYear(answered, calendar));
 
   const VColumn* dimension = next;
   if (!choices.groupings.empty() && choices.groupings.front().grain.empty()) {
     dimension = table->Column(choices.groupings.front().column);
   }
   if (dimension != nullptr) {
-    add(TopTen(choices, *dimension));
-    add(WhyChanged(choices, *dimension, calendar));
+    add(TopTen(answered, *dimension));
+    add(WhyChanged(answered, *dimension, calendar));
   }
   return out;
 }

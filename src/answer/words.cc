@@ -1,6 +1,7 @@
 #include "answer/words.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -57,13 +58,6 @@ bool WordByte(unsigned char byte) {
          byte >= 0x80;
 }
 
-bool AsciiOnly(std::string_view text) {
-  for (unsigned char byte : text) {
-    if (byte >= 0x80) return false;
-  }
-  return true;
-}
-
 bool Space(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' ||
          byte == '\v';
@@ -78,82 +72,114 @@ void AppendUtf8(std::string& out, UChar32 c) {
   if (!error) out.append(buffer, static_cast<size_t>(length));
 }
 
-// The normal form into `out`, reusing its storage.
-void NormalInto(std::string_view text, std::string& out) {
+// The normal form of a text with characters outside ASCII.
+void NormalUnicodeInto(std::string_view text, std::string& out) {
   out.clear();
   bool pending_blank = false;
-  if (AsciiOnly(text)) {
-    for (unsigned char byte : text) {
-      if (Space(byte)) {
-        pending_blank = !out.empty();
-        continue;
-      }
-      if (pending_blank) out.push_back(' ');
-      pending_blank = false;
-      out.push_back(static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte));
-    }
-    return;
-  }
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
   for (int32_t at = 0; at < length;) {
     const int32_t start = at;
     UChar32 c = 0;
     U8_NEXT(bytes, at, length, c);
-    if (c < 0) {
-      if (pending_blank) out.push_back(' ');
-      pending_blank = false;
-      out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
-      continue;
-    }
-    if (u_isUWhiteSpace(c)) {
+    if (c >= 0 && u_isUWhiteSpace(c)) {
       pending_blank = !out.empty();
       continue;
     }
     if (pending_blank) out.push_back(' ');
     pending_blank = false;
-    AppendUtf8(out, u_tolower(c));
+    if (c < 0) {
+      out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+    } else {
+      AppendUtf8(out, u_tolower(c));
+    }
   }
 }
 
-// Hands one name term of a column to `visit` unless it is empty or a lone stop word.
-void VisitName(const VTable& table, const VColumn& column, std::string_view name,
-               const std::function<void(Term&)>& visit) {
-  Term term;
-  NormalInto(name, term.words);
-  if (term.words.empty()) return;
-  if (!column.from_dict && term.words.find(' ') == std::string::npos && IsStopWord(term.words)) {
-    return;
+// The normal form into `out`, reusing its storage. Every term of a vocabulary passes here for
+// every question, so plain ASCII takes a single pass without allocating.
+void NormalInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  char* write = out.data();
+  size_t length = 0;
+  bool pending_blank = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return NormalUnicodeInto(text, out);
+    if (byte <= ' ' && Space(byte)) {
+      pending_blank = length != 0;
+      continue;
+    }
+    if (pending_blank) write[length++] = ' ';
+    pending_blank = false;
+    write[length++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
   }
-  term.kind = column.role == "measure" ? "measure" : "column";
-  term.table = &table;
-  term.col = &column;
-  term.from = column.from_dict ? "dictionary" : "user";
-  visit(term);
+  out.resize(length);
 }
 
-void VisitColumns(const VTable& table, const std::function<void(Term&)>& visit) {
+// Where terms go: the caller's visitor, after the caller's cheap test of the normal form.
+class TermSink {
+ public:
+  TermSink(const std::function<void(Term&)>& visit, const QuestionText* only_in)
+      : visit_(visit), only_in_(only_in) {}
+
+  // The phrase's normal form when the caller wants it, else null. Valid until the next call.
+  const std::string* Normal(std::string_view phrase) {
+    if (only_in_ != nullptr && !only_in_->MayHold(phrase)) return nullptr;
+    NormalInto(phrase, words_);
+    if (only_in_ != nullptr && !only_in_->Holds(words_)) return nullptr;
+    return &words_;
+  }
+
+  void Emit(Term& term) { visit_(term); }
+
+  bool MayHoldWordsOf(std::string_view name) const {
+    return only_in_ == nullptr || only_in_->MayHoldWordsOf(name);
+  }
+
+ private:
+  const std::function<void(Term&)>& visit_;
+  const QuestionText* only_in_;
+  std::string words_;
+};
+
+// Hands one name term of a column on unless it is empty or a lone stop word.
+void VisitName(const VTable& table, const VColumn& column, std::string_view name, TermSink& sink) {
+  const std::string* words = sink.Normal(name);
+  if (words == nullptr || words->empty()) return;
+  if (!column.from_dict && words->find(' ') == std::string::npos && IsStopWord(*words)) return;
+  Term term{.words = *words,
+            .kind = column.role == "measure" ? "measure" : "column",
+            .table = &table,
+            .col = &column,
+            .from = column.from_dict ? "dictionary" : "user"};
+  sink.Emit(term);
+}
+
+void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
-    VisitName(table, column, column.chat, visit);
-    const std::string as_words = Words(column.name);
-    if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, visit);
+    VisitName(table, column, column.chat, sink);
+    const std::string as_words = sink.MayHoldWordsOf(column.name) ? Words(column.name) : "";
+    if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
-      VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), visit);
+      VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
     }
-    for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, visit);
+    for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text" || column.personal) continue;
     for (const std::string& sample : column.samples) {
-      Term term;
-      NormalInto(sample, term.words);
-      if (term.words.size() <= 2 || IsStopWord(term.words) || IsNumber(term.words)) continue;
-      term.kind = "value";
-      term.table = &table;
-      term.col = &column;
-      term.value = sample;
-      term.from = "user";
-      visit(term);
+      const std::string* words = sink.Normal(sample);
+      if (words == nullptr || words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) {
+        continue;
+      }
+      Term term{.words = *words,
+                .kind = "value",
+                .table = &table,
+                .col = &column,
+                .value = sample,
+                .from = "user"};
+      sink.Emit(term);
     }
   }
 }
@@ -165,6 +191,47 @@ const VTable* MeasureTable(const Vocab& vocab, const StoreMeasure& measure) {
 }
 
 }  // namespace
+
+QuestionText::QuestionText(std::string_view lowered) : lowered_(lowered), pairs_(256 * 256) {
+  for (size_t at = 1; at < lowered.size(); ++at) {
+    pairs_[static_cast<unsigned char>(lowered[at - 1]) * 256 +
+           static_cast<unsigned char>(lowered[at])] = true;
+  }
+}
+
+bool QuestionText::MayHold(std::string_view phrase) const {
+  size_t at = 0;
+  while (at < phrase.size() && Space(static_cast<unsigned char>(phrase[at]))) ++at;
+  if (at == phrase.size()) return false;
+  const auto lower = [](unsigned char byte) {
+    return static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+  };
+  const auto first = static_cast<unsigned char>(phrase[at]);
+  if (first >= 0x80) return true;  // the normal form of other characters is left to Holds
+  size_t next = at + 1;
+  while (next < phrase.size() && Space(static_cast<unsigned char>(phrase[next]))) ++next;
+  if (next == phrase.size()) return false;  // one byte never stands as a word
+  const auto second =
+      next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
+  if (second >= 0x80) return true;
+  return Pair(lower(first), lower(second));
+}
+
+bool QuestionText::MayHoldWordsOf(std::string_view name) const {
+  // The words begin with the name's first letter or digit, followed by its next one or by a
+  // blank where the name's words split.
+  size_t at = 0;
+  while (at < name.size() && absl::ascii_isascii(name[at]) && !absl::ascii_isalnum(name[at])) ++at;
+  if (at + 1 >= name.size()) return false;
+  const auto first = static_cast<unsigned char>(absl::ascii_tolower(name[at]));
+  const auto second = static_cast<unsigned char>(absl::ascii_tolower(name[at + 1]));
+  if (first >= 0x80 || second >= 0x80) return true;
+  return Pair(first, second) || Pair(first, ' ');
+}
+
+bool QuestionText::Holds(std::string_view words) const {
+  return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
+}
 
 std::string NormalPhrase(std::string_view text) {
   std::string out;
@@ -252,18 +319,20 @@ bool IsNumber(std::string_view text) {
 bool IsStopWord(std::string_view word) { return StopWords().contains(word); }
 
 void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
-                const std::function<void(Term&)>& visit) {
+                const std::function<void(Term&)>& visit, const QuestionText* only_in) {
+  TermSink sink(visit, only_in);
   for (const StoreMeasure& measure : vocab.measures) {
     const VTable* table = MeasureTable(vocab, measure);
     if (table == nullptr) continue;
     const auto visit_name = [&](std::string_view name) {
-      Term term;
-      NormalInto(name, term.words);
-      term.kind = "measure";
-      term.table = table;
-      term.meas_id = measure.id;
-      term.from = "dictionary";
-      visit(term);
+      const std::string* words = sink.Normal(name);
+      if (words == nullptr) return;
+      Term term{.words = *words,
+                .kind = "measure",
+                .table = table,
+                .meas_id = measure.id,
+                .from = "dictionary"};
+      sink.Emit(term);
     };
     visit_name(measure.name);
     for (const std::string& synonym : measure.synonyms) visit_name(synonym);
@@ -275,46 +344,45 @@ void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
     const VTable* named = machine.table.empty() ? nullptr : vocab.Table(machine.table);
     if (!machine.measure.empty()) {
       const StoreMeasure* measure = vocab.MeasureNamed(machine.measure);
-      if (measure == nullptr || named == nullptr) continue;
-      Term term;
-      NormalInto(machine.word, term.words);
-      term.kind = "measure";
-      term.table = named;
-      term.meas_id = measure->id;
-      term.from = "rule";
-      visit(term);
+      const std::string* words = sink.Normal(machine.word);
+      if (measure == nullptr || named == nullptr || words == nullptr) continue;
+      Term term{.words = *words,
+                .kind = "measure",
+                .table = named,
+                .meas_id = measure->id,
+                .from = "rule"};
+      sink.Emit(term);
       continue;
     }
     for (const VTable& table : vocab.Tables()) {
       if (!machine.table.empty() && named != &table) continue;
-      const VColumn* column = table.Column(machine.column);
-      if (column == nullptr || machine.column.empty()) continue;
-      Term term;
-      NormalInto(machine.word, term.words);
-      term.kind = column->kind == "number" && column->role != "grouping" ? "measure" : "column";
-      term.table = &table;
-      term.col = column;
-      term.from = "rule";
-      visit(term);
+      const VColumn* column = machine.column.empty() ? nullptr : table.Column(machine.column);
+      if (column == nullptr) continue;
+      const std::string* words = sink.Normal(machine.word);
+      if (words == nullptr) continue;
+      Term term{
+          .words = *words,
+          .kind = column->kind == "number" && column->role != "grouping" ? "measure" : "column",
+          .table = &table,
+          .col = column,
+          .from = "rule"};
+      sink.Emit(term);
     }
   }
 
   for (const VTable* view : views) {
     const auto visit_name = [&](std::string_view name) {
-      Term term;
-      NormalInto(name, term.words);
-      if (term.words.empty()) return;
-      term.kind = "view";
-      term.table = view;
-      term.from = "user";
-      visit(term);
+      const std::string* words = sink.Normal(name);
+      if (words == nullptr || words->empty()) return;
+      Term term{.words = *words, .kind = "view", .table = view, .from = "user"};
+      sink.Emit(term);
     };
     visit_name(view->label);
     for (const std::string& synonym : view->synonyms) visit_name(synonym);
   }
 
-  for (const VTable& table : vocab.Tables()) VisitColumns(table, visit);
-  for (const VTable* view : views) VisitColumns(*view, visit);
+  for (const VTable& table : vocab.Tables()) VisitColumns(table, sink);
+  for (const VTable* view : views) VisitColumns(*view, sink);
 }
 
 std::vector<Term> TermsWith(const Vocab& vocab, const std::vector<const VTable*>& views) {

@@ -74,10 +74,33 @@ bool IsStopWord(std::string_view word);
 // published measures, dictionary rule words, views, then columns and their sampled values.
 std::vector<Term> TermsWith(const Vocab& vocab, const std::vector<const VTable*>& views);
 
-// The same terms, handed one at a time to `visit` (which may move from them), without keeping
-// the list; for callers that keep only the terms they find.
+// A lowered question, indexed so that phrases that cannot stand in it are passed over cheaply.
+class QuestionText {
+ public:
+  explicit QuestionText(std::string_view lowered);
+
+  // False only when the normal form of `phrase` certainly does not occur in the question (its
+  // first two bytes never stand side by side there); decided without making the normal form.
+  bool MayHold(std::string_view phrase) const;
+  // False only when the words of a column name (Words) certainly do not occur in the question.
+  bool MayHoldWordsOf(std::string_view name) const;
+  // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
+  bool Holds(std::string_view words) const;
+
+ private:
+  std::string_view lowered_;
+  std::vector<bool> pairs_;  // by first byte * 256 + second byte
+
+  bool Pair(unsigned char first, unsigned char second) const {
+    return pairs_[first * 256 + second];
+  }
+};
+
+// The same terms, in the same order, handed one at a time to `visit` (which may move from them)
+// without keeping the list. With `only_in`, only the terms whose words occur in that question
+// are made, which keeps a reading cheap over large vocabularies.
 void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
-                const std::function<void(Term&)>& visit);
+                const std::function<void(Term&)>& visit, const QuestionText* only_in = nullptr);
 
 // The saved views of the vocabulary whose label or a synonym stands in the lowered question as
 // whole words, in the vocabulary's order.

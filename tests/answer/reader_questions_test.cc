@@ -14,6 +14,7 @@
 
 #include "answer/period_phrases.h"
 #include "answer/reader.h"
+#include "answer/reader_text.h"
 #include "reader/vocab_json.h"
 
 namespace ks::answer {
@@ -26,32 +27,10 @@ constexpr double kPrecisionFloor = 0.93;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
-std::string MeasureText(const Measure& measure) {
-  if (measure.measure_id != 0) return "#" + std::to_string(measure.measure_id);
-  return measure.agg + "(" + measure.column + ")";
-}
-
-std::string GroupingText(const Grouping& grouping) {
-  return grouping.grain.empty() ? grouping.column : grouping.column + ":" + grouping.grain;
-}
-
-std::string FilterText(const Filter& filter) {
-  std::string values;
-  for (const json& value : filter.values) {
-    if (!values.empty()) values += "|";
-    values += value.is_string() ? value.get<std::string>() : value.dump();
-  }
-  return filter.column + " " + filter.op + " " + values;
-}
-
-std::string PeriodText(const std::optional<Period>& period) {
-  return period ? period->start + ".." + period->end : "";
-}
-
 std::string ExpectedPeriod(const json& entry, const char* key, const Calendar& calendar) {
   if (!entry.contains(key)) return "";
   const std::optional<Period> period = Resolve(calendar, entry[key].get<std::string>());
-  return period ? PeriodText(period) : "unreadable expected period";
+  return period ? testing::PeriodText(period) : "unreadable expected period";
 }
 
 std::vector<std::string> Texts(const json& entry, const char* key) {
@@ -68,21 +47,14 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
       out.push_back(std::string(what) + " " + json(got).dump() + " want " + json(want).dump());
   };
   compare("table", entry.value("t", ""), choices.table);
-  std::vector<std::string> measures, groupings, filters;
-  for (const Measure& measure : choices.measures) measures.push_back(MeasureText(measure));
-  for (const Grouping& grouping : choices.groupings) groupings.push_back(GroupingText(grouping));
-  for (const Filter& filter : choices.filters) filters.push_back(FilterText(filter));
   std::vector<std::string> want_filters = Texts(entry, "f");
-  std::sort(filters.begin(), filters.end());
   std::sort(want_filters.begin(), want_filters.end());
-  compare("measures", Texts(entry, "m"), measures);
-  compare("groupings", Texts(entry, "g"), groupings);
-  compare("filters", want_filters, filters);
-  compare("period", ExpectedPeriod(entry, "p", calendar), PeriodText(choices.period));
-  compare("compare", ExpectedPeriod(entry, "c", calendar), PeriodText(choices.compare));
-  std::string top;
-  if (choices.top) top = std::to_string(choices.top->n) + (choices.top->asc ? " asc" : "");
-  compare("top", entry.value("top", ""), top);
+  compare("measures", Texts(entry, "m"), testing::MeasureTexts(choices));
+  compare("groupings", Texts(entry, "g"), testing::GroupingTexts(choices));
+  compare("filters", want_filters, testing::FilterTexts(choices));
+  compare("period", ExpectedPeriod(entry, "p", calendar), testing::PeriodText(choices.period));
+  compare("compare", ExpectedPeriod(entry, "c", calendar), testing::PeriodText(choices.compare));
+  compare("top", entry.value("top", ""), testing::TopText(choices));
   compare("output", entry.value("o", ""), choices.output);
   return out;
 }

@@ -70,9 +70,7 @@ class CountingSource : public plugin::Source {
   void Close() override {}
   plugin::Dialect GetDialect() const override { return inner_->GetDialect(); }
   plugin::Health GetHealth(const Context& ctx) const override { return inner_->GetHealth(ctx); }
-  plugin::Catalog Introspect(const Context& ctx) const override {
-    return inner_->Introspect(ctx);
-  }
+  plugin::Catalog Introspect(const Context& ctx) const override { return inner_->Introspect(ctx); }
   plugin::Result Query(const Context& ctx, const std::string& sql,
                        const plugin::QueryOptions& options) const override {
     ++queries;

@@ -191,13 +191,14 @@ TEST_F(VocabSourceTest, CalendarTakesAValidStartMonthElseTheRegions) {
     const char* setting;
     int month;
   };
-  for (const Case& c : {Case{"4", 4}, Case{"1", 1}, Case{"0", 4}, Case{"13", 4},
-                        Case{"april", 4}, Case{"", 4}}) {
+  for (const Case& c :
+       {Case{"4", 4}, Case{"1", 1}, Case{"0", 4}, Case{"13", 4}, Case{"april", 4}, Case{"", 4}}) {
     env_.app().store().SetSetting("fy.start_month", c.setting, "test");
     EXPECT_EQ(vocabs_.Calendar(Context()).FYStart(), c.month) << c.setting;
   }
-  VocabSource fixed(env_.app(), {}, [] { return absl::FromCivil(absl::CivilDay(2025, 6, 15),
-                                                                absl::LocalTimeZone()); });
+  VocabSource fixed(env_.app(), {}, [] {
+    return absl::FromCivil(absl::CivilDay(2025, 6, 15), absl::LocalTimeZone());
+  });
   EXPECT_EQ(fixed.Calendar(Context()).Today(), absl::CivilDay(2025, 6, 15));
 }
 
