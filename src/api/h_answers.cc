@@ -3,15 +3,22 @@
 // the trail of an exported answer; the question builder's vocabulary. The answer engine does
 // the work; these handlers decide what a request may carry, who may send SQL, which fields of
 // a stored answer a person sees, and what goes to the audit trail and the activity record.
+#include <absl/strings/ascii.h>
+
 #include <mutex>
 
 #include "access/visibility.h"
 #include "activity/recorder.h"
+#include "answer/assembly/reading.h"
 #include "answer/assembly/vocab_source.h"
+#include "answer/check.h"
 #include "answer/engine/alternatives.h"
 #include "answer/engine/card.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
+#include "answer/engine/model_reader.h"
+#include "answer/reader.h"
+#include "answer/sql_writer.h"
 #include "api/answer_views.h"
 #include "api/reply.h"
 #include "api/server.h"
@@ -19,7 +26,9 @@
 #include "app/queries.h"
 #include "base/errors.h"
 #include "base/strings.h"
+#include "brand/brand.h"
 #include "errcodes/error.h"
+#include "llm/model.h"
 #include "resultarea/area.h"
 #include "store/activity_figures.h"
 #include "store/conversations.h"
@@ -47,6 +56,98 @@ std::optional<answer::Choices> BodyChoices(const nlohmann::json& body) {
   } catch (const InvalidArgument& e) {
     throw ks::Fail("KS3-5002", e.what());
   }
+}
+
+// How `question` would be read against a source, without running or storing anything: the
+// reader's result, the choices (with the dictionary's rules applied) and their chips, and the
+// SQL they would run for power users. The model reads only what the reader leaves incomplete,
+// and only when `use_model` allows it.
+nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store::User& user,
+                         std::string_view typed, int64_t source_id, bool use_model) {
+  app::App& app = engine.app();
+  const std::string question(absl::StripAsciiWhitespace(ToAbsl(typed)));
+  if (question.empty()) throw ks::Fail("KS3-2006");
+  if (answer::WritesData(question)) {
+    throw ks::Fail("KS3-2009", StrCat(brand::Current().product, " only reads data."));
+  }
+  const answer::Calendar calendar = engine.TodayCalendar(ctx);
+  std::string source_from = "user";
+  if (source_id == 0) {
+    source_id = engine.vocab().PickSource(ctx, &user, question, calendar);
+    source_from = "default";
+  }
+  const app::OpenedSource opened = app::SourceFor(app, ctx, &user, source_id);
+  const answer::Vocab vocab = engine.vocab().Vocab(ctx, opened);
+  const answer::Parsed parsed = answer::Parse(vocab, question, calendar);
+
+  nlohmann::json parsed_json = {
+      {"choices", nlohmann::json::parse(parsed.choices.Json(), nullptr, false)},
+      {"complete", parsed.complete}};
+  if (!parsed.shortcut.empty()) parsed_json["shortcut"] = parsed.shortcut;
+  if (!parsed.mentions.empty()) parsed_json["mentions"] = parsed.mentions;
+  if (!parsed.leftover.empty()) parsed_json["leftover"] = parsed.leftover;
+  if (!parsed.hints.empty()) parsed_json["hints"] = parsed.hints;
+  if (parsed.writes_data) parsed_json["writes_data"] = true;
+  nlohmann::json out = {{"choices", nullptr},
+                        {"source_id", source_id},
+                        {"parsed", std::move(parsed_json)},
+                        {"complete", parsed.complete},
+                        {"leftover", parsed.leftover},
+                        {"reading", nlohmann::json::array()}};
+
+  answer::Choices choices;
+  std::string read_by = "parser";
+  if (parsed.complete || !use_model) {
+    choices = parsed.choices;
+  } else {
+    app::AllowQuestion(app, user);
+    std::unique_ptr<llm::Provider> model;
+    try {
+      model = app.Model(ctx);
+    } catch (...) {
+      std::rethrow_exception(engine.NoModelHelp(ctx, source_id, std::current_exception()));
+    }
+    std::shared_ptr<answer::ModelReader> reader = engine.model_reader();
+    if (reader == nullptr) throw ks::Fail("KS3-4001", "the language model is not available");
+    answer::ModelReader::Reading reading;
+    try {
+      reading = reader->Read(ctx, *model, vocab, question, parsed, calendar, {});
+    } catch (const std::exception& e) {
+      throw ks::Fail("KS3-4001", e.what());
+    }
+    out["llm_ms"] = reading.llm_ms;
+    using Outcome = answer::ModelReader::Reading::Outcome;
+    if (reading.outcome == Outcome::kDoesNotFit) {
+      out["fit"] = "partial";
+      out["fit_note"] = reading.reason;
+      return out;
+    }
+    if (reading.outcome == Outcome::kUnanswerable) {
+      out["status"] = "unanswerable";
+      out["reason"] = reading.reason;
+      return out;
+    }
+    choices = std::move(reading.choices);
+    read_by = "model";
+  }
+  answer::ApplyRules(vocab, choices, calendar);
+  choices.source_id = source_id;
+  choices.source_from = source_from;
+  if (auto invalid = answer::Check(vocab, choices, calendar)) {
+    out["problems"] = invalid->what();
+  } else {
+    try {
+      const answer::Query query = answer::Generate(choices, vocab, calendar);
+      if (access::SeesSQL(&user)) out["sql"] = query.sql;
+    } catch (const std::exception&) {
+      // Choices that pass the check but cannot be written show no SQL.
+    }
+  }
+  out["choices"] = nlohmann::json::parse(choices.Json(), nullptr, false);
+  out["reading"] = answer::Reading(choices, vocab, opened.stored.name);
+  out["read_by"] = read_by;
+  out["fit"] = "full";
+  return out;
 }
 
 }  // namespace
@@ -123,6 +224,16 @@ void Server::AskSQL(Call& call, const nlohmann::json& body) {
     e.WithExtra("sql", sql);
     throw;
   }
+}
+
+void Server::ReadQuestion(Call& call) {
+  const store::User& user = SignedIn(call);
+  const nlohmann::json body = Decode(call, {"question", "source_id", "use_model"});
+  const bool use_model =
+      !body.contains("use_model") || body["use_model"].is_null() || BoolField(body, "use_model");
+  WriteJson(call, 200,
+            ReadingOf(Answers(), call.context, user, TextField(body, "question"),
+                      IntField(body, "source_id"), use_model));
 }
 
 void Server::GetAnswer(Call& call) {

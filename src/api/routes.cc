@@ -175,6 +175,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"Plugins", &Server::Plugins},
       {"ListVisibleSources", &Server::ListVisibleSources},
       {"Ask", &Server::Ask},
+      {"ReadQuestion", &Server::ReadQuestion},
       {"GetAnswer", &Server::GetAnswer},
       {"RerunAnswer", &Server::RerunAnswer},
       {"Alternatives", &Server::Alternatives},

@@ -179,6 +179,7 @@ class Server {
   // Asking and answers (h_answers.cc).
   void Ask(Call& call);
   void AskSQL(Call& call, const nlohmann::json& body);
+  void ReadQuestion(Call& call);
   void GetAnswer(Call& call);
   void RerunAnswer(Call& call);
   void Alternatives(Call& call);

@@ -178,6 +178,49 @@ expect_code 403 KS3-1003 "a plain user cannot query results"
 request GET "/api/results/$result_id" -b "$work/ann"
 expect_code 410 KS3-2008 "another session cannot read the result"
 
+# How a question would be read, without running it.
+request POST /api/ask/read -b "$work/ann" --data "{\"question\":\"amount by region\",\"source_id\":$source_id,\"use_model\":false}"
+check 'j["read_by"] == "parser" and j["source_id"] > 0 and "sql" not in j' "a reading without the model"
+request POST /api/ask/read -b "$work/ann" --data '{"question":"   "}'
+expect_code 400 KS3-2006 "an empty question is not read"
+
+# SQL from people by role; a failed query names its SQL.
+request POST /api/ask -b "$work/ann" --data "{\"sql\":\"SELECT 1\",\"source_id\":$source_id}"
+expect_code 403 KS3-1003 "a plain user cannot ask with SQL"
+request POST /api/ask -b "$work/pat" --data "{\"sql\":\"SELECT nothing FROM nowhere\",\"source_id\":$source_id,\"question\":\"mine\"}"
+check 'j["error"]["extra"]["sql"] == "SELECT nothing FROM nowhere" and j["error"]["extra"]["answer_id"] > 0' \
+  "a failed SQL question carries its SQL and ids"
+
+# Exports are reported only by the asker, in the known formats.
+request POST "/api/answers/$answer_id/export" -b "$work/ann" --data '{"format":"pdf"}'
+expect_code 400 KS3-5002 "pdf is no export format"
+request POST "/api/answers/$answer_id/export" -b "$work/bob" --data '{"format":"csv"}'
+expect_code 404 KS3-5004 "bob cannot export ann's answer"
+request POST "/api/answers/$answer_id/export" -b "$work/ann" --data '{"format":"csv"}'
+check 'j == {"ok": True}' "ann's export recorded"
+
+# Renaming, withdrawing the correction, clearing.
+request PUT "/api/conversations/$conversation_id" -b "$work/ann" --data '{"title":"   "}'
+expect_code 400 KS3-5002 "a blank title is refused"
+request PUT "/api/conversations/$conversation_id" -b "$work/bob" --data '{"title":"mine"}'
+expect_code 404 KS3-5004 "bob cannot rename ann's conversation"
+request PUT "/api/conversations/$conversation_id" -b "$work/ann" --data '{"title":"Regions"}'
+expect_status 200 "conversation renamed"
+request GET "/api/conversations?limit=500&offset=-3" -b "$work/ann"
+check 'j["conversations"][0]["title"] == "Regions" and len(j["conversations"]) <= 50' "listed after renaming"
+request GET /api/my/corrections -b "$work/ann"
+correction=$(json 'j["corrections"][0]["id"]')
+request DELETE "/api/my/corrections/$correction" -b "$work/bob"
+expect_code 404 KS3-5004 "bob cannot withdraw ann's correction"
+request DELETE "/api/my/corrections/$correction" -b "$work/ann"
+expect_status 200 "ann withdraws her correction"
+request POST /api/conversations/clear -b "$work/ann"
+check 'j["deleted"] >= 1' "conversations cleared"
+request POST /api/conversations/clear -b "$work/ann"
+check 'j["deleted"] == 0' "clearing again deletes nothing"
+request GET "/api/answers/$answer_id" -b "$work/ann"
+expect_code 404 KS3-5004 "the answer went with its conversation"
+
 kill -INT "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
