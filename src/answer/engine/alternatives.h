@@ -44,7 +44,7 @@ class Engine;
 struct Alternative {
   std::string id;  // "a" and the variant's place (from 1) in the list of variants tried
   std::string label;
-  std::string detail;      // left out when empty
+  std::string detail;  // left out when empty
   std::string headline;
   std::string value_text;  // left out when empty
   std::optional<double> value;
@@ -96,7 +96,7 @@ class OfferedReadings {
   const size_t capacity_;
   mutable std::mutex mu_;
   std::unordered_map<int64_t, Entry> by_answer_;  // guarded by mu_
-  std::list<int64_t> ages_;                        // guarded by mu_; newest first
+  std::list<int64_t> ages_;                       // guarded by mu_; newest first
 };
 
 // The alternatives of the person's own answer `answer_id` for `problem` (see the file
@@ -109,7 +109,7 @@ nlohmann::ordered_json Alternatives(Engine& engine, OfferedReadings& offered, co
                                     int64_t answer_id, std::string_view problem);
 
 // The candidate readings of `choices` for `problem`, in the order they are tried.
-std::vector<Variant> Variants(const Choices& choices, const Vocab& vocab,
-                              const Calendar& calendar, std::string_view problem);
+std::vector<Variant> Variants(const Choices& choices, const Vocab& vocab, const Calendar& calendar,
+                              std::string_view problem);
 
 }  // namespace ks::answer

@@ -47,9 +47,9 @@ OwnedAnswer Owned(app::App& app, const store::User& user, int64_t answer_id);
 
 // One verdict as the browser sends it.
 struct FeedbackIn {
-  std::string verdict;      // "up", "looks_right", "down", "still_wrong" or "withdraw"
-  std::string problem;      // a problem word, or empty
-  std::string alternative;  // the id of an offered reading, or empty
+  std::string verdict;             // "up", "looks_right", "down", "still_wrong" or "withdraw"
+  std::string problem;             // a problem word, or empty
+  std::string alternative;         // the id of an offered reading, or empty
   std::optional<Choices> choices;  // choices changed with the chips
   bool none_of_these = false;
   std::string comment;
@@ -60,9 +60,8 @@ struct FeedbackIn {
 // {"withdrawn": true} for "withdraw", else {"feedback_id", "message", "answer" (the corrected
 // card, when asked again), "review_item_id" (for a wrong verdict)}. Refusals are "KS3-5002"
 // with a detail naming what was wrong, all checked before anything is stored.
-nlohmann::ordered_json Feedback(Engine& engine, const OfferedReadings& offered,
-                                const Context& ctx, const store::User& user,
-                                const std::string& session_key, int64_t answer_id,
-                                const FeedbackIn& in);
+nlohmann::ordered_json Feedback(Engine& engine, const OfferedReadings& offered, const Context& ctx,
+                                const store::User& user, const std::string& session_key,
+                                int64_t answer_id, const FeedbackIn& in);
 
 }  // namespace ks::answer
