@@ -1,7 +1,8 @@
 // The conversation routes (list and search, open, rename, delete, clear), a person's own
-// corrections waiting for review, and the kept results of a browser session with the further
-// read-only queries power users run over one of them. Everything works only on the signed-in
-// person's own things: conversations and corrections by owner, results by browser session.
+// corrections waiting for review, the administrators' review queue, and the kept results of a
+// browser session with the further read-only queries power users run over one of them. Apart
+// from the review queue, everything works only on the signed-in person's own things:
+// conversations and corrections by owner, results by browser session.
 #include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 
@@ -149,6 +150,29 @@ void Server::MyCorrectionWithdraw(Call& call) {
   }
   Audit(call, "correction.withdraw", StrCat(id));
   WriteJson(call, 200, {{"ok", true}});
+}
+
+void Server::ReviewQueue(Call& call) {
+  SignedIn(call);
+  std::string status = call.Query("status");
+  if (status.empty()) status = "waiting";
+  if (status == "all") {
+    status.clear();
+  } else if (status != "waiting" && status != "done" && status != "approved" &&
+             status != "dismissed") {
+    throw ks::Fail("KS3-5002", "status is waiting, done, approved, dismissed or all");
+  }
+  const store::ReviewPage page =
+      store::ReviewList(*app().store, {.status = status,
+                                       .source_id = QueryInt(call, "source_id"),
+                                       .limit = ToInt(QueryInt(call, "limit")),
+                                       .offset = ToInt(QueryInt(call, "offset"))});
+  Json items = Json::array();
+  for (const store::ReviewDetail& item : page.items) items.push_back(store::ToJson(item));
+  WriteJson(call, 200,
+            {{"items", std::move(items)},
+             {"total", page.total},
+             {"waiting", store::WaitingCount(*app().store)}});
 }
 
 void Server::Result(Call& call) {

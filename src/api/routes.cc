@@ -189,6 +189,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"ConversationsClear", &Server::ConversationsClear},
       {"MyCorrections", &Server::MyCorrections},
       {"MyCorrectionWithdraw", &Server::MyCorrectionWithdraw},
+      {"ReviewQueue", &Server::ReviewQueue},
       {"Result", &Server::Result},
       {"ResultQuery", &Server::ResultQuery},
   };

@@ -195,6 +195,7 @@ class Server {
   void ConversationsClear(Call& call);
   void MyCorrections(Call& call);
   void MyCorrectionWithdraw(Call& call);
+  void ReviewQueue(Call& call);
   void Result(Call& call);
   void ResultQuery(Call& call);
 

@@ -139,6 +139,11 @@ check 'len(j["corrections"]) == 1 and j["corrections"][0]["question"] == "amount
 request POST "/api/answers/$corrected/feedback" -b "$work/ann" --data '{"verdict":"still_wrong"}'
 request GET /api/my/corrections -b "$work/ann"
 check 'len(j["corrections"]) == 1' "still wrong refreshes the same item"
+request GET /api/admin/review -b "$work/admin"
+check 'j["waiting"] == 1 and j["items"][0]["tapped"]["verdict"] == "still_wrong" and j["items"][0]["user_name"] == "ann"' \
+  "the administrator sees the refreshed correction"
+request GET "/api/admin/review?status=open" -b "$work/admin"
+expect_code 400 KS3-5002 "an unknown review status is refused"
 request POST "/api/answers/$answer_id/feedback" -b "$work/ann" --data '{"verdict":"up","alternative":"a99"}'
 expect_code 400 KS3-5002 "an alternative never offered is refused"
 
