@@ -1,0 +1,270 @@
+// The answer card as the client draws it from the JSON of the asking endpoints, with those
+// endpoints answered by the test (the engine's own answers are the asking suite's): headline,
+// facts, reading, chart with its sample-data label, table with totals, SQL, follow-ups,
+// feedback, errors, and a conversation opened again from its stored answers.
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { sourceDir } from "./harness.mjs";
+import { firstSignIn } from "./steps.mjs";
+
+const card = JSON.parse(
+  readFileSync(
+    path.join(sourceDir, "tests", "web", "fixtures", "card.json"),
+    "utf8",
+  ),
+);
+
+function json(route, status, body) {
+  return route.fulfill({
+    status,
+    contentType: "application/json",
+    body: JSON.stringify(body),
+  });
+}
+
+export async function run(t) {
+  const { page } = t;
+  await firstSignIn(t);
+
+  const asked = [];
+  await page.route("**/api/ask", async (route) => {
+    const body = route.request().postDataJSON();
+    asked.push(body);
+    if (body.question === "too many") {
+      return json(route, 429, {
+        error: {
+          code: "KS3-1007",
+          message: "too many questions in the last hour for your role",
+          request_id: "x",
+        },
+      });
+    }
+    // A slow answer, so that the progress line shows.
+    await new Promise((r) => setTimeout(r, 1500));
+    return json(route, 200, {
+      ...card,
+      question: body.question,
+      conversation_id: 7,
+    });
+  });
+  const feedback = [];
+  await page.route("**/api/answers/11/feedback", (route) => {
+    feedback.push(route.request().postDataJSON());
+    return json(route, 200, {
+      feedback_id: 1,
+      message:
+        feedback.length === 1
+          ? "Thanks."
+          : "Thanks. Your admin will review this; once approved, everyone gets the corrected answer.",
+    });
+  });
+  await page.route("**/api/answers/11/choices", (route) =>
+    json(route, 200, {
+      ...card,
+      answer_id: 12,
+      parent_answer_id: 11,
+      question: "top 2 regions",
+      chart: {
+        ...card.chart,
+        type: "tiles",
+        tiles: [{ label: "North", value: 250.5, text: "250.50" }],
+      },
+    }),
+  );
+  await page.route("**/api/conversations?*", (route) =>
+    json(route, 200, {
+      conversations: [
+        {
+          id: 7,
+          user_id: 1,
+          title: "total amount by region",
+          created_at: "2026-01-01T00:00:00Z",
+          updated_at: "2026-01-01T00:00:00Z",
+          questions: 1,
+        },
+      ],
+      total: 1,
+    }),
+  );
+  const stored = {
+    id: 11,
+    question_id: 21,
+    source_id: 1,
+    choices: {},
+    sql: card.sql,
+    ran_sql: card.sql,
+    headline: card.headline,
+    explanation: card.how,
+    chart: JSON.stringify(card.chart),
+    summary_chips: card.summary_chips,
+    next_questions: [],
+    status: "ok",
+    not_reviewed: false,
+    result_key: "r00112233445566aa",
+    row_count: 3,
+    truncated: false,
+    llm_ms: 0,
+    query_ms: 3,
+    created_at: "2026-01-01T00:00:00Z",
+  };
+  await page.route("**/api/conversations/7", (route) =>
+    json(route, 200, {
+      conversation: {
+        id: 7,
+        user_id: 1,
+        title: "total amount by region",
+        created_at: "2026-01-01T00:00:00Z",
+        updated_at: "2026-01-01T00:00:00Z",
+      },
+      items: [
+        {
+          question: {
+            id: 21,
+            conversation_id: 7,
+            user_id: 1,
+            source_id: 1,
+            text: "total amount by region",
+            asked_by: "typed",
+            created_at: "2026-01-01T00:00:00Z",
+          },
+          answer: stored,
+          answers: 1,
+        },
+      ],
+      trust: {},
+      total: 1,
+    }),
+  );
+  await page.route("**/api/results/*", (route) =>
+    json(route, 410, {
+      error: {
+        code: "KS3-2008",
+        message: "this answer's result is no longer kept; ask again",
+        request_id: "x",
+      },
+    }),
+  );
+
+  // Asking: progress while it runs, then the card.
+  await page.getByLabel("Your question").fill("total amount by region");
+  await page.keyboard.press("Enter");
+  await page.getByText(/Working on it/).waitFor();
+  t.check(true, "a running question shows its progress");
+  await t.screenshot("asking-progress", "window");
+  const view = page.locator("article.card").first();
+  await view.waitFor();
+  t.check(
+    asked[0].question === "total amount by region" &&
+      asked[0].conversation_id === 0 &&
+      asked[0].asked_by === "typed" &&
+      asked[0].source_id === 0,
+    `the question is sent as typed, in a new conversation (${JSON.stringify(asked[0])})`,
+  );
+  t.check(
+    new URL(page.url()).pathname === "/c/7",
+    "the address names the conversation",
+  );
+  t.check(
+    (await view.locator(".headline").innerText()) === card.headline,
+    "the card shows the headline",
+  );
+  t.check(
+    (await view.locator(".chips li").allInnerTexts()).some((c) =>
+      /Top\s+North/.test(c),
+    ),
+    "the card shows the summary facts",
+  );
+  t.check(
+    (await view.locator(".chip-reading").allInnerTexts()).includes(
+      "Total amount",
+    ),
+    "the card shows how the question was read",
+  );
+  await view.locator("figure.chart canvas").first().waitFor();
+  t.check(
+    /Sample data/.test(
+      await view.locator("figure.chart figcaption").innerText(),
+    ),
+    "a chart of sample data says so",
+  );
+  const cells = await view
+    .locator("table.figures tbody tr")
+    .first()
+    .locator("td")
+    .allInnerTexts();
+  t.check(
+    cells.join("|") === "North|250.50",
+    `the table shows the figures in their unit (${cells.join("|")})`,
+  );
+  t.check(
+    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") ===
+      "Total|597.25",
+    "the table shows its totals row",
+  );
+  t.check(
+    (await view.locator("details.sql").count()) === 1,
+    "the SQL sent to an administrator is offered",
+  );
+  await t.screenshot("answer-card", view);
+
+  // Feedback: a thumbs up, then (on a second look) what was wrong.
+  await view.getByRole("button", { name: /Right/ }).click();
+  await view.locator(".feedback .notice-ok").waitFor();
+  t.check(feedback[0]?.verdict === "up", "a thumbs up sends the verdict up");
+  await t.screenshot("feedback", view);
+
+  // A follow-up from the card asks again with its choices.
+  await view.getByRole("button", { name: "Top 2 regions" }).click();
+  await page.locator("article.card").nth(1).waitFor();
+  t.check(
+    (await page.locator("article.card").nth(1).locator(".tile").count()) === 1,
+    "a follow-up adds its card, here with figure tiles",
+  );
+
+  // A second question continues the conversation; a refusal shows its message.
+  await page.getByLabel("Your question").fill("too many");
+  await page.getByRole("button", { name: "Ask", exact: true }).click();
+  const alert = page.getByRole("alert");
+  await alert.waitFor();
+  t.check(
+    asked[1]?.conversation_id === 7,
+    "a further question continues the conversation",
+  );
+  t.check(
+    /too many questions in the last hour/i.test(await alert.innerText()),
+    "a refused question shows why",
+  );
+
+  // The conversation opened again from the list: stored answer, kept rows gone.
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.locator('.conv-list a[href="/c/7"]').click();
+  const again = page.locator("article.card").first();
+  await again.waitFor();
+  t.check(
+    (await again.locator(".headline").innerText()) === card.headline,
+    "the reopened conversation shows the stored answer",
+  );
+  await again.locator("figure.chart canvas").first().waitFor();
+  t.check(
+    /no longer kept/.test(await again.locator(".table-slot").innerText()),
+    "rows no longer kept say to ask again",
+  );
+  await again.getByRole("button", { name: /Wrong/ }).click();
+  await again.getByLabel("What was wrong?").selectOption("time_period");
+  await again.getByLabel("Comment").fill("It should be this year only");
+  await again.getByRole("button", { name: "Send" }).click();
+  await again.locator(".feedback .notice-ok").waitFor();
+  t.check(
+    feedback[1]?.verdict === "down" &&
+      feedback[1]?.problem === "time_period" &&
+      feedback[1]?.comment === "It should be this year only",
+    "a thumbs down sends what was wrong and the comment",
+  );
+  await t.screenshot("conversation-reopened", "window");
+
+  // The dark theme draws the card with its own colours.
+  await page
+    .getByRole("button", { name: "Switch between light and dark theme" })
+    .click();
+  await t.screenshot("conversation-dark", "window");
+}

@@ -1,0 +1,206 @@
+// Asking: the question box, the conversation so far, and the list of earlier conversations.
+import { ApiError, errorText, get, post } from "../api";
+import type { Context } from "../context";
+import { h, mount, notice } from "../dom";
+import { navigate } from "../nav";
+import type { Card, ConversationItem, ConversationRow, SourceRow } from "../types";
+import { answerView, modelOfCard, modelOfStored } from "./card";
+
+const kMaxQuestionChars = 2000;
+
+function conversationList(activeId: number): HTMLElement {
+  const list = h("ul", { class: "conv-list" });
+  const search = h("input", {
+    type: "search",
+    placeholder: "Search conversations",
+    "aria-label": "Search conversations",
+  });
+  const load = async () => {
+    try {
+      const q = search.value.trim();
+      const reply = await get<{ conversations: ConversationRow[]; total: number }>(
+        `/api/conversations?limit=50${q ? `&q=${encodeURIComponent(q)}` : ""}`,
+      );
+      mount(
+        list,
+        reply.conversations.length
+          ? reply.conversations.map((c) =>
+              h(
+                "li",
+                null,
+                h(
+                  "a",
+                  { href: `/c/${c.id}`, "data-link": true, "aria-current": c.id === activeId ? "page" : null },
+                  c.title || "Untitled",
+                ),
+              ),
+            )
+          : h("li", { class: "muted" }, q ? "No conversation matches." : "Your conversations appear here."),
+      );
+    } catch (error) {
+      const missing = error instanceof ApiError && error.code === "KS3-5004";
+      mount(
+        list,
+        h(
+          "li",
+          { class: "muted" },
+          missing ? "Earlier conversations cannot be listed on this server yet." : errorText(error),
+        ),
+      );
+    }
+  };
+  let timer = 0;
+  search.addEventListener("input", () => {
+    clearTimeout(timer);
+    timer = window.setTimeout(load, 250);
+  });
+  void load();
+  return h(
+    "nav",
+    { class: "sidebar", "aria-label": "Conversations" },
+    h("a", { href: "/", "data-link": true, class: "button primary new-question" }, "New question"),
+    search,
+    list,
+  );
+}
+
+// Shows how long a question has been running, with a way to stop waiting.
+function progress(cancel: () => void): { element: HTMLElement; stop: () => void } {
+  const started = Date.now();
+  const text = h("span", null, "Working on it…");
+  const stopButton = h("button", { type: "button", class: "ghost" }, "Cancel");
+  stopButton.addEventListener("click", cancel);
+  const element = h(
+    "div",
+    { class: "progress", role: "status" },
+    h("span", { class: "spinner", "aria-hidden": "true" }),
+    text,
+    stopButton,
+  );
+  const timer = window.setInterval(() => {
+    const seconds = Math.round((Date.now() - started) / 1000);
+    text.textContent =
+      seconds < 8 ? `Working on it… ${seconds} s` : `Still working: large data takes a while… ${seconds} s`;
+  }, 1000);
+  return { element, stop: () => window.clearInterval(timer) };
+}
+
+export async function askView(root: Element, context: Context, conversationId: number): Promise<void> {
+  const thread = h("div", { class: "thread" });
+  const question = h("textarea", {
+    id: "question",
+    name: "question",
+    rows: 2,
+    maxlength: kMaxQuestionChars,
+    placeholder: "Ask a question about your data, for example: total sales by month",
+    "aria-label": "Your question",
+  });
+  const source = h(
+    "select",
+    { name: "source", "aria-label": "Data source" },
+    h("option", { value: "0" }, "Any data source"),
+  );
+  const askButton = h("button", { type: "submit", class: "primary" }, "Ask");
+  const status = h("div", { class: "status-slot" });
+  const form = h("form", { class: "ask-box" }, question, h("div", { class: "ask-row" }, source, askButton), status);
+  let currentConversation = conversationId;
+
+  const addExchange = (text: string, card: Card) => {
+    thread.append(
+      h("div", { class: "you-asked" }, text),
+      answerView(modelOfCard(card), { onCard: (next) => addExchange(next.question, next) }),
+    );
+    thread.lastElementChild?.scrollIntoView({ behavior: "smooth", block: "start" });
+  };
+
+  question.addEventListener("keydown", (event) => {
+    // Enter asks; Shift+Enter starts a new line.
+    if (event.key === "Enter" && !event.shiftKey && !event.isComposing) {
+      event.preventDefault();
+      form.requestSubmit();
+    }
+  });
+  form.addEventListener("submit", async (event) => {
+    event.preventDefault();
+    const text = question.value.trim();
+    if (!text) {
+      mount(status, notice("error", "Type a question first."));
+      question.focus();
+      return;
+    }
+    const abort = new AbortController();
+    const running = progress(() => abort.abort());
+    mount(status, running.element);
+    askButton.disabled = true;
+    try {
+      const card = await post<Card>(
+        "/api/ask",
+        { question: text, source_id: Number(source.value), conversation_id: currentConversation, asked_by: "typed" },
+        { signal: abort.signal },
+      );
+      status.replaceChildren();
+      question.value = "";
+      addExchange(text, card);
+      if (!currentConversation && card.conversation_id) {
+        currentConversation = card.conversation_id;
+        navigate(`/c/${card.conversation_id}`, { quiet: true });
+        sidebarSlot.replaceChildren(conversationList(currentConversation));
+      }
+    } catch (error) {
+      mount(
+        status,
+        (error as Error).name === "AbortError"
+          ? notice("info", "Stopped waiting for that answer.")
+          : notice("error", errorText(error)),
+      );
+    } finally {
+      running.stop();
+      askButton.disabled = false;
+      question.focus();
+    }
+  });
+
+  const sidebarSlot = h("div", { class: "sidebar-slot" }, conversationList(conversationId));
+  mount(root, h("div", { class: "ask-layout" }, sidebarSlot, h("main", { class: "ask-main" }, thread, form)));
+  question.focus();
+
+  get<{ sources: SourceRow[] }>("/api/sources")
+    .then(({ sources }) => {
+      for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
+      if (!sources.length && !conversationId) {
+        thread.prepend(
+          notice(
+            "info",
+            "There is no data to ask about yet. ",
+            context.me.can.add_files
+              ? h("a", { href: "/data/add", "data-link": true }, "Add a file")
+              : "Ask your administrator to add a data source.",
+          ),
+        );
+      }
+    })
+    .catch((error) => mount(status, notice("error", errorText(error))));
+
+  if (conversationId) {
+    try {
+      const reply = await get<{
+        conversation: { id: number; title: string };
+        items: ConversationItem[];
+        total: number;
+      }>(`/api/conversations/${conversationId}`);
+      thread.prepend(h("h1", { class: "conv-title" }, reply.conversation.title || "Conversation"));
+      if (reply.total > reply.items.length) {
+        thread.append(
+          h("p", { class: "muted" }, `Showing the latest ${reply.items.length} of ${reply.total} questions.`),
+        );
+      }
+      for (const item of reply.items) {
+        thread.append(h("div", { class: "you-asked" }, item.question.text));
+        if (item.answer)
+          thread.append(answerView(modelOfStored(item.answer), { onCard: (next) => addExchange(next.question, next) }));
+      }
+    } catch (error) {
+      thread.append(notice("error", errorText(error)));
+    }
+  }
+}
