@@ -7,12 +7,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn } from "./steps.mjs";
 
-const card = JSON.parse(
-  readFileSync(
-    path.join(sourceDir, "tests", "web", "fixtures", "card.json"),
-    "utf8",
-  ),
-);
+const card = JSON.parse(readFileSync(path.join(sourceDir, "tests", "web", "fixtures", "card.json"), "utf8"));
 
 function json(route, status, body) {
   return route.fulfill({
@@ -160,51 +155,28 @@ export async function run(t) {
       asked[0].source_id === 0,
     `the question is sent as typed, in a new conversation (${JSON.stringify(asked[0])})`,
   );
+  t.check(new URL(page.url()).pathname === "/c/7", "the address names the conversation");
+  t.check((await view.locator(".headline").innerText()) === card.headline, "the card shows the headline");
   t.check(
-    new URL(page.url()).pathname === "/c/7",
-    "the address names the conversation",
-  );
-  t.check(
-    (await view.locator(".headline").innerText()) === card.headline,
-    "the card shows the headline",
-  );
-  t.check(
-    (await view.locator(".chips li").allInnerTexts()).some((c) =>
-      /Top\s+North/.test(c),
-    ),
+    (await view.locator(".chips li").allInnerTexts()).some((c) => /Top\s+North/.test(c)),
     "the card shows the summary facts",
   );
   t.check(
-    (await view.locator(".chip-reading").allInnerTexts()).includes(
-      "Total amount",
-    ),
+    (await view.locator(".chip-reading").allInnerTexts()).includes("Total amount"),
     "the card shows how the question was read",
   );
   await view.locator("figure.chart canvas").first().waitFor();
   t.check(
-    /Sample data/.test(
-      await view.locator("figure.chart figcaption").innerText(),
-    ),
+    /Sample data/.test(await view.locator("figure.chart figcaption").innerText()),
     "a chart of sample data says so",
   );
-  const cells = await view
-    .locator("table.figures tbody tr")
-    .first()
-    .locator("td")
-    .allInnerTexts();
+  const cells = await view.locator("table.figures tbody tr").first().locator("td").allInnerTexts();
+  t.check(cells.join("|") === "North|250.50", `the table shows the figures in their unit (${cells.join("|")})`);
   t.check(
-    cells.join("|") === "North|250.50",
-    `the table shows the figures in their unit (${cells.join("|")})`,
-  );
-  t.check(
-    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") ===
-      "Total|597.25",
+    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") === "Total|597.25",
     "the table shows its totals row",
   );
-  t.check(
-    (await view.locator("details.sql").count()) === 1,
-    "the SQL sent to an administrator is offered",
-  );
+  t.check((await view.locator("details.sql").count()) === 1, "the SQL sent to an administrator is offered");
   await t.screenshot("answer-card", view);
 
   // Feedback: a thumbs up, then (on a second look) what was wrong.
@@ -226,14 +198,8 @@ export async function run(t) {
   await page.getByRole("button", { name: "Ask", exact: true }).click();
   const alert = page.getByRole("alert");
   await alert.waitFor();
-  t.check(
-    asked[1]?.conversation_id === 7,
-    "a further question continues the conversation",
-  );
-  t.check(
-    /too many questions in the last hour/i.test(await alert.innerText()),
-    "a refused question shows why",
-  );
+  t.check(asked[1]?.conversation_id === 7, "a further question continues the conversation");
+  t.check(/too many questions in the last hour/i.test(await alert.innerText()), "a refused question shows why");
 
   // The conversation opened again from the list: stored answer, kept rows gone.
   await page.getByRole("link", { name: "New question" }).click();
@@ -263,8 +229,6 @@ export async function run(t) {
   await t.screenshot("conversation-reopened", "window");
 
   // The dark theme draws the card with its own colours.
-  await page
-    .getByRole("button", { name: "Switch between light and dark theme" })
-    .click();
+  await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");
 }

@@ -10,6 +10,7 @@ import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
 import { askView } from "./views/ask";
+import { connectView } from "./views/connect";
 import { forcedPasswordView } from "./views/password";
 import { secondStepView, signInView } from "./views/signin";
 import { sourcesView } from "./views/sources";
@@ -118,6 +119,11 @@ async function draw(brand: Brand): Promise<void> {
         h("main", { class: "page" }, notice("error", "Adding files is for power users and administrators.")),
       );
     return uploadView(page, context);
+  }
+  if (path === "/data/connect") {
+    if (!me.can.admin)
+      return mount(page, h("main", { class: "page" }, notice("error", "Connecting databases is for administrators.")));
+    return connectView(page);
   }
   if (path === "/account") return accountView(page, context);
   mount(

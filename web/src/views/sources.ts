@@ -27,9 +27,16 @@ export async function sourcesView(root: Element, context: Context): Promise<void
         "div",
         { class: "page-head" },
         h("h1", null, "Data"),
-        context.me.can.add_files
-          ? h("a", { href: "/data/add", "data-link": true, class: "button primary" }, "Add a file")
-          : null,
+        h(
+          "div",
+          { class: "actions" },
+          context.me.can.admin
+            ? h("a", { href: "/data/connect", "data-link": true, class: "button" }, "Connect a database")
+            : null,
+          context.me.can.add_files
+            ? h("a", { href: "/data/add", "data-link": true, class: "button primary" }, "Add a file")
+            : null,
+        ),
       ),
       body,
     ),
