@@ -1,7 +1,7 @@
 // The web client in a browser against `serve`: the first sign-in (terms, new password), adding
 // a CSV file through the steps of the add-a-file page, a broken file's message, the data list,
 // the themes, a phone-sized window, and signing out and in again.
-import { addCsv, brokenWorkbook, chooseFile, firstSignIn, kNewPassword, kSalesCsv } from "./steps.mjs";
+import { addCsv, brokenWorkbook, chooseFile, firstSignIn, kNewPassword, kSalesCsv, totp } from "./steps.mjs";
 
 export async function run(t) {
   const { page } = t;
@@ -102,5 +102,34 @@ export async function run(t) {
     /^([A-Z2-7]{4} ){7}[A-Z2-7]{4}$/.test(await page.locator("code.secret").innerText()),
     "enrolment shows the grouped secret beside the QR code",
   );
+  const secret = await page.locator("code.secret").innerText();
   await t.screenshot("two-step-enrolment");
+  await page.getByLabel("The 6-digit code the app shows now").fill(totp(secret));
+  await page.getByRole("button", { name: "Turn on" }).click();
+  await page.locator("ul.codes").waitFor();
+  t.check(
+    (await page.locator("ul.codes li").count()) === 10,
+    "turning two-step sign-in on shows ten recovery codes once",
+  );
+  await t.screenshot("recovery-codes");
+
+  // The next sign-in asks for the code.
+  await page.getByRole("button", { name: "Sign out" }).click();
+  await page.waitForURL("**/signin**");
+  await page.getByLabel("User name").fill("admin");
+  await page.getByLabel("Password").fill(kNewPassword);
+  await page.keyboard.press("Enter");
+  await page.getByRole("heading", { name: "Two-step sign-in" }).waitFor();
+  await page.getByLabel("Code").fill("000000");
+  await page.keyboard.press("Enter");
+  t.check(
+    /that code is not right/i.test(await page.getByRole("alert").innerText()),
+    "a wrong code is refused with a clear message",
+  );
+  await t.screenshot("second-step");
+  // The step after the one that turned it on: each step's code is good once.
+  await page.getByLabel("Code").fill(totp(secret, 1));
+  await page.keyboard.press("Enter");
+  await page.getByLabel("Your question").waitFor();
+  t.check(true, "the right code finishes the sign-in");
 }
