@@ -228,6 +228,52 @@ export async function run(t) {
   );
   await t.screenshot("conversation-reopened", "window");
 
+  // A new conversation offers the home page's suggested questions: a tap asks, × hides.
+  const hidden = [];
+  await page.route("**/api/home?*", (route) =>
+    json(route, 200, {
+      cards: [],
+      suggested: [
+        {
+          question: "sales by month",
+          choices: { version: 1, grain: "month" },
+          source_id: 0,
+          source_name: "",
+          kind: "trend",
+          read_by: "parser",
+          uses: 3,
+        },
+        {
+          question: "top 5 customers",
+          choices: { version: 1, top: 5 },
+          source_id: 0,
+          source_name: "",
+          kind: "top",
+          read_by: "parser",
+          uses: 1,
+        },
+      ],
+      hidden: 0,
+      state: "ready",
+    }),
+  );
+  await page.route("**/api/home/suggestions/hide", (route) => {
+    hidden.push(route.request().postDataJSON());
+    return json(route, 200, { ok: true });
+  });
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.getByRole("button", { name: "top 5 customers", exact: true }).waitFor();
+  await page.getByRole("button", { name: "Hide “top 5 customers”" }).click();
+  t.check(hidden[0]?.question === "top 5 customers", "hiding a suggested question tells the server");
+  const before = asked.length;
+  await page.getByRole("button", { name: "sales by month", exact: true }).click();
+  await page.locator("article.card").first().waitFor();
+  const tapped = asked[before];
+  t.check(
+    tapped?.asked_by === "tap" && tapped.choices?.grain === "month" && tapped.question === "sales by month",
+    `a tapped suggestion is asked with its choices (${JSON.stringify(tapped)})`,
+  );
+
   // The dark theme draws the card with its own colours.
   await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");

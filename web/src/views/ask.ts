@@ -8,6 +8,14 @@ import { answerView, modelOfCard, modelOfStored } from "./card";
 
 const kMaxQuestionChars = 2000;
 
+// A suggested question of the home page.
+interface Suggested {
+  question: string;
+  choices?: unknown;
+  source_id?: number;
+  source_name?: string;
+}
+
 function conversationList(activeId: number): HTMLElement {
   const list = h("ul", { class: "conv-list" });
   const search = h("input", {
@@ -120,14 +128,8 @@ export async function askView(root: Element, context: Context, conversationId: n
       form.requestSubmit();
     }
   });
-  form.addEventListener("submit", async (event) => {
-    event.preventDefault();
-    const text = question.value.trim();
-    if (!text) {
-      mount(status, notice("error", "Type a question first."));
-      question.focus();
-      return;
-    }
+  // Asks and adds the answer to the thread; `extra` carries the choices of a tapped suggestion.
+  const send = async (text: string, extra: { choices?: unknown; source_id?: number; asked_by: string }) => {
     const abort = new AbortController();
     const running = progress(() => abort.abort());
     mount(status, running.element);
@@ -135,11 +137,12 @@ export async function askView(root: Element, context: Context, conversationId: n
     try {
       const card = await post<Card>(
         "/api/ask",
-        { question: text, source_id: Number(source.value), conversation_id: currentConversation, asked_by: "typed" },
+        { question: text, source_id: Number(source.value), conversation_id: currentConversation, ...extra },
         { signal: abort.signal },
       );
       status.replaceChildren();
       question.value = "";
+      suggestions.replaceChildren();
       addExchange(text, card);
       if (!currentConversation && card.conversation_id) {
         currentConversation = card.conversation_id;
@@ -158,15 +161,62 @@ export async function askView(root: Element, context: Context, conversationId: n
       askButton.disabled = false;
       question.focus();
     }
+  };
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    const text = question.value.trim();
+    if (!text) {
+      mount(status, notice("error", "Type a question first."));
+      question.focus();
+      return;
+    }
+    void send(text, { asked_by: "typed" });
   });
 
+  // Suggested questions for a new conversation; a server without them shows none.
+  const suggestions = h("div", { class: "suggestions" });
+  const showSuggestions = async () => {
+    if (currentConversation) return;
+    try {
+      const home = await get<{ suggested?: Suggested[] }>(`/api/home?source_id=${Number(source.value)}`, {
+        quiet: true,
+      });
+      mount(
+        suggestions,
+        (home.suggested ?? []).length ? h("span", { class: "muted" }, "Try: ") : null,
+        (home.suggested ?? []).slice(0, 6).map((item) => suggestionChip(item)),
+      );
+    } catch {
+      suggestions.replaceChildren();
+    }
+  };
+  const suggestionChip = (item: Suggested): HTMLElement => {
+    const ask = h("button", { type: "button", class: "chip chip-button" }, item.question);
+    ask.addEventListener("click", () => {
+      if (item.source_id) source.value = String(item.source_id);
+      void send(item.question, { choices: item.choices ?? null, source_id: item.source_id ?? 0, asked_by: "tap" });
+    });
+    const hide = h("button", { type: "button", class: "chip-hide", "aria-label": `Hide “${item.question}”` }, "×");
+    const chip = h("span", { class: "suggestion" }, ask, hide);
+    hide.addEventListener("click", () => {
+      chip.remove();
+      void post("/api/home/suggestions/hide", { question: item.question }).catch(() => undefined);
+    });
+    return chip;
+  };
+  source.addEventListener("change", () => void showSuggestions());
+
   const sidebarSlot = h("div", { class: "sidebar-slot" }, conversationList(conversationId));
-  mount(root, h("div", { class: "ask-layout" }, sidebarSlot, h("main", { class: "ask-main" }, thread, form)));
+  mount(
+    root,
+    h("div", { class: "ask-layout" }, sidebarSlot, h("main", { class: "ask-main" }, thread, suggestions, form)),
+  );
   question.focus();
 
   get<{ sources: SourceRow[] }>("/api/sources")
     .then(({ sources }) => {
       for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
+      void showSuggestions();
       if (!sources.length && !conversationId) {
         thread.prepend(
           notice(
