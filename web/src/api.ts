@@ -1,5 +1,6 @@
 // The API client: JSON requests with the state-change header, coded errors as ApiError, and
 // uploads with progress. Every call goes to this server only (same origin, session cookie).
+import { noteTabHeader, tabKeyNow } from "./tab";
 
 export class ApiError extends Error {
   constructor(
@@ -65,6 +66,7 @@ export async function api<T>(method: string, path: string, body?: unknown, optio
   const headers: Record<string, string> = { Accept: "application/json" };
   if (method !== "GET" && method !== "HEAD") headers["X-KS"] = "1";
   if (body !== undefined) headers["Content-Type"] = "application/json";
+  if (tabKeyNow()) headers["X-KS-Tab"] = tabKeyNow();
   let response: Response;
   try {
     response = await fetch(path, {
@@ -78,6 +80,7 @@ export async function api<T>(method: string, path: string, body?: unknown, optio
     if (e instanceof DOMException && e.name === "AbortError") throw e;
     throw new ApiError("network", 0, kUnreachable);
   }
+  noteTabHeader(response.headers.get("X-KS-Tab"));
   const parsed: unknown = await response.json().catch(() => null);
   if (!response.ok) {
     const error = errorFrom(response.status, parsed);
@@ -102,6 +105,7 @@ export function upload<T>(
     request.open("POST", path);
     request.setRequestHeader("X-KS", "1");
     request.setRequestHeader("Accept", "application/json");
+    if (tabKeyNow()) request.setRequestHeader("X-KS-Tab", tabKeyNow());
     request.responseType = "json";
     request.upload.onprogress = (event) => {
       if (event.lengthComputable) progress(event.loaded / event.total);

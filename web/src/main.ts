@@ -6,11 +6,13 @@ import type { Context } from "./context";
 import { h, mount, notice } from "./dom";
 import { navigate, onNavigate } from "./nav";
 import "./styles.css";
+import { loadTabKey, startHeartbeat } from "./tab";
 import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
 import { askView } from "./views/ask";
 import { connectView } from "./views/connect";
+import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
 import { secondStepView, signInView } from "./views/signin";
 import { sourcesView } from "./views/sources";
@@ -18,6 +20,7 @@ import { termsView } from "./views/terms";
 import { uploadView } from "./views/upload";
 
 const root = document.getElementById("app")!;
+let heartbeat = false;
 
 async function readMe(): Promise<Me | null> {
   try {
@@ -28,6 +31,12 @@ async function readMe(): Promise<Me | null> {
   }
 }
 
+// The part of the product a path belongs to: its first segment; conversations belong to asking.
+function section(path: string): string {
+  const first = path.split("/")[1] ?? "";
+  return first === "c" ? "" : first;
+}
+
 function header(context: Context): HTMLElement {
   const { brand, me } = context;
   const link = (href: string, label: string) =>
@@ -36,8 +45,7 @@ function header(context: Context): HTMLElement {
       {
         href,
         "data-link": true,
-        "aria-current":
-          location.pathname === href || (href === "/" && location.pathname.startsWith("/c/")) ? "page" : null,
+        "aria-current": section(location.pathname) === section(href) ? "page" : null,
       },
       label,
     );
@@ -66,6 +74,7 @@ function header(context: Context): HTMLElement {
       { class: "main-nav", "aria-label": "Main" },
       link("/", "Ask"),
       link("/data", "Data"),
+      me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
       link("/account", "Account"),
     ),
     h(
@@ -103,6 +112,10 @@ async function draw(brand: Brand): Promise<void> {
     },
   };
   document.title = brand.product;
+  if (me.edition === "desktop" && !heartbeat) {
+    heartbeat = true;
+    startHeartbeat();
+  }
   // The terms come first: the password change is reachable only once they are accepted.
   if (me.legal.required) return termsView(root, context, () => void draw(brand));
   if (me.user.must_change_password) return forcedPasswordView(root, () => draw(brand));
@@ -125,6 +138,15 @@ async function draw(brand: Brand): Promise<void> {
       return mount(page, h("main", { class: "page" }, notice("error", "Connecting databases is for administrators.")));
     return connectView(page);
   }
+  const dictionary = /^\/dictionary(?:\/(\d+))?$/.exec(path);
+  if (dictionary) {
+    if (!me.can.draft_dictionary)
+      return mount(
+        page,
+        h("main", { class: "page" }, notice("error", "The data dictionary is for power users and administrators.")),
+      );
+    return dictionaryView(page, context, Number(dictionary[1] ?? 0));
+  }
   if (path === "/account") return accountView(page, context);
   mount(
     page,
@@ -138,6 +160,7 @@ async function draw(brand: Brand): Promise<void> {
 }
 
 async function start(): Promise<void> {
+  loadTabKey();
   const brand = await loadBrand();
   // A session that ended or a pending step found by any request sends the page back through
   // the start, which shows the right screen.
