@@ -274,6 +274,99 @@ export async function run(t) {
     `a tapped suggestion is asked with its choices (${JSON.stringify(tapped)})`,
   );
 
+  // The question builder: ready-made cards and a question made from chips, sent as choices.
+  await page.route("**/api/sources", (route) =>
+    json(route, 200, { sources: [{ id: 1, name: "Sample shop", plugin: "files", status: "healthy", kind: "file" }] }),
+  );
+  await page.route("**/api/sources/1/vocabulary", (route) =>
+    json(route, 200, {
+      source: { id: 1, name: "Sample shop", kind: "file", plugin: "files" },
+      roles: { measure: "amount", date: "", grouping: "region", guessed: true },
+      tables: [
+        {
+          ref: "sales",
+          label: "Sales",
+          rows: 6,
+          kind: "table",
+          columns: [
+            {
+              name: "region",
+              chat_name: "Region",
+              kind: "text",
+              badge: "ABC",
+              role: "grouping",
+              meaning: "",
+              personal: false,
+              synonyms: [],
+              samples: ["North"],
+            },
+            {
+              name: "amount",
+              chat_name: "Amount",
+              kind: "number",
+              badge: "123",
+              role: "measure",
+              meaning: "",
+              personal: false,
+              synonyms: [],
+              samples: [],
+              agg: "sum",
+            },
+          ],
+        },
+      ],
+      measures: [],
+      periods: [{ phrase: "last month", label: "Last month", start: "2026-11-01", end: "2026-12-01" }],
+      cards: [
+        {
+          id: "winning",
+          title: "Who's winning",
+          question: "top 5 region by amount",
+          choices: { v: 1, table: "sales", output: "ranking" },
+        },
+      ],
+      aggregations: [
+        { id: "sum", label: "total" },
+        { id: "avg", label: "average" },
+      ],
+      operators: [],
+      outputs: [
+        { id: "number", label: "One figure" },
+        { id: "ranking", label: "Ranking" },
+      ],
+      charts: [{ id: "bars", label: "Bars" }],
+      data_range: null,
+      builder_periods: [],
+      grains: ["day", "week", "month", "quarter", "fy", "year"],
+      shortcuts: [],
+      fy_start_month: 4,
+    }),
+  );
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.getByRole("button", { name: "Build" }).click();
+  await page.getByRole("button", { name: "Who's winning" }).waitFor();
+  t.check((await page.getByLabel("Data source").inputValue()) === "1", "the builder works on a chosen source");
+  await page.locator(".builder").getByLabel("Split by").selectOption("region");
+  await page.locator(".builder").getByLabel("Period").selectOption("last month");
+  await page.locator(".builder").getByLabel("Top").fill("2");
+  await t.screenshot("builder", page.locator(".ask-box"));
+  const count = asked.length;
+  await page.getByRole("button", { name: "Ask this" }).click();
+  await page.locator("article.card").first().waitFor();
+  const built = asked[count];
+  t.check(
+    built?.asked_by === "build" &&
+      built.question === "top 2 total Amount by Region last month" &&
+      built.choices.table === "sales" &&
+      built.choices.measures[0].column === "amount" &&
+      built.choices.measures[0].agg === "sum" &&
+      built.choices.groupings[0].column === "region" &&
+      built.choices.period.start === "2026-11-01" &&
+      built.choices.output === "ranking" &&
+      built.choices.top.n === 2,
+    `a built question is sent with its choices (${JSON.stringify(built)})`,
+  );
+
   // The dark theme draws the card with its own colours.
   await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");

@@ -4,6 +4,7 @@ import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
 import type { Card, ConversationItem, ConversationRow, SourceRow } from "../types";
+import { builderPanel } from "./builder";
 import { answerView, modelOfCard, modelOfStored } from "./card";
 
 const kMaxQuestionChars = 2000;
@@ -109,8 +110,17 @@ export async function askView(root: Element, context: Context, conversationId: n
     h("option", { value: "0" }, "Any data source"),
   );
   const askButton = h("button", { type: "submit", class: "primary" }, "Ask");
+  const buildButton = h("button", { type: "button", "aria-expanded": "false", "aria-controls": "builder" }, "Build");
+  const builder = h("div", { id: "builder", class: "builder", hidden: true });
   const status = h("div", { class: "status-slot" });
-  const form = h("form", { class: "ask-box" }, question, h("div", { class: "ask-row" }, source, askButton), status);
+  const form = h(
+    "form",
+    { class: "ask-box" },
+    question,
+    h("div", { class: "ask-row" }, source, buildButton, askButton),
+    builder,
+    status,
+  );
   let currentConversation = conversationId;
 
   const addExchange = (text: string, card: Card) => {
@@ -162,6 +172,24 @@ export async function askView(root: Element, context: Context, conversationId: n
       question.focus();
     }
   };
+  // The builder works on one source: "any" becomes the first one.
+  const openBuilder = () => {
+    if (builder.hidden) return;
+    if (source.value === "0" && source.options.length > 1) source.selectedIndex = 1;
+    if (source.value === "0") {
+      mount(builder, notice("info", "Add data first: the builder offers what a data source holds."));
+      return;
+    }
+    void builderPanel(builder, Number(source.value), (text, choices) => {
+      void send(text, { choices, source_id: Number(source.value), asked_by: "build" });
+    });
+  };
+  buildButton.addEventListener("click", () => {
+    builder.hidden = !builder.hidden;
+    buildButton.setAttribute("aria-expanded", String(!builder.hidden));
+    openBuilder();
+  });
+  source.addEventListener("change", openBuilder);
   form.addEventListener("submit", (event) => {
     event.preventDefault();
     const text = question.value.trim();
