@@ -1,20 +1,35 @@
-// The table of figures under an answer, and the plain result table of an answer from SQL.
-import { h } from "../dom";
+// Tables of values: the table of figures under an answer, the plain result table of an answer
+// from SQL, and the first rows of a file. All scroll inside their own frame and show at most
+// 500 rows.
+import { h, type Child } from "../dom";
 import { formatValue } from "../format";
 import type { ResultColumn, Table } from "../types";
 
 const kMaxRowsShown = 500;
 
-export function figuresTable(table: Table): HTMLElement {
-  const rows = table.rows.slice(0, kMaxRowsShown);
-  const measure = (index: number) => table.columns[index]?.role !== "key";
-  const cell = (value: unknown, index: number) =>
-    h(
-      "td",
-      { class: measure(index) ? "num" : "" },
-      measure(index) ? formatValue(value, table.columns[index]?.unit) : String(value ?? ""),
-    );
-  return wrap(
+export interface Heading {
+  label: Child;
+  numeric?: boolean;
+  title?: string;
+}
+
+export interface Cell {
+  text: string;
+  numeric: boolean;
+}
+
+export function dataTable(
+  label: string,
+  headings: Heading[],
+  rows: Cell[][],
+  options: { total?: number; foot?: Cell[]; lastRowClass?: string } = {},
+): HTMLElement {
+  const td = (cell: Cell) => h("td", { class: cell.numeric ? "num" : "" }, cell.text);
+  const total = options.total ?? rows.length;
+  const shown = rows.slice(0, kMaxRowsShown);
+  return h(
+    "div",
+    { class: "table-wrap", tabindex: 0, role: "region", "aria-label": label },
     h(
       "table",
       { class: "figures" },
@@ -24,57 +39,43 @@ export function figuresTable(table: Table): HTMLElement {
         h(
           "tr",
           null,
-          table.columns.map((c, i) => h("th", { scope: "col", class: measure(i) ? "num" : "" }, c.label || c.name)),
+          headings.map((c) => h("th", { scope: "col", class: c.numeric ? "num" : "", title: c.title }, c.label)),
         ),
       ),
       h(
         "tbody",
         null,
-        rows.map((row, r) =>
-          h("tr", { class: table.others && r === table.rows.length - 1 ? "others" : "" }, row.map(cell)),
-        ),
+        shown.map((row, r) => h("tr", { class: r === rows.length - 1 ? options.lastRowClass : null }, row.map(td))),
       ),
-      table.totals ? h("tfoot", null, h("tr", null, table.totals.map(cell))) : null,
+      options.foot ? h("tfoot", null, h("tr", null, options.foot.map(td))) : null,
     ),
-    table.rows.length,
+    total > kMaxRowsShown ? h("p", { class: "muted" }, `Showing the first ${kMaxRowsShown} of ${total} rows.`) : null,
+  );
+}
+
+// A value as it stands: numbers right-aligned and grouped, everything else as text.
+export function plainCell(value: unknown): Cell {
+  return { text: formatValue(value), numeric: typeof value === "number" };
+}
+
+export function figuresTable(table: Table): HTMLElement {
+  const measure = (index: number) => table.columns[index]?.role !== "key";
+  const cell = (value: unknown, index: number): Cell =>
+    measure(index)
+      ? { text: formatValue(value, table.columns[index]?.unit), numeric: true }
+      : { text: String(value ?? ""), numeric: false };
+  return dataTable(
+    "Table of figures",
+    table.columns.map((c, i) => ({ label: c.label || c.name, numeric: measure(i) })),
+    table.rows.map((row) => row.map(cell)),
+    { foot: table.totals?.map(cell), lastRowClass: table.others ? "others" : undefined },
   );
 }
 
 export function resultTable(columns: ResultColumn[], rows: unknown[][]): HTMLElement {
-  return wrap(
-    h(
-      "table",
-      { class: "figures" },
-      h(
-        "thead",
-        null,
-        h(
-          "tr",
-          null,
-          columns.map((c) => h("th", { scope: "col" }, c.name)),
-        ),
-      ),
-      h(
-        "tbody",
-        null,
-        rows.slice(0, kMaxRowsShown).map((row) =>
-          h(
-            "tr",
-            null,
-            row.map((v) => h("td", { class: typeof v === "number" ? "num" : "" }, formatValue(v))),
-          ),
-        ),
-      ),
-    ),
-    rows.length,
-  );
-}
-
-function wrap(table: HTMLElement, total: number): HTMLElement {
-  return h(
-    "div",
-    { class: "table-wrap", tabindex: 0, role: "region", "aria-label": "Table of figures" },
-    table,
-    total > kMaxRowsShown ? h("p", { class: "muted" }, `Showing the first ${kMaxRowsShown} of ${total} rows.`) : null,
+  return dataTable(
+    "Table of figures",
+    columns.map((c) => ({ label: c.name })),
+    rows.map((row) => row.map(plainCell)),
   );
 }

@@ -5,6 +5,7 @@ import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { formatValue } from "../format";
 import { field } from "./form";
+import { dataTable, plainCell } from "./table";
 
 interface PreviewColumn {
   name: string;
@@ -61,35 +62,10 @@ function previewView(preview: Preview): HTMLElement {
       ? notice("info", `${preview.issues} values need a look; they are listed after the file is added.`)
       : null,
     (preview.warnings ?? []).map((w) => notice("info", w)),
-    h(
-      "div",
-      { class: "table-wrap", tabindex: 0, role: "region", "aria-label": "First rows" },
-      h(
-        "table",
-        { class: "figures" },
-        h(
-          "thead",
-          null,
-          h(
-            "tr",
-            null,
-            preview.columns.map((c) =>
-              h("th", { scope: "col", title: c.note ?? c.original }, c.name, h("small", null, c.kind)),
-            ),
-          ),
-        ),
-        h(
-          "tbody",
-          null,
-          preview.first_rows.slice(0, 10).map((row) =>
-            h(
-              "tr",
-              null,
-              cells(row, preview.columns).map((v) => h("td", null, formatValue(v))),
-            ),
-          ),
-        ),
-      ),
+    dataTable(
+      "First rows",
+      preview.columns.map((c) => ({ label: [c.name, h("small", null, c.kind)], title: c.note ?? c.original })),
+      preview.first_rows.slice(0, 10).map((row) => cells(row, preview.columns).map(plainCell)),
     ),
   );
 }
