@@ -102,8 +102,13 @@ export async function run(t) {
     query_ms: 3,
     created_at: "2026-01-01T00:00:00Z",
   };
-  await page.route("**/api/conversations/7", (route) =>
-    json(route, 200, {
+  const conversationChanges = [];
+  await page.route("**/api/conversations/7", (route) => {
+    if (route.request().method() !== "GET") {
+      conversationChanges.push([route.request().method(), route.request().postDataJSON()]);
+      return json(route, 200, { ok: true });
+    }
+    return json(route, 200, {
       conversation: {
         id: 7,
         user_id: 1,
@@ -128,8 +133,13 @@ export async function run(t) {
       ],
       trust: {},
       total: 1,
-    }),
-  );
+    });
+  });
+  const exports = [];
+  await page.route("**/api/answers/11/export", (route) => {
+    exports.push(route.request().postDataJSON());
+    return json(route, 200, { ok: true });
+  });
   await page.route("**/api/results/*", (route) =>
     json(route, 410, {
       error: {
@@ -173,11 +183,26 @@ export async function run(t) {
   const cells = await view.locator("table.figures tbody tr").first().locator("td").allInnerTexts();
   t.check(cells.join("|") === "North|250.50", `the table shows the figures in their unit (${cells.join("|")})`);
   t.check(
-    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") === "Total|597.25",
+    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") === "Total|584.75",
     "the table shows its totals row",
   );
   t.check((await view.locator("details.sql").count()) === 1, "the SQL sent to an administrator is offered");
   await t.screenshot("answer-card", view);
+
+  // The figures download as CSV, a text cell that a spreadsheet would run guarded, and the
+  // server is told.
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    view.getByRole("button", { name: "Download CSV" }).click(),
+  ]);
+  const csv = readFileSync(await download.path(), "utf8");
+  t.check(
+    download.suggestedFilename() === "answer-11.csv" &&
+      csv === "Region,Amount\r\nNorth,250.5\r\nEast,196.25\r\nSouth,150.5\r\n'=2+3,-12.5\r\nTotal,584.75\r\n",
+    `the table downloads as CSV (${JSON.stringify(csv)})`,
+  );
+  await page.waitForTimeout(200);
+  t.check(exports[0]?.format === "csv", "the download is reported");
 
   // Feedback: a thumbs up, then (on a second look) what was wrong.
   await view.getByRole("button", { name: /Right/ }).click();
@@ -227,6 +252,14 @@ export async function run(t) {
     "a thumbs down sends what was wrong and the comment",
   );
   await t.screenshot("conversation-reopened", "window");
+  await page.getByRole("button", { name: "Rename" }).click();
+  await page.getByLabel("Conversation title").fill("Regions this year");
+  await page.getByRole("button", { name: "Save", exact: true }).click();
+  await page.getByRole("heading", { name: "Regions this year" }).waitFor();
+  t.check(
+    conversationChanges[0]?.[0] === "PUT" && conversationChanges[0][1].title === "Regions this year",
+    "a conversation is renamed",
+  );
 
   // A new conversation offers the home page's suggested questions: a tap asks, × hides.
   const hidden = [];

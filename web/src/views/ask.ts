@@ -1,5 +1,5 @@
 // Asking: the question box, the conversation so far, and the list of earlier conversations.
-import { ApiError, errorText, get, post } from "../api";
+import { ApiError, api, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
@@ -71,6 +71,48 @@ function conversationList(activeId: number): HTMLElement {
     search,
     list,
   );
+}
+
+// The title of an open conversation, with renaming and deleting; `changed` runs after either.
+function conversationHead(id: number, title: string, changed: () => void): HTMLElement {
+  const head = h("div", { class: "conv-head" });
+  const status = h("div", { class: "status-slot" });
+  const show = (current: string) => {
+    const rename = h("button", { type: "button", class: "ghost" }, "Rename");
+    const remove = h("button", { type: "button", class: "ghost" }, "Delete");
+    rename.addEventListener("click", () => {
+      const input = h("input", { value: current, maxlength: 200, "aria-label": "Conversation title" });
+      const save = h("button", { type: "submit", class: "primary" }, "Save");
+      const form = h("form", { class: "conv-rename" }, input, save);
+      form.addEventListener("submit", async (event) => {
+        event.preventDefault();
+        const next = input.value.trim();
+        if (!next) return mount(status, notice("error", "A conversation needs a title."));
+        try {
+          await api("PUT", `/api/conversations/${id}`, { title: next });
+          status.replaceChildren();
+          show(next);
+          changed();
+        } catch (error) {
+          mount(status, notice("error", errorText(error)));
+        }
+      });
+      mount(head, form, status);
+      input.select();
+    });
+    remove.addEventListener("click", async () => {
+      if (!window.confirm(`Delete the conversation “${current}” with its questions and answers?`)) return;
+      try {
+        await api("DELETE", `/api/conversations/${id}`);
+        navigate("/");
+      } catch (error) {
+        mount(status, notice("error", errorText(error)));
+      }
+    });
+    mount(head, h("h1", { class: "conv-title" }, current || "Conversation"), rename, remove, status);
+  };
+  show(title);
+  return head;
 }
 
 // Shows how long a question has been running, with a way to stop waiting.
@@ -266,7 +308,11 @@ export async function askView(root: Element, context: Context, conversationId: n
         items: ConversationItem[];
         total: number;
       }>(`/api/conversations/${conversationId}`);
-      thread.prepend(h("h1", { class: "conv-title" }, reply.conversation.title || "Conversation"));
+      thread.prepend(
+        conversationHead(conversationId, reply.conversation.title, () =>
+          sidebarSlot.replaceChildren(conversationList(conversationId)),
+        ),
+      );
       if (reply.total > reply.items.length) {
         thread.append(
           h("p", { class: "muted" }, `Showing the latest ${reply.items.length} of ${reply.total} questions.`),

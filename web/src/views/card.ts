@@ -6,6 +6,7 @@ import { ApiError, errorText, get, post } from "../api";
 import { h, mount, notice } from "../dom";
 import type { Card, Chart, ReadChip, ResultColumn, StoredAnswer, Suggestion, SummaryChip, Table } from "../types";
 import { chartView, drawableChart } from "./chart";
+import { exportBar, type Grid } from "./export";
 import { feedbackBar } from "./feedback";
 import { figuresTable, resultTable } from "./table";
 
@@ -181,6 +182,16 @@ function followUps(model: AnswerModel, handlers: CardHandlers): HTMLElement | nu
   );
 }
 
+// The figures of the answer as headings and raw rows, for copying and downloading.
+function gridOf(model: AnswerModel): Grid | null {
+  if (model.table) {
+    const rows = model.table.totals ? [...model.table.rows, model.table.totals] : model.table.rows;
+    return { headings: model.table.columns.map((c) => c.label || c.name), rows };
+  }
+  if (model.result) return { headings: model.result.columns.map((c) => c.name), rows: model.result.rows };
+  return null;
+}
+
 export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElement {
   const unanswerable = model.status === "unanswerable" || model.status === "failed" || model.status === "refused";
   const tableBlock = model.table
@@ -210,6 +221,10 @@ export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElem
       : null,
     !unanswerable && drawableChart(model.chart) ? chartView(model.chart!) : null,
     tableBlock,
+    (() => {
+      const grid = gridOf(model);
+      return grid && model.answerId && grid.rows.length ? exportBar(model.answerId, grid) : null;
+    })(),
     model.notes.length
       ? h(
           "ul",
