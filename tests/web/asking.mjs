@@ -25,7 +25,8 @@ export async function run(t) {
   await card.getByRole("button", { name: /Right/ }).click();
   await card.locator(".feedback .notice-ok").waitFor();
   t.check(/thanks/i.test(await card.locator(".feedback").innerText()), "feedback is taken");
-  await t.screenshot("feedback", card);
+  await card.locator(".feedback").scrollIntoViewIfNeeded();
+  await t.screenshot("feedback", "window");
 
   await page.getByRole("link", { name: "New question" }).click();
   await page.getByLabel("Your question").waitFor();

@@ -208,7 +208,8 @@ export async function run(t) {
   await view.getByRole("button", { name: /Right/ }).click();
   await view.locator(".feedback .notice-ok").waitFor();
   t.check(feedback[0]?.verdict === "up", "a thumbs up sends the verdict up");
-  await t.screenshot("feedback", view);
+  await view.locator(".feedback").scrollIntoViewIfNeeded();
+  await t.screenshot("feedback", "window");
 
   // A follow-up from the card asks again with its choices.
   await view.getByRole("button", { name: "Top 2 regions" }).click();
@@ -382,7 +383,7 @@ export async function run(t) {
   await page.locator(".builder").getByLabel("Split by").selectOption("region");
   await page.locator(".builder").getByLabel("Period").selectOption("last month");
   await page.locator(".builder").getByLabel("Top").fill("2");
-  await t.screenshot("builder", page.locator(".ask-box"));
+  await t.screenshot("builder", "window");
   const count = asked.length;
   await page.getByRole("button", { name: "Ask this" }).click();
   await page.locator("article.card").first().waitFor();

@@ -110,14 +110,17 @@ export async function withServerAndBrowser(exe, outDir, run) {
           console.log(`FAIL: ${label}`);
         }
       },
-      // The whole page; only the window with "window" (pages with sticky bars); or only
-      // `element` (a card taller than the window).
+      // The whole page; only the window with "window"; or only `element` (a card taller than
+      // the window), taken as printed, where the page's sticky bars are left out.
       async screenshot(name, element = null) {
         shot++;
         const file = path.join(outDir, `${String(shot).padStart(2, "0")}-${name}.png`);
         if (element === "window") await page.screenshot({ path: file });
-        else if (element) await element.screenshot({ path: file });
-        else {
+        else if (element) {
+          await page.emulateMedia({ media: "print" });
+          await element.screenshot({ path: file });
+          await page.emulateMedia({ media: "screen" });
+        } else {
           // Sticky bars are drawn where the window stands: capture from the top.
           await page.evaluate(() => window.scrollTo(0, 0));
           await page.screenshot({ path: file, fullPage: true });

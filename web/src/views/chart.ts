@@ -59,7 +59,20 @@ function plot(chart: Chart, holder: HTMLElement): uPlot {
   const ink = token("--chart-ink", "#475569");
   const grid = token("--chart-grid", "#e2e8f0");
   const groups = chart.series?.length ?? 1;
-  const barPaths = bars ? uPlot.paths.bars!({ size: [0.7, 64], gap: 2 }) : undefined;
+  // The category the answer is about (the leader, the period asked for) stands out.
+  const highlight = chart.highlight ?? -1;
+  const colours =
+    bars && highlight >= 0 && highlight < categories.length
+      ? {
+          fill: {
+            unit: 3 as never, // colour values
+            kind: 2 as never, // one per bar
+            values: () =>
+              categories.map((_, i) => (i === highlight ? token("--chart-cur", "#134e4a") : seriesColour(0))),
+          },
+        }
+      : undefined;
+  const barPaths = bars ? uPlot.paths.bars!({ size: [0.7, 64], gap: 2, disp: colours }) : undefined;
   const series: uPlot.Series[] = [
     { label: chart.category_label || "Category", value: (_u, v) => (v === null ? "" : (categories[v] ?? "")) },
     ...(chart.series ?? []).map((s, index) => ({
