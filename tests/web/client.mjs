@@ -6,11 +6,21 @@ import { addCsv, brokenWorkbook, chooseFile, firstSignIn, kNewPassword, kSalesCs
 export async function run(t) {
   const { page } = t;
   await firstSignIn(t, { wrongPasswordFirst: true });
+  // The first administrator is welcomed with the ways to add data, until it is put off.
+  await page.getByRole("heading", { name: "Welcome to Kestrane" }).waitFor();
   t.check(
-    await page.getByText("There is no data to ask about yet").isVisible(),
-    "with no data the start page says how to add some",
+    await page.getByRole("link", { name: "Connect a database" }).isVisible(),
+    "the welcome offers the ways to add data",
   );
-  await t.screenshot("home-empty", "window");
+  await t.screenshot("welcome", "window");
+  await page.getByRole("button", { name: "Not now" }).click();
+  await page.getByText("There is no data to ask about yet").waitFor();
+  await page.reload();
+  await page.getByText("There is no data to ask about yet").waitFor();
+  t.check(
+    (await page.getByRole("heading", { name: "Welcome to Kestrane" }).count()) === 0,
+    "once put off, the welcome stays away and the page says how to add data",
+  );
 
   // A file that cannot be read shows what the reader said.
   await chooseFile(t, brokenWorkbook(t));

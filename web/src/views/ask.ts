@@ -115,6 +115,40 @@ function conversationHead(id: number, title: string, changed: () => void): HTMLE
   return head;
 }
 
+function noData(context: Context): HTMLElement {
+  return notice(
+    "info",
+    "There is no data to ask about yet. ",
+    context.me.can.add_files
+      ? h("a", { href: "/data/add", "data-link": true }, "Add a file")
+      : "Ask your administrator to add a data source.",
+  );
+}
+
+// The first administrator's first visit, before any data source exists.
+function welcome(context: Context): HTMLElement {
+  const later = h("button", { type: "button", class: "ghost" }, "Not now");
+  const panel = h(
+    "section",
+    { class: "panel welcome", "aria-label": "Welcome" },
+    h("h2", null, `Welcome to ${context.brand.product}`),
+    h("p", null, "Add the data people will ask about: a spreadsheet or CSV file, or a database."),
+    h(
+      "div",
+      { class: "actions" },
+      h("a", { href: "/data/add", "data-link": true, class: "button primary" }, "Add a file"),
+      h("a", { href: "/data/connect", "data-link": true, class: "button" }, "Connect a database"),
+      later,
+    ),
+  );
+  later.addEventListener("click", async () => {
+    await post("/api/admin/welcome/done").catch(() => undefined);
+    await context.refresh();
+    panel.replaceWith(noData(context));
+  });
+  return panel;
+}
+
 // Shows how long a question has been running, with a way to stop waiting.
 function progress(cancel: () => void): { element: HTMLElement; stop: () => void } {
   const started = Date.now();
@@ -287,17 +321,7 @@ export async function askView(root: Element, context: Context, conversationId: n
     .then(({ sources }) => {
       for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
       void showSuggestions();
-      if (!sources.length && !conversationId) {
-        thread.prepend(
-          notice(
-            "info",
-            "There is no data to ask about yet. ",
-            context.me.can.add_files
-              ? h("a", { href: "/data/add", "data-link": true }, "Add a file")
-              : "Ask your administrator to add a data source.",
-          ),
-        );
-      }
+      if (!sources.length && !conversationId) thread.prepend(context.me.welcome ? welcome(context) : noData(context));
     })
     .catch((error) => mount(status, notice("error", errorText(error))));
 
