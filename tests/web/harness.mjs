@@ -68,6 +68,10 @@ export async function withServerAndBrowser(exe, outDir, run) {
   const checks = { passed: 0, failed: 0 };
   try {
     await waitForHealth(base, child, 60);
+    const start = await (await fetch(`${base}/`)).text();
+    if (!start.includes("/assets/")) {
+      throw new Error("the web client is not built into this executable (placeholder page): run scripts/build");
+    }
     const firstPassword = readFileSync(path.join(work, "data", "initial-admin-password.txt"), "utf8").trim();
     // A fresh profile in the temporary folder: nothing of an earlier run is reused.
     browser = await chromium.launchPersistentContext(path.join(work, "chromium"), {
