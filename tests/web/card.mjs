@@ -45,14 +45,33 @@ export async function run(t) {
   const feedback = [];
   await page.route("**/api/answers/11/feedback", (route) => {
     feedback.push(route.request().postDataJSON());
+    if (feedback.length === 1) return json(route, 200, { feedback_id: 1, message: "Thanks." });
+    // A better reading was picked: the question is asked again with it.
     return json(route, 200, {
-      feedback_id: 1,
-      message:
-        feedback.length === 1
-          ? "Thanks."
-          : "Thanks. Your admin will review this; once approved, everyone gets the corrected answer.",
+      feedback_id: 2,
+      review_item_id: 5,
+      message: "Here is the corrected answer. It is marked “Not yet reviewed” until your admin approves it.",
+      answer: { ...card, answer_id: 13, parent_answer_id: 11, not_reviewed: true, headline: "North leads this year." },
     });
   });
+  await page.route("**/api/answers/11/alternatives?*", (route) =>
+    json(route, 200, {
+      answer_id: 11,
+      problem: new URL(route.request().url()).searchParams.get("problem"),
+      alternatives: [
+        {
+          id: "a2",
+          label: "This year",
+          detail: "instead of all time",
+          headline: "North leads this year.",
+          value_text: "120",
+          status: "ok",
+          choices: {},
+        },
+      ],
+      none: "None of these. Ask my admin.",
+    }),
+  );
   await page.route("**/api/answers/11/choices", (route) =>
     json(route, 200, {
       ...card,
@@ -243,14 +262,27 @@ export async function run(t) {
   );
   await again.getByRole("button", { name: /Wrong/ }).click();
   await again.getByLabel("What was wrong?").selectOption("time_period");
+  await again.getByRole("radio", { name: /This year/ }).check();
+  t.check(
+    await again.getByRole("radio", { name: "None of these. Ask my admin." }).isVisible(),
+    "none of the readings can be said too",
+  );
   await again.getByLabel("Comment").fill("It should be this year only");
   await again.getByRole("button", { name: "Send" }).click();
   await again.locator(".feedback .notice-ok").waitFor();
   t.check(
     feedback[1]?.verdict === "down" &&
       feedback[1]?.problem === "time_period" &&
+      feedback[1]?.alternative === "a2" &&
       feedback[1]?.comment === "It should be this year only",
-    "a thumbs down sends what was wrong and the comment",
+    `a thumbs down sends what was wrong, the reading picked and the comment (${JSON.stringify(feedback[1])})`,
+  );
+  const fixed = page.locator('article.card[data-answer-id="13"]');
+  await fixed.waitFor();
+  t.check(
+    (await fixed.locator(".headline").innerText()) === "North leads this year." &&
+      (await fixed.locator(".badge-warn").innerText()) === "Not yet reviewed",
+    "the corrected answer follows, marked not yet reviewed",
   );
   await t.screenshot("conversation-reopened", "window");
   await page.getByRole("button", { name: "Rename" }).click();
