@@ -95,6 +95,11 @@ export async function run(t) {
   // Signing out, then in with the new password, goes straight to asking; a deep link survives.
   await page.getByRole("button", { name: "Sign out" }).click();
   await page.waitForURL("**/signin**");
+  await page.goto("/signin?link=expired");
+  t.check(
+    /sign-in link has expired/.test(await page.getByRole("status").first().innerText()),
+    "a spent sign-in link is explained",
+  );
   await page.goto("/data");
   await page.waitForURL("**/signin?next=%2Fdata");
   await page.getByLabel("User name").fill("admin");

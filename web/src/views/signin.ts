@@ -20,6 +20,15 @@ function frame(brand: Brand, title: string, ...body: (Node | null)[]): HTMLEleme
       ),
       h("h1", null, title),
       ...body,
+      h(
+        "p",
+        { class: "legal-links muted" },
+        h("a", { href: "/legal/terms" }, "Terms"),
+        " · ",
+        h("a", { href: "/legal/privacy" }, "Privacy"),
+        " · ",
+        h("a", { href: "/legal/eula" }, "Licence"),
+      ),
     ),
   );
 }
