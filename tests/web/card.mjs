@@ -433,6 +433,25 @@ export async function run(t) {
     `a built question is sent with its choices (${JSON.stringify(built)})`,
   );
 
+  // A reading chip changes the answer: the split by region is dropped and asked again.
+  const rerun = [];
+  await page.unroute("**/api/answers/11/choices");
+  await page.route("**/api/answers/11/choices", (route) => {
+    rerun.push(route.request().postDataJSON());
+    return json(route, 200, { ...card, answer_id: 14, question: "total amount", table: null, chart: null });
+  });
+  const builtCard = page.locator('article.card[data-answer-id="11"]').last();
+  await builtCard.getByRole("button", { name: "by region" }).click();
+  await builtCard.getByLabel("Change “by region”").selectOption("");
+  await builtCard.getByRole("button", { name: "Ask again" }).click();
+  await page.locator('article.card[data-answer-id="14"]').waitFor();
+  t.check(
+    rerun[0]?.asked_by === "chip" &&
+      rerun[0].choices.groupings.length === 0 &&
+      rerun[0].choices.measures[0].column === "amount",
+    `a changed reading chip asks again with the changed choices (${JSON.stringify(rerun[0])})`,
+  );
+
   // The dark theme draws the card with its own colours.
   await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");

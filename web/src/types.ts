@@ -134,6 +134,7 @@ export interface Card {
   asked_by?: string;
   status: string;
   source?: { id: number; name: string; kind: string; plugin: string; from: string };
+  choices?: Record<string, unknown> | null;
   reading?: ReadChip[];
   read_by?: string;
   fit_note?: string;

@@ -4,8 +4,9 @@
 // same way from the fields it keeps.
 import { ApiError, errorText, get, post } from "../api";
 import { h, mount, notice } from "../dom";
-import type { Card, Chart, ReadChip, ResultColumn, StoredAnswer, Suggestion, SummaryChip, Table } from "../types";
+import type { Card, Chart, ResultColumn, StoredAnswer, Suggestion, SummaryChip, Table } from "../types";
 import { chartView, drawableChart } from "./chart";
+import { readingChips } from "./chips";
 import { exportBar, type Grid } from "./export";
 import { feedbackBar } from "./feedback";
 import { figuresTable, resultTable } from "./table";
@@ -16,7 +17,8 @@ interface AnswerModel {
   headline: string;
   supporting: string;
   chips: SummaryChip[];
-  reading: ReadChip[];
+  // The card as it came, for changing it with its reading chips; absent for a stored answer.
+  card: Card | null;
   chart: Chart | null;
   table: Table | null;
   result: { columns: ResultColumn[]; rows: unknown[][] } | null;
@@ -38,7 +40,7 @@ export function modelOfCard(card: Card): AnswerModel {
     headline: card.headline,
     supporting: card.supporting ?? "",
     chips: card.summary_chips ?? [],
-    reading: card.reading ?? [],
+    card,
     chart: card.chart ?? null,
     table: card.table ?? null,
     result: !card.table && card.columns?.length ? { columns: card.columns, rows: card.rows ?? [] } : null,
@@ -74,7 +76,7 @@ export function modelOfStored(answer: StoredAnswer): AnswerModel {
     headline: failed ? "This question could not be answered." : answer.headline,
     supporting: failed ? (answer.error_detail ?? "") : "",
     chips: parsed<SummaryChip[]>(answer.summary_chips, []),
-    reading: [],
+    card: null,
     chart: chart && chart.type ? chart : null,
     table: null,
     result: null,
@@ -106,26 +108,6 @@ function chips(list: SummaryChip[]): HTMLElement | null {
         { class: `chip tone-${chip.tone ?? "neutral"}` },
         chip.label,
         chip.value ? h("strong", null, ` ${chip.value}`) : null,
-      ),
-    ),
-  );
-}
-
-function reading(list: ReadChip[]): HTMLElement | null {
-  if (!list.length) return null;
-  return h(
-    "div",
-    { class: "reading" },
-    h("span", { class: "muted" }, "Read as: "),
-    h(
-      "ul",
-      { class: "chips" },
-      list.map((chip) =>
-        h(
-          "li",
-          { class: "chip chip-reading", title: `${chip.detail ? `${chip.detail} · ` : ""}${chip.from_label}` },
-          chip.label,
-        ),
       ),
     ),
   );
@@ -208,7 +190,7 @@ export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElem
     h("h2", { class: "headline" }, model.headline),
     model.supporting ? h("p", { class: "supporting" }, model.supporting) : null,
     chips(model.chips),
-    reading(model.reading),
+    model.card ? readingChips(model.card, handlers.onCard) : null,
     model.checks.length
       ? notice(
           "info",
