@@ -251,3 +251,44 @@ TEST(ShapeCells, ValueAndText) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Shaping never fails, whatever the rows: short rows, cells of the wrong kind, an unknown table
+// or a query shape it does not know.
+TEST(ShapeWithRest, OddRowsNeverFail) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  const std::vector<plugin::Row> odd = {
+      {},
+      {nullptr, nullptr, nullptr},
+      {Json::array({1, 2}), Json::object({{"a", 1}}), "x"},
+      {"current", true, "12", 3.5, 7},
+      {"whole", -1, std::nan("")},
+      {"previous", "North"},
+  };
+  for (const std::string shape : {"plain", "compare", "share", "distribution", "unknown"}) {
+    for (const std::string output : {"", "trend", "share", "list", "change"}) {
+      for (const std::string table : {"sales", "missing"}) {
+        Choices choices;
+        choices.table = table;
+        choices.output = output;
+        choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+        choices.groupings = {Grouping{.column = "region"}};
+        choices.top = Top{.n = 1};
+        Query query = Keyed(shape, 2);
+        query.rest = std::make_shared<Query>();
+        const Shaped shaped = ShapeWithRest(choices, query, odd, {{"x", nullptr}}, vocab, calendar);
+        EXPECT_FALSE(shaped.status.empty()) << shape << " " << output << " " << table;
+        EXPECT_NO_THROW(nlohmann::ordered_json(shaped).dump());
+
+        choices.measures.clear();
+        EXPECT_NO_THROW(ShapeWithRest(choices, query, odd, {}, vocab, calendar));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
