@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "live/connectors/base.h"
 #include "live/connectors/mysql_catalog.h"
 #include "live/connectors/mysql_grants.h"
+#include "live/connectors/mysql_plan.h"
 #include "live/connectors/mysql_probe.h"
 
 namespace ks::live::connectors {
@@ -29,6 +31,7 @@ constexpr absl::Duration kSampleLimit = absl::Seconds(5);
 constexpr absl::Duration kLockWait = absl::Seconds(5);
 constexpr absl::Duration kKillLimit = absl::Seconds(3);
 constexpr absl::Duration kRestoreLimit = absl::Seconds(5);
+constexpr absl::Duration kExplainLimit = absl::Seconds(10);
 
 // Modes on both MySQL and MariaDB; without NO_BACKSLASH_ESCAPES and ANSI_QUOTES, which would
 // change what a string literal or a double quote means.
@@ -158,8 +161,52 @@ class MySql : public Connector {
                [&](DriverConnection& conn) { return CollectStrings(conn, limited, sql); });
   }
 
-  PlanEstimate Explain(const Context&, std::string_view) override {
-    throw NoPlanError(std::string(kNoPlanText));
+  // The server's own estimate of the work, from its JSON plan, in a read-only session of its
+  // own: full accesses are counted with the table's row count when that is larger.
+  PlanEstimate Explain(const Context& ctx, std::string_view statement) override {
+    QuerySlots::Slot slot = base_.Acquire(ctx);
+    const Context limited = ctx.WithTimeout(kExplainLimit);
+    return Run(limited, kExplainLimit, [&](DriverConnection& conn) {
+      const bool maria = mariadb_.load();
+      if (!maria) {
+        try {
+          conn.Exec(limited, "SET SESSION explain_json_format_version = 2");
+        } catch (const std::exception&) {
+          // Servers without the setting give format 1.
+        }
+      }
+      const auto database = CollectStrings(conn, limited, "SELECT DATABASE()");
+      const auto rows = AllRows(conn, limited, ks::StrCat("EXPLAIN FORMAT=JSON ", statement));
+      nlohmann::json plan;
+      try {
+        plan = nlohmann::json::parse(rows.empty() || rows[0].empty() ? "" : Text(rows[0][0]));
+      } catch (const nlohmann::json::exception& e) {
+        throw Internal(ks::StrCat("unreadable plan: ", e.what()));
+      }
+      if (!plan.is_object()) throw Internal("unreadable plan: the plan is not a JSON object");
+      MyPlan found = MyPlanScans(plan, database.empty() ? "" : database[0]);
+      if (maria && std::any_of(found.scans.begin(), found.scans.end(),
+                               [](const MyScan& scan) { return scan.full; })) {
+        ResolveAliases(conn, limited, statement, found.scans);
+      }
+      PlanEstimate estimate;
+      estimate.cost = found.cost;
+      for (const MyScan& scan : found.scans) {
+        int64_t rows_read = static_cast<int64_t>(std::clamp(scan.rows, 0.0, 9e18));
+        if (scan.full) {
+          const auto counted = AllRows(conn, limited,
+                                       "SELECT TABLE_ROWS FROM information_schema.TABLES WHERE "
+                                       "TABLE_SCHEMA = ? AND TABLE_NAME = ?",
+                                       {scan.schema, scan.table});
+          if (!counted.empty() && !std::holds_alternative<std::monostate>(counted[0][0])) {
+            rows_read = std::max(rows_read, Int(counted[0][0]));
+          }
+          estimate.full_scans.push_back({scan.schema + "." + scan.table, rows_read});
+        }
+        estimate.rows_read += rows_read;
+      }
+      return estimate;
+    });
   }
   // Uses the pool directly (no slot, no session), all within one query time-out.
   Catalog Introspect(const Context& ctx) override {
@@ -263,6 +310,28 @@ class MySql : public Connector {
       }
     }
     return all.grants;
+  }
+
+  // MariaDB names a table by its alias in the plan; the statement as the server rewrote it
+  // (the note of EXPLAIN EXTENDED) names both. Never fails: on any error nothing changes.
+  static void ResolveAliases(DriverConnection& conn, const Context& ctx, std::string_view statement,
+                             std::vector<MyScan>& scans) {
+    std::string rewritten;
+    try {
+      AllRows(conn, ctx, ks::StrCat("EXPLAIN EXTENDED ", statement));
+      for (const auto& row : AllRows(conn, ctx, "SHOW WARNINGS")) {
+        if (row.size() >= 3 && Int(row[1]) == 1003) rewritten = Text(row[2]);
+      }
+    } catch (const std::exception&) {
+      return;
+    }
+    const auto aliases = MariaDbTableAliases(rewritten);
+    for (MyScan& scan : scans) {
+      const auto it = aliases.find(absl::AsciiStrToLower(scan.table));
+      if (it == aliases.end()) continue;
+      scan.schema = it->second.first;
+      scan.table = it->second.second;
+    }
   }
 
   // Every new connection: which server it is, then read-only with the query time-out.

@@ -201,6 +201,24 @@ TEST(MySqlTest, TlsIsVerifiedByDefault) {
   EXPECT_EQ(Count(*plain, "SELECT 1"), 1);
 }
 
+TEST(MySqlTest, SignsInWithEd25519) {
+  SetUpOnce();
+  try {
+    Maria().Exec("INSTALL SONAME 'auth_ed25519'");
+  } catch (const std::exception& e) {
+    // Installed by an earlier run on this server.
+    ASSERT_TRUE(absl::StrContains(e.what(), "already")) << e.what();
+  }
+  Maria().Exec(
+      "DROP USER IF EXISTS 'edu'@'%';"
+      "CREATE USER 'edu'@'%' IDENTIFIED VIA ed25519 USING PASSWORD('e-pass');"
+      "GRANT SELECT ON shop.nums TO 'edu'@'%';");
+  auto my = Open(ConfigFor("edu", "e-pass"));
+  EXPECT_EQ(Count(*my, "SELECT COUNT(*) FROM shop.nums"), 6001);
+  auto wrong = Open(ConfigFor("edu", "not-it"));
+  ExpectFailure<PermissionError>([&] { wrong->Query(Context(), "SELECT 1", true); });
+}
+
 TEST(MySqlTest, BadLoginIsReported) {
   auto my = Open(ConfigFor("reader", "wrong"));
   const std::string text =
@@ -335,6 +353,23 @@ TEST(MySqlCatalogTest, ReadsTablesColumnsKeysAndEstimates) {
   auto nowhere = Open(none);
   EXPECT_EQ(ExpectFailure<FailedPrecondition>([&] { nowhere->Introspect(Context()); }),
             "no database to introspect: set the connection's database or its schemas");
+}
+
+TEST(MySqlExplainTest, CountsFullScansUnderTheirTableNames) {
+  auto my = Open(ConfigFor("reader", "r-pass"));
+  Maria().Exec("ANALYZE TABLE shop.nums");
+  const PlanEstimate scan = my->Explain(Context(), "SELECT m FROM shop.nums n WHERE m = 2");
+  ASSERT_EQ(scan.full_scans.size(), 1u);
+  EXPECT_EQ(scan.full_scans[0].object, "shop.nums");  // alias n resolved
+  EXPECT_GE(scan.full_scans[0].rows, 6000);
+  EXPECT_EQ(scan.rows_read, scan.full_scans[0].rows);
+  EXPECT_GE(scan.cost, 0);  // MariaDB 10.11 plans carry no cost
+
+  const PlanEstimate point = my->Explain(Context(), "SELECT m FROM shop.nums WHERE n = 7");
+  EXPECT_TRUE(point.full_scans.empty());
+  EXPECT_LE(point.rows_read, 1);
+
+  EXPECT_THROW(my->Explain(Context(), "SELECT nope FROM shop.nums"), std::exception);
 }
 
 TEST(MySqlPingTest, FailsWhenTheServerCannotBeReached) {
