@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "answer/shape.h"
 #include "answer/shape_fixture.h"
@@ -249,12 +250,6 @@ TEST(ShapeCells, ValueAndText) {
   EXPECT_EQ(CellText(Cell(std::monostate{})), "(blank)");
 }
 
-}  // namespace
-}  // namespace ks::answer
-
-namespace ks::answer {
-namespace {
-
 // Shaping never fails, whatever the rows: short rows, cells of the wrong kind, an unknown table
 // or a query shape it does not know.
 TEST(ShapeWithRest, OddRowsNeverFail) {
@@ -287,6 +282,31 @@ TEST(ShapeWithRest, OddRowsNeverFail) {
         EXPECT_NO_THROW(ShapeWithRest(choices, query, odd, {}, vocab, calendar));
       }
     }
+  }
+}
+
+TEST(ShapeCompare, TwelveGroupsWaterfallThirteenChangeBars) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  choices.table = "sales";
+  choices.output = "change";
+  choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+  choices.groupings = {Grouping{.column = "product"}};
+  choices.period = Period{.label = "FY 2024-25"};
+  choices.compare = Period{.label = "FY 2023-24"};
+  for (const auto& [groups, type, steps] :
+       {std::tuple{12, "waterfall", 14u}, std::tuple{13, "change_bars", 0u}}) {
+    std::vector<plugin::Row> rows;
+    for (int i = 0; i < groups; ++i) {
+      rows.push_back({"current", "P" + std::to_string(i), 10 + i});
+      rows.push_back({"previous", "P" + std::to_string(i), 10});
+    }
+    const Shaped shaped = ShapeWithRest(choices, Keyed("compare"), rows, {}, vocab, calendar);
+    ASSERT_TRUE(shaped.chart);
+    EXPECT_EQ(shaped.chart->type, type);
+    EXPECT_EQ(shaped.chart->steps.size(), steps);
+    EXPECT_EQ(shaped.chart->highlight, 1);
   }
 }
 
