@@ -25,6 +25,28 @@ export async function run(t) {
   await page.route("**/api/ask", async (route) => {
     const body = route.request().postDataJSON();
     asked.push(body);
+    if (body.sql) {
+      return json(route, 200, {
+        conversation_id: 8,
+        question_id: 30,
+        answer_id: 31,
+        result_id: "r00000000000000ff",
+        columns: [
+          { name: "region", db_type: "VARCHAR", kind: "text" },
+          { name: "n", db_type: "BIGINT", kind: "number" },
+        ],
+        rows: [
+          ["North", 2],
+          ["South", 1],
+        ],
+        row_count: 2,
+        truncated: false,
+        sql: body.sql,
+        chart: null,
+        notes: [],
+        query_ms: 4,
+      });
+    }
     if (body.question === "too many") {
       return json(route, 429, {
         error: {
@@ -450,6 +472,31 @@ export async function run(t) {
       rerun[0].choices.groupings.length === 0 &&
       rerun[0].choices.measures[0].column === "amount",
     `a changed reading chip asks again with the changed choices (${JSON.stringify(rerun[0])})`,
+  );
+
+  // A power user or administrator can ask with one SQL query on a chosen source.
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.getByLabel("SQL").check();
+  await page.getByLabel("Your question").fill("SELECT region, COUNT(*) AS n\nFROM sales GROUP BY region");
+  await page.getByLabel("Your question").press("Enter");
+  t.check((await page.getByLabel("Your question").inputValue()).endsWith("\n"), "in SQL mode Enter starts a new line");
+  await page.getByLabel("Your question").fill("SELECT region, COUNT(*) AS n FROM sales GROUP BY region");
+  await page.getByLabel("Data source").selectOption("0");
+  await page.getByLabel("Your question").press("Control+Enter");
+  t.check(/Choose the data source/.test(await page.getByRole("alert").innerText()), "a query needs a chosen source");
+  await page.getByLabel("Data source").selectOption("1");
+  const before2 = asked.length;
+  await page.getByLabel("Your question").press("Control+Enter");
+  const sqlCard = page.locator('article.card[data-answer-id="31"]');
+  await sqlCard.waitFor();
+  t.check(
+    asked[before2]?.sql === "SELECT region, COUNT(*) AS n FROM sales GROUP BY region" && asked[before2].source_id === 1,
+    `a query is sent as SQL on the chosen source (${JSON.stringify(asked[before2])})`,
+  );
+  t.check(
+    (await sqlCard.locator(".headline").innerText()) === "2 rows" &&
+      (await sqlCard.locator("table.figures tbody tr").count()) === 2,
+    "the query's rows are shown",
   );
 
   // The dark theme draws the card with its own colours.

@@ -3,12 +3,40 @@ import { errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
-import type { Card, ConversationItem, SourceRow } from "../types";
+import type { Card, Chart, ConversationItem, ResultColumn, SourceRow } from "../types";
 import { builderPanel } from "./builder";
 import { answerView, modelOfCard, modelOfStored } from "./card";
 import { conversationHead, conversationList } from "./conversations";
 
 const kMaxQuestionChars = 2000;
+const kQuestionHint = "Ask a question about your data, for example: total sales by month";
+
+// The reply to a question asked with SQL.
+interface SqlResult {
+  conversation_id: number;
+  question_id: number;
+  answer_id: number;
+  result_id: string;
+  columns: ResultColumn[];
+  rows: unknown[][];
+  row_count: number;
+  truncated: boolean;
+  sql: string;
+  chart: Chart | null;
+  notes: string[] | null;
+  query_ms: number;
+}
+
+function cardOfSqlResult(text: string, result: SqlResult): Card {
+  return {
+    ...result,
+    question: text,
+    status: "ok",
+    headline: `${result.row_count} ${result.row_count === 1 ? "row" : "rows"}${result.truncated ? " (more exist)" : ""}`,
+    supporting: `The query ran in ${result.query_ms} ms.`,
+    notes: result.notes ?? [],
+  };
+}
 
 // A suggested question of the home page.
 interface Suggested {
@@ -80,7 +108,7 @@ export async function askView(root: Element, context: Context, conversationId: n
     name: "question",
     rows: 2,
     maxlength: kMaxQuestionChars,
-    placeholder: "Ask a question about your data, for example: total sales by month",
+    placeholder: kQuestionHint,
     "aria-label": "Your question",
   });
   const source = h(
@@ -90,13 +118,29 @@ export async function askView(root: Element, context: Context, conversationId: n
   );
   const askButton = h("button", { type: "submit", class: "primary" }, "Ask");
   const buildButton = h("button", { type: "button", "aria-expanded": "false", "aria-controls": "builder" }, "Build");
+  // Power users and administrators may also ask with one read-only SQL query.
+  const sqlMode = context.me.can.see_sql ? h("input", { type: "checkbox", id: "sql-mode" }) : null;
+  sqlMode?.addEventListener("change", () => {
+    question.placeholder = sqlMode.checked
+      ? "SELECT … (one read-only query on the chosen data source; Ctrl+Enter runs it)"
+      : kQuestionHint;
+    question.classList.toggle("code", sqlMode.checked);
+    question.focus();
+  });
   const builder = h("div", { id: "builder", class: "builder", hidden: true });
   const status = h("div", { class: "status-slot" });
   const form = h(
     "form",
     { class: "ask-box" },
     question,
-    h("div", { class: "ask-row" }, source, buildButton, askButton),
+    h(
+      "div",
+      { class: "ask-row" },
+      source,
+      sqlMode ? h("label", { class: "check sql-toggle", for: "sql-mode" }, sqlMode, " SQL") : null,
+      buildButton,
+      askButton,
+    ),
     builder,
     status,
   );
@@ -112,23 +156,33 @@ export async function askView(root: Element, context: Context, conversationId: n
 
   question.addEventListener("keydown", (event) => {
     // Enter asks; Shift+Enter starts a new line.
-    if (event.key === "Enter" && !event.shiftKey && !event.isComposing) {
+    // Ctrl+Enter always asks, also in SQL mode, where Enter starts a new line.
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      form.requestSubmit();
+      return;
+    }
+    if (event.key === "Enter" && !event.shiftKey && !event.isComposing && !sqlMode?.checked) {
       event.preventDefault();
       form.requestSubmit();
     }
   });
   // Asks and adds the answer to the thread; `extra` carries the choices of a tapped suggestion.
-  const send = async (text: string, extra: { choices?: unknown; source_id?: number; asked_by: string }) => {
+  const send = async (
+    text: string,
+    extra: { choices?: unknown; source_id?: number; asked_by?: string; sql?: string },
+  ) => {
     const abort = new AbortController();
     const running = progress(() => abort.abort());
     mount(status, running.element);
     askButton.disabled = true;
     try {
-      const card = await post<Card>(
+      const reply = await post<Card | SqlResult>(
         "/api/ask",
         { question: text, source_id: Number(source.value), conversation_id: currentConversation, ...extra },
         { signal: abort.signal },
       );
+      const card = extra.sql ? cardOfSqlResult(text, reply as SqlResult) : (reply as Card);
       status.replaceChildren();
       question.value = "";
       suggestions.replaceChildren();
@@ -173,11 +227,17 @@ export async function askView(root: Element, context: Context, conversationId: n
     event.preventDefault();
     const text = question.value.trim();
     if (!text) {
-      mount(status, notice("error", "Type a question first."));
+      mount(status, notice("error", sqlMode?.checked ? "Type a query first." : "Type a question first."));
       question.focus();
       return;
     }
-    void send(text, { asked_by: "typed" });
+    if (!sqlMode?.checked) return void send(text, { asked_by: "typed" });
+    if (source.value === "0") {
+      mount(status, notice("error", "Choose the data source the query reads."));
+      source.focus();
+      return;
+    }
+    void send(text, { sql: text });
   });
 
   // Suggested questions for a new conversation; a server without them shows none.
