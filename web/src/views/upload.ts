@@ -31,7 +31,7 @@ interface AddReply {
   load: { rows_loaded: number; rows_rejected: number; rows_set_aside: number; fixes: unknown[] };
 }
 
-const kAccept = ".csv,.tsv,.txt,.xlsx,.xls,.parquet";
+const kAccept = ".csv,.tsv,.txt,.xlsx,.xlsm,.xltx,.xls,.parquet,.pq";
 
 function progressBar(label: string): { element: HTMLElement; set: (fraction: number) => void } {
   const bar = h("progress", { max: 100, value: 0, "aria-label": label });
