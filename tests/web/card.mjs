@@ -499,6 +499,14 @@ export async function run(t) {
     "the query's rows are shown",
   );
 
+  // On a phone the card fits the width; its table scrolls inside its own frame.
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.locator('article.card[data-answer-id="31"]').scrollIntoViewIfNeeded();
+  const spill = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+  t.check(spill <= 1, `an answer fits a phone's width (${spill}px)`);
+  await t.screenshot("answer-phone", "window");
+  await page.setViewportSize({ width: 1280, height: 860 });
+
   // The dark theme draws the card with its own colours.
   await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");
