@@ -193,6 +193,20 @@ TEST_F(EngineTest, ChoicesThatDoNotFitFailWithTheirProblems) {
       "failed");
 }
 
+TEST_F(EngineTest, AHistogramFitsItsBinsFirst) {
+  Request build{.user = user_, .session_key = "s1", .source_id = source_.id};
+  build.choices = Choices{.v = 1, .table = table_, .output = "distribution"};
+  build.choices->measures.push_back({.column = "amount"});
+  const Card card = engine_->Ask(Context(), build);
+  EXPECT_EQ(card.status, "ok") << card.supporting;
+  ASSERT_TRUE(card.choices && card.choices->bin);
+  EXPECT_GT(card.choices->bin->width, 0);
+  ASSERT_TRUE(card.chart.has_value());
+  EXPECT_EQ(card.chart->type, "histogram");
+  EXPECT_FALSE(card.chart->bins.empty());
+  EXPECT_EQ(engine_->Compute(Context(), source_.id, build.choices, "").chart->type, "histogram");
+}
+
 TEST_F(EngineTest, BackgroundComputingRenewsThisMonth) {
   const Card january =
       engine_->Compute(Context(), source_.id, TotalAmount(table_, "this month"), "");

@@ -5,6 +5,7 @@
 
 #include "answer/assembly/reading.h"
 #include "answer/check.h"
+#include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
 #include "answer/period_phrases.h"
@@ -109,9 +110,18 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   app::App& app = engine.app();
+  try {
+    FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
+      app::Ran stats = app::RunQuery(app, ctx, user, request.session_key, opened, sql, 1);
+      DropKept(app, request.session_key, stats);
+      return std::move(stats.raw);
+    });
+  } catch (...) {
+    throw Failed(std::current_exception());
+  }
   Query query;
   try {
-    query = Generate(choices, vocab, calendar);
+    query = GenerateAny(choices, vocab, calendar);
   } catch (const std::exception& e) {
     throw Failed(
         std::make_exception_ptr(Fail("KS3-2010", e.what()).WithCause(std::current_exception())));
