@@ -193,6 +193,25 @@ TEST_F(EngineTest, ChoicesThatDoNotFitFailWithTheirProblems) {
       "failed");
 }
 
+TEST_F(EngineTest, AnAppliedIndustryPackNamesWhatTheDataCannotAnswer) {
+  app_->store().SetSetting("industry.source." + std::to_string(source_.id),
+                           R"({"pack": "retail", "state": "applied"})", "test");
+  const Card card = engine_->Ask(Context(), Typed("like for like growth this year", user_));
+  EXPECT_EQ(card.status, "unanswerable");
+  EXPECT_EQ(card.read_by, "parser");
+  EXPECT_EQ(card.headline, "This data cannot answer that question.");
+  EXPECT_EQ(card.supporting.rfind("Like-for-like growth compares only stores", 0), 0u);
+  EXPECT_EQ(card.how, "I looked for it in every table of Orders and did not find it.");
+  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.status, "unanswerable");
+
+  // A switched-off pack says nothing; the question goes on to be read.
+  app_->store().SetSetting("packs.disabled", "bfsi, retail", "test");
+  EXPECT_EQ(ErrorOf([&] {
+              engine_->Ask(Context(), Typed("like for like growth this year", user_));
+            }).id(),
+            "KS3-4004");
+}
+
 TEST_F(EngineTest, AHistogramFitsItsBinsFirst) {
   Request build{.user = user_, .session_key = "s1", .source_id = source_.id};
   build.choices = Choices{.v = 1, .table = table_, .output = "distribution"};
