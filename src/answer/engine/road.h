@@ -18,6 +18,7 @@
 #include "answer/engine/engine.h"
 #include "answer/shaped.h"
 #include "answer/sql_writer.h"
+#include "answer/units.h"
 #include "answer/vocab.h"
 #include "app/queries.h"
 #include "base/context.h"
@@ -32,6 +33,9 @@ namespace ks::answer {
 
 // Whole milliseconds since `start`, cut down.
 int64_t MillisSince(absl::Time start, const Clock& clock);
+
+// A JSON result cell as the cell the label and check functions read.
+Cell ResultCell(const nlohmann::json& cell);
 
 // The fixed note of every answer from SQL.
 std::string SQLFitNote();

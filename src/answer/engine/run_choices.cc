@@ -19,15 +19,6 @@
 namespace ks::answer {
 namespace {
 
-// A JSON result cell as the cell the label functions read.
-Cell CellOf(const nlohmann::json& cell) {
-  if (cell.is_string()) return cell.get<std::string>();
-  if (cell.is_boolean()) return cell.get<bool>();
-  if (cell.is_number_integer()) return cell.get<int64_t>();
-  if (cell.is_number()) return cell.get<double>();
-  return std::monostate{};
-}
-
 // Drops a kept one-row result at once, so that the result area holds only main results.
 void DropKept(app::App& app, const std::string& session_key, const app::Ran& ran) {
   if (session_key.empty() || ran.result_id.empty()) return;
@@ -44,7 +35,7 @@ CheckedTable CheckedOf(const AnswerTable& table) {
     out.columns.push_back({column.name, column.label});
   for (const std::vector<nlohmann::json>& row : table.rows) {
     std::vector<Cell> cells;
-    for (const nlohmann::json& cell : row) cells.push_back(CellOf(cell));
+    for (const nlohmann::json& cell : row) cells.push_back(ResultCell(cell));
     out.rows.push_back(std::move(cells));
   }
   return out;
@@ -102,7 +93,7 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
     const app::Ran ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 1);
     if (ran.rows.empty() || ran.rows[0].empty() || ran.rows[0][0].is_null()) return "";
     DropKept(app, request.session_key, ran);
-    return KeyLabel(CellOf(ran.rows[0][0]), "day", today);
+    return KeyLabel(ResultCell(ran.rows[0][0]), "day", today);
   } catch (const std::exception&) {
     return "";  // the shaping's own no-data text stays
   }
