@@ -49,6 +49,15 @@ TEST_F(EngineTest, ATypedQuestionGivesACardStoredRowsAndOneActivityEntry) {
   EXPECT_EQ(json["trust"]["entry_id"], card.trust->entry_id);
 }
 
+TEST_F(EngineTest, WithoutASourceNamedTheEnginePicksOne) {
+  Request request = Typed("sum of amount by region", user_);
+  request.source_id = 0;
+  const Card card = engine_->Ask(Context(), request);
+  EXPECT_EQ(card.source.id, source_.id);
+  EXPECT_EQ(card.source.from, "default");
+  EXPECT_EQ(card.choices->source_from, "default");
+}
+
 TEST_F(EngineTest, PowerUsersSeeTheSqlThatRan) {
   const Card card = engine_->Ask(Context(), Typed("total amount by region", power_));
   EXPECT_NE(card.sql, "");
