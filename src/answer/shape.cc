@@ -97,6 +97,8 @@ std::vector<PivotRow> Pivot(const Query& query, const std::vector<plugin::Row>& 
   }
 
   std::unordered_map<std::string, size_t> place;
+  place.reserve(rows.size());
+  out.reserve(rows.size());
   for (const plugin::Row& raw : rows) {
     if (raw.size() < key_count + 1) continue;
     const std::string tag = TagOf(raw[0]);

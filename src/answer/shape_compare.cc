@@ -51,18 +51,23 @@ Unit PercentUnit() {
   return Unit{.kind = "percent", .currency = "", .style = "indian", .decimals = 1};
 }
 
+// The two period labels every sentence names.
+struct Periods {
+  std::string current;
+  std::string compare;
+};
+
 AnswerTable CompareTable(const Shaped& shaped, const ShapeInput& in,
-                         const std::vector<PivotRow>& rows, const std::string& current_label,
-                         const std::string& compare_label) {
+                         const std::vector<PivotRow>& rows, const Periods& periods) {
   const Measure& measure = in.choices.measures.front();
   const Unit& unit = FirstUnit(shaped);
   AnswerTable table = BaseTable(in.choices, in.query, rows, shaped.units, in.table);
   const size_t first_measure = in.query.keys.size();
   if (first_measure < table.columns.size() && table.columns[first_measure].role == "measure") {
-    table.columns[first_measure].label = StrCat(measure.name, " \u00B7 ", current_label);
+    table.columns[first_measure].label = StrCat(measure.name, " \u00B7 ", periods.current);
   }
   table.columns.push_back(TableColumn{.name = "previous",
-                                      .label = StrCat(measure.name, " \u00B7 ", compare_label),
+                                      .label = StrCat(measure.name, " \u00B7 ", periods.compare),
                                       .role = "previous",
                                       .unit = unit});
   table.columns.push_back(
@@ -81,7 +86,7 @@ AnswerTable CompareTable(const Shaped& shaped, const ShapeInput& in,
 }
 
 void ShapeSingle(Shaped& shaped, const ShapeInput& in, const PivotRow& row,
-                 const std::string& current_label, const std::string& compare_label) {
+                 const Periods& periods) {
   const Measure& measure = in.choices.measures.front();
   const Unit& unit = FirstUnit(shaped);
   const RegionFacts& region = in.calendar.region;
@@ -93,10 +98,10 @@ void ShapeSingle(Shaped& shaped, const ShapeInput& in, const PivotRow& row,
     shaped.headline =
         absl::StrFormat("%s %s %s in %s to %s, from %s in %s.", measure.name,
                         change.difference < 0 ? "fell" : "grew", Magnitude(*change.percent),
-                        current_label, current_text, previous_text, compare_label);
+                        periods.current, current_text, previous_text, periods.compare);
   } else {
     shaped.headline = absl::StrFormat("%s was %s in %s and %s in %s.", measure.name, current_text,
-                                      current_label, previous_text, compare_label);
+                                      periods.current, previous_text, periods.compare);
   }
   shaped.supporting = SupportingFilters(in.choices, in.table);
 
@@ -107,13 +112,13 @@ void ShapeSingle(Shaped& shaped, const ShapeInput& in, const PivotRow& row,
   chart.highlight = -1;
   const std::optional<double> current = row.cur.empty() ? std::nullopt : row.cur.front();
   const std::optional<double> previous = row.prev.empty() ? std::nullopt : row.prev.front();
-  chart.tiles.push_back(Tile{.label = current_label,
+  chart.tiles.push_back(Tile{.label = periods.current,
                              .value = current,
                              .text = current_text,
                              .delta = change.percent ? Pct(*change.percent) : "",
                              .tone = tone,
                              .unit = unit});
-  chart.tiles.push_back(Tile{.label = compare_label,
+  chart.tiles.push_back(Tile{.label = periods.compare,
                              .value = previous,
                              .text = previous_text,
                              .delta = "",
@@ -128,19 +133,24 @@ void ShapeSingle(Shaped& shaped, const ShapeInput& in, const PivotRow& row,
   }
 }
 
-void ShapeGrouped(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
-                  AnswerTable table, const std::string& current_label,
-                  const std::string& compare_label) {
-  const Choices& choices = in.choices;
-  const Measure& measure = choices.measures.front();
-  const Unit& unit = FirstUnit(shaped);
-  const RegionFacts& region = in.calendar.region;
+// The grouped rows kept after ordering and the top-N cut, with their changes and totals.
+struct Kept {
+  std::vector<PivotRow> rows;
+  std::vector<Change> changes;
+  double previous_total = 0;
+  double current_total = 0;
 
-  // Order a copy: the dispatcher's rows keep the query order.
+  double TotalChange() const { return current_total - previous_total; }
+};
+
+// Orders a copy of the rows (the dispatcher's keep the query order), cuts it to the top N and
+// reorders the table rows the same way.
+Kept KeepOrdered(const Choices& choices, const std::vector<PivotRow>& rows, AnswerTable& table) {
+  std::vector<Change> changes;
+  changes.reserve(rows.size());
+  for (const PivotRow& row : rows) changes.push_back(ChangeOf(row));
   std::vector<size_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
-  std::vector<Change> changes;
-  for (const PivotRow& row : rows) changes.push_back(ChangeOf(row));
   const bool change_output = choices.output == "change";
   const bool falls_first = change_output && choices.top && choices.top->asc;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -151,96 +161,126 @@ void ShapeGrouped(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   if (choices.top && static_cast<size_t>(std::max(choices.top->n, 0)) < order.size()) {
     order.resize(static_cast<size_t>(std::max(choices.top->n, 0)));
   }
-  std::vector<PivotRow> kept;
+  Kept kept;
   std::vector<std::vector<nlohmann::json>> kept_cells;
   for (size_t index : order) {
-    kept.push_back(rows[index]);
+    kept.rows.push_back(rows[index]);
+    kept.changes.push_back(changes[index]);
+    kept.previous_total += changes[index].previous;
+    kept.current_total += changes[index].current;
     kept_cells.push_back(std::move(table.rows[index]));
   }
   table.rows = std::move(kept_cells);
-  AddTotals(table, choices, kept, true);
-  shaped.table = std::move(table);
+  return kept;
+}
 
-  double previous_total = 0;
-  double current_total = 0;
+// The chips of the biggest and smallest movers, when any row has a percentage change.
+void MoverChips(Shaped& shaped, const Kept& kept) {
   std::optional<size_t> best;
   std::optional<size_t> worst;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    const Change& change = changes[order[i]];
-    previous_total += change.previous;
-    current_total += change.current;
-    if (!change.percent) continue;
-    if (!best || *change.percent > *changes[order[*best]].percent) best = i;
-    if (!worst || *change.percent < *changes[order[*worst]].percent) worst = i;
+  for (size_t i = 0; i < kept.rows.size(); ++i) {
+    const std::optional<double>& percent = kept.changes[i].percent;
+    if (!percent) continue;
+    if (!best || *percent > *kept.changes[*best].percent) best = i;
+    if (!worst || *percent < *kept.changes[*worst].percent) worst = i;
   }
-  const double total_change = current_total - previous_total;
-  if (best) {
-    const std::vector<SummaryChip> chips =
-        ChangeChips(RowLabel(kept[*best]), RowLabel(kept[*worst]), *best == *worst,
-                    *changes[order[*best]].percent, *changes[order[*worst]].percent);
-    shaped.summary_chips.insert(shaped.summary_chips.end(), chips.begin(), chips.end());
-  }
-  const std::string total_pct =
-      previous_total != 0 ? Pct(100 * total_change / std::fabs(previous_total)) : "";
+  if (!best) return;
+  const std::vector<SummaryChip> chips =
+      ChangeChips(RowLabel(kept.rows[*best]), RowLabel(kept.rows[*worst]), *best == *worst,
+                  *kept.changes[*best].percent, *kept.changes[*worst].percent);
+  shaped.summary_chips.insert(shaped.summary_chips.end(), chips.begin(), chips.end());
+}
 
+std::string TotalPct(const Kept& kept) {
+  return kept.previous_total != 0 ? Pct(100 * kept.TotalChange() / std::fabs(kept.previous_total))
+                                  : "";
+}
+
+// An additive change: what moved the total, as a waterfall (change bars past twelve rows).
+void Waterfall(Shaped& shaped, const ShapeInput& in, const Kept& kept, const Periods& periods) {
+  const Measure& measure = in.choices.measures.front();
+  const Unit& unit = FirstUnit(shaped);
+  const RegionFacts& region = in.calendar.region;
+  shaped.headline = absl::StrFormat("%s %s by %s from %s to %s; %s moved it most (%s).",
+                                    measure.name, kept.TotalChange() < 0 ? "fell" : "rose",
+                                    unit.Short(std::fabs(kept.TotalChange()), region),
+                                    periods.compare, periods.current, RowLabel(kept.rows.front()),
+                                    Signed(unit, kept.changes.front().difference, region));
+  if (kept.previous_total != 0) {
+    shaped.supporting = absl::StrFormat(
+        "%s in %s against %s in %s (%s).", unit.Short(kept.current_total, region), periods.current,
+        unit.Short(kept.previous_total, region), periods.compare, TotalPct(kept));
+  }
   Chart chart;
+  chart.title = "What moved " + LowerFirst(measure.name);
   chart.unit = unit;
-  const Change& lead = changes[order.front()];
-  if (change_output && Additive(measure)) {
-    shaped.headline =
-        absl::StrFormat("%s %s by %s from %s to %s; %s moved it most (%s).", measure.name,
-                        total_change < 0 ? "fell" : "rose",
-                        unit.Short(std::fabs(total_change), region), compare_label, current_label,
-                        RowLabel(kept.front()), Signed(unit, lead.difference, region));
-    if (previous_total != 0) {
-      shaped.supporting = absl::StrFormat(
-          "%s in %s against %s in %s (%s).", unit.Short(current_total, region), current_label,
-          unit.Short(previous_total, region), compare_label, total_pct);
+  chart.highlight = 1;
+  if (kept.rows.size() > kMostWaterfallRows) {
+    chart.type = "change_bars";
+    Series series{.name = "Change", .values = {}};
+    for (size_t i = 0; i < kept.rows.size(); ++i) {
+      chart.categories.push_back(RowLabel(kept.rows[i]));
+      series.values.push_back(kept.changes[i].difference);
     }
-    chart.title = "What moved " + LowerFirst(measure.name);
-    chart.highlight = 1;
-    if (kept.size() > kMostWaterfallRows) {
-      chart.type = "change_bars";
-      Series series{.name = "Change", .values = {}};
-      for (size_t i = 0; i < kept.size(); ++i) {
-        chart.categories.push_back(RowLabel(kept[i]));
-        series.values.push_back(changes[order[i]].difference);
-      }
-      chart.series.push_back(std::move(series));
-    } else {
-      chart.type = "waterfall";
-      chart.steps.push_back(Step{.label = compare_label, .value = previous_total, .kind = "start"});
-      for (size_t i = 0; i < kept.size(); ++i) {
-        const double difference = changes[order[i]].difference;
-        chart.steps.push_back(Step{.label = RowLabel(kept[i]),
-                                   .value = Round(kFigureDecimals, difference),
-                                   .kind = difference < 0 ? "down" : "up"});
-      }
-      chart.steps.push_back(Step{.label = current_label, .value = current_total, .kind = "end"});
-    }
+    chart.series.push_back(std::move(series));
   } else {
-    shaped.headline = absl::StrFormat("%s led %s with %s", RowLabel(kept.front()), current_label,
-                                      unit.Short(lead.current, region));
-    if (lead.percent) {
-      shaped.headline += absl::StrFormat(", %s %s on %s", lead.difference < 0 ? "down" : "up",
-                                         Magnitude(*lead.percent), compare_label);
+    chart.type = "waterfall";
+    chart.steps.push_back(
+        Step{.label = periods.compare, .value = kept.previous_total, .kind = "start"});
+    for (size_t i = 0; i < kept.rows.size(); ++i) {
+      const double difference = kept.changes[i].difference;
+      chart.steps.push_back(Step{.label = RowLabel(kept.rows[i]),
+                                 .value = Round(kFigureDecimals, difference),
+                                 .kind = difference < 0 ? "down" : "up"});
     }
-    shaped.headline += ".";
-    if (previous_total != 0 && Additive(measure)) {
-      shaped.supporting =
-          absl::StrFormat("In all, %s against %s (%s).", unit.Short(current_total, region),
-                          unit.Short(previous_total, region), total_pct);
-    }
-    chart.type = "dots";
-    chart.title = StrCat(measure.name, ": ", compare_label, " \u2192 ", current_label);
-    chart.highlight = 0;
-    for (const PivotRow& row : kept) {
-      chart.dots.push_back(Dot{.label = RowLabel(row),
-                               .start = row.prev.empty() ? std::nullopt : row.prev.front(),
-                               .end = row.cur.empty() ? std::nullopt : row.cur.front()});
-    }
+    chart.steps.push_back(
+        Step{.label = periods.current, .value = kept.current_total, .kind = "end"});
   }
   shaped.chart = std::move(chart);
+}
+
+// Any other grouped comparison: the leading row in a sentence, every row as a pair of dots.
+void Leader(Shaped& shaped, const ShapeInput& in, const Kept& kept, const Periods& periods) {
+  const Measure& measure = in.choices.measures.front();
+  const Unit& unit = FirstUnit(shaped);
+  const RegionFacts& region = in.calendar.region;
+  const Change& lead = kept.changes.front();
+  shaped.headline = absl::StrFormat("%s led %s with %s", RowLabel(kept.rows.front()),
+                                    periods.current, unit.Short(lead.current, region));
+  if (lead.percent) {
+    shaped.headline += absl::StrFormat(", %s %s on %s", lead.difference < 0 ? "down" : "up",
+                                       Magnitude(*lead.percent), periods.compare);
+  }
+  shaped.headline += ".";
+  if (kept.previous_total != 0 && Additive(measure)) {
+    shaped.supporting =
+        absl::StrFormat("In all, %s against %s (%s).", unit.Short(kept.current_total, region),
+                        unit.Short(kept.previous_total, region), TotalPct(kept));
+  }
+  Chart chart;
+  chart.type = "dots";
+  chart.title = StrCat(measure.name, ": ", periods.compare, " \u2192 ", periods.current);
+  chart.unit = unit;
+  chart.highlight = 0;
+  for (const PivotRow& row : kept.rows) {
+    chart.dots.push_back(Dot{.label = RowLabel(row),
+                             .start = row.prev.empty() ? std::nullopt : row.prev.front(),
+                             .end = row.cur.empty() ? std::nullopt : row.cur.front()});
+  }
+  shaped.chart = std::move(chart);
+}
+
+void ShapeGrouped(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
+                  AnswerTable table, const Periods& periods) {
+  const Kept kept = KeepOrdered(in.choices, rows, table);
+  AddTotals(table, in.choices, kept.rows, true);
+  shaped.table = std::move(table);
+  MoverChips(shaped, kept);
+  if (in.choices.output == "change" && Additive(in.choices.measures.front())) {
+    Waterfall(shaped, in, kept, periods);
+  } else {
+    Leader(shaped, in, kept, periods);
+  }
 }
 
 }  // namespace
@@ -272,15 +312,15 @@ std::vector<SummaryChip> ChangeChips(const std::string& best, const std::string&
 }
 
 void ShapeCompare(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
-  const std::string current_label = in.choices.period ? in.choices.period->label : "";
-  const std::string compare_label = in.choices.compare ? in.choices.compare->label : "";
-  AnswerTable table = CompareTable(shaped, in, rows, current_label, compare_label);
+  const Periods periods{.current = in.choices.period ? in.choices.period->label : "",
+                        .compare = in.choices.compare ? in.choices.compare->label : ""};
+  AnswerTable table = CompareTable(shaped, in, rows, periods);
   if (in.query.keys.empty()) {
     shaped.table = std::move(table);
-    ShapeSingle(shaped, in, rows.front(), current_label, compare_label);
+    ShapeSingle(shaped, in, rows.front(), periods);
     return;
   }
-  ShapeGrouped(shaped, in, rows, std::move(table), current_label, compare_label);
+  ShapeGrouped(shaped, in, rows, std::move(table), periods);
 }
 
 }  // namespace ks::answer

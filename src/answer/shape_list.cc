@@ -20,6 +20,11 @@ constexpr double kInt64Low = -9223372036854775808.0;
 constexpr double kInt64High = 9223372036854775808.0;
 
 std::optional<absl::Time> ReadTime(const std::string& text) {
+  // Most texts are not times: look at the shape "YYYY-MM-DDThh:mm:ss" before parsing.
+  constexpr size_t kShortestStamp = 20;  // "2024-03-05T10:15:00Z"
+  if (text.size() < kShortestStamp || text[4] != '-' || (text[10] != 'T' && text[10] != 't')) {
+    return std::nullopt;
+  }
   absl::Time time;
   std::string error;
   if (!absl::ParseTime(absl::RFC3339_full, text, &time, &error)) return std::nullopt;

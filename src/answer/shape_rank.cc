@@ -3,7 +3,6 @@
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
-#include <cfenv>
 #include <cmath>
 #include <unordered_map>
 
@@ -25,7 +24,7 @@ bool IsNumberText(std::string_view text) {
 }
 
 // A percentage as a whole number, an exact half going to the even neighbour.
-long long EvenPercent(double value) { return std::llrint(std::nearbyint(value)); }
+long long EvenPercent(double value) { return std::llrint(value); }
 
 Series FirstSeries(const std::string& name, const std::vector<PivotRow>& rows) {
   Series series{.name = name, .values = {}};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "answer/figure_names.h"
@@ -60,7 +61,10 @@ Cell CellOf(const nlohmann::json& value) {
 }
 
 double Round(int decimals, double value) {
-  const double scale = std::pow(10.0, decimals);
+  static constexpr double kScales[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  const double scale = decimals >= 0 && decimals < static_cast<int>(std::size(kScales))
+                           ? kScales[decimals]
+                           : std::pow(10.0, decimals);
   return std::round(value * scale) / scale;  // std::round takes halves away from zero
 }
 

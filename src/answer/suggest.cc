@@ -113,6 +113,7 @@ Suggestion DrillDown(const Answered& answered, const VColumn& next,
     for (const Grouping& grouping : choices.groupings) {
       if (grouping.grain.empty()) continue;
       follow.groupings.push_back(grouping);
+      follow.groupings.back().from = "user";
       StrAppend(&out.label, " by ", GrainWord(grouping.grain));
     }
   }
@@ -135,7 +136,9 @@ std::optional<Suggestion> LastYear(const Answered& answered, const Calendar& cal
   follow.compare = std::move(year_before);
   std::vector<Grouping> plain;
   for (const Grouping& grouping : follow.groupings) {
-    if (grouping.grain.empty()) plain.push_back(grouping);
+    if (!grouping.grain.empty()) continue;
+    plain.push_back(grouping);
+    plain.back().from = "user";
   }
   const bool grouped = !plain.empty();
   follow.groupings = std::move(plain);

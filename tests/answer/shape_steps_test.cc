@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "answer/shape.h"
 #include "answer/shape_fixture.h"
@@ -247,6 +248,66 @@ TEST(ShapeCells, ValueAndText) {
   EXPECT_EQ(CellText(Cell(std::numeric_limits<double>::infinity())), "+Inf");
   EXPECT_EQ(CellText(Cell(-std::numeric_limits<double>::infinity())), "-Inf");
   EXPECT_EQ(CellText(Cell(std::monostate{})), "(blank)");
+}
+
+// Shaping never fails, whatever the rows: short rows, cells of the wrong kind, an unknown table
+// or a query shape it does not know.
+TEST(ShapeWithRest, OddRowsNeverFail) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  const std::vector<plugin::Row> odd = {
+      {},
+      {nullptr, nullptr, nullptr},
+      {Json::array({1, 2}), Json::object({{"a", 1}}), "x"},
+      {"current", true, "12", 3.5, 7},
+      {"whole", -1, std::nan("")},
+      {"previous", "North"},
+  };
+  for (const std::string shape : {"plain", "compare", "share", "distribution", "unknown"}) {
+    for (const std::string output : {"", "trend", "share", "list", "change"}) {
+      for (const std::string table : {"sales", "missing"}) {
+        Choices choices;
+        choices.table = table;
+        choices.output = output;
+        choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+        choices.groupings = {Grouping{.column = "region"}};
+        choices.top = Top{.n = 1};
+        Query query = Keyed(shape, 2);
+        query.rest = std::make_shared<Query>();
+        const Shaped shaped = ShapeWithRest(choices, query, odd, {{"x", nullptr}}, vocab, calendar);
+        EXPECT_FALSE(shaped.status.empty()) << shape << " " << output << " " << table;
+        EXPECT_NO_THROW(nlohmann::ordered_json(shaped).dump());
+
+        choices.measures.clear();
+        EXPECT_NO_THROW(ShapeWithRest(choices, query, odd, {}, vocab, calendar));
+      }
+    }
+  }
+}
+
+TEST(ShapeCompare, TwelveGroupsWaterfallThirteenChangeBars) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  choices.table = "sales";
+  choices.output = "change";
+  choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+  choices.groupings = {Grouping{.column = "product"}};
+  choices.period = Period{.label = "FY 2024-25"};
+  choices.compare = Period{.label = "FY 2023-24"};
+  for (const auto& [groups, type, steps] :
+       {std::tuple{12, "waterfall", 14u}, std::tuple{13, "change_bars", 0u}}) {
+    std::vector<plugin::Row> rows;
+    for (int i = 0; i < groups; ++i) {
+      rows.push_back({"current", "P" + std::to_string(i), 10 + i});
+      rows.push_back({"previous", "P" + std::to_string(i), 10});
+    }
+    const Shaped shaped = ShapeWithRest(choices, Keyed("compare"), rows, {}, vocab, calendar);
+    ASSERT_TRUE(shaped.chart);
+    EXPECT_EQ(shaped.chart->type, type);
+    EXPECT_EQ(shaped.chart->steps.size(), steps);
+    EXPECT_EQ(shaped.chart->highlight, 1);
+  }
 }
 
 }  // namespace

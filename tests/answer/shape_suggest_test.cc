@@ -60,6 +60,8 @@ TEST(ShapeSuggest, RankingOffersAllFour) {
   ASSERT_TRUE(last_year.compare);
   EXPECT_EQ(last_year.compare->start, "2023-04-01");
   EXPECT_EQ(last_year.compare->from, "user");
+  ASSERT_EQ(last_year.groupings.size(), 1u);
+  EXPECT_EQ(last_year.groupings[0].from, "user");
 
   EXPECT_EQ(next[2].kind, "top_n");
   ASSERT_TRUE(next[2].choices.top);
@@ -103,6 +105,7 @@ TEST(ShapeSuggest, TrendDrillsByTheNextDimensionOverTime) {
   EXPECT_EQ(next[0].choices.output, "trend");
   ASSERT_EQ(next[0].choices.groupings.size(), 2u);
   EXPECT_EQ(next[0].choices.groupings[1].grain, "fy");
+  EXPECT_EQ(next[0].choices.groupings[1].from, "user");
 }
 
 TEST(ShapeSuggest, PeriodsDecideTheComparisons) {
