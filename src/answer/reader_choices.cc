@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -72,13 +73,11 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   VisitTerms(
       road.vocab, views,
       [&](Term& term) {
-        bool kept = false;
-        for (const auto& [a, b] : WordIndex(road.lowered, term.words)) {
-          if (!road.Free(a, b)) continue;
-          if (!kept) found.terms.push_back(std::move(term));
-          kept = true;
-          places.push_back({found.terms.size() - 1, a, b});
-        }
+        std::vector<std::pair<size_t, size_t>> spans = WordIndex(road.lowered, term.words);
+        std::erase_if(spans, [&](const auto& span) { return !road.Free(span.first, span.second); });
+        if (spans.empty()) return;
+        found.terms.push_back(std::move(term));
+        for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
       },
       &in_question);
   for (const Place& place : places) {
