@@ -5,6 +5,7 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/assembly/templates.h"
 #include "answer/check.h"
+#include "answer/suggest.h"
 #include "errcodes/error.h"
 #include "orders_app.h"
 #include "store/column_semantics.h"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "answer/ascii.h"
-#include "answer/assembly/choice_words.h"
 #include "answer/assembly/patterns.h"
 #include "answer/assembly/reading.h"
 #include "answer/assembly/templates.h"
@@ -14,6 +13,7 @@
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/period_phrases.h"
+#include "answer/suggest.h"
 #include "base/strings.h"
 
 namespace ks::answer {

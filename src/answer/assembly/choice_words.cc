@@ -9,30 +9,11 @@
 
 #include "answer/ascii.h"
 #include "answer/figure_names.h"
+#include "answer/how.h"
 #include "base/strings.h"
 
 namespace ks::answer {
 namespace {
-
-// A value as a filter shows it: numbers with at most four decimals, trailing zeros dropped.
-std::string ValueWords(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number()) {
-    std::string text = absl::StrFormat("%.4f", value.get<double>());
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text == "-0" ? "0" : text;
-  }
-  if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-  if (value.is_null()) return "<nil>";
-  return value.dump();
-}
-
-std::vector<std::string> ValuesWords(const std::vector<nlohmann::json>& values) {
-  std::vector<std::string> out;
-  for (const nlohmann::json& value : values) out.push_back(ValueWords(value));
-  return out;
-}
 
 std::string PeriodWords(const Period& period) {
   return absl::StripAsciiWhitespace(ToAbsl(period.label)).empty() ? period.phrase : period.label;
@@ -43,28 +24,6 @@ void Mark(Origin& from, std::string_view origin) {
 }
 
 }  // namespace
-
-std::string JoinOr(const std::vector<std::string>& items, std::string_view word) {
-  if (items.empty()) return "";
-  if (items.size() == 1) return items[0];
-  std::vector<std::string> head(items.begin(), items.end() - 1);
-  return absl::StrJoin(head, ", ") + " " + std::string(word) + " " + items.back();
-}
-
-std::string FilterText(const VTable* table, const Filter& filter) {
-  std::string column = ChatOf(table, filter.column);
-  std::vector<std::string> values = ValuesWords(filter.values);
-  if (filter.op == "in") return column + " is " + JoinOr(values, "or");
-  if (filter.op == "not_in") return column + " is not " + JoinOr(values, "or");
-  if (filter.op == "between") {
-    values.resize(std::max<size_t>(values.size(), 2));
-    return absl::StrFormat("%s is between %s and %s", column, values[0], values[1]);
-  }
-  if (filter.op == "is_null") return column + " is empty";
-  if (filter.op == "not_null") return column + " is not empty";
-  std::string op(OperatorLabel(filter.op).value_or(""));
-  return column + " " + op + " " + absl::StrJoin(values, ", ");
-}
 
 std::string SpanText(const Period& period, const RegionFacts& region) {
   if (std::optional<DayRange> days = PeriodDates(period)) {
@@ -125,43 +84,6 @@ void MarkFrom(Choices& choices, std::string_view origin) {
   if (choices.compare) Mark(choices.compare->from, origin);
   if (choices.top) Mark(choices.top->from, origin);
   if (choices.sort) Mark(choices.sort->from, origin);
-}
-
-std::vector<const VColumn*> Dimensions(const VTable& table) {
-  struct Scored {
-    const VColumn* column;
-    int score;
-  };
-  static constexpr std::string_view kWords[] = {
-      "region", "segment", "category", "branch", "channel", "product", "customer",
-      "city",   "state",   "type",     "status", "country", "currency"};
-  std::vector<Scored> scored;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.personal || column.hidden || column.role == "id" ||
-        column.role == "measure") {
-      continue;
-    }
-    int score = column.role == "grouping" ? (column.is_main ? 100 : 90) : 0;
-    int samples = static_cast<int>(column.samples.size());
-    if (samples >= 2 && samples <= 30) score = score - samples + 40;
-    std::string lower = Lower(column.name);
-    for (size_t i = 0; i < std::size(kWords); ++i) {
-      if (Contains(lower, kWords[i])) {
-        score += 30 - static_cast<int>(i);
-        break;
-      }
-    }
-    if (lower.ends_with("_id") || lower.ends_with("_code") || lower.ends_with("_no") ||
-        ContainsAny(lower, {"gstin", "sku", "hsn"})) {
-      score -= 60;
-    }
-    if (score > 0) scored.push_back({&column, score});
-  }
-  std::stable_sort(scored.begin(), scored.end(),
-                   [](const Scored& a, const Scored& b) { return a.score > b.score; });
-  std::vector<const VColumn*> out;
-  for (const Scored& s : scored) out.push_back(s.column);
-  return out;
 }
 
 }  // namespace ks::answer

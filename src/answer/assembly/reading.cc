@@ -9,6 +9,7 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/chart.h"
 #include "answer/figure_names.h"
+#include "answer/how.h"
 #include "packs/packs.h"
 
 namespace ks::answer {

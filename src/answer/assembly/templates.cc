@@ -8,6 +8,7 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/check.h"
 #include "answer/period_phrases.h"
+#include "answer/suggest.h"
 
 namespace ks::answer {
 namespace {

@@ -1,7 +1,6 @@
 #include "answer/assembly/vocab_source.h"
 
 #include <absl/strings/numbers.h>
-#include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 
 #include <utility>
@@ -10,9 +9,7 @@
 #include "answer/ascii.h"
 #include "answer/assembly/builder.h"
 #include "answer/assembly/semantics.h"
-#include "answer/period_phrases.h"
 #include "answer/reader.h"
-#include "answer/units.h"
 #include "app/app.h"
 #include "app/queries.h"
 #include "base/errors.h"
@@ -26,29 +23,6 @@
 
 namespace ks::answer {
 namespace {
-
-// Live sources: columns with more distinct values than this are not sampled, and a sample
-// of one more value than this means too many.
-constexpr int kLiveDistinctLimit = 50;
-constexpr int kLiveSampleQueries = 40;
-// Loaded files: a sample of this many values means too many.
-constexpr int kFileSampleLimit = 100;
-constexpr size_t kGrainKeys = 4;
-
-std::string QuoteName(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string SampleKey(std::string_view ref, std::string_view column) {
-  std::string key(ref);
-  key.append(".").append(column);
-  return key;
-}
 
 DictEntry FromStore(const store::DictEntry& e) {
   return {.id = e.id,
@@ -89,128 +63,7 @@ StoreRule FromStore(const store::Rule& r) {
           .usage_count = r.usage_count};
 }
 
-// The whole number in a statistics cell; a missing or unreadable cell counts as 0.
-double CellNumber(const plugin::Row& row, size_t index) {
-  if (index >= row.size()) return 0;
-  const nlohmann::json& cell = row[index];
-  if (cell.is_number()) return cell.get<double>();
-  double value = 0;
-  if (cell.is_string() && absl::SimpleAtod(cell.get<std::string>(), &value)) return value;
-  return 0;
-}
-
-// Samples of a live source: the last test's samples, then up to 40 sample queries, each under
-// its own time limit, for small text columns the test did not sample.
-void SampleLive(const Context& ctx, const plugin::Source& source, const LiveCatalog& live,
-                const plugin::Snapshot& snapshot, SampleSet& set) {
-  try {
-    for (const LiveCatalog::KeyedTable& table : live.ModelCatalog()) {
-      if (table.primary_key.empty()) continue;
-      Grain grain{.text = "one row per " + absl::StrJoin(table.primary_key, ", ")};
-      if (table.primary_key.size() > 1) {
-        grain.repeats.assign(table.primary_key.begin(), table.primary_key.end() - 1);
-      }
-      set.grains[table.ref] = std::move(grain);
-    }
-  } catch (const std::exception&) {
-    // No keys known: the tables simply have no grain.
-  }
-  for (auto& [key, values] : live.CachedSamples()) set.samples[key] = values;
-  int queries = 0;
-  for (const plugin::Table& table : snapshot.catalog.tables) {
-    std::string ref = plugin::Ref(table);
-    for (const plugin::Column& column : table.columns) {
-      std::string key = SampleKey(ref, column.name);
-      if (set.samples.contains(key) || column.personal || column.kind != plugin::kColumnText) {
-        continue;
-      }
-      bool small = column.distinct_estimate <= kLiveDistinctLimit &&
-                   (table.kind == "view" || column.distinct_estimate < 0);
-      if (!small || queries >= kLiveSampleQueries) continue;
-      ++queries;
-      try {
-        std::vector<std::string> values = source.Sample(ctx.WithTimeout(kSampleTimeout), ref,
-                                                        column.name, kLiveDistinctLimit + 1);
-        if (!values.empty() && values.size() <= static_cast<size_t>(kLiveDistinctLimit)) {
-          set.samples[key] = std::move(values);
-        }
-      } catch (const std::exception&) {
-        // A column whose sample fails stays without samples until the next test.
-      }
-    }
-  }
-}
-
-// Samples and grains of loaded files: every non-personal text column, each sample under its
-// own time limit, and one grain query per table.
-void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin::Snapshot& snapshot,
-                 SampleSet& set) {
-  for (const plugin::Table& table : snapshot.catalog.tables) {
-    std::string ref = plugin::Ref(table);
-    for (const plugin::Column& column : table.columns) {
-      if (column.personal || column.kind != plugin::kColumnText) continue;
-      try {
-        std::vector<std::string> values =
-            source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
-        if (!values.empty() && values.size() < static_cast<size_t>(kFileSampleLimit)) {
-          set.samples[SampleKey(ref, column.name)] = std::move(values);
-        }
-      } catch (const std::exception&) {
-        ctx.Check();
-      }
-    }
-    set.grains[ref] = FileGrain(ctx, source, FileKeyColumns(table), table);
-  }
-}
-
 }  // namespace
-
-std::vector<std::string> FileKeyColumns(const plugin::Table& table) {
-  std::vector<std::string> keys;
-  for (const plugin::Column& column : table.columns) {
-    if (column.personal) continue;
-    std::string lower = Lower(column.name);
-    if (lower == "id" || lower.ends_with("_no") || lower.ends_with("_id") ||
-        lower.ends_with("_code") || lower.ends_with("_number")) {
-      keys.push_back(column.name);
-    }
-  }
-  return keys;
-}
-
-Grain FileGrain(const Context& ctx, const plugin::Source& source,
-                const std::vector<std::string>& keys, const plugin::Table& table) {
-  if (keys.empty()) return {};
-  size_t n = std::min(keys.size(), kGrainKeys);
-  std::string sql = "SELECT COUNT(*)";
-  for (size_t i = 0; i < n; ++i) sql += ", COUNT(DISTINCT " + QuoteName(keys[i]) + ")";
-  sql += " FROM " + QuoteName(table.name);
-  plugin::Result result;
-  try {
-    result = source.Query(ctx, sql, {.max_rows = 1});
-  } catch (const std::exception&) {
-    return {};
-  }
-  if (result.rows.size() != 1) return {};
-  const plugin::Row& row = result.rows[0];
-  auto total = static_cast<int64_t>(CellNumber(row, 0));
-  if (total == 0) return {};
-  Grain grain;
-  std::vector<std::string> notes;
-  for (size_t i = 0; i < n; ++i) {
-    auto distinct = static_cast<int64_t>(CellNumber(row, i + 1));
-    if (distinct == total) {
-      notes.push_back("one row per " + keys[i]);
-    } else {
-      notes.push_back(
-          absl::StrFormat("%s repeats (%s different values in %s rows: several rows per %s)",
-                          keys[i], GroupWestern(distinct), GroupWestern(total), keys[i]));
-      grain.repeats.push_back(keys[i]);
-    }
-  }
-  grain.text = absl::StrJoin(notes, "; ");
-  return grain;
-}
 
 VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<absl::Time()> now)
     : app_(app), reader_(std::move(reader)), now_(std::move(now)) {
@@ -284,13 +137,7 @@ std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
     auto it = samples_.find(id);
     if (it != samples_.end() && it->second.tested == snapshot.tested_at) return it->second.set;
   }
-  auto set = std::make_shared<SampleSet>();
-  const plugin::Source& source = *opened.source;
-  if (const auto* live = dynamic_cast<const LiveCatalog*>(&source)) {
-    SampleLive(ctx, source, *live, snapshot, *set);
-  } else if (kind == plugin::kKindFile) {
-    SampleFiles(ctx, source, snapshot, *set);
-  }
+  auto set = std::make_shared<const SampleSet>(TakeSamples(ctx, *opened.source, snapshot, kind));
   std::lock_guard lock(mu_);
   samples_[id] = {snapshot.tested_at, set};
   return set;
@@ -345,53 +192,7 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
 
 std::vector<ColumnStats> VocabSource::Stats(const Context& ctx, const app::OpenedSource& opened,
                                             const VTable& table) const {
-  std::vector<std::string> items = {"COUNT(*)"};
-  for (const VColumn& column : table.Columns()) {
-    std::string c = QuoteName(column.name);
-    items.push_back("COUNT(" + c + ")");
-    items.push_back("COUNT(DISTINCT " + c + ")");
-    if (column.kind == plugin::kColumnDate) {
-      items.push_back("COUNT(CASE WHEN DAY(" + c + ") = 1 THEN 1 END)");
-    } else if (column.kind == plugin::kColumnNumber) {
-      items.push_back("MIN(" + c + ")");
-      items.push_back("MAX(" + c + ")");
-      items.push_back("COUNT(CASE WHEN " + c + " > 0 THEN 1 END)");
-    }
-  }
-  std::string sql = "SELECT " + absl::StrJoin(items, ", ") + " FROM " + QuoteName(table.name);
-  plugin::Result result;
-  try {
-    result = opened.source->Query(ctx, sql, {.max_rows = 1});
-  } catch (const std::exception&) {
-    throw app::QueryError(std::current_exception());
-  }
-  if (result.rows.size() != 1) {
-    throw Internal(
-        absl::StrFormat("the column statistics query returned %d rows", result.rows.size()));
-  }
-  const plugin::Row& row = result.rows[0];
-  auto rows = static_cast<int64_t>(CellNumber(row, 0));
-  std::vector<ColumnStats> out;
-  size_t cell = 1;
-  for (const VColumn& column : table.Columns()) {
-    ColumnStats stats{.name = column.name,
-                      .kind = column.kind,
-                      .db_type = column.db_type,
-                      .personal = column.personal,
-                      .rows = rows,
-                      .samples = column.samples};
-    stats.filled = static_cast<int64_t>(CellNumber(row, cell++));
-    stats.distinct = static_cast<int64_t>(CellNumber(row, cell++));
-    if (column.kind == plugin::kColumnDate) {
-      stats.first_of_month = static_cast<int64_t>(CellNumber(row, cell++));
-    } else if (column.kind == plugin::kColumnNumber) {
-      stats.min = CellNumber(row, cell++);
-      stats.max = CellNumber(row, cell++);
-      stats.positive = static_cast<int64_t>(CellNumber(row, cell++));
-    }
-    out.push_back(std::move(stats));
-  }
-  return out;
+  return MeasureColumns(ctx, *opened.source, table);
 }
 
 std::optional<RoleGuess> VocabSource::GuessRoles(const Context& ctx, int64_t source_id,
@@ -464,37 +265,6 @@ nlohmann::ordered_json VocabSource::Vocabulary(const Context& ctx, const store::
   answer::Vocab vocab = Vocab(ctx, opened);
   answer::Calendar calendar = Calendar(ctx);
   return BuilderVocabulary(vocab, opened.stored, calendar, RefreshRange(app_.store(), source_id));
-}
-
-std::vector<int64_t> ApplyRules(const Vocab& vocab, Choices& choices, const Calendar& calendar) {
-  std::vector<int64_t> applied;
-  const VTable* table = vocab.Table(choices.table);
-  if (table == nullptr) return applied;
-  for (const Rule& rule : vocab.rules) {
-    const RuleMachine& machine = rule.machine;
-    if (!machine.table.empty() && vocab.Table(machine.table) != table) continue;
-    if (machine.kind == "default_filter") {
-      if (!machine.filter || table->Column(machine.filter->column) == nullptr) continue;
-      bool already = false;
-      for (const Filter& filter : choices.filters) {
-        if (EqualFold(filter.column, machine.filter->column)) already = true;
-      }
-      if (already) continue;
-      Filter filter = *machine.filter;
-      filter.from = "rule";
-      filter.rule_id = rule.id;
-      choices.filters.push_back(std::move(filter));
-      applied.push_back(rule.id);
-    } else if (machine.kind == "default_period") {
-      if (choices.period || table->DateColumns().empty() || choices.output == "list") continue;
-      std::optional<Period> period = Resolve(calendar, machine.phrase);
-      if (!period || period->kind == "all") continue;
-      period->from = "rule";
-      choices.period = std::move(period);
-      applied.push_back(rule.id);
-    }
-  }
-  return applied;
 }
 
 }  // namespace ks::answer

@@ -32,7 +32,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "answer/assembly/apply_rules.h"
 #include "answer/assembly/roles.h"
+#include "answer/assembly/samples.h"
 #include "answer/calendar.h"
 #include "answer/vocab.h"
 #include "app/source_cache.h"
@@ -46,18 +48,6 @@ class App;
 
 namespace ks::answer {
 
-// What one table's rows stand for.
-struct Grain {
-  std::string text;                  // "one row per invoice_no; customer_id repeats (...)"
-  std::vector<std::string> repeats;  // key columns whose values repeat across rows
-};
-
-// The sampled values and grains of one source, taken for one test of it.
-struct SampleSet {
-  std::unordered_map<std::string, std::vector<std::string>> samples;  // "ref.column" -> values
-  std::unordered_map<std::string, Grain> grains;                      // table ref -> grain
-};
-
 // How well a reading of a question against a vocabulary went: what picks the source to answer
 // from when several could.
 struct ReadingScore {
@@ -66,24 +56,6 @@ struct ReadingScore {
 };
 using QuestionReader =
     std::function<ReadingScore(const Vocab&, std::string_view question, const Calendar&)>;
-
-// What the open source of a live database may offer beyond the plug-in contract: the values its
-// last test sampled and the primary keys of its tables.
-class LiveCatalog {
- public:
-  struct KeyedTable {
-    std::string ref;                       // "schema.name", or the name
-    std::vector<std::string> primary_key;  // in key order
-  };
-  virtual ~LiveCatalog() = default;
-  // Sampled values keyed by "ref.column", personal columns left out.
-  virtual std::unordered_map<std::string, std::vector<std::string>> CachedSamples() const = 0;
-  // The tables of the last test with their primary keys; throws when unknown.
-  virtual std::vector<KeyedTable> ModelCatalog() const = 0;
-};
-
-// The longest a sample query of a source may run.
-inline constexpr absl::Duration kSampleTimeout = absl::Seconds(6);
 
 class VocabSource {
  public:
@@ -152,19 +124,5 @@ class VocabSource {
   std::mutex mu_;
   std::map<int64_t, CacheEntry> samples_;  // guarded by mu_
 };
-
-// The grain of a loaded-file table from its key columns (the first four at most): one row per
-// a column whose values are all different, and a note on each column whose values repeat.
-// Empty when there are no key columns, the table is empty or the query fails.
-Grain FileGrain(const Context& ctx, const plugin::Source& source,
-                const std::vector<std::string>& keys, const plugin::Table& table);
-
-// The key columns of a loaded-file table: non-personal columns named "id" or ending in "_no",
-// "_id", "_code" or "_number", in column order.
-std::vector<std::string> FileKeyColumns(const plugin::Table& table);
-
-// Applies the vocabulary's default-filter and default-period rules to a reading; returns the
-// ids of the rules applied, in order.
-std::vector<int64_t> ApplyRules(const Vocab& vocab, Choices& choices, const Calendar& calendar);
 
 }  // namespace ks::answer
