@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "answer/assembly/choice_words.h"
 #include "answer/engine/road.h"
+#include "answer/how.h"
 #include "answer/plausible.h"
 #include "answer/shape.h"
 #include "answer/units.h"
