@@ -150,14 +150,18 @@ TEST_F(EngineTest, RefusalsBeforeTheQuestionIsStoredLeaveOnlyAnEntry) {
     std::string question;
     std::string code;
   };
+  std::string euros_667;
+  for (int i = 0; i < 667; ++i) euros_667 += "\u20ac";  // three bytes a letter
   const Case cases[] = {{"   ", "KS3-2006"},
                         {std::string(2001, 'a'), "KS3-5002"},
+                        {euros_667, "KS3-5002"},
+                        {euros_667.substr(3), "KS3-3001"},
                         {" " + std::string(2000, 'a') + " ", "KS3-3001"}};
   int64_t entries = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Request request = Typed(c.question, user_);
-    request.source_id = c.code == "KS3-3001" ? 9999 : source_.id;
+    request.source_id = c.code == "KS3-3001" ? 9999 : source_.id;  // no such source
     EXPECT_EQ(ErrorOf([&] { engine_->Ask(Context(), request); }).id(), c.code);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM activity WHERE kind = 'question'"), ++entries);
   }
