@@ -267,6 +267,19 @@ TEST(Parse, ChoosesTheTableThatExplainsMostOfTheQuestion) {
   EXPECT_FALSE(none.complete);
 }
 
+TEST(Parse, ReadsASavedViewOnlyWhenTheQuestionNamesIt) {
+  const Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({
+    "tables": [{"ref": "orders", "columns": [{"name": "revenue", "kind": "number"},
+                                             {"name": "city", "kind": "text"}]}],
+    "views": [{"ref": "big_deals", "label": "Big Deals", "synonyms": ["large orders"],
+               "columns": [{"name": "revenue", "kind": "number"}, {"name": "city", "kind": "text"}]}]})"));
+  EXPECT_EQ(Parse(vocab, "revenue by city", June2025()).choices.table, "orders");
+  const Parsed named = Parse(vocab, "revenue of big deals by city", June2025());
+  EXPECT_EQ(named.choices.table, "big_deals");
+  EXPECT_TRUE(named.complete);
+  EXPECT_EQ(Parse(vocab, "large orders revenue", June2025()).choices.table, "big_deals");
+}
+
 TEST(Parse, ReadsAnEmptyQuestion) {
   const Parsed parsed = Read("");
   EXPECT_EQ(parsed.choices.table, "orders");  // the only table

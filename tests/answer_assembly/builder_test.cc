@@ -68,7 +68,9 @@ TEST(BuilderPeriods, AnchoredYearsAndQuartersTheDataSpans) {
                                                 "FY 2025-26", "FY 2023-24", "FY 2022-23",
                                                 "FY 2021-22", "Q3 FY 2024-25", "Q2 FY 2024-25"}));
   for (const Json& entry : periods) {
-    if (entry["phrase"] == "last 7 days") EXPECT_TRUE(entry["has_data"]);
+    if (entry["phrase"] == "last 7 days") {
+      EXPECT_TRUE(entry["has_data"]);
+    }
   }
   EXPECT_TRUE(periods.back()["has_data"]);
 }

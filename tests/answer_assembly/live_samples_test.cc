@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "answer/assembly/vocab_source.h"
 #include "orders_app.h"
@@ -23,6 +26,8 @@ class FakeLive : public plugin::Source, public LiveCatalog {
   }
   std::vector<std::string> Sample(const Context& ctx, const std::string& table,
                                   const std::string& column, int n) const override {
+    ++entered;
+    if (gate != nullptr) gate->wait();
     std::lock_guard lock(mu_);
     asked.push_back(table + "." + column);
     deadlines.push_back(ctx.deadline());
@@ -39,6 +44,8 @@ class FakeLive : public plugin::Source, public LiveCatalog {
     return {{"public.orders", {"order_id"}}, {"public.lines", {"order_id", "line_no"}}};
   }
 
+  std::shared_future<void>* gate = nullptr;  // sample queries wait for it when set
+  mutable std::atomic<int> entered{0};
   mutable std::mutex mu_;
   mutable std::vector<std::string> asked;
   mutable std::vector<absl::Time> deadlines;
@@ -48,8 +55,9 @@ plugin::Column Text(std::string name, int64_t distinct) {
   return {.name = std::move(name), .kind = "text", .distinct_estimate = distinct};
 }
 
-TEST(LiveSamples, OnlySmallUnsampledTextColumnsAreQueriedUnderTheirOwnLimit) {
-  testing::OrdersApp env;
+// A live source whose last test found three tables: orders (text columns with and without
+// estimates, one personal), the view lines and a table of 45 unsampled text columns.
+store::Source AddWarehouse(testing::OrdersApp& env) {
   store::Source stored = store::CreateSource(
       env.app().store(), {.name = "Warehouse", .plugin = "postgres", .enabled = true});
   plugin::Snapshot snapshot;
@@ -67,6 +75,12 @@ TEST(LiveSamples, OnlySmallUnsampledTextColumnsAreQueriedUnderTheirOwnLimit) {
                                           .snapshot = plugin::ToJson(snapshot).dump(),
                                           .tested_at = snapshot.tested_at});
 
+  return stored;
+}
+
+TEST(LiveSamples, OnlySmallUnsampledTextColumnsAreQueriedUnderTheirOwnLimit) {
+  testing::OrdersApp env;
+  store::Source stored = AddWarehouse(env);
   auto live = std::make_shared<FakeLive>();
   VocabSource vocabs(env.app());
   Vocab vocab = vocabs.Vocab(Context(), {live, stored});
@@ -95,6 +109,33 @@ TEST(LiveSamples, OnlySmallUnsampledTextColumnsAreQueriedUnderTheirOwnLimit) {
   // The same test again: nothing is asked.
   vocabs.Vocab(Context(), {live, stored});
   EXPECT_EQ(live->asked.size(), 40u);
+}
+
+TEST(LiveSamples, ConcurrentAssembliesShareOneSamplingRun) {
+  testing::OrdersApp env;
+  store::Source stored = AddWarehouse(env);
+  auto live = std::make_shared<FakeLive>();
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  live->gate = &gate;
+  VocabSource vocabs(env.app());
+  std::vector<size_t> city_samples(4);
+  {
+    std::vector<std::jthread> tasks;
+    for (size_t i = 0; i < city_samples.size(); ++i) {
+      tasks.emplace_back([&, i] {
+        Vocab vocab = vocabs.Vocab(Context(), {live, stored});
+        city_samples[i] = vocab.Table("public.orders")->Column("city")->samples.size();
+      });
+    }
+    // A task that cannot wait as long as the run takes gives up with its deadline.
+    while (live->entered.load() == 0) absl::SleepFor(absl::Milliseconds(1));
+    EXPECT_THROW(vocabs.Vocab(Context().WithTimeout(absl::Milliseconds(50)), {live, stored}),
+                 Timeout);
+    release.set_value();
+  }
+  EXPECT_EQ(live->asked.size(), 40u);
+  for (size_t n : city_samples) EXPECT_EQ(n, 2u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "answer/assembly/choice_words.h"
 #include "answer/assembly/templates.h"
 #include "answer/check.h"
@@ -97,6 +99,24 @@ TEST_F(VocabSourceTest, SamplesAreTakenOncePerTestAndUnderTheirOwnLimit) {
   store::SaveSnapshot(env_.app().store(), snapshot);
   vocabs_.Vocab(Context(), wrapped);
   EXPECT_EQ(counting->samples.load(), 6);
+}
+
+TEST_F(VocabSourceTest, ConcurrentAssembliesAgree) {
+  store::Source orders = env_.AddCsv(kOrdersCsv, "orders.csv");
+  std::vector<std::vector<std::string>> regions(4);
+  {
+    std::vector<std::jthread> tasks;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      tasks.emplace_back([&, i] {
+        VocabSource::Assembled got = vocabs_.VocabFor(Context(), orders.id);
+        regions[i] = got.vocab.Tables()[0].Column("region")->samples;
+      });
+    }
+  }
+  for (const std::vector<std::string>& samples : regions) {
+    EXPECT_EQ(samples.size(), 3u);
+    EXPECT_EQ(samples, regions[0]);
+  }
 }
 
 TEST_F(VocabSourceTest, NeverTestedOrUnreadableSnapshotIsRefused) {

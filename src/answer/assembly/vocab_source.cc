@@ -133,14 +133,41 @@ std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
                                                          std::string_view kind) {
   int64_t id = opened.stored.id;
   {
-    std::lock_guard lock(mu_);
-    auto it = samples_.find(id);
-    if (it != samples_.end() && it->second.tested == snapshot.tested_at) return it->second.set;
+    std::unique_lock lock(mu_);
+    for (;;) {
+      auto it = samples_.find(id);
+      if (it != samples_.end() && it->second.tested == snapshot.tested_at) return it->second.set;
+      if (!sampling_.contains(id)) break;
+      // Another task is sampling this source: wait for its entry rather than query twice.
+      WaitForSampling(lock, ctx, id);
+    }
+    sampling_.insert(id);
   }
-  auto set = std::make_shared<const SampleSet>(TakeSamples(ctx, *opened.source, snapshot, kind));
+  std::shared_ptr<const SampleSet> set;
+  try {
+    set = std::make_shared<const SampleSet>(TakeSamples(ctx, *opened.source, snapshot, kind));
+  } catch (...) {
+    std::lock_guard lock(mu_);
+    sampling_.erase(id);
+    sampled_.notify_all();
+    throw;
+  }
   std::lock_guard lock(mu_);
   samples_[id] = {snapshot.tested_at, set};
+  sampling_.erase(id);
+  sampled_.notify_all();
   return set;
+}
+
+void VocabSource::WaitForSampling(std::unique_lock<std::mutex>& lock, const Context& ctx,
+                                  int64_t source_id) {
+  auto done = [&] { return !sampling_.contains(source_id); };
+  if (ctx.deadline() == absl::InfiniteFuture()) {
+    sampled_.wait(lock, ctx.stop_token(), done);
+  } else {
+    sampled_.wait_until(lock, ctx.stop_token(), absl::ToChronoTime(ctx.deadline()), done);
+  }
+  ctx.Check();
 }
 
 answer::Calendar VocabSource::Calendar(const Context&) const {

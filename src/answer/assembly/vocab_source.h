@@ -9,8 +9,9 @@
 // vocabulary.
 //
 // Thread-safe: the samples cache is guarded by its own lock, held only to read or store an
-// entry, never while sampling. Two tasks that miss the cache for one source both sample it; the
-// entry stored last stays.
+// entry, never while sampling. One task samples a source at a time: another that misses the
+// cache for the same source meanwhile waits (within its deadline) for that task's entry, and
+// samples itself only when that task failed.
 //
 // Example:
 //   VocabSource vocabs(app);
@@ -20,6 +21,7 @@
 
 #include <absl/time/time.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -118,11 +121,17 @@ class VocabSource {
                                               const plugin::Snapshot& snapshot,
                                               std::string_view kind);
 
+  // Waits until the sampling run of the source ends, or throws the context's error when it
+  // is done first.
+  void WaitForSampling(std::unique_lock<std::mutex>& lock, const Context& ctx, int64_t source_id);
+
   app::App& app_;
   QuestionReader reader_;
   std::function<absl::Time()> now_;
   std::mutex mu_;
+  std::condition_variable_any sampled_;    // a sampling run ended
   std::map<int64_t, CacheEntry> samples_;  // guarded by mu_
+  std::set<int64_t> sampling_;             // sources being sampled; guarded by mu_
 };
 
 }  // namespace ks::answer
