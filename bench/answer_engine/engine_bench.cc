@@ -53,6 +53,8 @@ std::string OrdersCsv() {
 
 // One application with the orders loaded, shared by every benchmark of the run.
 struct World {
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
   World()
       : cfg(settings::Parse(
             {{"KS_DATA_DIR", (dir / "data").string()}, {"KS_MAX_UPLOAD_BYTES", "1000000000"}})) {
@@ -88,9 +90,10 @@ struct World {
   app::Ran ran;
 };
 
+// Made on first use and closed at exit, which removes its data folder.
 World& TheWorld() {
-  static World* world = new World();
-  return *world;
+  static World world;
+  return world;
 }
 
 double Percentile(const std::vector<double>& values, double fraction) {

@@ -49,6 +49,15 @@ TEST_F(EngineTest, ATypedQuestionGivesACardStoredRowsAndOneActivityEntry) {
   EXPECT_EQ(json["trust"]["entry_id"], card.trust->entry_id);
 }
 
+TEST_F(EngineTest, WithoutASourceNamedTheEnginePicksOne) {
+  Request request = Typed("sum of amount by region", user_);
+  request.source_id = 0;
+  const Card card = engine_->Ask(Context(), request);
+  EXPECT_EQ(card.source.id, source_.id);
+  EXPECT_EQ(card.source.from, "default");
+  EXPECT_EQ(card.choices->source_from, "default");
+}
+
 TEST_F(EngineTest, PowerUsersSeeTheSqlThatRan) {
   const Card card = engine_->Ask(Context(), Typed("total amount by region", power_));
   EXPECT_NE(card.sql, "");
@@ -141,14 +150,18 @@ TEST_F(EngineTest, RefusalsBeforeTheQuestionIsStoredLeaveOnlyAnEntry) {
     std::string question;
     std::string code;
   };
+  std::string euros_667;
+  for (int i = 0; i < 667; ++i) euros_667 += "\u20ac";  // three bytes a letter
   const Case cases[] = {{"   ", "KS3-2006"},
                         {std::string(2001, 'a'), "KS3-5002"},
+                        {euros_667, "KS3-5002"},
+                        {euros_667.substr(3), "KS3-3001"},
                         {" " + std::string(2000, 'a') + " ", "KS3-3001"}};
   int64_t entries = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Request request = Typed(c.question, user_);
-    request.source_id = c.code == "KS3-3001" ? 9999 : source_.id;
+    request.source_id = c.code == "KS3-3001" ? 9999 : source_.id;  // no such source
     EXPECT_EQ(ErrorOf([&] { engine_->Ask(Context(), request); }).id(), c.code);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM activity WHERE kind = 'question'"), ++entries);
   }
@@ -191,6 +204,39 @@ TEST_F(EngineTest, ChoicesThatDoNotFitFailWithTheirProblems) {
   EXPECT_EQ(
       store::AnswerByID(app_->store(), error.extra().at("answer_id").get<int64_t>()).first.status,
       "failed");
+}
+
+TEST_F(EngineTest, AnAppliedIndustryPackNamesWhatTheDataCannotAnswer) {
+  app_->store().SetSetting("industry.source." + std::to_string(source_.id),
+                           R"({"pack": "retail", "state": "applied"})", "test");
+  const Card card = engine_->Ask(Context(), Typed("like for like growth this year", user_));
+  EXPECT_EQ(card.status, "unanswerable");
+  EXPECT_EQ(card.read_by, "parser");
+  EXPECT_EQ(card.headline, "This data cannot answer that question.");
+  EXPECT_EQ(card.supporting.rfind("Like-for-like growth compares only stores", 0), 0u);
+  EXPECT_EQ(card.how, "I looked for it in every table of Orders and did not find it.");
+  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.status, "unanswerable");
+
+  // A switched-off pack says nothing; the question goes on to be read.
+  app_->store().SetSetting("packs.disabled", "bfsi, retail", "test");
+  EXPECT_EQ(ErrorOf([&] {
+              engine_->Ask(Context(), Typed("like for like growth this year", user_));
+            }).id(),
+            "KS3-4004");
+}
+
+TEST_F(EngineTest, AHistogramFitsItsBinsFirst) {
+  Request build{.user = user_, .session_key = "s1", .source_id = source_.id};
+  build.choices = Choices{.v = 1, .table = table_, .output = "distribution"};
+  build.choices->measures.push_back({.column = "amount"});
+  const Card card = engine_->Ask(Context(), build);
+  EXPECT_EQ(card.status, "ok") << card.supporting;
+  ASSERT_TRUE(card.choices && card.choices->bin);
+  EXPECT_GT(card.choices->bin->width, 0);
+  ASSERT_TRUE(card.chart.has_value());
+  EXPECT_EQ(card.chart->type, "histogram");
+  EXPECT_FALSE(card.chart->bins.empty());
+  EXPECT_EQ(engine_->Compute(Context(), source_.id, build.choices, "").chart->type, "histogram");
 }
 
 TEST_F(EngineTest, BackgroundComputingRenewsThisMonth) {

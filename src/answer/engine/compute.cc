@@ -4,6 +4,7 @@
 #include "answer/assembly/reading.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
+#include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/shape.h"
 #include "app/app.h"
@@ -54,10 +55,15 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
     Choices copy = choices->Clone();
     if (copy.source_id == 0) copy.source_id = opened.stored.id;
     RefreshRelative(copy, calendar);
+    if (std::optional<Invalid> invalid = Check(vocab, copy, calendar)) {
+      throw Fail("KS3-2010", invalid->what()).WithCause(std::make_exception_ptr(*invalid));
+    }
+    FitHistogram(copy, vocab, calendar, [&](const std::string& stats_sql) {
+      return RunAsSystem(app_, ctx, system, opened, stats_sql).raw;
+    });
     Query query;
     try {
-      if (std::optional<Invalid> invalid = Check(vocab, copy, calendar)) throw *invalid;
-      query = Generate(copy, vocab, calendar);
+      query = GenerateAny(copy, vocab, calendar);
     } catch (const std::exception& e) {
       throw Fail("KS3-2010", e.what()).WithCause(std::current_exception());
     }

@@ -18,6 +18,7 @@
 #include "answer/engine/engine.h"
 #include "answer/shaped.h"
 #include "answer/sql_writer.h"
+#include "answer/units.h"
 #include "answer/vocab.h"
 #include "app/queries.h"
 #include "base/context.h"
@@ -32,6 +33,9 @@ namespace ks::answer {
 
 // Whole milliseconds since `start`, cut down.
 int64_t MillisSince(absl::Time start, const Clock& clock);
+
+// A JSON result cell as the cell the label and check functions read.
+Cell ResultCell(const nlohmann::json& cell);
 
 // The fixed note of every answer from SQL.
 std::string SQLFitNote();
@@ -48,6 +52,8 @@ std::vector<plugin::Row> Rest(app::App& app, const Context& ctx, const store::Us
                               const Choices& choices, const Query& query,
                               const std::vector<plugin::Row>& rows);
 
+struct Parsed;
+
 struct Engine::Road {
   Engine& engine;
   const Context& ctx;
@@ -57,6 +63,7 @@ struct Engine::Road {
   absl::Time start;
   Calendar calendar;
   std::string trimmed;
+  std::string asked_by;
   std::string source_from;  // "user" or "default"
   app::OpenedSource opened;
   Vocab vocab;
@@ -65,7 +72,26 @@ struct Engine::Road {
   // Set once a step has stored the answer row or taken over the recording of its failure.
   bool finished = false;
 
+  // What reading the question gave: choices to run, or the SQL of a verified answer.
+  struct Understood {
+    std::optional<Choices> choices;
+    std::optional<std::string> verified_sql;
+    std::string chart_word;  // the chart the question names, if any
+    bool model_read = false;
+  };
+
   Card Run();
+  // Checks what was asked and stores the question; begins the card and the answer row.
+  void Begin();
+  // Decides who reads the question and answers it.
+  Card Answer();
+  // The reading of a question sent without choices or SQL; a card when the road ended there.
+  std::optional<Card> ReadQuestion(Understood& reading);
+  std::optional<Card> UseCorrection(const VerifiedMatch& pending, Understood& reading);
+  void UseVerified(VerifiedMatch match, Understood& reading);
+  std::optional<Card> ReadWithModel(const Parsed& parsed, Verified& verified, Understood& reading);
+  // Checks and runs the reading's choices (or the verified SQL).
+  Card RunReading(Understood reading);
 
   // The failure recorder: stores the answer row as failed or refused and returns the coded
   // error carrying the row's ids (and its SQL for those who may see SQL).

@@ -5,6 +5,7 @@
 
 #include "answer/assembly/reading.h"
 #include "answer/check.h"
+#include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
 #include "answer/period_phrases.h"
@@ -17,15 +18,6 @@
 
 namespace ks::answer {
 namespace {
-
-// A JSON result cell as the cell the label functions read.
-Cell CellOf(const nlohmann::json& cell) {
-  if (cell.is_string()) return cell.get<std::string>();
-  if (cell.is_boolean()) return cell.get<bool>();
-  if (cell.is_number_integer()) return cell.get<int64_t>();
-  if (cell.is_number()) return cell.get<double>();
-  return std::monostate{};
-}
 
 // Drops a kept one-row result at once, so that the result area holds only main results.
 void DropKept(app::App& app, const std::string& session_key, const app::Ran& ran) {
@@ -43,7 +35,7 @@ CheckedTable CheckedOf(const AnswerTable& table) {
     out.columns.push_back({column.name, column.label});
   for (const std::vector<nlohmann::json>& row : table.rows) {
     std::vector<Cell> cells;
-    for (const nlohmann::json& cell : row) cells.push_back(CellOf(cell));
+    for (const nlohmann::json& cell : row) cells.push_back(ResultCell(cell));
     out.rows.push_back(std::move(cells));
   }
   return out;
@@ -101,7 +93,7 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
     const app::Ran ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 1);
     if (ran.rows.empty() || ran.rows[0].empty() || ran.rows[0][0].is_null()) return "";
     DropKept(app, request.session_key, ran);
-    return KeyLabel(CellOf(ran.rows[0][0]), "day", today);
+    return KeyLabel(ResultCell(ran.rows[0][0]), "day", today);
   } catch (const std::exception&) {
     return "";  // the shaping's own no-data text stays
   }
@@ -109,9 +101,18 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   app::App& app = engine.app();
+  try {
+    FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
+      app::Ran stats = app::RunQuery(app, ctx, user, request.session_key, opened, sql, 1);
+      DropKept(app, request.session_key, stats);
+      return std::move(stats.raw);
+    });
+  } catch (...) {
+    throw Failed(std::current_exception());
+  }
   Query query;
   try {
-    query = Generate(choices, vocab, calendar);
+    query = GenerateAny(choices, vocab, calendar);
   } catch (const std::exception& e) {
     throw Failed(
         std::make_exception_ptr(Fail("KS3-2010", e.what()).WithCause(std::current_exception())));

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "answer/assembly/choice_words.h"
 #include "answer/engine/road.h"
+#include "answer/how.h"
 #include "answer/plausible.h"
 #include "answer/shape.h"
 #include "answer/units.h"
@@ -16,15 +16,17 @@
 #include "brand/brand.h"
 
 namespace ks::answer {
-namespace {
+namespace {}  // namespace
 
-Cell CellOf(const nlohmann::json& cell) {
+Cell ResultCell(const nlohmann::json& cell) {
   if (cell.is_string()) return cell.get<std::string>();
   if (cell.is_boolean()) return cell.get<bool>();
   if (cell.is_number_integer()) return cell.get<int64_t>();
   if (cell.is_number()) return cell.get<double>();
   return std::monostate{};
 }
+
+namespace {
 
 std::string UpperFirst(std::string text) {
   if (!text.empty()) text[0] = absl::ascii_toupper(static_cast<unsigned char>(text[0]));
@@ -71,7 +73,7 @@ void ChartOf(Shaped& shaped, const app::Ran& ran, const Calendar& calendar) {
   chart.type = ran.columns[label].kind == "date" ? "line" : "bars";
   for (const plugin::Row& row : ran.rows) {
     if (static_cast<size_t>(label) < row.size()) {
-      chart.categories.push_back(KeyLabel(CellOf(row[label]), "", calendar));
+      chart.categories.push_back(KeyLabel(ResultCell(row[label]), "", calendar));
     }
   }
   std::vector<std::string> names;
@@ -79,7 +81,7 @@ void ChartOf(Shaped& shaped, const app::Ran& ran, const Calendar& calendar) {
     Series series{.name = ran.columns[index].name};
     for (const plugin::Row& row : ran.rows) {
       if (static_cast<size_t>(index) >= row.size()) continue;
-      series.values.push_back(ToFloat(CellOf(row[index])));
+      series.values.push_back(ToFloat(ResultCell(row[index])));
     }
     names.push_back(series.name);
     chart.series.push_back(std::move(series));
@@ -191,7 +193,7 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
   std::vector<std::vector<Cell>> cells;
   for (const plugin::Row& result_row : written.ran.rows) {
     std::vector<Cell> line;
-    for (const nlohmann::json& cell : result_row) line.push_back(CellOf(cell));
+    for (const nlohmann::json& cell : result_row) line.push_back(ResultCell(cell));
     cells.push_back(std::move(line));
   }
   for (AnswerCheck& check : CheckSql(written.sql, &vocab, card.question, names, cells)) {
