@@ -119,6 +119,18 @@ expect_status 200 "ann fetches her answer"
 check 'j["answer"]["sql"] == "" and j["answer"]["ran_sql"] == "" and j["question"]["asked_by"] == "build"' \
   "SQL blanked for a plain user"
 
+# Asked again with a chip changed; the question builder's vocabulary.
+request POST "/api/answers/$answer_id/choices" -b "$work/ann" --data '{"asked_by":"chip"}'
+expect_code 400 KS3-5002 "asking again needs choices"
+changed="{\"table\":\"$table\",\"measures\":[{\"column\":\"amount\",\"agg\":\"sum\"}],\"groupings\":[{\"column\":\"status\"}],\"output\":\"ranking\"}"
+request POST "/api/answers/$answer_id/choices" -b "$work/ann" --data "{\"choices\":$changed,\"asked_by\":\"chip\"}"
+check "j['parent_answer_id'] == $answer_id and j['question_id'] > 0 and j['status'] == 'ok'" \
+  "a changed chip gives a child answer"
+request POST "/api/answers/$answer_id/choices" -b "$work/bob" --data "{\"choices\":$changed}"
+expect_code 404 KS3-5004 "bob cannot ask ann's answer again"
+request GET "/api/sources/$source_id/vocabulary" -b "$work/ann"
+check '"tables" in j' "the builder vocabulary"
+
 # Alternatives, then a "down" that picks one.
 request GET "/api/answers/$answer_id/alternatives?problem=chart" -b "$work/ann"
 expect_status 200 "alternatives offered"
