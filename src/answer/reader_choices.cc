@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,17 +22,20 @@ constexpr size_t kMeasurePrefixBytes = 12;
 constexpr size_t kScatterMeasures = 3;
 constexpr size_t kFromToBytes = 8;
 
+// A table's row noun ranks below a measure, so a measure named like a table stays a measure,
+// and above a column, so "customers" names the rows of customers, not its customer_name.
 int KindRank(std::string_view kind) {
   if (kind == "view") return 0;
   if (kind == "measure") return 1;
-  if (kind == "column") return 2;
-  return 3;
+  if (kind == kRowNoun) return 2;
+  if (kind == "column") return 3;
+  return 4;
 }
 
 int KindWeight(std::string_view kind) {
   if (kind == "view") return 40;
   if (kind == "measure") return 30;
-  if (kind == "column") return 20;
+  if (kind == "column" || kind == kRowNoun) return 20;
   return 10;
 }
 
@@ -43,7 +47,7 @@ const RE2& NegationBefore() {
 
 const RE2& NegationAfter() {
   static const RE2 kPattern(
-      R"((?i)^[\s-]*(?:(?:orders?|ones|rows|lines|invoices|items|records|entries)\s+)?(?:(?:are|were|being)\s+)?(excluded|left\s+out|not\s+counted|not\s+included|removed|ignored|taken\s+out)\b)");
+      R"((?i)^[\s-]*(?:[\w-]+\s+)?(?:(?:are|were|is|was|being)\s+)?(excluded|left\s+out|not\s+counted|not\s+included|removed|ignored|taken\s+out)\b)");
   return kPattern;
 }
 
@@ -70,16 +74,15 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   };
   std::vector<Place> places;
   const QuestionText in_question(road.lowered);
-  VisitTerms(
-      road.vocab, views,
-      [&](Term& term) {
-        std::vector<std::pair<size_t, size_t>> spans = WordIndex(road.lowered, term.words);
-        std::erase_if(spans, [&](const auto& span) { return !road.Free(span.first, span.second); });
-        if (spans.empty()) return;
-        found.terms.push_back(std::move(term));
-        for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
-      },
-      &in_question);
+  const auto place = [&](Term& term) {
+    std::vector<std::pair<size_t, size_t>> spans = WordIndex(road.lowered, term.words);
+    std::erase_if(spans, [&](const auto& span) { return !road.Free(span.first, span.second); });
+    if (spans.empty()) return;
+    found.terms.push_back(std::move(term));
+    for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
+  };
+  VisitTerms(road.vocab, views, place, &in_question);
+  for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -178,6 +181,30 @@ void ReadChart(Road& road) {
   }
 }
 
+// The aggregation of a measure read from a column: what the words before it ask for, else a sum.
+std::string SumUnlessSaid(Road& road, const Hit& hit) {
+  std::string agg = TakeAggregationBefore(road, hit.a);
+  return agg.empty() ? "sum" : agg;
+}
+
+// True when the column hit stands next to a value of its own column ("the North region",
+// "region North"): it names what the value is, and the filter already holds it.
+bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hit>& values) {
+  const auto blank_between = [&](size_t start, size_t end) {
+    if (start > end) return false;
+    for (size_t at = start; at < end; ++at) {
+      const char c = road.question[at];
+      if (c != ' ' && c != '-' && c != ':' && c != '\t') return false;
+    }
+    return true;
+  };
+  for (const Hit& value : values) {
+    if (value.term->col != column_hit.term->col) continue;
+    if (blank_between(value.b, column_hit.a) || blank_between(column_hit.b, value.a)) return true;
+  }
+  return false;
+}
+
 void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   Choices& choices = road.out.choices;
   for (const Hit& hit : hits) {
@@ -186,13 +213,14 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
     } else {
       choices.measures.push_back(
-          Measure{.column = term.col->name, .agg = "sum", .from = term.from});
+          Measure{.column = term.col->name, .agg = SumUnlessSaid(road, hit), .from = term.from});
     }
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the measure ", term.words));
   }
 }
 
-void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits) {
+void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
+                 const std::vector<Hit>& values) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   const bool scatter = choices.chart == "scatter" || choices.chart == "bubble";
@@ -203,9 +231,18 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits) 
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
-    if (column.kind == "number" && room && !after_by) {
+    const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    const bool counted = count && (count->distinct || column.kind == "text");
+    if (column.kind == "number" && room && !after_by && !counted) {
       choices.measures.push_back(
-          Measure{.column = column.name, .agg = "sum", .from = hit.term->from});
+          Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
+    } else if (counted && column.kind != "date") {
+      // "number of distinct customers", "how many cities": the different values are counted.
+      road.Take(count->start, count->end);
+      choices.measures.push_back(
+          Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
+    } else if (NamesItsValue(road, hit, values)) {
+      // Confirms the value's filter; a grouping would split the one value it keeps.
     } else if (column.kind != "date") {
       choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
       out.group_at.try_emplace(column.name, hit.a);
@@ -277,8 +314,14 @@ void ReadValues(Road& road, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
     const re2::StringPiece before(road.question.data(), hit.a);
     const re2::StringPiece after(road.question.data() + hit.b, road.question.size() - hit.b);
-    const bool negated =
-        RE2::PartialMatch(before, NegationBefore()) || RE2::PartialMatch(after, NegationAfter());
+    re2::StringPiece negation_after;
+    const bool negated_after = RE2::PartialMatch(after, NegationAfter(), &negation_after);
+    const bool negated = negated_after || RE2::PartialMatch(before, NegationBefore());
+    if (negated_after) {
+      // "... are excluded" is read: its words are no leftovers.
+      const size_t start = static_cast<size_t>(negation_after.data() - road.question.data());
+      road.Take(start, start + negation_after.size());
+    }
     AddValueFilter(road.out.choices, hit.term->col->name, negated, hit.term->value);
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the value '", hit.term->value,
                                     "' of ", hit.term->col->name));
@@ -327,6 +370,20 @@ void ReadPeriodChoice(Road& road) {
   }
 }
 
+// A question whose only measure is the table's rows ("tickets by priority", "how many orders
+// last month", "how many are open") counts them. A real measure always wins over a row noun.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty()) return;
+  if (choices.output == "list" || out.wants_list) return;
+  if (nouns.empty() && !AsksForCount(road)) return;
+  choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
+                                    : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
+                                             table->ref, ", counted"));
+}
+
 void ReadOutput(Road& road) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -368,7 +425,9 @@ void ReadWhich(Road& road) {
 void ReadLeftovers(Road& road) {
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
-    if (IsStopWord(lower) || lower.size() < 2 || IsNumber(lower)) continue;
+    // An average that no measure took leaves the reading unsure of what it adds up.
+    const bool stop = IsStopWord(lower) && !IsAggregationWord(lower);
+    if (stop || lower.size() < 2 || IsNumber(lower)) continue;
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -395,12 +454,16 @@ void ReadTerms(Road& road) {
     choices.table = chosen.table->ref;
     choices.table_from = "dictionary";
   }
+  const std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
   ReadMeasures(road, OfKind(chosen.accepted, "measure"));
-  if (chosen.table != nullptr) ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"));
+  if (chosen.table != nullptr) {
+    ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"), values);
+  }
   ReadMentionedColumns(road, chosen.table);
   ReadGrainGrouping(road, chosen.table);
-  ReadValues(road, OfKind(chosen.accepted, "value"));
+  ReadValues(road, values);
+  ReadRowCount(road, chosen.table, OfKind(chosen.accepted, kRowNoun));
   ReadPeriodChoice(road);
   ReadOutput(road);
   ReadWhich(road);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,32 @@ struct Road {
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
 };
+
+// The kind of the reader's own terms for a table's rows ("orders" for the table orders).
+inline constexpr std::string_view kRowNoun = "rows";
+
+// One term of kind kRowNoun for each table whose name or label (singular, or as written when
+// its plural is irregular) may stand in the question.
+std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
+
+// The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
+// "max of the", "smallest single"), taking their bytes; empty when none stands there free.
+std::string TakeAggregationBefore(Road& road, size_t at);
+
+// Count words just before a column ("how many", "number of distinct").
+struct CountWords {
+  size_t start = 0;
+  size_t end = 0;
+  bool distinct = false;  // "distinct", "unique" or "different" was said
+};
+std::optional<CountWords> CountWordsBefore(const Road& road, size_t at);
+
+// True when a free word of the question asks for a count ("how many", "number of", "count").
+bool AsksForCount(const Road& road);
+
+// True for a word that asks for an average; left free, it says the reading missed what to
+// average.
+bool IsAggregationWord(std::string_view lower_word);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
