@@ -4,6 +4,7 @@
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -253,6 +254,7 @@ void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) return;
   const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[2]));
+  if (groups[1].data() != nullptr) road.grain_word = word;
   if (word.starts_with("da")) {
     road.grain = "day";
   } else if (word.starts_with("week")) {
@@ -287,8 +289,10 @@ void ReadIntents(Road& road) {
   const re2::StringPiece question = Piece(road.question);
   bool marker = false;
   for (const Found& found : out.periods) marker = marker || !found.marker.empty();
-  out.wants_change = out.wants_change || RE2::PartialMatch(question, ChangePattern()) || marker ||
-                     TwoDateRanges(out.periods);
+  const bool change_words = RE2::PartialMatch(question, ChangePattern());
+  const bool change_otherwise = out.wants_change || marker || TwoDateRanges(out.periods);
+  out.wants_change = change_otherwise || change_words;
+  road.change_from_words_only = change_words && !change_otherwise;
   out.wants_share = RE2::PartialMatch(question, SharePattern());
   out.wants_trend = (!road.grain.empty() && road.grain != "fy") ||
                     Contains(road.lowered, "trend") || Contains(road.lowered, "over time");
@@ -300,6 +304,26 @@ void ReadIntents(Road& road) {
 }
 
 }  // namespace
+
+namespace internal {
+
+bool IsChangeWord(std::string_view lower_word) {
+  return RE2::FullMatch(Piece(lower_word), ChangePattern());
+}
+
+bool ChangeWordOutside(const Road& road, const std::vector<Hit>& spans) {
+  re2::StringPiece rest = Piece(road.question);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, ChangePattern(), &word)) {
+    const size_t start = Offset(road.question, word);
+    const size_t end = start + word.size();
+    const auto inside = [&](const Hit& hit) { return hit.a <= start && end <= hit.b; };
+    if (std::none_of(spans.begin(), spans.end(), inside)) return true;
+  }
+  return false;
+}
+
+}  // namespace internal
 
 nlohmann::ordered_json Parsed::Json() const {
   nlohmann::ordered_json out;

@@ -432,6 +432,40 @@ void ReadLeftovers(Road& road) {
   }
 }
 
+// A word the reader passed over that is also a value of the chosen table ("annual" as a grain
+// and a billing cycle, "US" as a stop word and a country, "Growth" as a change word and a plan)
+// may be a filter the reading lacks: such a reading is unsure and is not answered on its own.
+// Returns false, with a hint, when so.
+bool SureOfPassedWords(Road& road, const VTable* table) {
+  if (table == nullptr) return true;
+  std::vector<std::string> passed;
+  if (!road.grain_word.empty()) passed.push_back(road.grain_word);
+  for (const std::string& word : SplitWords(road.question, road.taken)) {
+    std::string lower = LowerKeepOffsets(word);
+    // A change word the reading acted on was not passed over.
+    if (road.out.wants_change && IsChangeWord(lower)) continue;
+    if (IsStopWord(lower) && std::find(passed.begin(), passed.end(), lower) == passed.end()) {
+      passed.push_back(std::move(lower));
+    }
+  }
+  if (passed.empty()) return true;
+  size_t longest = 0;
+  for (const std::string& word : passed) longest = std::max(longest, word.size());
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    for (const std::string& sample : column.samples) {
+      const std::string_view value = Trim(sample);
+      if (value.size() > longest) continue;
+      for (const std::string& word : passed) {
+        if (!EqualFold(value, word)) continue;
+        road.out.hints.push_back(StrCat("“", word, "” may also be a value of ", column.name));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool IsComplete(const Parsed& out, bool chosen) {
   const Choices& choices = out.choices;
   if (!out.leftover.empty() || !chosen) return false;
@@ -449,6 +483,9 @@ void ReadTerms(Road& road) {
   const TermHits found = FindHits(road, views);
   const Chosen chosen = ChooseTable(road, views, found.hits);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
+  if (road.change_from_words_only && !ChangeWordOutside(road, chosen.accepted)) {
+    road.out.wants_change = false;
+  }
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
     choices.table = chosen.table->ref;
@@ -468,7 +505,8 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ReadWhich(road);
   ReadLeftovers(road);
-  road.out.complete = IsComplete(road.out, chosen.table != nullptr);
+  road.out.complete =
+      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

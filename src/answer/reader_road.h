@@ -38,6 +38,12 @@ struct Road {
   std::vector<ColumnRef> mentioned;
   // The time grain read from the wording; empty when none.
   std::string grain;
+  // The grain's word when it stands alone as an adjective ("monthly", "annual"), which a
+  // column may also hold as a value; empty otherwise.
+  std::string grain_word;
+  // The change intent rests only on change words ("growth", "drop"), which may be part of a
+  // name or a value the terms explain.
+  bool change_from_words_only = false;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -77,6 +83,13 @@ bool AsksForCount(const Road& road);
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.
 bool IsAggregationWord(std::string_view lower_word);
+
+// True for one word that asks about a change ("growth", "drop", "vs").
+bool IsChangeWord(std::string_view lower_word);
+
+// True when a change word of the question stands outside every given span ("growth in Growth
+// plan" holds one; "mrr in the Growth plan" none).
+bool ChangeWordOutside(const Road& road, const std::vector<Hit>& spans);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
