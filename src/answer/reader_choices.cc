@@ -32,10 +32,13 @@ int KindRank(std::string_view kind) {
   return 4;
 }
 
+// A table's own noun says more about the table than a column of another table that shares the
+// word ("customers" for the table customers, not for the customer_name of orders).
 int KindWeight(std::string_view kind) {
   if (kind == "view") return 40;
   if (kind == "measure") return 30;
-  if (kind == "column" || kind == kRowNoun) return 20;
+  if (kind == kRowNoun) return 25;
+  if (kind == "column") return 20;
   return 10;
 }
 
