@@ -270,8 +270,9 @@ void ReadGrain(Road& road) {
   } else {
     road.grain = "year";
   }
-  const size_t start = Offset(road.question, groups[0]);
-  road.Take(start, start + groups[0].size());
+  road.grain_at = Offset(road.question, groups[0]);
+  road.grain_end = road.grain_at + groups[0].size();
+  road.Take(road.grain_at, road.grain_end);
 }
 
 // Two found periods that name different date ranges.
@@ -294,8 +295,7 @@ void ReadIntents(Road& road) {
   out.wants_change = change_otherwise || change_words;
   road.change_from_words_only = change_words && !change_otherwise;
   out.wants_share = RE2::PartialMatch(question, SharePattern());
-  out.wants_trend = (!road.grain.empty() && road.grain != "fy") ||
-                    Contains(road.lowered, "trend") || Contains(road.lowered, "over time");
+  out.wants_trend = internal::AsksForTrend(road);
   out.wants_list = RE2::PartialMatch(question, ListPattern());
   std::vector<re2::StringPiece> groups;
   const bool rank_word = FindIn(RankPattern(), road.question, groups);
@@ -306,6 +306,11 @@ void ReadIntents(Road& road) {
 }  // namespace
 
 namespace internal {
+
+bool AsksForTrend(const Road& road) {
+  return (!road.grain.empty() && road.grain != "fy") || Contains(road.lowered, "trend") ||
+         Contains(road.lowered, "over time");
+}
 
 bool IsChangeWord(std::string_view lower_word) {
   return RE2::FullMatch(Piece(lower_word), ChangePattern());

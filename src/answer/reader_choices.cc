@@ -1,5 +1,6 @@
 // The second half of the question reader: the vocabulary's terms found in the question, the
 // choice of one table by scoring, and the choices filled from what was found.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -61,6 +62,44 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+// The places of a phrase as whole words, its "ies" plural included when it ends in a consonant
+// and "y" ("city" in "cities"), in order of position.
+std::vector<std::pair<size_t, size_t>> PlacesOf(std::string_view lowered, std::string_view words) {
+  std::vector<std::pair<size_t, size_t>> spans = WordIndex(lowered, words);
+  constexpr std::string_view kVowels = "aeiouy";
+  if (words.size() < 3 || !words.ends_with('y') ||
+      kVowels.find(words[words.size() - 2]) != std::string_view::npos) {
+    return spans;
+  }
+  const std::string plural = StrCat(words.substr(0, words.size() - 1), "ies");
+  for (const auto& [start, end] : WordIndex(lowered, plural)) {
+    if (end == start + plural.size()) spans.emplace_back(start, end);
+  }
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+// The lowered question followed by the singular of each of its "ies" plurals, so that the cheap
+// test of which terms may stand in it passes "city" for "cities".
+std::string WithSingulars(std::string_view lowered) {
+  std::string out(lowered);
+  constexpr std::string_view kEnding = "ies";
+  for (size_t at = lowered.find(kEnding); at != std::string_view::npos;
+       at = lowered.find(kEnding, at + 1)) {
+    const size_t end = at + kEnding.size();
+    if (end < lowered.size() && absl::ascii_isalnum(static_cast<unsigned char>(lowered[end]))) {
+      continue;
+    }
+    size_t start = at;
+    while (start > 0 && absl::ascii_isalnum(static_cast<unsigned char>(lowered[start - 1]))) {
+      --start;
+    }
+    if (at - start < 2) continue;
+    StrAppend(&out, " ", lowered.substr(start, at - start), "y");
+  }
+  return out;
+}
+
 // The terms that stand in the question and their hits, sorted longest first, then by kind.
 // Hits point into `terms`, which is complete before the first hit is made.
 struct TermHits {
@@ -76,10 +115,12 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
     size_t b = 0;
   };
   std::vector<Place> places;
-  const QuestionText in_question(road.lowered);
+  const std::string with_singulars = WithSingulars(road.lowered);
+  const QuestionText in_question(with_singulars);
   const auto place = [&](Term& term) {
-    std::vector<std::pair<size_t, size_t>> spans = WordIndex(road.lowered, term.words);
-    std::erase_if(spans, [&](const auto& span) { return !road.Free(span.first, span.second); });
+    std::vector<std::pair<size_t, size_t>> spans = PlacesOf(road.lowered, term.words);
+    std::erase_if(spans,
+                  [&](const auto& span) { return !road.FreeAroundGrain(span.first, span.second); });
     if (spans.empty()) return;
     found.terms.push_back(std::move(term));
     for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
@@ -96,6 +137,19 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
     return KindRank(x.term->kind) < KindRank(y.term->kind);
   });
   return found;
+}
+
+// A grain word that an accepted term holds is part of a name ("monthly recurring revenue"),
+// not a time grain.
+void DropGrainInsideName(Road& road, const std::vector<Hit>& accepted) {
+  if (road.grain.empty()) return;
+  const auto holds = [&](const Hit& hit) {
+    return hit.a <= road.grain_at && road.grain_end <= hit.b;
+  };
+  if (std::none_of(accepted.begin(), accepted.end(), holds)) return;
+  road.grain.clear();
+  road.grain_word.clear();
+  road.out.wants_trend = AsksForTrend(road);
 }
 
 struct Chosen {
@@ -485,6 +539,7 @@ void ReadTerms(Road& road) {
   const std::vector<const VTable*> views = NamedViews(road.vocab, road.lowered);
   const TermHits found = FindHits(road, views);
   const Chosen chosen = ChooseTable(road, views, found.hits);
+  DropGrainInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   if (road.change_from_words_only && !ChangeWordOutside(road, chosen.accepted)) {
     road.out.wants_change = false;

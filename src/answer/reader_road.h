@@ -41,6 +41,10 @@ struct Road {
   // The grain's word when it stands alone as an adjective ("monthly", "annual"), which a
   // column may also hold as a value; empty otherwise.
   std::string grain_word;
+  // The bytes of the grain's words; a longer name may still hold them ("monthly recurring
+  // revenue", "daily active users").
+  size_t grain_at = 0;
+  size_t grain_end = 0;
   // The change intent rests only on change words ("growth", "drop"), which may be part of a
   // name or a value the terms explain.
   bool change_from_words_only = false;
@@ -51,6 +55,14 @@ struct Road {
       if (taken[at]) return false;
     }
     return true;
+  }
+  // Free, or taken only by the grain's words which the span holds and reaches beyond.
+  bool FreeAroundGrain(size_t start, size_t end) const {
+    if (grain.empty() || start > grain_at || end < grain_end ||
+        end - start <= grain_end - grain_at) {
+      return Free(start, end);
+    }
+    return Free(start, grain_at) && Free(grain_end, end);
   }
   void Take(size_t start, size_t end) {
     end = std::min(end, taken.size());
@@ -83,6 +95,9 @@ bool AsksForCount(const Road& road);
 // True for a word that asks for an average; left free, it says the reading missed what to
 // average.
 bool IsAggregationWord(std::string_view lower_word);
+
+// True when the grain or the words ask for a development over time.
+bool AsksForTrend(const Road& road);
 
 // True for one word that asks about a change ("growth", "drop", "vs").
 bool IsChangeWord(std::string_view lower_word);

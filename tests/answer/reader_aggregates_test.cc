@@ -38,7 +38,8 @@ Vocab Store() {
         {"name": "amount", "kind": "number", "role": "measure", "chat": "sales", "dict": true},
         {"name": "returns", "kind": "number", "role": "measure"},
         {"name": "quantity", "kind": "number"},
-        {"name": "price", "kind": "number"}]},
+        {"name": "price", "kind": "number"},
+        {"name": "visits", "kind": "number", "role": "measure", "synonyms": ["daily visits"]}]},
       {"ref": "shop.customers", "columns": [
         {"name": "customer_name", "kind": "text", "personal": true},
         {"name": "segment", "kind": "text", "samples": ["Gold", "Silver"]},
@@ -183,6 +184,17 @@ TEST(ReaderAggregates, ConsumesNegationWordsAfterAValue) {
       {"sales with Pune left out", "shop.orders", {"sum(amount)"}, {}, {"city != Pune"}, true},
       {"sales with Pune is ignored", "shop.orders", {"sum(amount)"}, {}, {"city != Pune"}, true},
   });
+}
+
+TEST(ReaderAggregates, FindsNamesThatHoldAGrainWordOrAnIesPlural) {
+  ExpectReadings({
+      {"daily visits by region", "shop.orders", {"sum(visits)"}, {"region"}, {}, true},
+      {"daily sales", "shop.orders", {"sum(amount)"}, {"order_date:day"}, {}, true},
+      {"bottom 2 cities by sales", "shop.orders", {"sum(amount)"}, {"city"}, {}, true},
+      {"how many unique cities", "shop.orders", {"count_distinct(city)"}, {}, {}, true},
+  });
+  EXPECT_EQ(Read("daily visits by region").choices.output, "ranking");
+  EXPECT_EQ(Read("daily visits trend").choices.output, "trend");
 }
 
 // A word the reader passes over (a stop word, a grain adjective) that the chosen table holds as

@@ -23,9 +23,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kCoverageFloor = 0.83;
+constexpr double kCoverageFloor = 0.84;
 constexpr double kPrecisionFloor = 0.99;
-constexpr double kHeldOutCoverageFloor = 0.87;
+constexpr double kHeldOutCoverageFloor = 0.89;
 constexpr double kHeldOutPrecisionFloor = 0.99;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
