@@ -316,13 +316,13 @@ bool IsChangeWord(std::string_view lower_word) {
   return RE2::FullMatch(Piece(lower_word), ChangePattern());
 }
 
-bool ChangeWordOutside(const Road& road, const std::vector<Hit>& spans) {
+bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans) {
   re2::StringPiece rest = Piece(road.question);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, ChangePattern(), &word)) {
     const size_t start = Offset(road.question, word);
     const size_t end = start + word.size();
-    const auto inside = [&](const Hit& hit) { return hit.a <= start && end <= hit.b; };
+    const auto inside = [&](const auto& span) { return span.first <= start && end <= span.second; };
     if (std::none_of(spans.begin(), spans.end(), inside)) return true;
   }
   return false;

@@ -276,6 +276,63 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   }
 }
 
+// Two values of one column asked for alike ("in Mumbai and Delhi", "excluding Mumbai and
+// Delhi") are one condition: the column is one of them, or none of them. Separate "=" filters
+// would all have to hold at once and always give an empty answer.
+void AddValueFilter(Choices& choices, const std::string& column, bool negated,
+                    const std::string& value) {
+  const std::string_view one = negated ? "!=" : "=";
+  const std::string_view many = negated ? "not_in" : "in";
+  for (Filter& filter : choices.filters) {
+    if (filter.column != column || filter.from != "user" ||
+        (filter.op != one && filter.op != many)) {
+      continue;
+    }
+    if (std::find(filter.values.begin(), filter.values.end(), value) == filter.values.end()) {
+      filter.values.emplace_back(value);
+    }
+    if (filter.values.size() > 1) filter.op = std::string(many);
+    return;
+  }
+  choices.filters.push_back(
+      Filter{.column = column, .op = std::string(one), .values = {value}, .from = "user"});
+}
+
+// True when the value at [start, end) is negated by the words before or after it; negation
+// words after it ("... are excluded") are taken, so they are no leftovers.
+bool ReadNegation(Road& road, size_t start, size_t end) {
+  const re2::StringPiece before(road.question.data(), start);
+  const re2::StringPiece after(road.question.data() + end, road.question.size() - end);
+  re2::StringPiece negation_after;
+  if (RE2::PartialMatch(after, NegationAfter(), &negation_after)) {
+    const size_t at = static_cast<size_t>(negation_after.data() - road.question.data());
+    road.Take(at, at + negation_after.size());
+    return true;
+  }
+  return RE2::PartialMatch(before, NegationBefore());
+}
+
+// The word just before a column term that the column holds as a value but that gave no value
+// term (a stop word such as "Growth", or a word of two letters such as "US"): "the Growth plan".
+// Null when there is none; `start` and `end` get the word's bytes.
+const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, size_t& end) {
+  const std::string_view question = road.question;
+  const auto word_byte = [](char c) {
+    return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80 || c == '\'';
+  };
+  end = hit.a;
+  while (end > 0 && (question[end - 1] == ' ' || question[end - 1] == '-')) --end;
+  start = end;
+  while (start > 0 && word_byte(question[start - 1])) --start;
+  if (start == end || !road.Free(start, end)) return nullptr;
+  const std::string_view word = question.substr(start, end - start);
+  for (const std::string& sample : hit.term->col->samples) {
+    if (EqualFold(Trim(sample), word)) return &sample;
+  }
+  return nullptr;
+}
+
 void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                  const std::vector<Hit>& values) {
   Parsed& out = road.out;
@@ -290,6 +347,11 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
     const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
     const bool counted = count && (count->distinct || column.kind == "text");
+    size_t value_start = 0;
+    size_t value_end = 0;
+    const std::string* value_before = column.kind == "text" && !column.personal
+                                          ? ValueBefore(road, hit, value_start, value_end)
+                                          : nullptr;
     if (column.kind == "number" && room && !after_by && !counted) {
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
@@ -300,6 +362,13 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
           Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
     } else if (NamesItsValue(road, hit, values)) {
       // Confirms the value's filter; a grouping would split the one value it keeps.
+    } else if (value_before != nullptr) {
+      road.Take(value_start, value_end);
+      road.values_beside.emplace_back(value_start, value_end);
+      AddValueFilter(choices, column.name, ReadNegation(road, value_start, value_end),
+                     *value_before);
+      out.hints.push_back(StrCat("“", road.question.substr(value_start, value_end - value_start),
+                                 "” is the value '", *value_before, "' of ", column.name));
     } else if (column.kind != "date") {
       choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
       out.group_at.try_emplace(column.name, hit.a);
@@ -345,40 +414,9 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
   }
 }
 
-// Two values of one column asked for alike ("in Mumbai and Delhi", "excluding Mumbai and
-// Delhi") are one condition: the column is one of them, or none of them. Separate "=" filters
-// would all have to hold at once and always give an empty answer.
-void AddValueFilter(Choices& choices, const std::string& column, bool negated,
-                    const std::string& value) {
-  const std::string_view one = negated ? "!=" : "=";
-  const std::string_view many = negated ? "not_in" : "in";
-  for (Filter& filter : choices.filters) {
-    if (filter.column != column || filter.from != "user" ||
-        (filter.op != one && filter.op != many)) {
-      continue;
-    }
-    if (std::find(filter.values.begin(), filter.values.end(), value) == filter.values.end()) {
-      filter.values.emplace_back(value);
-    }
-    if (filter.values.size() > 1) filter.op = std::string(many);
-    return;
-  }
-  choices.filters.push_back(
-      Filter{.column = column, .op = std::string(one), .values = {value}, .from = "user"});
-}
-
 void ReadValues(Road& road, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
-    const re2::StringPiece before(road.question.data(), hit.a);
-    const re2::StringPiece after(road.question.data() + hit.b, road.question.size() - hit.b);
-    re2::StringPiece negation_after;
-    const bool negated_after = RE2::PartialMatch(after, NegationAfter(), &negation_after);
-    const bool negated = negated_after || RE2::PartialMatch(before, NegationBefore());
-    if (negated_after) {
-      // "... are excluded" is read: its words are no leftovers.
-      const size_t start = static_cast<size_t>(negation_after.data() - road.question.data());
-      road.Take(start, start + negation_after.size());
-    }
+    const bool negated = ReadNegation(road, hit.a, hit.b);
     AddValueFilter(road.out.choices, hit.term->col->name, negated, hit.term->value);
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the value '", hit.term->value,
                                     "' of ", hit.term->col->name));
@@ -541,9 +579,6 @@ void ReadTerms(Road& road) {
   const Chosen chosen = ChooseTable(road, views, found.hits);
   DropGrainInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
-  if (road.change_from_words_only && !ChangeWordOutside(road, chosen.accepted)) {
-    road.out.wants_change = false;
-  }
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
     choices.table = chosen.table->ref;
@@ -556,6 +591,11 @@ void ReadTerms(Road& road) {
     ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"), values);
   }
   ReadMentionedColumns(road, chosen.table);
+  if (road.change_from_words_only) {
+    std::vector<std::pair<size_t, size_t>> named = road.values_beside;
+    for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
+    if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
+  }
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
   ReadRowCount(road, chosen.table, OfKind(chosen.accepted, kRowNoun));

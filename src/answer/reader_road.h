@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/calendar.h"
@@ -48,6 +49,8 @@ struct Road {
   // The change intent rests only on change words ("growth", "drop"), which may be part of a
   // name or a value the terms explain.
   bool change_from_words_only = false;
+  // The bytes of the values read beside their column ("the Growth plan"), in reading order.
+  std::vector<std::pair<size_t, size_t>> values_beside;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -104,7 +107,7 @@ bool IsChangeWord(std::string_view lower_word);
 
 // True when a change word of the question stands outside every given span ("growth in Growth
 // plan" holds one; "mrr in the Growth plan" none).
-bool ChangeWordOutside(const Road& road, const std::vector<Hit>& spans);
+bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

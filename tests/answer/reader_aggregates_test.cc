@@ -33,6 +33,7 @@ Vocab Store() {
         {"name": "region", "kind": "text", "samples": ["North", "South"]},
         {"name": "country", "kind": "text", "samples": ["US", "India"]},
         {"name": "plan", "kind": "text", "samples": ["Monthly", "Annual"]},
+        {"name": "tier", "kind": "text", "samples": ["Growth", "Other"]},
         {"name": "channel", "kind": "text", "samples": ["Online", "Drop Ship"]},
         {"name": "status", "kind": "text", "samples": ["Cancelled", "Delivered"]},
         {"name": "amount", "kind": "number", "role": "measure", "chat": "sales", "dict": true},
@@ -210,6 +211,24 @@ TEST(ReaderAggregates, IsUnsureOfPassedWordsThatAreValues) {
   EXPECT_TRUE(Read("sales in India").complete);
   // On a table that holds no such value the words are passed over as always.
   EXPECT_TRUE(Read("how many customers in the US by segment").complete);
+}
+
+// A value that gives no term of its own (a stop word, two letters) is read when it stands just
+// before its column's name.
+TEST(ReaderAggregates, ReadsAValueNamedBeforeItsColumn) {
+  ExpectReadings({
+      {"sales in the US country", "shop.orders", {"sum(amount)"}, {}, {"country = US"}, true},
+      {"sales for the Growth tier", "shop.orders", {"sum(amount)"}, {}, {"tier = Growth"}, true},
+      {"sales excluding the Growth tier",
+       "shop.orders",
+       {"sum(amount)"},
+       {},
+       {"tier != Growth"},
+       true},
+      // After the column it is no value: "other than" says something else.
+      {"sales by tier other than Growth", "shop.orders", {"sum(amount)"}, {"tier"}, {}, false},
+  });
+  EXPECT_FALSE(Read("sales for the Growth tier").wants_change);
 }
 
 TEST(ReaderAggregates, ChangeWordsInsideATermAskForNoChange) {

@@ -25,7 +25,7 @@ using nlohmann::json;
 
 constexpr double kCoverageFloor = 0.84;
 constexpr double kPrecisionFloor = 0.99;
-constexpr double kHeldOutCoverageFloor = 0.89;
+constexpr double kHeldOutCoverageFloor = 0.91;
 constexpr double kHeldOutPrecisionFloor = 0.99;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
