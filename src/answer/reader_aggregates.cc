@@ -91,7 +91,13 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
-    if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, Words(table.name), terms);
+    const std::string words = Words(table.name);
+    if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, words, terms);
+    // The last word of a longer name is its head noun: "sessions" for web_sessions.
+    const size_t last = words.rfind(' ');
+    if (last != std::string::npos && in_question.MayHold(words.substr(last + 1))) {
+      AddNoun(table, std::string_view(words).substr(last + 1), terms);
+    }
     if (!table.label.empty() && in_question.MayHold(table.label)) {
       AddNoun(table, table.label, terms);
     }

@@ -44,7 +44,11 @@ Vocab Store() {
       {"ref": "shop.customers", "columns": [
         {"name": "customer_name", "kind": "text", "personal": true},
         {"name": "segment", "kind": "text", "samples": ["Gold", "Silver"]},
-        {"name": "signup_date", "kind": "date", "role": "date"}]},
+        {"name": "signup_date", "kind": "date", "role": "date"},
+        {"name": "lifetime_value", "kind": "number", "role": "measure", "chat": "ltv"}]},
+      {"ref": "shop.web_sessions", "columns": [
+        {"name": "session_date", "kind": "date", "role": "date"},
+        {"name": "device", "kind": "text", "samples": ["Mobile", "Desktop"]}]},
       {"ref": "shop.categories", "columns": [
         {"name": "category_name", "kind": "text"},
         {"name": "margin_band", "kind": "text", "samples": ["High Margin", "Low Margin"]}]},
@@ -151,6 +155,41 @@ TEST(ReaderAggregates, CountsTheRowsATableNounNames) {
   const Parsed list = Read("list orders in Mumbai");
   EXPECT_EQ(list.choices.output, "list");
   EXPECT_TRUE(list.choices.measures.empty());
+}
+
+TEST(ReaderAggregates, ARowNounRankedOrGroupedByAMeasureNamesItsColumn) {
+  ExpectReadings({
+      {"top 3 customers by ltv",
+       "shop.customers",
+       {"sum(lifetime_value)"},
+       {"customer_name"},
+       {},
+       true},
+      {"which customer has the highest ltv",
+       "shop.customers",
+       {"sum(lifetime_value)"},
+       {"customer_name"},
+       {},
+       true},
+      {"ltv by customer", "shop.customers", {"sum(lifetime_value)"}, {"customer_name"}, {}, true},
+      {"average ltv per customer", "shop.customers", {"avg(lifetime_value)"}, {}, {}, true},
+      {"ltv of customers in Gold",
+       "shop.customers",
+       {"sum(lifetime_value)"},
+       {},
+       {"segment = Gold"},
+       true},
+  });
+  EXPECT_EQ(TopText(Read("top 3 customers by ltv").choices), "3");
+  EXPECT_EQ(TopText(Read("which customer has the highest ltv").choices), "1");
+}
+
+TEST(ReaderAggregates, CountsTheRowsTheLastWordOfATableNameNames) {
+  ExpectReadings({
+      {"how many sessions", "shop.web_sessions", {"count(*)"}, {}, {}, true},
+      {"sessions by device", "shop.web_sessions", {"count(*)"}, {"device"}, {}, true},
+      {"web sessions on Mobile", "shop.web_sessions", {"count(*)"}, {}, {"device = Mobile"}, true},
+  });
 }
 
 TEST(ReaderAggregates, AColumnNamedWithItsValueOnlyConfirmsTheFilter) {

@@ -1,6 +1,6 @@
 // The reader over two sets of questions written with their expected readings: one over three
 // fixture schemas (retail orders, HR and payroll, service tickets and shipments), one held out
-// over a billing schema. Reports coverage (the
+// over a billing schema (and a second, fresh one over a marketing schema). Reports coverage (the
 // share of answerable questions read completely) and precision (the share of complete readings
 // that are right), and holds both above floors measured when the set was written.
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ constexpr double kCoverageFloor = 0.84;
 constexpr double kPrecisionFloor = 0.99;
 constexpr double kHeldOutCoverageFloor = 0.91;
 constexpr double kHeldOutPrecisionFloor = 0.99;
+constexpr double kFreshCoverageFloor = 0.97;
+constexpr double kFreshPrecisionFloor = 0.97;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -74,7 +76,7 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema : {"retail", "hr", "tickets", "billing"}) {
+  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -156,6 +158,17 @@ TEST(ReaderQuestions, HeldOutSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 100);
   EXPECT_GE(figures.coverage, kHeldOutCoverageFloor);
   EXPECT_GE(figures.precision, kHeldOutPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+  EXPECT_EQ(figures.writes_missed, 0);
+}
+
+// A second held-out set, over a marketing schema, written after the reader's rules were last
+// changed and never used to change them.
+TEST(ReaderQuestions, FreshSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_fresh.jsonl");
+  EXPECT_GE(figures.answerable, 50);
+  EXPECT_GE(figures.coverage, kFreshCoverageFloor);
+  EXPECT_GE(figures.precision, kFreshPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
   EXPECT_EQ(figures.writes_missed, 0);
 }
