@@ -3,12 +3,15 @@
 // ("orders", "tickets") and the words that ask for a count ("how many").
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -133,6 +136,53 @@ bool AsksForCount(const Road& road) {
     if (road.Free(start, start + match.size())) return true;
   }
   return false;
+}
+
+// A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
+// and its column campaign) names that column when a measure is ranked or grouped by it: "top 3
+// campaigns by clicks", "which campaign has the most clicks", "spend by campaign". Without a
+// measure it stays the rows to count ("campaigns by channel").
+void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (choices.measures.empty()) return;
+  for (const Hit& noun : nouns) {
+    const std::string prefix = PrefixBefore(road, noun.a);
+    // "average spend per campaign" averages over the rows; it groups nothing.
+    const bool averaged_per =
+        prefix.ends_with("per") &&
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [](const Measure& measure) { return measure.agg == "avg"; });
+    const bool grouped = !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
+                                           prefix.ends_with("each") || out.wants_rank);
+    if (!grouped) continue;
+    for (const Hit& hit : hits) {
+      const VColumn* column = hit.term->col;
+      if (hit.term->table != noun.term->table || hit.term->kind != "column" || column == nullptr ||
+          column->kind != "text" || hit.a != noun.a || hit.b != noun.b) {
+        continue;
+      }
+      choices.groupings.push_back(Grouping{.column = column->name, .from = hit.term->from});
+      out.group_at.try_emplace(column->name, hit.a);
+      out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the column ", column->name, " of ",
+                                 noun.term->table->ref));
+      break;
+    }
+  }
+}
+
+// A question whose only measure is the table's rows ("tickets by priority", "how many orders
+// last month", "how many are open") counts them. A real measure always wins over a row noun.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty()) return;
+  if (choices.output == "list" || out.wants_list) return;
+  if (nouns.empty() && !AsksForCount(road)) return;
+  choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
+                                    : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
+                                             table->ref, ", counted"));
 }
 
 bool IsAggregationWord(std::string_view lower_word) {

@@ -1,7 +1,8 @@
 // File: answer/reader_road.h
 //
 // The working state of one reading, shared by the two halves of Parse (reader.cc reads the
-// signals, reader_choices.cc the terms and the choices). Internal to the answer area.
+// signals, reader_choices.cc the terms and the choices, with reader_aggregates.cc for what is
+// added up or counted). Internal to the answer area.
 #pragma once
 
 #include <algorithm>
@@ -72,6 +73,22 @@ struct Road {
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
 };
+
+// The question's text of a hit, as typed.
+inline std::string_view TextOf(const Road& road, const Hit& hit) {
+  return road.question.substr(hit.a, hit.b - hit.a);
+}
+
+// The up to 12 bytes of the question just before `at`, white space trimmed, lower-cased: where
+// "by" and "per" are looked for.
+std::string PrefixBefore(const Road& road, size_t at);
+
+// A row noun that is also a column of its table names that column when a measure is ranked or
+// grouped by it; `hits` are all the hits found.
+void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits);
+
+// Counts the rows of the chosen table when the question's only measure is its rows.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
