@@ -192,6 +192,13 @@ TEST_F(EngineTest, SqlSentByAPowerUserIsAPartialAnswer) {
       store::AnswerByID(app_->store(), error.extra().at("answer_id").get<int64_t>());
   EXPECT_EQ(answer.status, "refused");
   EXPECT_EQ(error.extra().at("sql"), "DELETE FROM " + table_);
+
+  // The same failure shown to a plain user keeps the SQL to itself.
+  request.user = user_;
+  const Error plain = ErrorOf([&] { engine_->Ask(Context(), request); });
+  EXPECT_EQ(plain.id(), error.id());
+  EXPECT_TRUE(plain.extra().contains("answer_id"));
+  EXPECT_FALSE(plain.extra().contains("sql"));
 }
 
 TEST_F(EngineTest, ChoicesThatDoNotFitFailWithTheirProblems) {
