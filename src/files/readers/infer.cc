@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <optional>
 
@@ -219,8 +220,25 @@ std::string InferColumnName(std::string_view header) {
   return name.empty() ? "column" : std::string(name);
 }
 
+namespace {
+
+// Whether an ASCII byte, lowered, begins one of the missing-value words.
+constexpr std::array<bool, 128> kMissingWordStarts = [] {
+  std::array<bool, 128> starts{};
+  for (std::string_view word : kMissingWords) starts[static_cast<unsigned char>(word[0])] = true;
+  return starts;
+}();
+
+}  // namespace
+
 bool IsMissingToken(std::string_view text) {
-  if (text.size() > kMaxTokenBytes) return false;
+  if (text.empty() || text.size() > kMaxTokenBytes) return false;
+  // Most cells are ruled out by their first byte; lowering never changes
+  // which ASCII letter a text begins with.
+  if (const auto first = static_cast<unsigned char>(text[0]); first < 0x80) {
+    const unsigned char lowered = first >= 'A' && first <= 'Z' ? first + ('a' - 'A') : first;
+    if (!kMissingWordStarts[lowered]) return false;
+  }
   std::string lowered;
   // The longest word, "not applicable", has 14 characters.
   if (text.size() > 14 && IsAscii(text)) return false;
@@ -421,17 +439,16 @@ class RepeatCounter {
       }
     }
     starts[partitions] = offset;
-    std::vector<size_t> order(n);
+    std::vector<Entry> order(n);
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       size_t* fill = sizes.data() + chunk * partitions;
       for (size_t i = chunk_begin(chunk); i < chunk_begin(chunk + 1); ++i)
-        order[fill[partition_of(i)]++] = i;
+        order[fill[partition_of(i)]++] = Entry{hashes[i], i};
     });
     std::vector<size_t> distinct(partitions);
     ParallelFor(partitions, kMaxThreads, [&](size_t part) {
       Set seen(starts[part + 1] - starts[part], EntryHash{}, Eq{this, near});
-      for (size_t k = starts[part]; k < starts[part + 1]; ++k)
-        seen.insert(Entry{hashes[order[k]], order[k]});
+      for (size_t k = starts[part]; k < starts[part + 1]; ++k) seen.insert(order[k]);
       distinct[part] = seen.size();
     });
     size_t total = 0;
