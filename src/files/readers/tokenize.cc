@@ -15,7 +15,11 @@ namespace {
 
 constexpr int64_t kProgressEvery = 5000;
 constexpr size_t kParallelBytes = 8 << 20;  // smaller texts are read on one thread
-constexpr size_t kMaxPieces = 8;
+constexpr size_t kMaxPieces = 8;            // threads, at most
+// Pieces per thread: threads that finish early take more, so that a thread
+// slowed by other work on the machine does not hold up the rest, and the
+// rows are given back to memory in smaller steps as they are laid out.
+constexpr size_t kPiecesPerThread = 4;
 
 struct Piece {
   core::RowList rows;
@@ -113,7 +117,7 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
     return rows;
   }
 
-  const std::vector<size_t> points = SplitPoints(view, threads);
+  const std::vector<size_t> points = SplitPoints(view, threads * kPiecesPerThread);
   std::vector<Piece> pieces(points.size() - 1);
   ParallelFor(pieces.size(), threads, [&](size_t k) {
     try {
