@@ -5,9 +5,10 @@
 // BM_ParseCsv/<MB> reports: MB/s of Parse, peak_rss_mb (the process's resident
 // high-water mark during the parse, reset before it; it includes the generated
 // text and the copy handed to Parse), parse_extra_mb (the peak above what the
-// process held just before the parse), duckdb_s (seconds DuckDB takes to load
-// the file into a table), ours_s, and ratio (our seconds / DuckDB's), the
-// times being medians of five runs taken in turn with DuckDB's.
+// process held just before the parse) and extra_per_file (that peak over the
+// file's size), duckdb_s (seconds DuckDB takes to load the file into a
+// table), ours_s, and ratio (our seconds / DuckDB's), the times being medians
+// of five runs taken in turn with DuckDB's.
 #include <benchmark/benchmark.h>
 #include <duckdb.h>
 
