@@ -402,6 +402,7 @@ class RepeatCounter {
       if (differs) near_differs = true;
     });
     near_differs_ = near_differs;
+    if (!near_differs_) std::vector<size_t>().swap(near_);  // the exact hashes serve
   }
 
   // Whether any cell's near form differs from the cell; when none does, the

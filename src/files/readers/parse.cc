@@ -1,6 +1,7 @@
 #include "files/readers/parse.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -365,6 +366,10 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
       }
     });
     raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
+    // The row list's pieces were allocated on the reading threads, in
+    // blocks the allocator keeps for reuse unless told to give them back;
+    // the table does not reuse them, so hand them back to the system now.
+    malloc_trim(0);
   }
   raw = core::RowList();
   return {std::move(rows), std::move(position)};
