@@ -118,11 +118,16 @@ void BM_ParseCsv(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << csv;
   std::vector<double> ours;
   std::vector<double> duck;
+  int duck_failures = 0;  // a shared machine may refuse DuckDB its memory
   long peak_kb = 0;
   long extra_kb = 0;
   for (auto _ : state) {
     // DuckDB's run and ours take turns, so that both see the same machine.
-    duck.push_back(DuckDbLoadSeconds(path));
+    if (const double seconds = DuckDbLoadSeconds(path); seconds >= 0) {
+      duck.push_back(seconds);
+    } else {
+      ++duck_failures;
+    }
     std::string copy = csv;
     ResetPeakRss();
     const long before_kb = StatusKb("VmRSS:");
@@ -149,6 +154,7 @@ void BM_ParseCsv(benchmark::State& state) {
   state.counters["ours_s"] = ours_median;
   state.counters["duckdb_s"] = duck_median;
   state.counters["ratio"] = duck_median > 0 ? ours_median / duck_median : 0;
+  state.counters["duckdb_failures"] = duck_failures;
 }
 BENCHMARK(BM_ParseCsv)
     ->Arg(10)
