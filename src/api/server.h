@@ -60,6 +60,10 @@ class Server {
   // The router wrapped in the middleware.
   Handler BuildHandler();
 
+  // Whether the handler answers a request without blocking (no database, file or network),
+  // so that the listener may run it on its I/O thread.
+  static bool RunsInline(std::string_view method, std::string_view target);
+
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
   const slog::Logger& log() const { return options_.log; }
@@ -103,7 +107,9 @@ class Server {
   std::string EndPresented(const Call& call, int64_t user_id);
   std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
   void RemoveFirstPasswordFile(std::string_view replaced);
-  bool WelcomeDue(const store::User& user, const std::map<std::string, std::string>& settings);
+  // REQUIRES: `conn` is a connection of the application store the caller holds.
+  bool WelcomeDue(store::Conn& conn, const store::User& user,
+                  const std::map<std::string, std::string>& settings);
 
   // Two-step sign-in.
   void MfaSignIn(Call& call);
@@ -124,7 +130,6 @@ class Server {
   void LegalAccept(Call& call);
   std::optional<nlohmann::ordered_json> Acceptance(const store::User& user);
   nlohmann::ordered_json LegalState(const std::optional<nlohmann::ordered_json>& accepted);
-  bool TermsAccepted(const store::User& user);
   std::string AcceptanceKey(const store::User& user) const;
 
   // Maintenance and the Manager's internal routes.

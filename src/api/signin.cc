@@ -220,13 +220,13 @@ void Server::RemoveFirstPasswordFile(std::string_view replaced) {
   }
 }
 
-bool Server::WelcomeDue(const store::User& user,
+bool Server::WelcomeDue(store::Conn& conn, const store::User& user,
                         const std::map<std::string, std::string>& settings) {
   if (user.disabled || user.role != store::kRoleAdmin) return false;
   if (auto it = settings.find("welcome.done"); it != settings.end() && it->second == "true")
     return false;
   try {
-    return !store::AnySource(*app().store);
+    return !store::AnySourceOn(conn);
   } catch (const std::exception&) {
     return false;
   }
@@ -234,8 +234,13 @@ bool Server::WelcomeDue(const store::User& user,
 
 void Server::Me(Call& call) {
   const store::User& user = *call.user;
-  // One read for every setting this reply needs.
-  std::map<std::string, std::string> settings = app().store->Settings();
+  // Every setting this reply needs, and the welcome check, on one connection.
+  std::map<std::string, std::string> settings;
+  bool welcome = false;
+  app().store->Read([&](store::Conn& conn) {
+    settings = store::SettingsOn(conn);
+    welcome = WelcomeDue(conn, user, settings);
+  });
   auto setting = [&settings](const std::string& key) {
     auto it = settings.find(key);
     return it == settings.end() ? std::string() : it->second;
@@ -256,7 +261,7 @@ void Server::Me(Call& call) {
              {"version", app().version},
              {"can", can},
              {"voice_enabled", setting("voice.enabled") == "true"},
-             {"welcome", WelcomeDue(user, settings)},
+             {"welcome", welcome},
              {"legal", LegalState(AcceptanceFrom(setting(AcceptanceKey(user))))}});
 }
 
