@@ -5,8 +5,11 @@
 
 #include "api/reply.h"
 #include "api/server.h"
+#include "app/app.h"
+#include "app/call_observer.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
+#include "llm/observer.h"
 #include "store/roles.h"
 #include "store/sessions.h"
 
@@ -132,10 +135,18 @@ bool Server::Authenticate(Call& call, bool check_terms, bool allow_password_chan
   if (check_terms && !AcceptanceCurrent(AcceptanceFrom(acceptance))) throw ks::Fail("KS3-1019");
   if (!allow_password_change && user.must_change_password) throw ks::Fail("KS3-1004");
   if (!store::Allowed(user.role, user.audit_access, least_role)) throw ks::Fail("KS3-1003");
-  call.context = call.context.WithUser(user.username);
+  call.context =
+      SignedInContext(call.context, user, app().app != nullptr ? &app().app->activity() : nullptr);
   call.user = std::move(user);
   call.token = std::move(token);
   return true;
+}
+
+Context SignedInContext(const Context& ctx, const store::User& user, activity::Recorder* recorder) {
+  Context out = ctx.WithUser(user.username);
+  if (recorder == nullptr) return out;
+  out = app::WithCallContext(out, {.user = user});
+  return llm::WithObserver(out, app::RecordCallsIn(*recorder));
 }
 
 void Server::Hourly(const Call& call, std::string_view kind) {

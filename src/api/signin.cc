@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "packs/packs.h"
 #include "store/mfa.h"
 #include "store/roles.h"
 #include "store/sessions.h"
@@ -44,13 +45,23 @@ std::string SafeNext(std::string_view next) {
   return std::string(next);
 }
 
+nlohmann::ordered_json RegionJson(const packs::Region& region) {
+  return {{"id", region.id},
+          {"language", region.language},
+          {"currency", region.currency},
+          {"currency_symbol", region.currency_symbol},
+          {"number_style", region.number_style},
+          {"date_display", region.date_display},
+          {"week_start", region.week_start}};
+}
+
 void Server::Health(Call& call) { WriteJson(call, 200, {{"ok", true}}); }
 
 void Server::About(Call& call) {
   WriteJson(call, 200,
             {{"product", brand::Product()},
              {"edition", app().desktop ? "desktop" : "server"},
-             {"region", app().region ? app().region() : nlohmann::ordered_json(nullptr)}});
+             {"region", RegionJson(*packs::Active())}});
 }
 
 std::string Server::EndPresented(const Call& call, int64_t user_id) {

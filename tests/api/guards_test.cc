@@ -5,8 +5,12 @@
 #include <set>
 #include <thread>
 
+#include "activity/recorder.h"
 #include "api/api_fixture.h"
 #include "api/routes.h"
+#include "llm/observer.h"
+#include "packs/packs.h"
+#include "store/ai_calls.h"
 #include "store/sessions.h"
 #include "store/users.h"
 
@@ -79,6 +83,49 @@ TEST_F(ApiTest, SignInCheckRefusesInOrder) {
     } else {
       EXPECT_EQ(reply.Code(), c.code) << c.label << ": " << reply.body;
     }
+  }
+}
+
+TEST_F(ApiTest, SignedInContextRecordsModelCallsForTheUser) {
+  store::User ann = AddReadyUser("ann");
+  activity::Recorder recorder(&store(), slog::Logger(), dir_.path() / "activity");
+  const Context ctx = SignedInContext(Context(), ann, &recorder);
+  EXPECT_EQ(ctx.user(), "ann");
+  llm::Observe(ctx, {.provider = "openai",
+                     .model = "m",
+                     .host = "api.example.com",
+                     .request = R"({"messages":[]})",
+                     .status = 200,
+                     .started = clock_.Now()});
+  std::vector<store::AICall> calls =
+      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].username, "ann");
+  EXPECT_EQ(calls[0].user_id, ann.id);
+  EXPECT_EQ(calls[0].model, "m");
+
+  // Without a recorder the context names the user and leaves model calls to the process's
+  // own observer.
+  const Context bare = SignedInContext(Context(), ann, nullptr);
+  EXPECT_EQ(bare.user(), "ann");
+  llm::Observe(bare, {.provider = "openai", .model = "m", .started = clock_.Now()});
+  EXPECT_EQ(
+      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1))
+          .size(),
+      1u);
+}
+
+TEST_F(ApiTest, AboutNamesTheActiveRegion) {
+  Reply about = Send("GET", "/api/about");
+  ASSERT_EQ(about.status, 200) << about.body;
+  nlohmann::json region = about.Json()["region"];
+  const packs::Region& active = *packs::Active();
+  EXPECT_EQ(region["id"], active.id);
+  EXPECT_EQ(region["currency"], active.currency);
+  EXPECT_EQ(region["week_start"], active.week_start);
+  for (const char* key : {"id", "language", "currency", "currency_symbol", "number_style",
+                          "date_display", "week_start"}) {
+    EXPECT_TRUE(region[key].is_string() && !region[key].get<std::string>().empty()) << key;
   }
 }
 
