@@ -303,7 +303,7 @@ void AddMember(zip_t* archive, const std::string& name, zip_source_t* source, ti
 }
 
 // Writes the zip's members into `folder` and the zip itself to `target`.
-void WriteZip(Recorder& recorder, const fs::path& target, const fs::path& folder, absl::Time from,
+void BuildZip(Recorder& recorder, const fs::path& target, const fs::path& folder, absl::Time from,
               absl::Time to, std::string_view made_by) {
   store::Store& store = *recorder.store();
   const Pkey key = PrivateKey(Seed(store));
@@ -421,6 +421,65 @@ void WriteZip(Recorder& recorder, const fs::path& target, const fs::path& folder
 }
 
 // ---- Reading ----
+
+// A libzip source over ReadAt: seekable, read-only.
+struct ReaderSource {
+  const ReadAt* read_at;
+  uint64_t size;
+  uint64_t offset = 0;
+  zip_error_t error;
+
+  static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* self = static_cast<ReaderSource*>(state);
+    switch (cmd) {
+      case ZIP_SOURCE_OPEN:
+        self->offset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const uint64_t left = self->size - std::min(self->offset, self->size);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(length, left));
+        if (want == 0) return 0;
+        try {
+          const size_t got = (*self->read_at)(self->offset, static_cast<char*>(data), want);
+          self->offset += got;
+          return static_cast<zip_int64_t>(got);
+        } catch (const std::exception&) {
+          zip_error_set(&self->error, ZIP_ER_READ, 0);
+          return -1;
+        }
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        st->size = self->size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t to =
+            zip_source_seek_compute_offset(self->offset, self->size, data, length, &self->error);
+        if (to < 0) return -1;
+        self->offset = static_cast<uint64_t>(to);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(self->offset);
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+      case ZIP_SOURCE_FREE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
 
 // Streams one member; false when it cannot be opened or read (a bad check
 // sum shows as a failed read).
@@ -591,7 +650,7 @@ fs::path WriteZipFile(Recorder& recorder, const std::string& name, absl::Time fr
   TempFolder members{dir / ("." + name + ".members")};
   try {
     fs::create_directories(members.path);
-    WriteZip(recorder, part, members.path, from, to, made_by);
+    BuildZip(recorder, part, members.path, from, to, made_by);
     fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write,
                     fs::perm_options::replace);
   } catch (...) {
@@ -620,15 +679,42 @@ nlohmann::ordered_json ToJson(const ZipCheck& check) {
   return out;
 }
 
-ZipCheck VerifyZip(store::Store& store, const fs::path& path) {
+void WriteZip(Recorder& recorder, std::ostream& out, absl::Time from, absl::Time to,
+              std::string_view made_by) {
+  const std::string name = ".stream-" + store::HexLower(store::RandomBytes(8)) + ".zip";
+  const fs::path zip = WriteZipFile(recorder, name, from, to, made_by);
+  struct Remove {
+    fs::path path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } remove{zip};
+  std::ifstream in(zip, std::ios::binary);
+  if (!in) throw IoError("cannot read " + zip.string());
+  out << in.rdbuf();
+  if (!out) throw IoError("the activity zip could not be written out");
+}
+
+ZipCheck Verify(store::Store& store, const ReadAt& read_at, uint64_t size) {
   ZipCheck check;
   auto finish = [&] {
     check.ok = check.problems.empty();
     return check;
   };
-  int error = 0;
-  Zip archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+  ReaderSource state{&read_at, size};
+  zip_error_init(&state.error);
+  struct ErrorFini {
+    zip_error_t* error;
+    ~ErrorFini() { zip_error_fini(error); }
+  } error_fini{&state.error};
+  zip_error_t open_error;
+  zip_error_init(&open_error);
+  zip_source_t* source = zip_source_function_create(&ReaderSource::Call, &state, &open_error);
+  Zip archive(source == nullptr ? nullptr : zip_open_from_source(source, ZIP_RDONLY, &open_error));
+  zip_error_fini(&open_error);
   if (!archive) {
+    if (source != nullptr) zip_source_free(source);
     check.problems.push_back("This is not a zip file.");
     return finish();
   }
@@ -743,6 +829,27 @@ ZipCheck VerifyZip(store::Store& store, const fs::path& path) {
       *manifest);
   if (check.chain != "ok") check.problems.push_back("The chain of entries is " + check.chain + ".");
   return finish();
+}
+
+ZipCheck VerifyZip(store::Store& store, const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (!in || ec) {
+    ZipCheck check;
+    check.problems.push_back("This is not a zip file.");
+    return check;
+  }
+  return Verify(
+      store,
+      [&in](uint64_t offset, char* into, size_t size) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(into, static_cast<std::streamsize>(size));
+        if (in.bad()) throw IoError("read error");
+        return static_cast<size_t>(in.gcount());
+      },
+      size);
 }
 
 }  // namespace ks::activity

@@ -14,9 +14,12 @@
 
 #include <absl/time/time.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +47,12 @@ std::string Fingerprint(std::string_view public_key);
 std::filesystem::path WriteZipFile(Recorder& recorder, const std::string& name, absl::Time from,
                                    absl::Time to, std::string_view made_by);
 
+// Writes the same signed zip into `out` (a download, say). The zip is made in a
+// private temporary file in the recorder's folder first, since a zip's central
+// directory is written last; that file is gone when this returns or throws.
+void WriteZip(Recorder& recorder, std::ostream& out, absl::Time from, absl::Time to,
+              std::string_view made_by);
+
 // The zip writer that retention uses: WriteZipFile into `recorder`'s folder.
 inline ZipWriter ArchiveWriter(Recorder& recorder) {
   return [&recorder](const std::string& name, absl::Time from, absl::Time to,
@@ -67,6 +76,14 @@ struct ZipCheck {
 };
 
 nlohmann::ordered_json ToJson(const ZipCheck& check);
+
+// Random access to a zip's bytes: copies up to `size` bytes from `offset` into
+// `into` and returns how many it copied (0 at the end); throws on a read error.
+using ReadAt = std::function<size_t(uint64_t offset, char* into, size_t size)>;
+
+// Examines a zip of `size` bytes read through `read_at` (an upload kept in a
+// temporary file, say). Never throws: every finding is in the verdict.
+ZipCheck Verify(store::Store& store, const ReadAt& read_at, uint64_t size);
 
 // Examines the zip at `path`. Never throws: every finding is in the verdict.
 ZipCheck VerifyZip(store::Store& store, const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <system_error>
 
+#include "base/clock.h"
 #include "base/time.h"
 #include "store/activity.h"
 #include "store/ai_calls.h"
@@ -104,7 +105,7 @@ void Retention::Run(std::stop_token stop) {
   std::mutex wait_mu;
   std::condition_variable_any wake;
   while (!stop.stop_requested()) {
-    Daily(absl::Now());
+    Daily(recorder_.store()->clock().Now());
     std::unique_lock lock(wait_mu);
     wake.wait_for(lock, stop, std::chrono::minutes(10), [] { return false; });
   }

@@ -73,7 +73,8 @@ class Retention {
   // `recorder` (with its store and zip folder) must outlive this.
   Retention(Recorder& recorder, ZipWriter write_zip, absl::TimeZone zone);
 
-  // Runs Daily at once and then every 10 minutes until `stop` is requested.
+  // Runs Daily at once (by the store's clock) and then every 10 minutes until
+  // `stop` is requested.
   void Run(std::stop_token stop);
   // The daily work, once per local day from 02:00. True when it ran.
   bool Daily(absl::Time now);

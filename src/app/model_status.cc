@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "app/model_catalog.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "base/time.h"
 #include "errcodes/error.h"
+#include "llm/catalogue.h"
 #include "llm/factory.h"
 #include "store/api_keys.h"
 
@@ -133,7 +133,7 @@ bool ModelSelection::NoModel() { return TrimSpace(store_.Setting("model.provider
 bool ModelSelection::IsCloudModel() {
   std::string provider = store_.Setting("model.provider", "");
   if (provider.empty()) provider = "ollama";
-  std::optional<ProviderInfo> info = ProviderOf(provider);
+  const llm::ProviderInfo* info = llm::Info(provider);
   return info && info->cloud;
 }
 
@@ -156,17 +156,17 @@ std::unique_ptr<llm::Provider> ModelSelection::Model(const Context& ctx) {
   if (hook) return hook(ctx);
 
   Choice choice = Chosen(store_, cfg_);
-  const std::optional<ProviderInfo> info = ProviderOf(choice.provider);
+  const llm::ProviderInfo* info = llm::Info(choice.provider);
   if (!info) throw Fail("KS3-4002", "unknown provider " + choice.provider);
   std::string key;
   if (info->cloud) {
     // A provider with a public address is always reached there, whatever address is stored;
     // any other cloud provider only at its stored address, never at the local server's
     // default, so that its key goes nowhere it was not stored for.
-    choice.address = PublicEndpoint(choice.provider).empty()
+    choice.address = llm::PublicEndpoint(choice.provider).empty()
                          ? std::string(TrimSpace(store_.Setting("model.base_url", "")))
                          : "";
-    const std::string key_address = KeyEndpoint(choice.provider, choice.address);
+    const std::string key_address = llm::KeyEndpoint(choice.provider, choice.address);
     try {
       if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
     } catch (const std::exception&) {
@@ -198,11 +198,11 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
   const Choice choice = Chosen(store_, cfg_);
   const std::string sig = choice.provider + "|" + choice.address + "|" + choice.model;
   const absl::Time now = clock_.Now();
-  const std::optional<ProviderInfo> info = ProviderOf(choice.provider);
+  const llm::ProviderInfo* info = llm::Info(choice.provider);
 
   ModelStatus status;
   status.provider = choice.provider;
-  status.label = info ? std::string(info->label) : "";
+  status.label = info ? info->label : "";
   status.cloud = info && info->cloud;
   status.model = choice.model;
   status.checked_at = now;
@@ -222,9 +222,9 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
     // A key is looked for only at the address it was saved for; a cloud provider without
     // a stored address has none.
     const std::string key_address =
-        PublicEndpoint(choice.provider).empty()
+        llm::PublicEndpoint(choice.provider).empty()
             ? std::string(TrimSpace(store_.Setting("model.base_url", "")))
-            : PublicEndpoint(choice.provider);
+            : llm::PublicEndpoint(choice.provider);
     std::string key;
     try {
       if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);

@@ -1,7 +1,7 @@
 #include "app/open_rules.h"
 
-#include "app/model_catalog.h"
 #include "base/text.h"
+#include "llm/catalogue.h"
 #include "settings/settings.h"
 
 namespace ks::app {
@@ -16,14 +16,15 @@ constexpr int64_t kDesktopUploadMaxMiB = 2048;
 std::optional<std::string> KeyAddress(std::string_view provider, std::string_view stored_provider,
                                       std::string_view stored_base_url,
                                       std::string_view local_server) {
-  std::string public_address = PublicEndpoint(provider);
+  std::string public_address = llm::PublicEndpoint(provider);
   if (!public_address.empty()) return public_address;
   if (provider != TrimSpace(stored_provider)) return std::nullopt;
   std::string address(TrimSpace(stored_base_url));
   if (!address.empty()) return address;
   // A key is only ever bound to an address it was stored for: the local model server's
   // address stands in only for the local providers, which hold no keys of their own.
-  if (IsLocalProvider(provider) && !local_server.empty()) return std::string(local_server);
+  const llm::ProviderInfo* info = llm::Info(provider);
+  if (info != nullptr && !info->cloud && !local_server.empty()) return std::string(local_server);
   return std::nullopt;
 }
 

@@ -53,7 +53,12 @@ void MakeOwnerOnlyDirs(const fs::path& dir) {
   std::error_code ec;
   if (fs::is_directory(dir, ec)) return;
   MakeOwnerOnlyDirs(dir.parent_path());
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno("create folder", dir, errno);
+  if (::mkdir(dir.c_str(), 0700) == 0) return;
+  const int error = errno;
+  // EEXIST is fine only when what exists is a folder (made by someone else meanwhile).
+  if (error != EEXIST || !fs::is_directory(dir, ec)) {
+    ThrowErrno("create folder", dir, error == EEXIST ? ENOTDIR : error);
+  }
 }
 
 void WriteAll(int fd, std::string_view data) {

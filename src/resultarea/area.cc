@@ -89,9 +89,11 @@ Area::~Area() { Close(); }
 
 std::unique_ptr<Area> Area::Open(const std::string& dir, absl::Duration ttl, int64_t max_bytes,
                                  const Clock& clock) {
-  MakeOwnerOnlyDirs(dir);
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw InvalidArgument("resultarea: " + dir + " is not a folder");
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    throw InvalidArgument("resultarea: " + dir + " is not a folder");
+  }
+  MakeOwnerOnlyDirs(dir);
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().filename().string().find(".duckdb") != std::string::npos) {
       fs::remove(entry.path(), ec);

@@ -48,6 +48,12 @@ int ProcessGateCapacity() {
   return kCapacity;
 }
 
+int ProcessGateFree() {
+  Gate& gate = TheGate();
+  std::lock_guard lock(gate.mu);
+  return gate.free;
+}
+
 GateSlot::GateSlot(const Context& ctx) : caller_(CallerOf(ctx)) {
   Gate& gate = TheGate();
   const int per_caller = std::max(ProcessGateCapacity() - 1, 1);

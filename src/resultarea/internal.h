@@ -60,5 +60,7 @@ class GateSlot {
 
 // The gate's capacity in this process.
 int ProcessGateCapacity();
+// The slots of the gate no query holds now.
+int ProcessGateFree();
 
 }  // namespace ks::resultarea::internal

@@ -1,6 +1,10 @@
 #include "store/activity_figures.h"
 
+#include <absl/strings/ascii.h>
+
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace ks::store {
 namespace {
@@ -18,7 +22,114 @@ std::pair<int64_t, int64_t> TwoSums(Store& store, std::string_view sums, absl::T
   });
 }
 
+// The question entries of one (lowered, trimmed) text on one source.
+struct QuestionGroup {
+  std::string smallest_text;
+  std::string source;
+  int64_t source_id = 0;
+  int64_t count = 0;
+  std::set<int64_t> users;
+  bool verified = false;      // some entry was answered by a verified answer
+  bool answered = false;      // some entry's status was "ok" or "no_data"
+  bool ok = false;            // some entry's status was "ok"
+  bool not_answered = false;  // some entry was not answered or refused
+};
+
+void SortAndCut(std::vector<UsageQuestion>& items) {
+  std::sort(items.begin(), items.end(), [](const UsageQuestion& a, const UsageQuestion& b) {
+    return std::tie(b.count, a.question) < std::tie(a.count, b.question);
+  });
+  if (items.size() > 8) items.resize(8);
+}
+
+// Counts by name, largest first, then by name; at most `keep`.
+std::vector<UsageCount> TopCounts(const std::map<std::string, int64_t>& counts, size_t keep) {
+  std::vector<UsageCount> out;
+  for (const auto& [name, count] : counts) out.push_back({name, count});
+  std::stable_sort(out.begin(), out.end(),
+                   [](const UsageCount& a, const UsageCount& b) { return a.count > b.count; });
+  if (out.size() > keep) out.resize(keep);
+  return out;
+}
+
+nlohmann::ordered_json CountsJson(const std::vector<UsageCount>& counts) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const UsageCount& c : counts) out.push_back({{"name", c.name}, {"count", c.count}});
+  return out;
+}
+
+nlohmann::ordered_json QuestionsJson(const std::vector<UsageQuestion>& items) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const UsageQuestion& q : items) {
+    out.push_back({{"question", q.question},
+                   {"source", q.source},
+                   {"source_id", q.source_id},
+                   {"count", q.count},
+                   {"people", q.people}});
+  }
+  return out;
+}
+
 }  // namespace
+
+nlohmann::ordered_json ToJson(const Usage& usage) {
+  return {{"often", QuestionsJson(usage.often)},
+          {"unanswered", QuestionsJson(usage.unanswered)},
+          {"people", CountsJson(usage.people)},
+          {"sources", CountsJson(usage.sources)},
+          {"by_day", CountsJson(usage.by_day)}};
+}
+
+Usage ActivityUsage(Store& store, absl::Time from, absl::Time to) {
+  std::map<std::pair<std::string, std::string>, QuestionGroup> groups;
+  std::map<std::string, int64_t> people;
+  std::map<std::string, int64_t> sources;
+  std::map<std::string, int64_t> days;
+  store.Read([&](Conn& conn) {
+    Stmt stmt = conn.Prepare(
+        "SELECT text, source_name, COALESCE(answered_by, ''), COALESCE(q_status, ''), "
+        "COALESCE(q_source_id, 0), user_id, username, substr(at, 1, 10) " +
+        std::string(kQuestionsOfPeriod));
+    stmt.BindAll(FormatStoredTime(from), FormatStoredTime(to));
+    while (stmt.Step()) {
+      const std::string text = stmt.Text(0);
+      const std::string source = stmt.Text(1);
+      const std::string answered_by = stmt.Text(2);
+      const std::string status = stmt.Text(3);
+      if (const std::string user = stmt.Text(6); !user.empty()) ++people[user];
+      ++sources[source.empty() ? "—" : source];
+      ++days[stmt.Text(7)];
+      if (text.empty()) continue;
+      const std::string key = absl::AsciiStrToLower(absl::StripAsciiWhitespace(text));
+      QuestionGroup& group = groups[{key, source}];
+      if (group.count == 0 || text < group.smallest_text) group.smallest_text = text;
+      group.source = source;
+      group.source_id = std::max(group.source_id, stmt.Int(4));
+      ++group.count;
+      if (!stmt.IsNull(5)) group.users.insert(stmt.Int(5));
+      group.verified |= answered_by == "verified";
+      group.answered |= status == "ok" || status == "no_data";
+      group.ok |= status == "ok";
+      group.not_answered |= answered_by == "not_answered" || answered_by == "refused";
+    }
+  });
+  Usage usage;
+  for (const auto& [key, group] : groups) {
+    const UsageQuestion item{group.smallest_text, group.source, group.source_id, group.count,
+                             static_cast<int64_t>(group.users.size())};
+    if (group.count >= 2 && !group.verified && group.answered) usage.often.push_back(item);
+    if (group.not_answered && !group.ok) usage.unanswered.push_back(item);
+  }
+  SortAndCut(usage.often);
+  SortAndCut(usage.unanswered);
+  usage.people = TopCounts(people, 8);
+  usage.sources = TopCounts(sources, 8);
+  for (const auto& [day, count] : days) {
+    if (usage.by_day.size() == 400) break;
+    usage.by_day.push_back({day, count});
+  }
+  return usage;
+}
 
 std::map<std::string, int64_t> QuestionCounts(Store& store, absl::Time from, absl::Time to) {
   return store.Read([&](Conn& conn) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,35 @@ TEST_F(ArchiveTest, VerifyFindsWhatChanged) {
   EXPECT_EQ(other.chain, "ok");
   EXPECT_EQ(other.problems, (std::vector<std::string>{"Signed by another installation (key " +
                                                       fingerprint + "), not this one."}));
+}
+
+TEST_F(ArchiveTest, StreamsAZipAndChecksOneHeldInMemory) {
+  Record();
+  std::ostringstream out;
+  WriteZip(recorder_, out, clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1),
+           "download");
+  EXPECT_TRUE(fs::is_empty(recorder_.dir()));  // the temporary zip is gone
+  const std::string bytes = out.str();
+  int reads = 0;
+  const ReadAt read_at = [&](uint64_t offset, char* into, size_t size) {
+    ++reads;
+    const size_t n = offset >= bytes.size() ? 0 : std::min(size, bytes.size() - offset);
+    std::copy_n(bytes.data() + offset, n, into);
+    return n;
+  };
+  const ZipCheck check = Verify(store(), read_at, bytes.size());
+  EXPECT_TRUE(check.ok) << ToJson(check).dump();
+  EXPECT_EQ(check.entries, 3);
+  EXPECT_EQ(check.made_by, "download");
+  EXPECT_GT(reads, 0);
+
+  // A reader that fails part-way never throws out of Verify.
+  const ReadAt failing = [&](uint64_t offset, char* into, size_t size) -> size_t {
+    if (offset > bytes.size() / 2) throw IoError("disk gone");
+    return read_at(offset, into, size);
+  };
+  EXPECT_FALSE(Verify(store(), failing, bytes.size()).ok);
+  EXPECT_FALSE(Verify(store(), read_at, 10).ok);  // cut short
 }
 
 TEST_F(ArchiveTest, AnEmptySpanAndAMissingKey) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -112,6 +114,21 @@ TEST_F(RetentionTest, DailyWorkRunsOncePerDayFromTwo) {
   EXPECT_TRUE(retention_.Daily(Utc(2026, 3, 1, 2)));
   EXPECT_FALSE(retention_.Daily(Utc(2026, 3, 1, 23)));
   EXPECT_TRUE(retention_.Daily(Utc(2026, 3, 2, 14)));
+}
+
+TEST_F(RetentionTest, RunDoesTheDailyWorkUntilStopped) {
+  AppendAt(Utc(2025, 1, 1));  // older than a year
+  AppendAt(Utc(2026, 2, 1));
+  store().SetSetting("activity.zip_before_remove", "false", "x");
+  clock_.Set(Utc(2026, 2, 9, 3));
+  {
+    std::jthread run([this](std::stop_token stop) { retention_.Run(stop); });
+    for (int i = 0; i < 2000 && QueryInt("SELECT COUNT(*) FROM activity") != 1; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }  // asks Run to stop and waits for it, well before its next 10-minute round
+  EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM activity"), 1);
+  EXPECT_FALSE(retention_.Daily(Utc(2026, 2, 9, 4)));  // today's work is done
 }
 
 TEST_F(RetentionTest, RemovesTextsThenEntriesAndKeepsTheChain) {

@@ -140,7 +140,7 @@ TEST(KeyAddress, BindsKeysOnlyToTheAddressTheyWereSavedFor) {
   };
   const char* local = "http://127.0.0.1:11434";
   for (const Case& c : std::vector<Case>{
-           {"openai", "azure", "https://x.example", "https://api.openai.com/v1"},
+           {"openai", "azure", "https://x.example", "https://api.openai.com"},
            {"azure", "azure", "  https://res.example  ", "https://res.example"},
            // A cloud provider with no stored address must not fall back to the local server.
            {"azure", "azure", "", std::nullopt},

@@ -82,7 +82,7 @@ TEST_F(ModelClientTest, BuildsTheStoredChoiceOrRefusesWithItsCode) {
        "KS3-4003",
        "OpenAI needs an API key (Admin → AI model)"},
       {"cloud key at its public address; the stored address is ignored", "openai",
-       "https://elsewhere.example", "gpt-4o", Key{"openai", "https://api.openai.com/v1", "sk-test"},
+       "https://elsewhere.example", "gpt-4o", Key{"openai", "https://api.openai.com", "sk-test"},
        "openai", "gpt-4o"},
       // A cloud provider with no stored address never borrows the local server's, so a key
       // saved for the local address is not sent anywhere.

@@ -99,7 +99,7 @@ TEST_F(ModelStatusTest, ProvidersWithoutAServerToAsk) {
     store::RevokeAPIKey(*store_, "openai");
     store::RevokeAPIKey(*store_, "azure");
     if (c.with_key) {
-      const std::string address = c.provider == "openai" ? "https://api.openai.com/v1" : c.base_url;
+      const std::string address = c.provider == "openai" ? "https://api.openai.com" : c.base_url;
       if (!address.empty()) store::SetAPIKey(*store_, c.provider, address, "sk-test-key");
       if (address.empty()) {
         // A key saved for the local model server's address must not be used for Azure.

@@ -49,6 +49,11 @@ TEST(Files, ReadErrorsAndFolders) {
   const fs::path nested = dir / "a" / "b";
   EnsureDir(nested);
   EXPECT_EQ(fs::status(nested).permissions() & fs::perms::all, kOwnerAll);
+  MakeOwnerOnlyDirs(dir / "c" / "d");
+  EXPECT_TRUE(fs::is_directory(dir / "c" / "d"));
+  MakeOwnerOnlyDirs(dir / "c" / "d");                     // already there
+  EXPECT_THROW(MakeOwnerOnlyDirs(dir / "big"), IoError);  // a file, not a folder
+  EXPECT_THROW(MakeOwnerOnlyDirs(dir / "big" / "e"), IoError);
   fs::create_symlink(dir / "big", dir / "link");
   EXPECT_TRUE(IsSymlink(dir / "link"));
   EXPECT_FALSE(IsSymlink(dir / "big"));

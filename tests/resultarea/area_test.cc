@@ -254,7 +254,10 @@ TEST_F(AreaTest, GateKeepsOnePersonFromTakingEverySlot) {
       }
     });
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Wait until the long queries hold their slots (a loaded machine starts threads late).
+  while (internal::ProcessGateFree() > internal::ProcessGateCapacity() - per_person) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   try {
     area->Query(Context().WithUser("1"), "s1", kept.id, "SELECT 1 FROM ds_1_result", 0);
     ADD_FAILURE() << "a person took every slot";

@@ -77,5 +77,70 @@ TEST_F(ActivityFiguresTest, TrustEventsAndDownloads) {
   EXPECT_EQ(Downloads(store(), ann.id, 10, 0).total, 1);
 }
 
+struct Asked {
+  std::string text;
+  std::string source;
+  std::string answered_by;
+  std::string status;
+  int64_t user_id;
+  std::string username;
+};
+
+TEST_F(ActivityFiguresTest, UsageOfAPeriod) {
+  const Usage none = ActivityUsage(store(), clock_.Now(), Later());
+  EXPECT_EQ(ToJson(none).dump(),
+            R"({"often":[],"unanswered":[],"people":[],"sources":[],"by_day":[]})");
+
+  const User ann = AddUser("ann");
+  const User bob = AddUser("bob");
+  const std::vector<Asked> asked = {
+      {"Sales by region", "shop", "reader", "ok", ann.id, "ann"},
+      {"sales by region ", "shop", "reader", "ok", bob.id, "bob"},
+      {"sales by region", "other", "reader", "ok", ann.id, "ann"},  // another source
+      {"Top stock", "shop", "verified", "ok", ann.id, "ann"},       // verified: not "often"
+      {"top stock", "shop", "reader", "ok", ann.id, "ann"},
+      {"margin?", "shop", "not_answered", "", bob.id, "bob"},
+      {"Margin?", "shop", "refused", "", bob.id, "bob"},
+      {"tax?", "shop", "not_answered", "", ann.id, "ann"},
+      {"tax?", "shop", "reader", "ok", ann.id, "ann"},  // answered once: not unanswered
+      {"", "", "", "", 0, ""},
+  };
+  int64_t source_id = 0;
+  for (const Asked& q : asked) {
+    ActivityEntry entry{
+        .user_id = q.user_id,
+        .username = q.username,
+        .kind = "question",
+        .source_name = q.source,
+        .text = q.text,
+        .detail = {
+            {"answered_by", q.answered_by}, {"status", q.status}, {"source_id", ++source_id}}};
+    AppendActivity(store(), entry);
+  }
+  Add("download", {}, 0, "sales by region");
+
+  const Usage usage = ActivityUsage(store(), clock_.Now(), Later());
+  ASSERT_EQ(usage.often.size(), 2u);
+  EXPECT_EQ(usage.often[0].question, "Sales by region");
+  EXPECT_EQ(usage.often[0].source, "shop");
+  EXPECT_EQ(usage.often[0].source_id, 2);
+  EXPECT_EQ(usage.often[0].count, 2);
+  EXPECT_EQ(usage.often[0].people, 2);
+  EXPECT_EQ(usage.often[1].question, "tax?");
+  ASSERT_EQ(usage.unanswered.size(), 1u);
+  EXPECT_EQ(usage.unanswered[0].question, "Margin?");
+  EXPECT_EQ(usage.unanswered[0].count, 2);
+  EXPECT_EQ(usage.unanswered[0].people, 1);
+  ASSERT_EQ(usage.people.size(), 2u);
+  EXPECT_EQ(usage.people[0].name, "ann");
+  EXPECT_EQ(usage.people[0].count, 6);
+  ASSERT_EQ(usage.sources.size(), 3u);
+  EXPECT_EQ(usage.sources[0].name, "shop");
+  EXPECT_EQ(usage.sources[2].name, "—");
+  ASSERT_EQ(usage.by_day.size(), 1u);
+  EXPECT_EQ(usage.by_day[0].count, 10);
+  EXPECT_EQ(usage.by_day[0].name, absl::FormatTime("%Y-%m-%d", clock_.Now(), absl::UTCTimeZone()));
+}
+
 }  // namespace
 }  // namespace ks::store

@@ -7,6 +7,7 @@
 #include <absl/strings/str_join.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -180,6 +181,41 @@ std::vector<std::string> CollectStrings(DriverConnection& conn, const Context& c
     }
   }
   return out;
+}
+
+std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
+                                        std::string_view sql,
+                                        const std::vector<std::string>& args) {
+  std::unique_ptr<DriverRows> rows = conn.Query(ctx, sql, args);
+  Result r = ReadRows(*rows, std::numeric_limits<int>::max());
+  return std::move(r.rows);
+}
+
+std::string Text(const Value& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<int64_t>(&v)) return ks::StrCat(*i);
+  if (const auto* d = std::get_if<double>(&v)) return ks::StrCat(*d);
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  return "";
+}
+
+int64_t Int(const Value& v) {
+  if (const auto* i = std::get_if<int64_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    int64_t whole = 0;
+    if (absl::SimpleAtoi(ToAbsl(*s), &whole)) return whole;
+    double number = 0;
+    if (absl::SimpleAtod(ToAbsl(*s), &number) && std::abs(number) < 9e18) {
+      return static_cast<int64_t>(number);
+    }
+  }
+  return 0;
+}
+
+bool Bool(const Value& v) {
+  const auto* b = std::get_if<bool>(&v);
+  return b != nullptr && *b;
 }
 
 std::string Summarise(const std::vector<std::string>& names) {

@@ -105,6 +105,14 @@ std::vector<std::string> CollectStrings(DriverConnection& conn, const Context& c
                                         std::string_view sql,
                                         const std::vector<std::string>& args = {});
 
+// Every row of one of the connector's own catalogue statements.
+std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
+                                        std::string_view sql,
+                                        const std::vector<std::string>& args = {});
+std::string Text(const Value& v);  // NULL: ""
+int64_t Int(const Value& v);       // a number, or a text holding one, cut to a whole number; else 0
+bool Bool(const Value& v);         // true only for the yes/no value true
+
 // Up to five names joined with ", "; with more, "<first five> and <n> more".
 std::string Summarise(const std::vector<std::string>& names);
 

@@ -184,11 +184,39 @@ class MyConnection : public DriverConnection {
  private:
   void Run(const Context& ctx, std::string_view sql, const std::vector<std::string>& args) {
     ctx.Check();
-    if (!args.empty()) {
-      throw InvalidArgument("this connection does not bind statement arguments");
-    }
     if (broken_) throw Unavailable("the connection to the database was lost");
-    if (mysql_real_query(conn_.get(), sql.data(), sql.size()) != 0) Fail();
+    const std::string text = args.empty() ? std::string(sql) : Bind(sql, args);
+    if (mysql_real_query(conn_.get(), text.data(), text.size()) != 0) Fail();
+  }
+
+  // `sql` with each "?" outside quotes replaced by the next argument as a string literal,
+  // escaped by the client library for the connection's character set.
+  std::string Bind(std::string_view sql, const std::vector<std::string>& args) {
+    std::string out;
+    size_t next = 0;
+    char quote = 0;
+    for (char c : sql) {
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        quote = c;
+      } else if (c == '?') {
+        if (next == args.size()) throw InvalidArgument("more placeholders than arguments");
+        const std::string& arg = args[next++];
+        std::string escaped(arg.size() * 2 + 1, '\0');
+        const unsigned long n =
+            mysql_real_escape_string(conn_.get(), escaped.data(), arg.data(), arg.size());
+        if (n == static_cast<unsigned long>(-1))
+          throw InvalidArgument("an argument cannot be sent");
+        out += '\'';
+        out.append(escaped, 0, n);
+        out += '\'';
+        continue;
+      }
+      out += c;
+    }
+    if (next != args.size()) throw InvalidArgument("more arguments than placeholders");
+    return out;
   }
 
   [[noreturn]] void Fail() {

@@ -4,18 +4,24 @@
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 #include <absl/time/clock.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "live/connectors/base.h"
+#include "live/connectors/mysql_catalog.h"
+#include "live/connectors/mysql_grants.h"
+#include "live/connectors/mysql_plan.h"
 #include "live/connectors/mysql_probe.h"
 
 namespace ks::live::connectors {
@@ -25,6 +31,7 @@ constexpr absl::Duration kSampleLimit = absl::Seconds(5);
 constexpr absl::Duration kLockWait = absl::Seconds(5);
 constexpr absl::Duration kKillLimit = absl::Seconds(3);
 constexpr absl::Duration kRestoreLimit = absl::Seconds(5);
+constexpr absl::Duration kExplainLimit = absl::Seconds(10);
 
 // Modes on both MySQL and MariaDB; without NO_BACKSLASH_ESCAPES and ANSI_QUOTES, which would
 // change what a string literal or a double quote means.
@@ -154,21 +161,177 @@ class MySql : public Connector {
                [&](DriverConnection& conn) { return CollectStrings(conn, limited, sql); });
   }
 
-  PlanEstimate Explain(const Context&, std::string_view) override {
-    throw NoPlanError(std::string(kNoPlanText));
+  // The server's own estimate of the work, from its JSON plan, in a read-only session of its
+  // own: full accesses are counted with the table's row count when that is larger.
+  PlanEstimate Explain(const Context& ctx, std::string_view statement) override {
+    QuerySlots::Slot slot = base_.Acquire(ctx);
+    const Context limited = ctx.WithTimeout(kExplainLimit);
+    return Run(limited, kExplainLimit, [&](DriverConnection& conn) {
+      const bool maria = mariadb_.load();
+      if (!maria) {
+        try {
+          conn.Exec(limited, "SET SESSION explain_json_format_version = 2");
+        } catch (const std::exception&) {
+          // Servers without the setting give format 1.
+        }
+      }
+      const auto database = CollectStrings(conn, limited, "SELECT DATABASE()");
+      const auto rows = AllRows(conn, limited, ks::StrCat("EXPLAIN FORMAT=JSON ", statement));
+      nlohmann::json plan;
+      try {
+        plan = nlohmann::json::parse(rows.empty() || rows[0].empty() ? "" : Text(rows[0][0]));
+      } catch (const nlohmann::json::exception& e) {
+        throw Internal(ks::StrCat("unreadable plan: ", e.what()));
+      }
+      if (!plan.is_object()) throw Internal("unreadable plan: the plan is not a JSON object");
+      MyPlan found = MyPlanScans(plan, database.empty() ? "" : database[0]);
+      if (maria && std::any_of(found.scans.begin(), found.scans.end(),
+                               [](const MyScan& scan) { return scan.full; })) {
+        ResolveAliases(conn, limited, statement, found.scans);
+      }
+      PlanEstimate estimate;
+      estimate.cost = found.cost;
+      for (const MyScan& scan : found.scans) {
+        int64_t rows_read = static_cast<int64_t>(std::clamp(scan.rows, 0.0, 9e18));
+        if (scan.full) {
+          const auto counted = AllRows(conn, limited,
+                                       "SELECT TABLE_ROWS FROM information_schema.TABLES WHERE "
+                                       "TABLE_SCHEMA = ? AND TABLE_NAME = ?",
+                                       {scan.schema, scan.table});
+          if (!counted.empty() && !std::holds_alternative<std::monostate>(counted[0][0])) {
+            rows_read = std::max(rows_read, Int(counted[0][0]));
+          }
+          estimate.full_scans.push_back({scan.schema + "." + scan.table, rows_read});
+        }
+        estimate.rows_read += rows_read;
+      }
+      return estimate;
+    });
   }
-  Catalog Introspect(const Context&) override { Unsupported("reading the catalogue"); }
+  // Uses the pool directly (no slot, no session), all within one query time-out.
+  Catalog Introspect(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return ReadMySqlCatalog(*conn, limited, base_.config().schemas);
+  }
   // Uses the pool directly (no slot, no session), all within the connect time-out.
   ServerInfo Ping(const Context& ctx) override {
     const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
     Pool::Lease conn = base_.pool().Take(limited);
     return ProbeMySql(*conn, limited, base_.config().params);
   }
-  PrivilegeReport Privileges(const Context&) override { Unsupported("the privilege audit"); }
+  // Reads the login's grants as the server prints them, following its roles, within one
+  // query time-out on the pool directly (no query slot). Errors come back unchanged.
+  PrivilegeReport Privileges(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    PrivilegeReport report;
+    const auto login = CollectStrings(*conn, limited, "SELECT CURRENT_USER()");
+    report.login = login.empty() ? "" : login[0];
+    const std::vector<MyGrant> grants = mariadb_.load() ? MariaDbGrants(*conn, limited, report)
+                                                        : MySqlGrants(*conn, limited, report);
+    JudgeMyGrants(report, grants);
+    return report;
+  }
 
  private:
-  [[noreturn]] static void Unsupported(std::string_view what) {
-    Errorf<FailedPrecondition>("%s is not available for MySQL and MariaDB sources yet", what);
+  // MySQL: the login's grants and those of its granted and mandatory roles, read together
+  // with SHOW GRANTS ... USING.
+  static std::vector<MyGrant> MySqlGrants(DriverConnection& conn, const Context& ctx,
+                                          PrivilegeReport& report) {
+    ParsedGrants own = ParseMyGrants(CollectStrings(conn, ctx, "SHOW GRANTS FOR CURRENT_USER()"));
+    try {
+      const auto mandatory = CollectStrings(conn, ctx, "SELECT @@global.mandatory_roles");
+      if (!mandatory.empty()) {
+        for (const std::string& part : SplitTopLevel(mandatory[0])) {
+          if (std::string role(TrimAsciiSpace(part)); !role.empty()) {
+            own.roles.push_back(std::move(role));
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // An unreadable mandatory_roles is taken as none.
+    }
+    if (own.roles.empty()) return own.grants;
+    for (const std::string& role : own.roles) report.Add(MyRoleFinding(role));
+    try {
+      return ParseMyGrants(CollectStrings(conn, ctx,
+                                          "SHOW GRANTS FOR CURRENT_USER() USING " +
+                                              absl::StrJoin(own.roles, ", ")))
+          .grants;
+    } catch (const std::exception& e) {
+      report.Add({"block", "ROLE", Summarise(own.roles),
+                  absl::StrCat("the privileges carried by these roles could not be read (",
+                               e.what(), "), so the login cannot be shown to be read-only")});
+      return own.grants;
+    }
+  }
+
+  // MariaDB: SHOW GRANTS (with the current role and what is granted TO PUBLIC), then each role
+  // of the login read after SET ROLE on a connection of its own, discarded afterwards.
+  std::vector<MyGrant> MariaDbGrants(DriverConnection& conn, const Context& ctx,
+                                     PrivilegeReport& report) {
+    const std::vector<std::string> lines = CollectStrings(conn, ctx, "SHOW GRANTS");
+    ParsedGrants all = ParseMyGrants(lines);
+    if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+          const std::string_view trimmed = TrimAsciiSpace(line);
+          return absl::EndsWith(ToAbsl(trimmed), " TO PUBLIC") ||
+                 absl::StrContains(ToAbsl(trimmed), " TO PUBLIC ");
+        })) {
+      report.Add({"warn", "PUBLIC", "",
+                  "privileges granted TO PUBLIC apply to every account on the server, this login "
+                  "included; they are judged below as the login's own"});
+    }
+    const std::vector<std::string> held =
+        ParseMyGrants(CollectStrings(conn, ctx, "SHOW GRANTS FOR CURRENT_USER()")).roles;
+    if (!held.empty()) {
+      Pool::Lease probe = base_.pool().Take(ctx);
+      probe.MarkBroken();  // its role is switched: never handed back to the pool
+      for (const std::string& role : held) {
+        try {
+          probe->Exec(ctx, "SET ROLE " + role);
+          ParsedGrants carried = ParseMyGrants(CollectStrings(*probe, ctx, "SHOW GRANTS"));
+          all.grants.insert(all.grants.end(), carried.grants.begin(), carried.grants.end());
+          all.roles.insert(all.roles.end(), carried.roles.begin(), carried.roles.end());
+        } catch (const std::exception& e) {
+          report.Add({"block", "ROLE", UnquoteMyName(role),
+                      absl::StrCat("the privileges carried by this role could not be read (",
+                                   e.what(), "), so the login cannot be shown to be read-only")});
+        }
+      }
+    }
+    std::vector<std::string> named;
+    for (const std::vector<std::string>* roles : {&held, &std::as_const(all.roles)}) {
+      for (const std::string& role : *roles) {
+        const std::string name = UnquoteMyName(role);
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        named.push_back(name);
+        report.Add(MyRoleFinding(role));
+      }
+    }
+    return all.grants;
+  }
+
+  // MariaDB names a table by its alias in the plan; the statement as the server rewrote it
+  // (the note of EXPLAIN EXTENDED) names both. Never fails: on any error nothing changes.
+  static void ResolveAliases(DriverConnection& conn, const Context& ctx, std::string_view statement,
+                             std::vector<MyScan>& scans) {
+    std::string rewritten;
+    try {
+      AllRows(conn, ctx, ks::StrCat("EXPLAIN EXTENDED ", statement));
+      for (const auto& row : AllRows(conn, ctx, "SHOW WARNINGS")) {
+        if (row.size() >= 3 && Int(row[1]) == 1003) rewritten = Text(row[2]);
+      }
+    } catch (const std::exception&) {
+      return;
+    }
+    const auto aliases = MariaDbTableAliases(rewritten);
+    for (MyScan& scan : scans) {
+      const auto it = aliases.find(absl::AsciiStrToLower(scan.table));
+      if (it == aliases.end()) continue;
+      scan.schema = it->second.first;
+      scan.table = it->second.second;
+    }
   }
 
   // Every new connection: which server it is, then read-only with the query time-out.

@@ -154,33 +154,6 @@ ReadOnlyTx::ReadOnlyTx(Pool& pool, const Context& ctx, absl::Duration limit)
 
 ReadOnlyTx::~ReadOnlyTx() { Rollback(lease_); }
 
-std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
-                                        std::string_view sql,
-                                        const std::vector<std::string>& args) {
-  std::unique_ptr<DriverRows> rows = conn.Query(ctx, sql, args);
-  Result r = ReadRows(*rows, std::numeric_limits<int>::max());
-  return std::move(r.rows);
-}
-
-std::string Text(const Value& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return *s;
-  if (const auto* i = std::get_if<int64_t>(&v)) return ks::StrCat(*i);
-  if (const auto* d = std::get_if<double>(&v)) return ks::StrCat(*d);
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
-  return "";
-}
-
-int64_t Int(const Value& v) {
-  if (const auto* i = std::get_if<int64_t>(&v)) return *i;
-  if (const auto* d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
-  return 0;
-}
-
-bool Bool(const Value& v) {
-  const auto* b = std::get_if<bool>(&v);
-  return b != nullptr && *b;
-}
-
 std::string ArrayLiteral(const std::vector<std::string>& items) {
   std::string out = "{";
   for (size_t i = 0; i < items.size(); ++i) {

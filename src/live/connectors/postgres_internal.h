@@ -37,13 +37,6 @@ class ReadOnlyTx {
   Pool::Lease lease_;
 };
 
-// Row reading for the connector's own catalogue statements.
-std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
-                                        std::string_view sql,
-                                        const std::vector<std::string>& args = {});
-std::string Text(const Value& v);  // NULL: ""
-int64_t Int(const Value& v);       // NULL or not a number: 0
-bool Bool(const Value& v);
 // A PostgreSQL text[] literal of `items`.
 std::string ArrayLiteral(const std::vector<std::string>& items);
 

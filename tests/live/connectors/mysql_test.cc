@@ -201,6 +201,24 @@ TEST(MySqlTest, TlsIsVerifiedByDefault) {
   EXPECT_EQ(Count(*plain, "SELECT 1"), 1);
 }
 
+TEST(MySqlTest, SignsInWithEd25519) {
+  SetUpOnce();
+  try {
+    Maria().Exec("INSTALL SONAME 'auth_ed25519'");
+  } catch (const std::exception& e) {
+    // Installed by an earlier run on this server.
+    ASSERT_TRUE(absl::StrContains(e.what(), "already")) << e.what();
+  }
+  Maria().Exec(
+      "DROP USER IF EXISTS 'edu'@'%';"
+      "CREATE USER 'edu'@'%' IDENTIFIED VIA ed25519 USING PASSWORD('e-pass');"
+      "GRANT SELECT ON shop.nums TO 'edu'@'%';");
+  auto my = Open(ConfigFor("edu", "e-pass"));
+  EXPECT_EQ(Count(*my, "SELECT COUNT(*) FROM shop.nums"), 6001);
+  auto wrong = Open(ConfigFor("edu", "not-it"));
+  ExpectFailure<PermissionError>([&] { wrong->Query(Context(), "SELECT 1", true); });
+}
+
 TEST(MySqlTest, BadLoginIsReported) {
   auto my = Open(ConfigFor("reader", "wrong"));
   const std::string text =
@@ -241,6 +259,117 @@ TEST(MySqlPingTest, IdentifiesTheServerAndItsTopology) {
   EXPECT_TRUE(closed.replica);
   ASSERT_EQ(closed.env->topology.size(), 1u);
   EXPECT_EQ(closed.env->topology[0].id, "replica-mariadb");
+}
+
+std::string Findings(const PrivilegeReport& report) {
+  std::string out = report.verdict;
+  for (const Finding& f : report.findings) {
+    out += " | " + f.severity + " " + f.privilege + " on " + f.object;
+  }
+  return out;
+}
+
+TEST(MySqlPrivilegesTest, ReadsGrantsRolesAndPublic) {
+  auto reader = Open(ConfigFor("reader", "r-pass"));
+  const PrivilegeReport plain = reader->Privileges(Context());
+  EXPECT_EQ(plain.login, "reader@%");
+  EXPECT_EQ(Findings(plain), "read_only | info SELECT on shop.nums");
+
+  Maria().Exec(
+      "DROP USER IF EXISTS 'auditee'@'%';"
+      "DROP ROLE IF EXISTS writer_role;"
+      "CREATE ROLE writer_role;"
+      "GRANT INSERT ON shop.log TO writer_role;"
+      "CREATE USER 'auditee'@'%' IDENTIFIED BY 'a-pass';"
+      "GRANT SELECT ON shop.nums TO 'auditee'@'%';"
+      "GRANT writer_role TO 'auditee'@'%';");
+  auto auditee = Open(ConfigFor("auditee", "a-pass"));
+  EXPECT_EQ(Findings(auditee->Privileges(Context())),
+            "write_capable | warn ROLE on writer_role | info SELECT on shop.nums | block INSERT on "
+            "shop.log");
+  // The probe's role switch never reaches a pooled connection.
+  EXPECT_EQ(Count(*auditee, "SELECT COUNT(*) FROM shop.nums WHERE CURRENT_ROLE() IS NULL"), 6001);
+
+  Maria().Exec("GRANT SELECT ON shop.log TO PUBLIC");
+  const PrivilegeReport with_public = reader->Privileges(Context());
+  Maria().Exec("REVOKE SELECT ON shop.log FROM PUBLIC");
+  EXPECT_EQ(Findings(with_public),
+            "read_only | warn PUBLIC on  | info SELECT on shop.nums, shop.log");
+}
+
+TEST(MySqlCatalogTest, ReadsTablesColumnsKeysAndEstimates) {
+  Maria().Exec(
+      "DROP DATABASE IF EXISTS cat;"
+      "CREATE DATABASE cat;"
+      "CREATE TABLE cat.region (code CHAR(2), part INT, name VARCHAR(40) COMMENT 'shown name',"
+      "  PRIMARY KEY (code, part)) COMMENT 'sales regions';"
+      "CREATE TABLE cat.sales (id INT PRIMARY KEY, Region CHAR(2) NOT NULL, part INT, amount "
+      "  DECIMAL(10,2), KEY by_region (Region), KEY by_region_amount (Region, amount),"
+      "  CONSTRAINT b_region FOREIGN KEY (Region, part) REFERENCES cat.region (code, part),"
+      "  CONSTRAINT a_self FOREIGN KEY (part) REFERENCES cat.sales (id));"
+      "INSERT INTO cat.region VALUES ('N', 1, 'North'), ('S', 1, 'South');"
+      "INSERT INTO cat.sales SELECT seq, IF(seq % 2, 'N', 'S'), 1, seq FROM seq_1_to_200;"
+      "ANALYZE TABLE cat.sales, cat.region;"
+      "CREATE VIEW cat.big AS SELECT * FROM cat.sales WHERE amount > 100;"
+      "CREATE FUNCTION cat.twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2;");
+  Config cfg = Admin();
+  cfg.schemas = {"cat"};
+  auto my = Open(cfg);
+  const Catalog catalog = my->Introspect(Context());
+  ASSERT_EQ(catalog.tables.size(), 3u);
+  const Table& big = catalog.tables[0];
+  EXPECT_EQ(big.name, "big");
+  EXPECT_EQ(big.kind, "view");
+  EXPECT_EQ(big.comment, "");
+  EXPECT_EQ(big.row_estimate, -1);
+  const Table& region = catalog.tables[1];
+  EXPECT_EQ(region.comment, "sales regions");
+  EXPECT_EQ(region.primary_key, (std::vector<std::string>{"code", "part"}));
+  EXPECT_EQ(region.columns.at(2).comment, "shown name");
+  EXPECT_EQ(region.columns.at(2).data_type, "varchar(40)");
+  EXPECT_TRUE(region.columns.at(2).nullable);
+  const Table& sales = catalog.tables[2];
+  EXPECT_EQ(sales.kind, "table");
+  EXPECT_GT(sales.row_estimate, 0);
+  EXPECT_FALSE(sales.columns.at(1).nullable);
+  EXPECT_GT(sales.columns.at(0).distinct_estimate, 0);   // the primary key's statistics
+  EXPECT_GT(sales.columns.at(1).distinct_estimate, 0);   // "Region" begins two indexes
+  EXPECT_EQ(sales.columns.at(3).distinct_estimate, -1);  // begins no index
+  ASSERT_EQ(sales.foreign_keys.size(), 2u);
+  EXPECT_EQ(sales.foreign_keys[0].name, "a_self");
+  EXPECT_EQ(sales.foreign_keys[1].name, "b_region");
+  EXPECT_EQ(sales.foreign_keys[1].columns, (std::vector<std::string>{"Region", "part"}));
+  EXPECT_EQ(sales.foreign_keys[1].ref_columns, (std::vector<std::string>{"code", "part"}));
+  EXPECT_EQ(sales.foreign_keys[1].ref_table, "region");
+  EXPECT_EQ(catalog.routines, (std::vector<std::string>{"twice"}));
+
+  // Without schemas, the connection's database; without either, a clear error.
+  auto shop = Open(Admin());
+  const Catalog current = shop->Introspect(Context());
+  EXPECT_TRUE(std::any_of(current.tables.begin(), current.tables.end(),
+                          [](const Table& t) { return t.name == "nums"; }));
+  Config none = Admin();
+  none.database.clear();
+  auto nowhere = Open(none);
+  EXPECT_EQ(ExpectFailure<FailedPrecondition>([&] { nowhere->Introspect(Context()); }),
+            "no database to introspect: set the connection's database or its schemas");
+}
+
+TEST(MySqlExplainTest, CountsFullScansUnderTheirTableNames) {
+  auto my = Open(ConfigFor("reader", "r-pass"));
+  Maria().Exec("ANALYZE TABLE shop.nums");
+  const PlanEstimate scan = my->Explain(Context(), "SELECT m FROM shop.nums n WHERE m = 2");
+  ASSERT_EQ(scan.full_scans.size(), 1u);
+  EXPECT_EQ(scan.full_scans[0].object, "shop.nums");  // alias n resolved
+  EXPECT_GE(scan.full_scans[0].rows, 6000);
+  EXPECT_EQ(scan.rows_read, scan.full_scans[0].rows);
+  EXPECT_GE(scan.cost, 0);  // MariaDB 10.11 plans carry no cost
+
+  const PlanEstimate point = my->Explain(Context(), "SELECT m FROM shop.nums WHERE n = 7");
+  EXPECT_TRUE(point.full_scans.empty());
+  EXPECT_LE(point.rows_read, 1);
+
+  EXPECT_THROW(my->Explain(Context(), "SELECT nope FROM shop.nums"), std::exception);
 }
 
 TEST(MySqlPingTest, FailsWhenTheServerCannotBeReached) {
