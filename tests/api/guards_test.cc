@@ -129,6 +129,70 @@ TEST_F(ApiTest, AboutNamesTheActiveRegion) {
   }
 }
 
+TEST(SameOrigin, FetchSiteWinsThenOriginMustNameTheHost) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool same;
+  } cases[] = {
+      {{{"Sec-Fetch-Site", "same-origin"}}, true},
+      {{{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://127.0.0.1:8930"}}, false},
+      {{{"Sec-Fetch-Site", "cross-site"}}, false},
+      {{{"Origin", "http://127.0.0.1:8930"}}, true},
+      {{{"Origin", "https://127.0.0.1:8930"}}, true},
+      {{{"Origin", "http://127.0.0.1:8931"}}, false},
+      {{{"Origin", "http://evil.test"}}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    HttpRequest request(http::verb::post, "/api/desktop/alive", 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    for (const auto& [name, value] : c.headers) request.set(name, value);
+    Call call(request, Peer{"127.0.0.1", false});
+    EXPECT_EQ(SameOrigin(call), c.same) << (c.headers.empty() ? "none" : c.headers[0].second);
+  }
+}
+
+TEST_F(ApiTest, DesktopPageOnlyWantsTheProgramsOwnPageAndALiveTab) {
+  Rebuild({.desktop = true});
+  store::User ann = AddReadyUser("ann");
+  std::string token = store::NewSession(store(), ann.id, absl::Hours(1), "127.0.0.1", "test");
+  std::string key = tabs_.Bind(token);
+  int passed = 0;
+  auto wrap = [&] {
+    return server_->DesktopPageOnly([&passed](Call& call) {
+      ++passed;
+      call.response.result(http::status::no_content);
+    });
+  };
+  Handler alive = wrap();
+  auto send = [&](std::vector<std::pair<std::string, std::string>> headers, std::string cookie) {
+    HttpRequest request(http::verb::post, "/api/desktop/alive", 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    for (const auto& [name, value] : headers) request.set(name, value);
+    if (!cookie.empty()) request.set(http::field::cookie, "ks3_session=" + cookie);
+    Call call(request, Peer{"127.0.0.1", false});
+    alive(call);
+    return call.status();
+  };
+  const std::pair<std::string, std::string> same{"Sec-Fetch-Site", "same-origin"};
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, token), 204);
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(send({same, {"X-KS-Tab", "wrong"}}, token), 403);
+  EXPECT_EQ(send({same}, token), 403);  // no tab key
+  EXPECT_EQ(send({{"Sec-Fetch-Site", "cross-site"}, {"X-KS-Tab", key}}, token), 403);
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, ""), 403);  // no cookie
+  store::EndSession(store(), token);
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, token), 403);  // session over
+  EXPECT_EQ(passed, 1);
+
+  // The server edition has no tab sessions.
+  Rebuild({});
+  alive = wrap();
+  std::string server_token =
+      store::NewSession(store(), ann.id, absl::Hours(1), "127.0.0.1", "test");
+  EXPECT_EQ(send({same, {"X-KS-Tab", tabs_.Bind(server_token)}}, server_token), 403);
+}
+
 TEST_F(ApiTest, ExpiredAndDisabledSessionsAreSignedOut) {
   store::User ann = AddReadyUser("ann");
   std::string token = SignIn("ann");
