@@ -673,6 +673,11 @@ void HttpServer::Shutdown(absl::Duration limit) {
   impl_->threads.clear();
   // Handlers still running past the limit have had their contexts ended; wait for them.
   if (impl_->workers) impl_->workers->join();
+  // Run what the stop left queued (the cancelled accept, completions of closed connections
+  // and of the handlers just joined): those handlers hold the server's state, which would
+  // otherwise never be freed.
+  impl_->ioc.restart();
+  impl_->ioc.poll();
 }
 
 }  // namespace ks::api
