@@ -15,6 +15,7 @@
 #include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
+#include "answer/shape.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -80,14 +81,6 @@ std::optional<double> CellNumber(const nlohmann::json& value) {
     }
   }
   return std::nullopt;
-}
-
-std::string InPeriod(const Choices& choices) {
-  if (!choices.period) return "";
-  std::string label = choices.period->label;
-  if (label.starts_with("Calendar year")) label = LowerFirst(label);
-  if (label.starts_with("From ") || label.starts_with("Before ")) return " " + LowerFirst(label);
-  return " in " + label;
 }
 
 void NoData(Shaped& shaped, const Choices& choices, const VTable& table,

@@ -1,0 +1,182 @@
+#include "answer/how.h"
+
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
+
+#include <cmath>
+
+#include "answer/ascii.h"
+#include "answer/calendar.h"
+#include "answer/figure_names.h"
+#include "answer/filter_values.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+// A filter value in an account: numbers with at most four decimals (12.5, 3, 0.25).
+std::string FilterValueText(const nlohmann::json& value) {
+  if (!value.is_number()) return ValueText(value);
+  if (value.is_number_integer()) return ValueText(value);
+  std::string text = absl::StrFormat("%.4f", value.get<double>());
+  if (!std::isfinite(value.get<double>())) return ValueText(value);
+  while (text.ends_with('0')) text.pop_back();
+  if (text.ends_with('.')) text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+// A part value: numbers in their shortest general form (1.5e+06, 2e-05).
+std::string PartValueText(const nlohmann::json& value) {
+  if (value.is_number()) return GeneralNumber(value.get<double>());
+  return ValueText(value);
+}
+
+std::vector<std::string> Texts(const std::vector<nlohmann::json>& values,
+                               std::string (*text_of)(const nlohmann::json&)) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (const nlohmann::json& value : values) out.push_back(text_of(value));
+  return out;
+}
+
+std::string GroupingText(const VTable* table, const Grouping& grouping) {
+  const std::string chat = ChatOf(table, grouping.column);
+  if (grouping.grain.empty()) return chat;
+  std::string grain = grouping.grain;
+  if (grain == "fy") grain = "financial year";
+  if (grain == "quarter") grain = "quarter (financial year)";
+  return StrCat(grain, " of ", chat);
+}
+
+}  // namespace
+
+std::string JoinOr(const std::vector<std::string>& texts, std::string_view word) {
+  if (texts.empty()) return "";
+  if (texts.size() == 1) return texts.front();
+  std::string out = absl::StrJoin(texts.begin(), texts.end() - 1, ", ");
+  StrAppend(&out, " ", word, " ", texts.back());
+  return out;
+}
+
+std::string FilterText(const VTable* table, const Filter& filter) {
+  const std::string name = ChatOf(table, filter.column);
+  const std::vector<std::string> values = Texts(filter.values, FilterValueText);
+  if (filter.op == "in") return StrCat(name, " is ", JoinOr(values, "or"));
+  if (filter.op == "not_in") return StrCat(name, " is not ", JoinOr(values, "or"));
+  if (filter.op == "between") {
+    // The check of choices refuses a range short of two values; name what there is.
+    if (values.size() < 2) return StrCat(name, " is between ", JoinOr(values, "and"));
+    return absl::StrFormat("%s is between %s and %s", name, values[0], values[1]);
+  }
+  if (filter.op == "is_null") return name + " is empty";
+  if (filter.op == "not_null") return name + " is not empty";
+  const std::optional<std::string_view> words = OperatorLabel(filter.op);
+  return StrCat(name, " ", words ? *words : std::string_view(filter.op), " ",
+                absl::StrJoin(values, ", "));
+}
+
+std::string PartText(const std::vector<Filter>& share_of, const VTable* table) {
+  std::vector<std::string> pieces;
+  for (const Filter& filter : share_of) {
+    if ((filter.op == "=" || filter.op == "in") && !filter.values.empty()) {
+      pieces.push_back(JoinOr(Texts(filter.values, PartValueText), "or"));
+    } else {
+      pieces.push_back(FilterText(table, filter));
+    }
+  }
+  return absl::StrJoin(pieces, ", ");
+}
+
+std::string MeasureVerb(const VTable* table, const Measure& measure) {
+  if (measure.measure_id != 0) return "worked out " + measure.name;
+  const std::string chat = ChatOf(table, measure.column);
+  std::string verb;
+  if (measure.agg == "avg") {
+    verb = "averaged " + chat;
+  } else if (measure.agg == "max") {
+    verb = "found the largest " + chat;
+  } else if (measure.agg == "min") {
+    verb = "found the smallest " + chat;
+  } else if (measure.agg == "count") {
+    verb = measure.column == "*" || measure.column.empty() ? "counted the rows" : "counted " + chat;
+  } else if (measure.agg == "count_distinct") {
+    verb = "counted the different " + chat;
+  } else {
+    verb = "added up " + chat;
+  }
+  if (!measure.per.empty()) StrAppend(&verb, " per ", ChatOf(table, measure.per));
+  if (!measure.over.empty())
+    StrAppend(&verb, ", divided by the total of ", ChatOf(table, measure.over));
+  return verb;
+}
+
+const StoreMeasure* PackMeasure(const Vocab* vocab, const Measure& measure) {
+  if (vocab == nullptr || measure.measure_id == 0) return nullptr;
+  const StoreMeasure* published = vocab->Measure(measure.measure_id);
+  if (published == nullptr) return nullptr;
+  const std::string& description = published->description;
+  if (!description.starts_with(published->name + " as the ") ||
+      !Contains(description, " pack defines it: ")) {
+    return nullptr;
+  }
+  return published;
+}
+
+std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
+                const RegionFacts& region) {
+  const std::string label = table != nullptr ? table->label : choices.table;
+  std::string out = "I ";
+  if (choices.output == "list" && choices.measures.empty()) {
+    std::vector<std::string> names;
+    for (const std::string& column : choices.columns) names.push_back(ChatOf(table, column));
+    StrAppend(&out, "listed ", JoinOr(names, "and"), " from ", label);
+  } else {
+    std::vector<std::string> verbs;
+    for (const Measure& measure : choices.measures) verbs.push_back(MeasureVerb(table, measure));
+    StrAppend(&out, JoinOr(verbs, "and"), " from ", label);
+  }
+
+  if (choices.period && !choices.date_column.empty()) {
+    const std::string date = ChatOf(table, choices.date_column);
+    if (const std::optional<DayRange> days = PeriodDates(*choices.period)) {
+      out += absl::StrFormat(", for %s from %s to %s", date, DayLabel(days->start, region),
+                             DayLabel(days->end - 1, region));
+    } else {
+      out += absl::StrFormat(", for %s %s", date, LowerFirst(choices.period->label));
+    }
+  }
+  if (choices.compare) {
+    if (const std::optional<DayRange> days = PeriodDates(*choices.compare)) {
+      out += absl::StrFormat(", compared with %s to %s", DayLabel(days->start, region),
+                             DayLabel(days->end - 1, region));
+    }
+  }
+  if (!choices.filters.empty()) {
+    std::vector<std::string> texts;
+    for (const Filter& filter : choices.filters) texts.push_back(FilterText(table, filter));
+    StrAppend(&out, ", keeping rows where ", JoinOr(texts, "and"));
+  }
+  if (!choices.share_of.empty()) {
+    StrAppend(&out, ", and worked out the share where ", PartText(choices.share_of, table));
+  }
+  if (!choices.groupings.empty()) {
+    std::vector<std::string> texts;
+    for (const Grouping& grouping : choices.groupings)
+      texts.push_back(GroupingText(table, grouping));
+    StrAppend(&out, ", by ", JoinOr(texts, "and"));
+  }
+  if (choices.top) {
+    out += absl::StrFormat(choices.top->asc ? ", keeping the lowest %d" : ", keeping the top %d",
+                           choices.top->n);
+  }
+  out += ".";
+  for (const Measure& measure : choices.measures) {
+    if (const StoreMeasure* published = PackMeasure(vocab, measure)) {
+      StrAppend(&out, " ", published->description);
+    }
+  }
+  return out;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,234 @@
+#include "answer/shape.h"
+
+#include <absl/strings/str_format.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include "answer/apply_chart.h"
+#include "answer/figure_names.h"
+#include "answer/histogram.h"
+#include "answer/how.h"
+#include "answer/shape_steps.h"
+#include "answer/suggest.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr std::string_view kCompare = "compare";
+constexpr std::string_view kShare = "share";
+
+// The text that gathers tagged rows by group: equal key cells give equal texts.
+std::string GroupText(const plugin::Row& row, size_t first, size_t count) {
+  std::string out;
+  for (size_t index = first; index < first + count; ++index) {
+    out += row[index].dump();
+    out += '\x1f';
+  }
+  return out;
+}
+
+std::string TagOf(const nlohmann::json& cell) {
+  return cell.is_string() ? cell.get<std::string>() : cell.dump();
+}
+
+PivotRow NewRow(const Query& query, const plugin::Row& raw, size_t first, size_t count,
+                const Calendar& calendar) {
+  PivotRow row;
+  row.keys.assign(raw.begin() + static_cast<ptrdiff_t>(first),
+                  raw.begin() + static_cast<ptrdiff_t>(first + count));
+  for (size_t position = 0; position < count; ++position) {
+    const std::string_view grain =
+        position < query.keys.size() ? std::string_view(query.keys[position].grain) : "";
+    row.labels.push_back(KeyLabel(CellOf(row.keys[position]), grain, calendar));
+  }
+  return row;
+}
+
+Figures ReadFigures(const plugin::Row& raw, size_t first, size_t count) {
+  Figures figures(count);
+  for (size_t m = 0; m < count && first + m < raw.size(); ++m) {
+    figures[m] = ToFloat(CellOf(raw[first + m]));
+  }
+  return figures;
+}
+
+// Nothing to show: no rows, or a single line of figures that are all absent. A zero is a
+// figure like any other and is shown.
+bool NothingToShow(const Query& query, const std::vector<PivotRow>& rows) {
+  if (rows.empty()) return true;
+  if (!query.keys.empty()) return false;
+  for (const PivotRow& row : rows) {
+    for (const std::optional<double>& figure : row.cur) {
+      if (figure) return false;
+    }
+    if (query.shape == kCompare) {
+      for (const std::optional<double>& figure : row.prev) {
+        if (figure) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The dispatcher's promise to every shaper: one unit per measure.
+void FillUnits(Shaped& shaped, const Choices& choices, const RegionFacts& region) {
+  for (const Measure& measure : choices.measures) shaped.units.push_back(UnitOf(measure, region));
+}
+
+}  // namespace
+
+std::vector<PivotRow> Pivot(const Query& query, const std::vector<plugin::Row>& rows,
+                            const Calendar& calendar) {
+  const size_t key_count = query.columns.empty() ? query.keys.size() : query.columns.size();
+  const size_t measure_count = query.measures.size();
+  std::vector<PivotRow> out;
+  if (query.shape != kCompare && query.shape != kShare) {
+    out.reserve(rows.size());
+    for (const plugin::Row& raw : rows) {
+      if (raw.size() < key_count) continue;
+      PivotRow row = NewRow(query, raw, 0, key_count, calendar);
+      row.cur = ReadFigures(raw, key_count, measure_count);
+      out.push_back(std::move(row));
+    }
+    return out;
+  }
+
+  std::unordered_map<std::string, size_t> place;
+  place.reserve(rows.size());
+  out.reserve(rows.size());
+  for (const plugin::Row& raw : rows) {
+    if (raw.size() < key_count + 1) continue;
+    const std::string tag = TagOf(raw[0]);
+    const auto [found, added] = place.try_emplace(GroupText(raw, 1, key_count), out.size());
+    if (added) out.push_back(NewRow(query, raw, 1, key_count, calendar));
+    PivotRow& row = out[found->second];
+    Figures figures = ReadFigures(raw, key_count + 1, measure_count);
+    if (tag == "current" || tag == "part") {
+      row.cur = std::move(figures);
+    } else if (tag == "previous") {
+      row.prev = std::move(figures);
+    } else if (tag == "whole") {
+      row.whole = std::move(figures);
+    }
+  }
+  for (PivotRow& row : out) {
+    if (row.cur.empty()) row.cur.resize(measure_count);
+    if (query.shape == kCompare && row.prev.empty()) row.prev.resize(measure_count);
+    if (query.shape == kShare && row.whole.empty()) row.whole.resize(measure_count);
+  }
+  return out;
+}
+
+Shaped ShapeWithRest(const Choices& choices, const Query& query,
+                     const std::vector<plugin::Row>& rows,
+                     const std::vector<plugin::Row>& rest_rows, const Vocab& vocab,
+                     const Calendar& calendar) {
+  const RegionFacts& region = calendar.region;
+  Shaped shaped;
+  const VTable* found = vocab.Table(choices.table);
+  // Shaping never fails: an unknown table reads as one without columns under its own name.
+  VTable unknown;
+  unknown.ref = unknown.name = unknown.label = choices.table;
+  const VTable& table = found != nullptr ? *found : unknown;
+
+  FillUnits(shaped, choices, region);
+  shaped.how = How(choices, &vocab, found, region);
+
+  if (query.shape == "distribution") {
+    ShapeDistribution(shaped, choices, rows, table, calendar);
+    return shaped;
+  }
+  const ShapeInput in{choices, query, vocab, table, calendar};
+  const QueryForm form{.shape = query.shape, .keys = query.keys.size()};
+  if (choices.output == "list" && choices.measures.empty()) {
+    ShapeList(shaped, in, rows);
+    shaped.ask_next = AskNext(choices, vocab, calendar, nullptr);
+    ApplyChart(shaped, choices, form, {}, rows, found, region);
+    return shaped;
+  }
+  // Lists and histograms read the raw rows; every other answer reads keyed figures.
+  std::vector<PivotRow> pivoted = Pivot(query, rows, calendar);
+  if (choices.measures.empty() || NothingToShow(query, pivoted)) {
+    ShapeNothing(shaped, in, pivoted);
+    shaped.ask_next = AskNext(choices, vocab, calendar, nullptr);
+    return shaped;
+  }
+
+  if (query.shape == kCompare) {
+    ShapeCompare(shaped, in, pivoted);
+  } else if (query.shape == kShare) {
+    ShapeSharePart(shaped, in, pivoted);
+  } else if (choices.output == "share") {
+    ShapeShareGroups(shaped, in, pivoted);
+  } else if (choices.output == "trend" && !query.keys.empty()) {
+    ShapeTrend(shaped, in, pivoted);
+  } else if (!query.keys.empty()) {
+    ShapeRanking(shaped, in, pivoted, OthersRow(choices, query, pivoted, rest_rows));
+  } else {
+    ShapeNumber(shaped, in, pivoted);
+  }
+
+  if (!shaped.value && !pivoted.empty() && !pivoted.front().cur.empty()) {
+    shaped.value = pivoted.front().cur.front();
+  }
+  shaped.ask_next = AskNext(choices, vocab, calendar, &pivoted);
+  ApplyChart(shaped, choices, form, pivoted, rows, found, region);
+  if (shaped.chart) NameAxes(*shaped.chart, choices, query, table, region);
+  return shaped;
+}
+
+void ShapeNothing(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  shaped.status = "no_data";
+  shaped.headline =
+      StrCat("No data for ", choices.period ? choices.period->label : "the data chosen", ".");
+  shaped.supporting =
+      StrCat("Nothing in ", in.table.label, " matched. Try a different period or fewer filters.");
+  shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
+  Chart chart;
+  chart.type = "table";
+  chart.title = choices.measures.empty() ? "" : choices.measures.front().name;
+  chart.unit = FirstUnit(shaped);
+  chart.highlight = -1;
+  shaped.chart = std::move(chart);
+}
+
+void ShapeNumber(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  const RegionFacts& region = in.calendar.region;
+  const PivotRow& row = rows.front();
+  Chart chart;
+  chart.type = "tiles";
+  chart.title = choices.measures.front().name;
+  chart.unit = FirstUnit(shaped);
+  chart.highlight = -1;
+  std::vector<std::string> phrases;
+  for (size_t i = 0; i < choices.measures.size(); ++i) {
+    const Measure& measure = choices.measures[i];
+    const Unit unit = i < shaped.units.size() ? shaped.units[i] : FirstUnit(shaped);
+    const std::optional<double> figure = i < row.cur.size() ? row.cur[i] : std::nullopt;
+    const std::string text = figure ? unit.Short(*figure, region) : "no value";
+    chart.tiles.push_back(Tile{.label = measure.name,
+                               .value = figure,
+                               .text = text,
+                               .delta = "",
+                               .tone = "",
+                               .unit = unit});
+    phrases.push_back(StrCat(measure.name, " ", text));
+  }
+  const std::string period = InPeriod(choices);
+  if (choices.measures.size() == 1) {
+    shaped.headline = absl::StrFormat("%s%s was %s.", choices.measures.front().name, period,
+                                      chart.tiles.front().text);
+  } else {
+    shaped.headline = StrCat(UpperFirst(JoinOr(phrases, "and")), period, ".");
+  }
+  shaped.supporting = SupportingFilters(choices, in.table);
+  shaped.chart = std::move(chart);
+  shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,314 @@
+// The shared steps of shaping: pivoting, the Others row, totals, rounding, period phrases,
+// axis names, signed figures and result cells.
+#include "answer/shape_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "answer/shape.h"
+#include "answer/shape_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+using Json = nlohmann::json;
+
+Query Keyed(std::string shape, size_t measures = 1) {
+  Query query;
+  query.shape = std::move(shape);
+  query.keys = {Key{.alias = "region", .column = "region"}};
+  for (size_t i = 0; i < measures; ++i) query.measures.push_back("m" + std::to_string(i));
+  return query;
+}
+
+TEST(ShapePivot, PlainRowsKeepOrderAndSkipShortOnes) {
+  Query query = Keyed("plain", 2);
+  const std::vector<plugin::Row> rows = {{"North", 5, "x"}, {}, {nullptr}, {"East", "7.5"}};
+  const std::vector<PivotRow> got = Pivot(query, rows, testing::ShapeCalendar());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].labels, (std::vector<std::string>{"North"}));
+  EXPECT_EQ(got[0].cur, (Figures{5.0, std::nullopt}));
+  EXPECT_EQ(got[1].labels, (std::vector<std::string>{"(blank)"}));
+  EXPECT_EQ(got[1].cur, (Figures{std::nullopt, std::nullopt}));
+  EXPECT_EQ(got[2].cur, (Figures{7.5, std::nullopt}));
+  EXPECT_TRUE(got[2].prev.empty());
+}
+
+TEST(ShapePivot, ComparePairsPeriodsByKey) {
+  const std::vector<plugin::Row> rows = {{"previous", "West", 50},   {"current", "North", 120},
+                                         {"previous", "North", 100}, {"current", "North", 130},
+                                         {"other", "East", 1},       {"current"}};
+  const std::vector<PivotRow> got = Pivot(Keyed("compare"), rows, testing::ShapeCalendar());
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].labels.front(), "West");  // first seen, though only in the previous period
+  EXPECT_EQ(got[0].cur, (Figures{std::nullopt}));
+  EXPECT_EQ(got[0].prev, (Figures{50.0}));
+  EXPECT_EQ(got[1].cur, (Figures{130.0}));  // a later row of the same tag replaces
+  EXPECT_EQ(got[1].prev, (Figures{100.0}));
+  EXPECT_EQ(got[2].labels.front(), "East");
+  EXPECT_EQ(got[2].cur, (Figures{std::nullopt}));
+  EXPECT_EQ(got[2].prev, (Figures{std::nullopt}));
+  EXPECT_TRUE(got[2].whole.empty());
+}
+
+TEST(ShapePivot, ShareFillsPartAndWhole) {
+  Query query = Keyed("share");
+  query.keys.clear();
+  const std::vector<PivotRow> got =
+      Pivot(query, {{"whole", 400}, {"part", 100}}, testing::ShapeCalendar());
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].cur, (Figures{100.0}));
+  EXPECT_EQ(got[0].whole, (Figures{400.0}));
+}
+
+TEST(ShapeOthers, OnlyWhenTheRestAddsSomething) {
+  Choices choices;
+  choices.top = Top{.n = 2};
+  Query query = Keyed("plain", 2);
+  query.rest = std::make_shared<Query>();
+  const std::vector<PivotRow> rows = {PivotRow{.cur = {5.0, 1.0}}, PivotRow{.cur = {3.0, 1.0}}};
+  const struct {
+    std::vector<plugin::Row> rest;
+    std::optional<Figures> want;
+  } cases[] = {
+      {{{10, 2}}, Figures{2.0, 0.0}},
+      {{{8, 3}}, std::nullopt},                // first figure's Others is 0
+      {{{8.0000000000001, 3}}, std::nullopt},  // within the tolerance
+      {{{"ten", 3}}, std::nullopt},            // not a number
+      {{{10}}, std::nullopt},                  // too short
+      {{}, std::nullopt},                      // rest query not run
+      {{{10.1234567891, 3}}, Figures{2.123457, 1.0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OthersRow(choices, query, rows, c.rest), c.want);
+
+  std::vector<PivotRow> missing = rows;
+  missing[1].cur[1].reset();
+  EXPECT_FALSE(OthersRow(choices, query, missing, {{10, 3}}));
+  choices.top->n = 5;  // a top 5 that returned two rows
+  EXPECT_FALSE(OthersRow(choices, query, rows, {{10, 3}}));
+}
+
+TEST(ShapeTotals, OnlyAddingMeasures) {
+  Choices choices;
+  choices.measures = {Measure{.name = "Avg", .agg = "avg"}, Measure{.name = "Sum", .agg = "sum"}};
+  const Query query = Keyed("plain", 2);
+  const std::vector<PivotRow> rows = {PivotRow{.labels = {"A"}, .cur = {1.0, 2.0}},
+                                      PivotRow{.labels = {"B"}, .cur = {3.0, std::nullopt}}};
+  const std::vector<Unit> units(2);
+  AnswerTable table = BaseTable(choices, query, rows, units, VTable{});
+  AddTotals(table, choices, rows, false);
+  EXPECT_EQ(table.totals, (std::vector<Json>{"Total", nullptr, 2.0}));
+
+  AnswerTable one = BaseTable(choices, query, {rows[0]}, units, VTable{});
+  AddTotals(one, choices, {rows[0]}, false);
+  EXPECT_TRUE(one.totals.empty());
+
+  choices.measures[1].agg = "max";
+  AnswerTable none = BaseTable(choices, query, rows, units, VTable{});
+  AddTotals(none, choices, rows, false);
+  EXPECT_TRUE(none.totals.empty());
+}
+
+TEST(ShapeSteps, RoundHalfAwayFromZero) {
+  EXPECT_EQ(Round(0, 2.5), 3);
+  EXPECT_EQ(Round(0, -2.5), -3);
+  EXPECT_EQ(Round(2, 1.005), 1.0);  // 1.005 is stored just below
+  EXPECT_EQ(Round(6, 1.23456789), 1.234568);
+}
+
+TEST(ShapeSteps, InPeriod) {
+  const auto phrase = [](std::optional<std::string> label) {
+    Choices choices;
+    if (label) choices.period = Period{.label = *label};
+    return InPeriod(choices);
+  };
+  EXPECT_EQ(phrase(std::nullopt), "");
+  EXPECT_EQ(phrase("From 5 Mar 2025"), " from 5 Mar 2025");
+  EXPECT_EQ(phrase("Before 5 Mar 2025"), " before 5 Mar 2025");
+  EXPECT_EQ(phrase("Calendar year 2024"), " in calendar year 2024");
+  EXPECT_EQ(phrase("FY 2024-25"), " in FY 2024-25");
+}
+
+TEST(ShapeSteps, SupportingFilters) {
+  VTable sales;
+  sales.label = "Sales";
+  Choices choices;
+  choices.period = Period{.label = "FY 2024-25"};
+  EXPECT_EQ(SupportingFilters(choices, sales), "From Sales.");
+  choices.period.reset();
+  choices.filters = {Filter{.column = "region", .op = "=", .values = {"North"}}};
+  EXPECT_EQ(SupportingFilters(choices, sales), "From Sales, where region is North, all dates.");
+  choices.date_column = "order_date";
+  EXPECT_EQ(SupportingFilters(choices, sales), "From Sales, where region is North.");
+}
+
+TEST(ShapeSteps, NameAxes) {
+  const RegionFacts region;
+  const VTable sales = *testing::SalesVocab().Table("sales");
+  Choices choices;
+  choices.measures = {
+      Measure{.name = "Revenue", .column = "amount", .agg = "sum", .format = "money"}};
+  Query query = Keyed("plain");
+
+  Chart pie{.type = "pie"};
+  NameAxes(pie, choices, query, sales, region);
+  EXPECT_EQ(pie.value_label, "");
+  EXPECT_EQ(pie.category_label, "");
+
+  Chart share{.type = "bars", .unit = Unit{.kind = "percent"}};
+  NameAxes(share, choices, query, sales, region);
+  EXPECT_EQ(share.value_label, "Share of revenue");
+  EXPECT_EQ(share.category_label, "Region");
+
+  choices.measures[0].name = "GST collected";
+  NameAxes(share, choices, query, sales, region);
+  EXPECT_EQ(share.value_label, "Share of GST collected");
+
+  Chart change{.type = "change_bars"};
+  query.keys = {Key{.alias = "fy", .column = "order_date", .grain = "fy"}};
+  NameAxes(change, choices, query, sales, region);
+  EXPECT_EQ(change.value_label, "Change in GST collected");
+  EXPECT_EQ(change.category_label, "Financial year");
+
+  EXPECT_EQ(KeyName(Key{.column = "order_date", .grain = "quarter"}, sales), "Quarter");
+  Choices grains;
+  grains.measures = {Measure{.name = "Orders"}};
+  const AnswerTable table =
+      BaseTable(grains,
+                Query{.keys = {Key{.alias = "q", .column = "order_date", .grain = "quarter"},
+                               Key{.alias = "y", .column = "order_date", .grain = "fy"}}},
+                {}, {}, sales);
+  EXPECT_EQ(table.columns[0].label, "Quarter (financial year)");
+  EXPECT_EQ(table.columns[1].label, "Financial year");
+}
+
+TEST(ShapeSteps, Signed) {
+  const RegionFacts region;
+  const Unit number{.kind = "number", .style = "indian"};
+  EXPECT_EQ(Signed(number, 120, region), "+120");
+  EXPECT_EQ(Signed(number, 0, region), "+0");
+  EXPECT_EQ(Signed(number, -1500, region), "\u22121,500");
+}
+
+TEST(ShapeSteps, ChangeChips) {
+  const struct {
+    bool same;
+    double best, worst;
+    std::vector<std::pair<std::string, std::string>> want;  // label, tone
+  } cases[] = {
+      {true, 5, 5, {{"A grew", "up"}}},
+      {true, -5, -5, {{"A fell", "down"}}},
+      {true, 0, 0, {{"A held steady", "neutral"}}},
+      {true, std::nan(""), std::nan(""), {{"A held steady", "neutral"}}},
+      {false, 5, 1, {{"A grew fastest", "up"}}},
+      {false, 5, -3, {{"A grew fastest", "up"}, {"B slipped", "down"}}},
+      {false, 0, -3, {{"A held steady", "neutral"}, {"B slipped", "down"}}},
+      {false, -1, -3, {{"A fell least", "down"}, {"B fell most", "down"}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<SummaryChip> chips = ChangeChips("A", "B", c.same, c.best, c.worst);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const SummaryChip& chip : chips) got.emplace_back(chip.label, chip.tone);
+    EXPECT_EQ(got, c.want) << c.best << " " << c.worst;
+  }
+  EXPECT_EQ(ChangeChips("A", "B", false, 5, -3)[1].value, "\u22123.0%");
+}
+
+TEST(ShapeCells, ValueAndText) {
+  EXPECT_EQ(CellValue(Json("2024-03-05T00:00:00Z")), Json("2024-03-05"));
+  EXPECT_EQ(CellValue(Json("2024-03-05T00:00:01Z")), Json("2024-03-05T00:00:01Z"));
+  EXPECT_EQ(CellValue(Json("2024-03-05T00:00:00.5Z")), Json("2024-03-05T00:00:00Z"));
+  EXPECT_EQ(CellValue(Json("2024-03-05T00:00:00+05:30")), Json("2024-03-05"));
+  EXPECT_EQ(CellValue(Json("2024-03-05T10:15:00+05:30")), Json("2024-03-05T10:15:00+05:30"));
+  EXPECT_EQ(CellValue(Json("North")), Json("North"));
+  EXPECT_EQ(CellValue(Json(3)), Json(3));
+  EXPECT_EQ(std::get<std::string>(CellValue(Cell(absl::FromUnixSeconds(86400)))), "1970-01-02");
+  EXPECT_EQ(std::get<std::string>(CellValue(Cell(absl::FromUnixSeconds(86401)))),
+            "1970-01-02T00:00:01Z");
+
+  const std::pair<Json, std::string> texts[] = {
+      {nullptr, "(blank)"},
+      {3.0, "3"},
+      {-42.0, "-42"},
+      {2.5, "2.5"},
+      {1e20, "1e+20"},
+      {0.00001, "1e-05"},
+      {2500000.5, "2.5000005e+06"},
+      {123456.5, "123456.5"},
+      {7, "7"},
+      {true, "true"},
+      {"text", "text"},
+      {"2024-03-05T00:00:00Z", "2024-03-05"},
+  };
+  for (const auto& [cell, want] : texts) EXPECT_EQ(CellText(cell), want) << cell.dump();
+  EXPECT_EQ(CellText(Cell(std::numeric_limits<double>::quiet_NaN())), "NaN");
+  EXPECT_EQ(CellText(Cell(std::numeric_limits<double>::infinity())), "+Inf");
+  EXPECT_EQ(CellText(Cell(-std::numeric_limits<double>::infinity())), "-Inf");
+  EXPECT_EQ(CellText(Cell(std::monostate{})), "(blank)");
+}
+
+// Shaping never fails, whatever the rows: short rows, cells of the wrong kind, an unknown table
+// or a query shape it does not know.
+TEST(ShapeWithRest, OddRowsNeverFail) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  const std::vector<plugin::Row> odd = {
+      {},
+      {nullptr, nullptr, nullptr},
+      {Json::array({1, 2}), Json::object({{"a", 1}}), "x"},
+      {"current", true, "12", 3.5, 7},
+      {"whole", -1, std::nan("")},
+      {"previous", "North"},
+  };
+  for (const std::string shape : {"plain", "compare", "share", "distribution", "unknown"}) {
+    for (const std::string output : {"", "trend", "share", "list", "change"}) {
+      for (const std::string table : {"sales", "missing"}) {
+        Choices choices;
+        choices.table = table;
+        choices.output = output;
+        choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+        choices.groupings = {Grouping{.column = "region"}};
+        choices.top = Top{.n = 1};
+        Query query = Keyed(shape, 2);
+        query.rest = std::make_shared<Query>();
+        const Shaped shaped = ShapeWithRest(choices, query, odd, {{"x", nullptr}}, vocab, calendar);
+        EXPECT_FALSE(shaped.status.empty()) << shape << " " << output << " " << table;
+        EXPECT_NO_THROW(nlohmann::ordered_json(shaped).dump());
+
+        choices.measures.clear();
+        EXPECT_NO_THROW(ShapeWithRest(choices, query, odd, {}, vocab, calendar));
+      }
+    }
+  }
+}
+
+TEST(ShapeCompare, TwelveGroupsWaterfallThirteenChangeBars) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  choices.table = "sales";
+  choices.output = "change";
+  choices.measures = {Measure{.name = "Orders", .column = "*", .agg = "count"}};
+  choices.groupings = {Grouping{.column = "product"}};
+  choices.period = Period{.label = "FY 2024-25"};
+  choices.compare = Period{.label = "FY 2023-24"};
+  for (const auto& [groups, type, steps] :
+       {std::tuple{12, "waterfall", 14u}, std::tuple{13, "change_bars", 0u}}) {
+    std::vector<plugin::Row> rows;
+    for (int i = 0; i < groups; ++i) {
+      rows.push_back({"current", "P" + std::to_string(i), 10 + i});
+      rows.push_back({"previous", "P" + std::to_string(i), 10});
+    }
+    const Shaped shaped = ShapeWithRest(choices, Keyed("compare"), rows, {}, vocab, calendar);
+    ASSERT_TRUE(shaped.chart);
+    EXPECT_EQ(shaped.chart->type, type);
+    EXPECT_EQ(shaped.chart->steps.size(), steps);
+    EXPECT_EQ(shaped.chart->highlight, 1);
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
