@@ -143,7 +143,31 @@ TEST_F(StoreCloseTest, CommittedRowsSurviveTheClose) {
     conn.Exec("INSERT INTO kept VALUES (?)", {3});  // never committed
   }
   store_->QueryOne(ctx_, "SELECT v FROM kept");
+
+  // A writer whose transaction is still open when the close begins cannot
+  // commit any more; its rows are rolled back.
+  std::atomic<bool> written = false;
+  std::atomic<bool> commit_refused = false;
+  std::thread writer([&] {
+    Conn conn = store_->Connect();
+    Transaction tx(conn);
+    conn.Exec("INSERT INTO kept VALUES (?)", {100});
+    written = true;
+    try {
+      for (;;) conn.Query("SELECT COUNT(*) FROM big");  // until interrupted or refused
+    } catch (const std::exception&) {
+    }
+    try {
+      tx.Commit();
+    } catch (const Closed&) {
+      commit_refused = true;
+    }
+  });
+  while (!written) std::this_thread::yield();
   CloseWithinBound();
+  writer.join();
+  EXPECT_TRUE(commit_refused);
+
   store_ = Store::Open(Path());
   EXPECT_EQ(store_->Int(ctx_, "SELECT SUM(v) FROM kept"), 3);
   EXPECT_EQ(store_->Int(ctx_, "SELECT COUNT(*) FROM big"), 10000);
