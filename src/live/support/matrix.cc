@@ -10,6 +10,7 @@
 #include <map>
 
 #include "base/errors.h"
+#include "base/strings.h"
 #include "brand/brand.h"
 #include "packs/packs.h"
 #include "packs/region.h"
@@ -474,14 +475,14 @@ void Expire(Matrix& matrix, absl::Time now) {
       std::string reason;
       if (!absl::ParseTime("%Y-%m-%d", ends->second, absl::UTCTimeZone(), &day, &reason)) {
         throw Internal(
-            absl::StrCat("support: endsOn[", version.id, "] = \"", ends->second, "\": ", reason));
+            ks::StrCat("support: endsOn[", version.id, "] = \"", ends->second, "\": ", reason));
       }
       if (now <= day + absl::Hours(24)) continue;
       const std::string date = packs::LongDate(*packs::Active(), day, absl::UTCTimeZone());
       version.tier = std::string(kTierTestedWarning);
-      version.advice = std::string(absl::StripAsciiWhitespace(absl::StrCat(
+      version.advice = std::string(absl::StripAsciiWhitespace(ks::StrCat(
           "Its vendor stopped supporting it on ", date, ": plan an upgrade. ", version.advice)));
-      version.note = absl::StrCat("{v} is past its vendor's end of support (", date,
+      version.note = ks::StrCat("{v} is past its vendor's end of support (", date,
                                   "); supported: {supported}. It works, and was tested; plan an "
                                   "upgrade");
     }
@@ -540,7 +541,7 @@ Matrix Build(absl::Time now) {
         }
       }
       if (version.family.empty()) {
-        throw Internal(absl::StrCat("support: version ", version.id, " has unknown product \"",
+        throw Internal(ks::StrCat("support: version ", version.id, " has unknown product \"",
                                     version.product, "\""));
       }
       Brand(version.evidence);
@@ -597,7 +598,7 @@ std::string JoinAnd(std::vector<std::string> names) {
   if (names.size() == 1) return names[0];
   const std::string last = names.back();
   names.pop_back();
-  return absl::StrCat(absl::StrJoin(names, ", "), " and ", last);
+  return ks::StrCat(absl::StrJoin(names, ", "), " and ", last);
 }
 
 std::string VersionNote(const Matrix& matrix, std::string_view family, std::string_view text,
