@@ -1,4 +1,3 @@
-#include "base/strings.h"
 #include "plugins/live/catalog.h"
 
 #include <absl/strings/ascii.h>
@@ -9,6 +8,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "base/strings.h"
 #include "base/time.h"
 #include "plugins/files/looks_personal.h"
 
@@ -16,8 +16,9 @@ namespace ks::plugins::live {
 namespace {
 
 bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-  return std::any_of(parts.begin(), parts.end(),
-                     [&](std::string_view part) { return absl::StrContains(ToAbsl(text), ToAbsl(part)); });
+  return std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+    return absl::StrContains(ToAbsl(text), ToAbsl(part));
+  });
 }
 
 std::string ColumnKey(std::string_view schema, std::string_view table, std::string_view column) {
@@ -68,13 +69,14 @@ plugin::Catalog ConvertCatalog(const connectors::Catalog& catalog, const Persona
     out.comment = table.comment;
     out.row_estimate = table.row_estimate;
     for (const connectors::Column& column : table.columns) {
-      out.columns.push_back({.name = column.name,
-                             .db_type = column.data_type,
-                             .kind = KindOf(column.data_type),
-                             .nullable = column.nullable,
-                             .comment = column.comment,
-                             .distinct_estimate = column.distinct_estimate,
-                             .personal = IsPersonal(personal, table.schema, table.name, column.name)});
+      out.columns.push_back(
+          {.name = column.name,
+           .db_type = column.data_type,
+           .kind = KindOf(column.data_type),
+           .nullable = column.nullable,
+           .comment = column.comment,
+           .distinct_estimate = column.distinct_estimate,
+           .personal = IsPersonal(personal, table.schema, table.name, column.name)});
     }
   }
   return converted;
@@ -163,11 +165,12 @@ connectors::Catalog CatalogFromJson(const nlohmann::json& json) {
       table.comment = entry.value("comment", "");
       table.row_estimate = entry.value("row_estimate", int64_t{-1});
       for (const nlohmann::json& column : entry.value("columns", nlohmann::json::array())) {
-        table.columns.push_back({.name = column.at("name").get<std::string>(),
-                                 .data_type = column.value("data_type", ""),
-                                 .nullable = column.value("nullable", true),
-                                 .comment = column.value("comment", ""),
-                                 .distinct_estimate = column.value("distinct_estimate", int64_t{-1})});
+        table.columns.push_back(
+            {.name = column.at("name").get<std::string>(),
+             .data_type = column.value("data_type", ""),
+             .nullable = column.value("nullable", true),
+             .comment = column.value("comment", ""),
+             .distinct_estimate = column.value("distinct_estimate", int64_t{-1})});
       }
       table.primary_key = entry.value("primary_key", std::vector<std::string>{});
       for (const nlohmann::json& key : entry.value("foreign_keys", nlohmann::json::array())) {

@@ -29,23 +29,31 @@ const std::vector<SignInRow>& SignInRows() {
   static const auto* rows = new std::vector<SignInRow>{
       {"sql", {"user", "password"}, "User: the login name. Secret: a password.", "tested"},
       {"windows", {"spn"}, "", "tested"},
-      {"windows-password", {"user", "password"},
-       "User: the account as DOMAIN\\user. Secret: a password.", "tested"},
+      {"windows-password",
+       {"user", "password"},
+       "User: the account as DOMAIN\\user. Secret: a password.",
+       "tested"},
       {"kerberos",
        {"user", "password", "krb5_config", "keytab", "cred_cache", "realm", "spn"},
        "User: the principal, user or user@REALM. Secret: the password (blank: a ticket from "
        "kinit, or the keytab).",
        "expected"},
-      {"entra-interactive", {"user", "tenant_id", "app_id"},
-       "User: an optional sign-in name to suggest.", "expected"},
-      {"entra-service-principal", {"user", "password", "tenant_id", "certificate_path"},
+      {"entra-interactive",
+       {"user", "tenant_id", "app_id"},
+       "User: an optional sign-in name to suggest.",
+       "expected"},
+      {"entra-service-principal",
+       {"user", "password", "tenant_id", "certificate_path"},
        "User: the application (client) ID. Secret: a client secret (or a certificate file).",
        "expected"},
-      {"entra-managed-identity", {"user"},
+      {"entra-managed-identity",
+       {"user"},
        "User: the client ID of a user-assigned identity (blank: the system-assigned one).",
        "expected"},
-      {"entra-password", {"user", "password"},
-       "User: the user's sign-in name (like ana@example.com). Secret: a password.", "expected"},
+      {"entra-password",
+       {"user", "password"},
+       "User: the user's sign-in name (like ana@example.com). Secret: a password.",
+       "expected"},
   };
   return *rows;
 }
@@ -74,14 +82,21 @@ std::vector<plugin::Option> EncryptionOptions(std::string_view engine) {
 
 plugin::Field Text(std::string name, std::string label, std::string help = "",
                    bool advanced = false) {
-  return {.name = std::move(name), .label = std::move(label), .type = "text",
-          .help = std::move(help), .advanced = advanced};
+  return {.name = std::move(name),
+          .label = std::move(label),
+          .type = "text",
+          .help = std::move(help),
+          .advanced = advanced};
 }
 
 plugin::Field Number(std::string name, std::string label, std::string default_value,
                      std::string help = "") {
-  return {.name = std::move(name), .label = std::move(label), .type = "number",
-          .default_value = std::move(default_value), .help = std::move(help), .advanced = true};
+  return {.name = std::move(name),
+          .label = std::move(label),
+          .type = "number",
+          .default_value = std::move(default_value),
+          .help = std::move(help),
+          .advanced = true};
 }
 
 // Joins without reordering: "a", "a and b", "a, b and c".
@@ -109,8 +124,8 @@ std::vector<plugin::TestedVersion> TestedLines(const Kind& kind, const support::
         absl::StartsWith(version.id, rolling) || version.kind == "rolling") {
       continue;
     }
-    lines.push_back({version.product, version.name, version.tier,
-                     support::TierLabel(version.tier), version.advice});
+    lines.push_back({version.product, version.name, version.tier, support::TierLabel(version.tier),
+                     version.advice});
   }
   return lines;
 }
@@ -134,32 +149,34 @@ std::string Summary(const std::vector<plugin::TestedVersion>& lines, const Kind&
     }
     return text;
   }
-  std::string text =
-      tested.size() < 3 ? ks::StrCat("Versions ", JoinInOrder(tested))
-                        : ks::StrCat("Versions ", tested.front(), " to ", tested.back());
+  std::string text = tested.size() < 3
+                         ? ks::StrCat("Versions ", JoinInOrder(tested))
+                         : ks::StrCat("Versions ", tested.front(), " to ", tested.back());
   if (!warned.empty()) ks::StrAppend(&text, "; ", JoinInOrder(warned), " with a warning");
   return text;
 }
 
 void AddSignIn(const Kind& kind, plugin::Description& description) {
   if (kind.engine != "mssql") {
-    description.sign_in.push_back({"password", "User name and password",
+    description.sign_in.push_back({"password",
+                                   "User name and password",
                                    "A database login that can only read: the connection test "
                                    "checks it.",
-                                   {"user", "password"}, ""});
+                                   {"user", "password"},
+                                   ""});
     description.fields.push_back(Text("user", "User name"));
-    description.fields.push_back({.name = "password", .label = "Password", .type = "password",
-                                  .secret = true});
+    description.fields.push_back(
+        {.name = "password", .label = "Password", .type = "password", .secret = true});
     return;
   }
-  plugin::Field auth{.name = "auth", .label = "Sign in with", .type = "select",
-                     .default_value = "sql"};
+  plugin::Field auth{
+      .name = "auth", .label = "Sign in with", .type = "select", .default_value = "sql"};
   for (const SignInRow& row : SignInRows()) {
     const std::string mode = row.id == "sql" ? "" : std::string(row.id);
     std::string help(row.help);
     if (help.empty()) {
       help = ks::StrCat("Nothing to type: the Windows account running ", brand::Product(),
-                          " is used.");
+                        " is used.");
     }
     description.sign_in.push_back(
         {std::string(row.id), AuthLabel(mode), help, row.fields, std::string(row.tier)});
@@ -170,11 +187,11 @@ void AddSignIn(const Kind& kind, plugin::Description& description) {
     return std::map<std::string, std::vector<std::string>>{{"auth", std::move(modes)}};
   };
   plugin::Field user = Text("user", "User name");
-  user.show_if = shown_for({"sql", "windows-password", "kerberos", "entra-password",
-                            "entra-interactive", "entra-service-principal",
-                            "entra-managed-identity"});
-  plugin::Field password{.name = "password", .label = "Password", .type = "password",
-                         .secret = true};
+  user.show_if =
+      shown_for({"sql", "windows-password", "kerberos", "entra-password", "entra-interactive",
+                 "entra-service-principal", "entra-managed-identity"});
+  plugin::Field password{
+      .name = "password", .label = "Password", .type = "password", .secret = true};
   password.show_if = shown_for(
       {"sql", "windows-password", "kerberos", "entra-password", "entra-service-principal"});
   description.fields.push_back(std::move(user));
@@ -185,17 +202,29 @@ void AddSignIn(const Kind& kind, plugin::Description& description) {
     std::vector<std::string> modes;
   };
   const std::vector<Extra> extras = {
-      {"spn", "Server SPN", "Blank: MSSQLSvc/host:port.", true,
+      {"spn",
+       "Server SPN",
+       "Blank: MSSQLSvc/host:port.",
+       true,
        {"windows", "windows-password", "kerberos"}},
       {"krb5_config", "krb5.conf", "Blank: KRB5_CONFIG, else /etc/krb5.conf.", false, {"kerberos"}},
       {"keytab", "Keytab file", "", false, {"kerberos"}},
       {"cred_cache", "Credential cache", "", true, {"kerberos"}},
       {"realm", "Realm", "", true, {"kerberos"}},
-      {"tenant_id", "Directory (tenant) ID", "", false,
+      {"tenant_id",
+       "Directory (tenant) ID",
+       "",
+       false,
        {"entra-password", "entra-interactive", "entra-service-principal"}},
-      {"app_id", "Application (client) ID people sign in through", "", true,
+      {"app_id",
+       "Application (client) ID people sign in through",
+       "",
+       true,
        {"entra-password", "entra-interactive"}},
-      {"certificate_path", "Certificate file (instead of a client secret)", "", false,
+      {"certificate_path",
+       "Certificate file (instead of a client secret)",
+       "",
+       false,
        {"entra-service-principal"}},
   };
   for (const Extra& extra : extras) {
@@ -225,7 +254,9 @@ plugin::Description Describe(const Kind& kind) {
                             "server\\instance works too).");
   host.required = !oracle;
   description.fields.push_back(std::move(host));
-  plugin::Field port{.name = "port", .label = "Port", .type = "number",
+  plugin::Field port{.name = "port",
+                     .label = "Port",
+                     .type = "number",
                      .default_value = std::to_string(kind.port)};
   description.fields.push_back(std::move(port));
   plugin::Field database =
@@ -239,7 +270,9 @@ plugin::Description Describe(const Kind& kind) {
   }
   description.fields.push_back(std::move(database));
   if (oracle) {
-    description.fields.push_back({.name = "connect_by", .label = "Connect by", .type = "select",
+    description.fields.push_back({.name = "connect_by",
+                                  .label = "Connect by",
+                                  .type = "select",
                                   .default_value = "service",
                                   .options = {{"service", "Service name"},
                                               {"sid", "SID"},
@@ -248,37 +281,49 @@ plugin::Description Describe(const Kind& kind) {
   AddSignIn(kind, description);
   if (oracle) {
     description.fields.push_back(
-        {.name = "wallet", .label = "Wallet (.zip or cwallet.sso)", .type = "file",
+        {.name = "wallet",
+         .label = "Wallet (.zip or cwallet.sso)",
+         .type = "file",
          .help = "For TCPS and Autonomous Database: the wallet the console downloads. Kept "
                  "encrypted.",
          .secret = true});
-    description.fields.push_back({.name = "wallet_password", .label = "Wallet password",
-                                  .type = "password", .secret = true, .advanced = true});
+    description.fields.push_back({.name = "wallet_password",
+                                  .label = "Wallet password",
+                                  .type = "password",
+                                  .secret = true,
+                                  .advanced = true});
     description.fields.push_back({.name = "tls_ca",
                                   .label = "CA certificate (PEM) for TCPS without a wallet",
-                                  .type = "textarea", .advanced = true});
+                                  .type = "textarea",
+                                  .advanced = true});
   }
   if (std::vector<plugin::Option> choices = EncryptionOptions(kind.engine); !choices.empty()) {
-    description.fields.push_back({.name = "encryption", .label = "Encrypted connection",
-                                  .type = "select", .default_value = choices.front().value,
+    description.fields.push_back({.name = "encryption",
+                                  .label = "Encrypted connection",
+                                  .type = "select",
+                                  .default_value = choices.front().value,
                                   .options = std::move(choices)});
   }
   description.fields.push_back(Text("schemas", "Schemas to use",
                                     "Comma-separated. Blank: the account's default schema.", true));
-  description.fields.push_back({.name = "tables", .label = "Tables to use", .type = "textarea",
+  description.fields.push_back({.name = "tables",
+                                .label = "Tables to use",
+                                .type = "textarea",
                                 .help = "schema.table, comma-separated (the Choose tables step "
                                         "writes it). Blank: every table the account can read.",
                                 .advanced = true});
-  description.fields.push_back({.name = "params", .label = "Driver parameters", .type = "textarea",
+  description.fields.push_back({.name = "params",
+                                .label = "Driver parameters",
+                                .type = "textarea",
                                 .help = "One key=value per line, passed to the driver as-is. "
                                         "Passwords go in the password fields, never here.",
                                 .advanced = true});
   description.fields.push_back(
       Number("query_timeout_seconds", "Time limit per query (seconds)", "30"));
   description.fields.push_back(Number("max_rows", "Most rows read per query", "5000"));
-  description.fields.push_back(Number(
-      "full_scan_row_limit", "Refuse a full scan of a table larger than (rows; -1 = off)",
-      "1000000"));
+  description.fields.push_back(Number("full_scan_row_limit",
+                                      "Refuse a full scan of a table larger than (rows; -1 = off)",
+                                      "1000000"));
   description.fields.push_back(Number(
       "max_concurrent", "Most queries at once (1–16)", "2",
       "How many questions may query this database at the same time; others wait up to 30 "
@@ -288,7 +333,8 @@ plugin::Description Describe(const Kind& kind) {
     description.fields.push_back(
         {.name = "read_uncommitted",
          .label = "Read uncommitted data (no shared locks; totals may include unsaved changes)",
-         .type = "bool", .advanced = true});
+         .type = "bool",
+         .advanced = true});
   }
   return description;
 }

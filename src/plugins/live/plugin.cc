@@ -1,6 +1,6 @@
-#include "base/strings.h"
 #include "plugins/live/plugin.h"
 
+#include "base/strings.h"
 #include "plugin/registry.h"
 #include "plugins/live/source.h"
 

@@ -1,4 +1,3 @@
-#include "base/strings.h"
 #include "plugins/live/probe.h"
 
 #include <absl/strings/str_cat.h>
@@ -12,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "base/strings.h"
 
 namespace ks::plugins::live {
 namespace {
@@ -55,8 +56,8 @@ std::string Connect(const addrinfo& address, absl::Time deadline) {
   socklen_t size = sizeof(error);
   getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size);
   if (error == 0) return "";
-  return ks::StrCat("dial tcp: ", error == ECONNREFUSED ? "connection refused"
-                                                           : std::strerror(error));
+  return ks::StrCat("dial tcp: ",
+                    error == ECONNREFUSED ? "connection refused" : std::strerror(error));
 }
 
 }  // namespace

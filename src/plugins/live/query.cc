@@ -7,8 +7,8 @@
 
 #include <variant>
 
-#include "base/strings.h"
 #include "base/errors.h"
+#include "base/strings.h"
 #include "live/connectors/cost.h"
 #include "live/connectors/errors.h"
 #include "live/guard/guard.h"
@@ -136,7 +136,8 @@ plugin::Result LiveSource::Query(const Context& ctx, const std::string& sql,
         "This source reads uncommitted data: totals may include changes not yet saved.");
   }
   if (result.truncated) {
-    result.notes.push_back(absl::StrFormat("Only the first %d rows are shown.", result.rows.size()));
+    result.notes.push_back(
+        absl::StrFormat("Only the first %d rows are shown.", result.rows.size()));
   }
   return result;
 }

@@ -1,4 +1,3 @@
-#include "base/strings.h"
 #include "plugins/live/settings.h"
 
 #include <absl/algorithm/container.h>
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/strings.h"
 #include "base/text.h"
 #include "plugin/errors.h"
 #include "plugins/live/sign_in.h"
@@ -73,15 +73,14 @@ void ReadParams(const Kind& kind, const plugin::Config& config, connectors::Conf
     }
     if (IsSecretParam(ToStd(key))) {
       throw plugin::Invalid("params", ks::StrCat(Quote(ToStd(key)),
-                                                   " looks like a secret: put it in a password "
-                                                   "field, never in the driver parameters"));
+                                                 " looks like a secret: put it in a password "
+                                                 "field, never in the driver parameters"));
     }
     if (kind.engine == "mssql" && IsDriverAuthKey(ToStd(key))) {
-      throw plugin::Invalid("params",
-                            ks::StrCat(Quote(ToStd(key)), " is set by the sign-in choice; remove it"));
+      throw plugin::Invalid(
+          "params", ks::StrCat(Quote(ToStd(key)), " is set by the sign-in choice; remove it"));
     }
-    cc.params[std::string(key)] =
-        std::string(absl::StripAsciiWhitespace(line.substr(equals + 1)));
+    cc.params[std::string(key)] = std::string(absl::StripAsciiWhitespace(line.substr(equals + 1)));
   }
 }
 
@@ -90,7 +89,8 @@ void ReadEncryption(const Kind& kind, const plugin::Config& config, connectors::
   const std::string choice = Trimmed(config, "encryption");
   if (param.empty() || choice.empty()) return;
   bool offered = false;
-  for (std::string_view value : EncryptionChoices(kind.engine)) offered = offered || value == choice;
+  for (std::string_view value : EncryptionChoices(kind.engine))
+    offered = offered || value == choice;
   if (!offered) throw plugin::Invalid("encryption", "not one of the choices offered");
   cc.params.try_emplace(std::string(param), choice);  // a parameter written in params wins
 }
@@ -270,8 +270,8 @@ std::string RedactSecret(std::string_view text, std::string_view password) {
     return out;
   };
   std::string result(text);
-  for (const std::string& form : {std::string(password), escape(true, ""), escape(false, ""),
-                                  escape(false, "!$&'()*+,;=")}) {
+  for (const std::string& form :
+       {std::string(password), escape(true, ""), escape(false, ""), escape(false, "!$&'()*+,;=")}) {
     absl::StrReplaceAll({{form, ToAbsl(kMask)}}, &result);
   }
   return result;

@@ -1,4 +1,3 @@
-#include "base/strings.h"
 #include "plugins/live/sign_in.h"
 
 #include <absl/strings/ascii.h>
@@ -8,6 +7,7 @@
 #include <array>
 
 #include "base/errors.h"
+#include "base/strings.h"
 #include "base/text.h"
 
 namespace ks::plugins::live {
@@ -45,10 +45,22 @@ const Mode* FindMode(std::string_view id) {
 }
 
 constexpr std::string_view kDriverAuthKeys[] = {
-    "authenticator",      "fedauth",     "user id",     "uid",
-    "user",               "password",    "pwd",         "krb5-configfile",
-    "krb5-keytabfile",    "krb5-credcachefile", "krb5-realm", "applicationclientid",
-    "clientcertpath",     "resource id", "integrated security", "trusted_connection",
+    "authenticator",
+    "fedauth",
+    "user id",
+    "uid",
+    "user",
+    "password",
+    "pwd",
+    "krb5-configfile",
+    "krb5-keytabfile",
+    "krb5-credcachefile",
+    "krb5-realm",
+    "applicationclientid",
+    "clientcertpath",
+    "resource id",
+    "integrated security",
+    "trusted_connection",
 };
 
 // Modes whose user field must not be blank.

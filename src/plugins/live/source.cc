@@ -1,4 +1,3 @@
-#include "base/strings.h"
 #include "plugins/live/source.h"
 
 #include <absl/time/clock.h>
@@ -6,6 +5,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/strings.h"
 #include "live/dialect/rules.h"
 #include "plugin/errors.h"
 #include "plugins/files/looks_personal.h"

@@ -40,8 +40,9 @@ int64_t MillisSince(absl::Time start) {
 }
 
 bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
-  return std::any_of(parts.begin(), parts.end(),
-                     [&](std::string_view part) { return absl::StrContains(ToAbsl(text), ToAbsl(part)); });
+  return std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+    return absl::StrContains(ToAbsl(text), ToAbsl(part));
+  });
 }
 
 // The report under construction; Finish marks the checks after a failure as skipped.
@@ -93,8 +94,8 @@ std::string SignInModeOf(const plugin::Config& config) {
 }
 
 nlohmann::json EnvironmentJson(const connectors::Environment& env) {
-  return {{"family", env.family},   {"product", env.product}, {"major", env.major},
-          {"minor", env.minor},     {"release", env.release}, {"edition", env.edition}};
+  return {{"family", env.family}, {"product", env.product}, {"major", env.major},
+          {"minor", env.minor},   {"release", env.release}, {"edition", env.edition}};
 }
 
 }  // namespace
@@ -179,25 +180,25 @@ void CheckVersion(plugin::Check& check, const connectors::ServerInfo& info, cons
     check.advice = version->advice;
   } else {
     check.status = std::string(plugin::kCheckFail);
-    check.advice = version->advice.empty()
-                       ? ks::StrCat("Supported versions: ",
-                                      absl::StrJoin(support::Supported(support::Get(), env.family),
-                                                    ", "),
-                                      ".")
-                       : version->advice;
+    check.advice =
+        version->advice.empty()
+            ? ks::StrCat("Supported versions: ",
+                         absl::StrJoin(support::Supported(support::Get(), env.family), ", "), ".")
+            : version->advice;
   }
   const bool cross_family =
       (kind.family == "mysql" || kind.family == "mariadb") && env.family != kind.family;
   if (cross_family) {
     if (check.status == plugin::kCheckPass) check.status = std::string(plugin::kCheckWarn);
-    check.advice = std::string(absl::StripAsciiWhitespace(ks::StrCat(
-        "This server is ", support::FamilyProduct(env.family), ", not ", kind.name, "; ",
-        brand::Product(), " works with both the same way. ", check.advice)));
+    check.advice = std::string(absl::StripAsciiWhitespace(
+        ks::StrCat("This server is ", support::FamilyProduct(env.family), ", not ", kind.name, "; ",
+                   brand::Product(), " works with both the same way. ", check.advice)));
   }
 }
 
 std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
-    const Context& ctx, connectors::Connector& connector, const connectors::Catalog& catalog) const {
+    const Context& ctx, connectors::Connector& connector,
+    const connectors::Catalog& catalog) const {
   struct Candidate {
     const connectors::Table* table;
     const connectors::Column* column;
@@ -220,12 +221,12 @@ std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
   std::map<std::string, std::vector<std::string>> samples;
   for (const Candidate& candidate : candidates) {
     try {
-      std::vector<std::string> values = connector.Sample(
-          ctx, candidate.table->schema, candidate.table->name, candidate.column->name,
-          kSampleValues);
+      std::vector<std::string> values =
+          connector.Sample(ctx, candidate.table->schema, candidate.table->name,
+                           candidate.column->name, kSampleValues);
       if (values.empty()) continue;
       samples[ks::StrCat(candidate.table->schema, ".", candidate.table->name, ".",
-                           candidate.column->name)] = std::move(values);
+                         candidate.column->name)] = std::move(values);
     } catch (const std::exception&) {
       // A column that cannot be sampled is simply left without examples.
     }
@@ -257,7 +258,8 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
     connector = Connector();
   } catch (const std::exception& e) {
     r.Set(kSignedIn, plugin::kCheckFail, e.what(), "Check the connection settings.");
-    if (r[kReached].status.empty()) r.Set(kReached, plugin::kCheckSkip, "Checked with the sign-in.");
+    if (r[kReached].status.empty())
+      r.Set(kReached, plugin::kCheckSkip, "Checked with the sign-in.");
     return r.Finish();
   }
 
@@ -287,8 +289,9 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
   }
   const std::string mode = kind_.engine == "mssql" ? SignInModeOf(config_) : "";
   r[kSignedIn].millis = ping_millis;
-  r.Set(kSignedIn, plugin::kCheckPass,
-        mode.empty() ? "User and password accepted" : ks::StrCat("Signed in with ", AuthLabel(mode)));
+  r.Set(
+      kSignedIn, plugin::kCheckPass,
+      mode.empty() ? "User and password accepted" : ks::StrCat("Signed in with ", AuthLabel(mode)));
   r.report.server = info.product;
   r.report.notes.insert(r.report.notes.end(), info.notes.begin(), info.notes.end());
 
@@ -304,9 +307,9 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
       r.Set(kReadOnly, plugin::kCheckFail,
             ks::StrCat("The account can change data: ", Blocking(privileges)),
             ks::StrCat(brand::Product(),
-                         " only reads. Ask whoever manages the database for an account with only "
-                         "SELECT on the tables (the script for this database is in the "
-                         "Installation Guide), or remove these privileges, then test again."));
+                       " only reads. Ask whoever manages the database for an account with only "
+                       "SELECT on the tables (the script for this database is in the "
+                       "Installation Guide), or remove these privileges, then test again."));
     }
   } catch (const std::exception& e) {
     r.Set(kReadOnly, plugin::kCheckFail,
@@ -346,16 +349,16 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
   if (catalog.tables.empty()) {
     r.Set(kFoundData, plugin::kCheckFail,
           ks::StrCat("No tables the account can read were found in ",
-                       cc_.schemas.empty()
-                           ? std::string("the account's default schema")
-                           : ks::StrCat("the schemas ", absl::StrJoin(cc_.schemas, ", "))),
+                     cc_.schemas.empty()
+                         ? std::string("the account's default schema")
+                         : ks::StrCat("the schemas ", absl::StrJoin(cc_.schemas, ", "))),
           "Ask whoever manages the database to grant SELECT on the tables, or name the schemas "
           "that hold them (Schemas to use).");
     return r.Finish();
   }
   r.Set(kFoundData, plugin::kCheckPass,
         ks::StrCat(Count(summary.tables, "table", "tables"), " · ",
-                     Count(summary.columns, "column", "columns")));
+                   Count(summary.columns, "column", "columns")));
 
   // 8. Whether this connection can estimate plans.
   try {

@@ -130,7 +130,8 @@ TEST(LiveTestWordsTest, VersionCheck) {
   EXPECT_EQ(pg12.detail, "Server X. Not supported.");
   plugin::Check cross = check("mariadb", 10, 11, "mysql");
   EXPECT_EQ(cross.status, "warn");
-  EXPECT_TRUE(absl::StartsWith(cross.advice, "This server is MariaDB, not MySQL; ")) << cross.advice;
+  EXPECT_TRUE(absl::StartsWith(cross.advice, "This server is MariaDB, not MySQL; "))
+      << cross.advice;
   plugin::Check unknown = check("postgres", 0, 0, "postgres");
   EXPECT_EQ(unknown.status, "fail");
 

@@ -52,20 +52,25 @@ TEST(LiveSettingsTest, RefusesUnusableSettings) {
       {"postgres", {{"host", " "}}, "host: the server address is required"},
       {"mssql", {{"host", ""}}, "host: the server address is required"},
       {"postgres", {{"database", ""}}, "database: the database name is required"},
-      {"oracle", {{"database", ""}}, "database: the service name, SID or connect string is required"},
+      {"oracle",
+       {{"database", ""}},
+       "database: the service name, SID or connect string is required"},
       {"oracle", {{"host", ""}, {"database", "ORCLPDB1"}}, ""},
       {"postgres", {{"port", "0"}}, "port: the port must be a number between 1 and 65535"},
       {"postgres", {{"port", "65536"}}, "port: the port must be a number between 1 and 65535"},
       {"postgres", {{"port", "+5"}}, "port: the port must be a number between 1 and 65535"},
       {"postgres", {{"params", "# note\n\n=x"}}, "params: line 3 is not key=value"},
       {"postgres", {{"params", "novalue"}}, "params: line 1 is not key=value"},
-      {"postgres", {{"params", "db_Password=x"}},
+      {"postgres",
+       {{"params", "db_Password=x"}},
        "params: \"db_Password\" looks like a secret: put it in a password field, never in the "
        "driver parameters"},
-      {"postgres", {{"params", "client_secret_x=1"}},
+      {"postgres",
+       {{"params", "client_secret_x=1"}},
        "params: \"client_secret_x\" looks like a secret: put it in a password field, never in "
        "the driver parameters"},
-      {"postgres", {{"params", "authToken=1"}},
+      {"postgres",
+       {{"params", "authToken=1"}},
        "params: \"authToken\" looks like a secret: put it in a password field, never in the "
        "driver parameters"},
       {"mssql", {{"params", "UID=x"}}, "params: \"UID\" is set by the sign-in choice; remove it"},
@@ -74,17 +79,30 @@ TEST(LiveSettingsTest, RefusesUnusableSettings) {
       {"mysql", {{"encryption", "true"}}, ""},
       {"oracle", {{"connect_by", "tns"}}, "connect_by: choose service name, SID or connect string"},
       {"postgres", {{"user", ""}}, "user: the user name is required"},
-      {"postgres", {{"max_rows", "-1"}}, "query_timeout_seconds: limits must be 0 (the default) or more"},
+      {"postgres",
+       {{"max_rows", "-1"}},
+       "query_timeout_seconds: limits must be 0 (the default) or more"},
       {"postgres", {{"max_rows", "lots"}}, "max_rows: must be a whole number"},
-      {"postgres", {{"max_concurrent", "17"}}, "max_concurrent: must be from 1 to 16 (0 or blank = the default, 2)"},
-      {"postgres", {{"max_concurrent", "-1"}}, "max_concurrent: must be from 1 to 16 (0 or blank = the default, 2)"},
+      {"postgres",
+       {{"max_concurrent", "17"}},
+       "max_concurrent: must be from 1 to 16 (0 or blank = the default, 2)"},
+      {"postgres",
+       {{"max_concurrent", "-1"}},
+       "max_concurrent: must be from 1 to 16 (0 or blank = the default, 2)"},
       {"mssql", {{"auth", "magic"}}, "auth: unknown authentication \"magic\""},
-      {"mssql", {{"auth", "windows"}}, "auth: This computer's Windows sign-in works only when this program runs on Windows"},
-      {"mssql", {{"auth", "windows-password"}, {"user", "ana"}}, "user: a Windows account is written DOMAIN\\user"},
-      {"mssql", {{"user", "CORP\\ana"}}, "user: a SQL Server login has no backslash; for DOMAIN\\user choose a Windows account"},
+      {"mssql",
+       {{"auth", "windows"}},
+       "auth: This computer's Windows sign-in works only when this program runs on Windows"},
+      {"mssql",
+       {{"auth", "windows-password"}, {"user", "ana"}},
+       "user: a Windows account is written DOMAIN\\user"},
+      {"mssql",
+       {{"user", "CORP\\ana"}},
+       "user: a SQL Server login has no backslash; for DOMAIN\\user choose a Windows account"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Refusal(c.kind, Base(c.settings)), c.refusal) << c.kind << " " << c.settings.begin()->first;
+    EXPECT_EQ(Refusal(c.kind, Base(c.settings)), c.refusal)
+        << c.kind << " " << c.settings.begin()->first;
   }
 }
 
