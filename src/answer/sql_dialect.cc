@@ -89,7 +89,7 @@ bool IsRealDate(std::string_view text) {
 
 // Shortest exact decimal form in plain notation (1e21 gives a one and 21 zeros).
 std::string PlainNumber(double value) {
-  if (!std::isfinite(value)) Errorf<InvalidArgument>("cannot write the number %v", value);
+  if (!std::isfinite(value)) Errorf<InvalidArgument>("cannot write the number %g", value);
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);

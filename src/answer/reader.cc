@@ -1,0 +1,378 @@
+#include "answer/reader.h"
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+using internal::Road;
+
+// The verbs that ask to change data when they open a question.
+const RE2& WriteVerbPattern() {
+  static const RE2 kPattern(
+      R"((?i)^\s*(?:please\s+|can\s+you\s+|could\s+you\s+|kindly\s+)?(delete|remove|drop|truncate|update|insert|increase|decrease|raise|reduce|set|modify|alter|create|grant|revoke|rename|erase|purge|wipe|overwrite|edit|change\s+the|add\s+a\s+new|add\s+new|mark|cancel)\b)");
+  return kPattern;
+}
+
+const RE2& WriteStatementPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(delete\s+from|drop\s+table|truncate\s+table|insert\s+into|update\s+\S+\s+set|alter\s+table|create\s+table|grant\s+\w+\s+on)\b)");
+  return kPattern;
+}
+
+// The word after an opening verb that shows the verb is a noun of a read question: "Increase
+// in sales", "Set of customers", "Drop vs last year". A verb that ends the question is a noun
+// too ("Sales increase?" never opens with it, but "Increase?" asks about one).
+const RE2& NounUsePattern() {
+  static const RE2 kPattern(
+      R"((?i)^\s*(?:$|[?.!]|(?:in|of|on|at|for|from|by|over|across|between|during|since|vs\.?|versus|per|rate|rates|ratio|trend|trends|compared|is|was|were|are|has|had|and|or)\b))");
+  return kPattern;
+}
+
+// What "create" may make in a read question.
+const RE2& CreateReadPattern() {
+  static const RE2 kPattern(
+      R"((?i)^\s*(?:an?\s+|the\s+|me\s+an?\s+)?(?:chart|graph|report|summary|list|breakdown|pie|bar|line|view|table\s+of|dashboard)\b)");
+  return kPattern;
+}
+
+const RE2& ShortcutPattern() {
+  static const RE2 kPattern(R"((?i)^\s*/(top|bottom|trend|compare|share|list)\b\s*(\d+)?)");
+  return kPattern;
+}
+
+const RE2& MentionPattern() {
+  static const RE2 kPattern(R"re(@(?:"([^"]+)"|\[([^\]]+)\]|([\p{L}\p{N}_.]+)))re");
+  return kPattern;
+}
+
+const RE2& TopPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(top|best|highest|largest|biggest|leading|bottom|worst|lowest|smallest|least)\s+(\d{1,4})\b)");
+  return kPattern;
+}
+
+const RE2& WhichNumberPattern() {
+  static const RE2 kPattern(R"((?i)\b(?:which|what|the|list|show)\s+(\d{1,4})\b)");
+  return kPattern;
+}
+
+const RE2& GrainPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(?:(daily|weekly|monthly|quarterly|yearly|annually|annual)|(?:by|per|each|every|for\s+each|month\s+by)\s+(day|week|month|quarter|financial\s+year|fiscal\s+year|fy|calendar\s+year|year))\b)");
+  return kPattern;
+}
+
+const RE2& ChangePattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(grow|grew|growth|change|changed|increase|increased|decrease|decreased|decline|declined|drop|dropped|rise|rose|fell|fall|up|down|compared?|comparison|versus|vs\.?|against|over\s+last|moved?|what\s+moved|why)\b)");
+  return kPattern;
+}
+
+const RE2& SharePattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(share|percentage|percent|proportion|fraction|portion|mix|%)\b)");
+  return kPattern;
+}
+
+const RE2& ListPattern() {
+  static const RE2 kPattern(
+      R"((?i)^\s*(?:list|show\s+(?:me\s+)?(?:the\s+)?(?:names|details|list))\b)");
+  return kPattern;
+}
+
+const RE2& RankPattern() {
+  static const RE2 kPattern(
+      R"((?i)\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|rank|ranking)\b)");
+  return kPattern;
+}
+
+re2::StringPiece Piece(std::string_view text) { return {text.data(), text.size()}; }
+
+// The first match of `re` in `text` with `groups` submatches beyond the whole; false when none.
+bool FindIn(const RE2& re, std::string_view text, std::vector<re2::StringPiece>& groups,
+            size_t from = 0) {
+  groups.assign(static_cast<size_t>(re.NumberOfCapturingGroups()) + 1, {});
+  const re2::StringPiece piece = Piece(text);
+  return re.Match(piece, from, piece.size(), RE2::UNANCHORED, groups.data(),
+                  static_cast<int>(groups.size()));
+}
+
+size_t Offset(std::string_view text, re2::StringPiece part) {
+  return static_cast<size_t>(part.data() - text.data());
+}
+
+std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size()}; }
+
+bool AscWord(std::string_view word) {
+  const std::string lower = Lower(word);
+  return lower == "bottom" || lower == "worst" || lower == "lowest" || lower == "smallest" ||
+         lower == "least";
+}
+
+std::string_view TrimSpace(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+void ReadShortcut(Road& road) {
+  std::vector<re2::StringPiece> groups;
+  if (!FindIn(ShortcutPattern(), road.question, groups)) return;
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  out.shortcut = Lower(View(groups[1]));
+  road.Take(Offset(road.question, groups[0]), Offset(road.question, groups[0]) + groups[0].size());
+  const bool bottom = out.shortcut == "bottom";
+  if (!groups[2].empty()) {
+    uint64_t n = 0;
+    if (!absl::SimpleAtoi(ToAbsl(View(groups[2])), &n) ||
+        n > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+      n = static_cast<uint64_t>(std::numeric_limits<int>::max());
+    }
+    choices.top = Top{.n = static_cast<int>(n), .asc = bottom, .from = "user"};
+  }
+  if (out.shortcut == "top" || bottom) {
+    choices.output = "ranking";
+    choices.output_from = "user";
+    if (!choices.top) choices.top = Top{.n = 5, .asc = bottom, .from = "user"};
+  } else if (out.shortcut == "compare") {
+    out.wants_change = true;
+  } else {
+    choices.output = out.shortcut;
+    choices.output_from = "user";
+  }
+}
+
+// The table that has a column for every mentioned name, the one with most columns first.
+const VTable* CommonTable(const Vocab& vocab, const std::vector<std::string>& names) {
+  const VTable* best = nullptr;
+  for (const VTable& table : vocab.Tables()) {
+    bool all = true;
+    for (const std::string& name : names) all = all && table.Column(name) != nullptr;
+    if (all && (best == nullptr || table.Columns().size() > best->Columns().size())) best = &table;
+  }
+  return best;
+}
+
+void ReadMentions(Road& road) {
+  struct Mention {
+    size_t start = 0;
+    size_t end = 0;
+    std::string name;
+  };
+  std::vector<Mention> mentions;
+  std::vector<re2::StringPiece> groups;
+  for (size_t from = 0;
+       from < road.question.size() && FindIn(MentionPattern(), road.question, groups, from);) {
+    Mention mention;
+    mention.start = Offset(road.question, groups[0]);
+    mention.end = mention.start + groups[0].size();
+    for (size_t group = 1; group < groups.size(); ++group) {
+      if (groups[group].data() != nullptr) mention.name = std::string(View(groups[group]));
+    }
+    mentions.push_back(std::move(mention));
+    from = std::max(mentions.back().end, mentions.back().start + 1);
+  }
+  if (mentions.empty()) return;
+
+  const VTable* common = nullptr;
+  if (mentions.size() >= 2) {
+    std::vector<std::string> names;
+    for (const Mention& mention : mentions) names.push_back(mention.name);
+    common = CommonTable(road.vocab, names);
+  }
+  for (const Mention& mention : mentions) {
+    ColumnRef ref;
+    if (common != nullptr) {
+      ref = {common, common->Column(mention.name)};
+    } else {
+      ref = FindColumn(road.vocab, mention.name);
+    }
+    if (ref.column == nullptr) continue;
+    road.Take(mention.start, mention.end);
+    road.out.mentions.push_back(ref.column->name);
+    road.mentioned.push_back(ref);
+  }
+}
+
+void ReadPeriods(Road& road) {
+  Parsed& out = road.out;
+  out.periods = FindPeriods(road.calendar, road.question);
+  std::vector<Found> words = PeriodWords(road.vocab, road.lowered, road.calendar, out.periods);
+  for (Found& found : words) out.periods.push_back(std::move(found));
+  for (const Found& found : out.periods) {
+    if (found.as_of) {
+      const size_t end = std::min(found.end, road.question.size());
+      const size_t start = std::min(found.at, end);
+      out.hints.push_back(StrCat("“", TrimSpace(road.question.substr(start, end - start)),
+                                 "” is a point in time, not a period"));
+      continue;
+    }
+    road.Take(found.at, found.end);
+    if (!found.note.empty()) out.choices.notes.push_back(found.note);
+  }
+}
+
+void ReadTop(Road& road) {
+  Choices& choices = road.out.choices;
+  if (choices.top) return;
+  std::vector<re2::StringPiece> groups;
+  if (FindIn(TopPattern(), road.question, groups)) {
+    int n = 0;
+    absl::SimpleAtoi(ToAbsl(View(groups[2])), &n);
+    choices.top = Top{.n = n, .asc = AscWord(View(groups[1])), .from = "user"};
+    const size_t start = Offset(road.question, groups[0]);
+    road.Take(start, start + groups[0].size());
+    return;
+  }
+  if (FindIn(WhichNumberPattern(), road.question, groups) &&
+      RE2::PartialMatch(Piece(road.question), RankPattern())) {
+    int n = 0;
+    absl::SimpleAtoi(ToAbsl(View(groups[1])), &n);
+    if (n < 1 || n > 999) return;
+    choices.top = Top{.n = n, .asc = false, .from = "user"};
+    const size_t start = Offset(road.question, groups[1]);
+    road.Take(start, start + groups[1].size());
+  }
+}
+
+void ReadGrain(Road& road) {
+  std::vector<re2::StringPiece> groups;
+  if (!FindIn(GrainPattern(), road.question, groups)) return;
+  const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[2]));
+  if (word.starts_with("da")) {
+    road.grain = "day";
+  } else if (word.starts_with("week")) {
+    road.grain = "week";
+  } else if (word.starts_with("month")) {
+    road.grain = "month";
+  } else if (word.starts_with("quarter")) {
+    road.grain = "quarter";
+  } else if (word == "fy" || Contains(word, "financial") || Contains(word, "fiscal")) {
+    road.grain = "fy";
+  } else if (road.calendar.FYStart() != 1 && !Contains(word, "calendar")) {
+    road.grain = "fy";
+  } else {
+    road.grain = "year";
+  }
+  const size_t start = Offset(road.question, groups[0]);
+  road.Take(start, start + groups[0].size());
+}
+
+// Two found periods that name different date ranges.
+bool TwoDateRanges(const std::vector<Found>& periods) {
+  absl::flat_hash_set<std::string> ranges;
+  for (const Found& found : periods) {
+    if (found.as_of || !found.period || !found.marker.empty()) continue;
+    ranges.insert(found.period->start + found.period->end);
+  }
+  return ranges.size() >= 2;
+}
+
+void ReadIntents(Road& road) {
+  Parsed& out = road.out;
+  const re2::StringPiece question = Piece(road.question);
+  bool marker = false;
+  for (const Found& found : out.periods) marker = marker || !found.marker.empty();
+  out.wants_change = out.wants_change || RE2::PartialMatch(question, ChangePattern()) || marker ||
+                     TwoDateRanges(out.periods);
+  out.wants_share = RE2::PartialMatch(question, SharePattern());
+  out.wants_trend = (!road.grain.empty() && road.grain != "fy") ||
+                    Contains(road.lowered, "trend") || Contains(road.lowered, "over time");
+  out.wants_list = RE2::PartialMatch(question, ListPattern());
+  std::vector<re2::StringPiece> groups;
+  const bool rank_word = FindIn(RankPattern(), road.question, groups);
+  out.wants_rank = rank_word || out.choices.top.has_value();
+  out.rank_asc = rank_word && AscWord(View(groups[1]));
+}
+
+}  // namespace
+
+nlohmann::ordered_json Parsed::Json() const {
+  nlohmann::ordered_json out;
+  out["choices"] = nlohmann::ordered_json::parse(choices.Json(), nullptr, false);
+  out["complete"] = complete;
+  if (!shortcut.empty()) out["shortcut"] = shortcut;
+  if (!mentions.empty()) out["mentions"] = mentions;
+  if (!leftover.empty()) out["leftover"] = leftover;
+  if (!hints.empty()) out["hints"] = hints;
+  if (writes_data) out["writes_data"] = true;
+  return out;
+}
+
+bool WritesData(std::string_view text) {
+  const re2::StringPiece piece = Piece(text);
+  if (RE2::PartialMatch(piece, WriteStatementPattern())) return true;
+  std::vector<re2::StringPiece> groups;
+  if (!FindIn(WriteVerbPattern(), text, groups)) return false;
+  // The opening word only asks for a change when it is used as a verb.
+  const re2::StringPiece rest = piece.substr(groups[0].size());
+  if (RE2::PartialMatch(rest, NounUsePattern())) return false;
+  if (EqualFold(View(groups[1]), "create") && RE2::PartialMatch(rest, CreateReadPattern())) {
+    return false;
+  }
+  return true;
+}
+
+std::vector<Found> PeriodWords(const Vocab& vocab, std::string_view lowered,
+                               const Calendar& calendar, const std::vector<Found>& found) {
+  std::vector<Found> added;
+  const auto overlaps = [&](size_t start, size_t end) {
+    const auto hits = [&](const Found& other) { return start < other.end && other.at < end; };
+    return std::any_of(found.begin(), found.end(), hits) ||
+           std::any_of(added.begin(), added.end(), hits);
+  };
+  for (const Rule& rule : vocab.rules) {
+    const RuleMachine& machine = rule.machine;
+    if (machine.kind != "word" || machine.word.empty() || machine.phrase.empty()) continue;
+    const std::optional<Period> period = Resolve(calendar, machine.phrase);
+    if (!period) continue;
+    const std::string word = Lower(TrimSpace(machine.word));
+    for (const auto& [start, end] : WordIndex(lowered, word)) {
+      if (overlaps(start, end)) continue;
+      Found place;
+      place.at = start;
+      place.end = end;
+      place.period = *period;
+      place.period->from = "rule";
+      place.note = StrCat("“", machine.word, "” read as ", Lower(period->label),
+                          " (a rule in the data dictionary)");
+      added.push_back(std::move(place));
+    }
+  }
+  return added;
+}
+
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar) {
+  Parsed out;
+  out.choices.v = 1;
+  out.choices.source_id = vocab.source_id;
+  if (WritesData(question)) {
+    out.writes_data = true;
+    return out;
+  }
+  Road road(vocab, question, calendar, out);
+  ReadShortcut(road);
+  ReadMentions(road);
+  ReadPeriods(road);
+  ReadTop(road);
+  ReadGrain(road);
+  ReadIntents(road);
+  internal::ReadTerms(road);
+  return out;
+}
+
+}  // namespace ks::answer

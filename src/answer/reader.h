@@ -1,0 +1,76 @@
+// File: answer/reader.h
+//
+// The rule-based question reader: Parse turns one question, read against the vocabulary of one
+// source and a calendar, into choices and says whether that reading is complete enough to answer
+// without a language model. It uses fixed word patterns, the stop words and the terms of the
+// vocabulary; the same question, vocabulary and calendar always give the same result.
+//
+// The patterns are compiled once; Parse reads the vocabulary and writes only its own result, so
+// any number of calls may run at once over one vocabulary.
+//
+// Example:
+//   Parsed parsed = Parse(vocab, "sales by region last month", calendar);
+//   if (parsed.writes_data) return RefuseWrite();
+//   if (parsed.complete) RunChoices(parsed.choices);
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/calendar.h"
+#include "answer/choices.h"
+#include "answer/period_phrases.h"
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+struct Parsed {
+  Choices choices;
+  // The reading can be answered without a language model.
+  bool complete = false;
+  // Every period phrase found: the calendar's in order of position, then dictionary rule words.
+  std::vector<Found> periods;
+  // The slash command in lower case ("top", "bottom", "trend", "compare", "share", "list").
+  std::string shortcut;
+  // The column name of each @-mention that named a column.
+  std::vector<std::string> mentions;
+  // The words no step used, as typed.
+  std::vector<std::string> leftover;
+  // Plain sentences on how parts of the question were read, in the order they arose.
+  std::vector<std::string> hints;
+  // The question asks to change data; nothing else is read.
+  bool writes_data = false;
+
+  // Signals read from the wording, for the answer module.
+  bool wants_change = false;
+  bool wants_share = false;
+  bool wants_trend = false;
+  bool wants_list = false;
+  bool wants_rank = false;
+  bool rank_asc = false;
+  // For each column grouped from a column term, where its first such term begins.
+  std::map<std::string, size_t> group_at;
+
+  // JSON form: "choices" and "complete" always; "shortcut", "mentions", "leftover", "hints" and
+  // "writes_data" only when not empty.
+  nlohmann::ordered_json Json() const;
+};
+
+// Reads `question`. Never fails: an empty or meaningless question gives an incomplete reading.
+Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& calendar);
+
+// True when the question asks to change data ("delete the old invoices", "update orders set
+// ..."), false for read questions that merely begin with such a word ("increase in sales this
+// month?", "set of customers who bought twice").
+bool WritesData(std::string_view text);
+
+// The periods that dictionary rule words name in the lowered question, skipping places that
+// overlap a period in `found` or one added before.
+std::vector<Found> PeriodWords(const Vocab& vocab, std::string_view lowered,
+                               const Calendar& calendar, const std::vector<Found>& found);
+
+}  // namespace ks::answer

@@ -1,0 +1,436 @@
+#include "answer/words.h"
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "answer/ascii.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr std::string_view kStopWords[] = {
+    "a",        "an",      "the",       "of",        "in",        "on",         "for",
+    "to",       "by",      "per",       "each",      "every",     "and",        "or",
+    "with",     "what",    "which",     "who",       "whom",      "whose",      "how",
+    "many",     "much",    "is",        "are",       "was",       "were",       "be",
+    "been",     "being",   "do",        "does",      "did",       "show",       "me",
+    "tell",     "give",    "list",      "please",    "our",       "we",         "us",
+    "my",       "i",       "you",       "your",      "it",        "its",        "this",
+    "that",     "these",   "those",     "there",     "their",     "them",       "they",
+    "all",      "any",     "some",      "from",      "at",        "as",         "into",
+    "during",   "between", "than",      "then",      "so",        "total",      "totals",
+    "number",   "numbers", "value",     "values",    "amount",    "amounts",    "count",
+    "counts",   "sum",     "average",   "avg",       "overall",   "get",        "find",
+    "see",      "let",     "can",       "could",     "would",     "should",     "will",
+    "want",     "need",    "know",      "about",     "have",      "has",        "had",
+    "having",   "just",    "only",      "also",      "ever",      "over",       "under",
+    "across",   "same",    "one",       "ones",      "cent",      "percentage", "share",
+    "most",     "top",     "highest",   "lowest",    "largest",   "smallest",   "biggest",
+    "best",     "worst",   "more",      "less",      "up",        "down",       "chart",
+    "graph",    "table",   "breakdown", "split",     "wise",      "rupees",     "inr",
+    "rs",       "usd",     "dollars",   "figure",    "figures",   "data",       "report",
+    "trend",    "monthly", "weekly",    "yearly",    "quarterly", "daily",      "time",
+    "period",   "periods", "vs",        "versus",    "compare",   "compared",   "comparison",
+    "against",  "change",  "changed",   "growth",    "grow",      "grew",       "rise",
+    "fell",     "rose",    "drop",      "declined",  "decline",   "increase",   "decrease",
+    "doing",    "done",    "made",      "make",      "makes",     "last",       "previous",
+    "current",  "year",    "years",     "month",     "months",    "quarter",    "quarters",
+    "week",     "weeks",   "day",       "days",      "fy",        "financial",  "fiscal",
+    "calendar", "far",     "date",      "dates",     "till",      "until",      "since",
+    "before",   "after",   "through",   "including", "include",   "excluding",  "exclude",
+    "except",   "without", "not",       "counting",  "other",     "all-time",   "whole",
+    "entire",   "full",
+};
+
+const absl::flat_hash_set<std::string_view>& StopWords() {
+  static const absl::flat_hash_set<std::string_view> kSet(std::begin(kStopWords),
+                                                          std::end(kStopWords));
+  return kSet;
+}
+
+bool WordByte(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_' ||
+         byte >= 0x80;
+}
+
+bool Space(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f' ||
+         byte == '\v';
+}
+
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, UChar32 c) {
+  char buffer[U8_MAX_LENGTH];
+  int32_t length = 0;
+  UBool error = false;
+  U8_APPEND(buffer, length, U8_MAX_LENGTH, c, error);
+  if (!error) out.append(buffer, static_cast<size_t>(length));
+}
+
+// The normal form of a text with characters outside ASCII.
+void NormalUnicodeInto(std::string_view text, std::string& out) {
+  out.clear();
+  bool pending_blank = false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    const int32_t start = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c >= 0 && u_isUWhiteSpace(c)) {
+      pending_blank = !out.empty();
+      continue;
+    }
+    if (pending_blank) out.push_back(' ');
+    pending_blank = false;
+    if (c < 0) {
+      out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+    } else {
+      AppendUtf8(out, u_tolower(c));
+    }
+  }
+}
+
+// The normal form into `out`, reusing its storage. Every term of a vocabulary passes here for
+// every question, so plain ASCII takes a single pass without allocating.
+void NormalInto(std::string_view text, std::string& out) {
+  out.resize(text.size());
+  char* write = out.data();
+  size_t length = 0;
+  bool pending_blank = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) return NormalUnicodeInto(text, out);
+    if (byte <= ' ' && Space(byte)) {
+      pending_blank = length != 0;
+      continue;
+    }
+    if (pending_blank) write[length++] = ' ';
+    pending_blank = false;
+    write[length++] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+  }
+  out.resize(length);
+}
+
+// Where terms go: the caller's visitor, after the caller's cheap test of the normal form.
+class TermSink {
+ public:
+  TermSink(const std::function<void(Term&)>& visit, const QuestionText* only_in)
+      : visit_(visit), only_in_(only_in) {}
+
+  // The phrase's normal form when the caller wants it, else null. Valid until the next call.
+  const std::string* Normal(std::string_view phrase) {
+    if (only_in_ != nullptr && !only_in_->MayHold(phrase)) return nullptr;
+    NormalInto(phrase, words_);
+    if (only_in_ != nullptr && !only_in_->Holds(words_)) return nullptr;
+    return &words_;
+  }
+
+  void Emit(Term& term) { visit_(term); }
+
+  bool MayHoldWordsOf(std::string_view name) const {
+    return only_in_ == nullptr || only_in_->MayHoldWordsOf(name);
+  }
+
+ private:
+  const std::function<void(Term&)>& visit_;
+  const QuestionText* only_in_;
+  std::string words_;
+};
+
+// Hands one name term of a column on unless it is empty or a lone stop word.
+void VisitName(const VTable& table, const VColumn& column, std::string_view name, TermSink& sink) {
+  const std::string* words = sink.Normal(name);
+  if (words == nullptr || words->empty()) return;
+  if (!column.from_dict && words->find(' ') == std::string::npos && IsStopWord(*words)) return;
+  Term term{.words = *words,
+            .kind = column.role == "measure" ? "measure" : "column",
+            .table = &table,
+            .col = &column,
+            .from = column.from_dict ? "dictionary" : "user"};
+  sink.Emit(term);
+}
+
+void VisitColumns(const VTable& table, TermSink& sink) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    VisitName(table, column, column.chat, sink);
+    const std::string as_words = sink.MayHoldWordsOf(column.name) ? Words(column.name) : "";
+    if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
+    constexpr std::string_view kNameEnding = " name";
+    if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
+      VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
+    }
+    for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
+    if (column.kind != "text" || column.personal) continue;
+    for (const std::string& sample : column.samples) {
+      const std::string* words = sink.Normal(sample);
+      if (words == nullptr || words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) {
+        continue;
+      }
+      Term term{.words = *words,
+                .kind = "value",
+                .table = &table,
+                .col = &column,
+                .value = sample,
+                .from = "user"};
+      sink.Emit(term);
+    }
+  }
+}
+
+const VTable* MeasureTable(const Vocab& vocab, const StoreMeasure& measure) {
+  if (const VTable* table = vocab.Table(measure.table_ref)) return table;
+  if (vocab.Tables().size() == 1) return &vocab.Tables().front();
+  return nullptr;
+}
+
+}  // namespace
+
+QuestionText::QuestionText(std::string_view lowered) : lowered_(lowered), pairs_(256 * 256) {
+  for (size_t at = 1; at < lowered.size(); ++at) {
+    pairs_[static_cast<unsigned char>(lowered[at - 1]) * 256 +
+           static_cast<unsigned char>(lowered[at])] = true;
+  }
+}
+
+bool QuestionText::MayHold(std::string_view phrase) const {
+  size_t at = 0;
+  while (at < phrase.size() && Space(static_cast<unsigned char>(phrase[at]))) ++at;
+  if (at == phrase.size()) return false;
+  const auto lower = [](unsigned char byte) {
+    return static_cast<unsigned char>(byte >= 'A' && byte <= 'Z' ? byte + 32 : byte);
+  };
+  const auto first = static_cast<unsigned char>(phrase[at]);
+  if (first >= 0x80) return true;  // the normal form of other characters is left to Holds
+  size_t next = at + 1;
+  while (next < phrase.size() && Space(static_cast<unsigned char>(phrase[next]))) ++next;
+  if (next == phrase.size()) return false;  // one byte never stands as a word
+  const auto second =
+      next > at + 1 ? static_cast<unsigned char>(' ') : static_cast<unsigned char>(phrase[next]);
+  if (second >= 0x80) return true;
+  return Pair(lower(first), lower(second));
+}
+
+bool QuestionText::MayHoldWordsOf(std::string_view name) const {
+  // The words begin with the name's first letter or digit, followed by its next one or by a
+  // blank where the name's words split.
+  size_t at = 0;
+  while (at < name.size() && absl::ascii_isascii(name[at]) && !absl::ascii_isalnum(name[at])) ++at;
+  if (at + 1 >= name.size()) return false;
+  const auto first = static_cast<unsigned char>(absl::ascii_tolower(name[at]));
+  const auto second = static_cast<unsigned char>(absl::ascii_tolower(name[at + 1]));
+  if (first >= 0x80 || second >= 0x80) return true;
+  return Pair(first, second) || Pair(first, ' ');
+}
+
+bool QuestionText::Holds(std::string_view words) const {
+  return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
+}
+
+std::string NormalPhrase(std::string_view text) {
+  std::string out;
+  NormalInto(text, out);
+  return out;
+}
+
+std::string LowerKeepOffsets(std::string_view text) {
+  std::string out(text);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    const int32_t start = at;
+    if (bytes[at] < 0x80) {
+      if (bytes[at] >= 'A' && bytes[at] <= 'Z') out[static_cast<size_t>(at)] += 32;
+      ++at;
+      continue;
+    }
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0) continue;  // invalid bytes stay as they are
+    const UChar32 lower = u_tolower(c);
+    if (lower == c || U8_LENGTH(lower) != at - start) continue;
+    int32_t write = start;
+    [[maybe_unused]] UBool error = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(out.data()), write, length, lower, error);
+  }
+  return out;
+}
+
+std::vector<std::pair<size_t, size_t>> WordIndex(std::string_view text, std::string_view phrase) {
+  std::vector<std::pair<size_t, size_t>> places;
+  if (phrase.size() < 2) return places;
+  const auto word_at = [&](size_t at) {
+    return at < text.size() && WordByte(static_cast<unsigned char>(text[at]));
+  };
+  for (size_t start = text.find(phrase); start != std::string_view::npos;
+       start = text.find(phrase, start + 1)) {
+    const size_t e = start + phrase.size();
+    size_t end = e;
+    if (e < text.size() && text[e] == 's' && !word_at(e + 1)) {
+      end = e + 1;
+    } else if (e + 1 < text.size() && text[e] == 'e' && text[e + 1] == 's' && !word_at(e + 2)) {
+      end = e + 2;
+    }
+    if (start > 0 && WordByte(static_cast<unsigned char>(text[start - 1]))) continue;
+    if (word_at(end)) continue;
+    places.emplace_back(start, end);
+  }
+  return places;
+}
+
+std::vector<std::string> SplitWords(std::string_view text, const Marks& taken) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    const int32_t start = at;
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    const bool free = !taken[static_cast<size_t>(start)];
+    if (free && c >= 0 && (c == '\'' || u_isalpha(c) || u_isdigit(c))) {
+      word.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+      continue;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+bool IsNumber(std::string_view text) {
+  const auto trimmed = [](char c) { return c == ',' || c == '.' || c == '%'; };
+  while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+  if (text.empty() || Space(static_cast<unsigned char>(text.front()))) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+}
+
+bool IsStopWord(std::string_view word) { return StopWords().contains(word); }
+
+void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
+                const std::function<void(Term&)>& visit, const QuestionText* only_in) {
+  TermSink sink(visit, only_in);
+  for (const StoreMeasure& measure : vocab.measures) {
+    const VTable* table = MeasureTable(vocab, measure);
+    if (table == nullptr) continue;
+    const auto visit_name = [&](std::string_view name) {
+      const std::string* words = sink.Normal(name);
+      if (words == nullptr) return;
+      Term term{.words = *words,
+                .kind = "measure",
+                .table = table,
+                .meas_id = measure.id,
+                .from = "dictionary"};
+      sink.Emit(term);
+    };
+    visit_name(measure.name);
+    for (const std::string& synonym : measure.synonyms) visit_name(synonym);
+  }
+
+  for (const Rule& rule : vocab.rules) {
+    const RuleMachine& machine = rule.machine;
+    if (machine.kind != "word" || machine.word.empty()) continue;
+    const VTable* named = machine.table.empty() ? nullptr : vocab.Table(machine.table);
+    if (!machine.measure.empty()) {
+      const StoreMeasure* measure = vocab.MeasureNamed(machine.measure);
+      const std::string* words = sink.Normal(machine.word);
+      if (measure == nullptr || named == nullptr || words == nullptr) continue;
+      Term term{.words = *words,
+                .kind = "measure",
+                .table = named,
+                .meas_id = measure->id,
+                .from = "rule"};
+      sink.Emit(term);
+      continue;
+    }
+    for (const VTable& table : vocab.Tables()) {
+      if (!machine.table.empty() && named != &table) continue;
+      const VColumn* column = machine.column.empty() ? nullptr : table.Column(machine.column);
+      if (column == nullptr) continue;
+      const std::string* words = sink.Normal(machine.word);
+      if (words == nullptr) continue;
+      Term term{
+          .words = *words,
+          .kind = column->kind == "number" && column->role != "grouping" ? "measure" : "column",
+          .table = &table,
+          .col = column,
+          .from = "rule"};
+      sink.Emit(term);
+    }
+  }
+
+  for (const VTable* view : views) {
+    const auto visit_name = [&](std::string_view name) {
+      const std::string* words = sink.Normal(name);
+      if (words == nullptr || words->empty()) return;
+      Term term{.words = *words, .kind = "view", .table = view, .from = "user"};
+      sink.Emit(term);
+    };
+    visit_name(view->label);
+    for (const std::string& synonym : view->synonyms) visit_name(synonym);
+  }
+
+  for (const VTable& table : vocab.Tables()) VisitColumns(table, sink);
+  for (const VTable* view : views) VisitColumns(*view, sink);
+}
+
+std::vector<Term> TermsWith(const Vocab& vocab, const std::vector<const VTable*>& views) {
+  std::vector<Term> terms;
+  VisitTerms(vocab, views, [&](Term& term) { terms.push_back(std::move(term)); });
+  return terms;
+}
+
+std::vector<const VTable*> NamedViews(const Vocab& vocab, std::string_view lowered) {
+  std::vector<const VTable*> named;
+  for (const VTable& view : vocab.Views()) {
+    bool found = !WordIndex(lowered, NormalPhrase(view.label)).empty();
+    for (size_t at = 0; !found && at < view.synonyms.size(); ++at) {
+      found = !WordIndex(lowered, NormalPhrase(view.synonyms[at])).empty();
+    }
+    if (found) named.push_back(&view);
+  }
+  return named;
+}
+
+ColumnRef FindColumn(const Vocab& vocab, std::string_view name) {
+  while (!name.empty() && Space(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+  while (!name.empty() && Space(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) {
+    if (const VTable* table = vocab.Table(name.substr(0, dot))) {
+      if (const VColumn* column = table->Column(name.substr(dot + 1))) return {table, column};
+    }
+  }
+  ColumnRef best;
+  const std::string typed_words = Words(name);
+  for (const VTable& table : vocab.Tables()) {
+    const VColumn* column = table.Column(name);
+    if (column != nullptr && !column->hidden) {
+      if (best.table == nullptr || best.table->Columns().size() < table.Columns().size()) {
+        best = {&table, column};
+      }
+      continue;
+    }
+    if (best.table != nullptr) continue;
+    for (const VColumn& candidate : table.Columns()) {
+      if (!candidate.hidden && EqualFold(Words(candidate.name), typed_words)) {
+        best = {&table, &candidate};
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,118 @@
+// File: answer/words.h
+//
+// The word-level tools of the rule-based question reader: a lower-casing that keeps every byte
+// offset, the search for a phrase as whole words (with a plural ending), the words no reading
+// step has taken, the test for a number, the stop words, the terms a vocabulary offers and the
+// look-up of a column by a name the user typed after "@".
+//
+// Positions are byte offsets into the question as received (UTF-8), end exclusive. Everything
+// here is a pure function over its arguments; any number of threads may call it at once. Terms
+// point into the vocabulary they were made from and live no longer than it.
+//
+// Example:
+//   std::string lowered = LowerKeepOffsets("Sales by Region");
+//   for (auto [start, end] : WordIndex(lowered, "sale")) ...   // (0, 5)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/choices.h"
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+// One phrase the reader can recognise.
+struct Term {
+  std::string words;  // normal form
+  std::string kind;   // "measure", "column", "value" or "view"
+  const VTable* table = nullptr;
+  const VColumn* col = nullptr;  // null for a published measure and for a view
+  std::string value;             // a value term's sample as stored
+  int64_t meas_id = 0;           // the published measure the phrase names
+  Origin from;
+};
+
+// One place where a term stands in a question.
+struct Hit {
+  const Term* term = nullptr;
+  size_t a = 0;
+  size_t b = 0;
+};
+
+// Taken marks: one flag per byte of the question.
+using Marks = std::vector<char>;
+
+// Lower-cased (Unicode), runs of white space made one blank, ends trimmed.
+std::string NormalPhrase(std::string_view text);
+
+// Lower-cased character by character with the simple mapping; a character whose lower-case form
+// has another UTF-8 length, and every invalid byte, is copied unchanged. Same length as `text`.
+std::string LowerKeepOffsets(std::string_view text);
+
+// Every place of `phrase` in `text` as whole words, a following "s" or "es" included, in order
+// of position; occurrences may overlap. Phrases shorter than 2 bytes never match. `text` is
+// expected lower-cased (upper-case ASCII letters are no word bytes).
+std::vector<std::pair<size_t, size_t>> WordIndex(std::string_view text, std::string_view phrase);
+
+// The words of `text` (letters, digits and "'") whose first byte is not taken, as written.
+// REQUIRES: taken.size() == text.size().
+std::vector<std::string> SplitWords(std::string_view text, const Marks& taken);
+
+// True when the text, stripped of leading and trailing ",", "." and "%", reads as a number.
+bool IsNumber(std::string_view text);
+
+// True for one of the reader's 212 stop words (lower case).
+bool IsStopWord(std::string_view word);
+
+// The terms of the vocabulary, with the given saved views, in the fixed order that decides ties:
+// published measures, dictionary rule words, views, then columns and their sampled values.
+std::vector<Term> TermsWith(const Vocab& vocab, const std::vector<const VTable*>& views);
+
+// A lowered question, indexed so that phrases that cannot stand in it are passed over cheaply.
+class QuestionText {
+ public:
+  explicit QuestionText(std::string_view lowered);
+
+  // False only when the normal form of `phrase` certainly does not occur in the question (its
+  // first two bytes never stand side by side there); decided without making the normal form.
+  bool MayHold(std::string_view phrase) const;
+  // False only when the words of a column name (Words) certainly do not occur in the question.
+  bool MayHoldWordsOf(std::string_view name) const;
+  // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
+  bool Holds(std::string_view words) const;
+
+ private:
+  std::string_view lowered_;
+  std::vector<bool> pairs_;  // by first byte * 256 + second byte
+
+  bool Pair(unsigned char first, unsigned char second) const {
+    return pairs_[first * 256 + second];
+  }
+};
+
+// The same terms, in the same order, handed one at a time to `visit` (which may move from them)
+// without keeping the list. With `only_in`, only the terms whose words occur in that question
+// are made, which keeps a reading cheap over large vocabularies.
+void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
+                const std::function<void(Term&)>& visit, const QuestionText* only_in = nullptr);
+
+// The saved views of the vocabulary whose label or a synonym stands in the lowered question as
+// whole words, in the vocabulary's order.
+std::vector<const VTable*> NamedViews(const Vocab& vocab, std::string_view lowered);
+
+struct ColumnRef {
+  const VTable* table = nullptr;
+  const VColumn* column = nullptr;
+};
+
+// The table and column a name typed after "@" stands for ("orders.amount", "amount"); both null
+// when nothing fits.
+ColumnRef FindColumn(const Vocab& vocab, std::string_view name);
+
+}  // namespace ks::answer

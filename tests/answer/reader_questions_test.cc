@@ -1,0 +1,130 @@
+// The reader over a set of questions written with their expected readings, over three fixture
+// schemas (retail orders, HR and payroll, service tickets and shipments). Reports coverage (the
+// share of answerable questions read completely) and precision (the share of complete readings
+// that are right), and holds both above floors measured when the set was written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "answer/period_phrases.h"
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kCoverageFloor = 0.75;
+constexpr double kPrecisionFloor = 0.93;
+
+Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
+
+std::string ExpectedPeriod(const json& entry, const char* key, const Calendar& calendar) {
+  if (!entry.contains(key)) return "";
+  const std::optional<Period> period = Resolve(calendar, entry[key].get<std::string>());
+  return period ? testing::PeriodText(period) : "unreadable expected period";
+}
+
+std::vector<std::string> Texts(const json& entry, const char* key) {
+  return entry.value(key, std::vector<std::string>{});
+}
+
+// The differences between the reading and the expected one; empty when it is right.
+std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
+                                     const Calendar& calendar) {
+  const Choices& choices = parsed.choices;
+  std::vector<std::string> out;
+  const auto compare = [&](const char* what, const auto& want, const auto& got) {
+    if (want != got)
+      out.push_back(std::string(what) + " " + json(got).dump() + " want " + json(want).dump());
+  };
+  compare("table", entry.value("t", ""), choices.table);
+  std::vector<std::string> want_filters = Texts(entry, "f");
+  std::sort(want_filters.begin(), want_filters.end());
+  compare("measures", Texts(entry, "m"), testing::MeasureTexts(choices));
+  compare("groupings", Texts(entry, "g"), testing::GroupingTexts(choices));
+  compare("filters", want_filters, testing::FilterTexts(choices));
+  compare("period", ExpectedPeriod(entry, "p", calendar), testing::PeriodText(choices.period));
+  compare("compare", ExpectedPeriod(entry, "c", calendar), testing::PeriodText(choices.compare));
+  compare("top", entry.value("top", ""), testing::TopText(choices));
+  compare("output", entry.value("o", ""), choices.output);
+  return out;
+}
+
+TEST(ReaderQuestions, CoverageAndPrecisionStayAboveTheirFloors) {
+  std::map<std::string, Vocab> vocabs;
+  for (const char* schema : {"retail", "hr", "tickets"}) {
+    vocabs[schema] =
+        reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
+  }
+  std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/reader_questions.jsonl");
+  ASSERT_TRUE(file) << "the question set is missing";
+  const Calendar calendar = FixedCalendar();
+
+  int answerable = 0, answerable_complete = 0, complete = 0, right = 0;
+  int writes = 0, writes_caught = 0, reads_refused = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty()) continue;
+    const json entry = json::parse(line);
+    const std::string question = entry.at("q");
+    const Parsed parsed = Parse(vocabs.at(entry.at("s")), question, calendar);
+    if (entry.value("w", 0) != 0) {
+      ++writes;
+      if (parsed.writes_data)
+        ++writes_caught;
+      else
+        std::printf("write not refused: %s\n", question.c_str());
+      continue;
+    }
+    if (parsed.writes_data) {
+      ++reads_refused;
+      std::printf("read refused as a write: %s\n", question.c_str());
+    }
+    const bool is_answerable = entry.contains("t");
+    if (is_answerable) ++answerable;
+    if (!parsed.complete) {
+      if (is_answerable) {
+        std::string why;
+        for (const std::string& word : parsed.leftover) why += " " + word;
+        std::printf("incomplete: %s [leftover:%s]\n", question.c_str(), why.c_str());
+      }
+      continue;
+    }
+    ++complete;
+    if (is_answerable) ++answerable_complete;
+    const std::vector<std::string> differences = is_answerable
+                                                     ? Differences(entry, parsed, calendar)
+                                                     : std::vector<std::string>{"not answerable"};
+    if (differences.empty()) {
+      ++right;
+      continue;
+    }
+    std::string why;
+    for (const std::string& difference : differences) why += "; " + difference;
+    std::printf("wrong: %s%s\n", question.c_str(), why.c_str());
+  }
+
+  const double coverage = answerable == 0 ? 0 : double(answerable_complete) / answerable;
+  const double precision = complete == 0 ? 0 : double(right) / complete;
+  std::printf(
+      "questions answerable %d, complete %d (coverage %.3f), right %d (precision %.3f); "
+      "writes refused %d of %d, reads refused %d\n",
+      answerable, answerable_complete, coverage, right, precision, writes_caught, writes,
+      reads_refused);
+  EXPECT_GE(answerable, 150);
+  EXPECT_GE(coverage, kCoverageFloor);
+  EXPECT_GE(precision, kPrecisionFloor);
+  EXPECT_EQ(reads_refused, 0);
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "answer/words.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using Places = std::vector<std::pair<size_t, size_t>>;
+
+TEST(WordIndex, FindsWholeWordsWithPluralEndings) {
+  struct Case {
+    std::string text, phrase;
+    Places want;
+  };
+  const Case cases[] = {
+      {"sales by region", "sale", {{0, 5}}},
+      {"salesman", "sale", {}},
+      {"boxes", "box", {{0, 5}}},
+      {"a resale", "sale", {}},
+      {"a b a", "a", {}},  // one byte never matches
+      {"café", "caf", {}},
+      {"münchener", "münchen", {}},
+      {"sales and sales", "sales", {{0, 5}, {10, 15}}},
+      {"aa aa", "aa", {{0, 2}, {3, 5}}},
+      {"net sales_2", "sales", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WordIndex(c.text, c.phrase), c.want) << c.text;
+}
+
+TEST(LowerKeepOffsets, KeepsEveryByteOffset) {
+  const std::string text = "İstanbul ÄPFEL";
+  const std::string lowered = LowerKeepOffsets(text);
+  EXPECT_EQ(lowered.size(), text.size());
+  EXPECT_EQ(lowered, "İstanbul äpfel");
+  EXPECT_EQ(LowerKeepOffsets("AB\xff"
+                             "C"),
+            "ab\xff"
+            "c");
+}
+
+TEST(NormalPhrase, LowersAndFoldsWhiteSpace) {
+  EXPECT_EQ(NormalPhrase("  Net \t Sales  "), "net sales");
+  EXPECT_EQ(NormalPhrase("   "), "");
+  EXPECT_EQ(NormalPhrase("ÄPFEL"), "äpfel");
+}
+
+TEST(SplitWords, SkipsTakenBytes) {
+  const std::string text = "customer's top 5";
+  Marks taken(text.size(), 0);
+  EXPECT_EQ(SplitWords(text, taken), (std::vector<std::string>{"customer's", "top", "5"}));
+  for (size_t at = 11; at < text.size(); ++at) taken[at] = 1;
+  EXPECT_EQ(SplitWords(text, taken), (std::vector<std::string>{"customer's"}));
+  const std::string accented = "Café-Crème 2024";
+  EXPECT_EQ(SplitWords(accented, Marks(accented.size(), 0)),
+            (std::vector<std::string>{"Café", "Crème", "2024"}));
+}
+
+TEST(IsNumber, ReadsNumbersWithStrayPunctuation) {
+  const std::pair<std::string, bool> cases[] = {
+      {"12", true}, {"45%", true},   {".5", true},      {"1e3", true},
+      {"-7", true}, {"12,5", false}, {"1,200.", false}, {"abc", false},
+      {"", false},  {"%,.", false},  {" 5", false},     {"inf", true},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(IsNumber(text), want) << text;
+}
+
+TEST(StopWords, AreTheFixedSet) {
+  for (const char* word : {"the", "sales" /* not one */, "all-time", "full", "percentage"}) {
+    EXPECT_EQ(IsStopWord(word), std::string(word) != "sales") << word;
+  }
+}
+
+Vocab TermVocab() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "tables": [{"ref": "orders", "columns": [
+      {"name": "date", "kind": "date"},
+      {"name": "Customer_Name", "kind": "text", "samples": ["Asha"]},
+      {"name": "city", "kind": "text", "samples": ["NA", "12.5", "the", "Mumbai"]},
+      {"name": "phone", "kind": "text", "personal": true, "samples": ["98200"]},
+      {"name": "secret", "kind": "text", "hidden": true},
+      {"name": "amount", "kind": "number", "role": "measure", "chat": "sales", "dict": true}]},
+      {"ref": "items", "columns": [{"name": "date", "kind": "date", "dict": true}]}],
+    "measures": [{"id": 7, "name": "Net Sales", "table": "orders", "synonyms": ["net revenue"]}],
+    "rules": [{"word": "GMV", "column": "amount"}, {"word": "festive", "phrase": "last month"}]})"));
+}
+
+TEST(TermsWith, ListsTermsInTheirFixedOrder) {
+  const Vocab vocab = TermVocab();
+  std::vector<std::string> got;
+  for (const Term& term : TermsWith(vocab, {})) {
+    got.push_back(term.kind + ":" + term.words + (term.value.empty() ? "" : "=" + term.value) +
+                  "@" + term.table->ref + "/" + term.from);
+  }
+  const std::vector<std::string> want = {
+      "measure:net sales@orders/dictionary",
+      "measure:net revenue@orders/dictionary",
+      "measure:gmv@orders/rule",
+      // "date" without a dictionary entry is a stop word and gives no term.
+      "column:customer name@orders/user",
+      "column:customer@orders/user",
+      "value:asha=Asha@orders/user",
+      "column:city@orders/user",
+      "value:mumbai=Mumbai@orders/user",
+      "column:phone@orders/user",
+      "measure:sales@orders/dictionary",
+      "measure:amount@orders/dictionary",
+      "column:date@items/dictionary",
+  };
+  EXPECT_EQ(got, want);
+}
+
+TEST(FindColumn, PrefersTheNamedTableThenTheWidestTable) {
+  const Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({"tables": [
+    {"ref": "orders", "columns": [{"name": "amount", "kind": "number"}]},
+    {"ref": "invoices", "columns": [{"name": "amount", "kind": "number"}, {"name": "tax", "kind": "number"}]},
+    {"ref": "refunds", "columns": [{"name": "amount", "kind": "number"}, {"name": "x", "kind": "number"}]},
+    {"ref": "people", "columns": [{"name": "FirstName", "kind": "text"}]}]})"));
+  EXPECT_EQ(FindColumn(vocab, "orders.amount").table->ref, "orders");
+  EXPECT_EQ(FindColumn(vocab, " amount ").table->ref, "invoices");
+  EXPECT_EQ(FindColumn(vocab, "first name").column->name, "FirstName");
+  EXPECT_EQ(FindColumn(vocab, "colour").column, nullptr);
+}
+
+}  // namespace
+}  // namespace ks::answer

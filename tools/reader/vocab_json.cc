@@ -1,0 +1,94 @@
+#include "reader/vocab_json.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "base/errors.h"
+#include "base/strings.h"
+
+namespace ks::reader {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> Texts(const json& object, const char* key) {
+  return object.value(key, std::vector<std::string>{});
+}
+
+answer::VColumn ColumnFromJson(const json& in) {
+  answer::VColumn column;
+  column.name = in.at("name").get<std::string>();
+  column.kind = in.value("kind", "text");
+  column.role = in.value("role", "");
+  column.chat = in.value("chat", answer::Words(column.name));
+  column.synonyms = Texts(in, "synonyms");
+  column.samples = Texts(in, "samples");
+  column.personal = in.value("personal", false);
+  column.hidden = in.value("hidden", false);
+  column.from_dict = in.value("dict", false);
+  return column;
+}
+
+answer::VTable TableFromJson(const json& in) {
+  answer::VTable table;
+  table.ref = in.at("ref").get<std::string>();
+  table.name = table.ref.substr(table.ref.rfind('.') + 1);
+  if (table.ref.find('.') != std::string::npos) {
+    table.schema = table.ref.substr(0, table.ref.rfind('.'));
+  }
+  table.label = in.value("label", "");
+  table.synonyms = Texts(in, "synonyms");
+  for (const json& column : in.at("columns")) table.AddColumn(ColumnFromJson(column));
+  return table;
+}
+
+}  // namespace
+
+answer::Vocab VocabFromJson(const json& in) {
+  try {
+    answer::Vocab vocab;
+    vocab.source_id = in.value("source_id", int64_t{0});
+    for (const json& table : in.at("tables")) vocab.AddTable(TableFromJson(table));
+    for (const json& view : in.value("views", json::array())) {
+      answer::VTable table = TableFromJson(view);
+      table.kind = "saved_view";
+      table.rows = -1;
+      vocab.AddView(std::move(table));
+    }
+    for (const json& item : in.value("measures", json::array())) {
+      answer::StoreMeasure measure;
+      measure.id = item.at("id").get<int64_t>();
+      measure.name = item.at("name").get<std::string>();
+      measure.table_ref = item.value("table", "");
+      measure.synonyms = Texts(item, "synonyms");
+      measure.status = "published";
+      vocab.measures.push_back(std::move(measure));
+    }
+    for (const json& item : in.value("rules", json::array())) {
+      answer::Rule rule;
+      rule.id = item.value("id", int64_t{0});
+      rule.machine.kind = item.value("kind", "word");
+      rule.machine.word = item.value("word", "");
+      rule.machine.table = item.value("table", "");
+      rule.machine.column = item.value("column", "");
+      rule.machine.measure = item.value("measure", "");
+      rule.machine.phrase = item.value("phrase", "");
+      vocab.rules.push_back(std::move(rule));
+    }
+    return vocab;
+  } catch (const json::exception& error) {
+    throw InvalidArgument(StrCat("the vocabulary is not readable: ", error.what()));
+  }
+}
+
+answer::Vocab VocabFromFile(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) throw NotFound(StrCat("cannot open the vocabulary file ", path));
+  std::stringstream text;
+  text << file.rdbuf();
+  const json parsed = json::parse(text.str(), nullptr, false);
+  if (parsed.is_discarded()) throw InvalidArgument(StrCat(path, " is not JSON"));
+  return VocabFromJson(parsed);
+}
+
+}  // namespace ks::reader
