@@ -10,7 +10,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
-#include "plugins/files/looks_personal.h"
+#include "live/answerkit/masking.h"
 
 namespace ks::plugins::live {
 namespace {
@@ -56,7 +56,7 @@ connectors::Catalog FilterCatalog(const connectors::Catalog& catalog,
 bool IsPersonal(const PersonalMap& personal, std::string_view schema, std::string_view table,
                 std::string_view column) {
   auto marked = personal.find(ColumnKey(schema, table, column));
-  return (marked != personal.end() && marked->second) || files::LooksPersonal(column);
+  return (marked != personal.end() && marked->second) || ks::live::answerkit::LooksPersonal(column);
 }
 
 plugin::Catalog ConvertCatalog(const connectors::Catalog& catalog, const PersonalMap& personal) {

@@ -6,9 +6,9 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
+#include "live/answerkit/masking.h"
 #include "live/dialect/rules.h"
 #include "plugin/errors.h"
-#include "plugins/files/looks_personal.h"
 #include "plugins/live/catalog.h"
 
 namespace ks::plugins::live {
@@ -131,8 +131,9 @@ std::map<std::string, std::vector<std::string>> LiveSource::CachedSamples() cons
     const size_t column_at = key.rfind('.');
     if (column_at == std::string::npos) continue;
     auto marked = config_.personal.find(key);
-    const bool personal = (marked != config_.personal.end() && marked->second) ||
-                          files::LooksPersonal(std::string_view(key).substr(column_at + 1));
+    const bool personal =
+        (marked != config_.personal.end() && marked->second) ||
+        ks::live::answerkit::LooksPersonal(std::string_view(key).substr(column_at + 1));
     if (personal) continue;
     std::vector<std::string>& texts = samples[key];
     for (const nlohmann::json& value : values) {
