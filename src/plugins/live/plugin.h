@@ -18,13 +18,16 @@
 
 namespace ks::plugins::live {
 
-class LivePlugin : public plugin::Plugin {
+class LivePlugin : public plugin::Plugin, public plugin::Endpointer {
  public:
   explicit LivePlugin(const Kind& kind);
 
   plugin::Description Describe() const override { return description_; }
   std::unique_ptr<plugin::Source> Open(const plugin::Config& config) const override;
   void Validate(const plugin::Config& config) const override;
+  // The database endpoint, SQL Server Browser for a named instance, and the sign-in service of
+  // SQL Server's Entra, Kerberos and Windows sign-ins. Contacts nothing, never fails.
+  std::vector<plugin::Endpoint> Endpoints(const plugin::Config& config) const override;
 
  private:
   const Kind& kind_;

@@ -5,6 +5,7 @@
 #include <absl/strings/str_cat.h>
 
 #include <array>
+#include <map>
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -146,6 +147,30 @@ bool SecretRequired(const SignIn& sign_in) {
 std::string AuthLabel(std::string_view mode) {
   const Mode* found = FindMode(mode);
   return found == nullptr ? std::string(mode) : std::string(found->label);
+}
+
+std::string ConnectorAuthLabel(std::string_view mode) {
+  static const std::map<std::string_view, std::string_view> kLabels = {
+      {"", "a SQL Server login"},
+      {"windows", "Windows sign-in"},
+      {"windows-password", "a Windows account"},
+      {"kerberos", "Kerberos"},
+      {"entra-password", "Microsoft Entra password sign-in"},
+      {"entra-interactive", "Microsoft Entra browser sign-in"},
+      {"entra-managed-identity", "a managed identity"},
+      {"entra-service-principal", "a Microsoft Entra service principal"},
+  };
+  auto found = kLabels.find(mode);
+  return std::string(found == kLabels.end() ? mode : found->second);
+}
+
+std::string SignInModeOf(std::string_view auth_setting) {
+  const absl::string_view trimmed = absl::StripAsciiWhitespace(ToAbsl(auth_setting));
+  try {
+    return ParseAuthMode(trimmed.empty() ? "sql" : ToStd(trimmed));
+  } catch (const InvalidArgument&) {
+    return "";
+  }
 }
 
 bool IsDriverAuthKey(std::string_view name) {

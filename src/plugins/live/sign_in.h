@@ -50,6 +50,13 @@ bool SecretRequired(const SignIn& sign_in);
 // The mode's label in the connection form ("Kerberos (macOS, Linux)").
 std::string AuthLabel(std::string_view mode);
 
+// The mode as the connectors name it in sentences ("Microsoft Entra password sign-in").
+std::string ConnectorAuthLabel(std::string_view mode);
+
+// The mode read from a source's "auth" setting (blank: the SQL Server login ""), or "" when the
+// setting names no mode.
+std::string SignInModeOf(std::string_view auth_setting);
+
 // Whether a driver parameter is one the sign-in choice sets (compared in any case).
 bool IsDriverAuthKey(std::string_view name);
 

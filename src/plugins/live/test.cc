@@ -83,16 +83,6 @@ std::string Count(int64_t n, std::string_view one, std::string_view many) {
   return n == 1 ? ks::StrCat("1 ", one) : ks::StrCat(HumanInt(n), " ", many);
 }
 
-// The SQL Server sign-in mode of the settings ("" for the SQL Server login).
-std::string SignInModeOf(const plugin::Config& config) {
-  const std::string text(absl::StripAsciiWhitespace(config.Setting("auth")));
-  try {
-    return ParseAuthMode(text.empty() ? "sql" : text);
-  } catch (const std::exception&) {
-    return "";  // Open refused such settings already
-  }
-}
-
 nlohmann::json EnvironmentJson(const connectors::Environment& env) {
   return {{"family", env.family}, {"product", env.product}, {"major", env.major},
           {"minor", env.minor},   {"release", env.release}, {"edition", env.edition}};
@@ -287,7 +277,7 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
     r[kReached].millis = ping_millis;
     r.Set(kReached, plugin::kCheckPass, absl::StrFormat("Answered in %d ms", ping_millis));
   }
-  const std::string mode = kind_.engine == "mssql" ? SignInModeOf(config_) : "";
+  const std::string mode = kind_.engine == "mssql" ? SignInModeOf(config_.Setting("auth")) : "";
   r[kSignedIn].millis = ping_millis;
   r.Set(
       kSignedIn, plugin::kCheckPass,
