@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
+#include "live/answerkit/kit.h"
 #include "live/answerkit/masking.h"
 
 namespace ks::plugins::live {
@@ -82,11 +83,6 @@ plugin::Catalog ConvertCatalog(const connectors::Catalog& catalog, const Persona
   return converted;
 }
 
-bool IsText(std::string_view db_type) {
-  const std::string lower = absl::AsciiStrToLower(ToAbsl(db_type));
-  return ContainsAny(lower, {"char", "text", "string", "varchar2", "nvarchar"});
-}
-
 std::string KindOf(std::string_view db_type) {
   const std::string lower = absl::AsciiStrToLower(ToAbsl(db_type));
   if (lower.empty()) return "other";
@@ -96,7 +92,7 @@ std::string KindOf(std::string_view db_type) {
   if (ContainsAny(lower, {"int", "num", "dec", "float", "double", "real", "money"})) {
     return "number";
   }
-  if (IsText(lower) || absl::StrContains(lower, "clob")) return "text";
+  if (ks::live::answerkit::IsText(lower) || absl::StrContains(lower, "clob")) return "text";
   return "other";
 }
 

@@ -43,9 +43,6 @@ plugin::Catalog ConvertCatalog(const connectors::Catalog& catalog, const Persona
 // The column kind of a database type name: "date", "bool", "number", "text" or "other".
 std::string KindOf(std::string_view db_type);
 
-// Whether a database type holds text ("char", "text", "string", "varchar2", "nvarchar").
-bool IsText(std::string_view db_type);
-
 // "sales.orders" -> {"sales", "orders"}; a name without "." has an empty schema.
 std::pair<std::string, std::string> SplitRef(std::string_view ref);
 

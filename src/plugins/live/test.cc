@@ -12,6 +12,7 @@
 
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "live/answerkit/kit.h"
 #include "live/connectors/errors.h"
 #include "live/support/matrix.h"
 #include "plugin/records.h"
@@ -197,8 +198,8 @@ std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
   for (const connectors::Table& table : catalog.tables) {
     for (const connectors::Column& column : table.columns) {
       if (IsPersonal(config_.personal, table.schema, table.name, column.name) ||
-          !IsText(column.data_type) || column.distinct_estimate < kFewestDistinct ||
-          column.distinct_estimate > kMostDistinct) {
+          !ks::live::answerkit::IsText(column.data_type) ||
+          column.distinct_estimate < kFewestDistinct || column.distinct_estimate > kMostDistinct) {
         continue;
       }
       candidates.push_back({&table, &column});
@@ -352,7 +353,7 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
 
   // 8. Whether this connection can estimate plans.
   try {
-    connector->Explain(ctx, kind_.engine == "oracle" ? "SELECT 1 FROM dual" : "SELECT 1");
+    connector->Explain(ctx, ks::live::answerkit::CostCheckProbe(kind_.engine));
   } catch (const std::exception& e) {
     if (Is<connectors::NoPlanError>(e)) {
       r.report.notes.push_back(ks::StrCat(
