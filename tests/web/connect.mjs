@@ -1,0 +1,143 @@
+// The form for connecting a database, laid out from a kind's description. The build's own
+// kinds are files only for now, so the description and the replies of the test and save
+// endpoints are given by the test.
+import { firstSignIn } from "./steps.mjs";
+
+const kPlugin = {
+  id: "warehouse",
+  name: "Warehouse DB",
+  kind: "live",
+  summary: "Versions 1 to 3",
+  fields: [
+    { name: "host", label: "Host", type: "text", required: true },
+    { name: "port", label: "Port", type: "number", default: "5432" },
+    { name: "database", label: "Database", type: "text", required: true },
+    {
+      name: "auth",
+      label: "Sign-in",
+      type: "select",
+      default: "password",
+      options: [
+        { value: "password", label: "User and password" },
+        { value: "entra-token", label: "Directory token" },
+      ],
+    },
+    { name: "user", label: "User", type: "text", required: true, show_if: { auth: ["password"] } },
+    { name: "password", label: "Password", type: "password", show_if: { auth: ["password"] } },
+    { name: "token", label: "Token", type: "text", secret: true, show_if: { auth: ["entra-token"] } },
+    { name: "schemas", label: "Schemas", type: "text", advanced: true },
+  ],
+  sign_in: [
+    { id: "password", label: "User and password", help: "A database user with read access." },
+    { id: "entra-token", label: "Directory token", help: "A token from your directory." },
+  ],
+  dba_needs: "A login that can only read.",
+  login_scripts: [
+    {
+      id: "sql",
+      title: "Read-only login",
+      template:
+        "CREATE USER ${user};\nGRANT CONNECT ON DATABASE ${db} TO ${user};\nGRANT USAGE ON SCHEMA ${schema} TO ${user};\nGRANT SELECT ON ALL TABLES IN SCHEMA ${schema} TO ${user};\n-- done",
+    },
+    { id: "entra", title: "Directory login", template: "CREATE USER ${user} FROM EXTERNAL PROVIDER;" },
+  ],
+  dba_steps: ["Run the script as an administrator.", "Send the user name back."],
+};
+
+function json(route, status, body) {
+  return route.fulfill({ status, contentType: "application/json", body: JSON.stringify(body) });
+}
+
+export async function run(t) {
+  const { page } = t;
+  await firstSignIn(t);
+  await page.route("**/api/plugins", (route) => json(route, 200, { plugins: [kPlugin] }));
+  const sent = [];
+  const report = {
+    ok: true,
+    checks: [{ id: "reach", label: "Reach the server", status: "ok", detail: "answered in 3 ms" }],
+    server: "Warehouse 3.1",
+    tables: 4,
+    columns: 20,
+    duration_ms: 9,
+  };
+  await page.route("**/api/admin/sources/test", (route) => {
+    sent.push(route.request().postDataJSON());
+    return json(route, 200, { report });
+  });
+  await page.route("**/api/admin/sources", (route) => {
+    sent.push(route.request().postDataJSON());
+    return json(route, 200, { report, source: { id: 3, name: "Stock" } });
+  });
+
+  await page.goto("/data");
+  await page.getByRole("link", { name: "Connect a database" }).click();
+  await page.getByRole("button", { name: /Warehouse DB/ }).click();
+  const form = page.locator("form");
+  t.check(
+    await form.getByLabel("User", { exact: false }).first().isVisible(),
+    "the user field shows for a password sign-in",
+  );
+  t.check(!(await form.getByLabel("Token").isVisible()), "the token field is hidden for a password sign-in");
+  t.check(
+    /read access/.test(await form.locator(".field", { hasText: "Sign-in" }).locator(".hint").innerText()),
+    "the chosen sign-in's help shows under the choice",
+  );
+  const script = () => form.locator("pre.login-script").innerText();
+  t.check(
+    /CREATE USER ks_reader;\nGRANT CONNECT ON DATABASE mydb/.test(await script()),
+    "the login script starts with placeholder names",
+  );
+
+  await form.getByRole("button", { name: "Save and test" }).click();
+  t.check(
+    /Fill in: Name, Host, Database, User/.test(await form.getByRole("alert").innerText()),
+    "blank required fields are named",
+  );
+
+  await form.getByLabel("Name *").fill("Stock");
+  await form.getByLabel("Host *").fill("db.example.internal");
+  await form.getByLabel("Database *").fill("shop");
+  await form.getByLabel("User *").fill("reader");
+  await form.getByLabel("Password").fill("s3cret-pass");
+  await form.locator("summary", { hasText: "Advanced settings" }).click();
+  await form.getByLabel("Schemas").fill("north, south");
+  const filled = await script();
+  t.check(
+    filled.includes(
+      "GRANT USAGE ON SCHEMA north TO reader;\nGRANT SELECT ON ALL TABLES IN SCHEMA north TO reader;\nGRANT USAGE ON SCHEMA south TO reader;",
+    ) && filled.includes("GRANT CONNECT ON DATABASE shop TO reader"),
+    "the login script is filled from the form, its schema lines once per schema",
+  );
+  await t.screenshot("connect-form");
+
+  await form.getByRole("button", { name: "Test connection" }).click();
+  await form.locator(".checks").waitFor();
+  t.check(
+    sent[0]?.plugin === "warehouse" &&
+      sent[0].settings.host === "db.example.internal" &&
+      sent[0].settings.port === "5432" &&
+      sent[0].settings.user === "reader" &&
+      sent[0].secrets.password === "s3cret-pass" &&
+      !("password" in sent[0].settings) &&
+      !("token" in sent[0].secrets) &&
+      !("token" in sent[0].settings),
+    `the test sends settings and secrets apart, hidden fields not at all (${JSON.stringify(sent[0])})`,
+  );
+
+  await form.getByLabel("Sign-in").selectOption("entra-token");
+  t.check(!(await form.getByLabel("User *").isVisible()), "a token sign-in hides the user field");
+  t.check(/FROM EXTERNAL PROVIDER/.test(await script()), "a directory sign-in shows its own login script");
+  await form.getByLabel("Token").fill("tok-123");
+  await form.getByRole("button", { name: "Save and test" }).click();
+  await form.locator(".notice-ok", { hasText: "Stock was saved" }).waitFor();
+  t.check(
+    sent[1]?.name === "Stock" &&
+      sent[1].test === true &&
+      sent[1].secrets.token === "tok-123" &&
+      !("user" in sent[1].settings) &&
+      !("password" in sent[1].secrets),
+    `saving sends the shown fields only (${JSON.stringify(sent[1])})`,
+  );
+  await t.screenshot("connect-saved");
+}

@@ -1,0 +1,41 @@
+// Figures written for people, following an answer's unit (money, percent, days, digit grouping).
+import type { Unit } from "./types";
+
+export function formatValue(value: unknown, unit?: Unit): string {
+  if (value === null || value === undefined) return "–";
+  if (typeof value !== "number") return String(value);
+  if (!Number.isFinite(value)) return String(value);
+  const locale = unit?.style === "indian" ? "en-IN" : "en-US";
+  const decimals = unit?.decimals ?? (Number.isInteger(value) ? 0 : 2);
+  const options: Intl.NumberFormatOptions = { minimumFractionDigits: decimals, maximumFractionDigits: decimals };
+  const plain = (v: number) => new Intl.NumberFormat(locale, options).format(v);
+  switch (unit?.kind) {
+    case "money":
+      if (unit.currency && /^[A-Z]{3}$/.test(unit.currency)) {
+        try {
+          return new Intl.NumberFormat(locale, { ...options, style: "currency", currency: unit.currency }).format(
+            value,
+          );
+        } catch {
+          return `${unit.currency} ${plain(value)}`;
+        }
+      }
+      return plain(value);
+    case "percent":
+      return `${plain(value)}%`;
+    case "days":
+      return `${plain(value)} ${value === 1 ? "day" : "days"}`;
+    default:
+      return plain(value);
+  }
+}
+
+// A short form for chart axes: 1.2K, 3.4M.
+export function formatAxis(value: number, unit?: Unit): string {
+  const abs = Math.abs(value);
+  const compact = new Intl.NumberFormat(unit?.style === "indian" ? "en-IN" : "en-US", {
+    notation: abs >= 10000 ? "compact" : "standard",
+    maximumFractionDigits: abs >= 10000 ? 1 : 2,
+  }).format(value);
+  return unit?.kind === "percent" ? `${compact}%` : compact;
+}

@@ -1,0 +1,175 @@
+// The page's entry: reads the brand, finds out who is signed in, and draws the screen for the
+// address: sign-in, the terms, the forced password change, or the signed-in pages.
+import { ApiError, errorText, get, onSessionProblem, post } from "./api";
+import { loadBrand } from "./brand";
+import type { Context } from "./context";
+import { h, mount, notice } from "./dom";
+import { navigate, onNavigate } from "./nav";
+import "./styles.css";
+import { loadTabKey, startHeartbeat } from "./tab";
+import { toggleTheme } from "./theme";
+import type { Brand, Me } from "./types";
+import { accountView } from "./views/account";
+import { askView } from "./views/ask";
+import { connectView } from "./views/connect";
+import { dictionaryView } from "./views/dictionary";
+import { forcedPasswordView } from "./views/password";
+import { secondStepView, signInView } from "./views/signin";
+import { sourcesView } from "./views/sources";
+import { termsView } from "./views/terms";
+import { uploadView } from "./views/upload";
+
+const root = document.getElementById("app")!;
+let heartbeat = false;
+
+async function readMe(): Promise<Me | null> {
+  try {
+    return await get<Me>("/api/me", { quiet: true });
+  } catch (error) {
+    if (error instanceof ApiError && error.code === "KS3-1001") return null;
+    throw error;
+  }
+}
+
+// The part of the product a path belongs to: its first segment; conversations belong to asking.
+function section(path: string): string {
+  const first = path.split("/")[1] ?? "";
+  return first === "c" ? "" : first;
+}
+
+function header(context: Context): HTMLElement {
+  const { brand, me } = context;
+  const link = (href: string, label: string) =>
+    h(
+      "a",
+      {
+        href,
+        "data-link": true,
+        "aria-current": section(location.pathname) === section(href) ? "page" : null,
+      },
+      label,
+    );
+  const signOut = h("button", { type: "button", class: "ghost" }, "Sign out");
+  signOut.addEventListener("click", async () => {
+    await post("/api/auth/logout").catch(() => undefined);
+    navigate("/signin", { replace: true });
+  });
+  const theme = h(
+    "button",
+    { type: "button", class: "ghost", "aria-label": "Switch between light and dark theme", title: "Light or dark" },
+    "◐",
+  );
+  theme.addEventListener("click", toggleTheme);
+  return h(
+    "header",
+    { class: "topbar" },
+    h(
+      "a",
+      { href: "/", "data-link": true, class: "brand" },
+      brand.logo_url ? h("img", { src: brand.logo_url, alt: "", height: 28 }) : null,
+      h("span", null, brand.short_name || brand.product),
+    ),
+    h(
+      "nav",
+      { class: "main-nav", "aria-label": "Main" },
+      link("/", "Ask"),
+      link("/data", "Data"),
+      me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
+      link("/account", "Account"),
+    ),
+    h(
+      "div",
+      { class: "topbar-end" },
+      h("span", { class: "who muted" }, me.user.display_name || me.user.username),
+      theme,
+      signOut,
+    ),
+  );
+}
+
+async function draw(brand: Brand): Promise<void> {
+  const path = location.pathname;
+  if (path === "/signin") return signInView(root, brand, () => void draw(brand));
+  if (path === "/signin/mfa") return secondStepView(root, brand, () => void draw(brand));
+
+  let me: Me | null;
+  try {
+    me = await readMe();
+  } catch (error) {
+    mount(root, h("main", { class: "page narrow" }, notice("error", errorText(error))));
+    return;
+  }
+  if (!me) {
+    const next = path === "/" ? "" : `?next=${encodeURIComponent(path + location.search)}`;
+    navigate(`/signin${next}`, { replace: true });
+    return;
+  }
+  const context: Context = {
+    brand,
+    me,
+    refresh: async () => {
+      context.me = (await readMe()) ?? context.me;
+    },
+  };
+  document.title = brand.product;
+  if (me.edition === "desktop" && !heartbeat) {
+    heartbeat = true;
+    startHeartbeat();
+  }
+  // The terms come first: the password change is reachable only once they are accepted.
+  if (me.legal.required) return termsView(root, context, () => void draw(brand));
+  if (me.user.must_change_password) return forcedPasswordView(root, () => draw(brand));
+
+  const page = h("div", { class: "page-slot" });
+  mount(root, header(context), page);
+  const conversation = /^\/c\/(\d+)$/.exec(path);
+  if (path === "/" || conversation) return askView(page, context, conversation ? Number(conversation[1]) : 0);
+  if (path === "/data") return sourcesView(page, context);
+  if (path === "/data/add") {
+    if (!me.can.add_files)
+      return mount(
+        page,
+        h("main", { class: "page" }, notice("error", "Adding files is for power users and administrators.")),
+      );
+    return uploadView(page, context);
+  }
+  if (path === "/data/connect") {
+    if (!me.can.admin)
+      return mount(page, h("main", { class: "page" }, notice("error", "Connecting databases is for administrators.")));
+    return connectView(page);
+  }
+  const dictionary = /^\/dictionary(?:\/(\d+))?$/.exec(path);
+  if (dictionary) {
+    if (!me.can.draft_dictionary)
+      return mount(
+        page,
+        h("main", { class: "page" }, notice("error", "The data dictionary is for power users and administrators.")),
+      );
+    return dictionaryView(page, context, Number(dictionary[1] ?? 0));
+  }
+  if (path === "/account") return accountView(page, context);
+  mount(
+    page,
+    h(
+      "main",
+      { class: "page" },
+      h("h1", null, "Page not found"),
+      h("a", { href: "/", "data-link": true }, "Go to the start page"),
+    ),
+  );
+}
+
+async function start(): Promise<void> {
+  loadTabKey();
+  const brand = await loadBrand();
+  // A session that ended or a pending step found by any request sends the page back through
+  // the start, which shows the right screen.
+  onSessionProblem((error) => {
+    if (error.code === "KS3-1001") navigate(`/signin?next=${encodeURIComponent(location.pathname)}`, { replace: true });
+    else void draw(brand);
+  });
+  onNavigate(() => void draw(brand));
+  await draw(brand);
+}
+
+void start();
