@@ -119,8 +119,17 @@ connectors::Catalog LiveSource::SnapshotCatalog() const {
   }
 }
 
-std::map<std::string, std::vector<std::string>> LiveSource::CachedSamples() const {
-  std::map<std::string, std::vector<std::string>> samples;
+std::vector<answer::LiveCatalog::KeyedTable> LiveSource::ModelCatalog() const {
+  std::vector<KeyedTable> tables;
+  for (const connectors::Table& table : SnapshotCatalog().tables) {
+    tables.push_back(
+        {table.schema.empty() ? table.name : table.schema + "." + table.name, table.primary_key});
+  }
+  return tables;
+}
+
+std::unordered_map<std::string, std::vector<std::string>> LiveSource::CachedSamples() const {
+  std::unordered_map<std::string, std::vector<std::string>> samples;
   if (!config_.snapshot) return samples;
   const nlohmann::json& kept = config_.snapshot->extra.value("samples", nlohmann::json());
   if (!kept.is_object()) return samples;

@@ -18,13 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "answer/assembly/samples.h"
 #include "live/connectors/connector.h"
 #include "plugin/plugin.h"
 #include "plugins/live/settings.h"
 
 namespace ks::plugins::live {
 
-class LiveSource : public plugin::Source {
+class LiveSource : public plugin::Source, public answer::LiveCatalog {
  public:
   // `kind` must outlive the source; `cc` is ConnectorConfig(kind, config).
   LiveSource(const Kind& kind, plugin::Config config, connectors::Config cc);
@@ -39,10 +40,13 @@ class LiveSource : public plugin::Source {
                                   const std::string& column, int n) const override;
   plugin::TestReport Test(const Context& ctx) const override;
 
-  // The connector catalogue the last test kept; NotTestedError without one.
-  connectors::Catalog ModelCatalog() const { return SnapshotCatalog(); }
+  // The connector catalogue the last test kept, for the language model's prompts;
+  // NotTestedError without one.
+  connectors::Catalog KeptCatalog() const { return SnapshotCatalog(); }
+  // The tables of KeptCatalog with their primary keys.
+  std::vector<KeyedTable> ModelCatalog() const override;
   // The sample values the last test kept, by "schema.table.column", personal columns left out.
-  std::map<std::string, std::vector<std::string>> CachedSamples() const;
+  std::unordered_map<std::string, std::vector<std::string>> CachedSamples() const override;
 
   const connectors::Config& connector_config() const { return cc_; }
 

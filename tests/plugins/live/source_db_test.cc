@@ -236,6 +236,30 @@ TEST(LiveMariaDBTest, WrongPasswordIsMasked) {
   EXPECT_FALSE(report.snapshot);
 }
 
+TEST_P(LiveSourceTest, KeptCatalogueAndSamplesForTheModel) {
+  plugin::Config config = Tested(S(), ConfigFor(S(), "ro_reader", kReaderPassword));
+  auto opened = OpenSource(S(), config);
+  const auto& source = dynamic_cast<const LiveSource&>(*opened);
+  const auto tables = source.ModelCatalog();
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].ref, "shop.sales");
+  EXPECT_EQ(tables[0].primary_key, std::vector<std::string>{"id"});
+  EXPECT_EQ(source.KeptCatalog().tables[0].columns.size(), 5u);
+  // Only columns with a known distinct estimate are sampled; MariaDB keeps none for a column
+  // without an index.
+  if (S().kind == "postgres") {
+    ASSERT_TRUE(source.CachedSamples().contains("shop.sales.region"));
+    EXPECT_EQ(source.CachedSamples().at("shop.sales.region").size(), 3u);
+  }
+
+  // A column marked personal after the test is no longer offered.
+  config.personal["shop.sales.region"] = true;
+  auto marked = OpenSource(S(), config);
+  EXPECT_FALSE(
+      dynamic_cast<const LiveSource&>(*marked).CachedSamples().contains("shop.sales.region"));
+  EXPECT_THROW(marked->Sample(Context(), "shop.sales", "region", 5), plugin::PersonalColumnError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, LiveSourceTest, ::testing::Values(&Pg, &Maria),
                          [](const auto& info) { return info.param().kind; });
 
