@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "live/support/entries.h"
 #include "packs/packs.h"
 #include "packs/region.h"
 
@@ -483,8 +484,8 @@ void Expire(Matrix& matrix, absl::Time now) {
       version.advice = std::string(absl::StripAsciiWhitespace(ks::StrCat(
           "Its vendor stopped supporting it on ", date, ": plan an upgrade. ", version.advice)));
       version.note = ks::StrCat("{v} is past its vendor's end of support (", date,
-                                  "); supported: {supported}. It works, and was tested; plan an "
-                                  "upgrade");
+                                "); supported: {supported}. It works, and was tested; plan an "
+                                "upgrade");
     }
   }
 }
@@ -533,7 +534,17 @@ Matrix Build(absl::Time now) {
        OracleVersions()},
   };
   for (Engine& engine : matrix.engines) {
+    AddEntries(engine);
     Brand(engine.summary);
+    for (std::vector<Item>* list : {&engine.deployments, &engine.connect_with, &engine.sign_ins,
+                                    &engine.encryption, &engine.features}) {
+      for (Item& item : *list) {
+        Brand(item.evidence);
+        Brand(item.advice);
+      }
+    }
+    for (Script& script : engine.scripts) Brand(script.template_text);
+    for (std::string& step : engine.dba_steps) Brand(step);
     for (Version& version : engine.versions) {
       for (const Family& family : kFamilies) {
         if (family.engine == engine.engine && family.product == version.product) {
@@ -542,7 +553,7 @@ Matrix Build(absl::Time now) {
       }
       if (version.family.empty()) {
         throw Internal(ks::StrCat("support: version ", version.id, " has unknown product \"",
-                                    version.product, "\""));
+                                  version.product, "\""));
       }
       Brand(version.evidence);
       Brand(version.advice);
@@ -556,6 +567,20 @@ Matrix Build(absl::Time now) {
 const Matrix& Get() {
   static const Matrix* matrix = new Matrix(Build(absl::Now()));
   return *matrix;
+}
+
+const Item* Engine::FindItem(std::string_view list, std::string_view id) const {
+  const std::vector<Item>* items = nullptr;
+  if (list == "deployments") items = &deployments;
+  if (list == "connect_with") items = &connect_with;
+  if (list == "sign_ins") items = &sign_ins;
+  if (list == "encryption") items = &encryption;
+  if (list == "features") items = &features;
+  if (items == nullptr) return nullptr;
+  for (const Item& item : *items) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
 }
 
 const Engine* For(const Matrix& matrix, std::string_view engine) {
@@ -627,11 +652,37 @@ nlohmann::ordered_json ToJson(const Matrix& matrix) {
       if (!version.advice.empty()) entry["advice"] = version.advice;
       versions.push_back(std::move(entry));
     }
-    engines.push_back({{"engine", engine.engine},
-                       {"label", engine.label},
-                       {"summary", engine.summary},
-                       {"dba_needs", engine.dba_needs},
-                       {"versions", std::move(versions)}});
+    nlohmann::ordered_json entry = {{"engine", engine.engine},
+                                    {"label", engine.label},
+                                    {"summary", engine.summary},
+                                    {"dba_needs", engine.dba_needs},
+                                    {"versions", std::move(versions)}};
+    auto items = [](const std::vector<Item>& list) {
+      nlohmann::ordered_json out = nlohmann::ordered_json::array();
+      for (const Item& item : list) {
+        nlohmann::ordered_json one = {
+            {"id", item.id}, {"name", item.name}, {"tier", item.tier}, {"evidence", item.evidence}};
+        if (!item.advice.empty()) one["advice"] = item.advice;
+        if (!item.detected.empty()) one["detected"] = item.detected;
+        out.push_back(std::move(one));
+      }
+      return out;
+    };
+    entry["deployments"] = items(engine.deployments);
+    if (!engine.connect_with.empty()) entry["connect_with"] = items(engine.connect_with);
+    entry["sign_ins"] = items(engine.sign_ins);
+    entry["encryption"] = items(engine.encryption);
+    if (!engine.features.empty()) entry["features"] = items(engine.features);
+    nlohmann::ordered_json scripts = nlohmann::ordered_json::array();
+    for (const Script& script : engine.scripts) {
+      nlohmann::ordered_json one = {{"id", script.id}, {"title", script.title}};
+      if (!script.when.empty()) one["when"] = script.when;
+      one["template"] = script.template_text;
+      scripts.push_back(std::move(one));
+    }
+    entry["scripts"] = std::move(scripts);
+    entry["dba_steps"] = engine.dba_steps;
+    engines.push_back(std::move(entry));
   }
   return {
       {"verified", matrix.verified}, {"tiers", std::move(tiers)}, {"engines", std::move(engines)}};

@@ -52,12 +52,53 @@ struct Version {
   std::string family;  // the family of `product`
 };
 
+// A deployment, way to connect, sign-in, encryption mode or feature, with its tier.
+struct Item {
+  std::string id;
+  std::string name;
+  std::string tier;
+  std::string evidence;
+  std::string advice;
+  std::string detected;  // how a connection test recognises it
+};
+
+// A login script; `template_text` holds ${user}, ${db} and ${schema} placeholders.
+struct Script {
+  std::string id;
+  std::string title;
+  std::string when;
+  std::string template_text;
+};
+
 struct Engine {
   std::string engine;  // "postgres", "mysql", "mssql", "oracle"
   std::string label;
   std::string summary;
   std::string dba_needs;
   std::vector<Version> versions;  // newest first within each product
+  std::vector<Item> deployments;
+  std::vector<Item> connect_with;
+  std::vector<Item> sign_ins;
+  std::vector<Item> encryption;
+  std::vector<Item> features;
+  std::vector<Script> scripts;
+  std::vector<std::string> dba_steps;
+
+  // The item with `id` in the list named "deployments", "connect_with", "sign_ins",
+  // "encryption" or "features"; null for another list name or an unknown id.
+  const Item* FindItem(std::string_view list, std::string_view id) const;
+};
+
+// One line of the assessment of a connected server: what was found, matched against the
+// matrix.
+struct Line {
+  std::string label;
+  std::string value;
+  std::string tier;
+  std::string tier_label;
+  std::string status;  // "ok" or "block", on the login line only
+  std::string evidence;
+  std::string advice;
 };
 
 struct Matrix {

@@ -245,7 +245,14 @@ plugin::Description Describe(const Kind& kind) {
   description.badge = "Live";
   description.tested = TestedLines(kind, engine);
   description.summary = Summary(description.tested, kind);
-  description.dba_needs = engine == nullptr ? "" : engine->dba_needs;
+  if (engine != nullptr) {
+    description.dba_needs = engine->dba_needs;
+    description.dba_steps = engine->dba_steps;
+    for (const support::Script& script : engine->scripts) {
+      description.login_scripts.push_back(
+          {script.id, script.title, script.when, script.template_text});
+    }
+  }
   description.order = kind.order;
 
   const bool oracle = kind.engine == "oracle";

@@ -12,6 +12,7 @@
 
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "live/answerkit/assess.h"
 #include "live/answerkit/kit.h"
 #include "live/connectors/errors.h"
 #include "live/support/matrix.h"
@@ -82,11 +83,6 @@ struct Report {
 
 std::string Count(int64_t n, std::string_view one, std::string_view many) {
   return n == 1 ? ks::StrCat("1 ", one) : ks::StrCat(HumanInt(n), " ", many);
-}
-
-nlohmann::json EnvironmentJson(const connectors::Environment& env) {
-  return {{"family", env.family}, {"product", env.product}, {"major", env.major},
-          {"minor", env.minor},   {"release", env.release}, {"edition", env.edition}};
 }
 
 }  // namespace
@@ -289,8 +285,9 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
   // 4. Read-only: a login that can change data fails the check, but the test goes on so
   // that the snapshot records it and every query is refused.
   bool read_only = false;
+  connectors::PrivilegeReport privileges;
   try {
-    const connectors::PrivilegeReport privileges = connector->Privileges(ctx);
+    privileges = connector->Privileges(ctx);
     read_only = privileges.verdict == connectors::kVerdictReadOnly;
     if (read_only) {
       r.Set(kReadOnly, plugin::kCheckPass, "It cannot change or delete data");
@@ -312,7 +309,10 @@ plugin::TestReport LiveSource::Test(const Context& ctx) const {
   }
 
   // 5 and 6. The environment and the version.
-  if (info.env) r.report.environment = EnvironmentJson(*info.env);
+  if (info.env) {
+    r.report.environment = ks::live::answerkit::EnvironmentJson(
+        *info.env, ks::live::answerkit::AssessEnvironment(kind_.engine, &info, &privileges));
+  }
   CheckVersion(r[kVersion], info, kind_);
 
   // 7. The tables.

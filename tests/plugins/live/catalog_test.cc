@@ -163,7 +163,11 @@ TEST(LiveFormTest, DescriptionsFollowTheMatrix) {
   const plugin::Description oracle = Describe(*FindKind("oracle"));
   EXPECT_FALSE(oracle.fields[0].required);
   for (const plugin::Field& field : oracle.fields) EXPECT_NE(field.name, "encryption");
-  EXPECT_EQ(Describe(*FindKind("postgres")).kind, "live");
+  const plugin::Description postgres = Describe(*FindKind("postgres"));
+  EXPECT_EQ(postgres.kind, "live");
+  ASSERT_EQ(postgres.login_scripts.size(), 1u);
+  EXPECT_EQ(postgres.login_scripts[0].title, "Read-only login (PostgreSQL)");
+  EXPECT_EQ(postgres.dba_steps.size(), 4u);
 }
 
 }  // namespace
