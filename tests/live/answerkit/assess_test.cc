@@ -69,5 +69,18 @@ TEST(AssessTest, LoginAndEncryptionWording) {
             (std::vector<std::string>{"Version", "Edition"}));
 }
 
+TEST(AssessTest, SqlServerCloudAndGroups) {
+  connectors::Environment azure{.family = "mssql", .product = "SQL Server 2022", .major = 16};
+  azure.hosting = connectors::Fact{"azure-sqldb", "Azure SQL Database"};
+  azure.sign_in = connectors::Fact{"windows-group", ""};
+  azure.encrypted = true;
+  const auto lines = Assess(M(), "mssql", azure, std::nullopt);
+  EXPECT_EQ(lines[0].tier, "");  // a cloud service's version numbers say nothing
+  EXPECT_EQ(lines[1].tier, "expected");
+  EXPECT_EQ(lines[2].value, "Windows group logins (CREATE LOGIN [DOMAIN\\group] FROM WINDOWS)");
+  EXPECT_EQ(M().engines[3].FindItem("connect_with", "jdbc")->tier, "tested");
+  EXPECT_EQ(M().engines[0].FindItem("versions", "pg16"), nullptr);
+}
+
 }  // namespace
 }  // namespace ks::live::answerkit
