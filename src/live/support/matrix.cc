@@ -636,8 +636,24 @@ std::string VersionNote(const Matrix& matrix, std::string_view family, std::stri
 
 nlohmann::ordered_json ToJson(const Matrix& matrix) {
   nlohmann::ordered_json tiers = nlohmann::ordered_json::array();
-  for (std::string_view tier : {kTierTested, kTierTestedWarning, kTierExpected, kTierUnsupported}) {
-    tiers.push_back({{"id", tier}, {"label", TierLabel(tier)}});
+  const std::pair<std::string_view, std::string_view> meanings[] = {
+      {kTierTested,
+       "The safety tests passed on it — a login that can write is refused, every query runs "
+       "read-only with a time limit, and a query that would read too much is refused before it "
+       "runs. Where it says so, the answers were also checked against known results."},
+      {kTierTestedWarning,
+       "Tested, and it works, but something about it deserves attention — for example the "
+       "vendor no longer supports that version. The advice says what to do."},
+      {kTierExpected,
+       "Not yet tested. It is expected to work for the reason given (usually: the same database "
+       "engine and protocol as something tested). Test the connection, try some questions, and "
+       "tell support what you find."},
+      {kTierUnsupported,
+       "It does not work, it is refused, or it cannot be vouched for. The advice says what to "
+       "use instead."},
+  };
+  for (const auto& [tier, meaning] : meanings) {
+    tiers.push_back({{"id", tier}, {"label", TierLabel(tier)}, {"meaning", meaning}});
   }
   nlohmann::ordered_json engines = nlohmann::ordered_json::array();
   for (const Engine& engine : matrix.engines) {

@@ -109,5 +109,17 @@ TEST(MatrixTest, JoinAndReadsOldestFirst) {
   EXPECT_EQ(TierLabel("odd"), "odd");
 }
 
+TEST(MatrixTest, JsonForTheSupportPage) {
+  const nlohmann::ordered_json json = ToJson(BeforePg14Ends());
+  EXPECT_EQ(json["verified"], "30 September 2026");
+  EXPECT_EQ(json["tiers"].size(), 4u);
+  EXPECT_EQ(json["engines"][0]["engine"], "postgres");
+  EXPECT_EQ(json["engines"][0]["versions"][0]["id"], "pg-newer");
+  EXPECT_FALSE(json["engines"][0]["versions"][1].contains("advice"));
+  EXPECT_EQ(json["engines"][1]["features"].size(), 2u);
+  EXPECT_FALSE(json["engines"][0].contains("connect_with"));
+  EXPECT_EQ(json["engines"][3]["connect_with"].size(), 7u);
+}
+
 }  // namespace
 }  // namespace ks::live::support
