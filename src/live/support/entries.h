@@ -12,4 +12,7 @@ namespace ks::live::support {
 // Fills the items, scripts and steps of `engine` (matched by engine.engine).
 void AddEntries(Engine& engine);
 
+// Fills the support page's help of `engine`: version queries, setting help, mistakes, advice.
+void AddPageEntries(Engine& engine);
+
 }  // namespace ks::live::support

@@ -535,6 +535,7 @@ Matrix Build(absl::Time now) {
   };
   for (Engine& engine : matrix.engines) {
     AddEntries(engine);
+    AddPageEntries(engine);
     Brand(engine.summary);
     for (std::vector<Item>* list : {&engine.deployments, &engine.connect_with, &engine.sign_ins,
                                     &engine.encryption, &engine.features}) {
@@ -545,6 +546,13 @@ Matrix Build(absl::Time now) {
     }
     for (Script& script : engine.scripts) Brand(script.template_text);
     for (std::string& step : engine.dba_steps) Brand(step);
+    for (std::string& advice : engine.advice) Brand(advice);
+    for (FieldHelp& field : engine.fields) Brand(field.help);
+    for (Mistake& mistake : engine.mistakes) {
+      Brand(mistake.title);
+      Brand(mistake.symptom);
+      Brand(mistake.fix);
+    }
     for (Version& version : engine.versions) {
       for (const Family& family : kFamilies) {
         if (family.engine == engine.engine && family.product == version.product) {
@@ -698,6 +706,22 @@ nlohmann::ordered_json ToJson(const Matrix& matrix) {
     }
     entry["scripts"] = std::move(scripts);
     entry["dba_steps"] = engine.dba_steps;
+    entry["find_version"] = nlohmann::ordered_json::array();
+    for (const Query& query : engine.find_version) {
+      entry["find_version"].push_back({{"label", query.label}, {"sql", query.sql}});
+    }
+    entry["fields"] = nlohmann::ordered_json::array();
+    for (const FieldHelp& field : engine.fields) {
+      entry["fields"].push_back({{"id", field.id}, {"label", field.label}, {"help", field.help}});
+    }
+    entry["mistakes"] = nlohmann::ordered_json::array();
+    for (const Mistake& mistake : engine.mistakes) {
+      nlohmann::ordered_json one = {{"title", mistake.title}};
+      if (!mistake.symptom.empty()) one["symptom"] = mistake.symptom;
+      one["fix"] = mistake.fix;
+      entry["mistakes"].push_back(std::move(one));
+    }
+    entry["advice"] = engine.advice;
     engines.push_back(std::move(entry));
   }
   return {

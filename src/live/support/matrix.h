@@ -70,6 +70,25 @@ struct Script {
   std::string template_text;
 };
 
+// SQL a DBA can run to find something out.
+struct Query {
+  std::string label;
+  std::string sql;
+};
+
+// Help beside one connection setting on the support page.
+struct FieldHelp {
+  std::string id;
+  std::string label;
+  std::string help;
+};
+
+struct Mistake {
+  std::string title;
+  std::string symptom;
+  std::string fix;
+};
+
 struct Engine {
   std::string engine;  // "postgres", "mysql", "mssql", "oracle"
   std::string label;
@@ -83,6 +102,10 @@ struct Engine {
   std::vector<Item> features;
   std::vector<Script> scripts;
   std::vector<std::string> dba_steps;
+  std::vector<Query> find_version;
+  std::vector<FieldHelp> fields;
+  std::vector<Mistake> mistakes;
+  std::vector<std::string> advice;
 
   // The item with `id` in the list named "deployments", "connect_with", "sign_ins",
   // "encryption" or "features"; null for another list name or an unknown id.

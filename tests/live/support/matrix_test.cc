@@ -119,6 +119,10 @@ TEST(MatrixTest, JsonForTheSupportPage) {
   EXPECT_EQ(json["engines"][1]["features"].size(), 2u);
   EXPECT_FALSE(json["engines"][0].contains("connect_with"));
   EXPECT_EQ(json["engines"][3]["connect_with"].size(), 7u);
+  EXPECT_EQ(json["engines"][2]["mistakes"].size(), 9u);
+  EXPECT_EQ(json["engines"][0]["fields"][1]["help"], "5432 unless the database uses another.");
+  EXPECT_EQ(json["engines"][3]["find_version"].size(), 3u);
+  EXPECT_EQ(json["engines"][1]["advice"].size(), 3u);
 }
 
 }  // namespace
