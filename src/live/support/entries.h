@@ -1,6 +1,6 @@
 // File: live/support/entries.h
 //
-// The fixed per-engine entries of the support matrix beside the versions: deployments, sign-ins,
+// The fixed per-engine entries of the support matrix: version ranges, deployments, sign-ins,
 // encryption modes and features with their tiers, login scripts and the DBA's steps. Used only
 // while the matrix is built.
 #pragma once
@@ -8,6 +8,9 @@
 #include "live/support/matrix.h"
 
 namespace ks::live::support {
+
+// The version ranges of `engine`, newest first within each product (before expiry).
+std::vector<Version> VersionsOf(std::string_view engine);
 
 // Fills the items, scripts and steps of `engine` (matched by engine.engine).
 void AddEntries(Engine& engine);
