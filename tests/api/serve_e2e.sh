@@ -166,6 +166,10 @@ request GET /api/plugins -b "$jar"
   ok "data-source kinds listed" || fail "plugins: $body"
 [[ $(json '[f["name"] for f in j["plugins"][1]["fields"]][:5]') == "['host', 'port', 'database', 'user', 'password']" &&
   $(json 'j["plugins"][1]["kind"]') == "live" ]] && ok "live connection form" || fail "postgres form: $body"
+request GET /api/supported -b "$jar"
+[[ $(json 'j["databases"]["verified"]') == "30 September 2026" &&
+  $(json '[e["engine"] for e in j["databases"]["engines"]]') == "['postgres', 'mysql', 'mssql', 'oracle']" &&
+  $(json '"environment" in j') == "True" ]] && ok "support matrix served" || fail "supported: $body"
 request GET /api/internal/status
 expect_code 404 KS3-5004 "internal route without the token"
 request GET /api/internal/status -H "X-KS-Manager-Token: ${token^^}"
