@@ -187,6 +187,8 @@ class Server {
   // The answer engine: the one set in the options, else the application object's own, made
   // on first use (two first callers end up with the same one). Throws "KS3-5004" without an
   // application object.
+  // Guesses a new file source's roles (measure, date, grouping); failures are logged.
+  void GuessFileRoles(int64_t source_id);
   answer::Engine& Answers();
   // The alternative readings offered per answer, one set per application object.
   answer::OfferedReadings& Offered();
