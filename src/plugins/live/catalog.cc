@@ -31,10 +31,9 @@ std::string ColumnKey(std::string_view schema, std::string_view table, std::stri
 
 std::vector<std::string> ChosenTables(const plugin::Config& config) {
   std::vector<std::string> chosen;
-  for (absl::string_view piece :
-       absl::StrSplit(config.Setting("tables"), absl::ByAnyChar(",\n;"))) {
-    piece = absl::StripAsciiWhitespace(piece);
-    if (!piece.empty()) chosen.push_back(absl::AsciiStrToLower(piece));
+  for (absl::string_view name : absl::StrSplit(config.Setting("tables"), absl::ByAnyChar(",\n;"))) {
+    name = absl::StripAsciiWhitespace(name);
+    if (!name.empty()) chosen.push_back(absl::AsciiStrToLower(name));
   }
   return chosen;
 }
