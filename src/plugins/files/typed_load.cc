@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <limits>
 #include <map>
 #include <set>
 #include <thread>
@@ -119,7 +120,11 @@ std::string CastCell(const Caster& caster, std::string_view raw, Cell& cell) {
       cell.text = text;
       break;
     case Kind::kBigint: {
-      if (PlainDigits(text) && absl::SimpleAtoi(ToAbsl(text), &cell.integer)) break;
+      // A whole-number column holds magnitudes below 2^63, so not INT64_MIN.
+      if (PlainDigits(text) && absl::SimpleAtoi(ToAbsl(text), &cell.integer) &&
+          cell.integer != std::numeric_limits<int64_t>::min()) {
+        break;
+      }
       std::optional<readers::Decimal> number = readers::ParseNumber(text);
       if (!number) return reason("is not a valid number");
       if (!readers::FitsBigint(*number)) return reason("is too large for a whole-number column");
