@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/duck/duck.h"
+#include "files/readers/parse.h"
 #include "files/store/store.h"
 #include "plugins/files/engine.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,19 @@ void BM_EngineLoadCsv(benchmark::State& state) {
   SetRate(state);
 }
 
+// The reading alone (detect, parse, infer), for the share of the whole.
+void BM_ReadOnly(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string bytes = f.Bytes();
+    state.ResumeTiming();
+    ks::files::core::Parsed parsed = ks::files::readers::Parse(std::move(bytes), "rows.csv", "");
+    benchmark::DoNotOptimize(parsed.rows.Len());
+  }
+  SetRate(state);
+}
+
 void BM_DuckReadCsv(benchmark::State& state) {
   Fixture& f = Shared();
   int run = 0;
@@ -117,6 +131,7 @@ void BM_DuckReadCsv(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineLoadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DuckReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 
@@ -25,6 +26,7 @@ constexpr int64_t kQualifyingMicros =
 constexpr int kMaxIntegerDigits = 12;
 constexpr int kMaxDecimals = 6;
 constexpr uint64_t kToleranceFactor = 1000;  // |t - r| <= r / 1000
+constexpr size_t kColumnsAtOnce = 8;
 
 // The reading of a cell for the exact path: trimmed, valid commas, currency
 // and commas removed, parentheses negating, then the strict decimal reading.
@@ -162,11 +164,26 @@ std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
   std::vector<std::string> qualifying;                 // in the given order, each once
   std::vector<size_t> candidate_order;                 // rows in the order first found
   std::map<size_t, std::vector<std::string>> matched;  // row to its columns
-  for (const std::string& name : numeric_columns) {
-    int col = rows.Col(name);
-    CellAt cell = [&](size_t i) { return col < 0 ? std::string_view() : rows.data[i][col]; };
-    std::optional<std::optional<ColumnResult>> fast = FastColumn(n, cell);
-    std::optional<ColumnResult> result = fast ? *fast : ExactColumn(n, cell);
+  // Columns are examined on a few threads at a time; the name index is built first.
+  std::vector<int> cols;
+  for (const std::string& name : numeric_columns) cols.push_back(rows.Col(name));
+  std::vector<std::optional<ColumnResult>> results(cols.size());
+  for (size_t first = 0; first < cols.size(); first += kColumnsAtOnce) {
+    std::vector<std::future<void>> running;
+    for (size_t c = first; c < std::min(cols.size(), first + kColumnsAtOnce); c++) {
+      running.push_back(std::async(std::launch::async, [&rows, &results, col = cols[c], c, n] {
+        CellAt cell = [&rows, col](size_t i) {
+          return col < 0 ? std::string_view() : rows.data[i][col];
+        };
+        std::optional<std::optional<ColumnResult>> fast = FastColumn(n, cell);
+        results[c] = fast ? *fast : ExactColumn(n, cell);
+      }));
+    }
+    for (std::future<void>& f : running) f.get();
+  }
+  for (size_t c = 0; c < numeric_columns.size(); c++) {
+    const std::string& name = numeric_columns[c];
+    std::optional<ColumnResult>& result = results[c];
     if (!result) continue;
     if (!sums.contains(name)) qualifying.push_back(name);
     sums[name] = result->sum;

@@ -10,8 +10,9 @@
 // with other written forms (parentheses, other currency marks, exponents,
 // more digits) or one that would overflow is summed exactly in decimals.
 //
-// A plain function that only reads the rows; the first name lookup may build
-// the name index of `rows`, so one Rows is not shared between threads meanwhile.
+// Only reads the rows, examining a few columns at once on threads of its own;
+// it builds the name index of `rows` first, so one Rows is not shared between
+// threads meanwhile.
 //
 // Example:
 //   std::vector<TotalRow> found = FindTotalRows(rows, {"Jan", "Feb"});

@@ -100,8 +100,9 @@ struct RowsToLoad {
   std::optional<core::Rows> totals;
 };
 
-RowsToLoad WithoutTotalRows(const core::Parsed& parsed) {
-  if (parsed.total_row_indexes.empty()) return {parsed.rows, std::nullopt};
+// Moves the rows out of `parsed`.
+RowsToLoad WithoutTotalRows(core::Parsed& parsed) {
+  if (parsed.total_row_indexes.empty()) return {std::move(parsed.rows), std::nullopt};
   std::vector<size_t> totals(parsed.total_row_indexes.begin(), parsed.total_row_indexes.end());
   std::sort(totals.begin(), totals.end());
   totals.erase(std::unique(totals.begin(), totals.end()), totals.end());

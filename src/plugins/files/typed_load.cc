@@ -161,42 +161,15 @@ std::string CastCell(const Caster& caster, std::string_view raw, Cell& cell) {
   return "";
 }
 
-// The rows of one block cast: a cell per table column and row, and the
-// reasons of the rows that did not fit.
+// The rows of one block cast and written into chunks, with the reasons of
+// the rows that did not fit and, when asked, the block's numeric sums.
 struct CastBlock {
   size_t first = 0;
   size_t count = 0;
-  std::vector<Cell> cells;  // count × columns, row after row
+  std::vector<store::RowChunk> chunks;
   std::vector<std::pair<size_t, std::vector<std::string>>> refused;  // row, reasons
-  std::vector<bool> fits;
+  std::vector<double> sums;  // per table column; numeric columns only
 };
-
-void CastRows(const core::Rows& rows, const std::vector<Caster>& casters,
-              const std::vector<TableColumn>& table, CastBlock& block) {
-  size_t width = table.size();
-  block.cells.assign(block.count * width, Cell{});
-  block.fits.assign(block.count, true);
-  std::vector<Cell> cast(casters.size());
-  std::vector<std::string> reasons;
-  for (size_t k = 0; k < block.count; k++) {
-    core::CellTable::ConstRow row = rows.data[block.first + k];
-    reasons.clear();
-    for (size_t d = 0; d < casters.size(); d++) {
-      const Caster& c = casters[d];
-      std::string reason = CastCell(c, c.source < 0 ? std::string_view() : row[c.source], cast[d]);
-      if (!reason.empty()) {
-        reasons.push_back(std::move(reason));
-        cast[d].null = true;
-      }
-    }
-    if (!reasons.empty()) {
-      block.fits[k] = false;
-      block.refused.emplace_back(block.first + k, reasons);
-      continue;
-    }
-    for (size_t t = 0; t < width; t++) block.cells[k * width + t] = cast[table[t].def];
-  }
-}
 
 template <class Sink>
 void AppendCell(Sink& sink, size_t column, Kind kind, const Cell& cell) {
@@ -215,6 +188,43 @@ void AppendCell(Sink& sink, size_t column, Kind kind, const Cell& cell) {
   }
 }
 
+void CastRows(const core::Rows& rows, const std::vector<Caster>& casters,
+              const std::vector<TableColumn>& table, const std::vector<std::string>& types,
+              bool keep_sums, CastBlock& block) {
+  size_t width = table.size();
+  block.chunks.clear();
+  block.refused.clear();
+  block.sums.assign(width, 0);
+  std::vector<Cell> cast(casters.size());
+  std::vector<std::string> reasons;
+  for (size_t k = 0; k < block.count; k++) {
+    core::CellTable::ConstRow row = rows.data[block.first + k];
+    reasons.clear();
+    for (size_t d = 0; d < casters.size(); d++) {
+      const Caster& c = casters[d];
+      std::string reason = CastCell(c, c.source < 0 ? std::string_view() : row[c.source], cast[d]);
+      if (!reason.empty()) {
+        reasons.push_back(std::move(reason));
+        cast[d].null = true;
+      }
+    }
+    if (!reasons.empty()) {
+      block.refused.emplace_back(block.first + k, reasons);
+      continue;
+    }
+    if (block.chunks.empty() || block.chunks.back().Full()) block.chunks.emplace_back(types);
+    store::RowChunk& chunk = block.chunks.back();
+    for (size_t t = 0; t < width; t++) {
+      const Cell& cell = cast[table[t].def];
+      AppendCell(chunk, t, table[t].kind, cell);
+      if (!keep_sums || cell.null) continue;
+      if (table[t].kind == Kind::kBigint) block.sums[t] += static_cast<double>(cell.integer);
+      if (table[t].kind == Kind::kDouble) block.sums[t] += cell.real;
+    }
+    chunk.EndRow();
+  }
+}
+
 // What the cast-and-append pass gathers.
 struct Written {
   int64_t rows = 0;
@@ -229,33 +239,79 @@ size_t Workers() {
   return std::clamp<size_t>(hw / 2, 1, kMaxWorkers);
 }
 
-// Casts the rows on several threads, block by block, and appends the rows
-// that fit in file order.
-template <class Sink>
-Written CastAndAppend(const Context& ctx, Sink& sink, const core::Rows& rows,
-                      const std::vector<Caster>& casters, const std::vector<TableColumn>& table,
-                      bool keep_sums) {
+// A group of blocks cast at once, one block per worker.
+struct CastGroup {
+  std::vector<CastBlock> blocks;
+  size_t used = 0;
+  std::vector<std::future<void>> running;
+};
+
+// What every worker of a load reads.
+struct CastJob {
+  const core::Rows& rows;
+  const std::vector<Caster>& casters;
+  const std::vector<TableColumn>& table;
+  std::vector<std::string> types;
+  bool keep_sums;
+};
+
+void StartGroup(const CastJob& job, size_t start, CastGroup& group) {
+  const core::Rows& rows = job.rows;
+  size_t n = rows.Len();
+  group.used = 0;
+  group.running.clear();
+  for (size_t w = 0; w < group.blocks.size() && start + w * kBlockRows < n; w++, group.used++) {
+    CastBlock& block = group.blocks[w];
+    block.first = start + w * kBlockRows;
+    block.count = std::min(kBlockRows, n - block.first);
+    group.running.push_back(std::async(std::launch::async, [&job, &block] {
+      CastRows(job.rows, job.casters, job.table, job.types, job.keep_sums, block);
+    }));
+  }
+}
+
+void AwaitGroup(CastGroup& group) {
+  for (std::future<void>& f : group.running) f.get();
+  group.running.clear();
+}
+
+// Waits for a group still casting when an append fails, so that no worker
+// outlives the rows and buffers it reads.
+class GroupJoiner {
+ public:
+  explicit GroupJoiner(std::vector<CastGroup>& groups) : groups_(groups) {}
+  ~GroupJoiner() {
+    for (CastGroup& g : groups_) {
+      for (std::future<void>& f : g.running) f.wait();
+    }
+  }
+  GroupJoiner(const GroupJoiner&) = delete;
+  GroupJoiner& operator=(const GroupJoiner&) = delete;
+
+ private:
+  std::vector<CastGroup>& groups_;
+};
+
+// Casts the rows on several threads, a group of blocks at a time, while the
+// group before is appended in file order.
+Written CastAndAppend(const Context& ctx, store::ChunkAppender& sink, const CastJob& job) {
   Written out;
+  const core::Rows& rows = job.rows;
   size_t n = rows.Len();
   size_t workers = Workers();
-  std::vector<CastBlock> blocks(workers);
+  size_t group_rows = workers * kBlockRows;
+  std::vector<CastGroup> groups(2);
+  for (CastGroup& g : groups) g.blocks.resize(workers);
+  GroupJoiner joiner(groups);
   std::map<std::string, size_t> reason_at;
-  for (size_t start = 0; start < n; start += workers * kBlockRows) {
+  if (n > 0) StartGroup(job, 0, groups[0]);
+  for (size_t start = 0, g = 0; start < n; start += group_rows, g ^= 1) {
     ctx.Check();
-    size_t used = 0;
-    std::vector<std::future<void>> running;
-    for (size_t w = 0; w < workers && start + w * kBlockRows < n; w++, used++) {
-      CastBlock& block = blocks[w];
-      block.first = start + w * kBlockRows;
-      block.count = std::min(kBlockRows, n - block.first);
-      block.refused.clear();
-      running.push_back(std::async(std::launch::async, [&rows, &casters, &table, &block] {
-        CastRows(rows, casters, table, block);
-      }));
-    }
-    for (std::future<void>& f : running) f.get();
-    for (size_t w = 0; w < used; w++) {
-      const CastBlock& block = blocks[w];
+    CastGroup& group = groups[g];
+    AwaitGroup(group);
+    if (start + group_rows < n) StartGroup(job, start + group_rows, groups[g ^ 1]);
+    for (size_t w = 0; w < group.used; w++) {
+      CastBlock& block = group.blocks[w];
       for (const auto& [index, reasons] : block.refused) {
         for (const std::string& reason : reasons) {
           if (out.errors.size() < kMaxLoadErrors) {
@@ -267,21 +323,16 @@ Written CastAndAppend(const Context& ctx, Sink& sink, const core::Rows& rows,
         }
         out.rejected.push_back({rows.RowNum(index), reasons, rows.Map(index)});
       }
-      size_t width = table.size();
-      for (size_t k = 0; k < block.count; k++) {
-        if (!block.fits[k]) continue;
-        const Cell* cells = &block.cells[k * width];
-        for (size_t t = 0; t < width; t++) AppendCell(sink, t, table[t].kind, cells[t]);
-        sink.EndRow();
-        out.rows++;
-        if (!keep_sums) continue;
-        for (size_t t = 0; t < width; t++) {
-          if (cells[t].null) continue;
-          if (table[t].kind == Kind::kBigint) {
-            out.sums[table[t].name] += static_cast<double>(cells[t].integer);
-          } else if (table[t].kind == Kind::kDouble) {
-            out.sums[table[t].name] += cells[t].real;
-          }
+      for (store::RowChunk& chunk : block.chunks) {
+        sink.AppendChunk(chunk);
+        out.rows += static_cast<int64_t>(chunk.Rows());
+      }
+      block.chunks.clear();
+      if (!job.keep_sums) continue;
+      for (size_t t = 0; t < job.table.size(); t++) {
+        Kind kind = job.table[t].kind;
+        if (kind == Kind::kBigint || kind == Kind::kDouble) {
+          out.sums[job.table[t].name] += block.sums[t];
         }
       }
     }
@@ -441,11 +492,10 @@ class AppenderLoader : public TypedLoader {
     {
       store::Transaction tx(conn);
       store::CreateTable(conn, staging, staging_columns);
-      std::vector<std::string> types;
-      for (const store::Column& c : staging_columns) types.push_back(c.type);
-      bool keep_sums = options.excluded.has_value() && options.excluded->Len() > 0;
-      store::ChunkAppender sink(conn, staging, types);
-      written = CastAndAppend(ctx, sink, rows, casters, table, keep_sums);
+      CastJob job{rows, casters, table, {}, options.excluded && options.excluded->Len() > 0};
+      for (const store::Column& c : staging_columns) job.types.push_back(c.type);
+      store::ChunkAppender sink(conn, staging, job.types);
+      written = CastAndAppend(ctx, sink, job);
       if (written.rows == 0) {
         throw IngestError(NoRowsMessage(static_cast<int64_t>(rows.Len()), written.reason_counts),
                           std::move(written.rejected));
