@@ -72,7 +72,8 @@ const Vocab& BigVocab() {
   return kVocab;
 }
 
-// Questions made of the vocabulary's own words, periods, rankings and filters.
+// Questions made of the vocabulary's own words, periods, rankings, filters, averages and row
+// counts.
 std::vector<std::string> Questions() {
   const Vocab& vocab = BigVocab();
   std::vector<std::string> questions;
@@ -83,7 +84,7 @@ std::vector<std::string> Questions() {
     const VColumn& grouping = columns[kNumberColumns + 1 + n % 10];
     const VColumn& filter = columns[kNumberColumns + 12 + n % 10];
     const std::string value = filter.samples.empty() ? "nothing" : filter.samples.front();
-    switch (n % 4) {
+    switch (n % 6) {
       case 0:
         questions.push_back(measure + " by " + grouping.chat + " last month");
         break;
@@ -95,9 +96,17 @@ std::vector<std::string> Questions() {
         questions.push_back("which " + grouping.chat + " had the highest " + measure +
                             " excluding " + value);
         break;
-      default:
+      case 3:
         questions.push_back("monthly " + measure + " trend for " + value +
                             " and some unknown words");
+        break;
+      case 4:
+        questions.push_back("average " + measure + " by " + grouping.chat + " with " + value +
+                            " excluded");
+        break;
+      default:
+        questions.push_back("how many " + Words(table.name) + " in " + value + " by " +
+                            grouping.chat + " this quarter");
     }
   }
   return questions;

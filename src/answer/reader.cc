@@ -4,6 +4,7 @@
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -253,6 +254,7 @@ void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) return;
   const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[2]));
+  if (groups[1].data() != nullptr) road.grain_word = word;
   if (word.starts_with("da")) {
     road.grain = "day";
   } else if (word.starts_with("week")) {
@@ -268,8 +270,9 @@ void ReadGrain(Road& road) {
   } else {
     road.grain = "year";
   }
-  const size_t start = Offset(road.question, groups[0]);
-  road.Take(start, start + groups[0].size());
+  road.grain_at = Offset(road.question, groups[0]);
+  road.grain_end = road.grain_at + groups[0].size();
+  road.Take(road.grain_at, road.grain_end);
 }
 
 // Two found periods that name different date ranges.
@@ -287,11 +290,12 @@ void ReadIntents(Road& road) {
   const re2::StringPiece question = Piece(road.question);
   bool marker = false;
   for (const Found& found : out.periods) marker = marker || !found.marker.empty();
-  out.wants_change = out.wants_change || RE2::PartialMatch(question, ChangePattern()) || marker ||
-                     TwoDateRanges(out.periods);
+  const bool change_words = RE2::PartialMatch(question, ChangePattern());
+  const bool change_otherwise = out.wants_change || marker || TwoDateRanges(out.periods);
+  out.wants_change = change_otherwise || change_words;
+  road.change_from_words_only = change_words && !change_otherwise;
   out.wants_share = RE2::PartialMatch(question, SharePattern());
-  out.wants_trend = (!road.grain.empty() && road.grain != "fy") ||
-                    Contains(road.lowered, "trend") || Contains(road.lowered, "over time");
+  out.wants_trend = internal::AsksForTrend(road);
   out.wants_list = RE2::PartialMatch(question, ListPattern());
   std::vector<re2::StringPiece> groups;
   const bool rank_word = FindIn(RankPattern(), road.question, groups);
@@ -300,6 +304,31 @@ void ReadIntents(Road& road) {
 }
 
 }  // namespace
+
+namespace internal {
+
+bool AsksForTrend(const Road& road) {
+  return (!road.grain.empty() && road.grain != "fy") || Contains(road.lowered, "trend") ||
+         Contains(road.lowered, "over time");
+}
+
+bool IsChangeWord(std::string_view lower_word) {
+  return RE2::FullMatch(Piece(lower_word), ChangePattern());
+}
+
+bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans) {
+  re2::StringPiece rest = Piece(road.question);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, ChangePattern(), &word)) {
+    const size_t start = Offset(road.question, word);
+    const size_t end = start + word.size();
+    const auto inside = [&](const auto& span) { return span.first <= start && end <= span.second; };
+    if (std::none_of(spans.begin(), spans.end(), inside)) return true;
+  }
+  return false;
+}
+
+}  // namespace internal
 
 nlohmann::ordered_json Parsed::Json() const {
   nlohmann::ordered_json out;

@@ -1,8 +1,10 @@
 // The second half of the question reader: the vocabulary's terms found in the question, the
 // choice of one table by scoring, and the choices filled from what was found.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,16 +23,22 @@ constexpr size_t kMeasurePrefixBytes = 12;
 constexpr size_t kScatterMeasures = 3;
 constexpr size_t kFromToBytes = 8;
 
+// A table's row noun ranks below a measure, so a measure named like a table stays a measure,
+// and above a column, so "customers" names the rows of customers, not its customer_name.
 int KindRank(std::string_view kind) {
   if (kind == "view") return 0;
   if (kind == "measure") return 1;
-  if (kind == "column") return 2;
-  return 3;
+  if (kind == kRowNoun) return 2;
+  if (kind == "column") return 3;
+  return 4;
 }
 
+// A table's own noun says more about the table than a column of another table that shares the
+// word ("customers" for the table customers, not for the customer_name of orders).
 int KindWeight(std::string_view kind) {
   if (kind == "view") return 40;
   if (kind == "measure") return 30;
+  if (kind == kRowNoun) return 25;
   if (kind == "column") return 20;
   return 10;
 }
@@ -43,7 +51,7 @@ const RE2& NegationBefore() {
 
 const RE2& NegationAfter() {
   static const RE2 kPattern(
-      R"((?i)^[\s-]*(?:(?:orders?|ones|rows|lines|invoices|items|records|entries)\s+)?(?:(?:are|were|being)\s+)?(excluded|left\s+out|not\s+counted|not\s+included|removed|ignored|taken\s+out)\b)");
+      R"((?i)^[\s-]*(?:[\w-]+\s+)?(?:(?:are|were|is|was|being)\s+)?(excluded|left\s+out|not\s+counted|not\s+included|removed|ignored|taken\s+out)\b)");
   return kPattern;
 }
 
@@ -52,6 +60,44 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// The places of a phrase as whole words, its "ies" plural included when it ends in a consonant
+// and "y" ("city" in "cities"), in order of position.
+std::vector<std::pair<size_t, size_t>> PlacesOf(std::string_view lowered, std::string_view words) {
+  std::vector<std::pair<size_t, size_t>> spans = WordIndex(lowered, words);
+  constexpr std::string_view kVowels = "aeiouy";
+  if (words.size() < 3 || !words.ends_with('y') ||
+      kVowels.find(words[words.size() - 2]) != std::string_view::npos) {
+    return spans;
+  }
+  const std::string plural = StrCat(words.substr(0, words.size() - 1), "ies");
+  for (const auto& [start, end] : WordIndex(lowered, plural)) {
+    if (end == start + plural.size()) spans.emplace_back(start, end);
+  }
+  std::sort(spans.begin(), spans.end());
+  return spans;
+}
+
+// The lowered question followed by the singular of each of its "ies" plurals, so that the cheap
+// test of which terms may stand in it passes "city" for "cities".
+std::string WithSingulars(std::string_view lowered) {
+  std::string out(lowered);
+  constexpr std::string_view kEnding = "ies";
+  for (size_t at = lowered.find(kEnding); at != std::string_view::npos;
+       at = lowered.find(kEnding, at + 1)) {
+    const size_t end = at + kEnding.size();
+    if (end < lowered.size() && absl::ascii_isalnum(static_cast<unsigned char>(lowered[end]))) {
+      continue;
+    }
+    size_t start = at;
+    while (start > 0 && absl::ascii_isalnum(static_cast<unsigned char>(lowered[start - 1]))) {
+      --start;
+    }
+    if (at - start < 2) continue;
+    StrAppend(&out, " ", lowered.substr(start, at - start), "y");
+  }
+  return out;
 }
 
 // The terms that stand in the question and their hits, sorted longest first, then by kind.
@@ -69,17 +115,18 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
     size_t b = 0;
   };
   std::vector<Place> places;
-  const QuestionText in_question(road.lowered);
-  VisitTerms(
-      road.vocab, views,
-      [&](Term& term) {
-        std::vector<std::pair<size_t, size_t>> spans = WordIndex(road.lowered, term.words);
-        std::erase_if(spans, [&](const auto& span) { return !road.Free(span.first, span.second); });
-        if (spans.empty()) return;
-        found.terms.push_back(std::move(term));
-        for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
-      },
-      &in_question);
+  const std::string with_singulars = WithSingulars(road.lowered);
+  const QuestionText in_question(with_singulars);
+  const auto place = [&](Term& term) {
+    std::vector<std::pair<size_t, size_t>> spans = PlacesOf(road.lowered, term.words);
+    std::erase_if(spans,
+                  [&](const auto& span) { return !road.FreeAroundGrain(span.first, span.second); });
+    if (spans.empty()) return;
+    found.terms.push_back(std::move(term));
+    for (const auto& [a, b] : spans) places.push_back({found.terms.size() - 1, a, b});
+  };
+  VisitTerms(road.vocab, views, place, &in_question);
+  for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -90,6 +137,19 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
     return KindRank(x.term->kind) < KindRank(y.term->kind);
   });
   return found;
+}
+
+// A grain word that an accepted term holds is part of a name ("monthly recurring revenue"),
+// not a time grain.
+void DropGrainInsideName(Road& road, const std::vector<Hit>& accepted) {
+  if (road.grain.empty()) return;
+  const auto holds = [&](const Hit& hit) {
+    return hit.a <= road.grain_at && road.grain_end <= hit.b;
+  };
+  if (std::none_of(accepted.begin(), accepted.end(), holds)) return;
+  road.grain.clear();
+  road.grain_word.clear();
+  road.out.wants_trend = AsksForTrend(road);
 }
 
 struct Chosen {
@@ -150,10 +210,6 @@ std::vector<Hit> OfKind(const std::vector<Hit>& hits, std::string_view kind) {
   return out;
 }
 
-std::string_view TextOf(const Road& road, const Hit& hit) {
-  return road.question.substr(hit.a, hit.b - hit.a);
-}
-
 void ReadChart(Road& road) {
   Parsed& out = road.out;
   const std::string chart = ReadChartWords(
@@ -178,6 +234,30 @@ void ReadChart(Road& road) {
   }
 }
 
+// The aggregation of a measure read from a column: what the words before it ask for, else a sum.
+std::string SumUnlessSaid(Road& road, const Hit& hit) {
+  std::string agg = TakeAggregationBefore(road, hit.a);
+  return agg.empty() ? "sum" : agg;
+}
+
+// True when the column hit stands next to a value of its own column ("the North region",
+// "region North"): it names what the value is, and the filter already holds it.
+bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hit>& values) {
+  const auto blank_between = [&](size_t start, size_t end) {
+    if (start > end) return false;
+    for (size_t at = start; at < end; ++at) {
+      const char c = road.question[at];
+      if (c != ' ' && c != '-' && c != ':' && c != '\t') return false;
+    }
+    return true;
+  };
+  for (const Hit& value : values) {
+    if (value.term->col != column_hit.term->col) continue;
+    if (blank_between(value.b, column_hit.a) || blank_between(column_hit.b, value.a)) return true;
+  }
+  return false;
+}
+
 void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   Choices& choices = road.out.choices;
   for (const Hit& hit : hits) {
@@ -186,26 +266,104 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
     } else {
       choices.measures.push_back(
-          Measure{.column = term.col->name, .agg = "sum", .from = term.from});
+          Measure{.column = term.col->name, .agg = SumUnlessSaid(road, hit), .from = term.from});
     }
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the measure ", term.words));
   }
 }
 
-void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits) {
+// Two values of one column asked for alike ("in Mumbai and Delhi", "excluding Mumbai and
+// Delhi") are one condition: the column is one of them, or none of them. Separate "=" filters
+// would all have to hold at once and always give an empty answer.
+void AddValueFilter(Choices& choices, const std::string& column, bool negated,
+                    const std::string& value) {
+  const std::string_view one = negated ? "!=" : "=";
+  const std::string_view many = negated ? "not_in" : "in";
+  for (Filter& filter : choices.filters) {
+    if (filter.column != column || filter.from != "user" ||
+        (filter.op != one && filter.op != many)) {
+      continue;
+    }
+    if (std::find(filter.values.begin(), filter.values.end(), value) == filter.values.end()) {
+      filter.values.emplace_back(value);
+    }
+    if (filter.values.size() > 1) filter.op = std::string(many);
+    return;
+  }
+  choices.filters.push_back(
+      Filter{.column = column, .op = std::string(one), .values = {value}, .from = "user"});
+}
+
+// True when the value at [start, end) is negated by the words before or after it; negation
+// words after it ("... are excluded") are taken, so they are no leftovers.
+bool ReadNegation(Road& road, size_t start, size_t end) {
+  const re2::StringPiece before(road.question.data(), start);
+  const re2::StringPiece after(road.question.data() + end, road.question.size() - end);
+  re2::StringPiece negation_after;
+  if (RE2::PartialMatch(after, NegationAfter(), &negation_after)) {
+    const size_t at = static_cast<size_t>(negation_after.data() - road.question.data());
+    road.Take(at, at + negation_after.size());
+    return true;
+  }
+  return RE2::PartialMatch(before, NegationBefore());
+}
+
+// The word just before a column term that the column holds as a value but that gave no value
+// term (a stop word such as "Growth", or a word of two letters such as "US"): "the Growth plan".
+// Null when there is none; `start` and `end` get the word's bytes.
+const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, size_t& end) {
+  const std::string_view question = road.question;
+  const auto word_byte = [](char c) {
+    return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
+           static_cast<unsigned char>(c) >= 0x80 || c == '\'';
+  };
+  end = hit.a;
+  while (end > 0 && (question[end - 1] == ' ' || question[end - 1] == '-')) --end;
+  start = end;
+  while (start > 0 && word_byte(question[start - 1])) --start;
+  if (start == end || !road.Free(start, end)) return nullptr;
+  const std::string_view word = question.substr(start, end - start);
+  for (const std::string& sample : hit.term->col->samples) {
+    if (EqualFold(Trim(sample), word)) return &sample;
+  }
+  return nullptr;
+}
+
+void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
+                 const std::vector<Hit>& values) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   const bool scatter = choices.chart == "scatter" || choices.chart == "bubble";
   for (const Hit& hit : hits) {
     const VColumn& column = *hit.term->col;
-    const size_t from = hit.a > kMeasurePrefixBytes ? hit.a - kMeasurePrefixBytes : 0;
-    const std::string prefix = Lower(Trim(road.question.substr(from, hit.a - from)));
+    const std::string prefix = PrefixBefore(road, hit.a);
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
-    if (column.kind == "number" && room && !after_by) {
+    const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    const bool counted = count && (count->distinct || column.kind == "text");
+    size_t value_start = 0;
+    size_t value_end = 0;
+    const std::string* value_before = column.kind == "text" && !column.personal
+                                          ? ValueBefore(road, hit, value_start, value_end)
+                                          : nullptr;
+    if (column.kind == "number" && room && !after_by && !counted) {
       choices.measures.push_back(
-          Measure{.column = column.name, .agg = "sum", .from = hit.term->from});
+          Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
+    } else if (counted && column.kind != "date") {
+      // "number of distinct customers", "how many cities": the different values are counted.
+      road.Take(count->start, count->end);
+      choices.measures.push_back(
+          Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
+    } else if (NamesItsValue(road, hit, values)) {
+      // Confirms the value's filter; a grouping would split the one value it keeps.
+    } else if (value_before != nullptr) {
+      road.Take(value_start, value_end);
+      road.values_beside.emplace_back(value_start, value_end);
+      AddValueFilter(choices, column.name, ReadNegation(road, value_start, value_end),
+                     *value_before);
+      out.hints.push_back(StrCat("“", road.question.substr(value_start, value_end - value_start),
+                                 "” is the value '", *value_before, "' of ", column.name));
     } else if (column.kind != "date") {
       choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
       out.group_at.try_emplace(column.name, hit.a);
@@ -251,34 +409,9 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
   }
 }
 
-// Two values of one column asked for alike ("in Mumbai and Delhi", "excluding Mumbai and
-// Delhi") are one condition: the column is one of them, or none of them. Separate "=" filters
-// would all have to hold at once and always give an empty answer.
-void AddValueFilter(Choices& choices, const std::string& column, bool negated,
-                    const std::string& value) {
-  const std::string_view one = negated ? "!=" : "=";
-  const std::string_view many = negated ? "not_in" : "in";
-  for (Filter& filter : choices.filters) {
-    if (filter.column != column || filter.from != "user" ||
-        (filter.op != one && filter.op != many)) {
-      continue;
-    }
-    if (std::find(filter.values.begin(), filter.values.end(), value) == filter.values.end()) {
-      filter.values.emplace_back(value);
-    }
-    if (filter.values.size() > 1) filter.op = std::string(many);
-    return;
-  }
-  choices.filters.push_back(
-      Filter{.column = column, .op = std::string(one), .values = {value}, .from = "user"});
-}
-
 void ReadValues(Road& road, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
-    const re2::StringPiece before(road.question.data(), hit.a);
-    const re2::StringPiece after(road.question.data() + hit.b, road.question.size() - hit.b);
-    const bool negated =
-        RE2::PartialMatch(before, NegationBefore()) || RE2::PartialMatch(after, NegationAfter());
+    const bool negated = ReadNegation(road, hit.a, hit.b);
     AddValueFilter(road.out.choices, hit.term->col->name, negated, hit.term->value);
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the value '", hit.term->value,
                                     "' of ", hit.term->col->name));
@@ -368,9 +501,45 @@ void ReadWhich(Road& road) {
 void ReadLeftovers(Road& road) {
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
-    if (IsStopWord(lower) || lower.size() < 2 || IsNumber(lower)) continue;
+    // An average that no measure took leaves the reading unsure of what it adds up.
+    const bool stop = IsStopWord(lower) && !IsAggregationWord(lower);
+    if (stop || lower.size() < 2 || IsNumber(lower)) continue;
     road.out.leftover.push_back(std::move(word));
   }
+}
+
+// A word the reader passed over that is also a value of the chosen table ("annual" as a grain
+// and a billing cycle, "US" as a stop word and a country, "Growth" as a change word and a plan)
+// may be a filter the reading lacks: such a reading is unsure and is not answered on its own.
+// Returns false, with a hint, when so.
+bool SureOfPassedWords(Road& road, const VTable* table) {
+  if (table == nullptr) return true;
+  std::vector<std::string> passed;
+  if (!road.grain_word.empty()) passed.push_back(road.grain_word);
+  for (const std::string& word : SplitWords(road.question, road.taken)) {
+    std::string lower = LowerKeepOffsets(word);
+    // A change word the reading acted on was not passed over.
+    if (road.out.wants_change && IsChangeWord(lower)) continue;
+    if (IsStopWord(lower) && std::find(passed.begin(), passed.end(), lower) == passed.end()) {
+      passed.push_back(std::move(lower));
+    }
+  }
+  if (passed.empty()) return true;
+  size_t longest = 0;
+  for (const std::string& word : passed) longest = std::max(longest, word.size());
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    for (const std::string& sample : column.samples) {
+      const std::string_view value = Trim(sample);
+      if (value.size() > longest) continue;
+      for (const std::string& word : passed) {
+        if (!EqualFold(value, word)) continue;
+        road.out.hints.push_back(StrCat("“", word, "” may also be a value of ", column.name));
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 bool IsComplete(const Parsed& out, bool chosen) {
@@ -385,27 +554,45 @@ bool IsComplete(const Parsed& out, bool chosen) {
 
 }  // namespace
 
+std::string PrefixBefore(const Road& road, size_t at) {
+  const size_t from = at > kMeasurePrefixBytes ? at - kMeasurePrefixBytes : 0;
+  return Lower(Trim(road.question.substr(from, at - from)));
+}
+
 void ReadTerms(Road& road) {
   const std::vector<const VTable*> views = NamedViews(road.vocab, road.lowered);
   const TermHits found = FindHits(road, views);
   const Chosen chosen = ChooseTable(road, views, found.hits);
+  DropGrainInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
     choices.table = chosen.table->ref;
     choices.table_from = "dictionary";
   }
+  const std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
   ReadMeasures(road, OfKind(chosen.accepted, "measure"));
-  if (chosen.table != nullptr) ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"));
+  if (chosen.table != nullptr) {
+    ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"), values);
+  }
   ReadMentionedColumns(road, chosen.table);
+  if (road.change_from_words_only) {
+    std::vector<std::pair<size_t, size_t>> named = road.values_beside;
+    for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
+    if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
+  }
   ReadGrainGrouping(road, chosen.table);
-  ReadValues(road, OfKind(chosen.accepted, "value"));
+  ReadValues(road, values);
+  const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  ReadNounsAsColumns(road, nouns, found.hits);
+  ReadRowCount(road, chosen.table, nouns);
   ReadPeriodChoice(road);
   ReadOutput(road);
   ReadWhich(road);
   ReadLeftovers(road);
-  road.out.complete = IsComplete(road.out, chosen.table != nullptr);
+  road.out.complete =
+      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

@@ -1,13 +1,16 @@
 // File: answer/reader_road.h
 //
 // The working state of one reading, shared by the two halves of Parse (reader.cc reads the
-// signals, reader_choices.cc the terms and the choices). Internal to the answer area.
+// signals, reader_choices.cc the terms and the choices, with reader_aggregates.cc for what is
+// added up or counted). Internal to the answer area.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/calendar.h"
@@ -37,6 +40,18 @@ struct Road {
   std::vector<ColumnRef> mentioned;
   // The time grain read from the wording; empty when none.
   std::string grain;
+  // The grain's word when it stands alone as an adjective ("monthly", "annual"), which a
+  // column may also hold as a value; empty otherwise.
+  std::string grain_word;
+  // The bytes of the grain's words; a longer name may still hold them ("monthly recurring
+  // revenue", "daily active users").
+  size_t grain_at = 0;
+  size_t grain_end = 0;
+  // The change intent rests only on change words ("growth", "drop"), which may be part of a
+  // name or a value the terms explain.
+  bool change_from_words_only = false;
+  // The bytes of the values read beside their column ("the Growth plan"), in reading order.
+  std::vector<std::pair<size_t, size_t>> values_beside;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -45,11 +60,71 @@ struct Road {
     }
     return true;
   }
+  // Free, or taken only by the grain's words which the span holds and reaches beyond.
+  bool FreeAroundGrain(size_t start, size_t end) const {
+    if (grain.empty() || start > grain_at || end < grain_end ||
+        end - start <= grain_end - grain_at) {
+      return Free(start, end);
+    }
+    return Free(start, grain_at) && Free(grain_end, end);
+  }
   void Take(size_t start, size_t end) {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;
   }
 };
+
+// The question's text of a hit, as typed.
+inline std::string_view TextOf(const Road& road, const Hit& hit) {
+  return road.question.substr(hit.a, hit.b - hit.a);
+}
+
+// The up to 12 bytes of the question just before `at`, white space trimmed, lower-cased: where
+// "by" and "per" are looked for.
+std::string PrefixBefore(const Road& road, size_t at);
+
+// A row noun that is also a column of its table names that column when a measure is ranked or
+// grouped by it; `hits` are all the hits found.
+void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits);
+
+// Counts the rows of the chosen table when the question's only measure is its rows.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// The kind of the reader's own terms for a table's rows ("orders" for the table orders).
+inline constexpr std::string_view kRowNoun = "rows";
+
+// One term of kind kRowNoun for each table whose name or label (singular, or as written when
+// its plural is irregular) may stand in the question.
+std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
+
+// The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
+// "max of the", "smallest single"), taking their bytes; empty when none stands there free.
+std::string TakeAggregationBefore(Road& road, size_t at);
+
+// Count words just before a column ("how many", "number of distinct").
+struct CountWords {
+  size_t start = 0;
+  size_t end = 0;
+  bool distinct = false;  // "distinct", "unique" or "different" was said
+};
+std::optional<CountWords> CountWordsBefore(const Road& road, size_t at);
+
+// True when a free word of the question asks for a count ("how many", "number of", "count").
+bool AsksForCount(const Road& road);
+
+// True for a word that asks for an average; left free, it says the reading missed what to
+// average.
+bool IsAggregationWord(std::string_view lower_word);
+
+// True when the grain or the words ask for a development over time.
+bool AsksForTrend(const Road& road);
+
+// True for one word that asks about a change ("growth", "drop", "vs").
+bool IsChangeWord(std::string_view lower_word);
+
+// True when a change word of the question stands outside every given span ("growth in Growth
+// plan" holds one; "mrr in the Growth plan" none).
+bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

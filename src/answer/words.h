@@ -30,7 +30,7 @@ namespace ks::answer {
 // One phrase the reader can recognise.
 struct Term {
   std::string words;  // normal form
-  std::string kind;   // "measure", "column", "value" or "view"
+  std::string kind;   // "measure", "column", "value" or "view" (the reader adds "rows")
   const VTable* table = nullptr;
   const VColumn* col = nullptr;  // null for a published measure and for a view
   std::string value;             // a value term's sample as stored

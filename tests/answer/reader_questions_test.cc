@@ -1,5 +1,6 @@
-// The reader over a set of questions written with their expected readings, over three fixture
-// schemas (retail orders, HR and payroll, service tickets and shipments). Reports coverage (the
+// The reader over two sets of questions written with their expected readings: one over three
+// fixture schemas (retail orders, HR and payroll, service tickets and shipments), one held out
+// over a billing schema (and a second, fresh one over a marketing schema). Reports coverage (the
 // share of answerable questions read completely) and precision (the share of complete readings
 // that are right), and holds both above floors measured when the set was written.
 #include <gtest/gtest.h>
@@ -22,8 +23,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kCoverageFloor = 0.75;
-constexpr double kPrecisionFloor = 0.93;
+constexpr double kCoverageFloor = 0.84;
+constexpr double kPrecisionFloor = 0.99;
+constexpr double kHeldOutCoverageFloor = 0.91;
+constexpr double kHeldOutPrecisionFloor = 0.99;
+constexpr double kFreshCoverageFloor = 0.97;
+constexpr double kFreshPrecisionFloor = 0.97;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -59,14 +64,24 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   return out;
 }
 
-TEST(ReaderQuestions, CoverageAndPrecisionStayAboveTheirFloors) {
+struct Figures {
+  int answerable = 0;
+  double coverage = 0;
+  double precision = 0;
+  int reads_refused = 0;
+  int writes_missed = 0;
+};
+
+// Reads every question of a set against its schema's fixture vocabulary, prints what was not
+// read or read wrong, and returns the figures.
+Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema : {"retail", "hr", "tickets"}) {
+  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
-  std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/reader_questions.jsonl");
-  ASSERT_TRUE(file) << "the question set is missing";
+  std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
+  EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
   const Calendar calendar = FixedCalendar();
 
   int answerable = 0, answerable_complete = 0, complete = 0, right = 0;
@@ -113,17 +128,49 @@ TEST(ReaderQuestions, CoverageAndPrecisionStayAboveTheirFloors) {
     std::printf("wrong: %s%s\n", question.c_str(), why.c_str());
   }
 
-  const double coverage = answerable == 0 ? 0 : double(answerable_complete) / answerable;
-  const double precision = complete == 0 ? 0 : double(right) / complete;
+  Figures figures;
+  figures.answerable = answerable;
+  figures.coverage = answerable == 0 ? 0 : double(answerable_complete) / answerable;
+  figures.precision = complete == 0 ? 0 : double(right) / complete;
+  figures.reads_refused = reads_refused;
+  figures.writes_missed = writes - writes_caught;
   std::printf(
-      "questions answerable %d, complete %d (coverage %.3f), right %d (precision %.3f); "
+      "%s: questions answerable %d, complete %d (coverage %.3f), right %d (precision %.3f); "
       "writes refused %d of %d, reads refused %d\n",
-      answerable, answerable_complete, coverage, right, precision, writes_caught, writes,
-      reads_refused);
-  EXPECT_GE(answerable, 150);
-  EXPECT_GE(coverage, kCoverageFloor);
-  EXPECT_GE(precision, kPrecisionFloor);
-  EXPECT_EQ(reads_refused, 0);
+      file_name.c_str(), answerable, answerable_complete, figures.coverage, right,
+      figures.precision, writes_caught, writes, reads_refused);
+  return figures;
+}
+
+// The set written together with the reader, over the retail, HR and tickets schemas.
+TEST(ReaderQuestions, CoverageAndPrecisionStayAboveTheirFloors) {
+  const Figures figures = ReadQuestionSet("reader_questions.jsonl");
+  EXPECT_GE(figures.answerable, 150);
+  EXPECT_GE(figures.coverage, kCoverageFloor);
+  EXPECT_GE(figures.precision, kPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A set written before the reader ever saw it, over a billing schema (subscriptions, payments,
+// invoices) with terse column names; it stands for the questions nobody has seen.
+TEST(ReaderQuestions, HeldOutSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_heldout.jsonl");
+  EXPECT_GE(figures.answerable, 100);
+  EXPECT_GE(figures.coverage, kHeldOutCoverageFloor);
+  EXPECT_GE(figures.precision, kHeldOutPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+  EXPECT_EQ(figures.writes_missed, 0);
+}
+
+// A second held-out set, over a marketing schema, written after the reader's rules were last
+// changed and never used to change them.
+TEST(ReaderQuestions, FreshSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_fresh.jsonl");
+  EXPECT_GE(figures.answerable, 50);
+  EXPECT_GE(figures.coverage, kFreshCoverageFloor);
+  EXPECT_GE(figures.precision, kFreshPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+  EXPECT_EQ(figures.writes_missed, 0);
 }
 
 }  // namespace

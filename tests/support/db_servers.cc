@@ -59,8 +59,37 @@ void Run(const std::string& command, const fs::path& log) {
   }
 }
 
+// The process id a server folder's pid file names, or 0.
+pid_t PidIn(const fs::path& dir) {
+  for (const fs::path& file : {dir / "mysqld.pid", dir / "data" / "postmaster.pid"}) {
+    std::ifstream in(file);
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+  }
+  return 0;
+}
+
+// Folders of servers that died with their test process (killed by a time limit, say) are
+// removed once they are an hour old and their server is gone, so that runs on one machine do
+// not fill its disk.
+void SweepStaleFolders(const std::string& name) {
+  const std::string prefix = "ks-" + name + "-";
+  const auto cut = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    const std::string file = entry.path().filename().string();
+    if (file.rfind(prefix, 0) != 0 || entry.last_write_time(ec) > cut || ec) continue;
+    if (entry.is_directory(ec)) {
+      const pid_t pid = PidIn(entry.path());
+      if (pid > 0 && ::kill(pid, 0) == 0) continue;
+    }
+    fs::remove_all(entry.path(), ec);
+  }
+}
+
 // A fresh folder for one server, removed (best effort) when the server goes.
 fs::path MakeFolder(const std::string& name) {
+  SweepStaleFolders(name);
   std::string pattern = (fs::temp_directory_path() / ("ks-" + name + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw DbServerError("mkdtemp failed");
   return pattern;
@@ -108,6 +137,7 @@ class PostgresServer : public DbServer {
     std::system((stop_ + " >/dev/null 2>&1").c_str());
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    fs::remove(fs::temp_directory_path() / (dir_.filename().string() + ".log"), ec);
   }
 
   const DbParams& params() const override { return params_; }
@@ -197,6 +227,7 @@ class MariaDBServer : public DbServer {
     }
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    fs::remove(fs::temp_directory_path() / (dir_.filename().string() + ".log"), ec);
   }
 
   const DbParams& params() const override { return params_; }

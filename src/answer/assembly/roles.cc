@@ -1,0 +1,216 @@
+#include "answer/assembly/roles.h"
+
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "answer/ascii.h"
+#include "answer/assembly/patterns.h"
+
+namespace ks::answer {
+namespace {
+
+using names::Matches;
+
+struct Weighted {
+  std::string_view word;
+  int weight;
+};
+
+// The weight of the first word (in list order) that `lower` contains, or `otherwise`.
+int FirstWeight(std::string_view lower, std::initializer_list<Weighted> words, int otherwise) {
+  for (const Weighted& entry : words) {
+    if (Contains(lower, entry.word)) return entry.weight;
+  }
+  return otherwise;
+}
+
+double Ratio(int64_t part, int64_t whole) {
+  return whole == 0 ? 0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+struct Candidate {
+  std::string name;
+  int score = 0;
+};
+
+void SortByScore(std::vector<Candidate>& candidates) {
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+}
+
+}  // namespace
+
+bool IsRowCounter(const ColumnStats& column) {
+  return column.kind == "number" && column.rows >= 3 && column.rows == column.filled &&
+         column.filled == column.distinct && (column.min == 0 || column.min == 1) &&
+         column.max - column.min == static_cast<double>(column.rows - 1);
+}
+
+MeasureScore ScoreMeasure(const ColumnStats& column) {
+  if (column.kind != "number" || column.personal || column.filled <= 0) return {};
+  if (IsRowCounter(column)) return {};
+  bool money = Matches(names::Money(), column.name);
+  if ((Matches(names::IdentifierLike(), column.name) && !money) ||
+      Matches(names::RateLike(), column.name)) {
+    return {};
+  }
+  MeasureScore out;
+  out.quantity = Matches(names::QuantityRole(), column.name);
+  double positive = Ratio(column.positive, column.filled);
+  if (column.distinct <= 2 || positive < 0.5) return {};
+  out.score = static_cast<int>(std::floor(10 * Ratio(column.filled, column.rows))) + 10;
+  if (positive >= 0.9) out.score += 10;
+  if (money && !out.quantity) {
+    out.score += 50 + FirstWeight(Lower(column.name),
+                                  {{"amount", 10},
+                                   {"amt", 10},
+                                   {"sales", 10},
+                                   {"revenue", 10},
+                                   {"net", 8},
+                                   {"gross", 8},
+                                   {"value", 6},
+                                   {"turnover", 9},
+                                   {"total", 5},
+                                   {"sale", 7},
+                                   {"billing", 6},
+                                   {"invoiced", 6},
+                                   {"income", 5},
+                                   {"profit", 3},
+                                   {"paid", 2},
+                                   {"payment", 2},
+                                   {"spend", 3},
+                                   {"cost", 1}},
+                                  0);
+  }
+  std::string type = Lower(column.db_type);
+  if (type == "double" || type.starts_with("decimal")) out.score += 3;
+  return out;
+}
+
+int ScoreDate(const ColumnStats& column) {
+  if (column.kind != "date" || column.filled <= 0 || column.distinct < 2) return 0;
+  int score = static_cast<int>(std::floor(20 * Ratio(column.filled, column.rows))) + 10;
+  if (Matches(names::TransactionDate(), column.name)) score += 10;
+  if (Matches(names::OtherDate(), column.name)) score -= 15;
+  if (column.first_of_month == column.filled) score -= 8;
+  return std::max(score, 1);
+}
+
+int ScoreGroup(const ColumnStats& column) {
+  if (column.kind != "text" || column.personal || column.rows <= 0) return 0;
+  int64_t n = column.distinct;
+  if (!column.samples.empty() && column.samples.size() <= 99) {
+    n = static_cast<int64_t>(column.samples.size());
+  }
+  double fill = Ratio(column.filled, column.rows);
+  if (n < 2 || n > 50 || fill < 0.8 || Matches(names::IdentifierLike(), column.name)) return 0;
+  std::string lower = Lower(column.name);
+  if (Contains(lower, "currenc")) return 0;
+  size_t long_samples = std::count_if(column.samples.begin(), column.samples.end(),
+                                      [](const std::string& s) { return s.size() > 40; });
+  if (long_samples * 2 > column.samples.size()) return 0;
+  int score = 10 + FirstWeight(lower, {{"region", 30},    {"category", 29}, {"segment", 28},
+                                       {"state", 27},     {"zone", 26},     {"branch", 25},
+                                       {"channel", 24},   {"division", 23}, {"department", 22},
+                                       {"product", 21},   {"type", 20},     {"status", 19},
+                                       {"territory", 19}, {"city", 18},     {"customer", 17},
+                                       {"brand", 16},     {"group", 15},    {"class", 14},
+                                       {"country", 10},   {"fulfil", 9},    {"size", 6}},
+                               10);
+  if (n >= 3 && n <= 25) {
+    score += 15;
+  } else if (n == 2) {
+    score += 2;
+  } else {
+    score += 5;
+  }
+  if (fill >= 0.95) score += 5;
+  return score;
+}
+
+RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<ColumnStats>& columns) {
+  RoleGuess guess{.table = table_ref};
+  std::vector<Candidate> money, quantities, others, dates, groups;
+  for (const ColumnStats& column : columns) {
+    if (IsRowCounter(column)) {
+      guess.row_counters.push_back(column.name);
+      continue;
+    }
+    MeasureScore measure = ScoreMeasure(column);
+    if (measure.score > 0) {
+      if (measure.quantity) {
+        quantities.push_back({column.name, measure.score});
+      } else if (Matches(names::Money(), column.name)) {
+        money.push_back({column.name, measure.score});
+      } else {
+        others.push_back({column.name, measure.score});
+      }
+    }
+    if (int score = ScoreDate(column); score > 0) dates.push_back({column.name, score});
+    if (int score = ScoreGroup(column); score > 0) groups.push_back({column.name, score});
+    if (Contains(Lower(column.name), "currenc") && column.samples.size() == 1 &&
+        column.samples[0].size() == 3) {
+      guess.currency = absl::AsciiStrToUpper(column.samples[0]);
+    }
+  }
+  for (auto* list : {&money, &quantities, &others, &dates, &groups}) SortByScore(*list);
+  if (!money.empty()) {
+    guess.measure = money[0].name;
+    guess.format = "money";
+    if (!quantities.empty()) guess.quantity = quantities[0].name;
+  } else if (!quantities.empty()) {
+    guess.measure = quantities[0].name;
+    guess.format = "number";
+  } else if (!others.empty() && others[0].score >= 25) {
+    guess.measure = others[0].name;
+    guess.format = "number";
+  }
+  if (guess.format != "money") guess.currency.clear();
+  if (!dates.empty()) guess.date = dates[0].name;
+  if (!groups.empty()) guess.grouping = groups[0].name;
+  for (size_t i = 1; i < groups.size() && i <= 2; ++i) guess.groupings.push_back(groups[i].name);
+  return guess;
+}
+
+std::vector<store::GuessedRole> RoleGuess::Roles() const {
+  std::vector<store::GuessedRole> out;
+  auto add = [&](const std::string& column, std::string role, bool main, std::string format,
+                 std::string currency, bool hide) {
+    out.push_back({.table_ref = table,
+                   .column = column,
+                   .role = std::move(role),
+                   .is_main = main,
+                   .format = std::move(format),
+                   .currency = std::move(currency),
+                   .hide = hide});
+  };
+  if (!measure.empty()) add(measure, "measure", true, format, currency, false);
+  if (!quantity.empty()) add(quantity, "measure", false, "number", "", false);
+  if (!date.empty()) add(date, "date", true, "", "", false);
+  if (!grouping.empty()) add(grouping, "grouping", true, "", "", false);
+  for (const std::string& column : groupings) add(column, "grouping", false, "", "", false);
+  for (const std::string& column : row_counters) add(column, "id", false, "", "", true);
+  return out;
+}
+
+nlohmann::ordered_json ToJson(const RoleGuess& guess) {
+  nlohmann::ordered_json out;
+  out["table"] = guess.table;
+  auto text = [&](const char* key, const std::string& value) {
+    if (!value.empty()) out[key] = value;
+  };
+  text("measure", guess.measure);
+  text("quantity", guess.quantity);
+  text("date", guess.date);
+  text("grouping", guess.grouping);
+  if (!guess.groupings.empty()) out["groupings"] = guess.groupings;
+  if (!guess.row_counters.empty()) out["row_counters"] = guess.row_counters;
+  text("format", guess.format);
+  text("currency", guess.currency);
+  return out;
+}
+
+}  // namespace ks::answer

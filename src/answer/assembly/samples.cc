@@ -1,0 +1,100 @@
+#include "answer/assembly/samples.h"
+
+#include <absl/strings/str_join.h>
+
+#include <utility>
+
+namespace ks::answer {
+namespace {
+
+// Live sources: columns with more distinct values than this are not sampled, and a sample
+// of one more value than this means too many.
+constexpr int kLiveDistinctLimit = 50;
+constexpr int kLiveSampleQueries = 40;
+// Loaded files: a sample of this many values means too many.
+constexpr int kFileSampleLimit = 100;
+
+std::string SampleKey(std::string_view ref, std::string_view column) {
+  std::string key(ref);
+  key.append(".").append(column);
+  return key;
+}
+
+// Samples of a live source: the last test's samples, then up to 40 sample queries, each under
+// its own time limit, for small text columns the test did not sample.
+void SampleLive(const Context& ctx, const plugin::Source& source, const LiveCatalog& live,
+                const plugin::Snapshot& snapshot, SampleSet& set) {
+  try {
+    for (const LiveCatalog::KeyedTable& table : live.ModelCatalog()) {
+      if (table.primary_key.empty()) continue;
+      Grain grain{.text = "one row per " + absl::StrJoin(table.primary_key, ", ")};
+      if (table.primary_key.size() > 1) {
+        grain.repeats.assign(table.primary_key.begin(), table.primary_key.end() - 1);
+      }
+      set.grains[table.ref] = std::move(grain);
+    }
+  } catch (const std::exception&) {
+    // No keys known: the tables simply have no grain.
+  }
+  for (auto& [key, values] : live.CachedSamples()) set.samples[key] = values;
+  int queries = 0;
+  for (const plugin::Table& table : snapshot.catalog.tables) {
+    std::string ref = plugin::Ref(table);
+    for (const plugin::Column& column : table.columns) {
+      std::string key = SampleKey(ref, column.name);
+      if (set.samples.contains(key) || column.personal || column.kind != plugin::kColumnText) {
+        continue;
+      }
+      bool small = column.distinct_estimate <= kLiveDistinctLimit &&
+                   (table.kind == "view" || column.distinct_estimate < 0);
+      if (!small || queries >= kLiveSampleQueries) continue;
+      ++queries;
+      try {
+        std::vector<std::string> values = source.Sample(ctx.WithTimeout(kSampleTimeout), ref,
+                                                        column.name, kLiveDistinctLimit + 1);
+        if (!values.empty() && values.size() <= static_cast<size_t>(kLiveDistinctLimit)) {
+          set.samples[key] = std::move(values);
+        }
+      } catch (const std::exception&) {
+        ctx.Check();  // a column whose sample fails stays without samples until the next test
+      }
+    }
+  }
+}
+
+// Samples and grains of loaded files: every non-personal text column, each sample under its
+// own time limit, and one grain query per table.
+void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin::Snapshot& snapshot,
+                 SampleSet& set) {
+  for (const plugin::Table& table : snapshot.catalog.tables) {
+    std::string ref = plugin::Ref(table);
+    for (const plugin::Column& column : table.columns) {
+      if (column.personal || column.kind != plugin::kColumnText) continue;
+      try {
+        std::vector<std::string> values =
+            source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
+        if (!values.empty() && values.size() < static_cast<size_t>(kFileSampleLimit)) {
+          set.samples[SampleKey(ref, column.name)] = std::move(values);
+        }
+      } catch (const std::exception&) {
+        ctx.Check();
+      }
+    }
+    set.grains[ref] = FileGrain(ctx, source, FileKeyColumns(table), table);
+  }
+}
+
+}  // namespace
+
+SampleSet TakeSamples(const Context& ctx, const plugin::Source& source,
+                      const plugin::Snapshot& snapshot, std::string_view kind) {
+  SampleSet set;
+  if (const auto* live = dynamic_cast<const LiveCatalog*>(&source)) {
+    SampleLive(ctx, source, *live, snapshot, set);
+  } else if (kind == plugin::kKindFile) {
+    SampleFiles(ctx, source, snapshot, set);
+  }
+  return set;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,92 @@
+// Answers for background work: stored choices or SQL run today as the system user, with
+// nothing stored, recorded or kept.
+#include "answer/assembly/choice_words.h"
+#include "answer/assembly/reading.h"
+#include "answer/assembly/vocab_source.h"
+#include "answer/check.h"
+#include "answer/engine/histogram_writer.h"
+#include "answer/engine/road.h"
+#include "answer/shape.h"
+#include "app/app.h"
+#include "base/text.h"
+#include "resultarea/area.h"
+
+namespace ks::answer {
+namespace {
+
+// Runs `sql` as the system user and drops whatever the result area kept of it.
+app::Ran RunAsSystem(app::App& app, const Context& ctx, const store::User& system,
+                     const app::OpenedSource& opened, const std::string& sql) {
+  app::Ran ran;
+  try {
+    ran = app::RunQuery(app, ctx, &system, kSystemSessionKey, opened, sql, 0);
+  } catch (...) {
+    throw app::QueryError(std::current_exception());
+  }
+  if (!ran.result_id.empty()) {
+    try {
+      app.results().Drop(kSystemSessionKey, ran.result_id);
+    } catch (const std::exception&) {
+    }
+    ran.result_id.clear();
+  }
+  return ran;
+}
+
+}  // namespace
+
+Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
+                     std::string_view sql) {
+  VocabSource::Assembled assembled = vocab_->VocabFor(ctx, source_id);
+  const app::OpenedSource& opened = assembled.opened;
+  const Vocab& vocab = assembled.vocab;
+  if (!opened.stored.enabled) throw Fail("KS3-3006");
+  const Calendar calendar = TodayCalendar(ctx);
+  const Clock& now = clock();
+  const absl::Time start = now.Now();
+  const store::User system = SystemUser();
+  Card card{.source = {.id = opened.stored.id,
+                       .name = opened.stored.name,
+                       .kind = vocab.kind,
+                       .plugin = opened.stored.plugin,
+                       .from = "user"}};
+
+  if (choices) {
+    Choices copy = choices->Clone();
+    if (copy.source_id == 0) copy.source_id = opened.stored.id;
+    RefreshRelative(copy, calendar);
+    if (std::optional<Invalid> invalid = Check(vocab, copy, calendar)) {
+      throw Fail("KS3-2010", invalid->what()).WithCause(std::make_exception_ptr(*invalid));
+    }
+    FitHistogram(copy, vocab, calendar, [&](const std::string& stats_sql) {
+      return RunAsSystem(app_, ctx, system, opened, stats_sql).raw;
+    });
+    Query query;
+    try {
+      query = GenerateAny(copy, vocab, calendar);
+    } catch (const std::exception& e) {
+      throw Fail("KS3-2010", e.what()).WithCause(std::current_exception());
+    }
+    const app::Ran ran = RunAsSystem(app_, ctx, system, opened, query.sql);
+    const std::vector<plugin::Row> rest =
+        Rest(app_, ctx, &system, kSystemSessionKey, opened, copy, query, ran.rows);
+    Fill(card, ShapeWithRest(copy, query, ran.rows, rest, vocab, calendar), ran, &system);
+    card.fit = "full";
+    card.read_by = "user";
+    card.reading = Reading(copy, vocab, opened.stored.name);
+    card.question = DescribeChoices(copy, vocab);
+    card.choices = std::move(copy);
+  } else if (!TrimSpace(sql).empty()) {
+    const app::Ran ran = RunAsSystem(app_, ctx, system, opened, std::string(sql));
+    Fill(card, ShapeSQL(opened.stored, ran, calendar), ran, &system);
+    card.fit = "partial";
+    card.fit_note = SQLFitNote();
+    card.read_by = "sql";
+  } else {
+    throw Fail("KS3-5002", "nothing to compute");
+  }
+  card.total_ms = MillisSince(start, now);
+  return card;
+}
+
+}  // namespace ks::answer

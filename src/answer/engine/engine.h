@@ -1,0 +1,124 @@
+// File: answer/engine/engine.h
+//
+// The answer engine takes one question through the whole road: length and hourly limit,
+// refusal of questions that ask to change data, the source and its vocabulary, the stored
+// question, who reads it (the person's choices, SQL sent with the request, an industry pack's
+// "cannot answer" topic, a pending correction, a verified answer, the rule-based reader, the
+// language model), the checked choices, the query, the shaping, the stored answer and the card
+// with its trust figures. Every call to Ask leaves one question entry in the activity record.
+// Compute is the short road for background work (boards, briefs, the learning engine): stored
+// choices or SQL run as the system user, nothing stored or recorded.
+//
+// One engine per application object; it lives as long as the App and must not outlive it.
+// Thread-safe: Ask and Compute run concurrently; the road takes no engine-wide lock. The
+// verified-answers provider and the model reader are replaced through their setters, which are
+// safe at any time.
+//
+// Example:
+//   Engine engine(app);
+//   Card card = engine.Ask(ctx, {.user = user, .session_key = key, .question = "sales by region"});
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/calendar.h"
+#include "answer/choices.h"
+#include "answer/engine/card.h"
+#include "answer/engine/model_reader.h"
+#include "answer/engine/verified.h"
+#include "answer/vocab.h"
+#include "app/queries.h"
+#include "base/clock.h"
+#include "base/context.h"
+#include "store/users.h"
+
+namespace ks::app {
+class App;
+}
+
+namespace ks::answer {
+
+class VocabSource;
+
+// The arguments of one question.
+struct Request {
+  std::optional<store::User> user = {};
+  std::string session_key = {};  // the result-area key of the browser session
+  std::string question = {};
+  int64_t source_id = 0;                // 0 when none is named
+  std::optional<Choices> choices = {};  // the browser's choices
+  std::string asked_by = {};            // "typed", "build", "tap", "chip", "fix", ...
+  int64_t conversation_id = 0;          // 0 for a new conversation
+  int64_t question_id = 0;              // an existing question to answer again
+  int64_t parent_answer_id = 0;         // the answer this one refines
+  bool not_reviewed = false;            // rests on the person's own unreviewed correction
+  std::string sql = {};                 // SQL to run instead of reading the question
+};
+
+// The system user background work runs as: id 0, "system", role "user".
+store::User SystemUser();
+// The result-area key of background work.
+inline constexpr char kSystemSessionKey[] = "system-refresh";
+
+class Engine {
+ public:
+  // `app` must outlive the engine. The engine starts with NoVerified, no model reader and the
+  // system clock.
+  explicit Engine(app::App& app);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Answers one question; throws the coded error of a refusal or failure (never both).
+  Card Ask(const Context& ctx, const Request& request);
+
+  // The card that stored choices (winning when both are given) or stored SQL give today, run
+  // as the system user. "KS3-3006" for a switched-off source, "KS3-2010" for choices that no
+  // longer fit, "KS3-5002" ("nothing to compute") with neither.
+  Card Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
+               std::string_view sql);
+
+  // The error to show when the model that a question needs is not there: a "KS3-4004" becomes
+  // a new "KS3-4004" with help and up to four ready questions of the source's home page; any
+  // other error comes back unchanged.
+  std::exception_ptr NoModelHelp(const Context& ctx, int64_t source_id, std::exception_ptr error);
+
+  // The calendar of today: the financial-year start and today's date from the engine's clock.
+  Calendar TodayCalendar(const Context& ctx) const;
+
+  void SetVerified(std::shared_ptr<Verified> verified);
+  std::shared_ptr<Verified> verified() const;
+  // Where the language model reads questions and writes SQL; none until one is plugged in.
+  void SetModelReader(std::shared_ptr<ModelReader> reader);
+  std::shared_ptr<ModelReader> model_reader() const;
+  // `clock` must outlive the engine.
+  void SetClock(const Clock& clock);
+  const Clock& clock() const;
+
+  app::App& app() const { return app_; }
+  VocabSource& vocab() const { return *vocab_; }
+
+ private:
+  struct Road;
+  friend struct Road;
+
+  app::App& app_;
+  std::unique_ptr<VocabSource> vocab_;
+  mutable std::mutex mu_;
+  std::shared_ptr<Verified> verified_;   // guarded by mu_
+  std::shared_ptr<ModelReader> reader_;  // guarded by mu_
+  const Clock* clock_;                   // guarded by mu_
+};
+
+// Renews the relative periods of stored choices for the calendar's today.
+void RefreshRelative(Choices& choices, const Calendar& calendar);
+
+}  // namespace ks::answer

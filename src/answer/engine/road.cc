@@ -1,0 +1,258 @@
+// The road of one typed, built or SQL question, from what was asked to the answer card.
+#include "answer/engine/road.h"
+
+#include <absl/strings/str_join.h>
+
+#include "answer/assembly/choice_words.h"
+#include "answer/assembly/vocab_source.h"
+#include "answer/check.h"
+#include "answer/reader.h"
+#include "app/app.h"
+#include "base/text.h"
+#include "llm/model.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr size_t kMaxQuestionBytes = 2000;
+constexpr int kModelExamples = 2;
+
+VerifiedBadge BadgeOf(const VerifiedMatch& match) {
+  return {.id = match.id,
+          .by = match.checked_by,
+          .at = match.checked_at,
+          .checked_by = match.checked_by,
+          .checked_at = match.checked_at,
+          .question = match.question,
+          .expert = match.expert};
+}
+
+}  // namespace
+
+Card Engine::Road::Run() {
+  Begin();
+  try {
+    return Answer();
+  } catch (...) {
+    // The runners record their own failures, and a failure to store the answer row has
+    // nothing left to record it on.
+    if (finished) throw;
+    throw Failed(std::current_exception());
+  }
+}
+
+void Engine::Road::Begin() {
+  app::App& app = engine.app();
+  if (trimmed.empty() && !request.choices) throw Fail("KS3-2006");
+  if (trimmed.size() > kMaxQuestionBytes) {
+    throw Fail("KS3-5002", "the question is longer than 2,000 characters");
+  }
+  asked_by = !request.asked_by.empty() ? request.asked_by : (request.choices ? "build" : "typed");
+  if (user == nullptr) throw Fail("KS3-1001");
+  // Refining an answer with chips is not another question.
+  const bool refines =
+      request.parent_answer_id != 0 && request.choices && (asked_by == "chip" || asked_by == "fix");
+  if (!refines) app::AllowQuestion(app, *user);
+  calendar = engine.TodayCalendar(ctx);
+  if (!request.choices && WritesData(trimmed)) RefuseWrite(asked_by);
+
+  int64_t source_id = request.source_id;
+  if (source_id == 0 && request.choices) source_id = request.choices->source_id;
+  source_from = "user";
+  if (source_id == 0) {
+    source_id = engine.vocab().PickSource(ctx, user, trimmed, calendar);
+    source_from = "default";
+  }
+  opened = app::SourceFor(app, ctx, user, source_id);
+  vocab = engine.vocab().Vocab(ctx, opened);
+
+  const std::string text = !trimmed.empty() ? trimmed : DescribeChoices(*request.choices, vocab);
+  store::Question question;
+  if (request.question_id != 0) {
+    question = store::QuestionByID(app.store(), request.question_id);
+  } else {
+    question = {.conversation_id = app::ConversationFor(app, *user, request.conversation_id, text),
+                .user_id = user->id,
+                .source_id = opened.stored.id,
+                .text = text,
+                .asked_by = asked_by};
+    store::AddQuestion(app.store(), question);
+  }
+
+  row = {.question_id = question.id,
+         .parent_answer_id = request.parent_answer_id,
+         .source_id = opened.stored.id,
+         .choices = "{}",
+         .not_reviewed = request.not_reviewed};
+  card.conversation_id = question.conversation_id;
+  card.question_id = question.id;
+  card.parent_answer_id = request.parent_answer_id;
+  card.question = question.text;
+  card.asked_by = asked_by;
+  card.not_reviewed = request.not_reviewed;
+  card.source = {.id = opened.stored.id,
+                 .name = opened.stored.name,
+                 .kind = vocab.kind,
+                 .plugin = opened.stored.plugin,
+                 .from = source_from};
+}
+
+Card Engine::Road::Answer() {
+  Understood reading;
+  if (request.choices) {
+    reading.choices = request.choices->Clone();
+    MarkFrom(*reading.choices, "user");
+    card.read_by = "user";
+    if (request.parent_answer_id == 0 && (asked_by == "build" || asked_by == "tap")) {
+      ApplyRulesCounted(*reading.choices);
+    }
+  } else if (!request.sql.empty()) {
+    card.read_by = "sql";
+    return RunSQLCard(request.sql);
+  } else if (const std::string why = PackCannot(); !why.empty()) {
+    card.read_by = "parser";
+    return Unanswerable(why);
+  } else if (std::optional<Card> ended = ReadQuestion(reading)) {
+    return *std::move(ended);
+  }
+  return RunReading(std::move(reading));
+}
+
+std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
+  const Parsed parsed = Parse(vocab, card.question, calendar);
+  reading.chart_word = parsed.choices.chart;
+  std::shared_ptr<Verified> verified = engine.verified();
+  if (auto* corrections = dynamic_cast<PendingCorrections*>(verified.get())) {
+    std::optional<VerifiedMatch> pending;
+    try {
+      pending = corrections->Pending(ctx, user->id, opened.stored.id, card.question);
+    } catch (const std::exception&) {
+      // A failed look-up counts as none.
+    }
+    if (pending && (pending->choices || !TrimSpace(pending->sql).empty())) {
+      return UseCorrection(*pending, reading);
+    }
+  }
+  if (std::optional<VerifiedMatch> match = Lookup(*verified)) {
+    UseVerified(*std::move(match), reading);
+    return std::nullopt;
+  }
+  if (parsed.complete) {
+    reading.choices = parsed.choices;
+    card.read_by = "parser";
+    ApplyRulesCounted(*reading.choices);
+    return std::nullopt;
+  }
+  return ReadWithModel(parsed, *verified, reading);
+}
+
+std::optional<Card> Engine::Road::UseCorrection(const VerifiedMatch& pending, Understood& reading) {
+  if (!pending.choices) {
+    // An expert's SQL written for this person, not yet published.
+    card.read_by = "verified";
+    VerifiedBadge badge = BadgeOf(pending);
+    badge.id = 0;
+    badge.expert = true;
+    badge.pending = true;
+    card.verified = badge;
+    const std::string by =
+        TrimSpace(pending.checked_by).empty() ? std::string("your expert") : pending.checked_by;
+    card.notes.push_back("Written for you by " + by +
+                         "; everyone else gets it once it has passed the safety check.");
+    row.expert_by = pending.expert_id;
+    return RunSQLCard(pending.sql);
+  }
+  reading.choices = pending.choices->Clone();
+  RefreshRelative(*reading.choices, calendar);
+  MarkFrom(*reading.choices, "user");
+  card.read_by = "user";
+  card.not_reviewed = row.not_reviewed = true;
+  card.correction_id = pending.review_id;
+  card.notes.push_back(
+      engine.app().desktop()
+          ? "Your own correction of this question, not yet checked under Your corrections."
+          : "Your own correction of this question, not yet reviewed by your administrator.");
+  return std::nullopt;
+}
+
+void Engine::Road::UseVerified(VerifiedMatch match, Understood& reading) {
+  card.read_by = "verified";
+  card.verified = BadgeOf(match);
+  if (!match.note.empty()) card.notes.push_back(match.note);
+  if (!match.attention.empty()) {
+    card.checks.push_back(
+        {.key = "expert_attention",
+         .message = "The nightly check of this verified answer found a problem (" +
+                    match.attention +
+                    "); your administrator has been told. Please check the figures."});
+  }
+  row.verified_answer_id = match.id;
+  if (!match.choices) {
+    reading.verified_sql = std::move(match.sql);
+    return;
+  }
+  reading.choices = match.choices->Clone();
+  RefreshRelative(*reading.choices, calendar);
+  MarkFrom(*reading.choices, "verified");
+}
+
+std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& verified,
+                                                Understood& reading) {
+  app::App& app = engine.app();
+  std::unique_ptr<llm::Provider> model;
+  try {
+    model = app.Model(ctx);
+  } catch (...) {
+    std::rethrow_exception(engine.NoModelHelp(ctx, opened.stored.id, std::current_exception()));
+  }
+  std::shared_ptr<ModelReader> reader = engine.model_reader();
+  if (reader == nullptr) throw Fail("KS3-4001", "the language model is not available");
+  const std::vector<VerifiedMatch> examples =
+      verified.Examples(ctx, opened.stored.id, card.question, kModelExamples);
+  ModelReader::Reading read;
+  try {
+    read = reader->Read(ctx, *model, vocab, card.question, parsed, calendar, examples);
+  } catch (const std::exception& e) {
+    if (ctx.Canceled()) throw;
+    throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
+  }
+  card.model = read.model;
+  card.llm_ms = read.llm_ms;
+  switch (read.outcome) {
+    case ModelReader::Reading::Outcome::kUnanswerable:
+      card.read_by = "model";
+      return Unanswerable(read.reason);
+    case ModelReader::Reading::Outcome::kDoesNotFit:
+      app.log().Info(
+          "question does not fit the choices",
+          {slog::String("reason", read.reason), slog::String("question", card.question)});
+      return AnswerBySQL(*model, *reader, read.reason, examples);
+    case ModelReader::Reading::Outcome::kChoices:
+      break;
+  }
+  reading.choices = std::move(read.choices);
+  reading.model_read = true;
+  card.read_by = "model";
+  ApplyRulesCounted(*reading.choices);
+  return std::nullopt;
+}
+
+Card Engine::Road::RunReading(Understood reading) {
+  if (!reading.choices) {
+    if (reading.verified_sql) return RunSQLCard(*reading.verified_sql);
+    throw Fail("KS3-2010", "no table was chosen");
+  }
+  Choices& choices = *reading.choices;
+  if (!reading.chart_word.empty() && choices.chart.empty()) {
+    choices.chart = reading.chart_word;
+    choices.chart_from = "user";
+  }
+  if (choices.source_from.empty()) choices.source_from = source_from;
+  if (std::optional<Invalid> invalid = Check(vocab, choices, calendar)) {
+    throw Fail("KS3-2010", absl::StrJoin(invalid->Problems(), "; "))
+        .WithCause(std::make_exception_ptr(*invalid));
+  }
+  return RunChoices(std::move(choices), reading.model_read);
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,116 @@
+// File: answer/engine/road.h
+//
+// The steps of the road of one question, shared by the engine's source files. A Road lives for
+// one call of Ask and is used by that call's task alone. Not part of the engine's interface.
+#pragma once
+
+#include <absl/time/time.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/calendar.h"
+#include "answer/choices.h"
+#include "answer/engine/card.h"
+#include "answer/engine/engine.h"
+#include "answer/shaped.h"
+#include "answer/sql_writer.h"
+#include "answer/units.h"
+#include "answer/vocab.h"
+#include "app/queries.h"
+#include "base/context.h"
+#include "store/conversations.h"
+#include "store/sources.h"
+
+namespace ks::llm {
+class Provider;
+}
+
+namespace ks::answer {
+
+// Whole milliseconds since `start`, cut down.
+int64_t MillisSince(absl::Time start, const Clock& clock);
+
+// A JSON result cell as the cell the label and check functions read.
+Cell ResultCell(const nlohmann::json& cell);
+
+// The fixed note of every answer from SQL.
+std::string SQLFitNote();
+
+// The generic shaping of an answer from SQL, from its result columns alone.
+Shaped ShapeSQL(const store::Source& stored, const app::Ran& ran, const Calendar& calendar);
+
+// The business terms given to a model: one line per published measure, sorted.
+std::string GlossaryOf(const Vocab& vocab);
+
+// The rows of the Others query of a top N, or none (a failure is logged and gives none).
+std::vector<plugin::Row> Rest(app::App& app, const Context& ctx, const store::User* user,
+                              const std::string& session_key, const app::OpenedSource& opened,
+                              const Choices& choices, const Query& query,
+                              const std::vector<plugin::Row>& rows);
+
+struct Parsed;
+
+struct Engine::Road {
+  Engine& engine;
+  const Context& ctx;
+  const Request& request;
+  const store::User* user;
+  const Clock& clock;
+  absl::Time start;
+  Calendar calendar;
+  std::string trimmed;
+  std::string asked_by;
+  std::string source_from;  // "user" or "default"
+  app::OpenedSource opened;
+  Vocab vocab;
+  Card card;
+  store::Answer row;  // begun once the question is stored
+  // Set once a step has stored the answer row or taken over the recording of its failure.
+  bool finished = false;
+
+  // What reading the question gave: choices to run, or the SQL of a verified answer.
+  struct Understood {
+    std::optional<Choices> choices;
+    std::optional<std::string> verified_sql;
+    std::string chart_word;  // the chart the question names, if any
+    bool model_read = false;
+  };
+
+  Card Run();
+  // Checks what was asked and stores the question; begins the card and the answer row.
+  void Begin();
+  // Decides who reads the question and answers it.
+  Card Answer();
+  // The reading of a question sent without choices or SQL; a card when the road ended there.
+  std::optional<Card> ReadQuestion(Understood& reading);
+  std::optional<Card> UseCorrection(const VerifiedMatch& pending, Understood& reading);
+  void UseVerified(VerifiedMatch match, Understood& reading);
+  std::optional<Card> ReadWithModel(const Parsed& parsed, Verified& verified, Understood& reading);
+  // Checks and runs the reading's choices (or the verified SQL).
+  Card RunReading(Understood reading);
+
+  // The failure recorder: stores the answer row as failed or refused and returns the coded
+  // error carrying the row's ids (and its SQL for those who may see SQL).
+  Error Failed(std::exception_ptr error);
+  // Stores the completed answer row and stamps the card with its id and total time.
+  void Store();
+
+  Card RunChoices(Choices choices, bool model_read);
+  Card RunSQLCard(const std::string& sql);
+  Card SQLCard(const app::Ran& ran, std::string_view note);
+  Card AnswerBySQL(const llm::Provider& model, ModelReader& reader, std::string_view reason,
+                   const std::vector<VerifiedMatch>& examples);
+  Card Unanswerable(std::string_view reason);
+  [[noreturn]] void RefuseWrite(const std::string& asked_by);
+  // Why an applied industry pack says the data cannot answer, or "".
+  std::string PackCannot() const;
+  std::optional<VerifiedMatch> Lookup(Verified& verified) const;
+  void ApplyRulesCounted(Choices& choices) const;
+  std::string LatestDate(const Choices& choices) const;
+};
+
+}  // namespace ks::answer

@@ -1,0 +1,211 @@
+// Running checked choices: the SQL, the query, the Others row of a top N, the shaping, the
+// stored answer; and the renewal of relative periods in stored choices.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+
+#include "answer/assembly/reading.h"
+#include "answer/check.h"
+#include "answer/engine/histogram_writer.h"
+#include "answer/engine/road.h"
+#include "answer/figure_names.h"
+#include "answer/period_phrases.h"
+#include "answer/plausible.h"
+#include "answer/shape.h"
+#include "answer/units.h"
+#include "app/app.h"
+#include "base/text.h"
+#include "resultarea/area.h"
+
+namespace ks::answer {
+namespace {
+
+// Drops a kept one-row result at once, so that the result area holds only main results.
+void DropKept(app::App& app, const std::string& session_key, const app::Ran& ran) {
+  if (session_key.empty() || ran.result_id.empty()) return;
+  try {
+    app.results().Drop(session_key, ran.result_id);
+  } catch (const std::exception&) {
+    // Already gone.
+  }
+}
+
+CheckedTable CheckedOf(const AnswerTable& table) {
+  CheckedTable out;
+  for (const TableColumn& column : table.columns)
+    out.columns.push_back({column.name, column.label});
+  for (const std::vector<nlohmann::json>& row : table.rows) {
+    std::vector<Cell> cells;
+    for (const nlohmann::json& cell : row) cells.push_back(ResultCell(cell));
+    out.rows.push_back(std::move(cells));
+  }
+  return out;
+}
+
+template <class T>
+std::string JsonText(const T& value) {
+  return nlohmann::ordered_json(value).dump();
+}
+
+template <class T>
+std::string JsonListText(const std::vector<T>& items) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const T& item : items) out.push_back(item);
+  return out.dump();
+}
+
+// Renews one period from its phrase; whether its dates changed.
+bool Renew(Period& period, const Calendar& calendar) {
+  std::optional<Period> renewed = Resolve(calendar, period.phrase);
+  if (!renewed) return false;
+  const bool moved = renewed->start != period.start || renewed->end != period.end;
+  renewed->from = period.from;
+  period = *std::move(renewed);
+  return moved;
+}
+
+}  // namespace
+
+std::vector<plugin::Row> Rest(app::App& app, const Context& ctx, const store::User* user,
+                              const std::string& session_key, const app::OpenedSource& opened,
+                              const Choices& choices, const Query& query,
+                              const std::vector<plugin::Row>& rows) {
+  if (!query.rest || !choices.top || rows.size() < static_cast<size_t>(choices.top->n)) return {};
+  try {
+    app::Ran ran = app::RunQuery(app, ctx, user, session_key, opened, query.rest->sql, 1);
+    DropKept(app, session_key, ran);
+    return std::move(ran.rows);
+  } catch (const std::exception& e) {
+    app.log().Warn("the rest of a top N was not worked out; no Others row",
+                   {slog::String("source", opened.stored.name), slog::Err("error", e)});
+    return {};
+  }
+}
+
+std::string Engine::Road::LatestDate(const Choices& choices) const {
+  Choices latest{
+      .v = 1, .source_id = choices.source_id, .table = choices.table, .output = "number"};
+  latest.measures.push_back(
+      {.name = "Latest", .column = choices.date_column, .agg = "max", .format = "date"});
+  try {
+    const Calendar today = engine.TodayCalendar(ctx);
+    const Query query = Generate(latest, vocab, today);
+    app::App& app = engine.app();
+    const app::Ran ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 1);
+    if (ran.rows.empty() || ran.rows[0].empty() || ran.rows[0][0].is_null()) return "";
+    DropKept(app, request.session_key, ran);
+    return KeyLabel(ResultCell(ran.rows[0][0]), "day", today);
+  } catch (const std::exception&) {
+    return "";  // the shaping's own no-data text stays
+  }
+}
+
+Card Engine::Road::RunChoices(Choices choices, bool model_read) {
+  app::App& app = engine.app();
+  try {
+    FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
+      app::Ran stats = app::RunQuery(app, ctx, user, request.session_key, opened, sql, 1);
+      DropKept(app, request.session_key, stats);
+      return std::move(stats.raw);
+    });
+  } catch (...) {
+    throw Failed(std::current_exception());
+  }
+  Query query;
+  try {
+    query = GenerateAny(choices, vocab, calendar);
+  } catch (const std::exception& e) {
+    throw Failed(
+        std::make_exception_ptr(Fail("KS3-2010", e.what()).WithCause(std::current_exception())));
+  }
+  row.choices = choices.Json();
+  row.sql = query.sql;
+  card.choices = choices;
+  card.fit = "full";
+  card.reading = Reading(choices, vocab, opened.stored.name);
+  for (const std::string& note : choices.notes) card.notes.push_back(note);
+
+  app::Ran ran;
+  try {
+    ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 0);
+  } catch (...) {
+    throw Failed(std::current_exception());
+  }
+  card.from_result_area = false;
+  const std::vector<plugin::Row> rest =
+      Rest(app, ctx, user, request.session_key, opened, choices, query, ran.rows);
+  Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, vocab, calendar);
+  const VTable* table = vocab.Table(choices.table);
+  if (shaped.status == "no_data" && choices.period && !choices.date_column.empty()) {
+    if (const std::string day = LatestDate(choices); !day.empty()) {
+      shaped.supporting =
+          absl::StrFormat("The latest %s in %s is %s.", ChatOf(table, choices.date_column),
+                          table != nullptr ? table->label : choices.table, day);
+    }
+  }
+  Fill(card, std::move(shaped), ran, user);
+  if (table != nullptr && !table->attention.empty()) {
+    card.checks.push_back(
+        {.key = "view_attention",
+         .message = "The nightly check of the saved view \u201c" + table->label +
+                    "\u201d found a problem (" + table->attention +
+                    "); your administrator has been told. Please check the figures."});
+  }
+  if (model_read) {
+    const CheckedTable checked = CheckedOf(card.table ? *card.table : AnswerTable{});
+    for (AnswerCheck& check : CheckChoices(choices, vocab, card.question, &checked)) {
+      card.checks.push_back(std::move(check));
+    }
+    for (const AnswerCheck& check : card.checks) {
+      app.log().Info("answer needs checking",
+                     {slog::String("source", opened.stored.name), slog::String("check", check.key),
+                      slog::String("question", card.question)});
+    }
+  }
+
+  row.status = "ok";
+  row.headline = card.headline;
+  row.explanation = card.how;
+  row.chart = card.chart ? JsonText(*card.chart) : "{}";
+  row.summary_chips = JsonListText(card.summary_chips);
+  row.next_questions = JsonListText(card.ask_next);
+  row.ran_sql = ran.ran_sql;
+  row.row_count = ran.row_count;
+  row.truncated = ran.truncated;
+  row.query_millis = ran.query_millis;
+  row.result_key = ran.result_id;
+  row.model = card.model;
+  row.llm_millis = card.llm_ms;
+  Store();
+  app.log().Info("question answered",
+                 {slog::String("user", user->username), slog::String("source", opened.stored.name),
+                  slog::String("read_by", card.read_by), slog::Int("rows", ran.row_count),
+                  slog::Int("query_ms", ran.query_millis), slog::Int("llm_ms", card.llm_ms),
+                  slog::Int("answer_id", card.answer_id),
+                  slog::Bool("from_result_area", card.from_result_area)});
+  return card;
+}
+
+void RefreshRelative(Choices& choices, const Calendar& calendar) {
+  bool moved = false;
+  if (choices.period && choices.period->relative && !choices.period->phrase.empty()) {
+    moved = Renew(*choices.period, calendar);
+  }
+  if (!choices.compare || choices.compare->phrase.empty()) return;
+  Period& compare = *choices.compare;
+  const std::string phrase = absl::AsciiStrToLower(compare.phrase);
+  std::optional<Period> renewed;
+  if (phrase == "previous period" || phrase == "same period last year") {
+    if ((moved || compare.relative) && choices.period) {
+      renewed = phrase == "previous period" ? calendar.Previous(*choices.period)
+                                            : calendar.YearBefore(*choices.period);
+    }
+  } else if (compare.relative) {
+    renewed = Resolve(calendar, compare.phrase);
+  }
+  if (renewed) {
+    renewed->from = compare.from;
+    compare = *std::move(renewed);
+  }
+}
+
+}  // namespace ks::answer

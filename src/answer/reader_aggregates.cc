@@ -1,0 +1,192 @@
+// How the question reader learns what to add up: the aggregation words before a measure
+// ("average", "max", "number of distinct"), the nouns that stand for a table's rows
+// ("orders", "tickets") and the words that ask for a count ("how many").
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// An aggregation word that ends the text before a measure, with an optional "of" or "of the".
+const RE2& AggregationPattern() {
+  static const RE2 kPattern(
+      R"((?:^|[^\w])((average|avg|mean|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?)\s+$)");
+  return kPattern;
+}
+
+// The count words that end the text before a column, with an optional "distinct" word.
+const RE2& CountBeforePattern() {
+  static const RE2 kPattern(
+      R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
+  return kPattern;
+}
+
+const RE2& CountWordsPattern() {
+  static const RE2 kPattern(R"(\b(how\s+many|number\s+of|count\s+of|no\.\s+of|count|counts)\b)");
+  return kPattern;
+}
+
+std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size()}; }
+
+// Matches `re` against the lowered question up to `at`; `groups` gets the submatches.
+bool MatchBefore(const Road& road, size_t at, const RE2& re,
+                 std::vector<re2::StringPiece>& groups) {
+  groups.assign(static_cast<size_t>(re.NumberOfCapturingGroups()) + 1, {});
+  const re2::StringPiece before(road.lowered.data(), at);
+  return re.Match(before, 0, before.size(), RE2::UNANCHORED, groups.data(),
+                  static_cast<int>(groups.size()));
+}
+
+size_t OffsetIn(const Road& road, re2::StringPiece part) {
+  return static_cast<size_t>(part.data() - road.lowered.data());
+}
+
+std::string AggregationOf(std::string_view word) {
+  if (word.starts_with("av") || word.starts_with("mean")) return "avg";
+  if (word.starts_with("min") || word.starts_with("smallest") || word.starts_with("lowest")) {
+    return "min";
+  }
+  return "max";
+}
+
+// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
+// itself when its last word does not look plural.
+std::string Singular(std::string_view phrase) {
+  std::string out(phrase);
+  const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
+  if (ends("ies") && out.size() > 4) {
+    out.replace(out.size() - 3, 3, "y");
+  } else if (ends("sses") || ends("xes") || ends("ches") || ends("shes") || ends("zes")) {
+    out.resize(out.size() - 2);
+  } else if (ends("s") && !ends("ss") && !ends("us") && !ends("is") && out.size() > 3) {
+    out.pop_back();
+  }
+  return out;
+}
+
+void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms) {
+  const std::string words = NormalPhrase(name);
+  if (words.size() < 3) return;
+  if (words.find(' ') == std::string::npos && IsStopWord(words)) return;
+  const std::string singular = Singular(words);
+  const auto add = [&](const std::string& phrase) {
+    for (const Term& term : terms) {
+      if (term.table == &table && term.words == phrase) return;
+    }
+    terms.push_back(Term{.words = phrase, .kind = std::string(kRowNoun), .table = &table});
+  };
+  add(singular);
+  // The plural search of a phrase finds its "s" and "es" forms only.
+  if (words != singular && words != singular + "s" && words != singular + "es") add(words);
+}
+
+}  // namespace
+
+std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
+  std::vector<Term> terms;
+  for (const VTable& table : vocab.Tables()) {
+    const std::string words = Words(table.name);
+    if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, words, terms);
+    // The last word of a longer name is its head noun: "sessions" for web_sessions.
+    const size_t last = words.rfind(' ');
+    if (last != std::string::npos && in_question.MayHold(words.substr(last + 1))) {
+      AddNoun(table, std::string_view(words).substr(last + 1), terms);
+    }
+    if (!table.label.empty() && in_question.MayHold(table.label)) {
+      AddNoun(table, table.label, terms);
+    }
+  }
+  return terms;
+}
+
+std::string TakeAggregationBefore(Road& road, size_t at) {
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, AggregationPattern(), groups)) return "";
+  const size_t start = OffsetIn(road, groups[1]);
+  const size_t end = start + groups[1].size();
+  if (!road.Free(start, end)) return "";
+  road.Take(start, end);
+  return AggregationOf(View(groups[2]));
+}
+
+std::optional<CountWords> CountWordsBefore(const Road& road, size_t at) {
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, CountBeforePattern(), groups)) return std::nullopt;
+  CountWords words{.start = OffsetIn(road, groups[1])};
+  words.end = words.start + groups[1].size();
+  words.distinct = !groups[2].empty();
+  if (!road.Free(words.start, words.end)) return std::nullopt;
+  return words;
+}
+
+bool AsksForCount(const Road& road) {
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece match;
+  while (RE2::FindAndConsume(&rest, CountWordsPattern(), &match)) {
+    const size_t start = OffsetIn(road, match);
+    if (road.Free(start, start + match.size())) return true;
+  }
+  return false;
+}
+
+// A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
+// and its column campaign) names that column when a measure is ranked or grouped by it: "top 3
+// campaigns by clicks", "which campaign has the most clicks", "spend by campaign". Without a
+// measure it stays the rows to count ("campaigns by channel").
+void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (choices.measures.empty()) return;
+  for (const Hit& noun : nouns) {
+    const std::string prefix = PrefixBefore(road, noun.a);
+    // "average spend per campaign" averages over the rows; it groups nothing.
+    const bool averaged_per =
+        prefix.ends_with("per") &&
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [](const Measure& measure) { return measure.agg == "avg"; });
+    const bool grouped = !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
+                                           prefix.ends_with("each") || out.wants_rank);
+    if (!grouped) continue;
+    for (const Hit& hit : hits) {
+      const VColumn* column = hit.term->col;
+      if (hit.term->table != noun.term->table || hit.term->kind != "column" || column == nullptr ||
+          column->kind != "text" || hit.a != noun.a || hit.b != noun.b) {
+        continue;
+      }
+      choices.groupings.push_back(Grouping{.column = column->name, .from = hit.term->from});
+      out.group_at.try_emplace(column->name, hit.a);
+      out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the column ", column->name, " of ",
+                                 noun.term->table->ref));
+      break;
+    }
+  }
+}
+
+// A question whose only measure is the table's rows ("tickets by priority", "how many orders
+// last month", "how many are open") counts them. A real measure always wins over a row noun.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty()) return;
+  if (choices.output == "list" || out.wants_list) return;
+  if (nouns.empty() && !AsksForCount(road)) return;
+  choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
+                                    : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
+                                             table->ref, ", counted"));
+}
+
+bool IsAggregationWord(std::string_view lower_word) {
+  return lower_word == "average" || lower_word == "avg" || lower_word == "mean";
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,116 @@
+#include "store/rules_measures.h"
+
+#include <absl/strings/ascii.h>
+
+#include <nlohmann/json.hpp>
+
+namespace ks::store {
+namespace {
+
+std::vector<std::string> DecodeWords(const std::string& text) {
+  std::vector<std::string> out;
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_array()) return out;
+  for (const nlohmann::json& word : json) {
+    if (word.is_string()) out.push_back(word.get<std::string>());
+  }
+  return out;
+}
+
+std::string EncodeWords(const std::vector<std::string>& words) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const std::string& word : words) {
+    std::string trimmed(absl::StripAsciiWhitespace(word));
+    if (!trimmed.empty()) out.push_back(trimmed);
+  }
+  return out.dump();
+}
+
+std::optional<int64_t> SourceOrGlobal(int64_t source_id) {
+  return source_id == 0 ? std::nullopt : std::optional<int64_t>(source_id);
+}
+
+std::optional<int64_t> UserOrNone(int64_t user_id) {
+  return user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id);
+}
+
+}  // namespace
+
+std::vector<Rule> Rules(Store& store, int64_t source_id) {
+  return store.Read([&](Conn& conn) {
+    std::vector<Rule> out;
+    Stmt stmt = conn.Prepare(
+        "SELECT id, COALESCE(source_id, 0), sentence, machine, status, usage_count FROM rules "
+        "WHERE status = 'published' AND (source_id = ? OR source_id IS NULL) ORDER BY id");
+    stmt.Bind(1, source_id);
+    while (stmt.Step()) {
+      out.push_back({.id = stmt.Int(0),
+                     .source_id = stmt.Int(1),
+                     .sentence = stmt.Text(2),
+                     .machine = stmt.Text(3),
+                     .status = stmt.Text(4),
+                     .usage_count = stmt.Int(5)});
+    }
+    return out;
+  });
+}
+
+std::vector<Measure> Measures(Store& store, int64_t source_id, bool published_only) {
+  return store.Read([&](Conn& conn) {
+    std::vector<Measure> out;
+    Stmt stmt = conn.Prepare(
+        published_only
+            ? "SELECT id, source_id, name, expression, table_ref, description, format, currency, "
+              "synonyms, status FROM measures WHERE source_id = ? AND status = 'published' "
+              "ORDER BY name"
+            : "SELECT id, source_id, name, expression, table_ref, description, format, currency, "
+              "synonyms, status FROM measures WHERE source_id = ? ORDER BY name");
+    stmt.Bind(1, source_id);
+    while (stmt.Step()) {
+      out.push_back({.id = stmt.Int(0),
+                     .source_id = stmt.Int(1),
+                     .name = stmt.Text(2),
+                     .expression = stmt.Text(3),
+                     .table_ref = stmt.Text(4),
+                     .description = stmt.Text(5),
+                     .format = stmt.Text(6),
+                     .currency = stmt.Text(7),
+                     .synonyms = DecodeWords(stmt.Text(8)),
+                     .status = stmt.Text(9)});
+    }
+    return out;
+  });
+}
+
+int64_t PutRule(Store& store, int64_t user_id, const Rule& rule) {
+  return store.Write([&](Conn& conn) {
+    std::string now = store.Now();
+    std::string status = rule.status.empty() ? "draft" : rule.status;
+    conn.Run(
+        "INSERT INTO rules (source_id, sentence, machine, status, created_by, created_at, "
+        "published_by, published_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        SourceOrGlobal(rule.source_id), rule.sentence,
+        rule.machine.empty() ? std::string("{}") : rule.machine, status, UserOrNone(user_id), now,
+        status == "published" ? UserOrNone(user_id) : std::nullopt,
+        status == "published" ? std::optional<std::string>(now) : std::nullopt, now);
+    return conn.LastInsertId();
+  });
+}
+
+int64_t PutMeasure(Store& store, int64_t user_id, const Measure& measure) {
+  return store.Write([&](Conn& conn) {
+    std::string now = store.Now();
+    std::string status = measure.status.empty() ? "draft" : measure.status;
+    conn.Run(
+        "INSERT INTO measures (source_id, name, expression, table_ref, description, format, "
+        "currency, synonyms, status, created_by, created_at, published_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        measure.source_id, measure.name, measure.expression, measure.table_ref, measure.description,
+        measure.format.empty() ? std::string("number") : measure.format, measure.currency,
+        EncodeWords(measure.synonyms), status, UserOrNone(user_id), now,
+        status == "published" ? std::optional<std::string>(now) : std::nullopt, now);
+    return conn.LastInsertId();
+  });
+}
+
+}  // namespace ks::store

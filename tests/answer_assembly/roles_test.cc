@@ -1,0 +1,135 @@
+#include "answer/assembly/roles.h"
+
+#include <gtest/gtest.h>
+
+namespace ks::answer {
+namespace {
+
+ColumnStats Number(std::string name, int64_t rows, int64_t distinct, double min, double max,
+                   int64_t positive, std::string db_type = "BIGINT") {
+  return {.name = std::move(name),
+          .kind = "number",
+          .db_type = std::move(db_type),
+          .rows = rows,
+          .filled = rows,
+          .distinct = distinct,
+          .min = min,
+          .max = max,
+          .positive = positive};
+}
+
+ColumnStats Date(std::string name, int64_t rows, int64_t filled, int64_t first_of_month = 0) {
+  return {.name = std::move(name),
+          .kind = "date",
+          .rows = rows,
+          .filled = filled,
+          .distinct = filled,
+          .first_of_month = first_of_month};
+}
+
+ColumnStats Text(std::string name, int64_t rows, int64_t distinct,
+                 std::vector<std::string> samples = {}) {
+  return {.name = std::move(name),
+          .kind = "text",
+          .rows = rows,
+          .filled = rows,
+          .distinct = distinct,
+          .samples = std::move(samples)};
+}
+
+TEST(TableRoles, RowCounterIsHiddenAndNeverTheMeasure) {
+  RoleGuess guess =
+      GuessTableRoles("t", {Number("line", 10, 10, 1, 10, 10), Number("serial_zero", 5, 5, 0, 4, 4),
+                            Number("two_rows", 2, 2, 1, 2, 2)});
+  EXPECT_EQ(guess.row_counters, (std::vector<std::string>{"line", "serial_zero"}));
+  EXPECT_EQ(guess.measure, "");
+  std::vector<store::GuessedRole> roles = guess.Roles();
+  ASSERT_EQ(roles.size(), 2u);
+  EXPECT_EQ(roles[0].role, "id");
+  EXPECT_TRUE(roles[0].hide);
+}
+
+TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
+  RoleGuess guess = GuessTableRoles(
+      "sales", {Number("amount", 100, 80, 5, 900, 100, "DOUBLE"),
+                Number("quantity", 100, 20, 1, 30, 100), Number("unit_price", 100, 50, 1, 99, 100),
+                Date("order_date", 100, 100), Date("due_date", 100, 100), Text("region", 100, 8),
+                Text("customer_code", 100, 8), Text("notes", 100, 60)});
+  EXPECT_EQ(guess.measure, "amount");
+  EXPECT_EQ(guess.format, "money");
+  EXPECT_EQ(guess.quantity, "quantity");
+  EXPECT_EQ(guess.date, "order_date");
+  EXPECT_EQ(guess.grouping, "region");
+  EXPECT_TRUE(guess.groupings.empty());
+  EXPECT_EQ(ScoreMeasure(Number("unit_price", 100, 50, 1, 99, 100)).score, 0);
+  EXPECT_EQ(ScoreDate(Date("order_date", 100, 100)) - ScoreDate(Date("due_date", 100, 100)), 15);
+
+  std::vector<store::GuessedRole> roles = guess.Roles();
+  ASSERT_EQ(roles.size(), 4u);
+  EXPECT_EQ(roles[0].column, "amount");
+  EXPECT_TRUE(roles[0].is_main);
+  EXPECT_EQ(roles[0].format, "money");
+  EXPECT_EQ(roles[1].column, "quantity");
+  EXPECT_FALSE(roles[1].is_main);
+  EXPECT_EQ(roles[1].format, "number");
+}
+
+TEST(TableRoles, OnlyAQuantityBecomesTheMeasureAsANumber) {
+  RoleGuess guess = GuessTableRoles("t", {Number("qty", 50, 10, 1, 40, 50)});
+  EXPECT_EQ(guess.measure, "qty");
+  EXPECT_EQ(guess.format, "number");
+  EXPECT_EQ(guess.quantity, "");
+}
+
+TEST(TableRoles, OtherNumberNeedsTwentyFive) {
+  // Fill 10 + base 10, 0 for a positive share under 0.9, 3 for DOUBLE: 23.
+  ColumnStats height = Number("height", 10, 9, 1, 50, 8, "DOUBLE");
+  EXPECT_EQ(ScoreMeasure(height).score, 23);
+  EXPECT_EQ(GuessTableRoles("t", {height}).measure, "");
+  // Fill 9 (9 of 10 rows) + base 10 + positive share 10 = 29.
+  height.db_type = "BIGINT";
+  height.filled = 9;
+  height.positive = 9;
+  EXPECT_EQ(ScoreMeasure(height).score, 29);
+  EXPECT_EQ(GuessTableRoles("t", {height}).measure, "height");
+  EXPECT_EQ(GuessTableRoles("t", {height}).format, "number");
+}
+
+TEST(TableRoles, GroupScores) {
+  EXPECT_EQ(ScoreGroup(Text("region", 100, 8)), 60);
+  EXPECT_EQ(ScoreGroup(Text("region", 100, 60)), 0);
+  EXPECT_EQ(ScoreGroup(Text("customer_code", 100, 8)), 0);
+  EXPECT_EQ(ScoreGroup(Text("currency", 100, 2)), 0);
+  EXPECT_EQ(ScoreGroup(Text("region", 100, 2)), 10 + 30 + 2 + 5);
+  // Samples count in place of the distinct estimate when there are 1 to 99 of them.
+  EXPECT_EQ(ScoreGroup(Text("region", 100, 500, {"a", "b", "c"})), 60);
+  std::string long_text(41, 'x');
+  EXPECT_EQ(ScoreGroup(Text("region", 100, 3, {long_text, long_text, "c"})), 0);
+  ColumnStats sparse = Text("region", 100, 8);
+  sparse.filled = 79;
+  EXPECT_EQ(ScoreGroup(sparse), 0);
+}
+
+TEST(TableRoles, CurrencyColumnSetsTheCurrencyOnlyForMoney) {
+  ColumnStats currency = Text("currency", 10, 1, {"inr"});
+  RoleGuess money = GuessTableRoles("t", {Number("amount", 10, 9, 1, 500, 10), currency});
+  EXPECT_EQ(money.currency, "INR");
+  RoleGuess count = GuessTableRoles("t", {Number("qty", 10, 9, 1, 500, 10), currency});
+  EXPECT_EQ(count.currency, "");
+}
+
+TEST(TableRoles, DatesEverywhereOnFirstOfMonthScoreLower) {
+  EXPECT_EQ(ScoreDate(Date("period", 10, 10)), 30);
+  EXPECT_EQ(ScoreDate(Date("period", 10, 10, 10)), 22);
+  EXPECT_EQ(ScoreDate(Date("created_at", 10, 1)), 0);  // one value
+  EXPECT_EQ(ScoreDate(Date("updated_at", 10, 2)), 4 + 10 + 10 - 15);
+  EXPECT_EQ(ScoreDate(Date("due", 10, 2)), 1);  // below 1, still a candidate
+}
+
+TEST(TableRoles, JsonLeavesOutEmptyFields) {
+  RoleGuess guess{.table = "t", .measure = "amount", .format = "money"};
+  EXPECT_EQ(ToJson(guess).dump(), R"({"table":"t","measure":"amount","format":"money"})");
+}
+
+}  // namespace
+}  // namespace ks::answer

@@ -1,0 +1,95 @@
+// An application over a temporary data folder with the real files engine and one loaded CSV
+// of orders, a user of each role and an engine whose clock stands on 15 January 2026.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "answer/assembly/vocab_source.h"
+#include "answer/engine/engine.h"
+#include "app/app.h"
+#include "app/source_cache.h"
+#include "errcodes/error.h"
+#include "plugins/files/source.h"
+#include "store/conversations.h"
+#include "store/sources.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::answer::testing {
+
+// Orders in December 2025 and January 2026; cancelled ones among them.
+inline constexpr char kOrdersCsv[] =
+    "order_id,order_date,region,status,amount\n"
+    "1,2025-12-03,North,shipped,100\n"
+    "2,2025-12-10,South,shipped,250\n"
+    "3,2025-12-20,North,cancelled,40\n"
+    "4,2026-01-02,North,shipped,300\n"
+    "5,2026-01-05,South,shipped,120\n"
+    "6,2026-01-09,East,cancelled,80\n";
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest()
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "3"}})),
+        clock_(absl::FromCivil(absl::CivilSecond(2026, 1, 15, 12, 0, 0), absl::LocalTimeZone())) {
+    static const bool kRegistered = [] {
+      plugins::files::RegisterFilesPlugin();
+      return true;
+    }();
+    (void)kRegistered;
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    store::SourceSave form{.name = "Orders", .enabled = true};
+    form.visibility.min_role = "user";
+    source_ = app_->sources().AddFile(Context(), kOrdersCsv, "orders.csv", "", form, "admin").first;
+    EXPECT_EQ(source_.status, "healthy") << source_.status_detail;
+    engine_ = std::make_unique<Engine>(*app_);
+    engine_->SetClock(clock_);
+    // As the server does after each test of a file source.
+    engine_->vocab().GuessRoles(Context(), source_.id, false);
+    table_ = engine_->vocab().VocabFor(Context(), source_.id).vocab.Tables().at(0).ref;
+    user_ = AddUser("ann", "user");
+    power_ = AddUser("pat", "power_user");
+  }
+
+  store::User AddUser(const std::string& name, const std::string& role) {
+    return store::CreateUser(app_->store(),
+                             {.username = name, .password = "password-123456", .role = role});
+  }
+
+  Request Typed(const std::string& question, const store::User& user) {
+    return {.user = user, .session_key = "s1", .question = question, .source_id = source_.id};
+  }
+
+  int64_t Count(const std::string& sql) {
+    return app_->store().Read([&](store::Conn& conn) { return conn.QueryInt(sql).value_or(-1); });
+  }
+
+  // The coded error a call throws; fails the test when it throws none.
+  template <class Fn>
+  Error ErrorOf(Fn&& fn) {
+    try {
+      fn();
+    } catch (const Error& e) {
+      return e;
+    }
+    ADD_FAILURE() << "expected a coded error";
+    return Fail("KS3-5001");
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  FakeClock clock_;
+  std::unique_ptr<app::App> app_;
+  store::Source source_;
+  std::string table_;  // the loaded table's name
+  std::unique_ptr<Engine> engine_;
+  store::User user_;
+  store::User power_;
+};
+
+}  // namespace ks::answer::testing
