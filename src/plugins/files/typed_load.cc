@@ -32,6 +32,7 @@ namespace store = ks::files::store;
 
 constexpr size_t kBlockRows = 16384;  // rows cast by one worker at a time
 constexpr size_t kMaxWorkers = 8;
+constexpr size_t kProgressRows = 5000;  // rows between two progress reports
 
 enum class Kind { kText, kBigint, kDouble, kBool, kDate };
 
@@ -294,7 +295,13 @@ class GroupJoiner {
 
 // Casts the rows on several threads, a group of blocks at a time, while the
 // group before is appended in file order.
-Written CastAndAppend(const Context& ctx, store::ChunkAppender& sink, const CastJob& job) {
+// "1,234 rejected so far", or "" when none was.
+std::string RejectedNote(size_t rejected, const char* tail) {
+  return rejected == 0 ? "" : absl::StrCat(core::Thousands(static_cast<int64_t>(rejected)), tail);
+}
+
+Written CastAndAppend(const Context& ctx, store::ChunkAppender& sink, const CastJob& job,
+                      core::Progress& progress) {
   Written out;
   const core::Rows& rows = job.rows;
   size_t n = rows.Len();
@@ -336,7 +343,15 @@ Written CastAndAppend(const Context& ctx, store::ChunkAppender& sink, const Cast
         }
       }
     }
+    // Reported once the group is in, with the rows refused up to its end.
+    for (size_t done =
+             std::max(kProgressRows, (start + kProgressRows - 1) / kProgressRows * kProgressRows);
+         done < std::min(n, start + group_rows); done += kProgressRows) {
+      progress.Update(static_cast<int64_t>(done),
+                      RejectedNote(out.rejected.size(), " rejected so far"));
+    }
   }
+  progress.Update(static_cast<int64_t>(n), RejectedNote(out.rejected.size(), " rejected"));
   sink.Close();
   return out;
 }
@@ -475,6 +490,8 @@ class AppenderLoader : public TypedLoader {
                       const IngestOptions& options) override {
     ctx.Check();
     if (defs.empty()) throw IngestError("the file has no columns to load");
+    core::Progress& progress = options.progress ? *options.progress : core::NullProgress();
+    progress.Stage("convert", static_cast<int64_t>(rows.Len()));
     store::Conn conn = st.Connect();
     std::vector<Caster> casters = Compile(rows, defs);
     std::vector<TableColumn> table = TableColumns(defs, casters);
@@ -495,11 +512,13 @@ class AppenderLoader : public TypedLoader {
       CastJob job{rows, casters, table, {}, options.excluded && options.excluded->Len() > 0};
       for (const store::Column& c : staging_columns) job.types.push_back(c.type);
       store::ChunkAppender sink(conn, staging, job.types);
-      written = CastAndAppend(ctx, sink, job);
+      written = CastAndAppend(ctx, sink, job, progress);
       if (written.rows == 0) {
         throw IngestError(NoRowsMessage(static_cast<int64_t>(rows.Len()), written.reason_counts),
                           std::move(written.rejected));
       }
+      progress.Stage("save", -1);
+      progress.LockIn();
       tx.Commit();
     }
     StagingGuard guard(conn, staging);

@@ -29,6 +29,7 @@
 #include "base/context.h"
 #include "base/errors.h"
 #include "files/core/parsed.h"
+#include "files/core/progress.h"
 #include "files/core/rows.h"
 #include "files/store/store.h"
 
@@ -41,6 +42,9 @@ struct IngestOptions {
   // Rows left out of the load as totals: a new dataset records their count
   // and what they took off each numeric column's sum.
   std::optional<ks::files::core::Rows> excluded;
+  // Told of the stages "convert" (rows cast so far, every 5,000, with the
+  // number refused) and "save"; may stop the load by throwing. None: no reports.
+  ks::files::core::Progress* progress = nullptr;
 };
 
 // A row that did not fit its columns.

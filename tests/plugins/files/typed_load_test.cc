@@ -200,6 +200,32 @@ TEST_F(TypedLoadTest, ExcludedRowsRecordTheirCountAndTotals) {
             json::parse(R"({"amount": {"before": 60.0, "after": 30.0, "removed": 30.0}})"));
 }
 
+// Records what a load reports.
+class RecordedProgress : public core::Progress {
+ public:
+  void LockIn() override { calls.push_back("lock in"); }
+  void Stage(std::string_view name, int64_t total) override {
+    calls.push_back(absl::StrCat("stage ", std::string(name), " ", total));
+  }
+  void Update(int64_t done, std::string_view note) override {
+    calls.push_back(absl::StrCat(done, " ", std::string(note)));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(TypedLoadTest, ReportsProgressEveryFiveThousandRows) {
+  core::Rows rows({"n"});
+  for (int i = 0; i < 12000; i++) rows.AddRow({i == 3 ? "x" : std::to_string(i)});
+  RecordedProgress progress;
+  IngestOptions options;
+  options.progress = &progress;
+  Load(rows, {Def("n", "BIGINT")}, options);
+  EXPECT_EQ(progress.calls,
+            (std::vector<std::string>{"stage convert 12000", "5000 1 rejected so far",
+                                      "10000 1 rejected so far", "12000 1 rejected",
+                                      "stage save -1", "lock in"}));
+}
+
 // The engine's direct add: total rows left out, refused rows kept for download.
 TEST(DirectAdd, TotalRowsLeftOutAndRefusedRowsKept) {
   testing::TempDir dir;
