@@ -157,8 +157,12 @@ TEST(LiveFormTest, DescriptionsFollowTheMatrix) {
   EXPECT_EQ(mssql.sign_in.size(), 8u);
   EXPECT_EQ(mssql.sign_in[1].fields, (std::vector<std::string>{"spn"}));
   for (const plugin::Field& field : mssql.fields) {
-    if (field.name == "encryption") EXPECT_EQ(field.default_value, "");
-    if (field.name == "auth") EXPECT_EQ(field.default_value, "sql");
+    if (field.name == "encryption") {
+      EXPECT_EQ(field.default_value, "");
+    }
+    if (field.name == "auth") {
+      EXPECT_EQ(field.default_value, "sql");
+    }
   }
   const plugin::Description oracle = Describe(*FindKind("oracle"));
   EXPECT_FALSE(oracle.fields[0].required);
