@@ -28,51 +28,15 @@
 
 #include "answer/choices.h"
 #include "plugin/records.h"
+#include "store/dictionary.h"
+#include "store/rules_measures.h"
 
 namespace ks::answer {
 
-// A data-dictionary entry of a source, as the store keeps it. A table's own entry has an
-// empty `column`.
-struct DictEntry {
-  int64_t id = 0;
-  int64_t source_id = 0;
-  std::string table_ref;
-  std::string column;
-  std::string chat_name;
-  std::string meaning;
-  std::vector<std::string> synonyms;
-  bool shown_in_chat = true;
-  bool personal = false;
-  std::string role;
-  bool is_main = false;
-  std::string format;
-  std::string currency;
-  bool guessed = false;
-};
-
-// A named measure of a source, as the store keeps it.
-struct StoreMeasure {
-  int64_t id = 0;
-  int64_t source_id = 0;
-  std::string name;
-  std::string expression;
-  std::string table_ref;
-  std::string description;
-  std::string format;
-  std::string currency;
-  std::vector<std::string> synonyms;
-  std::string status;  // "draft", "published" or "retired"
-};
-
-// A rule of a source (or of every source when source_id is 0), as the store keeps it.
-struct StoreRule {
-  int64_t id = 0;
-  int64_t source_id = 0;
-  std::string sentence;
-  std::string machine;  // the machine form as JSON text
-  std::string status;
-  int64_t usage_count = 0;
-};
+// The data dictionary, measures and rules of a source, as the store keeps them.
+using DictEntry = store::DictEntry;
+using StoreMeasure = store::Measure;
+using StoreRule = store::Rule;
 
 // The machine form of a rule. JSON keys: "kind", "table", "filter", "word", "column",
 // "measure", "phrase".

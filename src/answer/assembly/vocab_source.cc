@@ -22,48 +22,6 @@
 #include "store/store.h"
 
 namespace ks::answer {
-namespace {
-
-DictEntry FromStore(const store::DictEntry& e) {
-  return {.id = e.id,
-          .source_id = e.source_id,
-          .table_ref = e.table_ref,
-          .column = e.column,
-          .chat_name = e.chat_name,
-          .meaning = e.meaning,
-          .synonyms = e.synonyms,
-          .shown_in_chat = e.shown_in_chat,
-          .personal = e.personal,
-          .role = e.role,
-          .is_main = e.is_main,
-          .format = e.format,
-          .currency = e.currency,
-          .guessed = e.guessed};
-}
-
-StoreMeasure FromStore(const store::Measure& m) {
-  return {.id = m.id,
-          .source_id = m.source_id,
-          .name = m.name,
-          .expression = m.expression,
-          .table_ref = m.table_ref,
-          .description = m.description,
-          .format = m.format,
-          .currency = m.currency,
-          .synonyms = m.synonyms,
-          .status = m.status};
-}
-
-StoreRule FromStore(const store::Rule& r) {
-  return {.id = r.id,
-          .source_id = r.source_id,
-          .sentence = r.sentence,
-          .machine = r.machine,
-          .status = r.status,
-          .usage_count = r.usage_count};
-}
-
-}  // namespace
 
 VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<absl::Time()> now)
     : app_(app), reader_(std::move(reader)), now_(std::move(now)) {
@@ -98,13 +56,9 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const app::OpenedSource& op
   } catch (const std::exception&) {
     throw Fail("KS3-3004", "the last test's table list is unreadable; test the source again");
   }
-  for (const store::DictEntry& entry : store::Dictionary(st, stored.id)) {
-    in.dictionary.push_back(FromStore(entry));
-  }
-  for (const store::Measure& measure : store::Measures(st, stored.id, true)) {
-    in.measures.push_back(FromStore(measure));
-  }
-  for (const store::Rule& rule : store::Rules(st, stored.id)) in.rules.push_back(FromStore(rule));
+  in.dictionary = store::Dictionary(st, stored.id);
+  in.measures = store::Measures(st, stored.id, true);
+  in.rules = store::Rules(st, stored.id);
   const plugin::Plugin* kind = plugin::Get(stored.plugin);
   in.kind = kind != nullptr ? kind->Describe().kind : std::string(plugin::kKindLive);
   std::shared_ptr<const SampleSet> set = SamplesFor(ctx, opened, in.snapshot, in.kind);
