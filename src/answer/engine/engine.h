@@ -70,8 +70,8 @@ inline constexpr char kSystemSessionKey[] = "system-refresh";
 
 class Engine {
  public:
-  // `app` must outlive the engine. The engine starts with NoVerified, no model reader and the
-  // system clock.
+  // `app` must outlive the engine. The engine starts with NoVerified, the language-model reader
+  // (LlmReader) and the system clock.
   explicit Engine(app::App& app);
   ~Engine();
   Engine(const Engine&) = delete;
