@@ -49,10 +49,8 @@ void Engine::Road::Begin() {
   }
   asked_by = !request.asked_by.empty() ? request.asked_by : (request.choices ? "build" : "typed");
   if (user == nullptr) throw Fail("KS3-1001");
-  // Refining an answer with chips is not another question.
-  const bool refines =
-      request.parent_answer_id != 0 && request.choices && (asked_by == "chip" || asked_by == "fix");
-  if (!refines) app::AllowQuestion(app, *user);
+  // Every run counts, refinements of an answer too: each one runs a query on the source.
+  app::AllowQuestion(app, *user);
   calendar = engine.TodayCalendar(ctx);
   if (!request.choices && WritesData(trimmed)) RefuseWrite(asked_by);
 

@@ -100,6 +100,8 @@ struct Engine::Road {
   void Store();
 
   Card RunChoices(Choices choices, bool model_read);
+  // The run made from the kept rows of the parent answer, when the new query only narrows it.
+  std::optional<app::Ran> FromResultArea(const Choices& choices, const Query& query);
   Card RunSQLCard(const std::string& sql);
   Card SQLCard(const app::Ran& ran, std::string_view note);
   Card AnswerBySQL(const llm::Provider& model, ModelReader& reader, std::string_view reason,
