@@ -52,6 +52,8 @@ Server::Server(ServerOptions options) : options_(std::move(options)) {}
 
 Handler Server::BuildHandler() {
   auto router = std::make_shared<Router>();
+  // The answer engine exists before the first request, so every handler shares it.
+  if (options_.answers != nullptr || options_.app.app != nullptr) Answers();
   RegisterRoutes(*router);
   RegisterManagerRoutes(*router);
   RegisterLegalPages(*router);
@@ -61,6 +63,11 @@ Handler Server::BuildHandler() {
     router->SetFallback([this](Call& call) { Pages(call); });
   }
   return [this, router](Call& call) { Middleware(*router, call); };
+}
+
+bool Server::RunsInline(std::string_view method, std::string_view target) {
+  return (method == "GET" || method == "HEAD") &&
+         target.substr(0, target.find('?')) == "/api/health";
 }
 
 void Server::Middleware(const Router& router, Call& call) {

@@ -33,6 +33,11 @@
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
 
+namespace ks::answer {
+class Engine;
+class OfferedReadings;
+}  // namespace ks::answer
+
 namespace ks::api {
 
 // A read-only tree of files: the bytes of the file at a relative path, or nothing.
@@ -49,6 +54,9 @@ struct ServerOptions {
   bool tls = false;    // the listener itself serves HTTPS
   std::string manager_token;                // empty: no internal routes
   std::function<void(Router&)> extra = {};  // lets the caller add routes
+  // The answer engine to use; none: the one engine of the application object, made on first
+  // use (see Server::Answers). Must outlive the Server.
+  answer::Engine* answers = nullptr;
 };
 
 class Server {
@@ -59,6 +67,19 @@ class Server {
 
   // The router wrapped in the middleware.
   Handler BuildHandler();
+
+  // Whether the handler answers a request without blocking (no database, file or network),
+  // so that the listener may run it on its I/O thread.
+  static bool RunsInline(std::string_view method, std::string_view target);
+
+  // `inner` behind the desktop page check: the request passes only when it comes from this
+  // site's own page (SameOrigin) and from a tab bound to a live session (TabSession);
+  // otherwise "KS3-1003" with Cache-Control "no-store". For routes the desktop launcher adds.
+  Handler DesktopPageOnly(Handler inner);
+  // Desktop edition only: the request carries a session cookie whose tab key (header
+  // "X-KS-Tab", else the URL key "kst") checks out and whose session is live. Always false on
+  // the server edition.
+  bool TabSession(const Call& call);
 
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
@@ -103,7 +124,9 @@ class Server {
   std::string EndPresented(const Call& call, int64_t user_id);
   std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
   void RemoveFirstPasswordFile(std::string_view replaced);
-  bool WelcomeDue(const store::User& user, const std::map<std::string, std::string>& settings);
+  // REQUIRES: `conn` is a connection of the application store the caller holds.
+  bool WelcomeDue(store::Conn& conn, const store::User& user,
+                  const std::map<std::string, std::string>& settings);
 
   // Two-step sign-in.
   void MfaSignIn(Call& call);
@@ -124,7 +147,6 @@ class Server {
   void LegalAccept(Call& call);
   std::optional<nlohmann::ordered_json> Acceptance(const store::User& user);
   nlohmann::ordered_json LegalState(const std::optional<nlohmann::ordered_json>& accepted);
-  bool TermsAccepted(const store::User& user);
   std::string AcceptanceKey(const store::User& user) const;
 
   // Maintenance and the Manager's internal routes.
@@ -161,6 +183,38 @@ class Server {
   void FilePreview(Call& call);
   void FileAdd(Call& call);
 
+  // The answer engine: the one set in the options, else the application object's own, made
+  // on first use (two first callers end up with the same one). Throws "KS3-5004" without an
+  // application object.
+  // Guesses a new file source's roles (measure, date, grouping); failures are logged.
+  void GuessFileRoles(int64_t source_id);
+  answer::Engine& Answers();
+  // The alternative readings offered per answer, one set per application object.
+  answer::OfferedReadings& Offered();
+
+  // Asking and answers (h_answers.cc).
+  void Ask(Call& call);
+  void AskSQL(Call& call, const nlohmann::json& body);
+  void ReadQuestion(Call& call);
+  void GetAnswer(Call& call);
+  void RerunAnswer(Call& call);
+  void Alternatives(Call& call);
+  void Feedback(Call& call);
+  void AnswerExport(Call& call);
+  void Vocabulary(Call& call);
+
+  // Conversations, own corrections and kept results (h_chat.cc).
+  void Conversations(Call& call);
+  void Conversation(Call& call);
+  void ConversationRename(Call& call);
+  void ConversationDelete(Call& call);
+  void ConversationsClear(Call& call);
+  void MyCorrections(Call& call);
+  void MyCorrectionWithdraw(Call& call);
+  void ReviewQueue(Call& call);
+  void Result(Call& call);
+  void ResultQuery(Call& call);
+
   ServerOptions options_;
   Maintenance maint_;
 };
@@ -170,6 +224,10 @@ class Server {
 std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
 // Whether an acceptance names the current version of every document.
 bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
+
+// Whether the request comes from this site's own pages: "Sec-Fetch-Site" is "same-origin"
+// when the browser sends it; otherwise "Origin" is "http://" or "https://" and the Host.
+bool SameOrigin(const Call& call);
 
 // Forgets every per-application record of `generation` (the hourly limiters); the
 // application object calls it when it closes.

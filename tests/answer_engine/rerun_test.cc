@@ -1,8 +1,9 @@
-// Existing answers: the owner's guard, rerunning with changed chips (counted, held to the
-// answer's source), and the reuse of a parent's kept rows with the masks it was given.
+// Existing answers: rerunning with changed chips (counted, held to the asker's own answer and
+// its source), and the reuse of a parent's kept rows with the masks it was given.
 #include <gtest/gtest.h>
 
 #include "answer/engine/engine.h"
+#include "answer/engine/feedback.h"
 #include "app/masking.h"
 #include "engine_fixture.h"
 
@@ -86,11 +87,18 @@ TEST_F(RerunTest, OnlyTheAskerMayRerunAndOnlyOnTheAnswersSource) {
             }).id(),
             "KS3-5002");
 
+  // The same holds for a refinement asked directly.
+  Request other = {.user = power_, .session_key = "s1", .source_id = source_.id};
+  other.choices = TopOrders(3);
+  other.parent_answer_id = parent.answer_id;
+  other.asked_by = "chip";
+  EXPECT_EQ(ErrorOf([&] { engine_->Ask(Context(), other); }).id(), "KS3-5004");
+
   // A source switched off since hides the answer from a person who is not an administrator.
   app_->store().Write([&](store::Conn& conn) {
     conn.Run("UPDATE sources SET enabled = 0 WHERE id = ?", source_.id);
   });
-  EXPECT_EQ(ErrorOf([&] { engine_->Owned(Context(), user_, parent.answer_id); }).id(), "KS3-5004");
+  EXPECT_EQ(ErrorOf([&] { Owned(*app_, user_, parent.answer_id); }).id(), "KS3-5004");
 }
 
 TEST_F(RerunTest, ReusedRowsKeepTheMasksTheirQueryWasGiven) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace ks::api {
@@ -142,6 +143,39 @@ TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
   tcp::socket late(io_);
   late.connect({asio::ip::make_address("127.0.0.1"), port_}, ec);
   EXPECT_TRUE(ec);  // no longer accepting
+}
+
+TEST_F(ListenerTest, BlockedHandlersDoNotHoldUpTheIoThread) {
+  // One I/O thread: if handlers ran on it, the quick request below would wait for the
+  // blocked one, which waits for the quick reply, and neither would be answered.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ListenerLimits limits;
+  limits.threads = 1;
+  limits.workers = 2;
+  limits.runs_inline = [](std::string_view, std::string_view target) { return target == "/q"; };
+  server_ = std::make_unique<HttpServer>(
+      "127.0.0.1:0",
+      [&](Call& call) {
+        if (call.path() == "/block") released.wait();
+        call.response.result(http::status::ok);
+        call.response.body() = "done " + call.path();
+      },
+      limits);
+  server_->Start();
+  std::string address = server_->LocalAddress();
+  port_ = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+
+  tcp::socket blocked = Connect();
+  asio::write(blocked, asio::buffer(std::string("GET /block HTTP/1.1\r\nHost: x\r\n\r\n")));
+  for (std::string path : {"/q", "/other"}) {  // inline, and on the second worker
+    tcp::socket quick = Connect();
+    asio::write(quick,
+                asio::buffer("GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    EXPECT_NE(ReadAll(quick, 2000ms).find("done " + path), std::string::npos) << path;
+  }
+  release.set_value();
+  EXPECT_NE(ReadAll(blocked, 500ms).find("done /block"), std::string::npos);
 }
 
 TEST(HttpServerBind, ReportsAnAddressInUse) {

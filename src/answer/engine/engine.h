@@ -38,7 +38,6 @@
 #include "app/queries.h"
 #include "base/clock.h"
 #include "base/context.h"
-#include "store/conversations.h"
 #include "store/users.h"
 
 namespace ks::app {
@@ -64,12 +63,6 @@ struct Request {
   std::string sql = {};                 // SQL to run instead of reading the question
 };
 
-// An answer with the question it answers.
-struct OwnedAnswer {
-  store::Answer answer;
-  store::Question question;
-};
-
 // The system user background work runs as: id 0, "system", role "user".
 store::User SystemUser();
 // The result-area key of background work.
@@ -93,13 +86,9 @@ class Engine {
   Card Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
                std::string_view sql);
 
-  // The answer, when `user` asked it and may still see its source; else "KS3-5004" ("no such
-  // answer"). The guard of every operation on an existing answer.
-  OwnedAnswer Owned(const Context& ctx, const store::User& user, int64_t answer_id);
-
-  // Asks an owned answer again with changed choices, as its child. The choices must stay on
-  // the answer's source ("KS3-5002" otherwise); the rerun counts against the hourly limit like
-  // any question. `asked_by` defaults to "chip".
+  // Asks an owned answer (Owned of feedback.h) again with changed choices, as its child. The
+  // choices must stay on the answer's source ("KS3-5002" otherwise); the rerun counts against
+  // the hourly limit like any question. `asked_by` defaults to "chip".
   Card Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
              int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by);
 

@@ -1,9 +1,9 @@
-// Answers that already exist: the owner's guard, rerunning with changed choices, and the reuse
+// Answers that already exist: rerunning with changed choices, and the reuse
 // of a parent answer's kept rows when a refinement only narrows them.
 #include <absl/strings/ascii.h>
 #include <absl/time/clock.h>
 
-#include "access/visibility.h"
+#include "answer/engine/feedback.h"
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "app/app.h"
@@ -13,8 +13,6 @@
 
 namespace ks::answer {
 namespace {
-
-Error NoSuchAnswer() { return Fail("KS3-5004", "no such answer"); }
 
 // The parent's choices when they read strictly and name a table.
 std::optional<Choices> StrictChoices(const std::string& text) {
@@ -46,37 +44,12 @@ nlohmann::json AsTheSourceGaveIt(const plugin::ResultColumn& column, nlohmann::j
 
 }  // namespace
 
-OwnedAnswer Engine::Owned(const Context& ctx, const store::User& user, int64_t answer_id) {
-  (void)ctx;
-  OwnedAnswer owned;
-  try {
-    auto [answer, asker] = store::AnswerByID(app_.store(), answer_id);
-    if (asker != user.id) throw NoSuchAnswer();
-    owned.answer = std::move(answer);
-  } catch (const NotFound&) {
-    throw NoSuchAnswer();
-  }
-  owned.question = store::QuestionByID(app_.store(), owned.answer.question_id);
-  if (owned.answer.source_id == 0) return owned;
-  try {
-    const store::Source source = store::FindSource(app_.store(), owned.answer.source_id, false);
-    if (access::CanSee(&user, &source)) return owned;
-  } catch (const std::exception&) {
-    // A source that cannot be read hides its answers.
-  }
-  throw NoSuchAnswer();
-}
-
 Card Engine::Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
                    int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by) {
-  const OwnedAnswer owned = Owned(ctx, user, answer_id);
+  const OwnedAnswer owned = Owned(app_, user, answer_id);
   if (!choices) throw Fail("KS3-5002", "choices are required");
   Choices rerun = choices->Clone();
   if (rerun.source_id == 0) rerun.source_id = owned.answer.source_id;
-  // A rerun refines its answer: it may not move to another source, whatever the person can see.
-  if (rerun.source_id != owned.answer.source_id) {
-    throw Fail("KS3-5002", "the choices must stay on the answer's source");
-  }
   return Ask(ctx, {.user = user,
                    .session_key = session_key,
                    .question = owned.question.text,

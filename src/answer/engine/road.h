@@ -83,6 +83,8 @@ struct Engine::Road {
   Card Run();
   // Checks what was asked and stores the question; begins the card and the answer row.
   void Begin();
+  // A refinement names the asker's own answer and stays on its source.
+  void KeepToParent(int64_t source_id) const;
   // Decides who reads the question and answers it.
   Card Answer();
   // The reading of a question sent without choices or SQL; a card when the road ended there.
