@@ -8,6 +8,7 @@
 
 #include "answer/check.h"
 #include "answer/engine/files_schema.h"
+#include "answer/engine/grounding.h"
 #include "answer/engine/model_reading.h"
 #include "answer/engine/sql_reply.h"
 #include "answer/histogram.h"
@@ -82,13 +83,17 @@ ModelReader::Reading Ended(ModelReader::Reading out, ModelReader::Reading::Outco
 
 // The problem of a reply's choices, or "" when they pass the check.
 std::string ProblemOf(const nlohmann::json& reply, const Vocab& vocab, std::string_view question,
-                      const Parsed& parsed, const Calendar& calendar, Choices& choices) {
+                      const Parsed& parsed, const Calendar& calendar,
+                      const Vocab::ValueFilter& policy, Choices& choices) {
   try {
     choices = ChoicesFromReply(reply, question, parsed, calendar);
   } catch (const Invalid& invalid) {
     return absl::StrJoin(invalid.Problems(), "; ");
   }
   if (std::optional<Invalid> invalid = Check(vocab, choices, calendar)) {
+    return absl::StrJoin(invalid->Problems(), "; ");
+  }
+  if (std::optional<Invalid> invalid = Grounded(vocab, choices, question, policy)) {
     return absl::StrJoin(invalid->Problems(), "; ");
   }
   return "";
@@ -177,8 +182,8 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
                                      const Parsed& parsed, const Calendar& calendar,
                                      const std::vector<VerifiedMatch>& examples) {
   const ModelPlace place{.provider = model.Name(), .base_url = base_url_ ? base_url_() : ""};
-  const std::string prompt =
-      ReadingPrompt(vocab, question, parsed, calendar, examples, ValuesFor(&place, question));
+  const Vocab::ValueFilter policy = ValuesFor(&place, question);
+  const std::string prompt = ReadingPrompt(vocab, question, parsed, calendar, examples, policy);
   Reading out{.model = model.Model(), .prompt_sig = PromptSig(prompt)};
   std::vector<llm::Message> messages = {{"system", prompt}, {"user", std::string(question)}};
   for (int call = 1; call <= 2; ++call) {
@@ -201,7 +206,8 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
       return Ended(std::move(out), Reading::Outcome::kDoesNotFit, reason);
     }
     Choices choices;
-    const std::string problem = ProblemOf(*reply, vocab, question, parsed, calendar, choices);
+    const std::string problem =
+        ProblemOf(*reply, vocab, question, parsed, calendar, policy, choices);
     if (problem.empty()) {
       out.choices = std::move(choices);
       return out;
