@@ -198,7 +198,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     if (closing_) return Close();
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(server_->limits.header_bytes));
-    parser_->body_limit(server_->limits.body_bytes);
+    // With limits per route, the route's own limit is set once the head is read (a declared
+    // length would otherwise be held to the standard limit while the head is parsed).
+    if (server_->limits.body_bytes_for) {
+      parser_->body_limit(boost::none);
+    } else {
+      parser_->body_limit(server_->limits.body_bytes);
+    }
     request_deadline_ = std::chrono::steady_clock::now() + Chrono(server_->limits.request);
     Lowest().expires_after(Chrono(server_->limits.header));
     http::async_read_header(

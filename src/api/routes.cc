@@ -193,6 +193,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"GetSource", &Server::GetSource},
       {"ListSources", &Server::ListSources},
       {"Plugins", &Server::Plugins},
+      {"Supported", &Server::Supported},
       {"ListVisibleSources", &Server::ListVisibleSources},
       {"Ask", &Server::Ask},
       {"ReadQuestion", &Server::ReadQuestion},

@@ -168,6 +168,7 @@ class Server {
   app::App& AppObject() const;
   void ListVisibleSources(Call& call);
   void Plugins(Call& call);
+  void Supported(Call& call);
   void ListSources(Call& call);
   void GetSource(Call& call);
   void SourceUsage(Call& call);

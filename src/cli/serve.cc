@@ -27,6 +27,7 @@
 #include "cli/forwarding.h"
 #include "logging/logging.h"
 #include "plugins/files/source.h"
+#include "plugins/live/plugin.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "syslogfwd/config.h"
@@ -171,6 +172,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   // The kinds of data source this program serves, registered once per process.
   static const bool kRegistered = [] {
     plugins::files::RegisterFilesPlugin();
+    plugins::live::RegisterLivePlugins();
     return true;
   }();
   (void)kRegistered;

@@ -128,6 +128,30 @@ TEST_F(ListenerTest, OversizedHeadsAndBodiesAreRefused) {
   EXPECT_NE(ReadAll(garbage, 1000ms).find("400"), std::string::npos);
 }
 
+TEST_F(ListenerTest, ARouteMayTakeABodyLargerThanTheStandardLimit) {
+  ListenerLimits limits;
+  limits.body_bytes_for = [](std::string_view, std::string_view target) -> size_t {
+    return target == "/upload" ? 8192 : 1024;
+  };
+  Start(limits);
+  tcp::socket upload = Connect();
+  asio::write(upload,
+              asio::buffer("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" +
+                           std::string(5000, 'u')));
+  const std::string taken = ReadAll(upload, 1000ms);
+  EXPECT_NE(taken.find("hello uuu"), std::string::npos) << taken.substr(0, 200);
+
+  tcp::socket other = Connect();
+  asio::write(other, asio::buffer("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" +
+                                  std::string(5000, 'b')));
+  EXPECT_NE(ReadAll(other, 1000ms).find("too large"), std::string::npos);
+
+  tcp::socket huge = Connect();
+  asio::write(huge, asio::buffer(std::string(
+                        "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\n")));
+  EXPECT_NE(ReadAll(huge, 1000ms).find("too large"), std::string::npos);
+}
+
 TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
   Start();
   tcp::socket idle = Connect();

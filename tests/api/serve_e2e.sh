@@ -161,6 +161,15 @@ request GET /api/sources -b "$jar"
 request POST "/api/admin/sources/$source_id/sample" -b "$jar" -H 'X-KS: 1' \
   --data "{\"table\":\"$table\",\"column\":\"region\",\"n\":5}"
 [[ $(json 'j["values"]') == "['North', 'South']" ]] && ok "column sampled" || fail "sample: $body"
+request GET /api/plugins -b "$jar"
+[[ $(json '[p["id"] for p in j["plugins"]]') == "['files', 'postgres', 'mysql', 'mariadb', 'mssql', 'oracle']" ]] &&
+  ok "data-source kinds listed" || fail "plugins: $body"
+[[ $(json '[f["name"] for f in j["plugins"][1]["fields"]][:5]') == "['host', 'port', 'database', 'user', 'password']" &&
+  $(json 'j["plugins"][1]["kind"]') == "live" ]] && ok "live connection form" || fail "postgres form: $body"
+request GET /api/supported -b "$jar"
+[[ $(json 'j["databases"]["verified"]') == "30 September 2026" &&
+  $(json '[e["engine"] for e in j["databases"]["engines"]]') == "['postgres', 'mysql', 'mssql', 'oracle']" &&
+  $(json '"environment" in j') == "True" ]] && ok "support matrix served" || fail "supported: $body"
 request GET /api/internal/status
 expect_code 404 KS3-5004 "internal route without the token"
 request GET /api/internal/status -H "X-KS-Manager-Token: ${token^^}"

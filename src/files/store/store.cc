@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "files/duck/limits.h"
 #include "files/store/schema.h"
@@ -341,15 +342,9 @@ void Appender::Close() {
 
 // ChunkAppender
 
-ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
-                             const std::vector<std::string>& types)
-    : conn_(conn), capacity_(duckdb_vector_size()) {
-  if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
-    const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
-    std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
-    duckdb_appender_destroy(&appender_);
-    throw DatabaseError(message);
-  }
+namespace {
+
+duckdb_data_chunk CreateChunk(const std::vector<std::string>& types) {
   std::vector<duckdb_logical_type> logical;
   for (const std::string& type : types) {
     duckdb_type id = DUCKDB_TYPE_VARCHAR;
@@ -359,8 +354,53 @@ ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
     if (type == "DATE") id = DUCKDB_TYPE_DATE;
     logical.push_back(duckdb_create_logical_type(id));
   }
-  chunk_ = duckdb_create_data_chunk(logical.data(), logical.size());
+  duckdb_data_chunk chunk = duckdb_create_data_chunk(logical.data(), logical.size());
   for (duckdb_logical_type& t : logical) duckdb_destroy_logical_type(&t);
+  return chunk;
+}
+
+}  // namespace
+
+RowChunk::RowChunk(const std::vector<std::string>& types)
+    : chunk_(CreateChunk(types)), capacity_(duckdb_vector_size()) {
+  for (idx_t c = 0; c < types.size(); c++)
+    vectors_.push_back(duckdb_data_chunk_get_vector(chunk_, c));
+}
+
+RowChunk::RowChunk(RowChunk&& other) noexcept
+    : chunk_(std::exchange(other.chunk_, nullptr)),
+      vectors_(std::move(other.vectors_)),
+      row_(other.row_),
+      capacity_(other.capacity_) {}
+
+RowChunk::~RowChunk() {
+  if (chunk_ != nullptr) duckdb_destroy_data_chunk(&chunk_);
+}
+
+void RowChunk::Null(size_t column) {
+  duckdb_vector_ensure_validity_writable(vectors_[column]);
+  duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors_[column]), row_);
+}
+
+void RowChunk::Date(size_t column, int year, int month, int day) {
+  Data<duckdb_date>(column)[row_] = duckdb_to_date(
+      duckdb_date_struct{year, static_cast<int8_t>(month), static_cast<int8_t>(day)});
+}
+
+void RowChunk::Text(size_t column, std::string_view value) {
+  duckdb_vector_assign_string_element_len(vectors_[column], row_, value.data(), value.size());
+}
+
+ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
+                             const std::vector<std::string>& types)
+    : conn_(conn), capacity_(duckdb_vector_size()) {
+  if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
+    const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
+    std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
+    duckdb_appender_destroy(&appender_);
+    throw DatabaseError(message);
+  }
+  chunk_ = CreateChunk(types);
   for (idx_t c = 0; c < types.size(); c++)
     vectors_.push_back(duckdb_data_chunk_get_vector(chunk_, c));
 }
@@ -388,14 +428,25 @@ void ChunkAppender::EndRow() {
   if (++row_ == capacity_) Flush();
 }
 
-void ChunkAppender::Flush() {
-  if (row_ == 0) return;
+void ChunkAppender::AppendRaw(duckdb_data_chunk chunk) {
   conn_.CheckOpen();
-  duckdb_data_chunk_set_size(chunk_, row_);
-  if (duckdb_append_data_chunk(appender_, chunk_) != DuckDBSuccess) {
+  if (duckdb_append_data_chunk(appender_, chunk) != DuckDBSuccess) {
     const char* error = duckdb_appender_error(appender_);
     throw DatabaseError(error != nullptr ? error : "appending rows failed");
   }
+}
+
+void ChunkAppender::AppendChunk(RowChunk& chunk) {
+  Flush();
+  if (chunk.row_ == 0) return;
+  duckdb_data_chunk_set_size(chunk.chunk_, chunk.row_);
+  AppendRaw(chunk.chunk_);
+}
+
+void ChunkAppender::Flush() {
+  if (row_ == 0) return;
+  duckdb_data_chunk_set_size(chunk_, row_);
+  AppendRaw(chunk_);
   duckdb_data_chunk_reset(chunk_);
   row_ = 0;
   for (idx_t c = 0; c < vectors_.size(); c++) vectors_[c] = duckdb_data_chunk_get_vector(chunk_, c);

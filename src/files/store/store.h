@@ -172,6 +172,43 @@ class Appender {
   duckdb_appender appender_ = nullptr;
 };
 
+// Up to duckdb_vector_size() rows written straight into DuckDB's column
+// vectors, apart from any appender: a chunk may be filled on any thread and
+// handed to ChunkAppender::AppendChunk later. Each row sets every column
+// once, by position, then EndRow; Full() tells when no row is left.
+class RowChunk {
+ public:
+  // REQUIRES: each type a SqlType name.
+  explicit RowChunk(const std::vector<std::string>& types);
+  ~RowChunk();
+  RowChunk(RowChunk&& other) noexcept;
+  RowChunk& operator=(RowChunk&&) = delete;
+  RowChunk(const RowChunk&) = delete;
+  RowChunk& operator=(const RowChunk&) = delete;
+
+  void Null(size_t column);
+  void Int64(size_t column, int64_t value) { Data<int64_t>(column)[row_] = value; }
+  void Double(size_t column, double value) { Data<double>(column)[row_] = value; }
+  void Bool(size_t column, bool value) { Data<bool>(column)[row_] = value; }
+  void Date(size_t column, int year, int month, int day);
+  void Text(size_t column, std::string_view value);
+  void EndRow() { row_++; }
+  bool Full() const { return row_ == capacity_; }
+  size_t Rows() const { return row_; }
+
+ private:
+  friend class ChunkAppender;
+  template <class T>
+  T* Data(size_t column) {
+    return static_cast<T*>(duckdb_vector_get_data(vectors_[column]));
+  }
+
+  duckdb_data_chunk chunk_ = nullptr;
+  std::vector<duckdb_vector> vectors_;
+  idx_t row_ = 0;
+  idx_t capacity_ = 0;
+};
+
 // Rows written straight into DuckDB's column vectors and appended a chunk at a
 // time: the fast way to fill a table whose columns are all of the SqlType
 // names (BIGINT, DOUBLE, BOOLEAN, DATE, VARCHAR). Each row sets every column
@@ -192,6 +229,9 @@ class ChunkAppender {
   void Date(size_t column, int year, int month, int day);
   void Text(size_t column, std::string_view value);
   void EndRow();
+  // Appends a chunk filled apart, after the rows set so far; the chunk's
+  // types must be the table's. Throws DatabaseError when DuckDB refuses it.
+  void AppendChunk(RowChunk& chunk);
   void Close();
 
  private:
@@ -200,6 +240,7 @@ class ChunkAppender {
     return static_cast<T*>(duckdb_vector_get_data(vectors_[column]));
   }
   void Flush();
+  void AppendRaw(duckdb_data_chunk chunk);
 
   const Conn& conn_;
   duckdb_appender appender_ = nullptr;

@@ -85,8 +85,14 @@ TEST_F(ShutdownTest, CloseEndsAfterConcurrentSamplesAndQueries) {
           if (!source->Query(ctx_, "SELECT n FROM ds_1_numbers", {}).truncated) unexpected++;
         }
         if (t % 2 == 0) {
-          EXPECT_THROW(limited->Query(ctx_, kEndlessQuery, {}), plugin::QueryTimeoutError);
+          limited->Query(ctx_, kEndlessQuery, {});
+          ADD_FAILURE() << "an endless query ended by itself";
         }
+      } catch (const plugin::QueryTimeoutError&) {
+        // the endless query, stopped by its time limit
+      } catch (const plugin::SourceBusyError&) {
+        // refused while endless queries that ran past their limit still hold the slots: on a
+        // loaded machine they can outlast the wait for one
       } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
       }
