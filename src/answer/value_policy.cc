@@ -97,13 +97,16 @@ Vocab::ValueFilter AllValues() {
   return [](const VColumn& column) { return column.samples; };
 }
 
-Vocab::ValueFilter ValuesFor(const ModelPlace* model, std::string_view question) {
-  if (model == nullptr) return AllValues();
+bool SeesAllValues(const ModelPlace* model) {
+  if (model == nullptr) return true;
   const llm::ProviderInfo* info = llm::Info(model->provider);
   // Where the model runs decides, not what kind of server it is: a local server kind pointed
   // at another machine gets only the values the question names, like a cloud service.
-  if ((info == nullptr || !info->cloud) && OnLoopback(*model)) return AllValues();
-  return ValuesInQuestion(question);
+  return (info == nullptr || !info->cloud) && OnLoopback(*model);
+}
+
+Vocab::ValueFilter ValuesFor(const ModelPlace* model, std::string_view question) {
+  return SeesAllValues(model) ? AllValues() : ValuesInQuestion(question);
 }
 
 bool PersonalColumn(const Vocab& vocab, std::string_view table_ref, std::string_view column) {

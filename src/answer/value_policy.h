@@ -48,6 +48,8 @@ Vocab::ValueFilter AllValues();
 // model runs on this machine's loopback and is no cloud service; otherwise only the values the
 // question names. An address that cannot be read counts as remote.
 Vocab::ValueFilter ValuesFor(const ModelPlace* model, std::string_view question);
+// True when ValuesFor lets every value through for this model.
+bool SeesAllValues(const ModelPlace* model);
 
 // True when the column is personal: by its name alone, else by the named table's mark, else by
 // any table or saved view of the vocabulary that marks a column of that name.

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "answer/ascii.h"
+#include "answer/prompt_quote.h"
 #include "base/text.h"
 
 namespace ks::answer {
@@ -334,7 +335,7 @@ std::vector<std::string> QuoteAll(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   out.reserve(texts.size());
   for (const std::string& text : texts) {
-    out.push_back(absl::StrCat("'", absl::StrReplaceAll(text, {{"'", "''"}}), "'"));
+    out.push_back(QuoteSingle(text));
   }
   return out;
 }

@@ -188,7 +188,7 @@ Vocab BuildVocab(const VocabInputs& in);
 // A table or column name as lower-case words: "customerID" -> "customer id",
 // "Net-Sales.2024" -> "net sales 2024".
 std::string Words(std::string_view name);
-// Each text in single quotes, single quotes inside doubled.
+// Each text in single quotes, single quotes inside doubled and line breaks made blanks.
 std::vector<std::string> QuoteAll(const std::vector<std::string>& texts);
 // Runs of white space made one blank, ends trimmed.
 std::string OneLine(std::string_view text);

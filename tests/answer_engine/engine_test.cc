@@ -94,11 +94,11 @@ TEST_F(EngineTest, TheHourlyLimitRefusesTheQuestionAfterTheLast) {
   EXPECT_EQ(error.detail(), "the limit is 3 per hour");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM activity WHERE kind = 'question'"), 4);
 
-  // Changing the chips of an answer is not another question.
+  // Changing the chips of an answer runs a query too, so it counts like any question.
   Request chip = build;
   chip.parent_answer_id = last.answer_id;
   chip.asked_by = "chip";
-  EXPECT_EQ(engine_->Ask(Context(), chip).parent_answer_id, last.answer_id);
+  EXPECT_EQ(ErrorOf([&] { engine_->Ask(Context(), chip); }).id(), "KS3-1007");
 }
 
 TEST_F(EngineTest, WithoutAModelAnUnreadableQuestionGetsHelpAndSuggestions) {

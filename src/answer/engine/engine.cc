@@ -4,6 +4,7 @@
 
 #include "activity/recorder.h"
 #include "answer/assembly/vocab_source.h"
+#include "answer/engine/llm_reader.h"
 #include "answer/engine/road.h"
 #include "answer/reader.h"
 #include "app/app.h"
@@ -101,6 +102,8 @@ Engine::Engine(app::App& app)
                                 .leftover = static_cast<int>(parsed.leftover.size())};
           })),
       verified_(std::make_shared<NoVerified>()),
+      reader_(std::make_shared<LlmReader>(
+          [&app] { return app.store().Setting("model.base_url", ""); })),
       clock_(&SystemClock()) {}
 
 Engine::~Engine() = default;

@@ -70,8 +70,8 @@ inline constexpr char kSystemSessionKey[] = "system-refresh";
 
 class Engine {
  public:
-  // `app` must outlive the engine. The engine starts with NoVerified, no model reader and the
-  // system clock.
+  // `app` must outlive the engine. The engine starts with NoVerified, the language-model reader
+  // (LlmReader) and the system clock.
   explicit Engine(app::App& app);
   ~Engine();
   Engine(const Engine&) = delete;
@@ -85,6 +85,12 @@ class Engine {
   // longer fit, "KS3-5002" ("nothing to compute") with neither.
   Card Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
                std::string_view sql);
+
+  // Asks an owned answer (Owned of feedback.h) again with changed choices, as its child. The
+  // choices must stay on the answer's source ("KS3-5002" otherwise); the rerun counts against
+  // the hourly limit like any question. `asked_by` defaults to "chip".
+  Card Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
+             int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by);
 
   // The error to show when the model that a question needs is not there: a "KS3-4004" becomes
   // a new "KS3-4004" with help and up to four ready questions of the source's home page; any

@@ -36,6 +36,7 @@ class ModelReader {
     Choices choices;     // kChoices
     std::string reason;  // kUnanswerable, kDoesNotFit
     std::string model;
+    std::string prompt_sig;  // the signature of the system prompt
     int64_t llm_ms = 0;
   };
   // The SQL the model wrote and its run.

@@ -49,10 +49,8 @@ void Engine::Road::Begin() {
   }
   asked_by = !request.asked_by.empty() ? request.asked_by : (request.choices ? "build" : "typed");
   if (user == nullptr) throw Fail("KS3-1001");
-  // Refining an answer with chips is not another question.
-  const bool refines =
-      request.parent_answer_id != 0 && request.choices && (asked_by == "chip" || asked_by == "fix");
-  if (!refines) app::AllowQuestion(app, *user);
+  // Every run counts, refinements of an answer too: each one runs a query on the source.
+  app::AllowQuestion(app, *user);
   calendar = engine.TodayCalendar(ctx);
   if (!request.choices && WritesData(trimmed)) RefuseWrite(asked_by);
 
@@ -63,6 +61,7 @@ void Engine::Road::Begin() {
     source_id = engine.vocab().PickSource(ctx, user, trimmed, calendar);
     source_from = "default";
   }
+  if (request.parent_answer_id != 0) KeepToParent(source_id);
   opened = app::SourceFor(app, ctx, user, source_id);
   vocab = engine.vocab().Vocab(ctx, opened);
 
@@ -95,6 +94,19 @@ void Engine::Road::Begin() {
                  .kind = vocab.kind,
                  .plugin = opened.stored.plugin,
                  .from = source_from};
+}
+
+void Engine::Road::KeepToParent(int64_t source_id) const {
+  std::pair<store::Answer, int64_t> parent;
+  try {
+    parent = store::AnswerByID(engine.app().store(), request.parent_answer_id);
+  } catch (const NotFound&) {
+    throw Fail("KS3-5004", "no such answer");
+  }
+  if (parent.second != user->id) throw Fail("KS3-5004", "no such answer");
+  if (parent.first.source_id != 0 && parent.first.source_id != source_id) {
+    throw Fail("KS3-5002", "the choices must stay on the answer's source");
+  }
 }
 
 Card Engine::Road::Answer() {

@@ -83,6 +83,8 @@ struct Engine::Road {
   Card Run();
   // Checks what was asked and stores the question; begins the card and the answer row.
   void Begin();
+  // A refinement names the asker's own answer and stays on its source.
+  void KeepToParent(int64_t source_id) const;
   // Decides who reads the question and answers it.
   Card Answer();
   // The reading of a question sent without choices or SQL; a card when the road ended there.
@@ -100,6 +102,8 @@ struct Engine::Road {
   void Store();
 
   Card RunChoices(Choices choices, bool model_read);
+  // The run made from the kept rows of the parent answer, when the new query only narrows it.
+  std::optional<app::Ran> FromResultArea(const Choices& choices, const Query& query);
   Card RunSQLCard(const std::string& sql);
   Card SQLCard(const app::Ran& ran, std::string_view note);
   Card AnswerBySQL(const llm::Provider& model, ModelReader& reader, std::string_view reason,

@@ -125,17 +125,26 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   for (const std::string& note : choices.notes) card.notes.push_back(note);
 
   app::Ran ran;
-  try {
-    ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 0);
-  } catch (...) {
-    throw Failed(std::current_exception());
+  std::optional<app::Ran> reused = FromResultArea(choices, query);
+  card.from_result_area = reused.has_value();
+  if (reused) {
+    ran = *std::move(reused);
+  } else {
+    try {
+      ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 0);
+    } catch (...) {
+      throw Failed(std::current_exception());
+    }
   }
-  card.from_result_area = false;
+  // Reused rows are already the top N: they get no Others row and no latest-date text.
   const std::vector<plugin::Row> rest =
-      Rest(app, ctx, user, request.session_key, opened, choices, query, ran.rows);
+      card.from_result_area
+          ? std::vector<plugin::Row>{}
+          : Rest(app, ctx, user, request.session_key, opened, choices, query, ran.rows);
   Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, vocab, calendar);
   const VTable* table = vocab.Table(choices.table);
-  if (shaped.status == "no_data" && choices.period && !choices.date_column.empty()) {
+  if (shaped.status == "no_data" && choices.period && !choices.date_column.empty() &&
+      !card.from_result_area) {
     if (const std::string day = LatestDate(choices); !day.empty()) {
       shaped.supporting =
           absl::StrFormat("The latest %s in %s is %s.", ChatOf(table, choices.date_column),

@@ -10,9 +10,11 @@
 #include "answer/engine/road.h"
 #include "answer/how.h"
 #include "answer/plausible.h"
+#include "answer/prompt_quote.h"
 #include "answer/shape.h"
 #include "answer/units.h"
 #include "app/app.h"
+#include "base/text.h"
 #include "brand/brand.h"
 
 namespace ks::answer {
@@ -149,9 +151,13 @@ Shaped ShapeSQL(const store::Source& stored, const app::Ran& ran, const Calendar
 std::string GlossaryOf(const Vocab& vocab) {
   std::vector<std::string> lines;
   for (const StoreMeasure& measure : vocab.measures) {
-    std::string line = absl::StrFormat("%s = %s", measure.name, measure.expression);
+    // Names and descriptions are quoted so that none can pose as an instruction line.
+    std::string line =
+        absl::StrFormat("%s = %s", QuoteDouble(measure.name), OneLine(measure.expression));
     if (!measure.table_ref.empty()) line += " (on " + measure.table_ref + ")";
-    if (!measure.description.empty()) line += ": " + OneLine(measure.description);
+    if (!TrimSpace(measure.description).empty()) {
+      line += ": " + QuoteDouble(OneLine(measure.description));
+    }
     lines.push_back(std::move(line));
   }
   std::sort(lines.begin(), lines.end());
