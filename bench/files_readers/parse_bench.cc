@@ -5,11 +5,14 @@
 // BM_ParseCsv/<MB> reports: MB/s of Parse, peak_rss_mb (the process's resident
 // high-water mark during the parse, reset before it; it includes the generated
 // text and the copy handed to Parse), parse_extra_mb (the peak above what the
-// process held just before the parse), duckdb_s (seconds DuckDB takes to load
-// the file into a table) and ratio (our seconds / DuckDB's).
+// process held just before the parse) and extra_per_file (that peak over the
+// file's size), duckdb_s (seconds DuckDB takes to load the file into a
+// table), ours_s, and ratio (our seconds / DuckDB's), the times being medians
+// of five runs taken in turn with DuckDB's.
 #include <benchmark/benchmark.h>
 #include <duckdb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -100,16 +103,31 @@ double DuckDbLoadSeconds(const std::string& path) {
   return std::chrono::duration<double>(end - start).count();
 }
 
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 void BM_ParseCsv(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(state.range(0)) << 20;
   const std::string csv = GenerateCsv(bytes);
   ks::testing::TempDir dir;
   const std::string path = (dir / "bench.csv").string();
   std::ofstream(path, std::ios::binary) << csv;
-  double ours = 0;
+  std::vector<double> ours;
+  std::vector<double> duck;
+  int duck_failures = 0;  // a shared machine may refuse DuckDB its memory
   long peak_kb = 0;
   long extra_kb = 0;
   for (auto _ : state) {
+    // DuckDB's run and ours take turns, so that both see the same machine.
+    if (const double seconds = DuckDbLoadSeconds(path); seconds >= 0) {
+      duck.push_back(seconds);
+    } else {
+      ++duck_failures;
+    }
     std::string copy = csv;
     ResetPeakRss();
     const long before_kb = StatusKb("VmRSS:");
@@ -120,27 +138,30 @@ void BM_ParseCsv(benchmark::State& state) {
     extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
     benchmark::DoNotOptimize(parsed.rows.Len());
     double seconds = std::chrono::duration<double>(end - start).count();
-    ours += seconds;
+    ours.push_back(seconds);
     state.SetIterationTime(seconds);
   }
-  double duck = DuckDbLoadSeconds(path);
-  double per_run = ours / static_cast<double>(state.iterations());
+  const double ours_median = Median(ours);
+  const double duck_median = Median(duck);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(csv.size()));
   state.counters["peak_rss_mb"] = static_cast<double>(peak_kb) / 1024.0;
   // Above what the process held before the parse (the generated text and
   // the copy handed to Parse, whose bytes it keeps as the cells' storage).
   state.counters["parse_extra_mb"] = static_cast<double>(extra_kb) / 1024.0;
-  state.counters["duckdb_s"] = duck;
-  state.counters["ratio"] = duck > 0 ? per_run / duck : 0;
+  state.counters["extra_per_file"] =
+      static_cast<double>(extra_kb) * 1024.0 / static_cast<double>(csv.size());
+  state.counters["ours_s"] = ours_median;
+  state.counters["duckdb_s"] = duck_median;
+  state.counters["ratio"] = duck_median > 0 ? ours_median / duck_median : 0;
+  state.counters["duckdb_failures"] = duck_failures;
 }
 BENCHMARK(BM_ParseCsv)
     ->Arg(10)
     ->Arg(100)
-    ->Arg(500)
     ->Arg(1024)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 const std::vector<std::string>& NumberCells() {

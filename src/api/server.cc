@@ -52,6 +52,8 @@ Server::Server(ServerOptions options) : options_(std::move(options)) {}
 
 Handler Server::BuildHandler() {
   auto router = std::make_shared<Router>();
+  // The answer engine exists before the first request, so every handler shares it.
+  if (options_.answers != nullptr || options_.app.app != nullptr) Answers();
   RegisterRoutes(*router);
   RegisterManagerRoutes(*router);
   RegisterLegalPages(*router);

@@ -33,6 +33,11 @@
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
 
+namespace ks::answer {
+class Engine;
+class OfferedReadings;
+}  // namespace ks::answer
+
 namespace ks::api {
 
 // A read-only tree of files: the bytes of the file at a relative path, or nothing.
@@ -49,6 +54,9 @@ struct ServerOptions {
   bool tls = false;    // the listener itself serves HTTPS
   std::string manager_token;                // empty: no internal routes
   std::function<void(Router&)> extra = {};  // lets the caller add routes
+  // The answer engine to use; none: the one engine of the application object, made on first
+  // use (see Server::Answers). Must outlive the Server.
+  answer::Engine* answers = nullptr;
 };
 
 class Server {
@@ -160,6 +168,36 @@ class Server {
   std::pair<GateSlot, GateSlot> FileGates(const Call& call);
   void FilePreview(Call& call);
   void FileAdd(Call& call);
+
+  // The answer engine: the one set in the options, else the application object's own, made
+  // on first use (two first callers end up with the same one). Throws "KS3-5004" without an
+  // application object.
+  answer::Engine& Answers();
+  // The alternative readings offered per answer, one set per application object.
+  answer::OfferedReadings& Offered();
+
+  // Asking and answers (h_answers.cc).
+  void Ask(Call& call);
+  void AskSQL(Call& call, const nlohmann::json& body);
+  void ReadQuestion(Call& call);
+  void GetAnswer(Call& call);
+  void RerunAnswer(Call& call);
+  void Alternatives(Call& call);
+  void Feedback(Call& call);
+  void AnswerExport(Call& call);
+  void Vocabulary(Call& call);
+
+  // Conversations, own corrections and kept results (h_chat.cc).
+  void Conversations(Call& call);
+  void Conversation(Call& call);
+  void ConversationRename(Call& call);
+  void ConversationDelete(Call& call);
+  void ConversationsClear(Call& call);
+  void MyCorrections(Call& call);
+  void MyCorrectionWithdraw(Call& call);
+  void ReviewQueue(Call& call);
+  void Result(Call& call);
+  void ResultQuery(Call& call);
 
   ServerOptions options_;
   Maintenance maint_;

@@ -3,6 +3,9 @@
 #include <absl/strings/str_format.h>
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace ks {
 
 namespace text_internal {
@@ -87,8 +90,18 @@ bool IsBadRune(char32_t cp, size_t size) { return cp == kReplacementChar && size
 }  // namespace
 
 bool IsValidUtf8(std::string_view s) {
+  // Eight ASCII bytes at a time, which is most of most texts.
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
   size_t i = 0;
   while (i < s.size()) {
+    if (i + sizeof(uint64_t) <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;

@@ -120,7 +120,7 @@ TEST_F(ApiTest, DesktopRefusesTeamFeaturesAfterSignIn) {
 TEST_F(ApiTest, RoutesOfLaterAreasAnswerNotAvailable) {
   AddReadyUser("ann");
   std::string token = SignIn("ann");
-  Reply reply = Send("GET", "/api/conversations", {}, {.cookie = token});
+  Reply reply = Send("GET", "/api/boards", {}, {.cookie = token});
   EXPECT_EQ(reply.status, 404);
   EXPECT_EQ(reply.Code(), "KS3-5004");
 }

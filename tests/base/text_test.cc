@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/strings.h"
 
 namespace ks {
@@ -36,6 +38,16 @@ TEST(Text, Validation) {
   EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
   EXPECT_FALSE(IsValidUtf8("\xE2\x82"));          // truncated
+  // A bad or a good character at every place in and around runs of ASCII,
+  // which are checked a word at a time.
+  for (size_t at = 0; at <= 17; ++at) {
+    std::string text(17, 'a');
+    EXPECT_FALSE(IsValidUtf8(text.insert(at, "\xFF"))) << at;
+    text = std::string(17, 'a');
+    EXPECT_FALSE(IsValidUtf8(text.insert(at, "\xE2\x82"))) << at;
+    text = std::string(17, 'a');
+    EXPECT_TRUE(IsValidUtf8(text.insert(at, "\xC3\xAF"))) << at;
+  }
   EXPECT_EQ(ToValidUtf8("a\xff"
                         "b\xE2\x82"),
             "a\xEF\xBF\xBD"

@@ -17,8 +17,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -59,10 +61,12 @@ class CellTable {
   // Appends a row, padded with empty cells or cut to the width.
   void push_back(ConstRow row);
   // Grows or shrinks to `rows` rows; new rows hold empty cells.
-  void resize(size_t rows) {
-    cells_.resize(rows * width_);
-    rows_ = rows;
-  }
+  void resize(size_t rows);
+  // Grows to `rows` rows whose new cells are left unset, so that a large
+  // table is not written twice: the caller then writes every new cell (from
+  // several threads if it likes) before anything reads them.
+  // REQUIRES: rows >= size().
+  void GrowUnset(size_t rows);
   void reserve(size_t rows) { cells_.reserve(rows * width_); }
   void clear() { resize(0); }
   // Adds a last column whose every cell is fill.
@@ -104,9 +108,24 @@ class CellTable {
   const_iterator end() const { return {this, rows_}; }
 
  private:
+  // Constructs nothing for a cell made without a value; every path but
+  // GrowUnset gives such cells their value at once.
+  struct UnsetCellAllocator : std::allocator<std::string_view> {
+    template <class U>
+    struct rebind {
+      using other = std::conditional_t<std::is_same_v<U, std::string_view>, UnsetCellAllocator,
+                                       std::allocator<U>>;
+    };
+    void construct(std::string_view* /*cell*/) noexcept {}
+    template <class... Args>
+    void construct(std::string_view* cell, Args&&... args) {
+      std::construct_at(cell, std::forward<Args>(args)...);
+    }
+  };
+
   size_t width_ = 0;
   size_t rows_ = 0;
-  std::vector<std::string_view> cells_;
+  std::vector<std::string_view, UnsetCellAllocator> cells_;
 };
 
 }  // namespace ks::files::core

@@ -47,6 +47,7 @@ bool CSVReader::LineEndAt(size_t pos) const {
 }
 
 bool CSVReader::DelimiterAt(size_t pos) const {
+  if (delimiter_.size() == 1) return input_[pos] == delimiter_[0];
   return input_.compare(pos, delimiter_.size(), delimiter_) == 0;
 }
 

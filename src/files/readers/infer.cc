@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <optional>
 
 #include "files/core/text_forms.h"
@@ -218,8 +220,25 @@ std::string InferColumnName(std::string_view header) {
   return name.empty() ? "column" : std::string(name);
 }
 
+namespace {
+
+// Whether an ASCII byte, lowered, begins one of the missing-value words.
+constexpr std::array<bool, 128> kMissingWordStarts = [] {
+  std::array<bool, 128> starts{};
+  for (std::string_view word : kMissingWords) starts[static_cast<unsigned char>(word[0])] = true;
+  return starts;
+}();
+
+}  // namespace
+
 bool IsMissingToken(std::string_view text) {
-  if (text.size() > kMaxTokenBytes) return false;
+  if (text.empty() || text.size() > kMaxTokenBytes) return false;
+  // Most cells are ruled out by their first byte; lowering never changes
+  // which ASCII letter a text begins with.
+  if (const auto first = static_cast<unsigned char>(text[0]); first < 0x80) {
+    const unsigned char lowered = first >= 'A' && first <= 'Z' ? first + ('a' - 'A') : first;
+    if (!kMissingWordStarts[lowered]) return false;
+  }
   std::string lowered;
   // The longest word, "not applicable", has 14 characters.
   if (text.size() > 14 && IsAscii(text)) return false;
@@ -239,43 +258,85 @@ bool IsMissingToken(std::string_view text) {
          std::end(kMissingWords);
 }
 
+namespace {
+
+// The missing-value words of a run of one column's cells, in order of first
+// appearance, with the counts that decide whether the column reports them.
+class TokenTally {
+ public:
+  void Count(std::string_view raw) {
+    const std::string_view cell = TrimSpace(raw);
+    if (cell.empty()) return;
+    ++filled_;
+    if (IsMissingToken(cell)) Add(cell, 1);
+  }
+
+  // Adds the tally of the cells that follow this one's.
+  void Merge(const TokenTally& later) {
+    filled_ += later.filled_;
+    for (const auto& [token, count] : later.tokens_) Add(token, count);
+  }
+
+  // Token to count, most frequent first; empty unless the column holds both
+  // a token and a real value.
+  std::optional<core::OMap> Found() {
+    if (tokens_.empty() || token_cells_ == filled_) return std::nullopt;
+    std::stable_sort(tokens_.begin(), tokens_.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    core::OMap counts;
+    for (const auto& [token, count] : tokens_) counts.Set(token, count);
+    return counts;
+  }
+
+ private:
+  void Add(std::string_view token, int64_t count) {
+    token_cells_ += count;
+    auto [place, added] =
+        places_.try_emplace(absl::string_view(token.data(), token.size()), tokens_.size());
+    if (added) {
+      tokens_.emplace_back(token, count);
+    } else {
+      tokens_[place->second].second += count;
+    }
+  }
+
+  std::vector<std::pair<std::string_view, int64_t>> tokens_;
+  // Each spelling's place in tokens_: a column may hold thousands of them
+  // (every mix of case of "not applicable"), too many to search in turn.
+  absl::flat_hash_map<absl::string_view, size_t> places_;
+  int64_t filled_ = 0;
+  int64_t token_cells_ = 0;
+};
+
+}  // namespace
+
 core::OMap DetectMissingTokens(const core::Rows& rows, std::span<const std::string> columns) {
-  // Columns are counted side by side; the result keeps the order asked for.
+  // Runs of rows are tallied side by side, every column at once, and the
+  // tallies added up in order; the result keeps the order asked for.
   // Positions are looked up first, on this thread (the lookup may build the
   // name index).
   std::vector<int> positions;
   positions.reserve(columns.size());
   for (const std::string& name : columns) positions.push_back(rows.Col(name));
-  std::vector<std::optional<core::OMap>> found(columns.size());
-  ParallelFor(columns.size(), rows.Len() < kSmallTable ? 1 : kMaxThreads, [&](size_t c) {
-    int col = positions[c];
-    if (col < 0) return;
-    std::vector<std::pair<std::string_view, int64_t>> tokens;  // in order of first appearance
-    // Each spelling's place in tokens: a column may hold thousands of them
-    // (every mix of case of "not applicable"), too many to search in turn.
-    absl::flat_hash_map<absl::string_view, size_t> places;
-    int64_t filled = 0;
-    int64_t token_cells = 0;
-    for (core::CellTable::ConstRow row : rows.data) {
-      std::string_view cell = TrimSpace(CellOf(row, col));
-      if (cell.empty()) continue;
-      ++filled;
-      if (!IsMissingToken(cell)) continue;
-      ++token_cells;
-      auto [place, added] =
-          places.try_emplace(absl::string_view(cell.data(), cell.size()), tokens.size());
-      if (added) {
-        tokens.emplace_back(cell, 1);
-      } else {
-        ++tokens[place->second].second;
+  const size_t n = rows.Len();
+  const size_t chunks = n / kSmallTable + 1;
+  std::vector<std::vector<TokenTally>> tallies(chunks);
+  ParallelFor(chunks, n < kSmallTable ? 1 : kMaxThreads, [&](size_t chunk) {
+    std::vector<TokenTally>& chunk_tallies = tallies[chunk];
+    chunk_tallies.resize(columns.size());
+    for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
+      core::CellTable::ConstRow row = rows.data[i];
+      for (size_t c = 0; c < columns.size(); ++c) {
+        if (positions[c] >= 0) chunk_tallies[c].Count(CellOf(row, positions[c]));
       }
     }
-    if (tokens.empty() || token_cells == filled) return;
-    std::stable_sort(tokens.begin(), tokens.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    core::OMap counts;
-    for (const auto& [token, count] : tokens) counts.Set(token, count);
-    found[c] = std::move(counts);
+  });
+  std::vector<std::optional<core::OMap>> found(columns.size());
+  ParallelFor(columns.size(), n < kSmallTable ? 1 : kMaxThreads, [&](size_t c) {
+    if (positions[c] < 0) return;
+    TokenTally& column = tallies[0][c];
+    for (size_t chunk = 1; chunk < chunks; ++chunk) column.Merge(tallies[chunk][c]);
+    found[c] = column.Found();
   });
   core::OMap out;
   for (size_t c = 0; c < columns.size(); ++c) {
@@ -306,52 +367,89 @@ std::string NearKey(std::string_view text) {
 namespace {
 
 // Counts the rows that repeat an earlier row, exactly and nearly, without
-// building a key per row: each row is hashed once per kind and compared cell
-// by cell only when hashes meet. Rows with equal cells are exactly the rows
-// whose length-prefixed keys are equal.
+// building a key per row: each row is hashed once for both kinds and
+// compared cell by cell only when hashes meet. Rows with equal cells are
+// exactly the rows whose length-prefixed keys are equal.
 class RepeatCounter {
  public:
-  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols) : rows_(rows), cols_(cols) {}
-
-  // Rows whose key (exact, or near when near is set) an earlier row had:
-  // the number of rows less the number of distinct keys. Rows are hashed in
-  // chunks and the keys counted per hash partition, all side by side.
-  int64_t Count(bool near) {
+  // Hashes every row, in chunks side by side.
+  RepeatCounter(const core::Rows& rows, const std::vector<int>& cols)
+      : rows_(rows), cols_(cols), exact_(rows.Len()), near_(rows.Len()) {
     const size_t n = rows_.Len();
-    std::vector<size_t> hashes(n);
     const size_t chunks = std::min<size_t>(n / kRowsPerChunk + 1, kHashChunks);
+    std::atomic<bool> near_differs{false};
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       std::string scratch;
+      bool differs = false;
       for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
-        size_t h = kSeed;
-        for (size_t k = 0; k < cols_.size(); ++k) {
-          std::string_view cell = CellOf(rows_.data[i], cols_[k]);
-          if (near && !IsNormalForNear(cell)) {
+        size_t exact = kSeed;
+        size_t near = kSeed;
+        for (int col : cols_) {
+          std::string_view cell = CellOf(rows_.data[i], col);
+          const size_t hash = CellHash(cell);
+          exact = Mix(exact, hash);
+          if (IsNormalForNear(cell)) {
+            near = Mix(near, hash);
+          } else {
+            differs = true;
             scratch = NearKey(cell);
-            cell = scratch;
+            near = Mix(near, CellHash(scratch));
           }
-          h = Mix(h, CellHash(cell));
         }
-        hashes[i] = h;
+        exact_[i] = exact;
+        near_[i] = near;
       }
+      if (differs) near_differs = true;
     });
-    // Rows are sorted into partitions by hash once; each partition then
-    // counts its distinct keys on its own.
+    near_differs_ = near_differs;
+    if (!near_differs_) std::vector<size_t>().swap(near_);  // the exact hashes serve
+  }
+
+  // Whether any cell's near form differs from the cell; when none does, the
+  // near keys are the exact keys.
+  bool near_differs() const { return near_differs_; }
+
+  // Rows whose key (exact, or near when near is set) an earlier row had:
+  // the number of rows less the number of distinct keys. The keys are
+  // counted per hash partition, side by side.
+  int64_t Count(bool near) const {
+    const std::vector<size_t>& hashes = near ? near_ : exact_;
+    const size_t n = hashes.size();
+    // Rows are sorted into partitions by hash, a chunk of rows per thread
+    // into its own stretch of each partition; each partition then counts
+    // its distinct keys on its own.
     const size_t partitions = n < kRowsPerChunk ? 1 : kPartitions;
+    const size_t chunks = std::min<size_t>(n / kRowsPerChunk + 1, kHashChunks);
     auto partition_of = [&](size_t row) { return (hashes[row] >> 40) % partitions; };
+    auto chunk_begin = [&](size_t chunk) { return chunk * n / chunks; };
+    // sizes[chunk * partitions + p]: the chunk's rows in partition p; then
+    // where the chunk's stretch of partition p begins.
+    std::vector<size_t> sizes(chunks * partitions, 0);
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      for (size_t i = chunk_begin(chunk); i < chunk_begin(chunk + 1); ++i)
+        ++sizes[chunk * partitions + partition_of(i)];
+    });
     std::vector<size_t> starts(partitions + 1, 0);
-    for (size_t i = 0; i < n; ++i) ++starts[partition_of(i) + 1];
-    for (size_t p = 0; p < partitions; ++p) starts[p + 1] += starts[p];
-    std::vector<size_t> order(n);
-    {
-      std::vector<size_t> fill(starts.begin(), starts.end() - 1);
-      for (size_t i = 0; i < n; ++i) order[fill[partition_of(i)]++] = i;
+    size_t offset = 0;
+    for (size_t p = 0; p < partitions; ++p) {
+      starts[p] = offset;
+      for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        const size_t size = sizes[chunk * partitions + p];
+        sizes[chunk * partitions + p] = offset;
+        offset += size;
+      }
     }
+    starts[partitions] = offset;
+    std::vector<Entry> order(n);
+    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+      size_t* fill = sizes.data() + chunk * partitions;
+      for (size_t i = chunk_begin(chunk); i < chunk_begin(chunk + 1); ++i)
+        order[fill[partition_of(i)]++] = Entry{hashes[i], i};
+    });
     std::vector<size_t> distinct(partitions);
     ParallelFor(partitions, kMaxThreads, [&](size_t part) {
       Set seen(starts[part + 1] - starts[part], EntryHash{}, Eq{this, near});
-      for (size_t k = starts[part]; k < starts[part + 1]; ++k)
-        seen.insert(Entry{hashes[order[k]], order[k]});
+      for (size_t k = starts[part]; k < starts[part + 1]; ++k) seen.insert(order[k]);
       distinct[part] = seen.size();
     });
     size_t total = 0;
@@ -410,6 +508,9 @@ class RepeatCounter {
 
   const core::Rows& rows_;
   const std::vector<int>& cols_;
+  std::vector<size_t> exact_;  // each row's hash of its cells as they are
+  std::vector<size_t> near_;   // and of their near forms
+  bool near_differs_ = false;  // whether any cell's near form is not itself
 };
 
 }  // namespace
@@ -419,8 +520,9 @@ nlohmann::ordered_json DetectDuplicates(const core::Rows& rows,
   std::vector<int> cols;
   cols.reserve(columns.size());
   for (const std::string& name : columns) cols.push_back(rows.Col(name));
-  int64_t exact = RepeatCounter(rows, cols).Count(false);
-  int64_t near = RepeatCounter(rows, cols).Count(true);
+  const RepeatCounter counter(rows, cols);
+  const int64_t exact = counter.Count(false);
+  const int64_t near = counter.near_differs() ? counter.Count(true) : exact;
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (exact == 0 && near == 0) {
     out["exact"] = 0;

@@ -541,52 +541,75 @@ core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, b
       values.size(), [&](size_t i) { return values[i]; }, semicolon_file, from_workbook);
 }
 
+void DecimalTally::Count(std::string_view value, bool from_workbook) {
+  std::string_view trimmed = TrimSpace(value);
+  if (trimmed.empty()) return;
+  ++non_blank;
+  SeparatorClass cls = ClassifySeparators(value);
+  if (from_workbook && (cls == kAmbiguousPoint ||
+                        (cls == kPointDecimal && trimmed.find(',') == std::string_view::npos))) {
+    cls = kNoSeparator;
+  }
+  if (cls == kNotNumber) return;
+  ++numeric;
+  if (cls == kCommaDecimal) {
+    if (comma++ == 0) comma_example = trimmed;
+  } else if (cls == kPointDecimal) {
+    if (point++ == 0) point_example = trimmed;
+  } else if (cls == kAmbiguousComma || cls == kAmbiguousPoint) {
+    if (ambiguous++ == 0) ambiguous_example = trimmed;
+    if (cls == kAmbiguousComma) ++ambiguous_commas;
+  }
+}
+
+void DecimalTally::Add(const DecimalTally& later) {
+  if (comma == 0) comma_example = later.comma_example;
+  if (point == 0) point_example = later.point_example;
+  if (ambiguous == 0) ambiguous_example = later.ambiguous_example;
+  non_blank += later.non_blank;
+  numeric += later.numeric;
+  comma += later.comma;
+  point += later.point;
+  ambiguous += later.ambiguous;
+  ambiguous_commas += later.ambiguous_commas;
+}
+
+core::DecimalDecision DecimalTally::Decide(bool semicolon_file) const {
+  if (numeric == 0 || static_cast<double>(numeric) < 0.8 * static_cast<double>(non_blank))
+    return {};
+  core::DecimalDecision out;
+  out.comma = comma;
+  out.point = point;
+  out.ambiguous = ambiguous;
+  out.comma_example = comma_example;
+  out.point_example = point_example;
+  out.ambiguous_example = ambiguous_example;
+  if (comma > 0 && point > 0) {
+    out.convention = "mixed";
+  } else if (comma > 0) {
+    out.convention = ambiguous_commas == 0 || semicolon_file ? "comma" : "mixed";
+  } else if (point == 0 && ambiguous > 0 && semicolon_file) {
+    out.convention = "ambiguous";
+  }
+  return out;
+}
+
 core::DecimalDecision DecideDecimals(size_t count,
                                      const std::function<std::string_view(size_t)>& value_at,
                                      bool semicolon_file, bool from_workbook) {
-  core::DecimalDecision out;
   int64_t total_non_blank = 0;
   for (size_t i = 0; i < count; ++i) {
     if (!TrimSpace(value_at(i)).empty()) ++total_non_blank;
   }
   const double needed = 0.8 * static_cast<double>(total_non_blank);
-  int64_t non_blank = 0;
-  int64_t numeric = 0;
-  int64_t ambiguous_commas = 0;
+  DecimalTally tally;
   for (size_t i = 0; i < count; ++i) {
-    std::string_view value = value_at(i);
-    std::string_view trimmed = TrimSpace(value);
-    if (trimmed.empty()) continue;
     // Once even an all-numeric rest cannot reach the share, the decision is
     // the empty one whatever the rest holds.
-    if (static_cast<double>(numeric + total_non_blank - non_blank) < needed) return {};
-    ++non_blank;
-    SeparatorClass cls = ClassifySeparators(value);
-    if (from_workbook && (cls == kAmbiguousPoint ||
-                          (cls == kPointDecimal && trimmed.find(',') == std::string_view::npos))) {
-      cls = kNoSeparator;
-    }
-    if (cls == kNotNumber) continue;
-    ++numeric;
-    if (cls == kCommaDecimal) {
-      if (out.comma++ == 0) out.comma_example = trimmed;
-    } else if (cls == kPointDecimal) {
-      if (out.point++ == 0) out.point_example = trimmed;
-    } else if (cls == kAmbiguousComma || cls == kAmbiguousPoint) {
-      if (out.ambiguous++ == 0) out.ambiguous_example = trimmed;
-      if (cls == kAmbiguousComma) ++ambiguous_commas;
-    }
+    if (static_cast<double>(tally.numeric + total_non_blank - tally.non_blank) < needed) return {};
+    tally.Count(value_at(i), from_workbook);
   }
-  if (numeric == 0 || static_cast<double>(numeric) < 0.8 * static_cast<double>(non_blank))
-    return {};
-  if (out.comma > 0 && out.point > 0) {
-    out.convention = "mixed";
-  } else if (out.comma > 0) {
-    out.convention = ambiguous_commas == 0 || semicolon_file ? "comma" : "mixed";
-  } else if (out.point == 0 && out.ambiguous > 0 && semicolon_file) {
-    out.convention = "ambiguous";
-  }
-  return out;
+  return tally.Decide(semicolon_file);
 }
 
 std::string ToDecimalPoint(std::string_view text, bool from_workbook) {

@@ -100,6 +100,29 @@ bool CommasValid(std::string_view text);
 
 SeparatorClass ClassifySeparators(std::string_view text);
 
+// The counts a column's decimal convention is decided on, over a run of its
+// values. Tallies of consecutive runs, added in order, make the tally of the
+// whole run, so that long columns can be tallied in pieces side by side.
+struct DecimalTally {
+  int64_t non_blank = 0;
+  int64_t numeric = 0;
+  int64_t comma = 0;
+  int64_t point = 0;
+  int64_t ambiguous = 0;
+  int64_t ambiguous_commas = 0;
+  // The first value of each kind, trimmed; views into the values counted.
+  std::string_view comma_example;
+  std::string_view point_example;
+  std::string_view ambiguous_example;
+
+  // Counts one value; from_workbook as for DecideDecimals.
+  void Count(std::string_view value, bool from_workbook);
+  // Adds the tally of the values that follow this one's.
+  void Add(const DecimalTally& later);
+  // The decision over the values counted.
+  core::DecimalDecision Decide(bool semicolon_file) const;
+};
+
 // A column's decimal convention. semicolon_file: the values come from a
 // semicolon-delimited text; from_workbook: from a workbook or Parquet file.
 core::DecimalDecision DecideDecimals(std::span<const std::string_view> values, bool semicolon_file,

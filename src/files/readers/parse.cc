@@ -1,8 +1,10 @@
 #include "files/readers/parse.h"
 
 #include <absl/container/flat_hash_map.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <map>
@@ -27,6 +29,9 @@ constexpr size_t kTypeSampleRows = 200;
 constexpr size_t kMaxThreads = 8;
 constexpr size_t kRowsPerChunk = 16384;
 constexpr size_t kLayoutBatches = 8;
+// The share of a column's values that may fail to read as numbers before it
+// can no longer have a decimal convention.
+constexpr double kNonNumericShare = 0.2;
 
 struct Registered {
   FormatReader reader;
@@ -158,26 +163,52 @@ std::vector<std::string> CleanHeader(std::span<const std::string_view> cells) {
 std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolon_file,
                                                  bool not_delimited,
                                                  const std::optional<core::OMap>& native_types) {
-  // Columns are decided on threads of their own: each touches only its own
-  // cells and keeps rewritten texts in an arena of its own.
-  std::vector<std::optional<core::ColumnDecimals>> decided(rows.cols.size());
-  std::vector<std::shared_ptr<core::TextArena>> arenas(rows.cols.size());
-  ParallelFor(rows.cols.size(), rows.Len() < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
-    const std::string& name = rows.cols[col];
-    if (native_types) {
-      const nlohmann::ordered_json* declared = native_types->Get(name);
-      if (declared != nullptr && declared->is_string() &&
-          NormaliseNativeType(declared->get<std::string>(), "VARCHAR") != "VARCHAR") {
-        return;
-      }
+  // The columns are tallied together, a run of rows at a time on several
+  // threads, so that the table is walked once rather than once per column. A
+  // column stops being tallied once more of its values are not numbers than
+  // the share of numbers it needs allows (a text column is dropped early).
+  const size_t width = rows.cols.size();
+  const size_t n = rows.Len();
+  std::vector<bool> eligible(width, true);
+  if (native_types) {
+    for (size_t col = 0; col < width; ++col) {
+      const nlohmann::ordered_json* declared = native_types->Get(rows.cols[col]);
+      eligible[col] = declared == nullptr || !declared->is_string() ||
+                      NormaliseNativeType(declared->get<std::string>(), "VARCHAR") == "VARCHAR";
     }
-    auto cell = [&](size_t i) {
+  }
+  // Every value of a column is non-blank at most, so more misses than a
+  // share of the rows (with a margin for rounding) leave its numbers short
+  // of the share it needs whatever the rest holds.
+  const auto allowed_misses = static_cast<int64_t>(kNonNumericShare * static_cast<double>(n)) + 1;
+  std::vector<std::atomic<int64_t>> misses(width);
+  auto dropped = [&](size_t col) { return misses[col].load() > allowed_misses; };
+  const size_t chunks = n / kRowsPerChunk + 1;
+  std::vector<std::vector<DecimalTally>> tallies(chunks, std::vector<DecimalTally>(width));
+  ParallelFor(chunks, n < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t chunk) {
+    std::vector<size_t> cols;
+    for (size_t col = 0; col < width; ++col) {
+      if (eligible[col] && !dropped(col)) cols.push_back(col);
+    }
+    std::vector<DecimalTally>& chunk_tallies = tallies[chunk];
+    for (size_t i = chunk * n / chunks; i < (chunk + 1) * n / chunks; ++i) {
       core::CellTable::ConstRow row = rows.data[i];
-      return col < row.size() ? row[col] : std::string_view();
-    };
-    core::DecimalDecision decision =
-        DecideDecimals(rows.Len(), cell, semicolon_file, not_delimited);
+      for (size_t col : cols) chunk_tallies[col].Count(row[col], not_delimited);
+    }
+    for (size_t col : cols)
+      misses[col] += chunk_tallies[col].non_blank - chunk_tallies[col].numeric;
+  });
+  // Columns with a convention rewrite on threads of their own: each touches
+  // only its own cells and keeps rewritten texts in an arena of its own.
+  std::vector<std::optional<core::ColumnDecimals>> decided(width);
+  std::vector<std::shared_ptr<core::TextArena>> arenas(width);
+  ParallelFor(width, n < kRowsPerChunk ? 1 : kMaxThreads, [&](size_t col) {
+    if (!eligible[col] || dropped(col)) return;
+    DecimalTally tally;
+    for (const std::vector<DecimalTally>& chunk_tallies : tallies) tally.Add(chunk_tallies[col]);
+    const core::DecimalDecision decision = tally.Decide(semicolon_file);
     if (decision.convention.empty()) return;
+    const std::string& name = rows.cols[col];
     core::ColumnDecimals entry;
     static_cast<core::DecimalDecision&>(entry) = decision;
     entry.column = name;
@@ -204,7 +235,7 @@ std::vector<core::ColumnDecimals> DecideDecimals(core::Rows& rows, bool semicolo
     decided[col] = std::move(entry);
   });
   std::vector<core::ColumnDecimals> out;
-  for (size_t col = 0; col < decided.size(); ++col) {
+  for (size_t col = 0; col < width; ++col) {
     if (arenas[col]) rows.arena().Keep(arenas[col]);
     if (decided[col]) out.push_back(std::move(*decided[col]));
   }
@@ -322,7 +353,7 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
   for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
     const size_t begin = batch * kept.size() / kLayoutBatches;
     const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
-    rows.data.resize(end);
+    rows.data.GrowUnset(end);
     const size_t chunks = (end - begin) / kRowsPerChunk + 1;
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       for (size_t i = begin + chunk * (end - begin) / chunks;
@@ -330,10 +361,15 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
         auto row = raw[kept[i]];
         core::Rows::Row cells = rows.data[i];
         // Cells beyond the header are dropped; a missing cell reads as empty.
+        std::fill(cells.begin(), cells.end(), std::string_view());
         for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
       }
     });
     raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
+    // The row list's pieces were allocated on the reading threads, in
+    // blocks the allocator keeps for reuse unless told to give them back;
+    // the table does not reuse them, so hand them back to the system now.
+    malloc_trim(0);
   }
   raw = core::RowList();
   return {std::move(rows), std::move(position)};

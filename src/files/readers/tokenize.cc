@@ -1,6 +1,8 @@
 #include "files/readers/tokenize.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -15,7 +17,11 @@ namespace {
 
 constexpr int64_t kProgressEvery = 5000;
 constexpr size_t kParallelBytes = 8 << 20;  // smaller texts are read on one thread
-constexpr size_t kMaxPieces = 8;
+constexpr size_t kMaxPieces = 8;            // threads, at most
+// Pieces per thread: threads that finish early take more, so that a thread
+// slowed by other work on the machine does not hold up the rest, and the
+// rows are given back to memory in smaller steps as they are laid out.
+constexpr size_t kPiecesPerThread = 4;
 
 struct Piece {
   core::RowList rows;
@@ -62,14 +68,32 @@ std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
   return points;
 }
 
+// Line feeds in a stretch of text, eight bytes at a time: a byte of
+// `word ^ kFeeds` is zero exactly where the text holds a line feed.
+int64_t CountLineFeedsIn(std::string_view text) {
+  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  int64_t count = 0;
+  size_t pos = 0;
+  for (; pos + sizeof(uint64_t) <= text.size(); pos += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const uint64_t x = word ^ kFeeds;
+    // The high bit of each byte of `nonzero` is set where that byte of x is
+    // not zero (no carry crosses bytes).
+    const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+    count += std::popcount(~nonzero & ~kLow7);
+  }
+  return count + std::count(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), '\n');
+}
+
 // Line feeds in the text, counted in pieces side by side for large texts.
 int64_t CountLineFeeds(std::string_view text) {
   const size_t pieces = text.size() < kParallelBytes ? 1 : kMaxPieces;
   std::vector<int64_t> counts(pieces);
   ParallelFor(pieces, kMaxPieces, [&](size_t k) {
-    auto begin = text.begin() + static_cast<std::ptrdiff_t>(k * text.size() / pieces);
-    auto end = text.begin() + static_cast<std::ptrdiff_t>((k + 1) * text.size() / pieces);
-    counts[k] = std::count(begin, end, '\n');
+    counts[k] = CountLineFeedsIn(text.substr(
+        k * text.size() / pieces, (k + 1) * text.size() / pieces - k * text.size() / pieces));
   });
   int64_t total = 0;
   for (int64_t c : counts) total += c;
@@ -113,7 +137,7 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
     return rows;
   }
 
-  const std::vector<size_t> points = SplitPoints(view, threads);
+  const std::vector<size_t> points = SplitPoints(view, threads * kPiecesPerThread);
   std::vector<Piece> pieces(points.size() - 1);
   ParallelFor(pieces.size(), threads, [&](size_t k) {
     try {

@@ -31,6 +31,13 @@ TEST(CellTable, RowsAreExactlyAsWideAsTheTable) {
   EXPECT_EQ(Dump(t), "[a|x|z][b|c|z]");
   t.resize(3);
   EXPECT_EQ(Dump(t), "[a|x|z][b|c|z][||]");
+  // Rows cut off and grown again come back empty, not with their old cells.
+  t.resize(1);
+  t.resize(2);
+  EXPECT_EQ(Dump(t), "[a|x|z][||]");
+  t.GrowUnset(3);
+  for (size_t j = 0; j < t.width(); ++j) t[2][j] = "u";
+  EXPECT_EQ(Dump(t), "[a|x|z][||][u|u|u]");
   CellTable moved = std::move(t);
   EXPECT_EQ(t.size(), 0u);
   EXPECT_EQ(moved.size(), 3u);

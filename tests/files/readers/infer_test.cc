@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ks::files::readers {
@@ -112,6 +114,27 @@ TEST(DetectMissingTokens, CountsAndOrder) {
   EXPECT_EQ(DetectMissingTokens(ties, c).MarshalJSON(), R"({"c":{"nil":2,"NULL":2,"-":1}})");
 }
 
+TEST(DetectMissingTokens, LongColumnsKeepTheOrderOfFirstAppearance) {
+  // Long enough to be tallied in runs side by side: the spellings met in
+  // different runs still count together and tie in order of first sight.
+  constexpr size_t kRowCount = 70000;
+  core::Rows rows({"c", "all"});
+  rows.data.resize(kRowCount);
+  for (size_t i = 0; i < kRowCount; ++i) {
+    std::string_view cell = "value";
+    if (i % 1000 == 999) cell = i < kRowCount / 2 ? "NULL" : "n/a";
+    if (i == 30000 || i == 50000 || i == 69999) cell = " - ";
+    if (i == 40000 || i == 60000) cell = "NA";
+    rows.data[i][0] = cell;
+    rows.data[i][1] = "none";
+  }
+  const std::vector<std::string> cols = {"c", "all"};
+  // "NULL" fills the first half, "n/a" the second; "-" and "NA" appear in
+  // runs far apart, and "none" fills its column (so it is no missing word).
+  EXPECT_EQ(DetectMissingTokens(rows, cols).MarshalJSON(),
+            R"({"c":{"NULL":35,"n/a":34,"-":3,"NA":2}})");
+}
+
 TEST(DetectDuplicates, ExactNearAndKey) {
   core::Rows rows = Table({"k", "v"}, {{"a", "1"}, {"a", "1"}, {"A ", "1"}});
   std::vector<std::string> cols = {"k", "v"};
@@ -125,6 +148,37 @@ TEST(DetectDuplicates, ExactNearAndKey) {
   core::Rows ids = Table({"name", "Order ID"}, {{"x", "1"}, {"y", "1"}, {"x", "1"}, {"y", "2"}});
   std::vector<std::string> id_cols = {"name", "Order ID"};
   EXPECT_EQ(DetectDuplicates(ids, id_cols)["key"]["column"], "Order ID");
+}
+
+TEST(DetectDuplicates, LongTablesCountAsKeySets) {
+  // Long enough to be hashed and counted in pieces side by side; the counts
+  // must be those of plain sets of row keys.
+  std::vector<std::string> texts;
+  constexpr size_t kRowCount = 50000;
+  for (size_t i = 0; i < kRowCount; ++i) {
+    std::string name = "name " + std::to_string(i % 20000);
+    // Late rows repeat an early name in capitals, or with doubled spaces.
+    if (i >= 40000 && i % 7 == 0) name = "NAME  " + std::to_string(i % 20000);
+    if (i >= 45000 && i % 11 == 0) name = "Name " + std::to_string(i % 23000);
+    texts.push_back(std::move(name));
+  }
+  core::Rows rows({"k", "v"});
+  rows.data.resize(kRowCount);
+  std::set<std::pair<std::string, std::string>> exact_keys;
+  std::set<std::pair<std::string, std::string>> near_keys;
+  for (size_t i = 0; i < kRowCount; ++i) {
+    const std::string v = i % 3 == 0 ? "x" : "y";
+    rows.data[i][0] = rows.Keep(texts[i]);
+    rows.data[i][1] = rows.Keep(v);
+    exact_keys.emplace(texts[i], v);
+    near_keys.emplace(NearKey(texts[i]), NearKey(v));
+  }
+  const nlohmann::ordered_json found = DetectDuplicates(rows, std::vector<std::string>{"k", "v"});
+  const auto exact = static_cast<int64_t>(kRowCount - exact_keys.size());
+  const auto near = static_cast<int64_t>(kRowCount - near_keys.size());
+  ASSERT_GT(near, exact);
+  EXPECT_EQ(found["exact"], exact);
+  EXPECT_EQ(found["near"], near - exact);
 }
 
 TEST(NearKey, Normalises) {

@@ -10,6 +10,7 @@
 
 #include "files/readers/encoding.h"
 #include "files/readers/errors.h"
+#include "files/readers/number.h"
 
 namespace ks::files::readers {
 namespace {
@@ -353,6 +354,63 @@ TEST(Parse, LargeFileReadOnSeveralThreads) {
   EXPECT_THAT(p.ragged_indexes, ElementsAre(expected_rows - 1));
   EXPECT_GT(p.skipped_blank_rows, 0);
   EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
+}
+
+TEST(DecideDecimals, LongColumnsDecideAsWhenReadInTurn) {
+  // Long enough to be tallied in runs of rows side by side; each column's
+  // decision must be the one its values give read one after another.
+  constexpr size_t kRowCount = 60000;
+  auto value = [](size_t col, size_t i) -> std::string {
+    const std::string comma = std::to_string(i % 900) + "," + std::to_string(i % 7 + 1);
+    switch (col) {
+      case 0:  // comma decimals throughout
+        return comma;
+      case 1:  // point decimals
+        return std::to_string(i % 900) + "." + std::to_string(i % 7 + 1);
+      case 2:  // comma decimals, the last 19 % words: still numbers enough
+        return i < kRowCount * 81 / 100 ? comma : "word";
+      case 3:  // words first, then numbers: too few numbers in all
+        return i < kRowCount * 21 / 100 ? "word" : comma;
+      case 4:  // thousands or decimals, the file cannot say
+        return std::to_string(i % 9 + 1) + ",250";
+      default:  // mostly blank, a few comma decimals late
+        return i % 10 == 9 && i > kRowCount / 2 ? comma : " ";
+    }
+  };
+  constexpr size_t kColumns = 6;
+  core::Rows rows({"c0", "c1", "c2", "c3", "c4", "c5"});
+  std::vector<std::vector<std::string>> texts(kColumns);
+  for (size_t col = 0; col < kColumns; ++col) {
+    for (size_t i = 0; i < kRowCount; ++i) texts[col].push_back(value(col, i));
+  }
+  rows.data.resize(kRowCount);
+  for (size_t i = 0; i < kRowCount; ++i) {
+    for (size_t col = 0; col < kColumns; ++col) rows.data[i][col] = texts[col][i];
+  }
+  std::vector<core::DecimalDecision> expected;
+  for (size_t col = 0; col < kColumns; ++col) {
+    std::vector<std::string_view> values(texts[col].begin(), texts[col].end());
+    expected.push_back(DecideDecimals(values, true, false));
+  }
+  const std::vector<core::ColumnDecimals> got = DecideDecimals(rows, true, false, std::nullopt);
+  size_t next = 0;
+  for (size_t col = 0; col < kColumns; ++col) {
+    SCOPED_TRACE(col);
+    if (expected[col].convention.empty()) continue;
+    ASSERT_LT(next, got.size());
+    const core::ColumnDecimals& decided = got[next++];
+    EXPECT_EQ(decided.column, rows.cols[col]);
+    EXPECT_EQ(decided.convention, expected[col].convention);
+    EXPECT_EQ(decided.comma, expected[col].comma);
+    EXPECT_EQ(decided.point, expected[col].point);
+    EXPECT_EQ(decided.ambiguous, expected[col].ambiguous);
+    EXPECT_EQ(decided.comma_example, expected[col].comma_example);
+    EXPECT_EQ(decided.ambiguous_example, expected[col].ambiguous_example);
+  }
+  EXPECT_EQ(next, got.size());
+  EXPECT_EQ(expected[3].convention, "");
+  EXPECT_EQ(rows.data[1][0], "1.2");
+  EXPECT_EQ(rows.data[1][3], "word");
 }
 
 TEST(DetectFormat, ByExtension) {

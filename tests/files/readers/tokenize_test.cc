@@ -109,5 +109,24 @@ TEST(UseLineFeeds, OnlyTextsEndingLinesWithCarriageReturns) {
   }
 }
 
+TEST(UseLineFeeds, WeighsLoneReturnsAgainstEveryLineFeed) {
+  // Line feeds at every place within eight-byte words, among bytes one bit
+  // away from a line feed; lone carriage returns win only when they outnumber
+  // the line feeds.
+  std::string base;
+  size_t feeds = 0;
+  for (size_t k = 0; k < 40; ++k) {
+    base += std::string(k % 9, "\x0B\x08\x8A\x0E"[k % 4]);
+    base += '\n';
+    ++feeds;
+  }
+  base += std::string(feeds, '\r');  // as many lone returns as line feeds
+  std::string text = base;
+  EXPECT_FALSE(UseLineFeeds(text));
+  EXPECT_EQ(text, base);
+  text = base + "\r";
+  EXPECT_TRUE(UseLineFeeds(text));
+}
+
 }  // namespace
 }  // namespace ks::files::readers

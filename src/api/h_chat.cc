@@ -1,0 +1,211 @@
+// The conversation routes (list and search, open, rename, delete, clear), a person's own
+// corrections waiting for review, the administrators' review queue, and the kept results of a
+// browser session with the further read-only queries power users run over one of them. Apart
+// from the review queue, everything works only on the signed-in person's own things:
+// conversations and corrections by owner, results by browser session.
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "api/answer_views.h"
+#include "api/reply.h"
+#include "api/server.h"
+#include "app/app.h"
+#include "app/queries.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "errcodes/error.h"
+#include "plugin/errors.h"
+#include "resultarea/area.h"
+#include "store/activity_figures.h"
+#include "store/conversations.h"
+#include "store/review.h"
+
+namespace ks::api {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A query-string number: 0 when missing or unreadable.
+int64_t QueryInt(const Call& call, std::string_view key) {
+  int64_t value = 0;
+  return absl::SimpleAtoi(call.Query(key), &value) ? value : 0;
+}
+
+// A number fitted into an int, keeping its sign; past the range it is the range's end.
+int ToInt(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+Error NoSuchConversation() { return ks::Fail("KS3-5004", "no such conversation"); }
+
+Json ColumnsJson(const std::vector<plugin::ResultColumn>& columns) {
+  Json out = Json::array();
+  for (const plugin::ResultColumn& column : columns) {
+    out.push_back({{"name", column.name}, {"db_type", column.db_type}, {"kind", column.kind}});
+  }
+  return out;
+}
+
+}  // namespace
+
+void Server::Conversations(Call& call) {
+  const store::User& user = SignedIn(call);
+  auto [rows, total] =
+      store::ConversationList(*app().store, user.id, call.Query("q"),
+                              ToInt(QueryInt(call, "limit")), ToInt(QueryInt(call, "offset")));
+  Json list = Json::array();
+  for (const store::ConversationRow& row : rows) list.push_back(store::ToJson(row));
+  WriteJson(call, 200, {{"conversations", std::move(list)}, {"total", total}});
+}
+
+void Server::Conversation(Call& call) {
+  const store::User& user = SignedIn(call);
+  const int64_t id = PathId(call, "id");
+  store::Conversation conversation;
+  try {
+    conversation = store::GetConversation(*app().store, id, user.id);
+  } catch (const std::exception&) {
+    throw NoSuchConversation();
+  }
+  const std::vector<store::ConversationItem> items = store::ConversationItems(*app().store, id);
+  Json items_json = Json::array();
+  std::vector<int64_t> answer_ids;
+  for (const store::ConversationItem& item : items) {
+    Json one = store::ToJson(item);
+    if (item.answer) {
+      one["answer"] = AnswerView(*item.answer, user);
+      answer_ids.push_back(item.answer->id);
+    }
+    items_json.push_back(std::move(one));
+  }
+  Json trust = Json::object();
+  try {
+    for (const auto& [answer_id, figures] : store::TrustOfAnswers(*app().store, answer_ids)) {
+      trust[StrCat(answer_id)] = TrustJson(figures);
+    }
+  } catch (const std::exception&) {
+    trust = nullptr;
+  }
+  WriteJson(call, 200,
+            {{"conversation", store::ToJson(conversation)},
+             {"items", std::move(items_json)},
+             {"trust", std::move(trust)},
+             {"total", store::ConversationQuestions(*app().store, id)}});
+}
+
+void Server::ConversationRename(Call& call) {
+  const store::User& user = SignedIn(call);
+  const int64_t id = PathId(call, "id");
+  const std::string title = TextField(Decode(call, {"title"}), "title");
+  if (absl::StripAsciiWhitespace(title).empty()) {
+    throw ks::Fail("KS3-5002", "a conversation needs a title");
+  }
+  try {
+    store::RenameConversation(*app().store, id, user.id, title);
+  } catch (const NotFound&) {
+    throw NoSuchConversation();
+  }
+  WriteJson(call, 200, {{"ok", true}});
+}
+
+void Server::ConversationDelete(Call& call) {
+  const store::User& user = SignedIn(call);
+  const int64_t id = PathId(call, "id");
+  try {
+    store::DeleteConversations(*app().store, id, user.id);
+  } catch (const NotFound&) {
+    throw NoSuchConversation();
+  }
+  Audit(call, "conversation.delete", StrCat(id));
+  WriteJson(call, 200, {{"ok", true}});
+}
+
+void Server::ConversationsClear(Call& call) {
+  const store::User& user = SignedIn(call);
+  const int64_t deleted = store::DeleteConversations(*app().store, 0, user.id);
+  Audit(call, "conversation.clear", user.username, {{"conversations", deleted}});
+  WriteJson(call, 200, {{"ok", true}, {"deleted", deleted}});
+}
+
+void Server::MyCorrections(Call& call) {
+  const store::User& user = SignedIn(call);
+  Json list = Json::array();
+  for (const store::MyCorrection& correction : store::MyCorrections(*app().store, user.id)) {
+    list.push_back(store::ToJson(correction));
+  }
+  WriteJson(call, 200, {{"corrections", std::move(list)}});
+}
+
+void Server::MyCorrectionWithdraw(Call& call) {
+  const store::User& user = SignedIn(call);
+  const int64_t id = PathId(call, "id");
+  try {
+    store::WithdrawCorrection(*app().store, id, user.id);
+  } catch (const NotFound&) {
+    throw ks::Fail("KS3-5004", "no such correction waiting");
+  }
+  Audit(call, "correction.withdraw", StrCat(id));
+  WriteJson(call, 200, {{"ok", true}});
+}
+
+void Server::ReviewQueue(Call& call) {
+  SignedIn(call);
+  std::string status = call.Query("status");
+  if (status.empty()) status = "waiting";
+  if (status == "all") {
+    status.clear();
+  } else if (status != "waiting" && status != "done" && status != "approved" &&
+             status != "dismissed") {
+    throw ks::Fail("KS3-5002", "status is waiting, done, approved, dismissed or all");
+  }
+  const store::ReviewPage page =
+      store::ReviewList(*app().store, {.status = status,
+                                       .source_id = QueryInt(call, "source_id"),
+                                       .limit = ToInt(QueryInt(call, "limit")),
+                                       .offset = ToInt(QueryInt(call, "offset"))});
+  Json items = Json::array();
+  for (const store::ReviewDetail& item : page.items) items.push_back(store::ToJson(item));
+  WriteJson(call, 200,
+            {{"items", std::move(items)},
+             {"total", page.total},
+             {"waiting", store::WaitingCount(*app().store)}});
+}
+
+void Server::Result(Call& call) {
+  SignedIn(call);
+  auto [stored, result] = app::Result(AppObject(), call.context, SessionKeyOf(call),
+                                      call.Param("id"), QueryInt(call, "limit"));
+  WriteJson(call, 200,
+            {{"result", resultarea::ToJson(stored)},
+             {"columns", ColumnsJson(stored.columns)},
+             {"rows", result.rows}});
+}
+
+void Server::ResultQuery(Call& call) {
+  SignedIn(call);
+  const nlohmann::json body = Decode(call, {"sql", "max_rows"});
+  const std::string sql = TextField(body, "sql");
+  const int max_rows = ToInt(IntField(body, "max_rows"));
+  const std::string key = SessionKeyOf(call);
+  const std::string id = call.Param("id");
+  app::Result(AppObject(), call.context, key, id, 1);  // the session still holds it
+  plugin::Result ran;
+  try {
+    ran = AppObject().results().Query(call.context, key, id, sql, max_rows);
+  } catch (const plugin::Refused& e) {
+    throw ks::Fail("KS3-2001", e.reason());
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ks::Fail("KS3-2004", e.what());
+  }
+  WriteJson(
+      call, 200,
+      {{"columns", ColumnsJson(ran.columns)}, {"rows", ran.rows}, {"truncated", ran.truncated}});
+}
+
+}  // namespace ks::api
