@@ -192,6 +192,12 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"ReviewQueue", &Server::ReviewQueue},
       {"Result", &Server::Result},
       {"ResultQuery", &Server::ResultQuery},
+      {"IndustryStatus", &Server::IndustryStatus},
+      {"IndustryApply", &Server::IndustryApply},
+      {"IndustryUndo", &Server::IndustryUndo},
+      {"IndustryDecline", &Server::IndustryDecline},
+      {"PacksPage", &Server::PacksPage},
+      {"PacksSave", &Server::PacksSave},
   };
   return *handlers;
 }

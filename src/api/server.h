@@ -32,11 +32,16 @@
 #include "api/upload_gate.h"
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
+#include "store/sources.h"
 
 namespace ks::answer {
 class Engine;
 class OfferedReadings;
 }  // namespace ks::answer
+
+namespace ks::industry {
+class Service;
+}
 
 namespace ks::api {
 
@@ -198,6 +203,19 @@ class Server {
   void ReviewQueue(Call& call);
   void Result(Call& call);
   void ResultQuery(Call& call);
+
+  // Industry packs on a source and the packs page (h_packs.cc).
+  // The stored source when the signed-in user may work on it, else "KS3-3001".
+  store::Source VisibleSource(const Call& call, int64_t source_id);
+  industry::Service& Industry() const;
+  void IndustryStatus(Call& call);
+  void IndustryApply(Call& call);
+  void IndustryUndo(Call& call);
+  void IndustryDecline(Call& call);
+  void IndustryChange(Call& call, std::string_view change);
+  nlohmann::ordered_json PacksPageJson();
+  void PacksPage(Call& call);
+  void PacksSave(Call& call);
 
   ServerOptions options_;
   Maintenance maint_;
