@@ -198,6 +198,11 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"IndustryDecline", &Server::IndustryDecline},
       {"PacksPage", &Server::PacksPage},
       {"PacksSave", &Server::PacksSave},
+      {"DictSource", &Server::DictSource},
+      {"DictSaveRule", &Server::DictSaveRule},
+      {"DictRetireRule", &Server::DictRetireRule},
+      {"DictSaveMeasure", &Server::DictSaveMeasure},
+      {"DictDeleteMeasure", &Server::DictDeleteMeasure},
   };
   return *handlers;
 }

@@ -217,6 +217,19 @@ class Server {
   void PacksPage(Call& call);
   void PacksSave(Call& call);
 
+  // The dictionary page of a source, its rules and measures (h_dictionary.cc).
+  nlohmann::ordered_json DictPage(const Call& call, int64_t source_id);
+  // Runs a measure's expression once on the source; the text shown to the person and the text
+  // for the audit trail, both empty when it ran.
+  std::pair<std::string, std::string> TryMeasure(const Call& call, int64_t source_id,
+                                                 std::string_view table_ref,
+                                                 std::string_view expression);
+  void DictSource(Call& call);
+  void DictSaveRule(Call& call);
+  void DictRetireRule(Call& call);
+  void DictSaveMeasure(Call& call);
+  void DictDeleteMeasure(Call& call);
+
   ServerOptions options_;
   Maintenance maint_;
 };
@@ -226,6 +239,10 @@ class Server {
 std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
 // Whether an acceptance names the current version of every document.
 bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
+
+// The default chat name of a column: "_" and "." as blanks, blanks collapsed, then lower case
+// with a capital first letter; the name unchanged when nothing is left.
+std::string ChatName(std::string_view column);
 
 // Forgets every per-application record of `generation` (the hourly limiters); the
 // application object calls it when it closes.

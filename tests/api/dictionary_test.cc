@@ -1,8 +1,7 @@
-// The industry pack routes over a real application object: a loan book loaded as a files
-// source gets the banking pack by itself after its test, and a power user undoes, applies and
-// declines it; administrators switch packs and automatic application on and off.
-#include "packs/packs.h"
-
+// The dictionary and industry pack routes over a real application object: a loan book loaded
+// as a files source gets the banking pack by itself after its test; its page, rules and
+// measures; a power user undoes, applies and declines the pack; administrators switch packs
+// and automatic application on and off.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,9 +11,12 @@
 #include "api/server.h"
 #include "app/app.h"
 #include "app/industry_backend.h"
+#include "base/strings.h"
 #include "legal/legal.h"
+#include "packs/packs.h"
 #include "plugins/files/source.h"
 #include "settings/settings.h"
+#include "store/audit.h"
 #include "store/rules_measures.h"
 #include "store/sessions.h"
 #include "store/users.h"
@@ -38,9 +40,9 @@ struct Reply {
   }
 };
 
-class PacksApiTest : public ::testing::Test {
+class DataSetupTest : public ::testing::Test {
  protected:
-  PacksApiTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
+  DataSetupTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
     static const bool kRegistered = [] {
       plugins::files::RegisterFilesPlugin();
       return true;
@@ -91,12 +93,12 @@ class PacksApiTest : public ::testing::Test {
     return {call.status(), nlohmann::json::parse(call.response.body(), nullptr, false)};
   }
 
-  // Uploads the loan book as the files source "Loans" (tested on the way) and returns its id.
-  int64_t AddLoans(const std::string& token) {
-    std::string body = std::string("--") + kBoundary +
-                       "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"loans.csv\""
-                       "\r\n\r\n" +
-                       kLoanBook + "\r\n--" + kBoundary + "--\r\n";
+  // Uploads a CSV file as a files source (tested on the way) and returns its id.
+  int64_t AddLoans(const std::string& token, std::string_view file_name = "loans.csv",
+                   std::string_view csv = kLoanBook) {
+    std::string body =
+        StrCat("--", kBoundary, "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
+               file_name, "\"\r\n\r\n", csv, "\r\n--", kBoundary, "--\r\n");
     Reply added = Send("POST", "/api/files", token, body,
                        std::string("multipart/form-data; boundary=") + kBoundary);
     EXPECT_EQ(added.status, 200) << added.json;
@@ -122,7 +124,7 @@ class PacksApiTest : public ::testing::Test {
   std::string admin_, power_, user_;
 };
 
-TEST_F(PacksApiTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMeasures) {
+TEST_F(DataSetupTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMeasures) {
   const int64_t id = AddLoans(power_);
   Reply status = Send("GET", Industry(id), power_);
   ASSERT_EQ(status.status, 200) << status.json;
@@ -151,7 +153,7 @@ TEST_F(PacksApiTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMe
   EXPECT_EQ(declined.json["record"]["state"], "declined");
 }
 
-TEST_F(PacksApiTest, Refusals) {
+TEST_F(DataSetupTest, Refusals) {
   const int64_t id = AddLoans(power_);
   struct Case {
     std::string name, method, target, token, body, code, detail;
@@ -176,7 +178,7 @@ TEST_F(PacksApiTest, Refusals) {
   EXPECT_EQ(Send("GET", "/api/admin/packs", admin_).json["auto"], true);
 }
 
-TEST_F(PacksApiTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain) {
+TEST_F(DataSetupTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain) {
   const int64_t id = AddLoans(admin_);
   const size_t added = MeasureNames(id, true).size();
   ASSERT_GT(added, 0u);
@@ -201,7 +203,7 @@ TEST_F(PacksApiTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain)
   EXPECT_EQ(MeasureNames(id, true).size(), added);
 }
 
-TEST_F(PacksApiTest, AutomaticApplicationOffLeavesATestedSourceAlone) {
+TEST_F(DataSetupTest, AutomaticApplicationOffLeavesATestedSourceAlone) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_);
   Reply status = Send("GET", Industry(id), power_);
@@ -211,7 +213,7 @@ TEST_F(PacksApiTest, AutomaticApplicationOffLeavesATestedSourceAlone) {
   EXPECT_TRUE(MeasureNames(id, false).empty());
 }
 
-TEST_F(PacksApiTest, AStoreTransactionKeepsNothingUntilCommitted) {
+TEST_F(DataSetupTest, AStoreTransactionKeepsNothingUntilCommitted) {
   const int64_t id = AddLoans(power_);
   ASSERT_EQ(Send("POST", Industry(id) + "/undo", power_).status, 200);
   app::IndustryBackend backend(*app_);
@@ -240,6 +242,133 @@ TEST_F(PacksApiTest, AStoreTransactionKeepsNothingUntilCommitted) {
   for (const industry::DictEntry& entry : backend.Dictionary(id))
     found = found || (entry.column == "dpd" && entry.meaning == "Days past due");
   EXPECT_TRUE(found);
+}
+
+std::string Dict(int64_t source_id) { return "/api/dictionary/" + std::to_string(source_id); }
+
+TEST_F(DataSetupTest, ThePageShowsTablesColumnsMeasuresAndThePack) {
+  const int64_t id = AddLoans(power_);
+  Reply page = Send("GET", Dict(id), power_);
+  ASSERT_EQ(page.status, 200) << page.json;
+  EXPECT_EQ(page.json["source"]["plugin"], "files");
+  ASSERT_EQ(page.json["tables"].size(), 1u);
+  const nlohmann::json& columns = page.json["tables"][0]["columns"];
+  ASSERT_EQ(columns.size(), 4u);
+  EXPECT_EQ(columns[0]["name"], "loan_no");
+  EXPECT_EQ(columns[0]["default_chat_name"], "Loan no");
+  EXPECT_EQ(page.json["pack"], "bfsi");
+  EXPECT_EQ(page.json["pack_measures"].size(), page.json["measures"].size());
+  EXPECT_EQ(page.json["counts"]["columns"], 4);
+  EXPECT_EQ(page.json["can_publish"], false);
+  EXPECT_EQ(page.json["model"]["cloud"], false);
+  EXPECT_EQ(Send("GET", Dict(id), admin_).json["can_publish"], true);
+}
+
+TEST_F(DataSetupTest, Rules) {
+  const int64_t id = AddLoans(power_);
+  const std::string rules = Dict(id) + "/rules";
+  struct Case {
+    std::string name, token, body, code, detail;
+  } cases[] = {
+      {"blank sentence", power_, R"({"sentence":"  "})", "KS3-5002",
+       "write the rule as a sentence"},
+      {"array form", power_, R"({"sentence":"s","machine":[1]})", "KS3-5002",
+       "machine must be a JSON object"},
+      {"form without kind", power_, R"({"sentence":"s","machine":{"x":1}})", "KS3-5002",
+       "unknown kind of rule "},
+      {"every source by a power user", power_, R"({"sentence":"s","all_sources":true})", "KS3-1003",
+       "only an administrator writes rules for every source"},
+      {"unknown rule", power_, R"({"id":999,"sentence":"s"})", "KS3-5004", "no such rule"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply = Send("POST", rules, c.token, c.body);
+    EXPECT_EQ(reply.Code(), c.code) << reply.json;
+    EXPECT_EQ(reply.Detail(), c.detail);
+  }
+
+  Reply own = Send("POST", rules, power_, R"({"sentence":" Sales means net sales "})");
+  ASSERT_EQ(own.status, 200) << own.json;
+  ASSERT_EQ(own.json["rules"].size(), 1u);
+  EXPECT_EQ(own.json["rules"][0]["machine"], nlohmann::json::object());
+  EXPECT_EQ(own.json["rules"][0]["status"], "draft");
+  EXPECT_EQ(own.json["rules"][0]["created_by"], "pat");
+  Reply global =
+      Send("POST", rules, admin_,
+           R"({"sentence":"dates","machine":{"kind":"date_column"},"all_sources":true})");
+  ASSERT_EQ(global.status, 200) << global.json;
+  const int64_t global_id = global.json["rules"][1]["id"];
+  EXPECT_EQ(global.json["rules"][1]["source_id"], 0);
+
+  // An id that names no source retires nothing, not even a rule for every source.
+  const std::string retire = "/rules/" + std::to_string(global_id);
+  EXPECT_EQ(Send("DELETE", Dict(id + 100) + retire, admin_).Code(), "KS3-3001");
+  EXPECT_EQ(Send("GET", Dict(id), admin_).json["rules"][1]["status"], "draft");
+  Reply retired = Send("DELETE", Dict(id) + retire, admin_);
+  ASSERT_EQ(retired.status, 200) << retired.json;
+  EXPECT_EQ(retired.json["rules"][1]["status"], "retired");
+}
+
+TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  const int64_t other = AddLoans(power_, "salaries.csv", "person,salary\nA,10\nB,20\n");
+  const std::string table = Send("GET", Dict(id), power_).json["tables"][0]["ref"];
+  const std::string other_table = Send("GET", Dict(other), power_).json["tables"][0]["ref"];
+  const std::string measures = Dict(id) + "/measures";
+  auto body = [&](std::string name, std::string expression) {
+    return nlohmann::json{{"name", name}, {"expression", expression}, {"table_ref", table}}.dump();
+  };
+  const std::string not_run = "the expression does not work on this data: ";
+  struct Case {
+    std::string name, token, body, detail_prefix;
+  } cases[] = {
+      {"missing column", power_, body("Bad", "SUM(nope)"), not_run},
+      {"a subquery into another source", admin_,
+       body("Peek", "(SELECT SUM(salary) FROM \"" + other_table + "\")"), not_run},
+      {"unknown table", power_,
+       nlohmann::json{{"name", "X"}, {"expression", "1"}, {"table_ref", "nope"}}.dump(),
+       "no column  in nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply = Send("POST", measures, c.token, c.body);
+    EXPECT_EQ(reply.Code(), "KS3-5002") << reply.json;
+    EXPECT_EQ(reply.Detail().substr(0, c.detail_prefix.size()), c.detail_prefix);
+  }
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+  const store::AuditPageResult trail =
+      store::AuditPage(app_->store(), {.action = "dictionary.measure_draft"});
+  ASSERT_FALSE(trail.entries.empty());
+  EXPECT_EQ(trail.entries[0].detail["trial"], "failed");
+
+  Reply saved = Send("POST", measures, power_, body("Book", "SUM(principal_outstanding)"));
+  ASSERT_EQ(saved.status, 200) << saved.json;
+  ASSERT_EQ(saved.json["measures"].size(), 1u);
+  EXPECT_EQ(saved.json["measures"][0]["status"], "draft");
+  EXPECT_EQ(saved.json["counts"]["draft_measures"], 1);
+  EXPECT_EQ(Send("POST", measures, power_, body("  Book ", "COUNT(*)")).Detail(),
+            "a measure with that name already exists");
+
+  const int64_t measure_id = saved.json["measures"][0]["id"];
+  const std::string one = measures + "/" + std::to_string(measure_id);
+  app_->store().DB().Acquire()->Run("UPDATE measures SET status = 'published' WHERE id = ?",
+                                    measure_id);
+  EXPECT_EQ(Send("DELETE", one, power_).Code(), "KS3-1003");
+  ASSERT_EQ(Send("DELETE", one, admin_).status, 200);
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+  EXPECT_EQ(Send("DELETE", measures + "/999", power_).status, 200);
+}
+
+TEST(ChatName, ReadsLikeWords) {
+  struct Case {
+    std::string column, want;
+  } cases[] = {{"customer_name", "Customer name"},
+               {"INV.DATE", "Inv date"},
+               {"  net   sales ", "Net sales"},
+               {"___", "___"},
+               {"ÉTAT_civil", "État civil"}};
+  for (const Case& c : cases) EXPECT_EQ(ChatName(c.column), c.want) << c.column;
 }
 
 TEST(QuoteIdentifier, DoublesTheClosingQuote) {
