@@ -8,6 +8,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -88,6 +89,64 @@ std::string QuoteRef(std::string_view ref) {
   return absl::StrJoin(parts, ".");
 }
 
+// The tables of a source's catalogue with each column's published meaning, draft and
+// semantic, and the counts of columns and of columns without a meaning.
+struct DictTables {
+  nlohmann::ordered_json tables = nlohmann::ordered_json::array();
+  int64_t columns = 0;
+  int64_t no_meaning = 0;
+};
+
+DictTables TablesOf(store::Store& store, int64_t source_id) {
+  const plugin::Catalog catalog = CatalogOf(store, source_id);
+  std::map<std::pair<std::string, std::string>, store::DictRow> rows;
+  for (store::DictRow& row : store::DictRows(store, source_id)) {
+    rows.emplace(std::pair(row.entry.table_ref, row.entry.column), std::move(row));
+  }
+  std::unordered_map<std::string, store::ColumnSemantic> semantics;
+  try {
+    semantics = store::ColumnSemantics(store, source_id);
+  } catch (const std::exception&) {
+  }
+
+  DictTables out;
+  for (const plugin::Table& table : catalog.tables) {
+    const std::string ref = plugin::Ref(table);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const plugin::Column& column : table.columns) {
+      nlohmann::ordered_json entry = {{"name", column.name},
+                                      {"db_type", column.db_type},
+                                      {"kind", column.kind},
+                                      {"personal", column.personal},
+                                      {"default_chat_name", ChatName(column.name)},
+                                      {"published", nullptr},
+                                      {"draft", nullptr},
+                                      {"semantic", ""},
+                                      {"semantic_guessed", false}};
+      if (auto it = semantics.find(store::SemanticKey(ref, column.name)); it != semantics.end()) {
+        entry["semantic"] = it->second.semantic;
+        entry["semantic_guessed"] = it->second.guessed;
+      }
+      if (auto it = rows.find({ref, column.name}); it != rows.end()) {
+        const store::DictRow& row = it->second;
+        entry["published"] = PublishedFields(row);
+        if (entry["published"].is_object() && row.entry.personal) entry["personal"] = true;
+        entry["draft"] = row.draft;
+        if (!row.draft_by.empty()) entry["draft_by"] = row.draft_by;
+        if (row.draft_at) entry["draft_at"] = FormatRFC3339Nano(*row.draft_at);
+      }
+      ++out.columns;
+      if (!HasMeaning(entry)) ++out.no_meaning;
+      list.push_back(std::move(entry));
+    }
+    out.tables.push_back({{"ref", ref},
+                          {"label", table.label.empty() ? ref : table.label},
+                          {"rows", table.row_estimate},
+                          {"columns", std::move(list)}});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ChatName(std::string_view column) {
@@ -111,55 +170,7 @@ std::string ChatName(std::string_view column) {
 nlohmann::ordered_json Server::DictPage(const Call& call, int64_t source_id) {
   store::Store& store = *app().store;
   const store::Source source = VisibleSource(call, source_id);
-  const plugin::Catalog catalog = CatalogOf(store, source_id);
-
-  std::map<std::pair<std::string, std::string>, store::DictRow> rows;
-  for (store::DictRow& row : store::DictRows(store, source_id)) {
-    rows.emplace(std::pair(row.entry.table_ref, row.entry.column), std::move(row));
-  }
-  std::unordered_map<std::string, store::ColumnSemantic> semantics;
-  try {
-    semantics = store::ColumnSemantics(store, source_id);
-  } catch (const std::exception&) {
-  }
-
-  int64_t columns = 0;
-  int64_t no_meaning = 0;
-  nlohmann::ordered_json tables = nlohmann::ordered_json::array();
-  for (const plugin::Table& table : catalog.tables) {
-    const std::string ref = plugin::Ref(table);
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const plugin::Column& column : table.columns) {
-      nlohmann::ordered_json out = {{"name", column.name},
-                                    {"db_type", column.db_type},
-                                    {"kind", column.kind},
-                                    {"personal", column.personal},
-                                    {"default_chat_name", ChatName(column.name)},
-                                    {"published", nullptr},
-                                    {"draft", nullptr},
-                                    {"semantic", ""},
-                                    {"semantic_guessed", false}};
-      if (auto it = semantics.find(store::SemanticKey(ref, column.name)); it != semantics.end()) {
-        out["semantic"] = it->second.semantic;
-        out["semantic_guessed"] = it->second.guessed;
-      }
-      if (auto it = rows.find({ref, column.name}); it != rows.end()) {
-        const store::DictRow& row = it->second;
-        out["published"] = PublishedFields(row);
-        if (out["published"].is_object() && row.entry.personal) out["personal"] = true;
-        out["draft"] = row.draft;
-        if (!row.draft_by.empty()) out["draft_by"] = row.draft_by;
-        if (row.draft_at) out["draft_at"] = FormatRFC3339Nano(*row.draft_at);
-      }
-      ++columns;
-      if (!HasMeaning(out)) ++no_meaning;
-      list.push_back(std::move(out));
-    }
-    tables.push_back({{"ref", ref},
-                      {"label", table.label.empty() ? ref : table.label},
-                      {"rows", table.row_estimate},
-                      {"columns", std::move(list)}});
-  }
+  DictTables tables = TablesOf(store, source_id);
 
   nlohmann::ordered_json rules = nlohmann::ordered_json::array();
   for (const store::RuleRow& rule : store::RuleRows(store, source_id))
@@ -186,14 +197,14 @@ nlohmann::ordered_json Server::DictPage(const Call& call, int64_t source_id) {
             {"name", source.name},
             {"plugin", source.plugin},
             {"kind", kind ? kind->Describe().kind : ""}}},
-          {"tables", std::move(tables)},
+          {"tables", std::move(tables.tables)},
           {"rules", std::move(rules)},
           {"measures", std::move(measures)},
           {"pack_measures", std::move(pack_measures)},
           {"pack", pack},
           {"counts",
-           {{"columns", columns},
-            {"no_meaning", no_meaning},
+           {{"columns", tables.columns},
+            {"no_meaning", tables.no_meaning},
             {"draft_columns", drafts.columns},
             {"draft_rules", drafts.rules},
             {"draft_measures", drafts.measures}}},
@@ -204,6 +215,93 @@ nlohmann::ordered_json Server::DictPage(const Call& call, int64_t source_id) {
 }
 
 void Server::DictSource(Call& call) { WriteJson(call, 200, DictPage(call, PathId(call, "id"))); }
+
+void Server::DictSources(Call& call) {
+  store::Store& store = *app().store;
+  const std::vector<store::Source> all = store::Sources(store);
+  std::map<int64_t, store::SourceSnapshot> snapshots;
+  try {
+    snapshots = store::Snapshots(store);
+  } catch (const std::exception&) {
+  }
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const store::Source& source :
+       access::VisibleSources(call.user ? &*call.user : nullptr, all)) {
+    const bool tested = snapshots.contains(source.id);
+    nlohmann::ordered_json entry = {{"id", source.id},
+                                    {"name", source.name},
+                                    {"plugin", source.plugin},
+                                    {"status", source.status},
+                                    {"tested", tested}};
+    if (const plugin::Plugin* kind = plugin::Get(source.plugin))
+      entry["kind"] = kind->Describe().kind;
+    if (tested) {
+      try {
+        const DictTables tables = TablesOf(store, source.id);
+        entry["columns"] = tables.columns;
+        entry["no_meaning"] = tables.no_meaning;
+      } catch (const std::exception&) {
+      }
+    }
+    const store::DraftCounts drafts = store::CountDrafts(store, source.id);
+    entry["drafts"] = drafts.columns + drafts.rules + drafts.measures;
+    list.push_back(std::move(entry));
+  }
+  WriteJson(call, 200, {{"sources", std::move(list)}});
+}
+
+void Server::DictSaveColumn(Call& call) {
+  const int64_t id = PathId(call, "id");
+  VisibleSource(call, id);
+  const nlohmann::json body = Decode(call, {"table", "column", "fields"});
+  const std::string table = TextField(body, "table");
+  const std::string column = TextField(body, "column");
+  const plugin::Catalog catalog = CatalogOf(*app().store, id);
+  const plugin::Table* found = TableIn(catalog, table);
+  const bool known =
+      found != nullptr && std::any_of(found->columns.begin(), found->columns.end(),
+                                      [&](const plugin::Column& c) { return c.name == column; });
+  if (!known) {
+    throw ks::Fail("KS3-5002", StrCat("no column ", column, " in ", table))
+        .WithExtra("field", "column");
+  }
+  nlohmann::json fields = body.value("fields", nlohmann::json::object());
+  if (!fields.is_object()) throw BadBody("fields must be an object");
+  fields["suggested"] = false;  // a person wrote them
+  try {
+    store::SaveDictDraft(*app().store, id, table, column, call.user ? call.user->id : 0, fields);
+  } catch (const std::exception& e) {
+    throw ks::Fail("KS3-5002", e.what());
+  }
+  Audit(call, "dictionary.draft", StrCat(table, ".", column),
+        {{"source_id", id},
+         {"chat_name", fields.value("chat_name", "")},
+         {"shown_in_chat", fields.value("shown_in_chat", true)},
+         {"personal", fields.value("personal", false)}});
+  WriteJson(call, 200, DictPage(call, id));
+}
+
+void Server::DictPublish(Call& call) {
+  const int64_t id = PathId(call, "id");
+  const store::Source source = VisibleSource(call, id);
+  const int64_t user_id = call.user ? call.user->id : 0;
+  const store::DraftCounts published = store::PublishSource(*app().store, id, user_id);
+  const int64_t global = store::PublishGlobalRules(*app().store, user_id);
+  AppObject().sources().Forget(id);
+  Audit(call, "dictionary.publish", source.name,
+        {{"columns", published.columns},
+         {"rules", published.rules + global},
+         {"measures", published.measures}});
+  WriteJson(call, 200, DictPage(call, id));
+}
+
+void Server::DictDiscard(Call& call) {
+  const int64_t id = PathId(call, "id");
+  const store::Source source = VisibleSource(call, id);
+  const int64_t removed = store::DiscardDictDrafts(*app().store, id);
+  Audit(call, "dictionary.discard", source.name, {{"columns", removed}});
+  WriteJson(call, 200, DictPage(call, id));
+}
 
 void Server::DictSaveRule(Call& call) {
   const int64_t id = PathId(call, "id");

@@ -224,7 +224,11 @@ class Server {
   std::pair<std::string, std::string> TryMeasure(const Call& call, int64_t source_id,
                                                  std::string_view table_ref,
                                                  std::string_view expression);
+  void DictSources(Call& call);
   void DictSource(Call& call);
+  void DictSaveColumn(Call& call);
+  void DictPublish(Call& call);
+  void DictDiscard(Call& call);
   void DictSaveRule(Call& call);
   void DictRetireRule(Call& call);
   void DictSaveMeasure(Call& call);

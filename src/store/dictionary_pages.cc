@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "base/time.h"
+#include "store/column_semantics.h"
 
 namespace ks::store {
 namespace {
@@ -221,6 +222,134 @@ DraftCounts CountDrafts(Store& store, int64_t source_id) {
       "SELECT COUNT(*) FROM rules WHERE status = 'draft' AND (source_id = ? OR source_id IS NULL)");
   counts.measures = count("SELECT COUNT(*) FROM measures WHERE source_id = ? AND status = 'draft'");
   return counts;
+}
+
+void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
+                   std::string_view column, int64_t user_id, const nlohmann::json& fields) {
+  auto text = [&](const char* key, size_t max_bytes) {
+    const auto it = fields.find(key);
+    if (it == fields.end() || !it->is_string()) return std::string();
+    return std::string(
+        CutUtf8(std::string(absl::StripAsciiWhitespace(it->get<std::string>())), max_bytes));
+  };
+  auto flag = [&](const char* key, bool fallback) {
+    const auto it = fields.find(key);
+    return it != fields.end() && it->is_boolean() ? it->get<bool>() : fallback;
+  };
+  std::vector<std::string> synonyms;
+  if (const auto it = fields.find("synonyms"); it != fields.end() && it->is_array()) {
+    for (const nlohmann::json& word : *it) {
+      if (word.is_string()) synonyms.push_back(word.get<std::string>());
+    }
+  }
+  const std::string role = text("role", 20);
+  const std::string format = text("format", 20);
+  const std::string semantic = text("semantic", 40);
+  const bool role_known = role.empty() || role == "measure" || role == "grouping" ||
+                          role == "date" || role == "id" || role == "filter";
+  const bool format_known = format.empty() || format == "money" || format == "number" ||
+                            format == "percent" || format == "date";
+  if (!role_known || !format_known) throw InvalidArgument("unknown role or format");
+  if (!semantic.empty() && !KnownSemantic(semantic)) {
+    throw InvalidArgument("unknown semantic " + semantic);
+  }
+  const nlohmann::json draft = {{"chat_name", text("chat_name", 120)},
+                                {"meaning", text("meaning", 1000)},
+                                {"synonyms", nlohmann::json::parse(CleanWords(synonyms))},
+                                {"shown_in_chat", flag("shown_in_chat", true)},
+                                {"personal", flag("personal", false)},
+                                {"role", role},
+                                {"is_main", flag("is_main", false)},
+                                {"format", format},
+                                {"currency", absl::AsciiStrToUpper(text("currency", 10))},
+                                {"suggested", flag("suggested", false)},
+                                {"guessed", false},
+                                {"semantic", semantic},
+                                {"semantic_guessed", false}};
+  store.Write([&](Conn& conn) {
+    const std::string now = store.Now();
+    conn.Run(
+        "INSERT INTO dictionary (source_id, table_ref, column_name, draft, draft_by, draft_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
+        "ON CONFLICT (source_id, table_ref, column_name) DO UPDATE SET draft = excluded.draft, "
+        "draft_by = excluded.draft_by, draft_at = excluded.draft_at, "
+        "updated_at = excluded.updated_at",
+        source_id, table_ref, column, draft.dump(),
+        user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id), now, now);
+  });
+}
+
+DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
+  const std::optional<int64_t> by = user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id);
+  DraftCounts counts;
+  std::vector<std::pair<int64_t, std::string>> drafts;
+  store.Read([&](Conn& conn) {
+    Stmt stmt =
+        conn.Prepare("SELECT id, draft FROM dictionary WHERE source_id = ? AND draft IS NOT NULL");
+    stmt.Bind(1, source_id);
+    while (stmt.Step()) drafts.emplace_back(stmt.Int(0), stmt.Text(1));
+  });
+  for (const auto& [row_id, text] : drafts) {
+    const nlohmann::json fields = nlohmann::json::parse(text, nullptr, false);
+    if (!fields.is_object()) continue;
+    store.Write([&](Conn& conn) {
+      const std::string now = store.Now();
+      conn.Run(
+          "UPDATE dictionary SET chat_name = ?, meaning = ?, synonyms = ?, shown_in_chat = ?, "
+          "personal = ?, role = ?, is_main = ?, format = ?, currency = ?, suggested = ?, "
+          "guessed = 0, draft = NULL, draft_by = NULL, draft_at = NULL, published_by = ?, "
+          "published_at = ?, updated_at = ? WHERE id = ?",
+          fields.value("chat_name", ""), fields.value("meaning", ""),
+          fields.value("synonyms", nlohmann::json::array()).dump(),
+          fields.value("shown_in_chat", true), fields.value("personal", false),
+          fields.value("role", ""), fields.value("is_main", false), fields.value("format", ""),
+          fields.value("currency", ""), fields.value("suggested", false), by, now, now, row_id);
+      const std::string semantic = fields.value("semantic", "");
+      if (!semantic.empty()) {
+        conn.Run(
+            "INSERT INTO column_semantics (source_id, table_ref, column_name, semantic, guessed, "
+            "updated_at) SELECT source_id, table_ref, column_name, ?, 0, ? FROM dictionary "
+            "WHERE id = ? ON CONFLICT (source_id, table_ref, column_name) DO UPDATE SET "
+            "semantic = excluded.semantic, guessed = 0, updated_at = excluded.updated_at",
+            semantic, now, row_id);
+      }
+    });
+    ++counts.columns;
+  }
+  store.Write([&](Conn& conn) {
+    const std::string now = store.Now();
+    counts.rules = conn.Run(
+        "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
+        "updated_at = ? WHERE source_id = ? AND status = 'draft'",
+        by, now, now, source_id);
+  });
+  store.Write([&](Conn& conn) {
+    const std::string now = store.Now();
+    counts.measures = conn.Run(
+        "UPDATE measures SET status = 'published', published_at = ?, updated_at = ? "
+        "WHERE source_id = ? AND status = 'draft'",
+        now, now, source_id);
+  });
+  return counts;
+}
+
+int64_t PublishGlobalRules(Store& store, int64_t user_id) {
+  return store.Write([&](Conn& conn) {
+    const std::string now = store.Now();
+    return conn.Run(
+        "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
+        "updated_at = ? WHERE source_id IS NULL AND status = 'draft'",
+        user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id), now, now);
+  });
+}
+
+int64_t DiscardDictDrafts(Store& store, int64_t source_id) {
+  return store.Write([&](Conn& conn) {
+    return conn.Run(
+        "UPDATE dictionary SET draft = NULL, draft_by = NULL, draft_at = NULL, updated_at = ? "
+        "WHERE source_id = ? AND draft IS NOT NULL",
+        store.Now(), source_id);
+  });
 }
 
 nlohmann::ordered_json ToJson(const RuleRow& row) {

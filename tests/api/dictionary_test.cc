@@ -360,6 +360,50 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   EXPECT_EQ(Send("DELETE", measures + "/999", power_).status, 200);
 }
 
+TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  const std::string table = Send("GET", Dict(id), power_).json["tables"][0]["ref"];
+  auto column = [&](std::string name, nlohmann::json fields) {
+    return nlohmann::json{{"table", table}, {"column", name}, {"fields", fields}}.dump();
+  };
+  const std::string columns = Dict(id) + "/columns";
+  EXPECT_EQ(Send("PUT", columns, power_, column("DPD", {{"meaning", "x"}})).Detail(),
+            "no column DPD in " + table);
+  EXPECT_EQ(Send("PUT", columns, power_, column("dpd", {{"role", "amount"}})).Detail(),
+            "unknown role or format");
+
+  Reply saved = Send("PUT", columns, power_,
+                     column("dpd", {{"meaning", "Days past due"}, {"suggested", true}}));
+  ASSERT_EQ(saved.status, 200) << saved.json;
+  const nlohmann::json& dpd = saved.json["tables"][0]["columns"][2];
+  EXPECT_EQ(dpd["draft"]["meaning"], "Days past due");
+  EXPECT_EQ(dpd["draft"]["suggested"], false);
+  EXPECT_EQ(dpd["draft_by"], "pat");
+  EXPECT_EQ(dpd["published"], nullptr);
+  EXPECT_EQ(saved.json["counts"]["draft_columns"], 1);
+  EXPECT_EQ(saved.json["counts"]["no_meaning"], 3);
+
+  Reply list = Send("GET", "/api/dictionary", power_);
+  ASSERT_EQ(list.json["sources"].size(), 1u);
+  EXPECT_EQ(list.json["sources"][0]["drafts"], 1);
+  EXPECT_EQ(list.json["sources"][0]["tested"], true);
+
+  EXPECT_EQ(Send("POST", Dict(id) + "/publish", power_).Code(), "KS3-1003");
+  Reply published = Send("POST", Dict(id) + "/publish", admin_);
+  ASSERT_EQ(published.status, 200) << published.json;
+  const nlohmann::json& after = published.json["tables"][0]["columns"][2];
+  EXPECT_EQ(after["published"]["meaning"], "Days past due");
+  EXPECT_EQ(after["draft"], nullptr);
+  EXPECT_EQ(published.json["counts"]["draft_columns"], 0);
+
+  ASSERT_EQ(Send("PUT", columns, power_, column("dpd", {{"meaning", "  "}})).status, 200);
+  Reply discarded = Send("POST", Dict(id) + "/discard", power_);
+  ASSERT_EQ(discarded.status, 200) << discarded.json;
+  EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["draft"], nullptr);
+  EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
+}
+
 TEST(ChatName, ReadsLikeWords) {
   struct Case {
     std::string column, want;
