@@ -216,6 +216,10 @@ nlohmann::ordered_json Server::DictPage(const Call& call, int64_t source_id) {
 
 void Server::DictSource(Call& call) { WriteJson(call, 200, DictPage(call, PathId(call, "id"))); }
 
+nlohmann::ordered_json Server::DictTablesJson(int64_t source_id) {
+  return TablesOf(*app().store, source_id).tables;
+}
+
 void Server::DictSources(Call& call) {
   store::Store& store = *app().store;
   const std::vector<store::Source> all = store::Sources(store);

@@ -199,6 +199,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"PacksPage", &Server::PacksPage},
       {"PacksSave", &Server::PacksSave},
       {"DictSources", &Server::DictSources},
+      {"DictSuggest", &Server::DictSuggest},
       {"DictSource", &Server::DictSource},
       {"DictSaveColumn", &Server::DictSaveColumn},
       {"DictPublish", &Server::DictPublish},

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "api/app_view.h"
 #include "api/call.h"
@@ -41,6 +42,9 @@ class OfferedReadings;
 
 namespace ks::industry {
 class Service;
+}
+namespace ks::llm {
+class Provider;
 }
 
 namespace ks::api {
@@ -224,6 +228,9 @@ class Server {
   std::pair<std::string, std::string> TryMeasure(const Call& call, int64_t source_id,
                                                  std::string_view table_ref,
                                                  std::string_view expression);
+  // The page's "tables" of a source (KS3-3004 when it was never tested).
+  nlohmann::ordered_json DictTablesJson(int64_t source_id);
+  void DictSuggest(Call& call);
   void DictSources(Call& call);
   void DictSource(Call& call);
   void DictSaveColumn(Call& call);
@@ -243,6 +250,26 @@ class Server {
 std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
 // Whether an acceptance names the current version of every document.
 bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
+
+// One column's meaning as the model suggested it.
+struct Suggestion {
+  std::string column;
+  std::string chat_name;              // trimmed, at most 60 characters
+  std::string meaning;                // trimmed, at most 300 characters
+  std::vector<std::string> synonyms;  // at most 3
+};
+
+// Whether sample values of the data may go to the model: only when it runs on this machine's
+// loopback and is no cloud service, whatever kind of server it is.
+bool SamplesAllowed(std::string_view provider, std::string_view base_url);
+// The suggestions of a model's reply: the JSON array between its first "[" and last "]", by
+// column name. Throws InvalidArgument when there is no readable list.
+std::vector<Suggestion> ReadSuggestions(std::string_view reply);
+// Asks the model for the meanings of one table's column lines, describing the business of the
+// active region.
+std::vector<Suggestion> AskForMeanings(const Context& ctx, const llm::Provider& model,
+                                       std::string_view source, std::string_view table,
+                                       const std::vector<std::string>& lines);
 
 // The default chat name of a column: "_" and "." as blanks, blanks collapsed, then lower case
 // with a capital first letter; the name unchanged when nothing is left.

@@ -11,8 +11,11 @@
 #include "api/server.h"
 #include "app/app.h"
 #include "app/industry_backend.h"
+#include "app/model_status.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "legal/legal.h"
+#include "llm/model.h"
 #include "packs/packs.h"
 #include "plugins/files/source.h"
 #include "settings/settings.h"
@@ -402,6 +405,79 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   ASSERT_EQ(discarded.status, 200) << discarded.json;
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["draft"], nullptr);
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
+}
+
+// A model that records each prompt and answers with `reply`.
+class FakeModel final : public llm::Provider {
+ public:
+  FakeModel(std::string name, std::string reply, std::shared_ptr<std::vector<std::string>> prompts)
+      : name_(std::move(name)), reply_(std::move(reply)), prompts_(std::move(prompts)) {}
+  llm::Response Complete(const Context&, const llm::Request& request) const override {
+    prompts_->push_back(request.messages.back().content);
+    return {.text = reply_, .model = "fake"};
+  }
+  std::string Model() const override { return "fake-1"; }
+  std::string Name() const override { return name_; }
+
+ private:
+  std::string name_, reply_;
+  std::shared_ptr<std::vector<std::string>> prompts_;
+};
+
+TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_, "people.csv", "email,region,amount\na@b.in,North,10\n");
+  const std::string reply =
+      R"(Here you are: {"x": [{"column": "region", "chat_name": "Region", "meaning": "Sales area.",
+      "synonyms": ["zone", "area", "territory", "patch"]}, {"column": "nope", "meaning": "x"}]})";
+  struct Case {
+    std::string name, provider, base_url;
+    bool samples;
+  } cases[] = {
+      {"local model on loopback", "ollama", "http://127.0.0.1:11434", true},
+      {"local kind at a remote address", "ollama", "http://10.1.2.3:11434", false},
+      {"cloud service", "openai", "", false},
+  };
+  packs::SetActive("us");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto prompts = std::make_shared<std::vector<std::string>>();
+    app_->models().SetModel(
+        [&](const Context&) { return std::make_unique<FakeModel>(c.provider, reply, prompts); });
+    app_->store().SetSetting("model.base_url", c.base_url, "test");
+    ASSERT_EQ(Send("POST", Dict(id) + "/discard", power_).status, 200);
+    Reply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
+    ASSERT_EQ(answer.status, 200) << answer.json;
+    EXPECT_EQ(answer.json["suggested"], 1);
+    EXPECT_EQ(answer.json["skipped_personal"], 1);
+    ASSERT_EQ(prompts->size(), 1u);
+    const std::string& prompt = (*prompts)[0];
+    EXPECT_EQ(prompt.find("email"), std::string::npos);
+    EXPECT_EQ(prompt.find("North") != std::string::npos, c.samples) << prompt;
+    EXPECT_EQ(prompt.find("India"), std::string::npos) << prompt;
+  }
+  packs::SetActive("in");
+  app_->models().SetModel({});
+  const nlohmann::json region = Send("GET", Dict(id), power_).json["tables"][0]["columns"][1];
+  EXPECT_EQ(region["draft"]["meaning"], "Sales area.");
+  EXPECT_EQ(region["draft"]["suggested"], true);
+  EXPECT_EQ(region["draft"]["synonyms"], (nlohmann::json{"zone", "area", "territory"}));
+}
+
+TEST_F(DataSetupTest, SuggestionsAreLimitedPerHour) {
+  const int64_t id = AddLoans(power_);
+  Reply last;
+  for (int i = 0; i < 31; ++i) last = Send("POST", Dict(id) + "/suggest", power_, "{}");
+  EXPECT_EQ(last.Code(), "KS3-1016");
+  EXPECT_EQ(last.Detail(), "the limit is 30 an hour");
+}
+
+TEST(ReadSuggestions, ListsPlainOrWrappedAndRefusesNone) {
+  EXPECT_EQ(ReadSuggestions(R"([{"column":"b"},{"column":"a","meaning":" m "}])")[0].meaning, "m");
+  EXPECT_EQ(ReadSuggestions(R"({"items": [{"column":"a"}]})").size(), 1u);
+  for (const char* bad : {"no list", "] then [", "[1, 2"}) {
+    EXPECT_THROW(ReadSuggestions(bad), InvalidArgument) << bad;
+  }
 }
 
 TEST(ChatName, ReadsLikeWords) {
