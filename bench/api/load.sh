@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Load on the API server with wrk: requests per second and p99 latency of GET /api/health and
-# of a signed-in light route (GET /api/me) at 1, 16 and 256 connections, then the same health
+# Load on the API server with wrk: requests per second, p50 and p99 latency of GET /api/health and
+# of a signed-in light route (GET /api/me) at 1, 16, 64 and 256 connections, then the same health
 # load while 1,000 slow clients send their request heads one byte a second.
 # Usage: bench/api/load.sh [path of the executable] [seconds per run]
 set -euo pipefail
@@ -45,15 +45,16 @@ run() {
   local threads=$((connections < 8 ? connections : 8))
   local out
   out=$(wrk -t "$threads" -c "$connections" -d "${seconds}s" --latency "$@" "$base$path")
-  local rps p99 errors
+  local rps p50 p99 errors
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   errors=$(awk '/Non-2xx|Socket errors/ {print}' <<<"$out" | tr '\n' ' ')
-  printf '%-34s %5d conns  %12s req/s  p99 %9s  %s\n' "$label" "$connections" "$rps" "$p99" "${errors:-no errors}"
+  printf '%-34s %5d conns  %12s req/s  p50 %9s  p99 %9s  %s\n' "$label" "$connections" "$rps" "$p50" "$p99" "${errors:-no errors}"
 }
 
 echo "server: $("$exe" version | head -1), $(nproc) cores, ${seconds}s per run"
-for connections in 1 16 256; do
+for connections in 1 16 64 256; do
   run "GET /api/health" "$connections" /api/health
   run "GET /api/me (signed in)" "$connections" /api/me -H "Cookie: ks3_session=$cookie"
 done

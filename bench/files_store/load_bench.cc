@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,11 +75,11 @@ struct Fixture {
   std::vector<core::ColumnDef> defs;
 };
 
+// Destroyed at exit, which removes its files.
 Fixture& Shared(int rows) {
-  static Fixture* fixture = nullptr;
+  static std::unique_ptr<Fixture> fixture;
   if (fixture == nullptr || static_cast<int>(fixture->table.Len()) != rows) {
-    delete fixture;
-    fixture = new Fixture(rows);
+    fixture = std::make_unique<Fixture>(rows);
   }
   return *fixture;
 }

@@ -50,8 +50,6 @@ struct AppView {
   // Optional hooks; an absent one means the part is not in this build.
   // Drops the kept answer results of one browser session.
   std::function<void(std::string_view session_token)> drop_session_results;
-  // The active region as the about reply shows it ("id", "language", "currency", ...).
-  std::function<nlohmann::ordered_json()> region;
   // The environment report, naming `generated_by`.
   std::function<nlohmann::ordered_json(const Context&, std::string_view generated_by)>
       environment_report;

@@ -85,8 +85,6 @@ std::optional<nlohmann::ordered_json> Server::Acceptance(const store::User& user
   return AcceptanceFrom(app().store->Setting(AcceptanceKey(user), ""));
 }
 
-bool Server::TermsAccepted(const store::User& user) { return AcceptanceCurrent(Acceptance(user)); }
-
 nlohmann::ordered_json Server::LegalState(const std::optional<nlohmann::ordered_json>& accepted) {
   nlohmann::ordered_json state = {{"required", !AcceptanceCurrent(accepted)},
                                   {"versions", VersionsJson(legal::Versions())}};

@@ -2,6 +2,9 @@
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
+#include <absl/strings/str_format.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <array>
@@ -9,12 +12,15 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/url/parse.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "base/errors.h"
@@ -24,6 +30,7 @@ namespace ks::api {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -33,15 +40,20 @@ std::chrono::steady_clock::duration Chrono(absl::Duration d) {
       absl::ToChronoNanoseconds(d));
 }
 
-class Session;
+class Connection;
 
 }  // namespace
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
-  Impl(Handler h, ListenerLimits l)
-      : handler(std::move(h)), limits(l), acceptor(asio::make_strand(ioc)) {}
+  Impl(Handler h, ListenerLimits l, std::optional<TlsFiles> files)
+      : handler(std::move(h)),
+        limits(std::move(l)),
+        tls_files(std::move(files)),
+        acceptor(asio::make_strand(ioc)) {}
 
   void Accept();
+  // Registers a connection so that Shutdown can reach it.
+  void Track(const std::shared_ptr<Connection>& connection);
   void Added() {
     std::lock_guard lock(mu);
     ++live;
@@ -50,74 +62,131 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::lock_guard lock(mu);
     if (--live == 0) gone.notify_all();
   }
+  bool RunsInline(const HttpRequest& request) const {
+    return limits.runs_inline && limits.runs_inline(std::string_view(request.method_string()),
+                                                    std::string_view(request.target()));
+  }
 
   Handler handler;
-  ListenerLimits limits;
+  const ListenerLimits limits;
+  const std::optional<TlsFiles> tls_files;
+  std::unique_ptr<ssl::context> tls;  // set by Start on an HTTPS listener
   asio::io_context ioc;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{
       ioc.get_executor()};
   tcp::acceptor acceptor;
   asio::steady_timer retry{acceptor.get_executor()};
   std::vector<std::thread> threads;
+  std::optional<asio::thread_pool> workers;  // set by Start
   std::atomic<bool> stopping{false};
   std::stop_source stop;  // ends the contexts of running requests at shutdown
 
   std::mutex mu;
   std::condition_variable gone;
-  int64_t live = 0;                              // guarded by mu
-  std::vector<std::weak_ptr<Session>> sessions;  // guarded by mu
+  int64_t live = 0;                                 // guarded by mu
+  std::vector<std::weak_ptr<Connection>> sessions;  // guarded by mu
 };
 
 namespace {
 
 // How long a closing connection keeps reading what the client still sends.
 constexpr auto kLinger = std::chrono::seconds(1);
+// How long a plain-HTTP client on the HTTPS port has to send the request it is redirected for.
+constexpr auto kRedirectDeadline = std::chrono::seconds(5);
+constexpr size_t kRedirectBodyBytes = 64 << 10;
 
-class Session : public std::enable_shared_from_this<Session> {
+// What Shutdown does to a connection, whatever its stage.
+class Connection {
  public:
-  Session(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-      : stream_(std::move(socket)), server_(std::move(server)) {
-    beast::error_code ec;
-    auto remote = stream_.socket().remote_endpoint(ec);
-    if (!ec) {
-      asio::ip::address address = remote.address();
-      if (address.is_v6() && address.to_v6().is_v4_mapped()) {
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-      }
-      peer_host_ = address.to_string();
-    }
+  explicit Connection(std::shared_ptr<HttpServer::Impl> server) : server_(std::move(server)) {
     server_->Added();
   }
-  ~Session() { server_->Removed(); }
+  virtual ~Connection() { server_->Removed(); }
+  // Closes the connection now, ending every read and write under way.
+  virtual void ForceClose() = 0;
+  // Closes the connection now when it waits for a request; otherwise after the reply.
+  virtual void CloseIfWaiting() = 0;
+
+ protected:
+  std::shared_ptr<HttpServer::Impl> server_;
+};
+
+// The remote address without port, an IPv4-mapped IPv6 address in its IPv4 form.
+std::string PeerHost(const tcp::socket& socket) {
+  beast::error_code ec;
+  auto remote = socket.remote_endpoint(ec);
+  if (ec) return {};
+  asio::ip::address address = remote.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+    address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+  }
+  return address.to_string();
+}
+
+// One request and the Call over it; lives until its reply is written.
+struct Exchange {
+  Exchange(HttpRequest r, Peer peer) : request(std::move(r)), call(request, std::move(peer)) {}
+  HttpRequest request;
+  Call call;
+};
+
+// An HTTP/1.1 connection over `Stream`: beast::tcp_stream, or a TLS stream over one whose
+// handshake Start performs.
+template <class Stream>
+class Session : public Connection, public std::enable_shared_from_this<Session<Stream>> {
+ public:
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+  Session(Stream stream, beast::flat_buffer buffer, std::shared_ptr<HttpServer::Impl> server)
+      : Connection(std::move(server)),
+        stream_(std::move(stream)),
+        buffer_(std::move(buffer)),
+        peer_host_(PeerHost(Lowest().socket())) {}
 
   void Start() {
-    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+    asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+      if constexpr (kTls) {
+        self->Handshake();
+      } else {
+        self->ReadHeader();
+      }
+    });
   }
 
-  // Closes the connection now, ending every read and write under way.
-  void ForceClose() {
-    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  void ForceClose() override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
       self->closing_ = true;
       self->Close();
     });
   }
 
-  // Closes the connection now when it waits for a request; otherwise after the reply.
-  void CloseIfWaiting() {
-    asio::post(stream_.get_executor(), [self = shared_from_this()] {
+  void CloseIfWaiting() override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
       self->closing_ = true;
       if (self->waiting_) self->Close();
     });
   }
 
  private:
+  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+  void Handshake() {
+    Lowest().expires_after(Chrono(server_->limits.header));
+    stream_.async_handshake(ssl::stream_base::server, buffer_.data(),
+                            [self = this->shared_from_this()](beast::error_code ec, size_t used) {
+                              self->buffer_.consume(used);
+                              if (ec) return self->Close();
+                              self->ReadHeader();
+                            });
+  }
+
   void WaitIdle() {
     waiting_ = true;
     if (closing_ || server_->stopping) return Close();
     if (buffer_.size() > 0) return ReadHeader();
-    stream_.expires_after(Chrono(server_->limits.idle));
+    Lowest().expires_after(Chrono(server_->limits.idle));
     stream_.async_read_some(buffer_.prepare(4096),
-                            [self = shared_from_this()](beast::error_code ec, size_t n) {
+                            [self = this->shared_from_this()](beast::error_code ec, size_t n) {
                               self->buffer_.commit(n);
                               if (ec) return self->Close();
                               self->ReadHeader();
@@ -129,12 +198,24 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closing_) return Close();
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(server_->limits.header_bytes));
-    parser_->body_limit(server_->limits.body_bytes);
+    // With limits per route, the route's own limit is set once the head is read (a declared
+    // length would otherwise be held to the standard limit while the head is parsed).
+    if (server_->limits.body_bytes_for) {
+      parser_->body_limit(boost::none);
+    } else {
+      parser_->body_limit(server_->limits.body_bytes);
+    }
     request_deadline_ = std::chrono::steady_clock::now() + Chrono(server_->limits.request);
-    stream_.expires_after(Chrono(server_->limits.header));
+    Lowest().expires_after(Chrono(server_->limits.header));
     http::async_read_header(
         stream_, buffer_, *parser_,
-        [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+  }
+
+  static bool ClientGone(beast::error_code ec) {
+    return ec == http::error::end_of_stream || ec == beast::error::timeout ||
+           ec == asio::error::eof || ec == asio::error::operation_aborted ||
+           ec == asio::error::connection_reset || ec == ssl::error::stream_truncated;
   }
 
   void OnHeader(beast::error_code ec) {
@@ -143,10 +224,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     // A declared length over the limit is refused as soon as the head is read.
     if (ec == http::error::body_limit) return Handle(true);
-    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == asio::error::eof ||
-        ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
-      return Close();
-    }
+    if (ClientGone(ec)) return Close();
     if (ec) return Refuse(http::status::bad_request, "the request could not be read");
     waiting_ = false;
     const auto& head = parser_->get();
@@ -162,9 +240,9 @@ class Session : public std::enable_shared_from_this<Session> {
     if (parser_->is_done()) return Handle(false);
     if (absl::EqualsIgnoreCase(std::string(head[http::field::expect]), "100-continue")) {
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-      stream_.expires_after(Chrono(server_->limits.write));
+      Lowest().expires_after(Chrono(server_->limits.write));
       return asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
-                               [self = shared_from_this()](beast::error_code ec, size_t) {
+                               [self = this->shared_from_this()](beast::error_code ec, size_t) {
                                  if (ec) return self->Close();
                                  self->ReadBody();
                                });
@@ -173,43 +251,64 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void ReadBody() {
-    stream_.expires_at(request_deadline_);
-    http::async_read(
-        stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
-          if (ec == http::error::body_limit) return self->Handle(true);
-          if (ec == beast::error::timeout || ec == asio::error::eof ||
-              ec == http::error::end_of_stream || ec == http::error::partial_message ||
-              ec == asio::error::connection_reset) {
-            return self->Close();
-          }
-          if (ec)
-            return self->Refuse(http::status::bad_request, "the request body could not be read");
-          self->Handle(false);
-        });
+    Lowest().expires_at(request_deadline_);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                       if (ec == http::error::body_limit) return self->Handle(true);
+                       if (ClientGone(ec) || ec == http::error::partial_message) {
+                         return self->Close();
+                       }
+                       if (ec) {
+                         return self->Refuse(http::status::bad_request,
+                                             "the request body could not be read");
+                       }
+                       self->Handle(false);
+                     });
   }
 
+  // Runs the handler: on this I/O thread when the request never blocks, else on a worker,
+  // after which the reply is written back on this connection's strand.
   void Handle(bool body_too_large) {
+    waiting_ = false;
     HttpRequest request = parser_->release();
     if (body_too_large) request.body().clear();
-    Call call(request, Peer{peer_host_, false});
-    call.body_too_large = body_too_large;
-    call.context = Context(server_->stop.get_token());
-    call.response.version(request.version());
+    body_too_large_ = body_too_large;
+    bool run_inline = server_->RunsInline(request);
+    auto exchange = std::make_shared<Exchange>(std::move(request), Peer{peer_host_, kTls});
+    exchange->call.body_too_large = body_too_large;
+    exchange->call.context = Context(server_->stop.get_token());
+    exchange->call.response.version(exchange->request.version());
+    if (run_inline) {
+      Run(*server_, exchange->call);
+      return Respond(*exchange);
+    }
+    asio::post(*server_->workers, [self = this->shared_from_this(), exchange] {
+      Run(*self->server_, exchange->call);
+      asio::post(self->stream_.get_executor(), [self, exchange] { self->Respond(*exchange); });
+    });
+  }
+
+  static void Run(HttpServer::Impl& server, Call& call) {
     try {
-      server_->handler(call);
+      server.handler(call);
     } catch (const std::exception&) {
-      call.response = HttpResponse(http::status::internal_server_error, request.version());
+      call.response = HttpResponse(http::status::internal_server_error, call.request().version());
       call.response.body() = "internal error\n";
     }
-    bool keep_alive = request.keep_alive() && !body_too_large && !server_->stopping && !closing_;
-    call.response.keep_alive(keep_alive);
-    call.response.prepare_payload();
-    if (request.method() == http::verb::head) {
-      auto head = std::make_shared<http::response<http::empty_body>>(call.response.base());
-      head->content_length(call.response.body().size());
+  }
+
+  void Respond(Exchange& exchange) {
+    HttpResponse& response = exchange.call.response;
+    bool keep_alive =
+        exchange.request.keep_alive() && !body_too_large_ && !server_->stopping && !closing_;
+    response.keep_alive(keep_alive);
+    response.prepare_payload();
+    if (exchange.request.method() == http::verb::head) {
+      auto head = std::make_shared<http::response<http::empty_body>>(response.base());
+      head->content_length(response.body().size());
       return Send(head, keep_alive);
     }
-    Send(std::make_shared<HttpResponse>(std::move(call.response)), keep_alive);
+    Send(std::make_shared<HttpResponse>(std::move(response)), keep_alive);
   }
 
   void Refuse(http::status status, std::string_view text) {
@@ -224,11 +323,12 @@ class Session : public std::enable_shared_from_this<Session> {
 
   template <class Response>
   void Send(std::shared_ptr<Response> response, bool keep_alive) {
-    stream_.expires_after(Chrono(server_->limits.write));
+    Lowest().expires_after(Chrono(server_->limits.write));
     http::async_write(
         stream_, *response,
-        [self = shared_from_this(), response, keep_alive](beast::error_code ec, size_t) {
-          if (ec || !keep_alive) return self->Close();
+        [self = this->shared_from_this(), response, keep_alive](beast::error_code ec, size_t) {
+          if (ec) return self->Close();
+          if (!keep_alive) return self->LingerClose();
           self->WaitIdle();
         });
   }
@@ -238,18 +338,109 @@ class Session : public std::enable_shared_from_this<Session> {
   // the reply before the client reads it.
   void LingerClose() {
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
     if (ec) return Close();
-    linger_until_ = std::chrono::steady_clock::now() + kLinger;
+    Lowest().expires_after(kLinger);
     Discard();
   }
 
   void Discard() {
-    stream_.expires_at(linger_until_);
-    stream_.async_read_some(asio::buffer(discard_),
+    Lowest().async_read_some(asio::buffer(discard_),
+                             [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                               if (ec) return self->Close();
+                               self->Discard();
+                             });
+  }
+
+  void Close() {
+    beast::error_code ec;
+    Lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
+    Lowest().close();
+  }
+
+  Stream stream_;
+  beast::flat_buffer buffer_;
+  std::string peer_host_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::chrono::steady_clock::time_point request_deadline_;
+  std::array<char, 4096> discard_;
+  bool body_too_large_ = false;
+  bool waiting_ = true;   // between requests or reading a head: safe to close at shutdown
+  bool closing_ = false;  // shutdown asked: close after the current reply
+};
+
+// Whether `host` may stand in a Location header: not empty, and none of the characters that
+// would move the address elsewhere or break the header.
+bool UsableHost(std::string_view host) {
+  return !host.empty() && host.find_first_of(" /\\@\r\n") == std::string_view::npos;
+}
+
+// The "https://" address of a request that came in plain HTTP to the HTTPS port.
+std::string RedirectTarget(const http::request<http::empty_body>& request,
+                           const tcp::socket& socket) {
+  std::string_view target(request.target());
+  std::string host(request[http::field::host]);
+  std::string path(target);
+  if (auto absolute = boost::urls::parse_absolute_uri(target); absolute) {
+    host = std::string(absolute->encoded_authority());
+    path = std::string(absolute->encoded_resource());
+  }
+  if (!UsableHost(host)) {
+    beast::error_code ec;
+    tcp::endpoint local = socket.local_endpoint(ec);
+    std::string address = ec ? "" : local.address().to_string();
+    if (!ec && local.address().is_v6()) address = StrCat("[", address, "]");
+    host = StrCat(address, ":", ec ? 0 : local.port());
+  }
+  if (path.empty() || path[0] != '/') path = StrCat("/", path);
+  return StrCat("https://", host, path);
+}
+
+// A plain-HTTP client on the HTTPS port: reads its request head and answers with a permanent
+// redirect to the same address over HTTPS, then closes.
+class Redirect : public Connection, public std::enable_shared_from_this<Redirect> {
+ public:
+  Redirect(beast::tcp_stream stream, beast::flat_buffer buffer,
+           std::shared_ptr<HttpServer::Impl> server)
+      : Connection(std::move(server)), stream_(std::move(stream)), buffer_(std::move(buffer)) {}
+
+  void Start() {
+    stream_.expires_after(kRedirectDeadline);
+    parser_.header_limit(static_cast<uint32_t>(server_->limits.header_bytes));
+    http::async_read_header(stream_, buffer_, parser_,
                             [self = shared_from_this()](beast::error_code ec, size_t) {
                               if (ec) return self->Close();
-                              self->Discard();
+                              self->Answer();
+                            });
+  }
+
+  void ForceClose() override {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Close(); });
+  }
+  void CloseIfWaiting() override { ForceClose(); }
+
+ private:
+  void Answer() {
+    std::string target = RedirectTarget(parser_.get(), stream_.socket());
+    std::string body = StrCat("This address is served over HTTPS: ", target, "\n");
+    reply_ = absl::StrFormat(
+        "HTTP/1.1 308 Permanent Redirect\r\nLocation: %s\r\nContent-Type: text/plain; "
+        "charset=utf-8\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s",
+        target, body.size(), body);
+    asio::async_write(stream_, asio::buffer(reply_),
+                      [self = shared_from_this()](beast::error_code, size_t) { self->Drain(); });
+  }
+
+  // Reads and drops at most kRedirectBodyBytes of what the client still sends, then closes.
+  void Drain() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(kLinger);
+    stream_.async_read_some(asio::buffer(discard_),
+                            [self = shared_from_this()](beast::error_code ec, size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ >= kRedirectBodyBytes) return self->Close();
+                              self->Drain();
                             });
   }
 
@@ -260,16 +451,103 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   beast::tcp_stream stream_;
-  std::shared_ptr<HttpServer::Impl> server_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  std::chrono::steady_clock::time_point request_deadline_;
-  std::chrono::steady_clock::time_point linger_until_;
+  http::request_parser<http::empty_body> parser_;
+  std::string reply_;
   std::array<char, 4096> discard_;
-  std::string peer_host_;
-  bool waiting_ = true;   // between requests or reading a head: safe to close at shutdown
-  bool closing_ = false;  // shutdown asked: close after the current reply
+  size_t drained_ = 0;
 };
+
+// The first bytes of a connection to an HTTPS listener decide what it is: a TLS handshake
+// goes on to an HTTPS session, anything else is answered with the redirect.
+class Detector : public Connection, public std::enable_shared_from_this<Detector> {
+ public:
+  Detector(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
+      : Connection(std::move(server)), stream_(std::move(socket)) {}
+
+  void Start() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+      self->stream_.expires_after(Chrono(self->server_->limits.header));
+      beast::async_detect_ssl(self->stream_, self->buffer_,
+                              [self](beast::error_code ec, bool tls) { self->Decided(ec, tls); });
+    });
+  }
+
+  void ForceClose() override {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->Close(); });
+  }
+  void CloseIfWaiting() override { ForceClose(); }
+
+ private:
+  void Decided(beast::error_code ec, bool tls) {
+    if (ec || server_->stopping) return Close();
+    if (tls) {
+      // asio's own TLS stream: Beast 1.81's wrapper cannot take the bytes read while detecting.
+      using TlsStream = ssl::stream<beast::tcp_stream>;
+      auto session = std::make_shared<Session<TlsStream>>(
+          TlsStream(std::move(stream_), *server_->tls), std::move(buffer_), server_);
+      server_->Track(session);
+      return session->Start();
+    }
+    auto redirect = std::make_shared<Redirect>(std::move(stream_), std::move(buffer_), server_);
+    server_->Track(redirect);
+    redirect->Start();
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+};
+
+// The TLS settings of an HTTPS listener: TLS 1.2 or later, for TLS 1.2 only the forward-secret
+// AEAD suites, the usual key exchange groups (the post-quantum hybrid first where this OpenSSL
+// has it), HTTP/1.1 as the application protocol, and the certificate chain and key of `files`.
+std::unique_ptr<ssl::context> LoadTls(const TlsFiles& files) {
+  auto context = std::make_unique<ssl::context>(ssl::context::tls_server);
+  SSL_CTX* native = context->native_handle();
+  SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+  static constexpr const char* kTls12Suites =
+      "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+      "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-AES128-GCM-SHA256:"
+      "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-RSA-CHACHA20-POLY1305";
+  SSL_CTX_set_cipher_list(native, kTls12Suites);
+  if (SSL_CTX_set1_groups_list(native, "X25519MLKEM768:X25519:P-256:P-384") != 1) {
+    ERR_clear_error();
+    SSL_CTX_set1_groups_list(native, "X25519:P-256:P-384");
+  }
+  SSL_CTX_set_alpn_select_cb(
+      native,
+      [](SSL*, const unsigned char** out, unsigned char* out_length, const unsigned char* offered,
+         unsigned int offered_length, void*) -> int {
+        static constexpr unsigned char kHttp11[] = {8, 'h', 't', 't', 'p', '/', '1', '.', '1'};
+        unsigned char* chosen = nullptr;
+        if (SSL_select_next_proto(&chosen, out_length, kHttp11, sizeof kHttp11, offered,
+                                  offered_length) != OPENSSL_NPN_NEGOTIATED) {
+          return SSL_TLSEXT_ERR_NOACK;
+        }
+        *out = chosen;
+        return SSL_TLSEXT_ERR_OK;
+      },
+      nullptr);
+  beast::error_code ec;
+  context->use_certificate_chain_file(files.cert, ec);
+  if (ec) {
+    Errorf<InvalidArgument>("loading the TLS certificate %s: %s", files.cert, ec.message());
+  }
+  context->use_private_key_file(files.key, ssl::context::pem, ec);
+  if (ec) Errorf<InvalidArgument>("loading the TLS key %s: %s", files.key, ec.message());
+  if (SSL_CTX_check_private_key(native) != 1) {
+    ERR_clear_error();
+    Errorf<InvalidArgument>("the TLS key %s does not belong to the certificate %s", files.key,
+                            files.cert);
+  }
+  return context;
+}
 
 tcp::endpoint Resolve(asio::io_context& ioc, std::string_view address) {
   size_t colon = address.rfind(':');
@@ -288,31 +566,48 @@ tcp::endpoint Resolve(asio::io_context& ioc, std::string_view address) {
 
 }  // namespace
 
+void HttpServer::Impl::Track(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(mu);
+  std::erase_if(sessions, [](const auto& weak) { return weak.expired(); });
+  sessions.push_back(connection);
+}
+
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec,
-                                                                            tcp::socket socket) {
-    if (self->stopping || !self->acceptor.is_open()) return;
-    if (ec) {
-      // Out of descriptors or memory: wait a moment rather than spin on the failing accept.
-      self->retry.expires_after(std::chrono::milliseconds(50));
-      self->retry.async_wait([self](beast::error_code) { self->Accept(); });
-      return;
-    }
-    {
-      auto session = std::make_shared<Session>(std::move(socket), self);
-      {
-        std::lock_guard lock(self->mu);
-        std::erase_if(self->sessions, [](const auto& weak) { return weak.expired(); });
-        self->sessions.push_back(session);
-      }
-      session->Start();
-    }
-    self->Accept();
-  });
+  acceptor.async_accept(asio::make_strand(ioc),
+                        [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+                          if (self->stopping || !self->acceptor.is_open()) return;
+                          if (ec) {
+                            // Out of descriptors or memory: wait a moment rather than spin on the
+                            // failing accept.
+                            self->retry.expires_after(std::chrono::milliseconds(50));
+                            self->retry.async_wait([self](beast::error_code) { self->Accept(); });
+                            return;
+                          }
+                          if (self->tls) {
+                            auto detector = std::make_shared<Detector>(std::move(socket), self);
+                            self->Track(detector);
+                            detector->Start();
+                          } else {
+                            auto session = std::make_shared<Session<beast::tcp_stream>>(
+                                beast::tcp_stream(std::move(socket)), beast::flat_buffer(), self);
+                            self->Track(session);
+                            session->Start();
+                          }
+                          self->Accept();
+                        });
 }
 
 HttpServer::HttpServer(std::string_view address, Handler handler, ListenerLimits limits)
-    : impl_(std::make_shared<Impl>(std::move(handler), limits)) {
+    : HttpServer(address, std::move(handler), std::move(limits), std::nullopt) {}
+
+HttpServer::HttpServer(std::string_view address, Handler handler, ListenerLimits limits,
+                       TlsFiles tls)
+    : HttpServer(address, std::move(handler), std::move(limits),
+                 std::optional<TlsFiles>(std::move(tls))) {}
+
+HttpServer::HttpServer(std::string_view address, Handler handler, ListenerLimits limits,
+                       std::optional<TlsFiles> tls)
+    : impl_(std::make_shared<Impl>(std::move(handler), std::move(limits), std::move(tls))) {
   tcp::endpoint endpoint = Resolve(impl_->ioc, address);
   beast::error_code ec;
   impl_->acceptor.open(endpoint.protocol(), ec);
@@ -335,9 +630,13 @@ std::string HttpServer::LocalAddress() const {
 }
 
 void HttpServer::Start() {
+  if (impl_->tls_files) impl_->tls = LoadTls(*impl_->tls_files);
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
   int threads = impl_->limits.threads;
-  if (threads <= 0)
-    threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 4, 32);
+  if (threads <= 0) threads = std::clamp(cores, 4, 32);
+  int workers = impl_->limits.workers;
+  if (workers <= 0) workers = std::clamp(4 * cores, 16, 128);
+  impl_->workers.emplace(static_cast<size_t>(workers));
   impl_->Accept();
   for (int i = 0; i < threads; ++i)
     impl_->threads.emplace_back([impl = impl_] { impl->ioc.run(); });
@@ -352,7 +651,7 @@ void HttpServer::Shutdown(absl::Duration limit) {
     impl->retry.cancel();
   });
   auto each_session = [this](auto&& action) {
-    std::vector<std::shared_ptr<Session>> open;
+    std::vector<std::shared_ptr<Connection>> open;
     {
       std::lock_guard lock(impl_->mu);
       for (auto& weak : impl_->sessions) {
@@ -366,10 +665,10 @@ void HttpServer::Shutdown(absl::Duration limit) {
     return impl_->gone.wait_for(lock, absl::ToChronoNanoseconds(wait),
                                 [this] { return impl_->live == 0; });
   };
-  each_session([](Session& session) { session.CloseIfWaiting(); });
+  each_session([](Connection& session) { session.CloseIfWaiting(); });
   if (!wait_all_gone(limit)) {
     // Past the limit: cut the remaining connections so their pending work lets go of them.
-    each_session([](Session& session) { session.ForceClose(); });
+    each_session([](Connection& session) { session.ForceClose(); });
     wait_all_gone(absl::Seconds(1));
   }
   impl_->work.reset();
@@ -378,6 +677,13 @@ void HttpServer::Shutdown(absl::Duration limit) {
     if (thread.joinable()) thread.join();
   }
   impl_->threads.clear();
+  // Handlers still running past the limit have had their contexts ended; wait for them.
+  if (impl_->workers) impl_->workers->join();
+  // Run what the stop left queued (the cancelled accept, completions of closed connections
+  // and of the handlers just joined): those handlers hold the server's state, which would
+  // otherwise never be freed.
+  impl_->ioc.restart();
+  impl_->ioc.poll();
 }
 
 }  // namespace ks::api

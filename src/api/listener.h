@@ -1,6 +1,8 @@
 // File: api/listener.h
 //
-// `HttpServer` serves one Handler over HTTP/1.1 on a TCP address with Boost.Beast. Every read
+// `HttpServer` serves one Handler over HTTP/1.1 on a TCP address with Boost.Beast, in plain
+// HTTP or, given a certificate and key, in HTTPS (TLS 1.2 or later) with a permanent redirect
+// for a client that speaks plain HTTP to the HTTPS port. Every read
 // from a client is bounded: a request head must arrive within 10 seconds of the first byte
 // (or of the connection), a whole request within 600 seconds, a reply must be written within
 // 600 seconds, and a kept-alive connection may sit idle for 120 seconds. Heads are capped at
@@ -8,9 +10,13 @@
 // their body, marked `body_too_large`, and the connection closes after the reply). Slow
 // clients cost a socket and a timer each, never a thread.
 //
-// Handlers run on a pool of threads, each connection on its own strand. Start once; Shutdown
-// stops accepting, closes connections that are between requests, lets the running requests
-// finish and closes whatever is left when its limit passes. Thread-safe.
+// Connections are served by a small pool of I/O threads, each connection on its own strand.
+// Handlers that may block (on the database, a file, another server) run on a bounded pool of
+// worker threads, so that a slow handler never holds up the reading and writing of other
+// connections; `runs_inline` names the requests cheap enough to answer on the I/O thread.
+// Start once; Shutdown stops accepting, closes connections that are between requests, lets
+// the running requests finish, closes whatever is left when its limit passes and joins both
+// pools. Thread-safe.
 //
 // Example:
 //   api::HttpServer http("127.0.0.1:8930", handler);
@@ -24,6 +30,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +48,17 @@ struct ListenerLimits {
   // The body limit of one request by method and target, where it differs from body_bytes
   // (the upload routes take files up to the upload limit); absent: body_bytes for all.
   std::function<size_t(std::string_view method, std::string_view target)> body_bytes_for = {};
-  int threads = 0;  // 0: one per core, at least 4 and at most 32
+  int threads = 0;  // I/O threads; 0: one per core, at least 4 and at most 32
+  int workers = 0;  // handler threads; 0: 4 per core, at least 16 and at most 128
+  // Requests answered on the I/O thread because their handler never blocks; absent: none.
+  std::function<bool(std::string_view method, std::string_view target)> runs_inline = {};
+};
+
+// The certificate (PEM, the leaf then its intermediates) and key (PEM) files of an HTTPS
+// listener.
+struct TlsFiles {
+  std::string cert;
+  std::string key;
 };
 
 // Thrown when the address is held by another program.
@@ -56,13 +73,17 @@ class HttpServer {
   // any free port). Throws AddressInUse, or std::system_error / InvalidArgument naming the
   // cause.
   HttpServer(std::string_view address, Handler handler, ListenerLimits limits = {});
+  // The same, serving HTTPS with the pair in `tls`.
+  HttpServer(std::string_view address, Handler handler, ListenerLimits limits, TlsFiles tls);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   // The bound address as "host:port".
   std::string LocalAddress() const;
-  // Starts accepting on the pool's threads.
+  // Starts accepting on the pool's threads. An HTTPS listener loads its certificate and key
+  // first and throws InvalidArgument naming the file and the cause when they do not load or
+  // do not form a pair; nothing is served then.
   void Start();
   // Stops serving within `limit` (see the header comment). Idempotent.
   void Shutdown(absl::Duration limit);
@@ -70,6 +91,9 @@ class HttpServer {
   struct Impl;
 
  private:
+  HttpServer(std::string_view address, Handler handler, ListenerLimits limits,
+             std::optional<TlsFiles> tls);
+
   std::shared_ptr<Impl> impl_;
 };
 

@@ -5,8 +5,11 @@
 
 #include "api/reply.h"
 #include "api/server.h"
+#include "app/app.h"
+#include "app/call_observer.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
+#include "llm/observer.h"
 #include "store/roles.h"
 #include "store/sessions.h"
 
@@ -114,19 +117,36 @@ bool Server::Authenticate(Call& call, bool check_terms, bool allow_password_chan
     }
   }
   store::User user;
+  std::string acceptance;
   try {
-    user = store::SessionUser(*app().store, token);
+    // Every signed-in request passes here: the terms are read on the session's connection.
+    user = store::SessionUser(*app().store, token, [&](store::Conn& conn, const store::User& u) {
+      if (!check_terms) return;
+      try {
+        acceptance = store::SettingOn(conn, AcceptanceKey(u)).value_or("");
+      } catch (const std::exception&) {
+        // An acceptance that cannot be read is no acceptance.
+      }
+    });
   } catch (const std::exception&) {
     // Every kind of session failure gives the same reply.
     throw ks::Fail("KS3-1001");
   }
-  if (check_terms && !TermsAccepted(user)) throw ks::Fail("KS3-1019");
+  if (check_terms && !AcceptanceCurrent(AcceptanceFrom(acceptance))) throw ks::Fail("KS3-1019");
   if (!allow_password_change && user.must_change_password) throw ks::Fail("KS3-1004");
   if (!store::Allowed(user.role, user.audit_access, least_role)) throw ks::Fail("KS3-1003");
-  call.context = call.context.WithUser(user.username);
+  call.context =
+      SignedInContext(call.context, user, app().app != nullptr ? &app().app->activity() : nullptr);
   call.user = std::move(user);
   call.token = std::move(token);
   return true;
+}
+
+Context SignedInContext(const Context& ctx, const store::User& user, activity::Recorder* recorder) {
+  Context out = ctx.WithUser(user.username);
+  if (recorder == nullptr) return out;
+  out = app::WithCallContext(out, {.user = user});
+  return llm::WithObserver(out, app::RecordCallsIn(*recorder));
 }
 
 void Server::Hourly(const Call& call, std::string_view kind) {
@@ -173,6 +193,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"GetSource", &Server::GetSource},
       {"ListSources", &Server::ListSources},
       {"Plugins", &Server::Plugins},
+      {"Supported", &Server::Supported},
       {"ListVisibleSources", &Server::ListVisibleSources},
       {"Ask", &Server::Ask},
       {"ReadQuestion", &Server::ReadQuestion},

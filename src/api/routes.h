@@ -17,6 +17,12 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/context.h"
+#include "store/users.h"
+
+namespace ks::activity {
+class Recorder;
+}
 
 namespace ks::api {
 
@@ -58,6 +64,11 @@ class HourlyLimiter {
   std::mutex mu_;
   std::map<int64_t, std::deque<absl::Time>> uses_;  // guarded by mu_
 };
+
+// The context the sign-in check gives a signed-in request: `ctx` with the user's name, the
+// user for the activity record of model calls, and, given a recorder, the observer that
+// records every model call made under it in that recorder (which must outlive the context).
+Context SignedInContext(const Context& ctx, const store::User& user, activity::Recorder* recorder);
 
 // The limiter of (application generation, kind), made on first use.
 HourlyLimiter& LimiterFor(uint64_t generation, std::string_view kind, const Clock& clock);

@@ -65,6 +65,11 @@ Handler Server::BuildHandler() {
   return [this, router](Call& call) { Middleware(*router, call); };
 }
 
+bool Server::RunsInline(std::string_view method, std::string_view target) {
+  return (method == "GET" || method == "HEAD") &&
+         target.substr(0, target.find('?')) == "/api/health";
+}
+
 void Server::Middleware(const Router& router, Call& call) {
   auto start = std::chrono::steady_clock::now();
   call.request_id = NewRequestId();

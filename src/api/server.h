@@ -77,6 +77,19 @@ class Server {
   // The router wrapped in the middleware.
   Handler BuildHandler();
 
+  // Whether the handler answers a request without blocking (no database, file or network),
+  // so that the listener may run it on its I/O thread.
+  static bool RunsInline(std::string_view method, std::string_view target);
+
+  // `inner` behind the desktop page check: the request passes only when it comes from this
+  // site's own page (SameOrigin) and from a tab bound to a live session (TabSession);
+  // otherwise "KS3-1003" with Cache-Control "no-store". For routes the desktop launcher adds.
+  Handler DesktopPageOnly(Handler inner);
+  // Desktop edition only: the request carries a session cookie whose tab key (header
+  // "X-KS-Tab", else the URL key "kst") checks out and whose session is live. Always false on
+  // the server edition.
+  bool TabSession(const Call& call);
+
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
   const slog::Logger& log() const { return options_.log; }
@@ -120,7 +133,9 @@ class Server {
   std::string EndPresented(const Call& call, int64_t user_id);
   std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
   void RemoveFirstPasswordFile(std::string_view replaced);
-  bool WelcomeDue(const store::User& user, const std::map<std::string, std::string>& settings);
+  // REQUIRES: `conn` is a connection of the application store the caller holds.
+  bool WelcomeDue(store::Conn& conn, const store::User& user,
+                  const std::map<std::string, std::string>& settings);
 
   // Two-step sign-in.
   void MfaSignIn(Call& call);
@@ -141,7 +156,6 @@ class Server {
   void LegalAccept(Call& call);
   std::optional<nlohmann::ordered_json> Acceptance(const store::User& user);
   nlohmann::ordered_json LegalState(const std::optional<nlohmann::ordered_json>& accepted);
-  bool TermsAccepted(const store::User& user);
   std::string AcceptanceKey(const store::User& user) const;
 
   // Maintenance and the Manager's internal routes.
@@ -163,6 +177,7 @@ class Server {
   app::App& AppObject() const;
   void ListVisibleSources(Call& call);
   void Plugins(Call& call);
+  void Supported(Call& call);
   void ListSources(Call& call);
   void GetSource(Call& call);
   void SourceUsage(Call& call);
@@ -181,6 +196,8 @@ class Server {
   // The answer engine: the one set in the options, else the application object's own, made
   // on first use (two first callers end up with the same one). Throws "KS3-5004" without an
   // application object.
+  // Guesses a new file source's roles (measure, date, grouping); failures are logged.
+  void GuessFileRoles(int64_t source_id);
   answer::Engine& Answers();
   // The alternative readings offered per answer, one set per application object.
   answer::OfferedReadings& Offered();
@@ -250,6 +267,10 @@ class Server {
 std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text);
 // Whether an acceptance names the current version of every document.
 bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
+
+// Whether the request comes from this site's own pages: "Sec-Fetch-Site" is "same-origin"
+// when the browser sends it; otherwise "Origin" is "http://" or "https://" and the Host.
+bool SameOrigin(const Call& call);
 
 // One column's meaning as the model suggested it.
 struct Suggestion {

@@ -17,6 +17,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "packs/packs.h"
 #include "store/mfa.h"
 #include "store/roles.h"
 #include "store/sessions.h"
@@ -44,13 +45,23 @@ std::string SafeNext(std::string_view next) {
   return std::string(next);
 }
 
+nlohmann::ordered_json RegionJson(const packs::Region& region) {
+  return {{"id", region.id},
+          {"language", region.language},
+          {"currency", region.currency},
+          {"currency_symbol", region.currency_symbol},
+          {"number_style", region.number_style},
+          {"date_display", region.date_display},
+          {"week_start", region.week_start}};
+}
+
 void Server::Health(Call& call) { WriteJson(call, 200, {{"ok", true}}); }
 
 void Server::About(Call& call) {
   WriteJson(call, 200,
             {{"product", brand::Product()},
              {"edition", app().desktop ? "desktop" : "server"},
-             {"region", app().region ? app().region() : nlohmann::ordered_json(nullptr)}});
+             {"region", RegionJson(*packs::Active())}});
 }
 
 std::string Server::EndPresented(const Call& call, int64_t user_id) {
@@ -220,13 +231,13 @@ void Server::RemoveFirstPasswordFile(std::string_view replaced) {
   }
 }
 
-bool Server::WelcomeDue(const store::User& user,
+bool Server::WelcomeDue(store::Conn& conn, const store::User& user,
                         const std::map<std::string, std::string>& settings) {
   if (user.disabled || user.role != store::kRoleAdmin) return false;
   if (auto it = settings.find("welcome.done"); it != settings.end() && it->second == "true")
     return false;
   try {
-    return !store::AnySource(*app().store);
+    return !store::AnySourceOn(conn);
   } catch (const std::exception&) {
     return false;
   }
@@ -234,8 +245,13 @@ bool Server::WelcomeDue(const store::User& user,
 
 void Server::Me(Call& call) {
   const store::User& user = *call.user;
-  // One read for every setting this reply needs.
-  std::map<std::string, std::string> settings = app().store->Settings();
+  // Every setting this reply needs, and the welcome check, on one connection.
+  std::map<std::string, std::string> settings;
+  bool welcome = false;
+  app().store->Read([&](store::Conn& conn) {
+    settings = store::SettingsOn(conn);
+    welcome = WelcomeDue(conn, user, settings);
+  });
   auto setting = [&settings](const std::string& key) {
     auto it = settings.find(key);
     return it == settings.end() ? std::string() : it->second;
@@ -256,7 +272,7 @@ void Server::Me(Call& call) {
              {"version", app().version},
              {"can", can},
              {"voice_enabled", setting("voice.enabled") == "true"},
-             {"welcome", WelcomeDue(user, settings)},
+             {"welcome", welcome},
              {"legal", LegalState(AcceptanceFrom(setting(AcceptanceKey(user))))}});
 }
 

@@ -3,8 +3,11 @@
 // Helpers of the sign-in endpoints that stand on their own. Pure functions; thread-safe.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+
+#include "packs/region.h"
 
 namespace ks::api {
 
@@ -16,5 +19,9 @@ std::string SafeNext(std::string_view next);
 
 // Whether one byte may appear in a safe next path.
 bool NextByteOk(unsigned char byte);
+
+// The active region as the about reply shows it: id, language, currency, currency symbol,
+// number style, date display and week start.
+nlohmann::ordered_json RegionJson(const packs::Region& region);
 
 }  // namespace ks::api

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "answer/assembly/vocab_source.h"
+#include "answer/engine/engine.h"
 #include "api/form_fields.h"
 #include "api/reply.h"
 #include "api/server.h"
@@ -93,6 +95,18 @@ void Server::FilePreview(Call& call) {
   WriteJson(call, 200, {{"preview", preview.ToJson()}});
 }
 
+// Guesses the new file's main measure, date and grouping at once, so that its first typed
+// questions are read with them; a failure only leaves the guesses to be made later.
+void Server::GuessFileRoles(int64_t source_id) {
+  try {
+    Answers().vocab().GuessRoles(Context().WithTimeout(absl::Seconds(30)), source_id,
+                                 /*force=*/true);
+  } catch (const std::exception& e) {
+    log().Warn("could not guess the file's main measure, date and grouping",
+               {slog::Int("source_id", source_id), slog::String("err", e.what())});
+  }
+}
+
 void Server::FileAdd(Call& call) {
   app::App& app_object = AppObject();
   auto gates = FileGates(call);
@@ -127,6 +141,7 @@ void Server::FileAdd(Call& call) {
   auto [source, load] =
       app_object.sources().AddFile(call.context, std::string(upload.bytes), upload.file_name,
                                    upload.fields.Value("sheet"), form, actor);
+  GuessFileRoles(source.id);
   Audit(call, "source.create", source.name,
         {{"plugin", "files"},
          {"file", upload.file_name},

@@ -1,37 +1,20 @@
 #include "app/masking.h"
 
-#include <absl/strings/ascii.h>
-
-#include <cctype>
 #include <set>
 
 #include "access/visibility.h"
-#include "base/strings.h"
 #include "store/sources.h"
 
 namespace ks::app {
 namespace {
 
-using NameSet = std::set<std::string, std::less<>>;
-
-std::string Lower(std::string_view s) { return absl::AsciiStrToLower(ToAbsl(s)); }
-
-// The words of a name or a query: runs of letters, digits and "_" split further at "_".
-NameSet Words(std::string_view text, bool split_underscores) {
-  NameSet words;
-  std::string word;
-  for (char c : Lower(text)) {
-    const bool keeps = std::isalnum(static_cast<unsigned char>(c)) ||
-                       (c == '_' && !split_underscores) || static_cast<unsigned char>(c) >= 0x80;
-    if (keeps) {
-      word += c;
-    } else if (!word.empty()) {
-      words.insert(word);
-      word.clear();
-    }
+// The dialect the query was written in, as the guard's tokenizer names it.
+std::string MaskingEngine(const plugin::Source& source) {
+  const std::string engine = source.GetDialect().engine;
+  for (std::string_view known : {"postgres", "mysql", "mssql", "oracle"}) {
+    if (engine == known) return engine;
   }
-  if (!word.empty()) words.insert(word);
-  return words;
+  return "postgres";
 }
 
 bool Maskable(const plugin::ResultColumn& column) {
@@ -42,14 +25,7 @@ bool Maskable(const plugin::ResultColumn& column) {
 }  // namespace
 
 bool LooksPersonal(std::string_view column_name) {
-  static const NameSet kWords = {"email",  "mail", "phone", "mobile",   "telephone", "aadhaar",
-                                 "aadhar", "pan",  "ssn",   "passport", "gstin"};
-  const std::string lower = Lower(column_name);
-  if (lower.find("e-mail") != std::string::npos) return true;
-  for (const std::string& word : Words(lower, true)) {
-    if (kWords.contains(word)) return true;
-  }
-  return false;
+  return live::answerkit::LooksPersonal(column_name);
 }
 
 std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user,
@@ -58,50 +34,46 @@ std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user
   std::vector<MaskMode> modes(result.columns.size(), MaskMode::kNone);
   if (access::SeesPersonal(user)) return modes;
 
+  // Masking fails closed: when the personal columns cannot be known, every column that is not
+  // a number, a date or a flag is hidden.
   bool unknown = false;
-  std::set<std::string> dictionary;
+  std::set<std::string> personal;
   try {
-    dictionary = store::PersonalColumns(store, source_id);
+    personal = store::PersonalColumns(store, source_id);
   } catch (const std::exception&) {
     unknown = true;
   }
-  NameSet personal;  // lower-cased names of personal columns
-  NameSet plain;     // lower-cased names of the other columns
+  std::vector<live::answerkit::CatalogTable> tables;
   try {
     const plugin::Catalog catalog = source.Introspect(Context());
     for (const plugin::Table& table : catalog.tables) {
+      live::answerkit::CatalogTable& named = tables.emplace_back();
+      named.schema = table.schema;
+      named.name = table.name;
       for (const plugin::Column& column : table.columns) {
-        const bool marked =
-            column.personal || dictionary.contains(plugin::Ref(table) + "." + column.name);
-        (marked ? personal : plain).insert(Lower(column.name));
+        named.columns.push_back(column.name);
+        if (column.personal) personal.insert(plugin::Ref(table) + "." + column.name);
       }
     }
   } catch (const std::exception&) {
     unknown = true;
   }
-  for (const std::string& key : dictionary) {
-    const size_t dot = key.rfind('.');
-    personal.insert(Lower(dot == std::string::npos ? key : key.substr(dot + 1)));
+  std::vector<std::string> names;
+  for (const plugin::ResultColumn& column : result.columns) {
+    names.push_back(column.name);
+    if (LooksPersonal(column.name)) personal.insert("result." + column.name);
   }
-  for (const std::string& name : personal) plain.erase(name);
-
-  bool reads_personal = false;
-  for (const std::string& word : Words(sql, false))
-    reads_personal = reads_personal || personal.contains(word);
-
-  for (size_t index = 0; index < result.columns.size(); ++index) {
-    const plugin::ResultColumn& column = result.columns[index];
-    const std::string name = Lower(column.name);
-    const bool masked = personal.contains(name) || LooksPersonal(column.name) ||
-                        (reads_personal && !plain.contains(name)) || (unknown && Maskable(column));
-    if (masked) modes[index] = MaskMode::kFull;
+  modes = live::answerkit::MaskModes(sql, MaskingEngine(source), names, personal, &tables, false);
+  if (unknown) {
+    for (size_t index = 0; index < result.columns.size(); ++index) {
+      if (Maskable(result.columns[index])) modes[index] = MaskMode::kHidden;
+    }
   }
   return modes;
 }
 
 nlohmann::json ApplyMask(MaskMode mode, const nlohmann::json& value) {
-  if (mode == MaskMode::kNone || value.is_null()) return value;
-  return std::string(kMaskText);
+  return live::answerkit::Apply(mode, value);
 }
 
 }  // namespace ks::app

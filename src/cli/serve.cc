@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <mutex>
 #include <stop_token>
@@ -26,6 +27,7 @@
 #include "cli/forwarding.h"
 #include "logging/logging.h"
 #include "plugins/files/source.h"
+#include "plugins/live/plugin.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "syslogfwd/config.h"
@@ -118,11 +120,11 @@ void RaiseOpenFileLimit() {
 }
 
 // The address a person on this machine opens: an any-address listener is reached on loopback.
-std::string BrowserAddress(const std::string& listening) {
+std::string BrowserAddress(const std::string& listening, bool tls) {
   size_t colon = listening.rfind(':');
   std::string host = listening.substr(0, colon);
   if (host == "0.0.0.0" || host == "[::]") host = "127.0.0.1";
-  return StrCat("http://", host, listening.substr(colon));
+  return StrCat(tls ? "https://" : "http://", host, listening.substr(colon));
 }
 
 }  // namespace
@@ -167,15 +169,10 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                  {slog::String("setting", "KS_SYSLOG_*")});
   }
 
-  if (!s.tls_cert.empty()) {
-    throw Unavailable(
-        "KS_TLS_CERT is set, but this build serves plain HTTP only: "
-        "unset it and put the server behind a TLS reverse proxy");
-  }
-
   // The kinds of data source this program serves, registered once per process.
   static const bool kRegistered = [] {
     plugins::files::RegisterFilesPlugin();
+    plugins::live::RegisterLivePlugins();
     return true;
   }();
   (void)kRegistered;
@@ -191,6 +188,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
     console.Err().flush();
   }
 
+  const bool tls = !s.tls_cert.empty();
   const api::AppView view = ViewOf(*app);
   // Runs last of all: the background work has ended and the server is gone by then.
   struct CloseApp {
@@ -205,7 +203,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .log = logger,
                       .web = api::EmbeddedTree("web/"),
                       .help = api::EmbeddedTree("site/"),
-                      .tls = false,
+                      .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
 
@@ -220,7 +218,10 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
       return upload ? static_cast<size_t>(std::max<int64_t>(app->MaxUpload(), 0)) + (1 << 20)
                     : standard;
     };
-    http = std::make_unique<api::HttpServer>(s.listen, handler, limits);
+    limits.runs_inline = api::Server::RunsInline;
+    http = tls ? std::make_unique<api::HttpServer>(s.listen, handler, limits,
+                                                   api::TlsFiles{s.tls_cert, s.tls_key})
+               : std::make_unique<api::HttpServer>(s.listen, handler, limits);
   } catch (const api::AddressInUse& e) {
     size_t colon = s.listen.rfind(':');
     std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
@@ -231,7 +232,14 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   } catch (const std::exception& e) {
     throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
   }
-  http->Start();
+  // A certificate that does not load ends the serving: the start messages still appear, then
+  // the command fails with the certificate's error.
+  std::exception_ptr serving_failed;
+  try {
+    http->Start();
+  } catch (const std::exception&) {
+    serving_failed = std::current_exception();
+  }
   // The background work ends with the stop context, or when this function leaves early.
   std::stop_source background_stop;
   std::stop_callback stop_background(stop.stop_token(),
@@ -249,21 +257,22 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   std::string address = http->LocalAddress();
 
   logger.Info("listening",
-              {slog::String("addr", address), slog::Bool("tls", false),
+              {slog::String("addr", address), slog::Bool("tls", tls),
                slog::String("version", VersionText()), slog::String("data_dir", s.data_dir)});
   console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.product, VersionText(),
                                    address, s.data_dir);
-  console.Out() << "Open " << BrowserAddress(address) << " in a web browser.\n";
+  console.Out() << "Open " << BrowserAddress(address, tls) << " in a web browser.\n";
   console.Out().flush();
   size_t colon = s.listen.rfind(':');
   std::string host = colon == std::string::npos ? s.listen : s.listen.substr(0, colon);
-  if (!absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
+  if (!tls && !absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
       !(host.size() > 2 && api::LoopbackAddress(host.substr(1, host.size() - 2)))) {
     logger.Warn(std::string(kPlainHttpWarning), {slog::String("addr", address)});
     console.Err() << "Warning: " << kPlainHttpWarning << " (" << address << ")\n";
     console.Err().flush();
   }
 
+  if (serving_failed) std::rethrow_exception(serving_failed);
   WaitFor(stop.stop_token());
   logger.Info("shutting down");
   http->Shutdown(kShutdownLimit);

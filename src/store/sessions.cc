@@ -31,7 +31,10 @@ std::string NewSession(Store& store, int64_t user_id, absl::Duration lifetime, s
   return token;
 }
 
-User SessionUser(Store& store, std::string_view token) {
+User SessionUser(Store& store, std::string_view token) { return SessionUser(store, token, {}); }
+
+User SessionUser(Store& store, std::string_view token,
+                 const std::function<void(Conn&, const User&)>& also) {
   const std::string hash = HashToken(token);
   struct Row {
     std::string expires_at;
@@ -50,6 +53,7 @@ User SessionUser(Store& store, std::string_view token) {
     std::optional<User> user = FindUserOn(conn, user_id);
     if (!user) return std::nullopt;
     found.user = *std::move(user);
+    if (also) also(conn, found.user);
     return found;
   });
   if (!row) ThrowNotFound();

@@ -9,6 +9,7 @@
 #include <absl/time/time.h>
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ std::string NewSession(Store& store, int64_t user_id, absl::Duration lifetime, s
 // The user of a live session, refreshing its last-seen time. Unknown, expired, idle and
 // switched-off sessions all throw NotFound; a dead session's row is deleted.
 User SessionUser(Store& store, std::string_view token);
+// As above, and runs `also` with the user on the same connection before handing it back, so
+// that a caller needing one more read about the user borrows one connection, not two. `also`
+// runs only for a found session, possibly one found dead; it must not call into the store.
+User SessionUser(Store& store, std::string_view token,
+                 const std::function<void(Conn&, const User&)>& also);
 void EndSession(Store& store, std::string_view token);
 void EndAllSessions(Store& store);
 // Deletes expired and idle sessions; returns how many.

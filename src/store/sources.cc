@@ -270,11 +270,11 @@ std::vector<Source> Sources(Store& store) {
   return sources;
 }
 
-bool AnySource(Store& store) {
-  return store.Read([](Conn& conn) {
-    return conn.QueryInt("SELECT EXISTS (SELECT 1 FROM sources)").value_or(0) != 0;
-  });
+bool AnySourceOn(Conn& conn) {
+  return conn.QueryInt("SELECT EXISTS (SELECT 1 FROM sources)").value_or(0) != 0;
 }
+
+bool AnySource(Store& store) { return store.Read(AnySourceOn); }
 
 void DeleteSource(Store& store, int64_t source_id) {
   const int64_t changed = store.Write(

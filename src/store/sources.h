@@ -104,6 +104,7 @@ Source FindSource(Store& store, int64_t source_id, bool open_secrets);
 std::vector<Source> Sources(Store& store);
 // Whether any source exists: one indexed probe, for callers that need no listing.
 bool AnySource(Store& store);
+bool AnySourceOn(Conn& conn);
 void DeleteSource(Store& store, int64_t source_id);
 SourceUsage SourceUsageOf(Store& store, int64_t source_id);
 

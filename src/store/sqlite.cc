@@ -1,8 +1,10 @@
 #include "store/sqlite.h"
 
+#include <absl/container/flat_hash_map.h>
 #include <sqlite3.h>
 
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace ks::store {
@@ -41,21 +43,72 @@ std::string FileUri(std::string_view path) {
   return uri;
 }
 
+// Finished statements kept for reuse; a connection and its statements share it, so that a
+// statement outliving its connection finds it closed and finalizes itself. Used by one thread
+// at a time, as its connection is.
+class StmtCache {
+ public:
+  // A kept statement for `sql`, taken out of the cache; null when there is none.
+  sqlite3_stmt* Take(std::string_view sql) {
+    auto it = idle_.find(absl::string_view(sql.data(), sql.size()));
+    if (it == idle_.end()) return nullptr;
+    sqlite3_stmt* stmt = it->second;
+    idle_.erase(it);
+    return stmt;
+  }
+
+  // Keeps a finished statement; finalizes it when closed, full, or one is kept already.
+  void Give(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (closed_ || idle_.size() >= kMaxKept || !idle_.try_emplace(sqlite3_sql(stmt), stmt).second) {
+      sqlite3_finalize(stmt);
+    }
+  }
+
+  // Finalizes every kept statement and keeps none from now on.
+  void Close() {
+    closed_ = true;
+    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+    idle_.clear();
+  }
+
+ private:
+  // Enough for every fixed statement of the store; texts built at run time past it are
+  // finalized as before.
+  static constexpr size_t kMaxKept = 256;
+
+  absl::flat_hash_map<std::string, sqlite3_stmt*> idle_;
+  bool closed_ = false;
+};
+
 // ---- Stmt ----
 
 Stmt::Stmt(Stmt&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      cache_(std::move(other.cache_)) {}
 
 Stmt& Stmt::operator=(Stmt&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    Release();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+Stmt::~Stmt() { Release(); }
+
+void Stmt::Release() {
+  if (stmt_ == nullptr) return;
+  if (cache_) {
+    cache_->Give(std::exchange(stmt_, nullptr));
+  } else {
+    sqlite3_finalize(std::exchange(stmt_, nullptr));
+  }
+}
 
 void Stmt::Fail() const {
   throw SqliteError(sqlite3_errcode(db_) & 0xff, sqlite3_extended_errcode(db_),
@@ -159,17 +212,26 @@ Conn Conn::Open(const std::string& uri, Mode mode) {
   return conn;
 }
 
-Conn::Conn(Conn&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Conn::Conn(sqlite3* db) : db_(db), cache_(std::make_shared<StmtCache>()) {}
+
+Conn::Conn(Conn&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Conn& Conn::operator=(Conn&& other) noexcept {
   if (this != &other) {
+    if (cache_) cache_->Close();
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Conn::~Conn() { sqlite3_close_v2(db_); }
+Conn::~Conn() {
+  // Statements still out finalize themselves when done; close_v2 waits for them.
+  if (cache_) cache_->Close();
+  sqlite3_close_v2(db_);
+}
 
 void Conn::Fail(int rc) const {
   throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
@@ -187,13 +249,19 @@ void Conn::Exec(std::string_view sql) {
 }
 
 Stmt Conn::Prepare(std::string_view sql) {
+  if (sqlite3_stmt* kept = cache_ ? cache_->Take(sql) : nullptr) return Stmt(db_, kept, cache_);
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     Fail(rc);
   }
-  return Stmt(db_, stmt);
+  // Only a text that is one whole statement is kept under its text.
+  const bool whole = tail == sql.data() + sql.size() && stmt != nullptr &&
+                     std::string_view(sqlite3_sql(stmt)) == sql;
+  return Stmt(db_, stmt, whole ? cache_ : nullptr);
 }
 
 int64_t Conn::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }

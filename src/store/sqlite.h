@@ -2,7 +2,10 @@
 //
 // Thin RAII layer over the SQLite C API, used by the store's operations.
 //
-// `Conn` owns one sqlite3 connection; `Stmt` owns one prepared statement.
+// `Conn` owns one sqlite3 connection; `Stmt` owns one prepared statement. A connection keeps
+// the statements it prepared once they are done (reset, bindings cleared) and hands the same
+// one out again for the same SQL text, so the statements that every request runs are parsed
+// once per connection.
 // Failures throw `SqliteError`, whose text is SQLite's own message (such as
 // "UNIQUE constraint failed: users.username") and which keeps the result code.
 // Neither type is thread-safe: a connection is used by one thread at a time,
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +30,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ks::store {
+
+// The finished statements of one connection, by SQL text.
+class StmtCache;
 
 // An error reported by SQLite. `code()` is the primary result code
 // (SQLITE_BUSY, SQLITE_CONSTRAINT, ...), `extended_code()` the extended one.
@@ -94,11 +101,15 @@ class Stmt {
 
  private:
   friend class Conn;
-  Stmt(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Stmt(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<StmtCache> cache)
+      : db_(db), stmt_(stmt), cache_(std::move(cache)) {}
   [[noreturn]] void Fail() const;
+  // Hands the statement back to its connection's cache, or finalizes it.
+  void Release();
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  std::shared_ptr<StmtCache> cache_;  // null: finalized when done
 };
 
 class Conn {
@@ -155,10 +166,11 @@ class Conn {
   sqlite3* handle() const { return db_; }
 
  private:
-  explicit Conn(sqlite3* db) : db_(db) {}
+  explicit Conn(sqlite3* db);
   [[noreturn]] void Fail(int rc) const;
 
   sqlite3* db_;
+  std::shared_ptr<StmtCache> cache_;
 };
 
 // The "file:" URI for a file path, with the characters that URIs give a

@@ -163,11 +163,20 @@ int Store::SchemaVersion() {
   }
 }
 
+std::optional<std::string> SettingOn(Conn& conn, std::string_view key) {
+  return conn.QueryText("SELECT value FROM settings WHERE key = ?", key);
+}
+
+std::map<std::string, std::string> SettingsOn(Conn& conn) {
+  std::map<std::string, std::string> out;
+  Stmt stmt = conn.Prepare("SELECT key, value FROM settings");
+  while (stmt.Step()) out[stmt.Text(0)] = stmt.Text(1);
+  return out;
+}
+
 std::string Store::Setting(std::string_view key, std::string_view fallback) {
   try {
-    std::optional<std::string> value = Read([&](Conn& conn) {
-      return conn.QueryText("SELECT value FROM settings WHERE key = ?", key);
-    });
+    std::optional<std::string> value = Read([&](Conn& conn) { return SettingOn(conn, key); });
     if (value) return *value;
   } catch (const std::exception&) {
     // a failed read gives the default, as an absent key does
@@ -175,14 +184,7 @@ std::string Store::Setting(std::string_view key, std::string_view fallback) {
   return std::string(fallback);
 }
 
-std::map<std::string, std::string> Store::Settings() {
-  return Read([](Conn& conn) {
-    std::map<std::string, std::string> out;
-    Stmt stmt = conn.Prepare("SELECT key, value FROM settings");
-    while (stmt.Step()) out[stmt.Text(0)] = stmt.Text(1);
-    return out;
-  });
-}
+std::map<std::string, std::string> Store::Settings() { return Read(SettingsOn); }
 
 void Store::SetSetting(std::string_view key, std::string_view value, std::string_view by) {
   const std::string now = Now();

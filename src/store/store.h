@@ -194,6 +194,12 @@ class Store {
   absl::Duration session_idle_ = absl::ZeroDuration();
 };
 
+// The settings reads of Store::Setting and Store::Settings on a connection the caller holds,
+// for requests that read settings together with other rows. SettingOn gives nothing for an
+// absent key; both throw on a failed read.
+std::optional<std::string> SettingOn(Conn& conn, std::string_view key);
+std::map<std::string, std::string> SettingsOn(Conn& conn);
+
 // Whether the file at `path` holds an older schema that Open would upgrade
 // (version 1 to 13). No file, no schema table, version 0 and a current or
 // newer version all answer false. Opens the file read-only, briefly.

@@ -5,8 +5,12 @@
 #include <set>
 #include <thread>
 
+#include "activity/recorder.h"
 #include "api/api_fixture.h"
 #include "api/routes.h"
+#include "llm/observer.h"
+#include "packs/packs.h"
+#include "store/ai_calls.h"
 #include "store/sessions.h"
 #include "store/users.h"
 
@@ -80,6 +84,113 @@ TEST_F(ApiTest, SignInCheckRefusesInOrder) {
       EXPECT_EQ(reply.Code(), c.code) << c.label << ": " << reply.body;
     }
   }
+}
+
+TEST_F(ApiTest, SignedInContextRecordsModelCallsForTheUser) {
+  store::User ann = AddReadyUser("ann");
+  activity::Recorder recorder(&store(), slog::Logger(), dir_.path() / "activity");
+  const Context ctx = SignedInContext(Context(), ann, &recorder);
+  EXPECT_EQ(ctx.user(), "ann");
+  llm::Observe(ctx, {.provider = "openai",
+                     .model = "m",
+                     .host = "api.example.com",
+                     .request = R"({"messages":[]})",
+                     .status = 200,
+                     .started = clock_.Now()});
+  std::vector<store::AICall> calls =
+      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].username, "ann");
+  EXPECT_EQ(calls[0].user_id, ann.id);
+  EXPECT_EQ(calls[0].model, "m");
+
+  // Without a recorder the context names the user and leaves model calls to the process's
+  // own observer.
+  const Context bare = SignedInContext(Context(), ann, nullptr);
+  EXPECT_EQ(bare.user(), "ann");
+  llm::Observe(bare, {.provider = "openai", .model = "m", .started = clock_.Now()});
+  EXPECT_EQ(
+      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1))
+          .size(),
+      1u);
+}
+
+TEST_F(ApiTest, AboutNamesTheActiveRegion) {
+  Reply about = Send("GET", "/api/about");
+  ASSERT_EQ(about.status, 200) << about.body;
+  nlohmann::json region = about.Json()["region"];
+  const packs::Region& active = *packs::Active();
+  EXPECT_EQ(region["id"], active.id);
+  EXPECT_EQ(region["currency"], active.currency);
+  EXPECT_EQ(region["week_start"], active.week_start);
+  for (const char* key : {"id", "language", "currency", "currency_symbol", "number_style",
+                          "date_display", "week_start"}) {
+    EXPECT_TRUE(region[key].is_string() && !region[key].get<std::string>().empty()) << key;
+  }
+}
+
+TEST(SameOrigin, FetchSiteWinsThenOriginMustNameTheHost) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> headers;
+    bool same;
+  } cases[] = {
+      {{{"Sec-Fetch-Site", "same-origin"}}, true},
+      {{{"Sec-Fetch-Site", "same-site"}, {"Origin", "http://127.0.0.1:8930"}}, false},
+      {{{"Sec-Fetch-Site", "cross-site"}}, false},
+      {{{"Origin", "http://127.0.0.1:8930"}}, true},
+      {{{"Origin", "https://127.0.0.1:8930"}}, true},
+      {{{"Origin", "http://127.0.0.1:8931"}}, false},
+      {{{"Origin", "http://evil.test"}}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    HttpRequest request(http::verb::post, "/api/desktop/alive", 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    for (const auto& [name, value] : c.headers) request.set(name, value);
+    Call call(request, Peer{"127.0.0.1", false});
+    EXPECT_EQ(SameOrigin(call), c.same) << (c.headers.empty() ? "none" : c.headers[0].second);
+  }
+}
+
+TEST_F(ApiTest, DesktopPageOnlyWantsTheProgramsOwnPageAndALiveTab) {
+  Rebuild({.desktop = true});
+  store::User ann = AddReadyUser("ann");
+  std::string token = store::NewSession(store(), ann.id, absl::Hours(1), "127.0.0.1", "test");
+  std::string key = tabs_.Bind(token);
+  int passed = 0;
+  auto wrap = [&] {
+    return server_->DesktopPageOnly([&passed](Call& call) {
+      ++passed;
+      call.response.result(http::status::no_content);
+    });
+  };
+  Handler alive = wrap();
+  auto send = [&](std::vector<std::pair<std::string, std::string>> headers, std::string cookie) {
+    HttpRequest request(http::verb::post, "/api/desktop/alive", 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    for (const auto& [name, value] : headers) request.set(name, value);
+    if (!cookie.empty()) request.set(http::field::cookie, "ks3_session=" + cookie);
+    Call call(request, Peer{"127.0.0.1", false});
+    alive(call);
+    return call.status();
+  };
+  const std::pair<std::string, std::string> same{"Sec-Fetch-Site", "same-origin"};
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, token), 204);
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(send({same, {"X-KS-Tab", "wrong"}}, token), 403);
+  EXPECT_EQ(send({same}, token), 403);  // no tab key
+  EXPECT_EQ(send({{"Sec-Fetch-Site", "cross-site"}, {"X-KS-Tab", key}}, token), 403);
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, ""), 403);  // no cookie
+  store::EndSession(store(), token);
+  EXPECT_EQ(send({same, {"X-KS-Tab", key}}, token), 403);  // session over
+  EXPECT_EQ(passed, 1);
+
+  // The server edition has no tab sessions.
+  Rebuild({});
+  alive = wrap();
+  std::string server_token =
+      store::NewSession(store(), ann.id, absl::Hours(1), "127.0.0.1", "test");
+  EXPECT_EQ(send({same, {"X-KS-Tab", tabs_.Bind(server_token)}}, server_token), 403);
 }
 
 TEST_F(ApiTest, ExpiredAndDisabledSessionsAreSignedOut) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace ks::api {
@@ -127,6 +128,30 @@ TEST_F(ListenerTest, OversizedHeadsAndBodiesAreRefused) {
   EXPECT_NE(ReadAll(garbage, 1000ms).find("400"), std::string::npos);
 }
 
+TEST_F(ListenerTest, ARouteMayTakeABodyLargerThanTheStandardLimit) {
+  ListenerLimits limits;
+  limits.body_bytes_for = [](std::string_view, std::string_view target) -> size_t {
+    return target == "/upload" ? 8192 : 1024;
+  };
+  Start(limits);
+  tcp::socket upload = Connect();
+  asio::write(upload,
+              asio::buffer("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" +
+                           std::string(5000, 'u')));
+  const std::string taken = ReadAll(upload, 1000ms);
+  EXPECT_NE(taken.find("hello uuu"), std::string::npos) << taken.substr(0, 200);
+
+  tcp::socket other = Connect();
+  asio::write(other, asio::buffer("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" +
+                                  std::string(5000, 'b')));
+  EXPECT_NE(ReadAll(other, 1000ms).find("too large"), std::string::npos);
+
+  tcp::socket huge = Connect();
+  asio::write(huge, asio::buffer(std::string(
+                        "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\n")));
+  EXPECT_NE(ReadAll(huge, 1000ms).find("too large"), std::string::npos);
+}
+
 TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
   Start();
   tcp::socket idle = Connect();
@@ -142,6 +167,39 @@ TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {
   tcp::socket late(io_);
   late.connect({asio::ip::make_address("127.0.0.1"), port_}, ec);
   EXPECT_TRUE(ec);  // no longer accepting
+}
+
+TEST_F(ListenerTest, BlockedHandlersDoNotHoldUpTheIoThread) {
+  // One I/O thread: if handlers ran on it, the quick request below would wait for the
+  // blocked one, which waits for the quick reply, and neither would be answered.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ListenerLimits limits;
+  limits.threads = 1;
+  limits.workers = 2;
+  limits.runs_inline = [](std::string_view, std::string_view target) { return target == "/q"; };
+  server_ = std::make_unique<HttpServer>(
+      "127.0.0.1:0",
+      [&](Call& call) {
+        if (call.path() == "/block") released.wait();
+        call.response.result(http::status::ok);
+        call.response.body() = "done " + call.path();
+      },
+      limits);
+  server_->Start();
+  std::string address = server_->LocalAddress();
+  port_ = static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+
+  tcp::socket blocked = Connect();
+  asio::write(blocked, asio::buffer(std::string("GET /block HTTP/1.1\r\nHost: x\r\n\r\n")));
+  for (std::string path : {"/q", "/other"}) {  // inline, and on the second worker
+    tcp::socket quick = Connect();
+    asio::write(quick,
+                asio::buffer("GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    EXPECT_NE(ReadAll(quick, 2000ms).find("done " + path), std::string::npos) << path;
+  }
+  release.set_value();
+  EXPECT_NE(ReadAll(blocked, 500ms).find("done /block"), std::string::npos);
 }
 
 TEST(HttpServerBind, ReportsAnAddressInUse) {

@@ -214,5 +214,23 @@ TEST(Decode, RefusesMembersOfTheWrongType) {
   EXPECT_EQ(TextField(body, "absent"), "");
 }
 
+TEST(RunsInline, OnlyTheHealthCheckSkipsTheWorkers) {
+  struct Case {
+    std::string_view method, target;
+    bool runs_inline;
+  } cases[] = {
+      {"GET", "/api/health", true},
+      {"HEAD", "/api/health", true},
+      {"GET", "/api/health?x=1", true},
+      {"POST", "/api/health", false},
+      {"GET", "/api/me", false},
+      {"GET", "/api/healthz", false},
+      {"GET", "/", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Server::RunsInline(c.method, c.target), c.runs_inline) << c.method << " " << c.target;
+  }
+}
+
 }  // namespace
 }  // namespace ks::api

@@ -97,6 +97,40 @@ TEST_F(PagesTest, HelpSite) {
   }
 }
 
+// The help site built into the program: every guide of the search index is there, and every
+// page links only to files that are.
+TEST(HelpSiteTree, IndexAndLinksNameFilesThatExist) {
+  FileTree site = EmbeddedTree("site/");
+  ASSERT_TRUE(site("index.html"));
+  std::optional<std::string_view> index = site("search.json");
+  ASSERT_TRUE(index);
+  nlohmann::json parsed = nlohmann::json::parse(*index);
+  ASSERT_FALSE(parsed["guides"].empty());
+  for (const auto& guide : parsed["guides"]) {
+    std::string file = guide["f"];
+    std::optional<std::string_view> page = site(file);
+    ASSERT_TRUE(page) << file;
+    std::string_view rest = *page;
+    for (size_t at; (at = rest.find_first_of("\"")) != std::string_view::npos;) {
+      // Each quoted value that ends in .html, .css or .js names a file of the site.
+      rest = rest.substr(at + 1);
+      std::string_view value = rest.substr(0, rest.find('"'));
+      rest = rest.substr(value.size() + 1);
+      if (value.ends_with(".html") || value.ends_with(".css") || value.ends_with(".js")) {
+        EXPECT_TRUE(site(value)) << file << " names " << value;
+      }
+    }
+  }
+  for (const auto& section : parsed["sections"]) {
+    ASSERT_LT(section[0].get<size_t>(), parsed["guides"].size());
+    std::string anchor = section[1];
+    if (anchor.empty()) continue;
+    std::string file = parsed["guides"][section[0].get<size_t>()]["f"];
+    EXPECT_NE(site(file)->find("id=\"" + anchor + "\""), std::string_view::npos)
+        << file << "#" << anchor;
+  }
+}
+
 TEST(BrandPage, WritesTheBrandIntoTheStartPage) {
   std::string product = brand::Product();
   std::string page = BrandPage("<head><title>a</title><title>b</title></head>");

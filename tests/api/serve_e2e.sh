@@ -2,12 +2,13 @@
 # Starts `serve` on a temporary data folder and a free port and walks through what a browser,
 # an operator and the Manager do: health and security headers, the state-change header, the
 # first administrator's forced password change, the terms, the sign-in throttle, two-step
-# enrolment, the drain and the internal routes, malformed requests, and a clean stop on SIGINT.
+# enrolment, the drain and the internal routes, malformed requests, and a clean stop on SIGINT;
+# then the same server over HTTPS with a certificate made for the run.
 # Usage: serve_e2e.sh <path of the executable>
 set -euo pipefail
 
 exe=${1:?usage: serve_e2e.sh EXECUTABLE}
-for tool in curl oathtool python3; do
+for tool in curl oathtool python3 openssl; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/apt/api.txt)"; exit 1; }
 done
 
@@ -160,6 +161,15 @@ request GET /api/sources -b "$jar"
 request POST "/api/admin/sources/$source_id/sample" -b "$jar" -H 'X-KS: 1' \
   --data "{\"table\":\"$table\",\"column\":\"region\",\"n\":5}"
 [[ $(json 'j["values"]') == "['North', 'South']" ]] && ok "column sampled" || fail "sample: $body"
+request GET /api/plugins -b "$jar"
+[[ $(json '[p["id"] for p in j["plugins"]]') == "['files', 'postgres', 'mysql', 'mariadb', 'mssql', 'oracle']" ]] &&
+  ok "data-source kinds listed" || fail "plugins: $body"
+[[ $(json '[f["name"] for f in j["plugins"][1]["fields"]][:5]') == "['host', 'port', 'database', 'user', 'password']" &&
+  $(json 'j["plugins"][1]["kind"]') == "live" ]] && ok "live connection form" || fail "postgres form: $body"
+request GET /api/supported -b "$jar"
+[[ $(json 'j["databases"]["verified"]') == "30 September 2026" &&
+  $(json '[e["engine"] for e in j["databases"]["engines"]]') == "['postgres', 'mysql', 'mssql', 'oracle']" &&
+  $(json '"environment" in j') == "True" ]] && ok "support matrix served" || fail "supported: $body"
 request GET /api/internal/status
 expect_code 404 KS3-5004 "internal route without the token"
 request GET /api/internal/status -H "X-KS-Manager-Token: ${token^^}"
@@ -204,6 +214,31 @@ else
 fi
 pid=
 grep -q '"msg":"shutting down"' "$work/stdout" && ok "shutdown logged" || fail "no shutdown line"
+
+# HTTPS with a certificate made for this run: requests over TLS, secure cookies and the
+# redirect of plain HTTP on the same port.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=127.0.0.1 \
+  -addext subjectAltName=IP:127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+KS_DATA_DIR="$work/tls-data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
+  KS_TLS_CERT="$work/cert.pem" KS_TLS_KEY="$work/key.pem" \
+  "$exe" serve >"$work/tls-stdout" 2>"$work/tls-stderr" &
+pid=$!
+base="https://127.0.0.1:$port"
+for _ in $(seq 1 100); do curl -sf --cacert "$work/cert.pem" "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
+request GET /api/health --cacert "$work/cert.pem"
+expect_status 200 "health over HTTPS"
+grep -qi '^strict-transport-security: max-age=31536000' <<<"$headers" && ok "HSTS over HTTPS" || fail "no HSTS: $headers"
+first=$(tr -d '[:space:]' <"$work/tls-data/initial-admin-password.txt")
+request POST /api/auth/login --cacert "$work/cert.pem" -H 'X-KS: 1' \
+  --data "{\"username\":\"admin\",\"password\":\"$first\"}"
+grep -qi '^set-cookie: ks3_session=.*; Secure' <<<"$headers" && ok "secure session cookie" || fail "cookie not Secure: $headers"
+plain=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' "http://127.0.0.1:$port/help?x=1")
+[[ $plain == "308 https://127.0.0.1:$port/help?x=1" ]] && ok "plain HTTP redirected" || fail "plain HTTP: $plain"
+grep -q "listening on 127.0.0.1:$port" "$work/tls-stdout" && ! grep -q "Warning: serving plain HTTP" "$work/tls-stderr" \
+  && ok "HTTPS start messages" || fail "HTTPS start messages: $(cat "$work/tls-stdout" "$work/tls-stderr")"
+kill -INT "$pid"
+wait "$pid" && ok "HTTPS server stopped cleanly" || fail "exit code $? after SIGINT (HTTPS)"
+pid=
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"

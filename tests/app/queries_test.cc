@@ -118,7 +118,10 @@ store::User QueriesTest::admin_, QueriesTest::user_, QueriesTest::power_;
 
 TEST_F(QueriesTest, PersonalColumnsAreMaskedForEveryoneButAdministrators) {
   Ran plain = Run(user_);
-  EXPECT_EQ(plain.rows[0][0], std::string(kMaskText));
+  // Selected bare, a personal column is partly shown; under another name it is hidden.
+  EXPECT_EQ(plain.rows[0][0], "a••••••••m");
+  EXPECT_EQ(Run(user_, "SELECT email AS contact, name, n FROM people").rows[0][0],
+            std::string(kMaskText));
   EXPECT_TRUE(plain.rows[2][0].is_null());  // a null stays null
   EXPECT_EQ(plain.rows[0][1], "Alice");
   EXPECT_TRUE(plain.columns[0].masked);
@@ -175,7 +178,7 @@ TEST_F(QueriesTest, RowsLandInTheSessionsResultArea) {
   ASSERT_FALSE(ran.result_id.empty());
   auto [stored, rows] = Result(*app_, Context(), "session-rows", ran.result_id, 0);
   EXPECT_EQ(rows.rows.size(), 3u);
-  EXPECT_EQ(rows.rows[0][0], std::string(kMaskText));  // kept already masked
+  EXPECT_EQ(rows.rows[0][0], "a••••••••m");  // kept already masked
   try {
     app_->results().Query(Context(), "session-rows", ran.result_id, "SELECT * FROM people", 0);
     ADD_FAILURE() << "a further query read another table";
@@ -283,7 +286,7 @@ TEST_F(QueriesTest, OwnSQLIsForPowerUsersAndStoresItsAnswer) {
   EXPECT_GT(result.answer_id, 0);
   EXPECT_GT(result.conversation_id, 0);
   EXPECT_EQ(result.sql, "SELECT email, name, n FROM people");
-  EXPECT_EQ(result.rows[0][0], std::string(kMaskText));
+  EXPECT_EQ(result.rows[0][0], "a••••••••m");
 
   request.sql = "   ";
   EXPECT_EQ(CodeOf([&] { RunSQL(*app_, Context(), request); }), "KS3-2006");

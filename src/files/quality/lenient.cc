@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/node_hash_map.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -148,7 +149,8 @@ DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry) {
   out.order.day_first_mask.assign(n, false);
   out.order.month_first_mask.assign(n, false);
   out.order.either_mask.assign(n, false);
-  absl::flat_hash_map<std::string_view, DateReadingOf> seen;
+  // Node-based, so that the pointers kept in `reading` stay valid as the map grows.
+  absl::node_hash_map<std::string_view, DateReadingOf> seen;
   std::vector<const DateReadingOf*> reading(n);
   size_t flagged = 0;
   size_t flagged_read = 0;

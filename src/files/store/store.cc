@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "files/duck/limits.h"
 #include "files/store/schema.h"
@@ -21,6 +23,8 @@ using nlohmann::json;
 constexpr int kMaxOpenConnections = 16;
 constexpr int kMaxIdleConnections = 4;
 constexpr double kMemoryFraction = 0.375;
+// How often a closing store interrupts the statements still running.
+constexpr std::chrono::milliseconds kInterruptRound{20};
 
 [[noreturn]] void Fail(const char* message, std::string_view fallback) {
   throw DatabaseError(message != nullptr && *message != '\0' ? std::string(message)
@@ -64,8 +68,9 @@ void Bind(duckdb_prepared_statement stmt, const Args& args) {
 }
 
 // Reads chunks of a streaming result until the limit; `truncated` tells
-// whether a row beyond the limit existed.
-void Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
+// whether a row beyond the limit existed. Returns whether the result was read
+// to its end.
+bool Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
   idx_t column_count = duckdb_column_count(&res);
   std::vector<std::unique_ptr<duck::LogicalType>> types;
   for (idx_t c = 0; c < column_count; c++) {
@@ -73,15 +78,18 @@ void Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
     types.push_back(std::make_unique<duck::LogicalType>(duckdb_column_logical_type(&res, c)));
     out.types.push_back(TypeName(types.back()->get()));
   }
+  bool read_to_end = false;
   while (limit < 0 || static_cast<int64_t>(out.rows.size()) < limit || truncated != nullptr) {
     duck::Chunk chunk(duckdb_fetch_chunk(res));
-    if (chunk.get() == nullptr) break;
-    idx_t size = duckdb_data_chunk_get_size(chunk.get());
-    if (size == 0) break;
+    idx_t size = chunk.get() == nullptr ? 0 : duckdb_data_chunk_get_size(chunk.get());
+    if (size == 0) {
+      read_to_end = true;
+      break;
+    }
     for (idx_t r = 0; r < size; r++) {
       if (limit >= 0 && static_cast<int64_t>(out.rows.size()) >= limit) {
         if (truncated != nullptr) *truncated = true;
-        return;
+        return false;
       }
       std::vector<json> row;
       row.reserve(column_count);
@@ -94,6 +102,7 @@ void Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
   }
   if (const char* error = duckdb_result_error(&res); error != nullptr)
     Fail(error, "reading rows failed");
+  return read_to_end;
 }
 
 }  // namespace
@@ -150,22 +159,45 @@ Conn::~Conn() {
   if (conn_ != nullptr) store_->Release(std::move(conn_), broken_);
 }
 
+void Conn::CheckOpen() const {
+  if (store_->closing_) throw Closed("the files database is closed");
+}
+
 namespace {
 
-// Runs a prepared statement and collects its rows.
-Result RunPrepared(duckdb_prepared_statement stmt, const Args& args, int64_t limit,
+// Ends the statement whose streaming result was left partly read. Until the
+// connection starts another statement, DuckDB keeps that statement's
+// transaction open, and with it a lock on every table it read that makes any
+// CHECKPOINT wait; on a pooled connection that can be for ever. Preparing a
+// statement is enough to end it. A connection where that fails is marked
+// broken: the pool closes it instead of handing it out again.
+void EndUnreadResult(Conn& conn) {
+  Prepared prepared;
+  if (duckdb_prepare(conn.get(), "SELECT 1", &prepared.stmt) != DuckDBSuccess) conn.MarkBroken();
+}
+
+// Runs a prepared statement and collects its rows. The statement has ended
+// when this returns or throws: a Conn never holds a result between calls.
+Result RunPrepared(Conn& conn, duckdb_prepared_statement stmt, const Args& args, int64_t limit,
                    bool* truncated) {
   Bind(stmt, args);
-  Pending pending;
-  if (duckdb_pending_prepared_streaming(stmt, &pending.pending) != DuckDBSuccess) {
-    Fail(duckdb_pending_error(pending.pending), "starting the statement failed");
-  }
-  duck::Result res;
-  if (duckdb_execute_pending(pending.pending, res.get()) != DuckDBSuccess) {
-    Fail(duckdb_result_error(res.get()), "running the statement failed");
-  }
   Result out;
-  Collect(*res.get(), limit, out, truncated);
+  bool read_to_end = false;
+  try {
+    Pending pending;
+    if (duckdb_pending_prepared_streaming(stmt, &pending.pending) != DuckDBSuccess) {
+      Fail(duckdb_pending_error(pending.pending), "starting the statement failed");
+    }
+    duck::Result res;
+    if (duckdb_execute_pending(pending.pending, res.get()) != DuckDBSuccess) {
+      Fail(duckdb_result_error(res.get()), "running the statement failed");
+    }
+    read_to_end = Collect(*res.get(), limit, out, truncated);
+  } catch (...) {
+    EndUnreadResult(conn);
+    throw;
+  }
+  if (!read_to_end) EndUnreadResult(conn);
   return out;
 }
 
@@ -177,14 +209,16 @@ struct Extracted {
 }  // namespace
 
 Result Conn::Query(const std::string& sql, const Args& args, int64_t limit, bool* truncated) {
+  CheckOpen();
   Prepared prepared;
   if (duckdb_prepare(get(), sql.c_str(), &prepared.stmt) != DuckDBSuccess) {
     Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
   }
-  return RunPrepared(prepared.stmt, args, limit, truncated);
+  return RunPrepared(*this, prepared.stmt, args, limit, truncated);
 }
 
 Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncated) {
+  CheckOpen();
   Extracted extracted;
   idx_t count = duckdb_extract_statements(get(), sql.c_str(), &extracted.statements);
   if (count == 0)
@@ -195,17 +229,18 @@ Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncate
         DuckDBSuccess) {
       Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
     }
-    if (i + 1 == count) return RunPrepared(prepared.stmt, {}, limit, truncated);
+    if (i + 1 == count) return RunPrepared(*this, prepared.stmt, {}, limit, truncated);
     // Only the type definitions DuckDB puts before a PIVOT may come first.
     if (duckdb_prepared_statement_type(prepared.stmt) != DUCKDB_STATEMENT_TYPE_CREATE) {
       throw DatabaseError("only one statement may run");
     }
-    RunPrepared(prepared.stmt, {}, 0, nullptr);
+    RunPrepared(*this, prepared.stmt, {}, 0, nullptr);
   }
   return {};
 }
 
 void Conn::Exec(const std::string& sql, const Args& args) {
+  CheckOpen();
   if (args.empty()) {  // may hold several statements
     duck::Result res;
     if (duckdb_query(get(), sql.c_str(), res.get()) != DuckDBSuccess) {
@@ -243,7 +278,7 @@ void Conn::Append(const std::string& table, const std::vector<std::vector<json>>
 
 // Appender
 
-Appender::Appender(Conn& conn, const std::string& table) {
+Appender::Appender(Conn& conn, const std::string& table) : conn_(conn) {
   if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
     const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
     std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
@@ -294,7 +329,10 @@ void Appender::Value(const json& value) {
   }
 }
 
-void Appender::EndRow() { Check(duckdb_appender_end_row(appender_)); }
+void Appender::EndRow() {
+  conn_.CheckOpen();
+  Check(duckdb_appender_end_row(appender_));
+}
 
 void Appender::Close() {
   Check(duckdb_appender_close(appender_));
@@ -304,15 +342,9 @@ void Appender::Close() {
 
 // ChunkAppender
 
-ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
-                             const std::vector<std::string>& types)
-    : capacity_(duckdb_vector_size()) {
-  if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
-    const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
-    std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
-    duckdb_appender_destroy(&appender_);
-    throw DatabaseError(message);
-  }
+namespace {
+
+duckdb_data_chunk CreateChunk(const std::vector<std::string>& types) {
   std::vector<duckdb_logical_type> logical;
   for (const std::string& type : types) {
     duckdb_type id = DUCKDB_TYPE_VARCHAR;
@@ -322,8 +354,53 @@ ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
     if (type == "DATE") id = DUCKDB_TYPE_DATE;
     logical.push_back(duckdb_create_logical_type(id));
   }
-  chunk_ = duckdb_create_data_chunk(logical.data(), logical.size());
+  duckdb_data_chunk chunk = duckdb_create_data_chunk(logical.data(), logical.size());
   for (duckdb_logical_type& t : logical) duckdb_destroy_logical_type(&t);
+  return chunk;
+}
+
+}  // namespace
+
+RowChunk::RowChunk(const std::vector<std::string>& types)
+    : chunk_(CreateChunk(types)), capacity_(duckdb_vector_size()) {
+  for (idx_t c = 0; c < types.size(); c++)
+    vectors_.push_back(duckdb_data_chunk_get_vector(chunk_, c));
+}
+
+RowChunk::RowChunk(RowChunk&& other) noexcept
+    : chunk_(std::exchange(other.chunk_, nullptr)),
+      vectors_(std::move(other.vectors_)),
+      row_(other.row_),
+      capacity_(other.capacity_) {}
+
+RowChunk::~RowChunk() {
+  if (chunk_ != nullptr) duckdb_destroy_data_chunk(&chunk_);
+}
+
+void RowChunk::Null(size_t column) {
+  duckdb_vector_ensure_validity_writable(vectors_[column]);
+  duckdb_validity_set_row_invalid(duckdb_vector_get_validity(vectors_[column]), row_);
+}
+
+void RowChunk::Date(size_t column, int year, int month, int day) {
+  Data<duckdb_date>(column)[row_] = duckdb_to_date(
+      duckdb_date_struct{year, static_cast<int8_t>(month), static_cast<int8_t>(day)});
+}
+
+void RowChunk::Text(size_t column, std::string_view value) {
+  duckdb_vector_assign_string_element_len(vectors_[column], row_, value.data(), value.size());
+}
+
+ChunkAppender::ChunkAppender(Conn& conn, const std::string& table,
+                             const std::vector<std::string>& types)
+    : conn_(conn), capacity_(duckdb_vector_size()) {
+  if (duckdb_appender_create(conn.get(), nullptr, table.c_str(), &appender_) != DuckDBSuccess) {
+    const char* error = appender_ != nullptr ? duckdb_appender_error(appender_) : nullptr;
+    std::string message = error != nullptr ? error : absl::StrCat("cannot append to ", table);
+    duckdb_appender_destroy(&appender_);
+    throw DatabaseError(message);
+  }
+  chunk_ = CreateChunk(types);
   for (idx_t c = 0; c < types.size(); c++)
     vectors_.push_back(duckdb_data_chunk_get_vector(chunk_, c));
 }
@@ -351,13 +428,25 @@ void ChunkAppender::EndRow() {
   if (++row_ == capacity_) Flush();
 }
 
-void ChunkAppender::Flush() {
-  if (row_ == 0) return;
-  duckdb_data_chunk_set_size(chunk_, row_);
-  if (duckdb_append_data_chunk(appender_, chunk_) != DuckDBSuccess) {
+void ChunkAppender::AppendRaw(duckdb_data_chunk chunk) {
+  conn_.CheckOpen();
+  if (duckdb_append_data_chunk(appender_, chunk) != DuckDBSuccess) {
     const char* error = duckdb_appender_error(appender_);
     throw DatabaseError(error != nullptr ? error : "appending rows failed");
   }
+}
+
+void ChunkAppender::AppendChunk(RowChunk& chunk) {
+  Flush();
+  if (chunk.row_ == 0) return;
+  duckdb_data_chunk_set_size(chunk.chunk_, chunk.row_);
+  AppendRaw(chunk.chunk_);
+}
+
+void ChunkAppender::Flush() {
+  if (row_ == 0) return;
+  duckdb_data_chunk_set_size(chunk_, row_);
+  AppendRaw(chunk_);
   duckdb_data_chunk_reset(chunk_);
   row_ = 0;
   for (idx_t c = 0; c < vectors_.size(); c++) vectors_[c] = duckdb_data_chunk_get_vector(chunk_, c);
@@ -459,28 +548,38 @@ std::unique_ptr<Store> Store::Open(const std::string& path, slog::Logger log) {
 
 Conn Store::Connect() {
   std::unique_lock lock(pool_mu_);
-  if (db_ == nullptr) throw Closed("the files database is closed");
-  pool_cv_.wait(lock, [&] { return !idle_.empty() || open_ < kMaxOpenConnections; });
+  pool_cv_.wait(lock, [&] {
+    return closing_ || db_ == nullptr || !idle_.empty() || open_ < kMaxOpenConnections;
+  });
+  if (closing_ || db_ == nullptr) throw Closed("the files database is closed");
   if (!idle_.empty()) {
     auto conn = std::move(idle_.back());
     idle_.pop_back();
+    leased_.push_back(conn->get());
     return Conn(this, std::move(conn));
   }
-  open_++;
+  open_++;  // a connection being opened counts, so the close waits for it
   lock.unlock();
+  std::unique_ptr<duck::Connection> conn;
   try {
-    return Conn(this, std::make_unique<duck::Connection>(*db_));
+    conn = std::make_unique<duck::Connection>(*db_);
   } catch (...) {
     Release(nullptr, true);
     throw;
   }
+  lock.lock();
+  leased_.push_back(conn->get());
+  lock.unlock();
+  return Conn(this, std::move(conn));
 }
 
 void Store::Release(std::unique_ptr<duck::Connection> conn, bool broken) {
-  std::unique_ptr<duck::Connection> dropped;
+  std::unique_ptr<duck::Connection> dropped;  // closed outside the lock
   {
     std::lock_guard lock(pool_mu_);
-    if (conn != nullptr && !broken && static_cast<int>(idle_.size()) < kMaxIdleConnections) {
+    if (conn != nullptr) std::erase(leased_, conn->get());
+    if (conn != nullptr && !broken && !closing_ &&
+        static_cast<int>(idle_.size()) < kMaxIdleConnections) {
       idle_.push_back(std::move(conn));
     } else {
       open_--;
@@ -491,21 +590,33 @@ void Store::Release(std::unique_ptr<duck::Connection> conn, bool broken) {
 }
 
 void Store::CheckpointAndClose() {
-  auto write = Lock();
+  std::vector<std::unique_ptr<duck::Connection>> idle;
   {
-    std::lock_guard lock(pool_mu_);
-    if (db_ == nullptr) return;
+    std::unique_lock lock(pool_mu_);
+    if (db_ == nullptr || closing_) return;
+    closing_ = true;
+    pool_cv_.notify_all();
+    // A statement can begin just after an interrupt and so miss it; each round
+    // interrupts again until every lease is back (statements begun after
+    // closing_ was set are refused, so the rounds end).
+    while (open_ != static_cast<int>(idle_.size())) {
+      for (duckdb_connection conn : leased_) duckdb_interrupt(conn);
+      pool_cv_.wait_for(lock, kInterruptRound);
+    }
+    idle.swap(idle_);
+    open_ = 0;
   }
+  // Closing the idle connections first leaves the checkpoint no other
+  // transaction to wait for.
+  idle.clear();
   try {
-    Checkpoint();
+    duck::Connection conn(*db_);
+    duck::Exec(conn.get(), "CHECKPOINT");
   } catch (const std::exception& e) {
     log_.Warn("CHECKPOINT failed on shutdown; the WAL will be replayed on next start",
               {slog::String("err", e.what())});
   }
-  std::unique_lock lock(pool_mu_);
-  pool_cv_.wait(lock, [&] { return open_ == static_cast<int>(idle_.size()); });
-  idle_.clear();
-  open_ = 0;
+  std::lock_guard lock(pool_mu_);
   db_.reset();
 }
 

@@ -15,7 +15,8 @@
 //
 // Thread safety: a Store is shared by every request and job. Connections come
 // from a pool (at most 16 open, 4 kept idle); a Conn is one leased connection
-// and belongs to one thread. The write lock (Lock) serialises writers that
+// and belongs to one thread, and it never holds a result or an autocommit
+// transaction between calls. The write lock (Lock) serialises writers that
 // take new ids as one more than the largest; it is not re-entrant, and it is
 // always taken after the files engine's load lock, never before.
 //
@@ -25,6 +26,7 @@
 //   store->CheckpointAndClose();
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -123,6 +125,10 @@ class Conn {
   // The pool discards this connection instead of handing it out again.
   void MarkBroken() { broken_ = true; }
 
+  // Throws Closed "the files database is closed" once the store has begun
+  // closing: a statement or append started from then on is refused.
+  void CheckOpen() const;
+
  private:
   friend class Store;
   Conn(Store* store, std::unique_ptr<duck::Connection> conn)
@@ -136,7 +142,8 @@ class Conn {
 // DuckDB's appender on one table of a leased connection: values go in column
 // order, row by row; DuckDB converts each to its column's type. Close flushes
 // the rows (so does destruction, quietly); inside a transaction they become
-// visible only with its commit.
+// visible only with its commit. Once the store is closing, EndRow throws
+// Closed.
 // Each Append* throws DatabaseError with DuckDB's message when a value fails.
 class Appender {
  public:
@@ -161,13 +168,52 @@ class Appender {
   void Check(duckdb_state state) {
     if (state != DuckDBSuccess) Fail();
   }
+  const Conn& conn_;
   duckdb_appender appender_ = nullptr;
+};
+
+// Up to duckdb_vector_size() rows written straight into DuckDB's column
+// vectors, apart from any appender: a chunk may be filled on any thread and
+// handed to ChunkAppender::AppendChunk later. Each row sets every column
+// once, by position, then EndRow; Full() tells when no row is left.
+class RowChunk {
+ public:
+  // REQUIRES: each type a SqlType name.
+  explicit RowChunk(const std::vector<std::string>& types);
+  ~RowChunk();
+  RowChunk(RowChunk&& other) noexcept;
+  RowChunk& operator=(RowChunk&&) = delete;
+  RowChunk(const RowChunk&) = delete;
+  RowChunk& operator=(const RowChunk&) = delete;
+
+  void Null(size_t column);
+  void Int64(size_t column, int64_t value) { Data<int64_t>(column)[row_] = value; }
+  void Double(size_t column, double value) { Data<double>(column)[row_] = value; }
+  void Bool(size_t column, bool value) { Data<bool>(column)[row_] = value; }
+  void Date(size_t column, int year, int month, int day);
+  void Text(size_t column, std::string_view value);
+  void EndRow() { row_++; }
+  bool Full() const { return row_ == capacity_; }
+  size_t Rows() const { return row_; }
+
+ private:
+  friend class ChunkAppender;
+  template <class T>
+  T* Data(size_t column) {
+    return static_cast<T*>(duckdb_vector_get_data(vectors_[column]));
+  }
+
+  duckdb_data_chunk chunk_ = nullptr;
+  std::vector<duckdb_vector> vectors_;
+  idx_t row_ = 0;
+  idx_t capacity_ = 0;
 };
 
 // Rows written straight into DuckDB's column vectors and appended a chunk at a
 // time: the fast way to fill a table whose columns are all of the SqlType
 // names (BIGINT, DOUBLE, BOOLEAN, DATE, VARCHAR). Each row sets every column
-// once, by position, then EndRow. Close appends what is left.
+// once, by position, then EndRow. Close appends what is left. Once the store
+// is closing, appending a chunk throws Closed.
 class ChunkAppender {
  public:
   // REQUIRES: `types` are the table's column types, in order, each a SqlType name.
@@ -183,6 +229,9 @@ class ChunkAppender {
   void Date(size_t column, int year, int month, int day);
   void Text(size_t column, std::string_view value);
   void EndRow();
+  // Appends a chunk filled apart, after the rows set so far; the chunk's
+  // types must be the table's. Throws DatabaseError when DuckDB refuses it.
+  void AppendChunk(RowChunk& chunk);
   void Close();
 
  private:
@@ -191,7 +240,9 @@ class ChunkAppender {
     return static_cast<T*>(duckdb_vector_get_data(vectors_[column]));
   }
   void Flush();
+  void AppendRaw(duckdb_data_chunk chunk);
 
+  const Conn& conn_;
   duckdb_appender appender_ = nullptr;
   duckdb_data_chunk chunk_ = nullptr;
   std::vector<duckdb_vector> vectors_;
@@ -243,15 +294,20 @@ class Store {
   const std::string& path() const { return path_; }
   const slog::Logger& log() const { return log_; }
 
-  // Under the write lock: CHECKPOINT (a failure is logged), then closes the
-  // database. A second call does nothing.
+  // Refuses new connections and statements, interrupts the statements still
+  // running on leased connections and waits until every lease is back, then
+  // closes the pooled connections, takes a CHECKPOINT (a failure is logged:
+  // the WAL is replayed on the next start) and closes the database. What was
+  // committed is kept; what was in flight is rolled back. A second call does
+  // nothing.
   void CheckpointAndClose();
   void Checkpoint();
 
   // The write lock, held until the returned lock is destroyed.
   [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mu_); }
 
-  // A connection of the pool; waits while 16 are out.
+  // A connection of the pool; waits while 16 are out. Throws Closed once the
+  // store has begun closing, also to a caller that was waiting.
   Conn Connect();
 
   // Generic access; each leases a connection for the call. The context is
@@ -295,7 +351,11 @@ class Store {
   std::mutex pool_mu_;
   std::condition_variable pool_cv_;
   std::vector<std::unique_ptr<duck::Connection>> idle_;  // guarded by pool_mu_
+  std::vector<duckdb_connection> leased_;                // guarded by pool_mu_
   int open_ = 0;                                         // guarded by pool_mu_
+  // Set once, under pool_mu_, when closing begins; read without it by
+  // connections checking before each statement.
+  std::atomic<bool> closing_ = false;
 };
 
 // Column helpers shared by the store's operations.

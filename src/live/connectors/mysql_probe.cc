@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "live/connectors/base.h"
 #include "live/connectors/mysql.h"
+#include "live/support/matrix.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -252,6 +253,11 @@ ServerInfo ProbeMySql(DriverConnection& conn, const Context& ctx,
     MySqlTopology(conn, ctx, info, read_only);
   }
   FillEnvironment(conn, ctx, info, comment, params);
+  if (std::string note =
+          support::VersionNote(maria ? "mariadb" : "mysql", info.product, major, minor);
+      !note.empty()) {
+    info.notes.push_back(std::move(note));
+  }
   return info;
 }
 

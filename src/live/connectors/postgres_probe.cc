@@ -10,6 +10,7 @@
 
 #include "base/strings.h"
 #include "live/connectors/postgres_internal.h"
+#include "live/support/matrix.h"
 
 namespace ks::live::connectors::pg {
 namespace {
@@ -55,6 +56,10 @@ ServerInfo Postgres::Ping(const Context& ctx) {
   if (info.replica)
     info.notes.push_back("connected to a standby: queries cannot affect the primary");
   FillEnvironment(*conn, limited, info);
+  if (std::string note = support::VersionNote("postgres", info.product, info.major, 0);
+      !note.empty()) {
+    info.notes.push_back(std::move(note));
+  }
   return info;
 }
 

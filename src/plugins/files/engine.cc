@@ -4,14 +4,17 @@
 #include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_format.h>
+#include <absl/strings/str_join.h>
 
 #include <algorithm>
 #include <shared_mutex>
 
+#include "files/load/total_rows.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
+#include "files/store/times.h"
 
 namespace ks::plugins::files {
 namespace {
@@ -78,6 +81,59 @@ std::vector<core::ColumnDef> DefinitionsOf(const core::Parsed& parsed) {
     defs.push_back(std::move(def));
   }
   return defs;
+}
+
+// The header names of the columns guessed BIGINT or DOUBLE, in file order.
+std::vector<std::string> NumericColumns(const core::Parsed& parsed) {
+  std::vector<std::string> names;
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    if (guess.duck_db_type == "BIGINT" || guess.duck_db_type == "DOUBLE") {
+      names.push_back(guess.original_name);
+    }
+  }
+  return names;
+}
+
+// The file's rows split into those to load and the grand-total rows left out.
+struct RowsToLoad {
+  core::Rows load;
+  std::optional<core::Rows> totals;
+};
+
+// Moves the rows out of `parsed`.
+RowsToLoad WithoutTotalRows(core::Parsed& parsed) {
+  if (parsed.total_row_indexes.empty()) return {std::move(parsed.rows), std::nullopt};
+  std::vector<size_t> totals(parsed.total_row_indexes.begin(), parsed.total_row_indexes.end());
+  std::sort(totals.begin(), totals.end());
+  totals.erase(std::unique(totals.begin(), totals.end()), totals.end());
+  std::vector<size_t> kept;
+  for (size_t i = 0; i < parsed.rows.Len(); i++) {
+    if (!std::binary_search(totals.begin(), totals.end(), i)) kept.push_back(i);
+  }
+  return {parsed.rows.Select(kept), parsed.rows.Select(totals)};
+}
+
+// Keeps the rows a load refused in the dataset's set-aside table, as the
+// import wizard does, so that they can be counted and downloaded.
+void SetAside(store::Store& st, const Context& ctx, const IngestResult& result,
+              const core::Rows& rows, const std::string& filename) {
+  if (result.rejected.empty()) return;
+  std::vector<std::string> names = {"data_row", "reason", "source_file", "set_aside_at", "load_id"};
+  size_t fixed = names.size();
+  for (const std::string& col : rows.cols) {
+    if (std::find(names.begin(), names.end(), col) == names.end()) names.push_back(col);
+  }
+  std::string now = store::NowIso();
+  std::vector<std::vector<nlohmann::json>> out;
+  out.reserve(result.rejected.size());
+  for (const RejectedRow& r : result.rejected) {
+    std::vector<nlohmann::json> row = {r.row, absl::StrJoin(r.reasons, "; "), filename, now,
+                                       result.load_id};
+    for (size_t i = fixed; i < names.size(); i++) row.push_back(r.values.value(names[i], ""));
+    out.push_back(std::move(row));
+  }
+  st.AppendByName(ctx, absl::StrFormat("_dq_quarantine_%d", result.dataset_id), names,
+                  {"data_row", "load_id"}, out);
 }
 
 }  // namespace
@@ -179,16 +235,31 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
   std::vector<core::ColumnDef> defs = DefinitionsOf(parsed);
   std::string name = parsed.filename.empty() ? filename : parsed.filename;
+  // Grand-total lines would double every sum asked of the table: they are
+  // left out, and what they took off each column is recorded.
+  for (const ks::files::load::TotalRow& total :
+       ks::files::load::FindTotalRows(parsed.rows, NumericColumns(parsed))) {
+    parsed.total_row_indexes.push_back(total.row_index);
+  }
+  RowsToLoad rows = WithoutTotalRows(parsed);
 
-  IngestOptions ingest{
-      options.actor, options.description, options.append_to > 0 ? options.append_to : 0, {}};
+  IngestOptions ingest{options.actor, options.description,
+                       options.append_to > 0 ? options.append_to : 0, rows.totals};
   IngestResult result;
   {
     std::lock_guard lock(load_mu_);
     try {
-      result = loader_->Ingest(ctx, *store_, parsed.rows, defs, name, ingest);
+      result = loader_->Ingest(ctx, *store_, rows.load, defs, name, ingest);
     } catch (const IngestError& e) {
       throw UnreadableError(e.Msg());
+    }
+    try {
+      SetAside(*store_, ctx, result, rows.load, name);
+    } catch (const std::exception& e) {
+      // The rows are in; only the copy of the refused ones is missing.
+      store_->log().Warn(
+          "the refused rows could not be kept",
+          {slog::String("table", result.table_name), slog::String("error", e.what())});
     }
     try {
       store::Audit(*store_, ctx, 0, options.actor, "ingest", result.table_name,
@@ -205,6 +276,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   report.sheet = parsed.sheet.empty() ? first_sheet : parsed.sheet;
   report.rows_loaded = result.rows_ingested;
   report.rows_rejected = result.rows_rejected;
+  report.rows_set_aside = rows.totals ? static_cast<int64_t>(rows.totals->Len()) : 0;
   report.columns = static_cast<int64_t>(defs.size());
   return report;
 }

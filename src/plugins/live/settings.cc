@@ -1,0 +1,280 @@
+#include "plugins/live/settings.h"
+
+#include <absl/algorithm/container.h>
+#include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_format.h>
+#include <absl/strings/str_replace.h>
+#include <absl/strings/str_split.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "base/strings.h"
+#include "base/text.h"
+#include "plugin/errors.h"
+#include "plugins/live/sign_in.h"
+
+namespace ks::plugins::live {
+namespace {
+
+constexpr std::array<Kind, 5> kKinds = {{
+    {"postgres", "postgres", "PostgreSQL", "postgres", 5432, 10},
+    {"mysql", "mysql", "MySQL", "mysql", 3306, 20},
+    {"mariadb", "mysql", "MariaDB", "mariadb", 3306, 30},
+    {"mssql", "mssql", "SQL Server", "mssql", 1433, 40},
+    {"oracle", "oracle", "Oracle", "oracle", 1521, 50},
+}};
+
+constexpr std::string_view kPostgresEncryption[] = {"prefer", "require", "verify-full", "disable"};
+constexpr std::string_view kMySQLEncryption[] = {"preferred", "skip-verify", "true", "false"};
+constexpr std::string_view kMSSQLEncryption[] = {"true", "strict", "disable"};
+
+// The driver parameter that carries the form's encryption choice, by engine.
+std::string_view EncryptionParam(std::string_view engine) {
+  if (engine == "postgres") return "sslmode";
+  if (engine == "mysql") return "tls";
+  if (engine == "mssql") return "encrypt";
+  return "";
+}
+
+std::string Trimmed(const plugin::Config& config, std::string_view key) {
+  return std::string(absl::StripAsciiWhitespace(config.Setting(key)));
+}
+
+std::string Secret(const plugin::Config& config, const std::string& key) {
+  auto found = config.secrets.find(key);
+  return found == config.secrets.end() ? std::string() : found->second;
+}
+
+// Whether a driver parameter's name says it holds a secret.
+bool IsSecretParam(std::string_view name) {
+  const std::string upper = absl::AsciiStrToUpper(absl::StripAsciiWhitespace(ToAbsl(name)));
+  return upper == "KSO_WALLET" || absl::StrContains(upper, "PASSWORD") ||
+         absl::StrContains(upper, "SECRET") || absl::EndsWith(upper, "TOKEN");
+}
+
+void ReadParams(const Kind& kind, const plugin::Config& config, connectors::Config& cc) {
+  int line_number = 0;
+  for (absl::string_view raw : absl::StrSplit(config.Setting("params"), '\n')) {
+    ++line_number;
+    const absl::string_view line = absl::StripAsciiWhitespace(raw);
+    if (line.empty() || line.front() == '#') continue;
+    const size_t equals = line.find('=');
+    const absl::string_view key =
+        equals == absl::string_view::npos ? "" : absl::StripAsciiWhitespace(line.substr(0, equals));
+    if (key.empty()) {
+      throw plugin::Invalid("params", ks::StrCat("line ", line_number, " is not key=value"));
+    }
+    if (IsSecretParam(ToStd(key))) {
+      throw plugin::Invalid("params", ks::StrCat(Quote(ToStd(key)),
+                                                 " looks like a secret: put it in a password "
+                                                 "field, never in the driver parameters"));
+    }
+    if (kind.engine == "mssql" && IsDriverAuthKey(ToStd(key))) {
+      throw plugin::Invalid(
+          "params", ks::StrCat(Quote(ToStd(key)), " is set by the sign-in choice; remove it"));
+    }
+    cc.params[std::string(key)] = std::string(absl::StripAsciiWhitespace(line.substr(equals + 1)));
+  }
+}
+
+void ReadEncryption(const Kind& kind, const plugin::Config& config, connectors::Config& cc) {
+  const std::string_view param = EncryptionParam(kind.engine);
+  const std::string choice = Trimmed(config, "encryption");
+  if (param.empty() || choice.empty()) return;
+  bool offered = false;
+  for (std::string_view value : EncryptionChoices(kind.engine))
+    offered = offered || value == choice;
+  if (!offered) throw plugin::Invalid("encryption", "not one of the choices offered");
+  cc.params.try_emplace(std::string(param), choice);  // a parameter written in params wins
+}
+
+void ReadOracleTarget(const plugin::Config& config, connectors::Config& cc) {
+  const std::string connect_by = Trimmed(config, "connect_by");
+  if (connect_by == "sid" || connect_by == "descriptor") {
+    cc.params["kso_connect_by"] = connect_by;
+  } else if (!connect_by.empty() && connect_by != "service") {
+    throw plugin::Invalid("connect_by", "choose service name, SID or connect string");
+  }
+  if (std::string wallet = Secret(config, "wallet"); !wallet.empty()) {
+    cc.params["kso_wallet"] = wallet;
+  }
+  if (std::string password = Secret(config, "wallet_password"); !password.empty()) {
+    cc.params["WALLET PASSWORD"] = password;
+  }
+  if (std::string ca = Trimmed(config, "tls_ca"); !ca.empty()) cc.params["kso_tls_ca"] = ca;
+}
+
+// The operating system this program runs on, as the sign-in rules name it.
+std::string OperatingSystem() {
+  utsname name{};
+  if (uname(&name) != 0) return "linux";
+  return absl::AsciiStrToLower(name.sysname);
+}
+
+void ReadSignIn(const plugin::Config& config, connectors::Config& cc) {
+  const std::string mode_text = Trimmed(config, "auth");
+  std::string mode;
+  try {
+    mode = ParseAuthMode(mode_text.empty() ? "sql" : mode_text);
+  } catch (const InvalidArgument& e) {
+    throw plugin::Invalid("auth", e.what());
+  }
+  SignIn sign_in = Normalized(mode, {.spn = Trimmed(config, "spn"),
+                                     .krb5_config = Trimmed(config, "krb5_config"),
+                                     .keytab = Trimmed(config, "keytab"),
+                                     .cred_cache = Trimmed(config, "cred_cache"),
+                                     .realm = Trimmed(config, "realm"),
+                                     .tenant_id = Trimmed(config, "tenant_id"),
+                                     .app_id = Trimmed(config, "app_id"),
+                                     .certificate_path = Trimmed(config, "certificate_path")});
+  if (std::string refusal = AuthAvailable("mssql", mode, OperatingSystem(), config.desktop);
+      !refusal.empty()) {
+    throw plugin::Invalid("auth", refusal);
+  }
+  if (std::string refusal = CheckAuthUser(cc.user, mode); !refusal.empty()) {
+    throw plugin::Invalid("user", refusal);
+  }
+  if (SecretRequired(sign_in) && cc.password.empty()) {
+    throw plugin::Invalid("password", "a password (secret) is required for this sign-in");
+  }
+  cc.read_uncommitted = Truthy(config.Setting("read_uncommitted"));
+}
+
+std::optional<int64_t> WholeNumber(const plugin::Config& config, std::string_view key) {
+  const std::string text = Trimmed(config, key);
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  if (!absl::SimpleAtoi(text, &value) || text.front() == '+') {
+    throw plugin::Invalid(std::string(key), "must be a whole number");
+  }
+  return value;
+}
+
+void ReadLimits(const plugin::Config& config, connectors::Config& cc) {
+  const std::optional<int64_t> timeout = WholeNumber(config, "query_timeout_seconds");
+  const std::optional<int64_t> max_rows = WholeNumber(config, "max_rows");
+  const std::optional<int64_t> full_scan = WholeNumber(config, "full_scan_row_limit");
+  const std::optional<int64_t> concurrent = WholeNumber(config, "max_concurrent");
+  if (timeout.value_or(0) < 0 || max_rows.value_or(0) < 0) {
+    throw plugin::Invalid("query_timeout_seconds", "limits must be 0 (the default) or more");
+  }
+  if (concurrent.value_or(0) < 0 || concurrent.value_or(0) > 16) {
+    throw plugin::Invalid("max_concurrent", "must be from 1 to 16 (0 or blank = the default, 2)");
+  }
+  constexpr int64_t kMaxRowLimit = INT32_MAX;
+  connectors::Limits& limits = cc.limits;
+  limits.connect_timeout = config.limits.connect_timeout;
+  limits.query_timeout = config.limits.query_timeout;
+  limits.max_rows = config.limits.max_rows;
+  limits.max_concurrent = config.limits.max_concurrent;
+  limits.full_scan_row_limit = config.limits.full_scan_row_limit;
+  limits.max_estimated_rows = config.limits.max_estimated_rows;
+  if (concurrent.value_or(0) > 0) limits.max_concurrent = static_cast<int>(*concurrent);
+  if (timeout.value_or(0) > 0) limits.query_timeout = absl::Seconds(*timeout);
+  if (max_rows.value_or(0) > 0) {
+    limits.max_rows = static_cast<int>(std::min(*max_rows, kMaxRowLimit));
+  }
+  if (full_scan.value_or(0) != 0) limits.full_scan_row_limit = *full_scan < 0 ? -1 : *full_scan;
+  limits = limits.WithDefaults();
+}
+
+}  // namespace
+
+std::span<const Kind> Kinds() { return kKinds; }
+
+const Kind* FindKind(std::string_view id) {
+  for (const Kind& kind : kKinds) {
+    if (kind.id == id) return &kind;
+  }
+  return nullptr;
+}
+
+std::span<const std::string_view> EncryptionChoices(std::string_view engine) {
+  if (engine == "postgres") return kPostgresEncryption;
+  if (engine == "mysql") return kMySQLEncryption;
+  if (engine == "mssql") return kMSSQLEncryption;
+  return {};
+}
+
+bool Truthy(std::string_view text) {
+  const std::string lower = absl::AsciiStrToLower(absl::StripAsciiWhitespace(ToAbsl(text)));
+  return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
+}
+
+connectors::Config ConnectorConfig(const Kind& kind, const plugin::Config& config) {
+  connectors::Config cc;
+  cc.name = config.name;
+  cc.engine = std::string(kind.engine);
+  cc.host = Trimmed(config, "host");
+  cc.database = Trimmed(config, "database");
+  cc.user = Trimmed(config, "user");
+  cc.password = Secret(config, "password");
+  const bool oracle = kind.engine == "oracle";
+  if (cc.host.empty() && !oracle) {
+    throw plugin::Invalid("host", "the server address is required");
+  }
+  if (cc.database.empty()) {
+    throw plugin::Invalid("database", oracle ? "the service name, SID or connect string is required"
+                                             : "the database name is required");
+  }
+  cc.port = kind.port;
+  if (const std::string port = Trimmed(config, "port"); !port.empty()) {
+    int value = 0;
+    const bool digits = absl::c_all_of(port, [](char c) { return absl::ascii_isdigit(c); });
+    if (!digits || !absl::SimpleAtoi(port, &value) || value < 1 || value > 65535) {
+      throw plugin::Invalid("port", "the port must be a number between 1 and 65535");
+    }
+    cc.port = value;
+  }
+  ReadParams(kind, config, cc);
+  ReadEncryption(kind, config, cc);
+  if (oracle) ReadOracleTarget(config, cc);
+  if (kind.engine != "mssql") {
+    if (cc.user.empty()) throw plugin::Invalid("user", "the user name is required");
+    if (cc.password.empty()) throw plugin::Invalid("password", "the password is required");
+  } else {
+    ReadSignIn(config, cc);
+  }
+  for (absl::string_view schema : absl::StrSplit(config.Setting("schemas"), ',')) {
+    schema = absl::StripAsciiWhitespace(schema);
+    if (!schema.empty()) cc.schemas.emplace_back(schema);
+  }
+  ReadLimits(config, cc);
+  return cc;
+}
+
+std::string RedactSecret(std::string_view text, std::string_view password) {
+  if (password.size() < 3) return std::string(text);
+  constexpr std::string_view kMask = "••••••";
+  // The escaped forms a driver may echo: a query value (space as "+"), a path segment (space as
+  // "%20") and the user-information part of a URL.
+  auto escape = [&](bool plus_for_space, std::string_view keep) {
+    std::string out;
+    for (unsigned char c : password) {
+      if (absl::ascii_isalnum(c) || std::string_view("-._~").find(c) != std::string_view::npos ||
+          keep.find(c) != std::string_view::npos) {
+        out += static_cast<char>(c);
+      } else if (c == ' ' && plus_for_space) {
+        out += '+';
+      } else {
+        out += absl::StrFormat("%%%02X", c);
+      }
+    }
+    return out;
+  };
+  std::string result(text);
+  for (const std::string& form :
+       {std::string(password), escape(true, ""), escape(false, ""), escape(false, "!$&'()*+,;=")}) {
+    absl::StrReplaceAll({{form, ToAbsl(kMask)}}, &result);
+  }
+  return result;
+}
+
+}  // namespace ks::plugins::live

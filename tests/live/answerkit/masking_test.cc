@@ -1,0 +1,86 @@
+// Masking modes worked out from the query text, and the masking of values.
+#include "live/answerkit/masking.h"
+
+#include <gtest/gtest.h>
+
+namespace ks::live::answerkit {
+namespace {
+
+constexpr MaskMode N = MaskMode::kNone;
+constexpr MaskMode H = MaskMode::kHidden;
+constexpr MaskMode P = MaskMode::kPartial;
+
+const std::vector<CatalogTable> kCatalog = {
+    {"sales", "customers", {"name", "email", "city"}},
+    {"sales", "orders", {"id", "amount"}},
+};
+const std::set<std::string> kPersonal = {"sales.customers.email"};
+
+std::vector<MaskMode> Modes(const std::string& sql, std::vector<std::string> columns) {
+  return MaskModes(sql, "postgres", columns, kPersonal, &kCatalog, false);
+}
+
+TEST(MaskingTest, ModesFollowTheQueryText) {
+  struct Case {
+    std::string sql;
+    std::vector<std::string> columns;
+    std::vector<MaskMode> modes;
+  } cases[] = {
+      {"SELECT name, email FROM sales.customers", {"name", "email"}, {N, P}},
+      {"SELECT c.name, c.email FROM sales.customers c", {"name", "email"}, {N, P}},
+      {"SELECT email AS e FROM sales.customers", {"e"}, {H}},
+      {"SELECT * FROM sales.customers", {"name", "email", "city"}, {N, H, N}},
+      {"SELECT UPPER(email) AS contact FROM sales.customers", {"contact"}, {H}},
+      {"SELECT email FROM a UNION SELECT email FROM b", {"email"}, {H}},
+      {"SELECT c FROM sales.customers c", {"c"}, {H}},
+      {"WITH x AS (SELECT email FROM sales.customers) SELECT email FROM x", {"email"}, {H}},
+      {"SELECT email AS name FROM sales.customers", {"name"}, {H}},
+      {"SELECT id, amount * 2 FROM sales.orders", {"id", "amount"}, {N, N}},
+      {"SELECT COUNT(*) AS n FROM sales.orders", {"n"}, {N}},
+      {"SELECT city, COUNT(*) FROM sales.customers GROUP BY city", {"city", "count"}, {N, N}},
+      {"SELECT 'unterminated FROM x", {"name"}, {H}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Modes(c.sql, c.columns), c.modes) << c.sql;
+}
+
+TEST(MaskingTest, NothingPersonalOrAllowedShowsEverything) {
+  const std::vector<MaskMode> none = {N, N};
+  EXPECT_EQ(MaskModes("SELECT email, x FROM t", "postgres", {"email", "x"}, {}, nullptr, false),
+            none);
+  EXPECT_EQ(
+      MaskModes("SELECT email, x FROM t", "postgres", {"email", "x"}, kPersonal, &kCatalog, true),
+      none);
+}
+
+TEST(MaskingTest, LooksPersonal) {
+  for (const char* name : {"Email Address", "mobile-no", "DOB", "PAN", "pan card", "adobe_id"}) {
+    EXPECT_TRUE(LooksPersonal(name)) << name;
+  }
+  for (const char* name : {"Company", "pancake", "region"})
+    EXPECT_FALSE(LooksPersonal(name)) << name;
+}
+
+TEST(MaskingTest, Values) {
+  EXPECT_EQ(MaskValue("abcde"), "••••••");
+  EXPECT_EQ(MaskValue("123456"), "1••••6");
+  EXPECT_EQ(MaskValue(123456), "1••••6");
+  EXPECT_EQ(MaskValue("abcdefghijklmnopqrst"), "a••••••••t");
+  EXPECT_EQ(MaskValue("éàüöñç"), "é••••ç");  // characters, not bytes
+  for (MaskMode mode : {N, H, P}) EXPECT_TRUE(Apply(mode, nullptr).is_null());
+  EXPECT_EQ(Apply(H, 5), "••••••");
+  EXPECT_EQ(Apply(N, 5), 5);
+  EXPECT_EQ(Apply(static_cast<MaskMode>(7), "x"), "••••••");
+}
+
+TEST(MaskingTest, VisibleSamples) {
+  const std::map<std::string, std::vector<std::string>> samples = {
+      {"s.t.region", {"North"}}, {"s.t.email", {"a@b"}}, {"s.t.code", {"X"}}, {"bare", {"y"}}};
+  const auto visible = VisibleSamples(samples, {"s.t.code"}, false);
+  EXPECT_EQ(visible.size(), 2u);
+  EXPECT_TRUE(visible.contains("s.t.region"));
+  EXPECT_TRUE(visible.contains("bare"));
+  EXPECT_EQ(VisibleSamples(samples, {"s.t.code"}, true).size(), 4u);
+}
+
+}  // namespace
+}  // namespace ks::live::answerkit
