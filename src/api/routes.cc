@@ -213,6 +213,22 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"ReviewQueue", &Server::ReviewQueue},
       {"Result", &Server::Result},
       {"ResultQuery", &Server::ResultQuery},
+      {"IndustryStatus", &Server::IndustryStatus},
+      {"IndustryApply", &Server::IndustryApply},
+      {"IndustryUndo", &Server::IndustryUndo},
+      {"IndustryDecline", &Server::IndustryDecline},
+      {"PacksPage", &Server::PacksPage},
+      {"PacksSave", &Server::PacksSave},
+      {"DictSources", &Server::DictSources},
+      {"DictSuggest", &Server::DictSuggest},
+      {"DictSource", &Server::DictSource},
+      {"DictSaveColumn", &Server::DictSaveColumn},
+      {"DictPublish", &Server::DictPublish},
+      {"DictDiscard", &Server::DictDiscard},
+      {"DictSaveRule", &Server::DictSaveRule},
+      {"DictRetireRule", &Server::DictRetireRule},
+      {"DictSaveMeasure", &Server::DictSaveMeasure},
+      {"DictDeleteMeasure", &Server::DictDeleteMeasure},
   };
   return *handlers;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "api/app_view.h"
 #include "api/call.h"
@@ -32,11 +33,19 @@
 #include "api/upload_gate.h"
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
+#include "store/sources.h"
 
 namespace ks::answer {
 class Engine;
 class OfferedReadings;
 }  // namespace ks::answer
+
+namespace ks::industry {
+class Service;
+}
+namespace ks::llm {
+class Provider;
+}
 
 namespace ks::api {
 
@@ -216,6 +225,39 @@ class Server {
   void Result(Call& call);
   void ResultQuery(Call& call);
 
+  // Industry packs on a source and the packs page (h_packs.cc).
+  // The stored source when the signed-in user may work on it, else "KS3-3001".
+  store::Source VisibleSource(const Call& call, int64_t source_id);
+  industry::Service& Industry() const;
+  void IndustryStatus(Call& call);
+  void IndustryApply(Call& call);
+  void IndustryUndo(Call& call);
+  void IndustryDecline(Call& call);
+  void IndustryChange(Call& call, std::string_view change);
+  nlohmann::ordered_json PacksPageJson();
+  void PacksPage(Call& call);
+  void PacksSave(Call& call);
+
+  // The dictionary page of a source, its rules and measures (h_dictionary.cc).
+  nlohmann::ordered_json DictPage(const Call& call, int64_t source_id);
+  // Runs a measure's expression once on the source; the text shown to the person and the text
+  // for the audit trail, both empty when it ran.
+  std::pair<std::string, std::string> TryMeasure(const Call& call, int64_t source_id,
+                                                 std::string_view table_ref,
+                                                 std::string_view expression);
+  // The page's "tables" of a source (KS3-3004 when it was never tested).
+  nlohmann::ordered_json DictTablesJson(int64_t source_id);
+  void DictSuggest(Call& call);
+  void DictSources(Call& call);
+  void DictSource(Call& call);
+  void DictSaveColumn(Call& call);
+  void DictPublish(Call& call);
+  void DictDiscard(Call& call);
+  void DictSaveRule(Call& call);
+  void DictRetireRule(Call& call);
+  void DictSaveMeasure(Call& call);
+  void DictDeleteMeasure(Call& call);
+
   ServerOptions options_;
   Maintenance maint_;
 };
@@ -229,6 +271,30 @@ bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
 // Whether the request comes from this site's own pages: "Sec-Fetch-Site" is "same-origin"
 // when the browser sends it; otherwise "Origin" is "http://" or "https://" and the Host.
 bool SameOrigin(const Call& call);
+
+// One column's meaning as the model suggested it.
+struct Suggestion {
+  std::string column;
+  std::string chat_name;              // trimmed, at most 60 characters
+  std::string meaning;                // trimmed, at most 300 characters
+  std::vector<std::string> synonyms;  // at most 3
+};
+
+// Whether sample values of the data may go to the model: only when it runs on this machine's
+// loopback and is no cloud service, whatever kind of server it is.
+bool SamplesAllowed(std::string_view provider, std::string_view base_url);
+// The suggestions of a model's reply: the JSON array between its first "[" and last "]", by
+// column name. Throws InvalidArgument when there is no readable list.
+std::vector<Suggestion> ReadSuggestions(std::string_view reply);
+// Asks the model for the meanings of one table's column lines, describing the business of the
+// active region.
+std::vector<Suggestion> AskForMeanings(const Context& ctx, const llm::Provider& model,
+                                       std::string_view source, std::string_view table,
+                                       const std::vector<std::string>& lines);
+
+// The default chat name of a column: "_" and "." as blanks, blanks collapsed, then lower case
+// with a capital first letter; the name unchanged when nothing is left.
+std::string ChatName(std::string_view column);
 
 // Forgets every per-application record of `generation` (the hourly limiters); the
 // application object calls it when it closes.

@@ -15,6 +15,7 @@
 #include "activity/recorder.h"
 #include "activity/retention.h"
 #include "app/call_observer.h"
+#include "app/industry_backend.h"
 #include "app/model_status.h"
 #include "app/open_rules.h"
 #include "app/rate_limiter.h"
@@ -166,6 +167,8 @@ std::unique_ptr<App> App::Open(const Options& options) {
       app->store_.get(), app->log_.With({slog::String("component", "activity")}),
       data_dir / kActivityBackupsDir);
   llm::SetObserver(RecordCallsIn(*app->activity_));
+
+  InstallIndustry(*app);
 
   if (!app->desktop_ && app->first_admin_.created) {
     app->log_.Warn("first administrator created",

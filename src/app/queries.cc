@@ -39,6 +39,8 @@ nlohmann::json Exact(const nlohmann::json& value) {
   return value;
 }
 
+}  // namespace
+
 NameSet CatalogNamesOf(const plugin::Source& source) {
   NameSet names;
   try {
@@ -54,8 +56,6 @@ NameSet CatalogNamesOf(const plugin::Source& source) {
   names.erase("");
   return names;
 }
-
-}  // namespace
 
 nlohmann::ordered_json ToJson(const Column& column) {
   nlohmann::ordered_json out = {

@@ -94,6 +94,10 @@ void AllowQuestion(App& app, const store::User& user);
 Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::string& session_key,
              const OpenedSource& opened, const std::string& sql, int max_rows);
 
+// The lower-cased schema, table and column names of the source's catalogue; none when it
+// cannot be read.
+std::set<std::string, std::less<>> CatalogNamesOf(const plugin::Source& source);
+
 // The coded error of any failure RunQuery or a source throws.
 Error QueryError(std::exception_ptr error);
 

@@ -40,53 +40,67 @@ std::string EncodeWords(const std::vector<std::string>& words) {
   return out.dump();
 }
 
+constexpr char kSelectEntry[] =
+    "SELECT id, source_id, table_ref, column_name, chat_name, meaning, synonyms, shown_in_chat, "
+    "personal, role, is_main, format, currency, guessed FROM dictionary ";
+
+DictEntry EntryOf(Stmt& stmt) {
+  return {.id = stmt.Int(0),
+          .source_id = stmt.Int(1),
+          .table_ref = stmt.Text(2),
+          .column = stmt.Text(3),
+          .chat_name = stmt.Text(4),
+          .meaning = stmt.Text(5),
+          .synonyms = DecodeWords(stmt.Text(6)),
+          .shown_in_chat = stmt.Int(7) != 0,
+          .personal = stmt.Int(8) != 0,
+          .role = stmt.Text(9),
+          .is_main = stmt.Int(10) != 0,
+          .format = stmt.Text(11),
+          .currency = stmt.Text(12),
+          .guessed = stmt.Int(13) != 0};
+}
+
 }  // namespace
 
 std::vector<DictEntry> Dictionary(Store& store, int64_t source_id) {
   return store.Read([&](Conn& conn) {
     std::vector<DictEntry> out;
-    Stmt stmt = conn.Prepare(
-        "SELECT id, source_id, table_ref, column_name, chat_name, meaning, synonyms, "
-        "shown_in_chat, personal, role, is_main, format, currency, guessed FROM dictionary "
-        "WHERE source_id = ? ORDER BY table_ref, column_name");
+    Stmt stmt = conn.Prepare(std::string(kSelectEntry) +
+                             "WHERE source_id = ? ORDER BY table_ref, column_name");
     stmt.Bind(1, source_id);
-    while (stmt.Step()) {
-      out.push_back({.id = stmt.Int(0),
-                     .source_id = stmt.Int(1),
-                     .table_ref = stmt.Text(2),
-                     .column = stmt.Text(3),
-                     .chat_name = stmt.Text(4),
-                     .meaning = stmt.Text(5),
-                     .synonyms = DecodeWords(stmt.Text(6)),
-                     .shown_in_chat = stmt.Int(7) != 0,
-                     .personal = stmt.Int(8) != 0,
-                     .role = stmt.Text(9),
-                     .is_main = stmt.Int(10) != 0,
-                     .format = stmt.Text(11),
-                     .currency = stmt.Text(12),
-                     .guessed = stmt.Int(13) != 0});
-    }
+    while (stmt.Step()) out.push_back(EntryOf(stmt));
     return out;
   });
 }
 
+std::optional<DictEntry> DictEntryOn(Conn& conn, int64_t source_id, std::string_view table_ref,
+                                     std::string_view column) {
+  Stmt stmt = conn.Prepare(std::string(kSelectEntry) +
+                           "WHERE source_id = ? AND table_ref = ? AND column_name = ?");
+  stmt.BindAll(source_id, table_ref, column);
+  if (!stmt.Step()) return std::nullopt;
+  return EntryOf(stmt);
+}
+
 void PutDictEntry(Store& store, const DictEntry& entry) {
-  store.Write([&](Conn& conn) {
-    std::string now = store.Now();
-    conn.Run(
-        "INSERT INTO dictionary (source_id, table_ref, column_name, chat_name, meaning, synonyms, "
-        "shown_in_chat, personal, role, is_main, format, currency, updated_at, published_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (source_id, table_ref, column_name) DO UPDATE SET "
-        "chat_name = excluded.chat_name, meaning = excluded.meaning, synonyms = excluded.synonyms, "
-        "shown_in_chat = excluded.shown_in_chat, personal = excluded.personal, "
-        "role = excluded.role, is_main = excluded.is_main, format = excluded.format, "
-        "currency = excluded.currency, updated_at = excluded.updated_at, "
-        "published_at = excluded.published_at",
-        entry.source_id, entry.table_ref, entry.column, entry.chat_name, entry.meaning,
-        EncodeWords(entry.synonyms), entry.shown_in_chat, entry.personal, entry.role, entry.is_main,
-        entry.format, entry.currency, now, now);
-  });
+  store.Write([&](Conn& conn) { PutDictEntryOn(conn, store.Now(), entry); });
+}
+
+void PutDictEntryOn(Conn& conn, std::string_view now, const DictEntry& entry) {
+  conn.Run(
+      "INSERT INTO dictionary (source_id, table_ref, column_name, chat_name, meaning, synonyms, "
+      "shown_in_chat, personal, role, is_main, format, currency, updated_at, published_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT (source_id, table_ref, column_name) DO UPDATE SET "
+      "chat_name = excluded.chat_name, meaning = excluded.meaning, synonyms = excluded.synonyms, "
+      "shown_in_chat = excluded.shown_in_chat, personal = excluded.personal, "
+      "role = excluded.role, is_main = excluded.is_main, format = excluded.format, "
+      "currency = excluded.currency, updated_at = excluded.updated_at, "
+      "published_at = excluded.published_at",
+      entry.source_id, entry.table_ref, entry.column, entry.chat_name, entry.meaning,
+      EncodeWords(entry.synonyms), entry.shown_in_chat, entry.personal, entry.role, entry.is_main,
+      entry.format, entry.currency, now, now);
 }
 
 bool HasPersonRoles(Store& store, int64_t source_id) {

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/store.h"
@@ -53,9 +55,16 @@ struct GuessedRole {
 // Synonyms that do not decode read as none.
 std::vector<DictEntry> Dictionary(Store& store, int64_t source_id);
 
+// The row of one table (empty column) or column, on a connection the caller holds; none when
+// the row does not exist.
+std::optional<DictEntry> DictEntryOn(Conn& conn, int64_t source_id, std::string_view table_ref,
+                                     std::string_view column);
+
 // Writes the published values of one row directly (an upsert on source, table and column);
 // draft, suggestion and guess marks are left as they are.
 void PutDictEntry(Store& store, const DictEntry& entry);
+// The same inside a transaction the caller holds on `conn`; `now` as Store::Now writes it.
+void PutDictEntryOn(Conn& conn, std::string_view now, const DictEntry& entry);
 
 // Whether some row of the source has a role a person set; a failed read is false.
 bool HasPersonRoles(Store& store, int64_t source_id);

@@ -98,19 +98,35 @@ int64_t PutRule(Store& store, int64_t user_id, const Rule& rule) {
 }
 
 int64_t PutMeasure(Store& store, int64_t user_id, const Measure& measure) {
-  return store.Write([&](Conn& conn) {
-    std::string now = store.Now();
-    std::string status = measure.status.empty() ? "draft" : measure.status;
-    conn.Run(
-        "INSERT INTO measures (source_id, name, expression, table_ref, description, format, "
-        "currency, synonyms, status, created_by, created_at, published_at, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        measure.source_id, measure.name, measure.expression, measure.table_ref, measure.description,
-        measure.format.empty() ? std::string("number") : measure.format, measure.currency,
-        EncodeWords(measure.synonyms), status, UserOrNone(user_id), now,
-        status == "published" ? std::optional<std::string>(now) : std::nullopt, now);
-    return conn.LastInsertId();
-  });
+  return store.Write([&](Conn& conn) { return PutMeasureOn(conn, store.Now(), user_id, measure); });
+}
+
+int64_t PutMeasureOn(Conn& conn, std::string_view now, int64_t user_id, const Measure& measure) {
+  std::string status = measure.status.empty() ? "draft" : measure.status;
+  conn.Run(
+      "INSERT INTO measures (source_id, name, expression, table_ref, description, format, "
+      "currency, synonyms, status, created_by, created_at, published_at, updated_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      measure.source_id, measure.name, measure.expression, measure.table_ref, measure.description,
+      measure.format.empty() ? std::string("number") : measure.format, measure.currency,
+      EncodeWords(measure.synonyms), status, UserOrNone(user_id), now,
+      status == "published" ? std::optional<std::string_view>(now) : std::nullopt, now);
+  return conn.LastInsertId();
+}
+
+bool DeleteMeasureOn(Conn& conn, int64_t source_id, int64_t measure_id, std::string_view name,
+                     std::string_view expression) {
+  return conn.Run(
+             "DELETE FROM measures WHERE id = ? AND source_id = ? AND name = ? AND expression = ?",
+             measure_id, source_id, name, expression) > 0;
+}
+
+bool SwitchMeasureOn(Conn& conn, std::string_view now, int64_t source_id, int64_t measure_id,
+                     std::string_view expression, std::string_view from, std::string_view to) {
+  return conn.Run(
+             "UPDATE measures SET status = ?, updated_at = ? "
+             "WHERE id = ? AND source_id = ? AND expression = ? AND status = ?",
+             to, now, measure_id, source_id, expression, from) > 0;
 }
 
 }  // namespace ks::store

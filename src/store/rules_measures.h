@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/store.h"
@@ -49,5 +50,15 @@ std::vector<Measure> Measures(Store& store, int64_t source_id, bool published_on
 // measure is written without the dictionary pages' drafts.
 int64_t PutRule(Store& store, int64_t user_id, const Rule& rule);
 int64_t PutMeasure(Store& store, int64_t user_id, const Measure& measure);
+
+// The same inside a transaction the caller holds on `conn`; `now` as Store::Now writes it.
+int64_t PutMeasureOn(Conn& conn, std::string_view now, int64_t user_id, const Measure& measure);
+// Deletes the measure if it still has `name` and `expression`; returns whether it did.
+bool DeleteMeasureOn(Conn& conn, int64_t source_id, int64_t measure_id, std::string_view name,
+                     std::string_view expression);
+// Moves the measure from status `from` to `to` if it still has `expression`; returns whether
+// it did.
+bool SwitchMeasureOn(Conn& conn, std::string_view now, int64_t source_id, int64_t measure_id,
+                     std::string_view expression, std::string_view from, std::string_view to);
 
 }  // namespace ks::store

@@ -17,6 +17,7 @@
 #include "brand/brand.h"
 #include "logging/slog/slog.h"
 #include "store/migrations.h"
+#include "store/setting_rows.h"
 
 namespace ks::store {
 namespace {
@@ -187,13 +188,7 @@ std::map<std::string, std::string> Store::Settings() { return Read(SettingsOn); 
 
 void Store::SetSetting(std::string_view key, std::string_view value, std::string_view by) {
   const std::string now = Now();
-  Read([&](Conn& conn) {
-    conn.Run(
-        "INSERT INTO settings (key, value, updated_by, updated_at) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, "
-        "updated_by = excluded.updated_by, updated_at = excluded.updated_at",
-        key, value, by, now);
-  });
+  Read([&](Conn& conn) { SetSettingOn(conn, key, value, by, now); });
 }
 
 void Store::DeleteSetting(std::string_view key) {

@@ -1,0 +1,507 @@
+// The dictionary and industry pack routes over a real application object: a loan book loaded
+// as a files source gets the banking pack by itself after its test; its page, rules and
+// measures; a power user undoes, applies and declines the pack; administrators switch packs
+// and automatic application on and off.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "api/server.h"
+#include "app/app.h"
+#include "app/industry_backend.h"
+#include "app/model_status.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "legal/legal.h"
+#include "llm/model.h"
+#include "packs/packs.h"
+#include "plugins/files/source.h"
+#include "settings/settings.h"
+#include "store/audit.h"
+#include "store/rules_measures.h"
+#include "store/sessions.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::api {
+namespace {
+
+// One row per loan at one date, so the point-in-time measures apply too.
+constexpr char kLoanBook[] =
+    "loan_no,principal_outstanding,dpd,disbursed_amount\n"
+    "L1,900,40,1000\nL2,2000,120,2000\nL3,500,0,600\n";
+constexpr char kBoundary[] = "kestrane-test-boundary";
+
+struct Reply {
+  int status = 0;
+  nlohmann::json json;
+  std::string Code() const { return json.contains("error") ? json["error"].value("code", "") : ""; }
+  std::string Detail() const {
+    return json.contains("error") ? json["error"].value("detail", "") : "";
+  }
+};
+
+class DataSetupTest : public ::testing::Test {
+ protected:
+  DataSetupTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
+    static const bool kRegistered = [] {
+      plugins::files::RegisterFilesPlugin();
+      return true;
+    }();
+    (void)kRegistered;
+    packs::SetActive("in");
+    app_ = app::App::Open({.settings = &cfg_});
+    AppView view;
+    view.generation = NextGeneration();
+    view.settings = &app_->settings();
+    view.store = &app_->store();
+    view.app = app_.get();
+    view.sign_in_codes = &app_->sign_in();
+    view.tab_keys = &app_->tab_keys();
+    view.throttle = &app_->throttle();
+    view.mfa_steps = &app_->mfa_steps();
+    server_ = std::make_unique<Server>(ServerOptions{.app = view});
+    handler_ = server_->BuildHandler();
+    admin_ = SignedIn("ada", "admin");
+    power_ = SignedIn("pat", "power_user");
+    user_ = SignedIn("uma", "user");
+  }
+
+  std::string SignedIn(const std::string& name, const std::string& role) {
+    store::User user = store::CreateUser(
+        app_->store(), {.username = name, .password = "password-1", .role = role});
+    std::string token =
+        store::NewSession(app_->store(), user.id, absl::Hours(1), "127.0.0.1", "test");
+    nlohmann::json versions = nlohmann::json::object();
+    for (const auto& [id, version] : legal::Versions()) versions[id] = version;
+    EXPECT_EQ(Send("POST", "/api/legal/accept", token,
+                   nlohmann::json{{"agree", true}, {"versions", versions}}.dump())
+                  .status,
+              200);
+    return token;
+  }
+
+  Reply Send(std::string_view method, std::string_view target, const std::string& token,
+             std::string body = {}, std::string content_type = "application/json") {
+    HttpRequest request(http::string_to_verb(method), target, 11);
+    request.set(http::field::host, "127.0.0.1:8930");
+    request.set("X-KS", "1");
+    request.set(http::field::content_type, content_type);
+    request.insert(http::field::cookie, "ks3_session=" + token);
+    request.body() = std::move(body);
+    Call call(request, Peer{"127.0.0.1", false});
+    handler_(call);
+    return {call.status(), nlohmann::json::parse(call.response.body(), nullptr, false)};
+  }
+
+  // Uploads a CSV file as a files source (tested on the way) and returns its id.
+  int64_t AddLoans(const std::string& token, std::string_view file_name = "loans.csv",
+                   std::string_view csv = kLoanBook) {
+    std::string body =
+        StrCat("--", kBoundary, "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
+               file_name, "\"\r\n\r\n", csv, "\r\n--", kBoundary, "--\r\n");
+    Reply added = Send("POST", "/api/files", token, body,
+                       std::string("multipart/form-data; boundary=") + kBoundary);
+    EXPECT_EQ(added.status, 200) << added.json;
+    return added.json["source"]["id"].get<int64_t>();
+  }
+
+  std::vector<std::string> MeasureNames(int64_t source_id, bool published_only) {
+    std::vector<std::string> names;
+    for (const store::Measure& m : store::Measures(app_->store(), source_id, published_only))
+      names.push_back(m.name);
+    return names;
+  }
+
+  std::string Industry(int64_t source_id) {
+    return "/api/dictionary/" + std::to_string(source_id) + "/industry";
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Server> server_;
+  Handler handler_;
+  std::string admin_, power_, user_;
+};
+
+TEST_F(DataSetupTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMeasures) {
+  const int64_t id = AddLoans(power_);
+  Reply status = Send("GET", Industry(id), power_);
+  ASSERT_EQ(status.status, 200) << status.json;
+  EXPECT_EQ(status.json["pack"], "bfsi");
+  EXPECT_EQ(status.json["record"]["state"], "applied");
+  EXPECT_EQ(status.json["record"]["by"], "system");
+  const size_t added = status.json["record"]["measures"].size();
+  ASSERT_GT(added, 0u);
+  EXPECT_EQ(MeasureNames(id, true).size(), added);
+
+  // A person's own measure survives the undo.
+  store::PutMeasure(app_->store(), 0,
+                    {.source_id = id, .name = "Mine", .expression = "1", .status = "published"});
+  Reply undone = Send("POST", Industry(id) + "/undo", power_);
+  ASSERT_EQ(undone.status, 200) << undone.json;
+  EXPECT_EQ(undone.json["record"]["state"], "undone");
+  EXPECT_EQ(MeasureNames(id, false), std::vector<std::string>{"Mine"});
+
+  Reply applied = Send("POST", Industry(id), power_, R"({"pack":"bfsi"})");
+  ASSERT_EQ(applied.status, 200) << applied.json;
+  EXPECT_EQ(applied.json["record"]["by"], "pat");
+  EXPECT_EQ(MeasureNames(id, true).size(), added + 1);
+
+  Reply declined = Send("POST", Industry(id) + "/decline", power_, R"({"pack":"bfsi"})");
+  ASSERT_EQ(declined.status, 200) << declined.json;
+  EXPECT_EQ(declined.json["record"]["state"], "declined");
+}
+
+TEST_F(DataSetupTest, Refusals) {
+  const int64_t id = AddLoans(power_);
+  struct Case {
+    std::string name, method, target, token, body, code, detail;
+  } cases[] = {
+      {"unknown pack", "POST", Industry(id), power_, R"({"pack":"nope"})", "KS3-5004",
+       "no such industry pack"},
+      {"unknown key", "POST", Industry(id), power_, R"({"pack":"bfsi","x":1})", "KS3-5002", ""},
+      {"bad id", "GET", "/api/dictionary/x/industry", power_, "", "KS3-5002", "bad id"},
+      {"missing source", "GET", Industry(id + 100), power_, "", "KS3-3001", ""},
+      {"plain user", "GET", Industry(id), user_, "", "KS3-1003", ""},
+      {"packs page by a power user", "GET", "/api/admin/packs", power_, "", "KS3-1003", ""},
+      {"switching an unknown pack", "PUT", "/api/admin/packs", admin_,
+       R"({"auto":false,"enabled":{"nope":true}})", "KS3-5002", "no industry pack nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply = Send(c.method, c.target, c.token, c.body);
+    EXPECT_EQ(reply.Code(), c.code) << reply.json;
+    if (!c.detail.empty()) EXPECT_EQ(reply.Detail(), c.detail);
+  }
+  // The refused save changed nothing, not even the part that came before the bad key.
+  EXPECT_EQ(Send("GET", "/api/admin/packs", admin_).json["auto"], true);
+}
+
+TEST_F(DataSetupTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain) {
+  const int64_t id = AddLoans(admin_);
+  const size_t added = MeasureNames(id, true).size();
+  ASSERT_GT(added, 0u);
+
+  Reply off = Send("PUT", "/api/admin/packs", admin_, R"({"auto":false,"enabled":{"bfsi":false}})");
+  ASSERT_EQ(off.status, 200) << off.json;
+  EXPECT_EQ(off.json["auto"], false);
+  EXPECT_EQ(off.json["region"]["id"], "in");
+  bool seen = false;
+  for (const auto& pack : off.json["industries"]) {
+    if (pack["id"] != "bfsi") continue;
+    seen = true;
+    EXPECT_EQ(pack["enabled"], false);
+    ASSERT_EQ(pack["sources"].size(), 1u);
+    EXPECT_EQ(pack["sources"][0]["paused"], true);
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(MeasureNames(id, true).empty());
+  EXPECT_EQ(Send("POST", Industry(id), admin_, R"({"pack":"bfsi"})").Code(), "KS3-5002");
+
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"enabled":{"bfsi":true}})").status, 200);
+  EXPECT_EQ(MeasureNames(id, true).size(), added);
+}
+
+TEST_F(DataSetupTest, AutomaticApplicationOffLeavesATestedSourceAlone) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  Reply status = Send("GET", Industry(id), power_);
+  ASSERT_EQ(status.status, 200) << status.json;
+  EXPECT_FALSE(status.json.contains("record"));
+  EXPECT_EQ(status.json["pack"], "bfsi");
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+}
+
+TEST_F(DataSetupTest, AStoreTransactionKeepsNothingUntilCommitted) {
+  const int64_t id = AddLoans(power_);
+  ASSERT_EQ(Send("POST", Industry(id) + "/undo", power_).status, 200);
+  app::IndustryBackend backend(*app_);
+  const industry::NewMeasure measure{
+      .name = "Kept", .expression = "COUNT(*)", .table = "loans", .status = "published"};
+  {
+    std::unique_ptr<industry::Transaction> tx = backend.Begin();
+    tx->PutMeasure(id, measure);
+    // A refused write leaves the transaction usable.
+    EXPECT_ANY_THROW(tx->PutMeasure(id, measure));
+    tx->SetSetting("industry.source.test", "x", "pat");
+  }
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+  EXPECT_EQ(app_->store().Setting("industry.source.test", ""), "");
+  {
+    std::unique_ptr<industry::Transaction> tx = backend.Begin();
+    const int64_t measure_id = tx->PutMeasure(id, measure);
+    tx->PutDictEntry(id, {.table = "loans", .column = "dpd", .meaning = "Days past due"});
+    EXPECT_FALSE(tx->SwitchMeasure(id, measure_id, "SUM(1)", "published", "retired"));
+    EXPECT_TRUE(tx->SwitchMeasure(id, measure_id, "COUNT(*)", "published", "retired"));
+    tx->Commit();
+  }
+  EXPECT_EQ(MeasureNames(id, false), std::vector<std::string>{"Kept"});
+  EXPECT_TRUE(MeasureNames(id, true).empty());
+  bool found = false;
+  for (const industry::DictEntry& entry : backend.Dictionary(id))
+    found = found || (entry.column == "dpd" && entry.meaning == "Days past due");
+  EXPECT_TRUE(found);
+}
+
+std::string Dict(int64_t source_id) { return "/api/dictionary/" + std::to_string(source_id); }
+
+TEST_F(DataSetupTest, ThePageShowsTablesColumnsMeasuresAndThePack) {
+  const int64_t id = AddLoans(power_);
+  Reply page = Send("GET", Dict(id), power_);
+  ASSERT_EQ(page.status, 200) << page.json;
+  EXPECT_EQ(page.json["source"]["plugin"], "files");
+  ASSERT_EQ(page.json["tables"].size(), 1u);
+  const nlohmann::json& columns = page.json["tables"][0]["columns"];
+  ASSERT_EQ(columns.size(), 4u);
+  EXPECT_EQ(columns[0]["name"], "loan_no");
+  EXPECT_EQ(columns[0]["default_chat_name"], "Loan no");
+  EXPECT_EQ(page.json["pack"], "bfsi");
+  EXPECT_EQ(page.json["pack_measures"].size(), page.json["measures"].size());
+  EXPECT_EQ(page.json["counts"]["columns"], 4);
+  EXPECT_EQ(page.json["can_publish"], false);
+  EXPECT_EQ(page.json["model"]["cloud"], false);
+  EXPECT_EQ(Send("GET", Dict(id), admin_).json["can_publish"], true);
+}
+
+TEST_F(DataSetupTest, Rules) {
+  const int64_t id = AddLoans(power_);
+  const std::string rules = Dict(id) + "/rules";
+  struct Case {
+    std::string name, token, body, code, detail;
+  } cases[] = {
+      {"blank sentence", power_, R"({"sentence":"  "})", "KS3-5002",
+       "write the rule as a sentence"},
+      {"array form", power_, R"({"sentence":"s","machine":[1]})", "KS3-5002",
+       "machine must be a JSON object"},
+      {"form without kind", power_, R"({"sentence":"s","machine":{"x":1}})", "KS3-5002",
+       "unknown kind of rule "},
+      {"every source by a power user", power_, R"({"sentence":"s","all_sources":true})", "KS3-1003",
+       "only an administrator writes rules for every source"},
+      {"unknown rule", power_, R"({"id":999,"sentence":"s"})", "KS3-5004", "no such rule"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply = Send("POST", rules, c.token, c.body);
+    EXPECT_EQ(reply.Code(), c.code) << reply.json;
+    EXPECT_EQ(reply.Detail(), c.detail);
+  }
+
+  Reply own = Send("POST", rules, power_, R"({"sentence":" Sales means net sales "})");
+  ASSERT_EQ(own.status, 200) << own.json;
+  ASSERT_EQ(own.json["rules"].size(), 1u);
+  EXPECT_EQ(own.json["rules"][0]["machine"], nlohmann::json::object());
+  EXPECT_EQ(own.json["rules"][0]["status"], "draft");
+  EXPECT_EQ(own.json["rules"][0]["created_by"], "pat");
+  Reply global =
+      Send("POST", rules, admin_,
+           R"({"sentence":"dates","machine":{"kind":"date_column"},"all_sources":true})");
+  ASSERT_EQ(global.status, 200) << global.json;
+  const int64_t global_id = global.json["rules"][1]["id"];
+  EXPECT_EQ(global.json["rules"][1]["source_id"], 0);
+
+  // An id that names no source retires nothing, not even a rule for every source.
+  const std::string retire = "/rules/" + std::to_string(global_id);
+  EXPECT_EQ(Send("DELETE", Dict(id + 100) + retire, admin_).Code(), "KS3-3001");
+  EXPECT_EQ(Send("GET", Dict(id), admin_).json["rules"][1]["status"], "draft");
+  Reply retired = Send("DELETE", Dict(id) + retire, admin_);
+  ASSERT_EQ(retired.status, 200) << retired.json;
+  EXPECT_EQ(retired.json["rules"][1]["status"], "retired");
+}
+
+TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  const int64_t other = AddLoans(power_, "salaries.csv", "person,salary\nA,10\nB,20\n");
+  const std::string table = Send("GET", Dict(id), power_).json["tables"][0]["ref"];
+  const std::string other_table = Send("GET", Dict(other), power_).json["tables"][0]["ref"];
+  const std::string measures = Dict(id) + "/measures";
+  auto body = [&](std::string name, std::string expression) {
+    return nlohmann::json{{"name", name}, {"expression", expression}, {"table_ref", table}}.dump();
+  };
+  const std::string not_run = "the expression does not work on this data: ";
+  struct Case {
+    std::string name, token, body, detail_prefix;
+  } cases[] = {
+      {"missing column", power_, body("Bad", "SUM(nope)"), not_run},
+      {"a subquery into another source", admin_,
+       body("Peek", "(SELECT SUM(salary) FROM \"" + other_table + "\")"), not_run},
+      {"unknown table", power_,
+       nlohmann::json{{"name", "X"}, {"expression", "1"}, {"table_ref", "nope"}}.dump(),
+       "no column  in nope"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reply reply = Send("POST", measures, c.token, c.body);
+    EXPECT_EQ(reply.Code(), "KS3-5002") << reply.json;
+    EXPECT_EQ(reply.Detail().substr(0, c.detail_prefix.size()), c.detail_prefix);
+  }
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+  const store::AuditPageResult trail =
+      store::AuditPage(app_->store(), {.action = "dictionary.measure_draft"});
+  ASSERT_FALSE(trail.entries.empty());
+  EXPECT_EQ(trail.entries[0].detail["trial"], "failed");
+
+  Reply saved = Send("POST", measures, power_, body("Book", "SUM(principal_outstanding)"));
+  ASSERT_EQ(saved.status, 200) << saved.json;
+  ASSERT_EQ(saved.json["measures"].size(), 1u);
+  EXPECT_EQ(saved.json["measures"][0]["status"], "draft");
+  EXPECT_EQ(saved.json["counts"]["draft_measures"], 1);
+  EXPECT_EQ(Send("POST", measures, power_, body("  Book ", "COUNT(*)")).Detail(),
+            "a measure with that name already exists");
+
+  const int64_t measure_id = saved.json["measures"][0]["id"];
+  const std::string one = measures + "/" + std::to_string(measure_id);
+  app_->store().DB().Acquire()->Run("UPDATE measures SET status = 'published' WHERE id = ?",
+                                    measure_id);
+  EXPECT_EQ(Send("DELETE", one, power_).Code(), "KS3-1003");
+  ASSERT_EQ(Send("DELETE", one, admin_).status, 200);
+  EXPECT_TRUE(MeasureNames(id, false).empty());
+  EXPECT_EQ(Send("DELETE", measures + "/999", power_).status, 200);
+}
+
+TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  const std::string table = Send("GET", Dict(id), power_).json["tables"][0]["ref"];
+  auto column = [&](std::string name, nlohmann::json fields) {
+    return nlohmann::json{{"table", table}, {"column", name}, {"fields", fields}}.dump();
+  };
+  const std::string columns = Dict(id) + "/columns";
+  EXPECT_EQ(Send("PUT", columns, power_, column("DPD", {{"meaning", "x"}})).Detail(),
+            "no column DPD in " + table);
+  EXPECT_EQ(Send("PUT", columns, power_, column("dpd", {{"role", "amount"}})).Detail(),
+            "unknown role or format");
+
+  Reply saved = Send("PUT", columns, power_,
+                     column("dpd", {{"meaning", "Days past due"}, {"suggested", true}}));
+  ASSERT_EQ(saved.status, 200) << saved.json;
+  const nlohmann::json& dpd = saved.json["tables"][0]["columns"][2];
+  EXPECT_EQ(dpd["draft"]["meaning"], "Days past due");
+  EXPECT_EQ(dpd["draft"]["suggested"], false);
+  EXPECT_EQ(dpd["draft_by"], "pat");
+  EXPECT_EQ(dpd["published"], nullptr);
+  EXPECT_EQ(saved.json["counts"]["draft_columns"], 1);
+  EXPECT_EQ(saved.json["counts"]["no_meaning"], 3);
+
+  Reply list = Send("GET", "/api/dictionary", power_);
+  ASSERT_EQ(list.json["sources"].size(), 1u);
+  EXPECT_EQ(list.json["sources"][0]["drafts"], 1);
+  EXPECT_EQ(list.json["sources"][0]["tested"], true);
+
+  EXPECT_EQ(Send("POST", Dict(id) + "/publish", power_).Code(), "KS3-1003");
+  Reply published = Send("POST", Dict(id) + "/publish", admin_);
+  ASSERT_EQ(published.status, 200) << published.json;
+  const nlohmann::json& after = published.json["tables"][0]["columns"][2];
+  EXPECT_EQ(after["published"]["meaning"], "Days past due");
+  EXPECT_EQ(after["draft"], nullptr);
+  EXPECT_EQ(published.json["counts"]["draft_columns"], 0);
+
+  ASSERT_EQ(Send("PUT", columns, power_, column("dpd", {{"meaning", "  "}})).status, 200);
+  Reply discarded = Send("POST", Dict(id) + "/discard", power_);
+  ASSERT_EQ(discarded.status, 200) << discarded.json;
+  EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["draft"], nullptr);
+  EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
+}
+
+// A model that records each prompt and answers with `reply`.
+class FakeModel final : public llm::Provider {
+ public:
+  FakeModel(std::string name, std::string reply, std::shared_ptr<std::vector<std::string>> prompts)
+      : name_(std::move(name)), reply_(std::move(reply)), prompts_(std::move(prompts)) {}
+  llm::Response Complete(const Context&, const llm::Request& request) const override {
+    prompts_->push_back(request.messages.back().content);
+    return {.text = reply_, .model = "fake"};
+  }
+  std::string Model() const override { return "fake-1"; }
+  std::string Name() const override { return name_; }
+
+ private:
+  std::string name_, reply_;
+  std::shared_ptr<std::vector<std::string>> prompts_;
+};
+
+TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_, "people.csv", "email,region,amount\na@b.in,North,10\n");
+  const std::string reply =
+      R"(Here you are: {"x": [{"column": "region", "chat_name": "Region", "meaning": "Sales area.",
+      "synonyms": ["zone", "area", "territory", "patch"]}, {"column": "nope", "meaning": "x"}]})";
+  struct Case {
+    std::string name, provider, base_url;
+    bool samples;
+  } cases[] = {
+      {"local model on loopback", "ollama", "http://127.0.0.1:11434", true},
+      {"local kind at a remote address", "ollama", "http://10.1.2.3:11434", false},
+      {"cloud service", "openai", "", false},
+  };
+  packs::SetActive("us");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto prompts = std::make_shared<std::vector<std::string>>();
+    app_->models().SetModel(
+        [&](const Context&) { return std::make_unique<FakeModel>(c.provider, reply, prompts); });
+    app_->store().SetSetting("model.base_url", c.base_url, "test");
+    ASSERT_EQ(Send("POST", Dict(id) + "/discard", power_).status, 200);
+    Reply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
+    ASSERT_EQ(answer.status, 200) << answer.json;
+    EXPECT_EQ(answer.json["suggested"], 1);
+    EXPECT_EQ(answer.json["skipped_personal"], 1);
+    ASSERT_EQ(prompts->size(), 1u);
+    const std::string& prompt = (*prompts)[0];
+    EXPECT_EQ(prompt.find("email"), std::string::npos);
+    EXPECT_EQ(prompt.find("North") != std::string::npos, c.samples) << prompt;
+    EXPECT_EQ(prompt.find("India"), std::string::npos) << prompt;
+  }
+  packs::SetActive("in");
+  app_->models().SetModel({});
+  const nlohmann::json region = Send("GET", Dict(id), power_).json["tables"][0]["columns"][1];
+  EXPECT_EQ(region["draft"]["meaning"], "Sales area.");
+  EXPECT_EQ(region["draft"]["suggested"], true);
+  EXPECT_EQ(region["draft"]["synonyms"], (nlohmann::json{"zone", "area", "territory"}));
+}
+
+TEST_F(DataSetupTest, SuggestionsAreLimitedPerHour) {
+  const int64_t id = AddLoans(power_);
+  Reply last;
+  for (int i = 0; i < 31; ++i) last = Send("POST", Dict(id) + "/suggest", power_, "{}");
+  EXPECT_EQ(last.Code(), "KS3-1016");
+  EXPECT_EQ(last.Detail(), "the limit is 30 an hour");
+}
+
+TEST(ReadSuggestions, ListsPlainOrWrappedAndRefusesNone) {
+  EXPECT_EQ(ReadSuggestions(R"([{"column":"b"},{"column":"a","meaning":" m "}])")[0].meaning, "m");
+  EXPECT_EQ(ReadSuggestions(R"({"items": [{"column":"a"}]})").size(), 1u);
+  for (const char* bad : {"no list", "] then [", "[1, 2"}) {
+    EXPECT_THROW(ReadSuggestions(bad), InvalidArgument) << bad;
+  }
+}
+
+TEST(ChatName, ReadsLikeWords) {
+  struct Case {
+    std::string column, want;
+  } cases[] = {{"customer_name", "Customer name"},
+               {"INV.DATE", "Inv date"},
+               {"  net   sales ", "Net sales"},
+               {"___", "___"},
+               {"ÉTAT_civil", "État civil"}};
+  for (const Case& c : cases) EXPECT_EQ(ChatName(c.column), c.want) << c.column;
+}
+
+TEST(QuoteIdentifier, DoublesTheClosingQuote) {
+  struct Case {
+    std::string name, left, right, want;
+  } cases[] = {
+      {"amount", "\"", "\"", "\"amount\""},
+      {"a\"b", "\"", "\"", "\"a\"\"b\""},
+      {"x`) ; DROP", "`", "`", "`x``) ; DROP`"},
+      {"a]b[c", "[", "]", "[a]]b[c]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::QuoteIdentifier(c.name, c.left, c.right), c.want);
+}
+
+}  // namespace
+}  // namespace ks::api
