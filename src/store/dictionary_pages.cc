@@ -280,7 +280,8 @@ void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
 }
 
 DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
-  const std::optional<int64_t> by = user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id);
+  std::optional<int64_t> by;
+  if (user_id != 0) by.emplace(user_id);
   DraftCounts counts;
   std::vector<std::pair<int64_t, std::string>> drafts;
   store.Read([&](Conn& conn) {

@@ -175,7 +175,9 @@ TEST_F(DataSetupTest, Refusals) {
     SCOPED_TRACE(c.name);
     Reply reply = Send(c.method, c.target, c.token, c.body);
     EXPECT_EQ(reply.Code(), c.code) << reply.json;
-    if (!c.detail.empty()) EXPECT_EQ(reply.Detail(), c.detail);
+    if (!c.detail.empty()) {
+      EXPECT_EQ(reply.Detail(), c.detail);
+    }
   }
   // The refused save changed nothing, not even the part that came before the bad key.
   EXPECT_EQ(Send("GET", "/api/admin/packs", admin_).json["auto"], true);
