@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errors.h"
+#include "store/word_lists.h"
 
 namespace ks::store {
 namespace {
@@ -17,27 +18,6 @@ bool KnownRole(std::string_view role) {
 bool KnownFormat(std::string_view format) {
   return format.empty() || format == "money" || format == "number" || format == "percent" ||
          format == "date";
-}
-
-std::vector<std::string> DecodeWords(const std::string& text) {
-  std::vector<std::string> out;
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_array()) return out;
-  for (const nlohmann::json& word : json) {
-    if (!word.is_string()) return {};
-    out.push_back(word.get<std::string>());
-  }
-  return out;
-}
-
-// Trimmed, without empty words; order and case kept.
-std::string EncodeWords(const std::vector<std::string>& words) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const std::string& word : words) {
-    std::string trimmed(absl::StripAsciiWhitespace(word));
-    if (!trimmed.empty()) out.push_back(trimmed);
-  }
-  return out.dump();
 }
 
 constexpr char kSelectEntry[] =

@@ -4,27 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/word_lists.h"
+
 namespace ks::store {
 namespace {
-
-std::vector<std::string> DecodeWords(const std::string& text) {
-  std::vector<std::string> out;
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_array()) return out;
-  for (const nlohmann::json& word : json) {
-    if (word.is_string()) out.push_back(word.get<std::string>());
-  }
-  return out;
-}
-
-std::string EncodeWords(const std::vector<std::string>& words) {
-  nlohmann::json out = nlohmann::json::array();
-  for (const std::string& word : words) {
-    std::string trimmed(absl::StripAsciiWhitespace(word));
-    if (!trimmed.empty()) out.push_back(trimmed);
-  }
-  return out.dump();
-}
 
 std::optional<int64_t> SourceOrGlobal(int64_t source_id) {
   return source_id == 0 ? std::nullopt : std::optional<int64_t>(source_id);
