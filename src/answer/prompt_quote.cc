@@ -1,40 +1,12 @@
 #include "answer/prompt_quote.h"
 
-#include <absl/strings/str_format.h>
+#include "base/text.h"
 
 namespace ks::answer {
 
-std::string QuoteDouble(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += absl::StrFormat("\\u%04x", byte);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+// The program's one double-quoted form (Go's strconv.Quote): it escapes quotes, backslashes,
+// line breaks and every other control or non-printable character.
+std::string QuoteDouble(std::string_view text) { return Quote(text); }
 
 std::string QuoteSingle(std::string_view text) {
   std::string out = "'";

@@ -17,8 +17,8 @@
 
 namespace ks::answer {
 
-// In double quotes, with inner double quotes, backslashes and control characters escaped by a
-// backslash (\n, \t, \r, else \u00XX).
+// In double quotes, with inner double quotes, backslashes, control and non-printable characters
+// escaped by a backslash (\n, \t, \r, else \xXX or \uXXXX).
 std::string QuoteDouble(std::string_view text);
 // In single quotes as an SQL literal: an inner single quote doubled, control characters
 // written as a blank so that the value stays on its line.
