@@ -35,6 +35,10 @@ struct Selection {
 Selection Select(const connectors::Catalog& catalog, std::string_view question, size_t budget,
                  const std::map<std::string, std::vector<std::string>>& samples,
                  const std::map<std::string, std::string>& meanings);
+// The selection points into the catalogue: it must outlive the selection.
+Selection Select(connectors::Catalog&& catalog, std::string_view question, size_t budget,
+                 const std::map<std::string, std::vector<std::string>>& samples,
+                 const std::map<std::string, std::string>& meanings) = delete;
 
 // One table as the model reads it.
 std::string Render(const connectors::Table& table,

@@ -42,12 +42,13 @@ TEST(SchemaSelectTest, SmallCataloguesAreShownWhole) {
 }
 
 TEST(SchemaSelectTest, LargeCataloguesRankByTheQuestion) {
-  const Selection lines = Select(Large(), "total amount of order lines", 0, {}, {});
+  const connectors::Catalog large = Large();
+  const Selection lines = Select(large, "total amount of order lines", 0, {}, {});
   EXPECT_EQ(Names(lines), (std::vector<std::string>{"OrderLines", "customers"}));
   EXPECT_EQ(lines.left_out, 28);
-  EXPECT_EQ(Names(Select(Large(), "how many categories", 0, {}, {})),
+  EXPECT_EQ(Names(Select(large, "how many categories", 0, {}, {})),
             (std::vector<std::string>{"categories"}));
-  const Selection none = Select(Large(), "zzz", 0, {}, {});
+  const Selection none = Select(large, "zzz", 0, {}, {});
   EXPECT_TRUE(none.tables.empty());
   EXPECT_EQ(none.text, "");
   EXPECT_EQ(none.left_out, 30);

@@ -242,12 +242,19 @@ class StreamedResult {
     if (duckdb_prepare(conn, sql.c_str(), statement.out()) != DuckDBSuccess) {
       throw ks::Internal(duckdb_prepare_error(statement.get()));
     }
+    // The destructor does not run when the constructor throws: the pending result is let go
+    // here on each way out.
     if (duckdb_pending_prepared_streaming(statement.get(), &pending_) != DuckDBSuccess) {
-      throw ks::Internal(duckdb_pending_error(pending_));
+      const char* err = duckdb_pending_error(pending_);
+      ks::Internal error(err != nullptr ? err : "the Parquet query could not start");
+      duckdb_destroy_pending(&pending_);
+      throw error;
     }
     if (duckdb_execute_pending(pending_, result_.get()) != DuckDBSuccess) {
       const char* err = duckdb_result_error(result_.get());
-      throw ks::Internal(err != nullptr ? err : "the Parquet query failed");
+      ks::Internal error(err != nullptr ? err : "the Parquet query failed");
+      duckdb_destroy_pending(&pending_);
+      throw error;
     }
   }
   ~StreamedResult() { duckdb_destroy_pending(&pending_); }
