@@ -52,10 +52,6 @@ std::string Select(std::string_view rest) {
   return "SELECT " + std::string(kColumns) + " FROM activity " + std::string(rest);
 }
 
-std::optional<int64_t> OptionalId(int64_t id) {
-  return id == 0 ? std::nullopt : std::optional<int64_t>(id);
-}
-
 std::string SettingIn(Conn& conn, std::string_view key) {
   return conn.QueryText("SELECT value FROM settings WHERE key = ?", key).value_or("");
 }
@@ -196,8 +192,8 @@ void AppendActivity(Store& store, ActivityEntry& entry) {
     conn.Run(
         "INSERT INTO activity (at, user_id, username, kind, trace, question_id, source_name, "
         "text, detail, hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        at_text, OptionalId(entry.user_id), entry.username, entry.kind, entry.trace,
-        OptionalId(entry.question_id), entry.source_name, entry.text, raw_detail, hash);
+        at_text, NullIfZero(entry.user_id), entry.username, entry.kind, entry.trace,
+        NullIfZero(entry.question_id), entry.source_name, entry.text, raw_detail, hash);
     entry.id = conn.LastInsertId();
     entry.at = at;
     entry.hash = hash;

@@ -18,10 +18,6 @@ constexpr std::string_view kFlagColumns =
     "id, at, user_id, username, trace, ai_call_id, question, found, cloud, provider, status, "
     "coached_by, coached_at";
 
-std::optional<int64_t> OptionalId(int64_t id) {
-  return id == 0 ? std::nullopt : std::optional<int64_t>(id);
-}
-
 AICall ScanAICall(const Stmt& stmt) {
   AICall call;
   call.id = stmt.Int(0);
@@ -149,7 +145,7 @@ void AddAICall(Store& store, AICall& call) {
         "INSERT INTO ai_calls (at, trace, user_id, username, purpose, kind, provider, model, "
         "host, cloud, request, response, request_bytes, response_bytes, request_sha256, status, "
         "error, millis) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        FormatStoredTime(*call.at), call.trace, OptionalId(call.user_id), call.username,
+        FormatStoredTime(*call.at), call.trace, NullIfZero(call.user_id), call.username,
         call.purpose, call.kind, call.provider, call.model, call.host, call.cloud, call.request,
         call.response, call.request_bytes, call.response_bytes, call.request_sha256, call.status,
         call.error, call.millis);
@@ -241,8 +237,8 @@ void AddFlag(Store& store, ActivityFlag& flag) {
     conn.Run(
         "INSERT INTO activity_flags (at, user_id, username, trace, ai_call_id, question, found, "
         "cloud, provider) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        FormatStoredTime(*flag.at), OptionalId(flag.user_id), flag.username, flag.trace,
-        OptionalId(flag.ai_call_id), flag.question, ks::ToJson(found), flag.cloud, flag.provider);
+        FormatStoredTime(*flag.at), NullIfZero(flag.user_id), flag.username, flag.trace,
+        NullIfZero(flag.ai_call_id), flag.question, ks::ToJson(found), flag.cloud, flag.provider);
     return conn.LastInsertId();
   });
 }

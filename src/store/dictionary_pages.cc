@@ -274,14 +274,12 @@ void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
         "ON CONFLICT (source_id, table_ref, column_name) DO UPDATE SET draft = excluded.draft, "
         "draft_by = excluded.draft_by, draft_at = excluded.draft_at, "
         "updated_at = excluded.updated_at",
-        source_id, table_ref, column, draft.dump(),
-        user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id), now, now);
+        source_id, table_ref, column, draft.dump(), NullIfZero(user_id), now, now);
   });
 }
 
 DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
-  std::optional<int64_t> by;
-  if (user_id != 0) by.emplace(user_id);
+  const std::optional<int64_t> by = NullIfZero(user_id);
   DraftCounts counts;
   std::vector<std::pair<int64_t, std::string>> drafts;
   store.Read([&](Conn& conn) {
@@ -340,7 +338,7 @@ int64_t PublishGlobalRules(Store& store, int64_t user_id) {
     return conn.Run(
         "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
         "updated_at = ? WHERE source_id IS NULL AND status = 'draft'",
-        user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id), now, now);
+        NullIfZero(user_id), now, now);
   });
 }
 

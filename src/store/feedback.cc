@@ -24,10 +24,6 @@ Feedback ReadFeedback(const Stmt& stmt) {
   return out;
 }
 
-std::optional<int64_t> NullIfZero(int64_t id) {
-  return id == 0 ? std::nullopt : std::optional<int64_t>(id);
-}
-
 }  // namespace
 
 nlohmann::ordered_json RawJson(std::string_view text, nlohmann::ordered_json fallback) {

@@ -12,10 +12,6 @@ namespace {
 constexpr int kMaxPending = 200;
 constexpr int kMaxMine = 500;
 
-std::optional<int64_t> NullIfZero(int64_t id) {
-  return id == 0 ? std::nullopt : std::optional<int64_t>(id);
-}
-
 std::string ObjectOrEmpty(std::string_view json) { return json.empty() ? "{}" : std::string(json); }
 
 int64_t IntOrZero(const Stmt& stmt, int column) {

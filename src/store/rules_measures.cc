@@ -7,17 +7,7 @@
 #include "store/word_lists.h"
 
 namespace ks::store {
-namespace {
-
-std::optional<int64_t> SourceOrGlobal(int64_t source_id) {
-  return source_id == 0 ? std::nullopt : std::optional<int64_t>(source_id);
-}
-
-std::optional<int64_t> UserOrNone(int64_t user_id) {
-  return user_id == 0 ? std::nullopt : std::optional<int64_t>(user_id);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<Rule> Rules(Store& store, int64_t source_id) {
   return store.Read([&](Conn& conn) {
@@ -72,9 +62,9 @@ int64_t PutRule(Store& store, int64_t user_id, const Rule& rule) {
     conn.Run(
         "INSERT INTO rules (source_id, sentence, machine, status, created_by, created_at, "
         "published_by, published_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        SourceOrGlobal(rule.source_id), rule.sentence,
-        rule.machine.empty() ? std::string("{}") : rule.machine, status, UserOrNone(user_id), now,
-        status == "published" ? UserOrNone(user_id) : std::nullopt,
+        NullIfZero(rule.source_id), rule.sentence,
+        rule.machine.empty() ? std::string("{}") : rule.machine, status, NullIfZero(user_id), now,
+        status == "published" ? NullIfZero(user_id) : std::nullopt,
         status == "published" ? std::optional<std::string>(now) : std::nullopt, now);
     return conn.LastInsertId();
   });
@@ -92,7 +82,7 @@ int64_t PutMeasureOn(Conn& conn, std::string_view now, int64_t user_id, const Me
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       measure.source_id, measure.name, measure.expression, measure.table_ref, measure.description,
       measure.format.empty() ? std::string("number") : measure.format, measure.currency,
-      EncodeWords(measure.synonyms), status, UserOrNone(user_id), now,
+      EncodeWords(measure.synonyms), status, NullIfZero(user_id), now,
       status == "published" ? std::optional<std::string_view>(now) : std::nullopt, now);
   return conn.LastInsertId();
 }

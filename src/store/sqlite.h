@@ -55,6 +55,11 @@ bool IsUnique(const std::exception& e);
 // SQL NULL for Bind.
 struct Null {};
 
+// An id column's value: NULL for 0 (no user, no source, ...), else the id.
+inline std::optional<int64_t> NullIfZero(int64_t id) {
+  return id == 0 ? std::nullopt : std::optional<int64_t>(id);
+}
+
 class Stmt {
  public:
   Stmt(Stmt&& other) noexcept;

@@ -98,7 +98,12 @@ struct Engine::Road {
   // The failure recorder: stores the answer row as failed or refused and returns the coded
   // error carrying the row's ids (and its SQL for those who may see SQL).
   Error Failed(std::exception_ptr error);
-  // Stores the completed answer row and stamps the card with its id and total time.
+  // Copies the model and its time from the card into the answer row.
+  void StampModel();
+  // Copies what a run of the query gave (SQL, rows, time, kept result) into the answer row.
+  void RecordRun(const app::Ran& ran);
+  // Stores the completed answer row (with the card's model) and stamps the card with its id
+  // and total time.
   void Store();
 
   Card RunChoices(Choices choices, bool model_read);

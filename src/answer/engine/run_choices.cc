@@ -177,13 +177,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   row.chart = card.chart ? JsonText(*card.chart) : "{}";
   row.summary_chips = JsonListText(card.summary_chips);
   row.next_questions = JsonListText(card.ask_next);
-  row.ran_sql = ran.ran_sql;
-  row.row_count = ran.row_count;
-  row.truncated = ran.truncated;
-  row.query_millis = ran.query_millis;
-  row.result_key = ran.result_id;
-  row.model = card.model;
-  row.llm_millis = card.llm_ms;
+  RecordRun(ran);
   Store();
   app.log().Info("question answered",
                  {slog::String("user", user->username), slog::String("source", opened.stored.name),

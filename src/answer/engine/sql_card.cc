@@ -230,13 +230,7 @@ Card Engine::Road::SQLCard(const app::Ran& ran, std::string_view note) {
   row.chart = card.chart ? nlohmann::ordered_json(*card.chart).dump() : "{}";
   row.summary_chips = "[]";
   row.next_questions = "[]";
-  row.ran_sql = ran.ran_sql;
-  row.row_count = ran.row_count;
-  row.truncated = ran.truncated;
-  row.query_millis = ran.query_millis;
-  row.result_key = ran.result_id;
-  row.model = card.model;
-  row.llm_millis = card.llm_ms;
+  RecordRun(ran);
   Store();
   engine.app().log().Info(
       "question answered by the question \u2192 SQL path",

@@ -38,8 +38,7 @@ Error Engine::Road::Failed(std::exception_ptr error) {
   row.status = Refusal(coded.id()) ? "refused" : "failed";
   row.error_code = std::string(coded.id());
   row.error_detail = coded.detail();
-  row.model = card.model;
-  row.llm_millis = card.llm_ms;
+  StampModel();
   int64_t answer_id = 0;
   try {
     store::AddAnswer(app.store(), row);
@@ -59,8 +58,22 @@ Error Engine::Road::Failed(std::exception_ptr error) {
   return coded;
 }
 
+void Engine::Road::StampModel() {
+  row.model = card.model;
+  row.llm_millis = card.llm_ms;
+}
+
+void Engine::Road::RecordRun(const app::Ran& ran) {
+  row.ran_sql = ran.ran_sql;
+  row.row_count = ran.row_count;
+  row.truncated = ran.truncated;
+  row.query_millis = ran.query_millis;
+  row.result_key = ran.result_id;
+}
+
 void Engine::Road::Store() {
   finished = true;
+  StampModel();
   store::AddAnswer(engine.app().store(), row);
   card.answer_id = row.id;
   card.total_ms = MillisSince(start, clock);
@@ -124,8 +137,6 @@ Card Engine::Road::Unanswerable(std::string_view reason) {
   row.status = "unanswerable";
   row.headline = card.headline;
   row.explanation = card.supporting;
-  row.model = card.model;
-  row.llm_millis = card.llm_ms;
   Store();
   return card;
 }
