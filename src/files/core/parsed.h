@@ -124,10 +124,10 @@ struct Parsed {
   std::vector<ColumnDecimals> decimals;
 
   // Filled later by the quality and loading steps.
-  nlohmann::json profile = nlohmann::json::object();
-  std::any internal;
-  nlohmann::json quality = nlohmann::json::object();
-  nlohmann::json summary = nlohmann::json::object();
+  nlohmann::ordered_json profile = nlohmann::ordered_json::object();
+  std::any internal;  // std::shared_ptr<quality::Evidence> once profiled
+  nlohmann::ordered_json quality = nlohmann::ordered_json::object();
+  nlohmann::ordered_json summary = nlohmann::ordered_json::object();
   std::vector<int64_t> total_row_indexes;
 
   // The first min(n, rows) rows, each as Rows::Map gives it.
