@@ -7,10 +7,11 @@
 
 namespace ks::files::quality {
 
-FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress) {
+FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress,
+                               std::optional<core::Date> today) {
   ProfileResult profiled =
       ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens,
-                  parsed.native_types ? &*parsed.native_types : nullptr, progress);
+                  parsed.native_types ? &*parsed.native_types : nullptr, progress, today);
   parsed.profile = std::move(profiled.profile);
   auto evidence = std::make_shared<Evidence>();
   evidence->internals = std::move(profiled.internals);

@@ -13,6 +13,7 @@
 //   analysis.report["score_before"]["overall"]
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "files/core/parsed.h"
@@ -28,8 +29,10 @@ struct FileAnalysis {
 };
 
 // Profiles `parsed` (settling its column types), finds its total rows over
-// the BIGINT and DOUBLE columns and analyses it. Progress exceptions pass
-// through.
-FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress = nullptr);
+// the BIGINT and DOUBLE columns and analyses it. `today` is the date future
+// dates are judged against (the local date when unset). Progress exceptions
+// pass through.
+FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress = nullptr,
+                               std::optional<core::Date> today = std::nullopt);
 
 }  // namespace ks::files::quality
