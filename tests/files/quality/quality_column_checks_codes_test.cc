@@ -23,8 +23,8 @@ TEST(LeadingZerosIssue, RecommendsTextForCodes) {
     bool code;
     const char* recommended;
   } cases[] = {
-      {5, 100, false, "text"}, {4, 100, false, "keep"}, {4, 100, true, "text"},
-      {1, 0, false, "text"},  // no filled count counts as one
+      {5, 100, false, "text"}, {4, 100, false, "keep"},
+      {4, 100, true, "text"},  {1, 0, false, "text"},  // no filled count counts as one
       {1, 21, false, "keep"},
   };
   for (const Case& c : cases) {
@@ -94,16 +94,17 @@ TEST(CodeAsTextIssue, KeepsPostalCodesAsText) {
   EXPECT_EQ(issues[0].mask, (Mask{true, false}));
 
   // Trimmed for the test, shown as written; only the first three are examples.
-  const ColumnFixture zip = PostalCodes(
-      "Zip", {" 110001.00 ", "", "400001.0", "400002.0", "400003.0"},
-      {110001, std::nullopt, 400001, 400002, 400003}, "BIGINT");
+  const ColumnFixture zip =
+      PostalCodes("Zip", {" 110001.00 ", "", "400001.0", "400002.0", "400003.0"},
+                  {110001, std::nullopt, 400001, 400002, 400003}, "BIGINT");
   issues = zip.Run(CodeAsTextIssue);
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0].j["rows"], 4);
   EXPECT_EQ(issues[0].j["examples"], Json::parse(R"([{"row":1,"value":" 110001.00 "},
       {"row":3,"value":"400001.0"},{"row":4,"value":"400002.0"}])"));
-  EXPECT_NE(issues[0].j["detail"].get<std::string>().find("4 values end in .0 (e.g. ' 110001.00 ')"),
-            std::string::npos);
+  EXPECT_NE(
+      issues[0].j["detail"].get<std::string>().find("4 values end in .0 (e.g. ' 110001.00 ')"),
+      std::string::npos);
 
   // Written without ".0": still kept as text, with the short detail.
   issues = PostalCodes("Pin Code", {"560001"}, {560001}).Run(CodeAsTextIssue);

@@ -12,10 +12,10 @@ Json Group(const std::string& keep, std::vector<std::string> variants, int64_t r
 TEST(VariantsIssue, ShowsTwoGroupsOfThreeAndListsThemAll) {
   ColumnFixture column("City");
   column.total_rows = 100;
-  Json groups = Json::array({Group("Mumbai", {"mumbai", "MUMBAI "}, 5),
-                             Group("Pune", {"pune", "PUNE", "Pune.", "pUNE"}, 4),
-                             Group("Goa", {"goa"}, 1), Group("Agra", {"agra"}, 1),
-                             Group("Kota", {"kota"}, 1)});
+  Json groups =
+      Json::array({Group("Mumbai", {"mumbai", "MUMBAI "}, 5),
+                   Group("Pune", {"pune", "PUNE", "Pune.", "pUNE"}, 4), Group("Goa", {"goa"}, 1),
+                   Group("Agra", {"agra"}, 1), Group("Kota", {"kota"}, 1)});
   groups[0]["extra"] = "dropped";
   column.profile = {{"variants", {{"groups", 5}, {"rows_to_change", 12}, {"examples", groups}}}};
   const Issues issues = column.Run(VariantsIssue);
@@ -47,8 +47,9 @@ TEST(FuzzyVariantsIssue, NothingMergedUnlessTicked) {
   ColumnFixture column("Distributor");
   column.total_rows = 40;
   EXPECT_TRUE(column.Run(FuzzyVariantsIssue).empty());
-  const Json groups = Json::array({Group("Sun Pharma", {"Sun Pharama", "Sun Phrma", "Sun Pharm"}, 6),
-                                   Group("Cipla", {"Cilpa"}, 2), Group("Lupin", {"Lupn"}, 1)});
+  const Json groups =
+      Json::array({Group("Sun Pharma", {"Sun Pharama", "Sun Phrma", "Sun Pharm"}, 6),
+                   Group("Cipla", {"Cilpa"}, 2), Group("Lupin", {"Lupn"}, 1)});
   column.profile = {{"fuzzy_variants", {{"groups", 3}, {"examples", groups}}}};
   const Issues issues = column.Run(FuzzyVariantsIssue);
   ASSERT_EQ(issues.size(), 1u);

@@ -64,7 +64,8 @@ TEST(MissingWordsIssue, NamesTheFirstSixWordsAndTheControl) {
   column.total_rows = 20;
   column.profile = {{"missing_words", 9}};
   Json words = Json::object();
-  for (const char* word : {"N/A", "-", "nil", "none", "null", "?", "NA", "unknown"}) words[word] = 1;
+  for (const char* word : {"N/A", "-", "nil", "none", "null", "?", "NA", "unknown"})
+    words[word] = 1;
   column.missing_tokens.Set("Stock", words);
   Issues issues = column.Run(MissingWordsIssue);
   ASSERT_EQ(issues.size(), 1u);
@@ -102,10 +103,8 @@ TEST(EmptyColumnIssue, OnlyWhenNothingIsFilled) {
     double pct;
   } cases[] = {
       {Json::object(), 5, true, 100},  // no profile entry reads filled as 0
-      {{{"filled", 0}}, 5, true, 100},
-      {{{"filled", 0}}, 0, true, 0},
-      {{{"filled", 1}}, 5, false, 0},
-      {{{"filled", 0.5}}, 5, false, 0},
+      {{{"filled", 0}}, 5, true, 100}, {{{"filled", 0}}, 0, true, 0},
+      {{{"filled", 1}}, 5, false, 0},  {{{"filled", 0.5}}, 5, false, 0},
   };
   for (const Case& c : cases) {
     ColumnFixture column("Notes");
