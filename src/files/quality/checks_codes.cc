@@ -57,7 +57,8 @@ void CodeAsTextIssue(const ColumnCheck& check, Issues& out) {
   if (numbers == check.internals.numbers.end()) return;
   const Floats& floats = numbers->second;
   const core::Rows& rows = check.internals.rows;
-  const size_t n = std::min(floats.v.size(), floats.ok.size());
+  const int position = rows.Col(name);
+  const size_t n = std::min({floats.v.size(), floats.ok.size(), rows.Len()});
 
   bool any_read = false;
   Mask marked(rows.Len(), false);
@@ -69,8 +70,8 @@ void CodeAsTextIssue(const ColumnCheck& check, Issues& out) {
     // A fraction anywhere means these are amounts after all.
     if (!IsWhole(floats.v[row])) return;
     any_read = true;
-    if (row >= rows.Len()) continue;
-    const std::string_view cell = rows.Get(row, name);
+    if (position < 0) continue;
+    const std::string_view cell = rows.data[row][static_cast<size_t>(position)];
     if (!TrailingZeros(core::TrimSpace(cell))) continue;
     marked[row] = true;
     if (marked_count == 0) first_marked = cell;
