@@ -76,6 +76,11 @@ Evidence* EvidenceOf(core::Parsed& parsed) {
   return held ? held->get() : nullptr;
 }
 
+const Evidence* EvidenceOf(const core::Parsed& parsed) {
+  const auto* held = std::any_cast<std::shared_ptr<Evidence>>(&parsed.internal);
+  return held ? held->get() : nullptr;
+}
+
 Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, const Json* baseline,
              const Json* rules, core::Progress* progress) {
   core::Progress& report_to = progress != nullptr ? *progress : core::NullProgress();
