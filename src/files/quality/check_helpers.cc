@@ -2,17 +2,6 @@
 
 namespace ks::files::quality {
 
-const Json& Field(const Json& record, std::string_view key) {
-  static const Json kNull;
-  if (!record.is_object()) return kNull;
-  auto it = record.find(key);
-  return it == record.end() ? kNull : *it;
-}
-
-int64_t CountOf(const Json& record, std::string_view key) {
-  return static_cast<int64_t>(Num(Field(record, key)));
-}
-
 int64_t Marked(const Mask& mask) {
   int64_t n = 0;
   for (bool marked : mask) n += marked;
