@@ -1,13 +1,10 @@
 #include "files/quality/check_helpers.h"
 
+#include "files/quality/checks_support.h"
+
 namespace ks::files::quality {
 
-const Json& Field(const Json& record, std::string_view key) {
-  static const Json kNull;
-  if (!record.is_object()) return kNull;
-  auto it = record.find(key);
-  return it == record.end() ? kNull : *it;
-}
+// Field is defined once, with the column checks' helpers (checks_support.cc).
 
 int64_t CountOf(const Json& record, std::string_view key) {
   return static_cast<int64_t>(Num(Field(record, key)));
