@@ -23,8 +23,8 @@ inline constexpr size_t kMaxIssueExamples = 5;
 // How many rows the mask marks.
 int64_t Marked(const Mask& mask);
 
-// The first five marked rows as {"row": position from 1}, with "value": the
-// row's cell in `column` when `column` is given.
+// The first five marked rows as {"row": position from 1}; with `rows` given,
+// also "value": the row's cell in `column`.
 Json MaskRowExamples(const Mask& mask, const core::Rows* rows = nullptr,
                      std::string_view column = {});
 
