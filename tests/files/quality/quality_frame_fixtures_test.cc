@@ -24,8 +24,10 @@ namespace fs = std::filesystem;
 constexpr core::Date kToday{2025, 6, 30};
 
 fs::path FixtureDir() {
+  // The tests run from the build folder: the checkout's fixtures by their
+  // full path, unless the environment names other ones.
   const char* dir = std::getenv("KS_FIXTURES_DIR");
-  return fs::path(dir != nullptr ? dir : "tests/fixtures") / "quality";
+  return fs::path(dir != nullptr ? dir : KS_FIXTURES_DIR) / "quality";
 }
 
 std::string Slurp(const fs::path& path) {
