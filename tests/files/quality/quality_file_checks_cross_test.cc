@@ -85,7 +85,9 @@ TEST(CrossColumnChecks, ToleranceAndExampleText) {
     file.Set(4, c.qty, c.rate, c.amount);
     const Issues issues = file.Run();
     ASSERT_EQ(issues.size(), c.marked ? 1u : 0u) << c.qty << " × " << c.rate << " / " << c.amount;
-    if (c.marked) EXPECT_EQ(ExampleRows(issues[0].j), std::vector<int64_t>{5});
+    if (c.marked) {
+      EXPECT_EQ(ExampleRows(issues[0].j), std::vector<int64_t>{5});
+    }
   }
   ProductFile file(1000, 0);
   file.Set(4, 12, 3.5, 40);
