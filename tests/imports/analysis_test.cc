@@ -358,7 +358,9 @@ TEST_F(AnalyseTest, NeedsComeFirstAndEachGroupKeepsItsOrder) {
   bool seen_optional = false;
   for (const Issue& issue : analysis->issues) {
     if (issue.group == "optional") seen_optional = true;
-    if (seen_optional) EXPECT_EQ(issue.group, "optional") << issue.id;
+    if (seen_optional) {
+      EXPECT_EQ(issue.group, "optional") << issue.id;
+    }
   }
   EXPECT_EQ(analysis->format, "delimited");
   EXPECT_EQ(analysis->parsed.sheet, "");
