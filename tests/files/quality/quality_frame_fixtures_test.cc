@@ -23,10 +23,7 @@ namespace fs = std::filesystem;
 // Every report is judged on the same day, so future dates and timeliness stay put.
 constexpr core::Date kToday{2025, 6, 30};
 
-fs::path FixtureDir() {
-  const char* dir = std::getenv("KS_FIXTURES_DIR");
-  return fs::path(dir != nullptr ? dir : "tests/fixtures") / "quality";
-}
+fs::path FixtureDir() { return fs::path(KS_FIXTURES_DIR) / "quality"; }
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
