@@ -23,7 +23,12 @@ namespace fs = std::filesystem;
 // Every report is judged on the same day, so future dates and timeliness stay put.
 constexpr core::Date kToday{2025, 6, 30};
 
-fs::path FixtureDir() { return fs::path(KS_FIXTURES_DIR) / "quality"; }
+fs::path FixtureDir() {
+  // The tests run from the build folder: the checkout's fixtures by their
+  // full path, unless the environment names other ones.
+  const char* dir = std::getenv("KS_FIXTURES_DIR");
+  return fs::path(dir != nullptr ? dir : KS_FIXTURES_DIR) / "quality";
+}
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
