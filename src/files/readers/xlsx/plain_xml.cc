@@ -1,5 +1,6 @@
 #include "files/readers/xlsx/plain_xml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,9 +18,7 @@ constexpr size_t kMaxReferenceBytes = 16;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 bool IsXmlChar(char32_t cp) {
   return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
@@ -223,21 +222,22 @@ class Scanner {
       size_ -= pos_;
       pos_ = 0;
     }
-    if (capacity_ - size_ < kReadBytes) {
-      const size_t capacity = size_ + kReadBytes;
+    if (capacity_ - size_ < kReadBytes / 2) {
+      const size_t capacity = std::max(size_ + kReadBytes, 2 * capacity_);
       auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
       if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
       data_ = std::move(bigger);
       capacity_ = capacity;
     }
-    const size_t n = src_.Read(data_.get() + size_, kReadBytes);
+    const size_t n = src_.Read(data_.get() + size_, capacity_ - size_);
     size_ += n;
     if (n == 0) eof_ = true;
   }
 
   // The XML declaration, when there is one: version 1.0, encoding UTF-8.
   bool Prolog() {
-    Fill();
+    // The declaration is read whole; sources may hand out little at a time.
+    while (!eof_ && size_ < kReadBytes / 2) Fill();
     const std::string_view data = Data();
     if (data.substr(0, 5) != "<?xml" || data.size() < 6 || !IsSpace(data[5])) {
       return data.substr(0, 2) != "<?";  // another processing instruction
@@ -528,8 +528,6 @@ class Scanner {
 
 }  // namespace
 
-PlainScan ScanPlainXml(ByteSource& src, XmlEvents& events) {
-  return Scanner(src, events).Run();
-}
+PlainScan ScanPlainXml(ByteSource& src, XmlEvents& events) { return Scanner(src, events).Run(); }
 
 }  // namespace ks::files::readers::xlsx

@@ -183,8 +183,8 @@ int64_t ElementCost(std::string_view space, std::span<const XmlAttrView> attrs);
 class SubtreeBuilder {
  public:
   // The root of the subtree stands at `depth`; its own charge is the caller's.
-  SubtreeBuilder(TreeBudget& budget, size_t depth, std::string_view space,
-                 std::string_view local, std::span<const XmlAttrView> attrs);
+  SubtreeBuilder(TreeBudget& budget, size_t depth, std::string_view space, std::string_view local,
+                 std::span<const XmlAttrView> attrs);
   void Start(std::string_view space, std::string_view local, std::span<const XmlAttrView> attrs);
   void Text(std::string_view text);
   // True when the subtree's root element ended.

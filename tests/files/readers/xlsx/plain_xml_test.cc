@@ -1,0 +1,198 @@
+// The quick reader of plain XML against the XML decoder: on what it reads
+// it must send exactly the decoder's events, and it must give up on all
+// else.
+#include "files/readers/xlsx/plain_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace ks::files::readers::xlsx {
+namespace {
+
+// Writes the events down as one text; consecutive runs of text are joined,
+// since either reader may split them anywhere.
+class EventLog : public XmlEvents {
+ public:
+  bool Start(std::string_view space, std::string_view local,
+             std::span<const XmlAttrView> attrs) override {
+    Flush();
+    log += "<{" + std::string(space) + "}" + std::string(local);
+    for (const XmlAttrView& a : attrs) {
+      log += " {" + std::string(a.space) + "}" + std::string(a.local) + "=[" +
+             std::string(a.value) + "]";
+    }
+    log += ">";
+    return true;
+  }
+  bool End() override {
+    Flush();
+    log += "</>";
+    return true;
+  }
+  bool Text(std::string_view text) override {
+    text_ += text;
+    return true;
+  }
+  std::string Done() {
+    Flush();
+    return log;
+  }
+
+  std::string log;
+
+ private:
+  void Flush() {
+    if (!text_.empty()) log += "'" + text_ + "'";
+    text_.clear();
+  }
+  std::string text_;
+};
+
+// Hands out at most `step` bytes per read, to cut the document everywhere.
+class TrickleSource : public ByteSource {
+ public:
+  TrickleSource(std::string_view data, size_t step) : data_(data), step_(step) {}
+  size_t Read(char* buf, size_t n) override {
+    const size_t take = std::min({n, step_, data_.size()});
+    std::memcpy(buf, data_.data(), take);
+    data_.remove_prefix(take);
+    return take;
+  }
+
+ private:
+  std::string_view data_;
+  size_t step_;
+};
+
+std::string DecoderLog(const std::string& xml) {
+  MemorySource src(xml);
+  TagLimitReader limited(src);
+  XmlDecoder dec(limited);
+  EventLog log;
+  PumpTokens(dec, log);
+  return log.Done();
+}
+
+std::string Nested(size_t depth) {
+  std::string xml;
+  for (size_t i = 0; i < depth; ++i) xml += "<a>";
+  for (size_t i = 0; i < depth; ++i) xml += "</a>";
+  return xml;
+}
+
+constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+TEST(PlainXml, SendsTheDecodersEvents) {
+  const std::string cases[] = {
+      std::string(kDecl) +
+          "<worksheet xmlns=\"urn:main\" xmlns:r=\"urn:rel\"><sheetData>\n"
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" s=\"3\"><v>1.5</v></c></row>"
+          "<row r=\"2\"/></sheetData><r:x r:id=\"rId1\" plain='single'/></worksheet>\n",
+      "<a>&amp;&lt;&gt;&quot;&apos; &#10;&#x4E2D;&#x0041;x</a>",
+      "<a>&#65;&#x1F600;\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80 ] ]> > </a>",
+      "<a v=\"tab\there\nline &#10; &#9; &amp; &lt;\"/>",
+      "<?xml version='1.0' encoding='utf-8'?><a/>",
+      "<?xml version = \"1.0\" ?>\n\n<a>\t</a>\n\t ",
+      "<a xmlns=\"urn:one\"><b xmlns=\"urn:two\"><c/></b><d/></a>",
+      "<p:a xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" p:x=\"1\" q:x=\"2\" x=\"3\"><q:b/></p:a>",
+      "<a xmlns:p=\"urn:p\"><p:b xmlns:p=\"urn:other\"/><p:c/></a>",
+      "<t xml:space=\"preserve\">  two  spaces  </t>",
+      "<a  b = \"1\"\n\tc='2' ></a >",
+      "<a><b>x</b>tail<c>y<d/>z</c></a>",
+      "<a.b-c_d><_e/></a.b-c_d>",
+      Nested(XmlDecoder::kMaxDepth),
+  };
+  for (const std::string& xml : cases) {
+    for (size_t step : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+      TrickleSource src(xml, step);
+      EventLog log;
+      ASSERT_EQ(ScanPlainXml(src, log), PlainScan::kDone) << xml.substr(0, 120) << " step " << step;
+      EXPECT_EQ(log.Done(), DecoderLog(xml)) << xml.substr(0, 120) << " step " << step;
+    }
+  }
+}
+
+TEST(PlainXml, GivesUpOnAllElse) {
+  const std::string cases[] = {
+      "",
+      "   ",
+      "<a><!-- note --></a>",
+      "<a><![CDATA[x]]></a>",
+      "<a><?pi x?></a>",
+      "<!DOCTYPE a><a/>",
+      "<?xml-stylesheet href=\"x\"?><a/>",
+      "\xef\xbb\xbf<a/>",
+      "<?xml version=\"1.1\"?><a/>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+      "<?xml encoding=\"UTF-8\" version=\"1.0\"?><a/>",
+      "<a>line\r\nbreak</a>",
+      "<a>x]]>y</a>",
+      "<a>&nbsp;</a>",
+      "<a>&#0;</a>",
+      "<a>&#X41;</a>",
+      "<a>&#xD800;</a>",
+      "<a>&#x110000;</a>",
+      "<a>&amp</a>",
+      "<a>\x01</a>",
+      "<a>\xff</a>",
+      "<a>\xc0\xaf</a>",
+      "<a>\xed\xa0\x80</a>",
+      "<a>\xef\xbf\xbe</a>",
+      "<a>\xe4\xb8</a>",
+      "<\xc3\xa9/>",
+      "<p:a/>",
+      "<a p:x=\"1\"/>",
+      "<a x=\"1\" x=\"2\"/>",
+      "<a xmlns:p=\"urn:p\" xmlns:q=\"urn:p\" p:x=\"1\" q:x=\"2\"/>",
+      "<a xmlns:p=\"\"/>",
+      "<a xmlns=\"\"/>",
+      "<a xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"/>",
+      "<a xmlns:p=\"http://www.w3.org/2000/xmlns/\"/>",
+      "<a x=\"1\"y=\"2\"/>",
+      "<a x=1/>",
+      "<a x=\"<\"/>",
+      "<a x=\"a\rb\"/>",
+      "<a:b:c/>",
+      "<a><b></a></b>",
+      "<a></b>",
+      "<a>",
+      "<a/><b/>",
+      "<a/>text",
+      "text<a/>",
+      "<a/ >",
+      "<1a/>",
+      std::string("<a x=\"") + std::string(kMaxPlainItemBytes, 'v') + "\"/>",
+      Nested(XmlDecoder::kMaxDepth + 1),
+  };
+  for (const std::string& xml : cases) {
+    for (size_t step : {size_t{5}, size_t{1} << 20}) {
+      TrickleSource src(xml, step);
+      EventLog log;
+      EXPECT_EQ(ScanPlainXml(src, log), PlainScan::kGaveUp)
+          << xml.substr(0, 120) << " step " << step;
+    }
+  }
+}
+
+TEST(PlainXml, StopsWhenAnEventSaysSo) {
+  class StopAtSecondStart : public EventLog {
+   public:
+    bool Start(std::string_view space, std::string_view local,
+               std::span<const XmlAttrView> attrs) override {
+      return ++starts_ < 2 && EventLog::Start(space, local, attrs);
+    }
+
+   private:
+    int starts_ = 0;
+  };
+  MemorySource src("<a><b/><c/></a>");
+  StopAtSecondStart log;
+  EXPECT_EQ(ScanPlainXml(src, log), PlainScan::kStopped);
+  EXPECT_EQ(log.Done(), "<{}a>");
+}
+
+}  // namespace
+}  // namespace ks::files::readers::xlsx
