@@ -211,43 +211,16 @@ class SheetRows : public XmlEvents {
   std::optional<SubtreeBuilder> inline_str_;  // the "is" element being read
 };
 
-// Streams the sheet's rows to `handler`. With `path` kAuto the quick reader
-// goes first; false when it gave up or was stopped, and the caller is to
-// start again with kDecoderOnly.
-bool ParseRows(XlsxBook& book, const XlsxSheet& sheet, const RowHandler& handler,
-               SheetXmlPath path) {
-  std::unique_ptr<ByteSource> entry = book.open(sheet.path);
-  SheetRows rows(book, handler);
-  if (path == SheetXmlPath::kAuto) return ScanPlainXml(*entry, rows) == PlainScan::kDone;
-  TagLimitReader limited(*entry);
-  XmlDecoder dec(limited);
-  PumpTokens(dec, rows);
-  return true;
-}
-
 // The rows of one sheet. The stated dimension is a hint: it sets the least
 // width of every row, but rows below it and cells right of it are read too,
 // since writers often leave a stale dimension behind.
-//
-// With `path` kAuto, nullopt when the quick reader gave up or ran into a
-// failure; the book's budgets are then as they were.
-std::optional<core::RowList> ReadSheetOnce(XlsxBook& book, const XlsxSheet& sheet,
-                                           SheetXmlPath path) {
-  const int64_t unzip_left = book.unzip_left, text_left = book.text_left;
+core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
   const std::optional<Dimension> dim = book.Dimension(sheet.path);
   const int64_t width_hint = dim ? std::max<int64_t>(dim->max_col, 0) : 0;
   const int64_t c0 = book.cells;
   core::RowList rows;
-  // Shared strings stay where they are; rows point into them.
-  rows.arena().Keep(book.shared);
-  if (dim && dim->max_row > 0) {
-    // Room for what the sheet states, within the cell budget, so that a
-    // large sheet does not pass through every doubling of the lists.
-    const int64_t row_count = std::min(dim->max_row, book.cells);
-    const int64_t cell_count = std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
-    rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
-  }
   bool out_of_cells = false, out_of_text = false;
+  int64_t expected = 1;
   struct Slot {
     std::string_view text;
     bool kept = false;  // a shared string, kept alive by the arena
@@ -278,7 +251,6 @@ std::optional<core::RowList> ReadSheetOnce(XlsxBook& book, const XlsxSheet& shee
     }
     return true;
   };
-  int64_t expected = 1;
   RowHandler handler = [&](int64_t n, std::span<XlsxCell> cells) {
     while (expected < n) {
       row.assign(width_hint, Slot{});
@@ -302,42 +274,31 @@ std::optional<core::RowList> ReadSheetOnce(XlsxBook& book, const XlsxSheet& shee
     ++expected;
     return true;
   };
-  if (path == SheetXmlPath::kAuto) {
-    auto restore = [&] {
-      book.unzip_left = unzip_left;
-      book.cells = c0;
-      book.text_left = text_left;
-    };
-    try {
-      if (!ParseRows(book, sheet, handler, path) || out_of_cells || out_of_text) {
-        restore();
-        return std::nullopt;
-      }
-    } catch (const std::exception&) {
-      // The decoder's reading gives the failure its exact form.
-      restore();
-      return std::nullopt;
+  std::optional<SheetRows> events;
+  book.ReadPart(sheet.path, [&]() -> XmlEvents& {
+    rows = core::RowList();
+    // Shared strings stay where they are; rows point into them.
+    rows.arena().Keep(book.shared);
+    if (dim && dim->max_row > 0) {
+      // Room for what the sheet states, within the cell budget, so that a
+      // large sheet does not pass through every doubling of the lists.
+      const int64_t row_count = std::min(dim->max_row, book.cells);
+      const int64_t cell_count = std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
+      rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
     }
-    return rows;
-  }
-  ParseRows(book, sheet, handler, path);
+    out_of_cells = out_of_text = false;
+    expected = 1;
+    return events.emplace(book, handler);
+  });
   if (out_of_cells) throw ErrTooManyCells(c0);
   if (out_of_text) throw ParseError(std::string(kTooLargeUnpacked));
   return rows;
 }
 
-core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet, SheetXmlPath path) {
-  if (path == SheetXmlPath::kAuto) {
-    if (std::optional<core::RowList> rows = ReadSheetOnce(book, sheet, path)) {
-      return std::move(*rows);
-    }
-  }
-  return *ReadSheetOnce(book, sheet, SheetXmlPath::kDecoderOnly);
-}
-
-std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, std::string_view prefix) {
+std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, XmlPath path,
+                                       std::string_view prefix) {
   try {
-    return OpenXLSX(data);
+    return OpenXLSX(data, path);
   } catch (const ParseError&) {
     throw;
   } catch (const FormatError&) {
@@ -372,7 +333,7 @@ auto ReadOrDamaged(Step step) -> decltype(step()) {
 
 std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
   std::unique_ptr<XlsxBook> book =
-      OpenForEntry(data,
+      OpenForEntry(data, XmlPath::kAuto,
                    "This does not open as an Excel workbook. If it was renamed from another "
                    "format, save it again as .xlsx. (");
   return ReadOrDamaged([&] {
@@ -390,9 +351,9 @@ std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
   });
 }
 
-core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name, SheetXmlPath path) {
+core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name, XmlPath path) {
   std::unique_ptr<XlsxBook> book =
-      OpenForEntry(data,
+      OpenForEntry(data, path,
                    "This does not open as an Excel workbook. If it was renamed from another "
                    "format, or is an older .xls, save it again as .xlsx. (");
   const XlsxSheet* chosen = nullptr;
@@ -423,7 +384,7 @@ core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name, Sheet
     }
     if (chosen == nullptr) throw FormatError(std::string(kNoWorksheets));
   }
-  core::RowList rows = ReadOrDamaged([&] { return ReadSheet(*book, *chosen, path); });
+  core::RowList rows = ReadOrDamaged([&] { return ReadSheet(*book, *chosen); });
   Trim(rows);
   return rows;
 }

@@ -425,7 +425,7 @@ namespace ks::files::readers::xlsx {
 namespace {
 
 // Rows, or the failure, of one reading, as one comparable text.
-std::string ReadingOf(const std::string& data, SheetXmlPath path) {
+std::string ReadingOf(const std::string& data, XmlPath path) {
   std::string out;
   const Outcome failure = Fail([&] {
     core::RowList list = ReadXLSX(data, "", path);
@@ -485,12 +485,23 @@ TEST(Workbook, QuickReaderGivesTheDecodersRowsAndErrors) {
     auto parts = BookParts({{"Sheet1", sheet}}, shared);
     parts["xl/styles.xml"] = styles;
     const std::string data = Zip(parts);
-    EXPECT_EQ(ReadingOf(data, SheetXmlPath::kAuto), ReadingOf(data, SheetXmlPath::kDecoderOnly))
-        << sheet;
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly)) << sheet;
+  }
+  const std::vector<std::string> shared_lists[] = {
+      {"<t>a_x005F_x000D_b</t>", "<r><t>one</t><t>two</t></r><r><t>three</t></r>"},
+      {"<t>a</t><!-- note -->", "<t>b</t>"},
+      {"<t>a</t>", "<t>bad &nope;</t>"},
+      {"<t>a</t>", "<t>deep</t><r><r><r></r></r></r>"},
+  };
+  const std::string two_strings =
+      Worksheet("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
+  for (const std::vector<std::string>& list : shared_lists) {
+    const std::string data = Zip(BookParts({{"Sheet1", two_strings}}, list));
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly)) << list[1];
   }
   for (bool constant_memory : {false, true}) {
     const std::string data = Generate(FillTypes, constant_memory);
-    EXPECT_EQ(ReadingOf(data, SheetXmlPath::kAuto), ReadingOf(data, SheetXmlPath::kDecoderOnly));
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly));
   }
 }
 
