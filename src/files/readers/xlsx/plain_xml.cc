@@ -15,6 +15,10 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 // Longest character reference read here, "&#x10FFFF;" and leading zeros.
 constexpr size_t kMaxReferenceBytes = 16;
+// Attributes of one tag and namespace bindings in scope read here; both are
+// looked through one by one, and writers use a few.
+constexpr size_t kMaxAttributes = 64;
+constexpr size_t kMaxBindings = 64;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -424,6 +428,7 @@ class Scanner {
         values_ += scratch_;
       }
       attr.value = value;
+      if (raw_attrs_.size() == kMaxAttributes) return Step::kGiveUp;
       raw_attrs_.push_back(attr);
       i = close_at + 1;
     }
@@ -460,8 +465,7 @@ class Scanner {
       ++declared;
     }
     open_.push_back({std::string(qname), declared});
-    if (open_.size() > XmlDecoder::kMaxDepth ||
-        bindings_.size() > static_cast<size_t>(XmlDecoder::kMaxNamespaceDecls)) {
+    if (open_.size() > XmlDecoder::kMaxDepth || bindings_.size() > kMaxBindings) {
       return Step::kGiveUp;
     }
     if (!Resolve(qname, prefix_len, false, space_, local_)) return Step::kGiveUp;

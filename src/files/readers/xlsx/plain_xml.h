@@ -8,8 +8,9 @@
 //
 // Whatever lies outside that subset (comments, processing instructions,
 // CDATA, a document type, carriage returns, names beyond ASCII, prefixes
-// bound oddly, a tag or text run longer than kMaxPlainItemBytes, depth or
-// namespace limits reached) and every well-formedness error make it give up
+// bound oddly, a tag or a run of text longer than kMaxPlainItemBytes, a tag
+// with more than 64 attributes, more than 64 namespaces in scope, the decoder's depth limit
+// reached) and every well-formedness error make it give up
 // without saying why: the caller then reads the part again with XmlDecoder,
 // which is the reference for results and errors alike. Events already sent
 // before giving up are the caller's to discard.

@@ -83,6 +83,17 @@ std::string Nested(size_t depth) {
   return xml;
 }
 
+// `head`, then `part` (with %d for its index) `count` times, then `tail`.
+std::string Repeated(const char* head, const char* part, int count, const char* tail) {
+  std::string xml = head;
+  for (int i = 0; i < count; ++i) {
+    std::string one = part;
+    one.replace(one.find("%d"), 2, std::to_string(i));
+    xml += one;
+  }
+  return xml + tail;
+}
+
 constexpr char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 TEST(PlainXml, SendsTheDecodersEvents) {
@@ -104,6 +115,7 @@ TEST(PlainXml, SendsTheDecodersEvents) {
       "<a><b>x</b>tail<c>y<d/>z</c></a>",
       "<a.b-c_d><_e/></a.b-c_d>",
       Nested(XmlDecoder::kMaxDepth),
+      Repeated("<a", " x%d=\"1\"", 64, "/>"),
   };
   for (const std::string& xml : cases) {
     for (size_t step : {size_t{1}, size_t{3}, size_t{1} << 20}) {
@@ -166,6 +178,8 @@ TEST(PlainXml, GivesUpOnAllElse) {
       "<1a/>",
       std::string("<a x=\"") + std::string(kMaxPlainItemBytes, 'v') + "\"/>",
       Nested(XmlDecoder::kMaxDepth + 1),
+      Repeated("<a", " x%d=\"1\"", 65, "/>"),
+      Repeated("<a", " xmlns:p%d=\"urn:p\"", 65, "/>"),
   };
   for (const std::string& xml : cases) {
     for (size_t step : {size_t{5}, size_t{1} << 20}) {
