@@ -14,6 +14,7 @@
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
 #include "files/readers/xlsx/plain_xml.h"
+#include "files/readers/xlsx/read_ahead.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
@@ -143,7 +144,10 @@ bool XlsxBook::ReadPart(std::string_view name, const std::function<XmlEvents&()>
     const int64_t unzip_before = unzip_left, cells_before = cells, text_before = text_left;
     try {
       std::unique_ptr<ByteSource> entry = open(name);
-      if (ScanPlainXml(*entry, begin()) == PlainScan::kDone) return true;
+      // Unpacking runs on a thread of its own meanwhile; it charges
+      // unzip_left, which nothing else reads until it has ended.
+      ReadAheadSource ahead(*entry);
+      if (ScanPlainXml(ahead, begin()) == PlainScan::kDone) return true;
     } catch (const std::exception&) {
       // The decoder's reading gives the failure its exact form.
     }
