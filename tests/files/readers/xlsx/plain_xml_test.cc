@@ -5,76 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
+
+#include "files/readers/xlsx/event_log.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
 
-// Writes the events down as one text; consecutive runs of text are joined,
-// since either reader may split them anywhere.
-class EventLog : public XmlEvents {
- public:
-  bool Start(std::string_view space, std::string_view local,
-             std::span<const XmlAttrView> attrs) override {
-    Flush();
-    log += "<{" + std::string(space) + "}" + std::string(local);
-    for (const XmlAttrView& a : attrs) {
-      log += " {" + std::string(a.space) + "}" + std::string(a.local) + "=[" +
-             std::string(a.value) + "]";
-    }
-    log += ">";
-    return true;
-  }
-  bool End() override {
-    Flush();
-    log += "</>";
-    return true;
-  }
-  bool Text(std::string_view text) override {
-    text_ += text;
-    return true;
-  }
-  std::string Done() {
-    Flush();
-    return log;
-  }
-
-  std::string log;
-
- private:
-  void Flush() {
-    if (!text_.empty()) log += "'" + text_ + "'";
-    text_.clear();
-  }
-  std::string text_;
-};
-
-// Hands out at most `step` bytes per read, to cut the document everywhere.
-class TrickleSource : public ByteSource {
- public:
-  TrickleSource(std::string_view data, size_t step) : data_(data), step_(step) {}
-  size_t Read(char* buf, size_t n) override {
-    const size_t take = std::min({n, step_, data_.size()});
-    std::memcpy(buf, data_.data(), take);
-    data_.remove_prefix(take);
-    return take;
-  }
-
- private:
-  std::string_view data_;
-  size_t step_;
-};
-
-std::string DecoderLog(const std::string& xml) {
-  MemorySource src(xml);
-  TagLimitReader limited(src);
-  XmlDecoder dec(limited);
-  EventLog log;
-  PumpTokens(dec, log);
-  return log.Done();
-}
+using testing::DecoderLog;
+using testing::EventLog;
+using testing::TrickleSource;
 
 std::string Nested(size_t depth) {
   std::string xml;
