@@ -216,6 +216,15 @@ void NumberTextInto(const XlsxCellContext& book, std::string_view value, int64_t
     return;
   }
   const bool is_float = value.find_first_of(".eE") != std::string_view::npos;
+  if (is_date && !is_float) {
+    // Whole day numbers, the common date cell, need no general reading.
+    if (std::optional<int64_t> day = PlainInt(value)) {
+      out = book.td_styles.count(style) > 0
+                ? ExcelTimedelta(true, *day, 0)
+                : ExcelDate(true, book.mac1904, static_cast<double>(*day));
+      return;
+    }
+  }
   std::optional<WholeNumber> whole;
   double f = 0;
   if (is_float) {

@@ -162,14 +162,26 @@ class SheetRows : public XmlEvents {
   void StartCell(std::span<const XmlAttrView> attrs) {
     if (count_ == pending_.size()) pending_.emplace_back();
     Pending& c = pending_[count_++];
-    auto take = [&](std::string_view name, std::string& into) {
-      const std::string_view* v = FirstAttr(attrs, name);
-      if (v != nullptr) into.assign(*v);
-      return v != nullptr;
-    };
-    c.has_t = take("t", c.t);
-    c.has_s = take("s", c.s);
-    c.has_r = take("r", c.r);
+    c.has_t = c.has_s = c.has_r = false;
+    // The first of each name counts, as FirstAttr would find it.
+    for (const XmlAttrView& a : attrs) {
+      if (!a.space.empty() || a.local.size() != 1) continue;
+      auto take = [&](bool& has, std::string& into) {
+        if (!has) into.assign(a.value);
+        has = true;
+      };
+      switch (a.local[0]) {
+        case 't':
+          take(c.has_t, c.t);
+          break;
+        case 's':
+          take(c.has_s, c.s);
+          break;
+        case 'r':
+          take(c.has_r, c.r);
+          break;
+      }
+    }
     c.inline_str = c.has_t && c.t == "inlineStr";
     // Slots outlive their row: an inline string tree left here would stay
     // in memory for the rest of the sheet, one per slot.

@@ -174,6 +174,18 @@ TEST(ParseCell, Values) {
   }
 }
 
+TEST(NumberText, WholeDaysReadAsTheGeneralReadingDoes) {
+  // A space in front takes the general reading of whole numbers.
+  const XlsxCellContext book = PlainBook();
+  for (int64_t style : {1, 2}) {
+    for (const char* day : {"0", "1", "59", "60", "61", "45000", "2958465", "2958466", "999999999",
+                            "1000000000", "000123"}) {
+      EXPECT_EQ(NumberText(book, day, style), NumberText(book, std::string(" ") + day, style))
+          << day << " style " << style;
+    }
+  }
+}
+
 TEST(ParseCell, EmptyStyleIsNeverADate) {
   const XlsxCellContext book = Book();
   int64_t col = 0;
