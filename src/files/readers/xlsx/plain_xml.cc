@@ -351,6 +351,10 @@ class Scanner {
 
   // The namespace of a prefix in scope; nullptr when it is not bound.
   const std::string* Lookup(std::string_view prefix) const {
+    if (prefix.empty()) {  // the default, kept with each open element
+      const size_t at = open_.empty() ? kNone : open_.back().default_binding;
+      return at == kNone ? nullptr : &bindings_[at].uri;
+    }
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
       if (it->prefix == prefix) return &it->uri;
     }
@@ -450,6 +454,7 @@ class Scanner {
   // local_ and attrs_.
   Step Open(std::string_view qname, size_t prefix_len) {
     size_t declared = 0;
+    size_t default_binding = open_.empty() ? kNone : open_.back().default_binding;
     for (RawAttr& a : raw_attrs_) {
       // Decoded values were gathered in values_, which may have moved.
       if (a.value_at != std::string::npos) {
@@ -461,10 +466,11 @@ class Scanner {
           prefix.starts_with("xml") || a.value == kXmlNamespace || a.value == kXmlnsNamespace) {
         return Step::kGiveUp;
       }
+      if (prefix.empty()) default_binding = bindings_.size();
       bindings_.push_back({std::string(prefix), std::string(a.value)});
       ++declared;
     }
-    open_.push_back({std::string(qname), declared});
+    open_.push_back({std::string(qname), declared, default_binding});
     if (open_.size() > XmlDecoder::kMaxDepth || bindings_.size() > kMaxBindings) {
       return Step::kGiveUp;
     }
@@ -507,9 +513,12 @@ class Scanner {
     return events_.End() ? Step::kOk : Step::kStop;
   }
 
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
   struct OpenElement {
     std::string qname;
-    size_t declared;  // bindings this element added
+    size_t declared;         // bindings this element added
+    size_t default_binding;  // the default namespace's binding, or kNone
   };
 
   ByteSource& src_;

@@ -75,11 +75,7 @@ class SheetRows : public XmlEvents {
     const size_t depth = levels_.size() + 1;
     budget_.ChargeElement(ElementCost(space, attrs), attrs.size(), depth);
     Level& parent = levels_.back();
-    if (!parent.has_children) {
-      if (parent.role == Role::kValue) cur().value = text_;
-      parent.has_children = true;
-    }
-    text_.clear();
+    parent.has_children = true;
     Role role = Role::kOther;
     if (depth == 2) {
       role = Role::kCell;
@@ -108,9 +104,6 @@ class SheetRows : public XmlEvents {
       return true;
     }
     if (!in_row_) return true;
-    const Level done = levels_.back();
-    if (!done.has_children && done.role == Role::kValue) cur().value = text_;
-    text_.clear();
     if (levels_.size() > 1) {
       levels_.pop_back();
       return true;
@@ -128,7 +121,8 @@ class SheetRows : public XmlEvents {
     }
     if (!in_row_ || levels_.back().has_children) return true;
     budget_.ChargeText(text.size());
-    if (levels_.back().role == Role::kValue) text_ += text;
+    // A value is the text before the value element's first child.
+    if (levels_.back().role == Role::kValue) cur().value += text;
     return true;
   }
 
@@ -155,7 +149,6 @@ class SheetRows : public XmlEvents {
     budget_ = TreeBudget{kLargePartBudget};
     budget_.ChargeRoot(ElementCost(space, attrs), attrs.size());
     levels_.assign(1, Level{false, Role::kRow});
-    text_.clear();
     count_ = 0;
   }
 
@@ -216,7 +209,6 @@ class SheetRows : public XmlEvents {
   std::string row_r_;  // the row's stated number
   TreeBudget budget_{kLargePartBudget};
   std::vector<Level> levels_;
-  std::string text_;  // character data of the open value element
   std::vector<Pending> pending_;
   size_t count_ = 0;
   std::vector<XlsxCell> cells_;
