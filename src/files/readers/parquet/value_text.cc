@@ -554,27 +554,43 @@ void AppendTime(const TimeParts& p, std::string& out) {
   }
 }
 
+// The cell forms of dates, times and timestamps, decided by the column.
+enum class TemporalForm { kDate, kTime, kStampWithZone, kStamp };
+
+TemporalForm FormOf(duckdb_type id, const DuckType* type) {
+  const std::string& base = Base(type);
+  if (base == "DATE") return TemporalForm::kDate;
+  if (base == "TIME" || id == DUCKDB_TYPE_TIME || id == DUCKDB_TYPE_TIME_NS) {
+    return TemporalForm::kTime;
+  }
+  return IsTzBase(base) ? TemporalForm::kStampWithZone : TemporalForm::kStamp;
+}
+
 // The cell text of a date, time or timestamp, as TemporalCell writes it;
 // false (nothing written) outside the years 0 to 9999 and clock hours.
-bool AppendTemporal(const Val& v, const DuckType* type, std::string& out) {
+bool AppendTemporal(const Val& v, TemporalForm form, std::string& out) {
   const TimeParts p = Temporal(v);
   if (p.year < 0 || p.year > 9999 || p.hour > 99) return false;
-  const std::string& base = Base(type);
-  if (base == "DATE") {
-    AppendDate(p, out);
-  } else if (base == "TIME" || p.kind == TimeKind::kTime) {
-    AppendTime(p, out);
-  } else if (IsTzBase(base)) {
-    AppendDate(p, out);
-    out += 'T';
-    AppendTime(p, out);
-    out += "+00:00";
-  } else {
-    AppendDate(p, out);
-    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
+  switch (form) {
+    case TemporalForm::kDate:
+      AppendDate(p, out);
+      break;
+    case TemporalForm::kTime:
+      AppendTime(p, out);
+      break;
+    case TemporalForm::kStampWithZone:
+      AppendDate(p, out);
       out += 'T';
       AppendTime(p, out);
-    }
+      out += "+00:00";
+      break;
+    case TemporalForm::kStamp:
+      AppendDate(p, out);
+      if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
+        out += 'T';
+        AppendTime(p, out);
+      }
+      break;
   }
   return true;
 }
@@ -682,7 +698,7 @@ void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
       return;
     }
     default:
-      if (IsTemporal(v.kind->id) && AppendTemporal(v, type, out)) return;
+      if (IsTemporal(v.kind->id) && AppendTemporal(v, FormOf(v.kind->id, type), out)) return;
       break;
   }
   out += ValueText(v, type);
@@ -753,6 +769,14 @@ void AppendColumnTexts(Val column, const DuckType* type, uint64_t n, std::string
       return AppendInts<uint64_t>(column, n, out, ends);
     default:
       break;
+  }
+  if (IsTemporal(column.kind->id)) {
+    const TemporalForm form = FormOf(column.kind->id, type);
+    EachRow(column, n, 10, out, ends, [&](uint64_t r) {
+      column.row = r;
+      if (!AppendTemporal(column, form, out)) out += TemporalCell(column, type);
+    });
+    return;
   }
   const size_t width = IsFixedWidthKind(column.kind->id) ? 10 : 0;
   EachRow(column, n, width, out, ends, [&](uint64_t r) {
