@@ -37,7 +37,7 @@ constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxLeafColumns = 4096;
 constexpr int64_t kMaxValueBytes = 1048576;
 constexpr int kCreateAttempts = 100;
-constexpr int kStreamBufferMb = 64;
+constexpr int kStreamBufferMb = 16;
 // A copy older than this was left by a process that ended without removing
 // it; a younger one may be being read by another process right now.
 constexpr auto kLeftoverAge = std::chrono::hours(24);
