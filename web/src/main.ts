@@ -10,6 +10,7 @@ import { loadTabKey, startHeartbeat } from "./tab";
 import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
+import { adminSourcesView } from "./views/admin-sources";
 import { askView } from "./views/ask";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
@@ -75,6 +76,7 @@ function header(context: Context): HTMLElement {
       link("/", "Ask"),
       link("/data", "Data"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
+      me.can.admin ? link("/admin/sources", "Admin") : null,
       link("/account", "Account"),
     ),
     h(
@@ -148,6 +150,11 @@ async function draw(brand: Brand): Promise<void> {
     return dictionaryView(page, context, Number(dictionary[1] ?? 0));
   }
   if (path === "/account") return accountView(page, context);
+  if (path === "/admin/sources") {
+    if (!me.can.admin)
+      return mount(page, h("main", { class: "page" }, notice("error", "Managing data sources is for administrators.")));
+    return adminSourcesView(page, context);
+  }
   mount(
     page,
     h(

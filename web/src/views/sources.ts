@@ -5,14 +5,14 @@ import { h, mount, notice } from "../dom";
 import { formatValue } from "../format";
 import type { SourceRow } from "../types";
 
-const kStatusLabels: Record<string, string> = {
+export const kStatusLabels: Record<string, string> = {
   healthy: "Working",
   failing: "Not working",
   not_tested: "Not tested yet",
   off: "Switched off",
 };
 
-function count(n: number, one: string, many: string): string {
+export function count(n: number, one: string, many: string): string {
   return `${formatValue(n)} ${n === 1 ? one : many}`;
 }
 
