@@ -229,6 +229,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"DictRetireRule", &Server::DictRetireRule},
       {"DictSaveMeasure", &Server::DictSaveMeasure},
       {"DictDeleteMeasure", &Server::DictDeleteMeasure},
+      {"ImportSetAside", &Server::ImportSetAside},
   };
   return *handlers;
 }

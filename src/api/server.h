@@ -193,6 +193,9 @@ class Server {
   void FilePreview(Call& call);
   void FileAdd(Call& call);
 
+  // The set-aside rows of a files source as a CSV download (h_set_aside.cc).
+  void ImportSetAside(Call& call);
+
   // The answer engine: the one set in the options, else the application object's own, made
   // on first use (two first callers end up with the same one). Throws "KS3-5004" without an
   // application object.

@@ -1,11 +1,11 @@
 // The direct file routes: preview one uploaded file, or add it at once as a new files source.
 // Both take the person's upload slot, then their check slot, before reading the body.
 #include <algorithm>
-#include <charconv>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
 #include "api/form_fields.h"
+#include "api/id_list.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "api/source_json.h"
@@ -54,22 +54,6 @@ DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
     throw ks::Fail("KS3-5002", "no file was sent (form field \"file\")");
   }
   return upload;
-}
-
-std::vector<int64_t> GroupIds(std::string_view text) {
-  std::vector<int64_t> ids;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = std::min(text.find(',', start), text.size());
-    std::string_view piece = TrimSpace(text.substr(start, comma - start));
-    int64_t id = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-    if (ec == std::errc() && end == piece.data() + piece.size() && !piece.empty()) {
-      ids.push_back(id);
-    }
-    start = comma + 1;
-  }
-  return ids;
 }
 
 }  // namespace
@@ -127,7 +111,7 @@ void Server::FileAdd(Call& call) {
     // everyone.
     form.visibility.min_role = call.user ? call.user->role : "admin";
   }
-  form.visibility.groups = GroupIds(upload.fields.Value("groups"));
+  form.visibility.groups = IdList(upload.fields.Value("groups"));
   if (app().desktop) {
     // One person: whatever was sent, "user" is the only least role there.
     if (!form.visibility.groups.empty() ||
