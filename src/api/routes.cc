@@ -230,6 +230,22 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"DictSaveMeasure", &Server::DictSaveMeasure},
       {"DictDeleteMeasure", &Server::DictDeleteMeasure},
       {"ImportSetAside", &Server::ImportSetAside},
+      {"ImportCreate", &Server::ImportCreate},
+      {"ImportAddFiles", &Server::ImportAddFiles},
+      {"ImportReplace", &Server::ImportReplace},
+      {"ImportList", &Server::ImportList},
+      {"ImportGet", &Server::ImportGet},
+      {"ImportCancel", &Server::ImportCancel},
+      {"ImportAddItem", &Server::ImportAddItem},
+      {"ImportItem", &Server::ImportItem},
+      {"ImportUpdateItem", &Server::ImportUpdateItem},
+      {"ImportRemoveItem", &Server::ImportRemoveItem},
+      {"ImportScreen", &Server::ImportScreen},
+      {"ImportDecide", &Server::ImportDecide},
+      {"ImportAdd", &Server::ImportAdd},
+      {"UndoLastLoad", &Server::UndoLastLoad},
+      {"ImportProfiles", &Server::ImportProfiles},
+      {"ImportProfileForget", &Server::ImportProfileForget},
   };
   return *handlers;
 }

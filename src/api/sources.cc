@@ -64,16 +64,6 @@ std::optional<store::Visibility> VisibilityField(const nlohmann::json& body) {
   return out;
 }
 
-// The desktop edition has one person: a source can only be visible to everyone there.
-void RefuseSharedOnDesktop(bool desktop, const std::optional<store::Visibility>& visibility) {
-  if (!desktop || !visibility) return;
-  if (visibility->groups.empty() &&
-      (visibility->min_role.empty() || visibility->min_role == "user"))
-    return;
-  throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
-      .WithExtra("field", "visibility");
-}
-
 // What a source change or creation sent, after the handler filled it.
 struct SourceIn {
   std::string plugin;
