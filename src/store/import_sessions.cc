@@ -1,0 +1,1 @@
+#include "store/import_sessions.h"
