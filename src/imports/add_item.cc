@@ -38,11 +38,18 @@ struct ColumnPolicy {
   std::set<std::string> masked;
 };
 
+bool Truthy(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  if (value.is_string()) return !value.get<std::string>().empty();
+  return false;
+}
+
 ColumnPolicy PolicyOf(const Plan& plan) {
   ColumnPolicy policy;
   for (const auto& [column, override_value] : plan.overrides.items()) {
     if (!override_value.is_object()) continue;
-    if (override_value.contains("drop") && OverrideTruthy(override_value["drop"])) {
+    if (override_value.contains("drop") && Truthy(override_value["drop"])) {
       policy.dropped.insert(column);
     }
     if (override_value.contains("pii") && override_value["pii"].is_string() &&
@@ -199,9 +206,11 @@ pfiles::SideRecord SideRecordOf(const Plan& plan, const std::vector<pfiles::Reje
   pfiles::SideRecord side;
   side.source_file = file_name;
   side.columns = KeptColumns(plan.cleaned, policy);
-  for (const QuarantineRow& row : plan.QuarantineRows()) {
+  for (const auto& [index, reasons] : plan.quarantine) {
+    if (index < 0 || static_cast<size_t>(index) >= plan.cleaned.Len()) continue;
     side.set_aside.push_back(
-        {row.data_row, {row.reason}, KeptValues(row.values, side.columns, policy)});
+        {index + 1, reasons,
+         KeptValues(plan.cleaned.Map(static_cast<size_t>(index)), side.columns, policy)});
   }
   for (const pfiles::RejectedRow& row : rejected) {
     side.set_aside.push_back({row.row,
