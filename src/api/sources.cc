@@ -295,9 +295,12 @@ void Server::RespondSource(Call& call, int64_t id, bool test) {
     try {
       out["report"] =
           plugin::ToJson(AppObject().sources().Test(call.context, id, actor, call.client_ip));
-    } catch (const ks::Error& e) {
-      // The source is saved either way: say so beside the test's failure.
-      ks::Error failure = e;
+    } catch (const std::exception& e) {
+      // The source is saved either way: say so beside the test's failure, whatever it was.
+      const ks::Error* coded = FindError(e);
+      ks::Error failure = coded != nullptr
+                              ? *coded
+                              : ks::Fail("KS3-5001", e.what()).WithCause(std::current_exception());
       failure.WithExtra("saved", true).WithExtra("source_id", id);
       throw failure;
     }

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/fake_plugin.h"
 #include "legal/legal.h"
+#include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "settings/settings.h"
 #include "store/sessions.h"
@@ -244,6 +245,42 @@ TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
     EXPECT_EQ(reply.Code(), c.code) << c.schedule << " " << reply.json;
   }
   EXPECT_EQ(VisibleNames(admin_), std::vector<std::string>{});  // switched off
+}
+
+// A kind of source whose form always passes and that never opens.
+class UnopenablePlugin : public plugin::Plugin {
+ public:
+  plugin::Description Describe() const override {
+    plugin::Description description;
+    description.id = "unopenable";
+    description.name = "Unopenable";
+    return description;
+  }
+  std::unique_ptr<plugin::Source> Open(const plugin::Config&) const override {
+    throw std::runtime_error("connection refused");
+  }
+  void Validate(const plugin::Config&) const override {}
+};
+
+TEST_F(SourcesApiTest, ASaveWhoseTestCannotRunSaysTheSourceWasSaved) {
+  static const bool kRegistered = [] {
+    plugin::Register(std::make_unique<UnopenablePlugin>());
+    return true;
+  }();
+  (void)kRegistered;
+  Reply created = Send("POST", "/api/admin/sources", admin_,
+                       nlohmann::json{{"plugin", "unopenable"},
+                                      {"name", "Never"},
+                                      {"settings", {{"host", "db1"}}},
+                                      {"test", true}}
+                           .dump());
+  EXPECT_EQ(created.Code(), "KS3-3005") << created.json;
+  EXPECT_NE(created.Detail().find("connection refused"), std::string::npos);
+  EXPECT_EQ(created.json["error"]["extra"]["saved"], true);
+  const nlohmann::json listed = Send("GET", "/api/admin/sources", admin_).json["sources"];
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(created.json["error"]["extra"]["source_id"], listed[0]["id"]);
+  EXPECT_EQ(listed[0]["name"], "Never");
 }
 
 }  // namespace
