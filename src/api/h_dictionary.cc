@@ -30,6 +30,7 @@
 #include "plugin/registry.h"
 #include "store/column_semantics.h"
 #include "store/dictionary_pages.h"
+#include "store/saved_views.h"
 #include "store/sources.h"
 #include "store/store.h"
 
@@ -49,7 +50,28 @@ plugin::Catalog CatalogOf(store::Store& store, int64_t source_id) {
     throw ks::Fail("KS3-3004",
                    "test the source first: its tables are found by the connection test");
   }
-  return plugin::SnapshotFromJson(nlohmann::json::parse(stored.snapshot)).catalog;
+  plugin::Catalog catalog =
+      plugin::SnapshotFromJson(nlohmann::json::parse(stored.snapshot)).catalog;
+  std::vector<store::SavedView> views;
+  try {
+    views = store::SavedViews(store, source_id, /*published_only=*/true);
+  } catch (const std::exception&) {
+    // The page still shows the tables without the views.
+  }
+  for (const store::SavedView& view : views) {
+    plugin::Table table;
+    table.name = view.ref;
+    table.label = view.name + " (saved view)";
+    table.kind = "saved_view";
+    table.comment = view.description;
+    table.row_estimate = -1;
+    for (const store::ViewColumn& column : view.columns) {
+      table.columns.push_back(
+          {.name = column.name, .db_type = column.db_type, .kind = column.kind});
+    }
+    catalog.tables.push_back(std::move(table));
+  }
+  return catalog;
 }
 
 const plugin::Table* TableIn(const plugin::Catalog& catalog, std::string_view ref) {
@@ -292,6 +314,21 @@ void Server::DictPublish(Call& call) {
   const store::DraftCounts published = store::PublishSource(*app().store, id, user_id);
   const int64_t global = store::PublishGlobalRules(*app().store, user_id);
   AppObject().sources().Forget(id);
+  app::BriefScheduler& briefs = AppObject().briefs();
+  if (published.columns + published.rules + published.measures > 0) {
+    briefs.Changed(call.context, id, "dictionary_published");
+  }
+  if (global > 0) {
+    // A rule of every source can change every source's figures.
+    std::vector<store::Source> others;
+    try {
+      others = store::Sources(*app().store);
+    } catch (const std::exception&) {
+    }
+    for (const store::Source& other : others) {
+      if (other.id != id) briefs.Changed(call.context, other.id, "dictionary_published");
+    }
+  }
   Audit(call, "dictionary.publish", source.name,
         {{"columns", published.columns},
          {"rules", published.rules + global},

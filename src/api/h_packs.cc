@@ -68,6 +68,8 @@ void Server::IndustryChange(Call& call, std::string_view change) {
       service.Decline(id, pack, user);
     }
   }
+  // Told after every successful change, also one that changed nothing.
+  AppObject().briefs().Changed(call.context, id, "industry_pack");
   WriteJson(call, 200, industry::StatusJson(service.StatusOf(id)));
 }
 
@@ -101,7 +103,10 @@ void Server::PacksSave(Call& call) {
     if (!on->is_boolean()) throw BadBody("auto must be true or false");
     service.SetAuto(on->get<bool>(), user);
   }
-  for (const auto& [pack, on] : switches) service.SetEnabled(pack, on, user);
+  for (const auto& [pack, on] : switches) {
+    for (int64_t source_id : service.SetEnabled(pack, on, user))
+      AppObject().briefs().Changed(call.context, source_id, "industry_pack");
+  }
   WriteJson(call, 200, PacksPageJson());
 }
 

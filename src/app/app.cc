@@ -145,6 +145,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   app->mfa_steps_ = std::make_unique<auth::MFASteps>();
   app->throttle_ = std::make_unique<auth::Throttle>();
   app->rate_ = std::make_unique<RateLimiter>();
+  app->briefs_ = std::make_unique<BriefScheduler>(*app->store_, app->log_);
   app->sources_ = std::make_unique<SourceCache>(*app);
   app->models_ = std::make_unique<ModelSelection>(*app->store_, cfg, app->log_);
 

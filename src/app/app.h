@@ -36,6 +36,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "app/brief_scheduler.h"
 #include "auth/first_admin.h"
 #include "base/context.h"
 #include "base/errors.h"
@@ -153,6 +154,8 @@ class App {
   auth::MFASteps& mfa_steps() const { return *mfa_steps_; }
   auth::Throttle& throttle() const { return *throttle_; }
   RateLimiter& rate() const { return *rate_; }
+  // Requests to refresh a source's brief after a change to its figures.
+  BriefScheduler& briefs() const { return *briefs_; }
   const auth::FirstAdmin& first_admin() const { return first_admin_; }
 
   // A long-lived service of a later area, kept by type until Close (which releases the
@@ -207,6 +210,7 @@ class App {
   std::unique_ptr<auth::MFASteps> mfa_steps_;
   std::unique_ptr<auth::Throttle> throttle_;
   std::unique_ptr<RateLimiter> rate_;
+  std::unique_ptr<BriefScheduler> briefs_;
   std::unique_ptr<activity::Recorder> activity_;
   auth::FirstAdmin first_admin_;
 

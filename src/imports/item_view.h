@@ -9,6 +9,9 @@
 // Pure functions; they never change the analysis or the plan.
 #pragma once
 
+#include <absl/time/clock.h>
+#include <absl/time/time.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,8 +92,10 @@ std::optional<Decision> StandingDecision(const Issue& issue, const Decisions& de
 // Who settled it: "needs", "noted", "skip", "you" or "auto".
 std::string TagOf(const Issue& issue, const std::optional<Decision>& standing);
 
-// The view without its session, file and target name.
-ItemView BuildView(std::shared_ptr<const Analysis> analysis, const Plan& plan, const Item& item);
+// The view without its session, file and target name; `now` decides which dates lie in the
+// future.
+ItemView BuildView(std::shared_ptr<const Analysis> analysis, const Plan& plan, const Item& item,
+                   absl::Time now = absl::Now());
 
 // A money amount: rounded half up, Indian digit groups ("1,23,456"), two decimals below 100
 // when not whole, "-" in front when negative.

@@ -2,8 +2,9 @@
 //
 // Remembered import choices in `import_profiles`: one row per header signature (the file's
 // column names, normalised by the wizard), holding the column list and the decisions taken on
-// the last file with that header as JSON that the store never reads. Rows also name the person
-// who stored them, so the wizard can tell a person's own choices from someone else's.
+// the last file with that header as JSON that the store never reads. A row also names the person
+// whose decisions it holds (`created_by`, rewritten by every save), so the wizard can tell a
+// person's own choices from someone else's.
 //
 // Each operation is one statement on the store; failures throw the store's errors. Thread-safe.
 //
@@ -29,7 +30,7 @@ struct ImportProfile {
   std::vector<std::string> columns = {};
   std::string decisions = {};  // raw JSON object; empty is stored as "{}"
   int64_t source_id = 0;       // 0 when none is stored
-  int64_t created_by = 0;      // 0 when none is stored (or the user was deleted)
+  int64_t stored_by = 0;       // whose decisions these are; 0 when none (or the user is gone)
   int64_t use_count = 0;
   absl::Time updated_at = {};
   absl::Time last_used_at = {};  // the zero time (UnixEpoch) until first use
@@ -38,8 +39,9 @@ struct ImportProfile {
 // The profile of `signature`. Throws NotFound.
 ImportProfile ImportProfileFor(Store& store, const std::string& signature);
 
-// Inserts the profile of its signature, or replaces columns, decisions, source_id and
-// updated_at of the stored one (keeping its id, creator, creation time and use figures).
+// Inserts the profile of its signature, or replaces columns, decisions, source_id, updated_at
+// and the person (`user_id`, 0 for none) of the stored one, keeping its id, creation time and
+// use figures.
 void SaveImportProfile(Store& store, const ImportProfile& profile, int64_t user_id);
 
 // Every profile, most recently used (else updated) first, then by id descending.

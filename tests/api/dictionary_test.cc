@@ -21,8 +21,11 @@
 #include "settings/settings.h"
 #include "store/audit.h"
 #include "store/rules_measures.h"
+#include "store/saved_views.h"
 #include "store/sessions.h"
+#include "store/sources.h"
 #include "store/users.h"
+#include "support/model_server/fake_model_server.h"
 #include "support/temp_dir.h"
 
 namespace ks::api {
@@ -409,6 +412,108 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
 }
 
+TEST_F(DataSetupTest, PublishingTellsTheBriefSchedulerWhichSourcesChanged) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  const int64_t other = AddLoans(power_, "other.csv");
+  app::BriefScheduler& briefs = app_->briefs();
+  while (briefs.Next()) {
+  }
+  auto told = [&] {
+    std::vector<std::pair<int64_t, std::string>> out;
+    while (std::optional<app::BriefScheduler::Request> next = briefs.Next())
+      out.emplace_back(next->source_id, next->reason);
+    return out;
+  };
+  using Told = std::vector<std::pair<int64_t, std::string>>;
+
+  ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
+  EXPECT_EQ(told(), Told{}) << "nothing was pending";
+
+  const std::string table = Send("GET", Dict(id), admin_).json["tables"][0]["ref"];
+  const std::string draft =
+      nlohmann::json{{"table", table}, {"column", "dpd"}, {"fields", {{"meaning", "Days late"}}}}
+          .dump();
+  ASSERT_EQ(Send("PUT", Dict(id) + "/columns", admin_, draft).status, 200);
+  ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
+  EXPECT_EQ(told(), (Told{{id, "dictionary_published"}}));
+
+  // A rule for every source may change every other source's figures too.
+  ASSERT_EQ(
+      Send("POST", Dict(id) + "/rules", admin_, R"({"sentence":"s","all_sources":true})").status,
+      200);
+  ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
+  EXPECT_EQ(told(), (Told{{other, "dictionary_published"}}));
+
+  // Only a switched-on, healthy source is queued, and a full queue drops the request.
+  store::SetSourceStatus(app_->store(), other, "failing", "down");
+  EXPECT_FALSE(briefs.Changed(Context(), other, "dictionary_published"));
+  EXPECT_FALSE(briefs.Changed(Context(), 9999, "dictionary_published"));
+  app::BriefScheduler small(app_->store(), slog::Logger{}, 1);
+  EXPECT_TRUE(small.Changed(Context(), id, "industry_pack"));
+  EXPECT_FALSE(small.Changed(Context(), id, "industry_pack"));
+  EXPECT_EQ(small.Pending(), 1u);
+}
+
+TEST_F(DataSetupTest, ApplyingAPackTellsTheBriefScheduler) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_);
+  while (app_->briefs().Next()) {
+  }
+  ASSERT_EQ(Send("POST", Industry(id), power_, R"({"pack":"bfsi"})").status, 200);
+  std::optional<app::BriefScheduler::Request> next = app_->briefs().Next();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->source_id, id);
+  EXPECT_EQ(next->reason, "industry_pack");
+}
+
+TEST_F(DataSetupTest, ANeverTestedSourceAsksForATest) {
+  const int64_t id =
+      store::CreateSource(app_->store(), {.name = "Warehouse", .plugin = "files", .enabled = true})
+          .id;
+  Reply list = Send("GET", "/api/dictionary", admin_);
+  ASSERT_EQ(list.status, 200) << list.json;
+  ASSERT_EQ(list.json["sources"].size(), 1u);
+  EXPECT_EQ(list.json["sources"][0]["tested"], false);
+  EXPECT_FALSE(list.json["sources"][0].contains("columns"));
+
+  const std::string detail = "test the source first: its tables are found by the connection test";
+  Reply page = Send("GET", Dict(id), admin_);
+  EXPECT_EQ(page.status, 409);
+  EXPECT_EQ(page.Code(), "KS3-3004");
+  EXPECT_EQ(page.Detail(), detail);
+  Reply save = Send("PUT", Dict(id) + "/columns", admin_,
+                    R"({"table":"t","column":"c","fields":{"meaning":"m"}})");
+  EXPECT_EQ(save.Code(), "KS3-3004");
+}
+
+TEST_F(DataSetupTest, PublishedSavedViewsFollowTheTables) {
+  const int64_t id = AddLoans(power_);
+  store::SavedView view;
+  view.source_id = id;
+  view.name = "Top customers";
+  view.ref = "top_customers";
+  view.sql = "SELECT 1";
+  view.description = "The biggest borrowers";
+  view.columns = {{"loan_no", "text", "VARCHAR"}};
+  store::AddSavedView(app_->store(), view);
+  store::SavedView retired = view;
+  retired.ref = "old_view";
+  store::AddSavedView(app_->store(), retired);
+  store::RetireSavedView(app_->store(), retired.id);
+
+  Reply page = Send("GET", Dict(id), power_);
+  ASSERT_EQ(page.status, 200) << page.json;
+  ASSERT_EQ(page.json["tables"].size(), 2u);
+  const nlohmann::json& shown = page.json["tables"][1];
+  EXPECT_EQ(shown["ref"], "top_customers");
+  EXPECT_EQ(shown["label"], "Top customers (saved view)");
+  EXPECT_EQ(shown["rows"], -1);
+  ASSERT_EQ(shown["columns"].size(), 1u);
+  EXPECT_EQ(shown["columns"][0]["db_type"], "VARCHAR");
+  EXPECT_EQ(page.json["counts"]["columns"], 5);
+}
+
 // A model that records each prompt and answers with `reply`.
 class FakeModel final : public llm::Provider {
  public:
@@ -464,6 +569,29 @@ TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) 
   EXPECT_EQ(region["draft"]["meaning"], "Sales area.");
   EXPECT_EQ(region["draft"]["suggested"], true);
   EXPECT_EQ(region["draft"]["synonyms"], (nlohmann::json{"zone", "area", "territory"}));
+}
+
+TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_, "people.csv", "region,amount\nNorth,10\n");
+  ::ks::testing::FakeModelServer model;
+  app_->store().SetSetting("model.provider", "lm_studio", "test");
+  app_->store().SetSetting("model.base_url", model.url(), "test");
+  const std::string item = R"({"column": "region", "meaning": "Sales area."})";
+  for (const std::string& reply : {"[" + item + "]", R"({"suggestions": [)" + item + "]}"}) {
+    SCOPED_TRACE(reply);
+    model.Queue("/v1/chat/completions",
+                {.body = ::ks::testing::FakeModelServer::OpenAIChat(reply)});
+    ASSERT_EQ(Send("POST", Dict(id) + "/discard", power_).status, 200);
+    Reply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
+    ASSERT_EQ(answer.status, 200) << answer.json;
+    EXPECT_EQ(answer.json["suggested"], 1);
+  }
+  const std::vector<::ks::testing::RecordedRequest> sent = model.Requests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[0].body.find("North"), std::string::npos) << "a loopback model sees samples";
+  EXPECT_EQ(Send("GET", Dict(id), power_).json["tables"][0]["columns"][0]["draft"]["meaning"],
+            "Sales area.");
 }
 
 TEST_F(DataSetupTest, SuggestionsAreLimitedPerHour) {

@@ -1,0 +1,43 @@
+#include "app/brief_scheduler.h"
+
+#include <utility>
+
+#include "store/sources.h"
+#include "store/store.h"
+
+namespace ks::app {
+
+BriefScheduler::BriefScheduler(store::Store& store, slog::Logger log, size_t capacity)
+    : store_(store), log_(std::move(log)), capacity_(capacity) {}
+
+bool BriefScheduler::Changed(const Context&, int64_t source_id, std::string_view reason) {
+  try {
+    const store::Source source = store::FindSource(store_, source_id, /*open_secrets=*/false);
+    if (!source.enabled || source.status != "healthy") return false;
+  } catch (const std::exception&) {
+    return false;  // no such source
+  }
+  std::lock_guard lock(mu_);
+  if (queue_.size() >= capacity_) {
+    log_.Warn("brief refresh queue is full; the refresh waits for the schedule",
+              {slog::Int("source_id", source_id), slog::String("reason", std::string(reason))});
+    return false;
+  }
+  queue_.push_back({source_id, std::string(reason)});
+  return true;
+}
+
+std::optional<BriefScheduler::Request> BriefScheduler::Next() {
+  std::lock_guard lock(mu_);
+  if (queue_.empty()) return std::nullopt;
+  Request next = std::move(queue_.front());
+  queue_.pop_front();
+  return next;
+}
+
+size_t BriefScheduler::Pending() const {
+  std::lock_guard lock(mu_);
+  return queue_.size();
+}
+
+}  // namespace ks::app
