@@ -229,6 +229,19 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"DictRetireRule", &Server::DictRetireRule},
       {"DictSaveMeasure", &Server::DictSaveMeasure},
       {"DictDeleteMeasure", &Server::DictDeleteMeasure},
+      {"ImportSetAside", &Server::ImportSetAside},
+      {"ImportCreate", &Server::ImportCreate},
+      {"ImportAddFiles", &Server::ImportAddFiles},
+      {"ImportReplace", &Server::ImportReplace},
+      {"ImportList", &Server::ImportList},
+      {"ImportGet", &Server::ImportGet},
+      {"ImportCancel", &Server::ImportCancel},
+      {"ImportAddItem", &Server::ImportAddItem},
+      {"ImportUpdateItem", &Server::ImportUpdateItem},
+      {"ImportRemoveItem", &Server::ImportRemoveItem},
+      {"UndoLastLoad", &Server::UndoLastLoad},
+      {"ImportProfiles", &Server::ImportProfiles},
+      {"ImportProfileForget", &Server::ImportProfileForget},
   };
   return *handlers;
 }

@@ -53,5 +53,6 @@ Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, con
 
 // The evidence of a profiled file, or null when it holds none.
 Evidence* EvidenceOf(core::Parsed& parsed);
+const Evidence* EvidenceOf(const core::Parsed& parsed);
 
 }  // namespace ks::files::quality

@@ -1,34 +1,233 @@
-// Placeholder until the issue record lands.
 #include "files/quality/issue.h"
 
-namespace ks::files::quality {
+#include <re2/re2.h>
 
-IssueRec NewIssue(std::string_view id, std::string_view kind, std::string_view dimension,
-                  std::string_view severity, IssueContent content) {
-  Json j = {{"id", id}, {"kind", kind}, {"dimension", dimension}, {"severity", severity}};
-  return {std::move(j), std::move(content.mask)};
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "files/core/number_forms.h"
+#include "files/quality/lenient.h"
+
+namespace ks::files::quality {
+namespace {
+
+constexpr int kPctPlaces = 2;
+constexpr double kAmountWithoutDecimals = 100;
+constexpr size_t kMaxMeasures = 3;
+
+struct KindDimension {
+  std::string_view kind;
+  std::string_view dimension;
+};
+
+// The dimension each kind counts under in the score; kinds not listed never count.
+constexpr KindDimension kScoreDimensions[] = {
+    {"invalid_values", "validity"},    {"leading_zeros", "validity"},
+    {"missing_words", "validity"},     {"future_dates", "validity"},
+    {"old_dates", "validity"},         {"decimal_mixed", "validity"},
+    {"decimal_ambiguous", "validity"}, {"rule_violation", "validity"},
+    {"hidden_chars", "consistency"},   {"whitespace", "consistency"},
+    {"variants", "consistency"},       {"fuzzy_variants", "consistency"},
+    {"date_order", "consistency"},     {"notes_rows", "consistency"},
+    {"total_rows", "consistency"},     {"ragged_rows", "consistency"},
+    {"cross_column", "consistency"},   {"date_sequence", "consistency"},
+    {"duplicates", "uniqueness"},      {"key_not_unique", "uniqueness"},
+};
+
+constexpr KindDimension kRuleDimensions[] = {
+    {"not_blank", "completeness"}, {"range", "validity"},   {"allowed_values", "validity"},
+    {"unique", "uniqueness"},      {"pattern", "validity"}, {"in_master", "consistency"},
+};
+
+struct VerbForm {
+  std::string_view plural;
+  std::string_view singular;
+};
+constexpr VerbForm kSingularVerbs[] = {
+    {"are", "is"},   {"have", "has"},         {"start", "starts"},
+    {"end", "ends"}, {"contain", "contains"}, {"include", "includes"},
+};
+
+std::string_view Lookup(std::span<const KindDimension> table, std::string_view key) {
+  for (const KindDimension& entry : table) {
+    if (entry.kind == key) return entry.dimension;
+  }
+  return "";
 }
-Json OptionRec(std::string_view action, std::string_view label, std::string_view effect) {
-  return {{"action", action}, {"label", label}, {"effect", effect}};
+
+const RE2& AmountPattern() {
+  static const RE2 kPattern(
+      R"((?i)amount|amt|value|val(?:$|[^\p{L}\p{N}_])|sales|revenue|net|gross|total|qty|quantity|)"
+      R"(units|unit|sale|price|mrp|ptr|pts|cost|profit|margin|discount|free)");
+  return kPattern;
 }
-std::string_view ScoreDimension(std::string_view) { return ""; }
-std::string_view RuleDimension(std::string_view) { return ""; }
-std::string CountWords(int64_t count, std::string_view noun, std::string_view verb) {
-  return std::to_string(count) + " " + std::string(noun) + " " + std::string(verb);
+
+const RE2& PeriodPattern() {
+  static const RE2 kPattern("(?i)year|month|period|day|week|quarter|qtr");
+  return kPattern;
 }
-std::string FmtAmount(double amount) { return std::to_string(amount); }
-std::vector<std::string> Measures(const Json&, const std::vector<core::ColumnGuess>&) { return {}; }
-Json Impact(const Mask*, const Internals&, const std::vector<std::string>&) { return nullptr; }
-double Num(const Json& value) { return value.is_number() ? value.get<double>() : 0; }
-bool Truthy(const Json& value) { return !value.is_null(); }
-bool AmountNamed(std::string_view) { return false; }
-bool PeriodNamed(std::string_view) { return false; }
-bool PostalCodeNamed(std::string_view) { return false; }
-bool TrailingZeros(std::string_view) { return false; }
-const Json& ColumnProfile(const Json&, std::string_view) {
+
+const RE2& PostalPattern() {
+  static const RE2 kPattern(
+      "(?i)postal|post[ _-]?code|pin[ _-]?code|(^|[^a-z])pin($|[^a-z])|(^|[^a-z])zip");
+  return kPattern;
+}
+
+const RE2& TrailingZerosPattern() {
+  static const RE2 kPattern(R"([0-9]+\.0+)");
+  return kPattern;
+}
+
+const Json& EmptyRecord() {
   static const Json* empty = new Json(Json::object());
   return *empty;
 }
-std::string TypeText(const Json&) { return ""; }
+
+}  // namespace
+
+IssueRec NewIssue(std::string_view id, std::string_view kind, std::string_view dimension,
+                  std::string_view severity, IssueContent content) {
+  const double pct =
+      content.total_rows == 0
+          ? 0.0
+          : core::RoundHalfEven(kPctPlaces, static_cast<double>(content.rows) * 100 /
+                                                static_cast<double>(content.total_rows));
+  Json j = {
+      {"id", id},
+      {"kind", kind},
+      {"dimension", dimension},
+      {"severity", severity},
+      {"column", content.column ? Json(*content.column) : Json(nullptr)},
+      {"title", std::move(content.title)},
+      {"detail", std::move(content.detail)},
+      {"rows", content.rows},
+      {"rows_pct", pct},
+      {"impact", std::move(content.impact)},
+      {"examples", content.examples.is_null() ? Json::array() : std::move(content.examples)},
+      {"fix",
+       {{"options", content.options.is_null() ? Json::array() : std::move(content.options)},
+        {"recommended", content.recommended ? Json(*content.recommended) : Json(nullptr)},
+        {"control", content.control ? Json(*content.control) : Json(nullptr)}}},
+  };
+  return {std::move(j), std::move(content.mask)};
+}
+
+Json OptionRec(std::string_view action, std::string_view label, std::string_view effect) {
+  return {{"action", action}, {"label", label}, {"effect", effect}};
+}
+
+std::string_view ScoreDimension(std::string_view kind) { return Lookup(kScoreDimensions, kind); }
+
+std::string_view RuleDimension(std::string_view rule_kind) {
+  return Lookup(kRuleDimensions, rule_kind);
+}
+
+std::string CountWords(int64_t count, std::string_view noun, std::string_view verb) {
+  if (count == 1) {
+    std::string_view form = verb;
+    for (const VerbForm& entry : kSingularVerbs) {
+      if (entry.plural == verb) form = entry.singular;
+    }
+    return "1 " + std::string(noun) + " " + std::string(form);
+  }
+  return core::CommaInt(count) + " " + std::string(noun) + "s " + std::string(verb);
+}
+
+std::string FmtAmount(double amount) {
+  return core::CommaFloat(std::fabs(amount) >= kAmountWithoutDecimals ? 0 : 2, amount);
+}
+
+std::vector<std::string> Measures(const Json& profile,
+                                  const std::vector<core::ColumnGuess>& guesses) {
+  struct Candidate {
+    int named;
+    double size;
+    const std::string* name;
+  };
+  std::vector<Candidate> candidates;
+  for (const core::ColumnGuess& guess : guesses) {
+    const Json& column = ColumnProfile(profile, guess.original_name);
+    const std::string type = TypeText(column);
+    if (type != "BIGINT" && type != "DOUBLE") continue;
+    if (Truthy(column.value("looks_like_code", Json()))) continue;
+    if (PeriodNamed(guess.original_name)) continue;
+    candidates.push_back({AmountNamed(guess.original_name) ? 0 : 1,
+                          -std::fabs(Num(column.value("sum", Json()))), &guess.original_name});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return std::tie(a.named, a.size, *a.name) < std::tie(b.named, b.size, *b.name);
+                   });
+  std::vector<std::string> names;
+  for (size_t i = 0; i < candidates.size() && i < kMaxMeasures; ++i)
+    names.push_back(*candidates[i].name);
+  return names;
+}
+
+Json Impact(const Mask* mask, const Internals& internals,
+            const std::vector<std::string>& measures) {
+  if (mask == nullptr || measures.empty()) return nullptr;
+  if (std::find(mask->begin(), mask->end(), true) == mask->end()) return nullptr;
+  Json taken = nullptr;
+  for (const std::string& measure : measures) {
+    const auto found = internals.numbers.find(measure);
+    if (found == internals.numbers.end()) continue;
+    const Floats& numbers = found->second;
+    std::vector<double> magnitudes(numbers.v.size());
+    Mask marked(numbers.v.size(), false);
+    for (size_t row = 0; row < numbers.v.size(); ++row) {
+      magnitudes[row] = std::fabs(numbers.v[row]);
+      const bool ok = row < numbers.ok.size() && numbers.ok[row];
+      marked[row] = ok && row < mask->size() && (*mask)[row];
+    }
+    const double total = FloatSum(magnitudes, &numbers.ok);
+    if (total == 0) continue;
+    const double value = FloatSum(magnitudes, &marked);
+    const double share = value * 100 / total;
+    if (!taken.is_null() && !(share > taken["pct"].get<double>())) continue;
+    taken = {
+        {"measure", measure}, {"value", value}, {"pct", core::RoundHalfEven(kPctPlaces, share)}};
+  }
+  if (taken.is_null() || taken["value"].get<double>() == 0) return nullptr;
+  return taken;
+}
+
+double Num(const Json& value) {
+  if (value.is_number() || value.is_boolean()) {
+    return value.is_boolean() ? (value.get<bool>() ? 1.0 : 0.0) : value.get<double>();
+  }
+  return 0;
+}
+
+bool Truthy(const Json& value) {
+  if (value.is_null()) return false;
+  if (value.is_object() || value.is_array()) return !value.empty();
+  if (value.is_string()) return !value.get_ref<const std::string&>().empty();
+  if (value.is_boolean()) return value.get<bool>();
+  return Num(value) != 0;
+}
+
+bool AmountNamed(std::string_view name) { return RE2::PartialMatch(name, AmountPattern()); }
+bool PeriodNamed(std::string_view name) { return RE2::PartialMatch(name, PeriodPattern()); }
+bool PostalCodeNamed(std::string_view name) { return RE2::PartialMatch(name, PostalPattern()); }
+bool TrailingZeros(std::string_view text) { return RE2::FullMatch(text, TrailingZerosPattern()); }
+
+const Json& ColumnProfile(const Json& profile, std::string_view name) {
+  if (!profile.is_object()) return EmptyRecord();
+  const auto columns = profile.find("columns");
+  if (columns == profile.end() || !columns->is_object()) return EmptyRecord();
+  const auto column = columns->find(std::string(name));
+  if (column == columns->end() || !column->is_object()) return EmptyRecord();
+  return *column;
+}
+
+std::string TypeText(const Json& column_profile) {
+  if (!column_profile.is_object()) return "";
+  const auto type = column_profile.find("type");
+  if (type == column_profile.end()) return "";
+  if (type->is_string()) return type->get<std::string>();
+  return core::ValueText(*type);
+}
 
 }  // namespace ks::files::quality

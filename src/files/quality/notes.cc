@@ -108,8 +108,8 @@ Mask NoteRows(const core::Rows& rows) {
   return marks;
 }
 
-NoteIssueResult NoteIssue(const Mask& marks, const core::Rows& rows, int64_t total_rows) {
-  nlohmann::ordered_json examples = nlohmann::ordered_json::array();
+IssueRec NoteIssue(const Mask& marks, const core::Rows& rows, int64_t total_rows) {
+  Json examples = Json::array();
   std::optional<size_t> first_row;
   std::string first_value;
   int64_t notes = 0;
@@ -130,38 +130,25 @@ NoteIssueResult NoteIssue(const Mask& marks, const core::Rows& rows, int64_t tot
       cut += core::DecodeUtf8(quoted, cut).len;
     quoted = quoted.substr(0, cut) + "\u2026";
   }
-  const std::string title =
-      notes == 1 ? "1 row under the data is a note, not data"
-                 : core::CommaInt(notes) + " rows under the data are notes, not data";
-  const std::string detail =
+  std::string title = notes == 1
+                          ? "1 row under the data is a note, not data"
+                          : core::CommaInt(notes) + " rows under the data are notes, not data";
+  std::string detail =
       "Row " + core::CommaInt(static_cast<int64_t>(first_row.value_or(0) + 1)) +
       " holds only a line of text ('" + quoted +
       "'). Loaded, it would count as one more record with every other column blank.";
-  const double pct = total_rows == 0 ? 0.0
-                                     : core::RoundHalfEven(2, static_cast<double>(notes) * 100 /
-                                                                  static_cast<double>(total_rows));
-  nlohmann::ordered_json issue = {
-      {"id", "rows.notes"},
-      {"kind", "notes_rows"},
-      {"dimension", "consistency"},
-      {"severity", "medium"},
-      {"column", nullptr},
-      {"title", title},
-      {"detail", detail},
-      {"rows", notes},
-      {"rows_pct", pct},
-      {"impact", nullptr},
-      {"examples", std::move(examples)},
-      {"fix",
-       {{"options",
-         {{{"action", "quarantine"},
-           {"label", "Set it aside (you can download it)"},
-           {"effect", "rows set aside"}},
-          {{"action", "keep"}, {"label", "Load it as a row"}, {"effect", "no change"}}}},
-        {"recommended", "quarantine"},
-        {"control", nullptr}}},
-  };
-  return {std::move(issue), marks};
+  IssueContent content;
+  content.title = std::move(title);
+  content.detail = std::move(detail);
+  content.rows = notes;
+  content.total_rows = total_rows;
+  content.examples = std::move(examples);
+  content.options =
+      Json::array({OptionRec("quarantine", "Set it aside (you can download it)", "rows set aside"),
+                   OptionRec("keep", "Load it as a row", "no change")});
+  content.recommended = "quarantine";
+  content.mask = marks;
+  return NewIssue("rows.notes", "notes_rows", "consistency", "medium", std::move(content));
 }
 
 }  // namespace ks::files::quality

@@ -15,6 +15,7 @@
 
 #include "files/core/rows.h"
 #include "files/quality/internals.h"
+#include "files/quality/issue.h"
 
 namespace ks::files::quality {
 
@@ -26,11 +27,7 @@ Mask NoteRows(const core::Rows& rows);
 bool LongerThanColumn(const core::Rows& rows, size_t position, std::string_view text,
                       size_t row_index);
 
-struct NoteIssueResult {
-  nlohmann::ordered_json issue;
-  Mask mask;
-};
 // The "notes_rows" issue for the marked rows. REQUIRES: a row is marked.
-NoteIssueResult NoteIssue(const Mask& marks, const core::Rows& rows, int64_t total_rows);
+IssueRec NoteIssue(const Mask& marks, const core::Rows& rows, int64_t total_rows);
 
 }  // namespace ks::files::quality

@@ -1,14 +1,142 @@
-// Placeholder until the report profile lands.
 #include "files/quality/report_profile.h"
 
-namespace ks::files::quality {
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/match.h>
 
-Mask RepeatedRows(const core::Rows&, int64_t data_rows) {
-  return Mask(static_cast<size_t>(data_rows), false);
+#include "files/core/number_forms.h"
+#include "files/quality/personal.h"
+#include "files/quality/profile.h"
+
+namespace ks::files::quality {
+namespace {
+
+constexpr size_t kMaskKeep = 4;
+
+bool Personal(const Json& column_profile) {
+  const auto found = column_profile.find("personal_data");
+  return found != column_profile.end() && found->is_object() &&
+         Truthy(found->value("personal", Json()));
 }
-std::string KeyColumn(const Json&, const std::vector<core::ColumnGuess>&) { return ""; }
-std::set<std::string, std::less<>> PersonalColumns(const Json&) { return {}; }
-void MaskPersonalExamples(Issues&, const Json&) {}
-Json ProfileForReport(const Json&) { return Json::array(); }
+
+// The display text of a value, masked.
+std::string Masked(const Json& value) { return MaskValue(core::ValueText(value), kMaskKeep); }
+
+// A quoted example value without its quotes, masked.
+std::string MaskedUnquoted(const Json& value) {
+  std::string_view text;
+  const std::string display = core::ValueText(value);
+  text = display;
+  while (!text.empty() && (text.front() == '\'' || text.front() == '"')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '\'' || text.back() == '"')) text.remove_suffix(1);
+  return MaskValue(text, kMaskKeep);
+}
+
+}  // namespace
+
+Mask RepeatedRows(const core::Rows& rows, int64_t data_rows) {
+  Mask marks(static_cast<size_t>(std::max<int64_t>(data_rows, 0)), false);
+  if (marks.empty() || rows.cols.empty()) return marks;
+  absl::flat_hash_set<std::string> seen;
+  std::string key;
+  const size_t width = rows.cols.size();
+  for (size_t row = 0; row < marks.size() && row < rows.Len(); ++row) {
+    key.clear();
+    const auto cells = rows.data[row];
+    for (size_t col = 0; col < width; ++col) {
+      const std::string_view cell = col < cells.size() ? cells[col] : std::string_view();
+      key += std::to_string(cell.size());
+      key += ':';
+      key += cell;
+    }
+    if (!seen.insert(key).second) marks[row] = true;
+  }
+  return marks;
+}
+
+std::string KeyColumn(const Json& profile, const std::vector<core::ColumnGuess>& columns) {
+  std::string taken;
+  double taken_pct = 0;
+  for (const core::ColumnGuess& guess : columns) {
+    const Json& column = ColumnProfile(profile, guess.original_name);
+    const double filled = Num(column.value("filled", Json()));
+    const double distinct = Num(column.value("distinct", Json()));
+    const double distinct_pct = Num(column.value("distinct_pct", Json()));
+    if (!Truthy(column.value("looks_like_code", Json())) || filled == 0 ||
+        Num(column.value("filled_pct", Json())) < 99 || distinct_pct < 90 || !(distinct < filled)) {
+      continue;
+    }
+    if (taken.empty() || distinct_pct > taken_pct) {
+      taken = guess.original_name;
+      taken_pct = distinct_pct;
+    }
+  }
+  return taken;
+}
+
+std::set<std::string, std::less<>> PersonalColumns(const Json& profile) {
+  std::set<std::string, std::less<>> names;
+  for (const std::string& name : ProfileNames(profile)) {
+    if (Personal(ColumnProfile(profile, name))) names.insert(name);
+  }
+  return names;
+}
+
+void MaskPersonalExamples(Issues& issues, const Json& profile) {
+  const auto personal = PersonalColumns(profile);
+  if (personal.empty()) return;
+  for (IssueRec& issue : issues) {
+    const Json& column = issue.j.value("column", Json());
+    const std::string name = column.is_string() ? column.get<std::string>() : "";
+    if (!personal.contains(name) || issue.j.value("kind", Json()) == "personal_data") continue;
+    auto examples = issue.j.find("examples");
+    if (examples == issue.j.end() || !examples->is_array()) continue;
+    for (Json& example : *examples) {
+      if (!example.is_object()) continue;
+      if (auto value = example.find("value"); value != example.end() && !value->is_null()) {
+        *value = MaskedUnquoted(*value);
+      }
+      if (auto keep = example.find("keep"); keep != example.end()) {
+        *keep = Masked(*keep);
+        Json variants = Json::array();
+        if (auto listed = example.find("variants"); listed != example.end() && listed->is_array()) {
+          for (const Json& variant : *listed) variants.push_back(Masked(variant));
+        }
+        example["variants"] = std::move(variants);
+      }
+    }
+  }
+}
+
+Json ProfileForReport(const Json& profile) {
+  const auto personal = PersonalColumns(profile);
+  Json report = Json::array();
+  for (const std::string& name : ProfileNames(profile)) {
+    const Json& column = ColumnProfile(profile, name);
+    Json record = Json::object();
+    for (const auto& [key, value] : column.items()) {
+      if (key == "variants" || absl::EndsWith(key, "_examples")) continue;
+      record[key] = value;
+    }
+    if (personal.contains(name)) {
+      Json tops = Json::array();
+      if (auto listed = column.find("top_values"); listed != column.end() && listed->is_array()) {
+        for (const Json& top : *listed) {
+          if (!top.is_object()) continue;
+          tops.push_back({{"value", Masked(top.value("value", Json()))},
+                          {"count", top.value("count", Json())}});
+        }
+      }
+      record["top_values"] = std::move(tops);
+      record["min"] = nullptr;
+      record["max"] = nullptr;
+    }
+    if (auto variants = column.find("variants");
+        variants != column.end() && variants->is_object()) {
+      record["variant_groups"] = variants->value("groups", Json());
+    }
+    report.push_back(std::move(record));
+  }
+  return report;
+}
 
 }  // namespace ks::files::quality

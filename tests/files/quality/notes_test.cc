@@ -66,21 +66,21 @@ TEST(NoteIssue, TitleDetailAndExamples) {
   const std::string long_note(80, 'n');
   const core::Rows rows = File(6, 10, {"* " + long_note, "Prepared by finance"});
   const Mask marks = NoteRows(rows);
-  const NoteIssueResult r = NoteIssue(marks, rows, static_cast<int64_t>(rows.Len()));
-  EXPECT_EQ(r.issue["title"], "2 rows under the data are notes, not data");
+  const IssueRec r = NoteIssue(marks, rows, static_cast<int64_t>(rows.Len()));
+  EXPECT_EQ(r.j["title"], "2 rows under the data are notes, not data");
   EXPECT_EQ(
-      r.issue["detail"],
+      r.j["detail"],
       "Row 11 holds only a line of text ('* " + std::string(58, 'n') +
           "\u2026'). Loaded, it would count as one more record with every other column blank.");
-  EXPECT_EQ(r.issue["examples"][0]["value"], "* " + long_note);
-  EXPECT_EQ(r.issue["examples"][1],
+  EXPECT_EQ(r.j["examples"][0]["value"], "* " + long_note);
+  EXPECT_EQ(r.j["examples"][1],
             (nlohmann::ordered_json{{"row", 12}, {"value", "Prepared by finance"}}));
-  EXPECT_EQ(r.issue["rows"], 2);
-  EXPECT_EQ(r.issue["rows_pct"], 16.67);
-  EXPECT_EQ(r.issue["fix"]["recommended"], "quarantine");
+  EXPECT_EQ(r.j["rows"], 2);
+  EXPECT_EQ(r.j["rows_pct"], 16.67);
+  EXPECT_EQ(r.j["fix"]["recommended"], "quarantine");
   EXPECT_EQ(r.mask, marks);
   const Mask one = NoteRows(File(6, 10, {"NB: draft"}));
-  EXPECT_EQ(NoteIssue(one, File(6, 10, {"NB: draft"}), 11).issue["title"],
+  EXPECT_EQ(NoteIssue(one, File(6, 10, {"NB: draft"}), 11).j["title"],
             "1 row under the data is a note, not data");
 }
 

@@ -1,0 +1,33 @@
+#include "files/quality/file_analysis.h"
+
+#include <memory>
+
+#include "files/quality/analyse.h"
+#include "files/quality/profile.h"
+
+namespace ks::files::quality {
+
+FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress,
+                               std::optional<core::Date> today) {
+  ProfileResult profiled =
+      ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens,
+                  parsed.native_types ? &*parsed.native_types : nullptr, progress, today);
+  parsed.profile = std::move(profiled.profile);
+  auto evidence = std::make_shared<Evidence>();
+  evidence->internals = std::move(profiled.internals);
+  parsed.internal = std::move(evidence);
+
+  std::vector<std::string> numeric;
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    if (guess.duck_db_type == "BIGINT" || guess.duck_db_type == "DOUBLE")
+      numeric.push_back(guess.original_name);
+  }
+  FileAnalysis analysis;
+  analysis.totals = load::FindTotalRows(parsed.rows, numeric);
+  Json findings = Json::array();
+  for (const load::TotalRow& total : analysis.totals) findings.push_back(total.ToJson());
+  analysis.report = Analyse(parsed, findings, nullptr, nullptr, nullptr, progress);
+  return analysis;
+}
+
+}  // namespace ks::files::quality

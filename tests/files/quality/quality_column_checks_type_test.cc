@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "quality_column_checks_fixture.h"
+
+namespace ks::files::quality {
+namespace {
+
+TEST(TypeDecidedIssue, TellsHowTheTypeWasSettled) {
+  ColumnFixture column("Code");
+  column.total_rows = 12;
+  EXPECT_TRUE(column.Run(TypeDecidedIssue).empty());
+  column.internals.type_notes["Code"] = "";
+  EXPECT_TRUE(column.Run(TypeDecidedIssue).empty());
+  column.internals.type_notes["Code"] =
+      "Looked like numbers in the first rows, but not further down.";
+  const Issues issues = column.Run(TypeDecidedIssue);
+  ASSERT_EQ(issues.size(), 1u);
+  const Json& issue = issues[0].j;
+  EXPECT_EQ(issue["id"], "Code.type");
+  EXPECT_EQ(issue["kind"], "type_decided");
+  EXPECT_EQ(issue["severity"], "info");
+  EXPECT_EQ(issue["title"], "Code: type set from every row");
+  EXPECT_EQ(issue["detail"], "Looked like numbers in the first rows, but not further down.");
+  EXPECT_EQ(issue["rows"], 0);
+  EXPECT_TRUE(issue["fix"]["recommended"].is_null());
+  EXPECT_TRUE(issues[0].mask.empty());
+}
+
+// 200 rows of Amount; `invalid` of them do not read, the first of them
+// carrying `weight` of a Sales measure whose other rows carry 1 each.
+ColumnFixture InvalidAmounts(int64_t invalid, double weight, int64_t total_rows = 200) {
+  ColumnFixture column(std::vector<std::string>{"Amount", "Sales"});
+  column.type = "DOUBLE";
+  column.total_rows = total_rows;
+  column.profile = {{"invalid", invalid},
+                    {"conforming_pct", 99},
+                    {"invalid_examples", {{{"row", 1234}, {"value", "n/a"}}}}};
+  Mask mask(200, false);
+  for (int64_t row = 0; row < invalid; ++row) mask[static_cast<size_t>(row)] = true;
+  column.internals.invalid["Amount"] = mask;
+  Floats sales{std::vector<double>(200, 1.0), Mask(200, true)};
+  sales.v[0] = weight;
+  column.internals.numbers["Sales"] = sales;
+  column.measures = {"Sales"};
+  return column;
+}
+
+TEST(InvalidValuesIssue, SeverityByShareOfRowsThenByImpact) {
+  struct Case {
+    const char* label;
+    int64_t invalid;
+    double weight;  // of the first invalid row
+    int64_t total_rows;
+    const char* severity;
+  } cases[] = {
+      {"1 in 200, light", 1, 1, 200, "medium"},
+      {"1 in 200, carrying most of the sales", 1, 1000, 200, "high"},
+      {"2 in 200 is exactly 1%, light", 2, 1, 200, "medium"},
+      {"2 in 200, heavy", 2, 1000, 200, "high"},
+      {"3 in 200 is above 1%", 3, 1, 200, "high"},
+      {"no rows counts as one row", 1, 1, 0, "high"},
+  };
+  for (const Case& c : cases) {
+    const Issues issues = InvalidAmounts(c.invalid, c.weight, c.total_rows).Run(InvalidValuesIssue);
+    ASSERT_EQ(issues.size(), 1u) << c.label;
+    EXPECT_EQ(issues[0].j["severity"], c.severity) << c.label;
+    EXPECT_TRUE(issues[0].j["impact"].is_object()) << c.label;
+  }
+  // No measure: no impact record, and the share of rows alone decides.
+  ColumnFixture no_measure = InvalidAmounts(1, 1000);
+  no_measure.measures.clear();
+  const Issues issues = no_measure.Run(InvalidValuesIssue);
+  EXPECT_EQ(issues[0].j["severity"], "medium");
+  EXPECT_TRUE(issues[0].j["impact"].is_null());
+}
+
+TEST(InvalidValuesIssue, WordsOptionsAndMask) {
+  const Issues issues = InvalidAmounts(3, 1).Run(InvalidValuesIssue);
+  ASSERT_EQ(issues.size(), 1u);
+  const Json& issue = issues[0].j;
+  EXPECT_EQ(issue["id"], "Amount.invalid");
+  EXPECT_EQ(issue["dimension"], "validity");
+  EXPECT_EQ(issue["title"], "Amount: 3 values are not numbers");
+  EXPECT_EQ(issue["detail"],
+            "99.0% of Amount are numbers; these are not (e.g. 'n/a' on row 1,234).");
+  EXPECT_EQ(issue["rows"], 3);
+  EXPECT_EQ(issue["examples"], Json::parse(R"([{"row":1234,"value":"n/a"}])"));
+  EXPECT_EQ(Actions(issue), (std::vector<std::string>{"quarantine", "blank", "text"}));
+  EXPECT_EQ(issue["fix"]["options"][1]["label"], "Load these rows with Amount left blank");
+  EXPECT_EQ(issue["fix"]["options"][2]["label"], "Load Amount as text instead, keeping every row");
+  EXPECT_EQ(issue["fix"]["recommended"], "quarantine");
+  EXPECT_TRUE(issue["fix"]["control"].is_null());
+  EXPECT_EQ(std::count(issues[0].mask.begin(), issues[0].mask.end(), true), 3);
+
+  struct Case {
+    const char* type;
+    int64_t invalid;
+    const char* title;
+  } cases[] = {
+      {"DATE", 1, "Amount: 1 value is not dates"},
+      {"BIGINT", 2, "Amount: 2 values are not numbers"},
+      {"BOOLEAN", 1, "Amount: 1 value is not yes/no values"},
+      {"VARCHAR", 1, "Amount: 1 value is not "},
+      {"TIMESTAMP", 1, "Amount: 1 value is not "},
+  };
+  for (const Case& c : cases) {
+    ColumnFixture column = InvalidAmounts(c.invalid, 1);
+    column.type = c.type;
+    EXPECT_EQ(column.Run(InvalidValuesIssue)[0].j["title"], c.title) << c.type;
+  }
+  EXPECT_TRUE(InvalidAmounts(0, 1).Run(InvalidValuesIssue).empty());
+}
+
+TEST(ExcelSerialIssue, OffersToConvert) {
+  ColumnFixture column("Invoice Date");
+  column.type = "BIGINT";
+  column.total_rows = 4;
+  EXPECT_TRUE(column.Run(ExcelSerialIssue).empty());
+  column.profile = {{"excel_serial", 4},
+                    {"excel_serial_examples", {{{"row", 1}, {"value", "45292"}}}}};
+  const Issues issues = column.Run(ExcelSerialIssue);
+  ASSERT_EQ(issues.size(), 1u);
+  const Json& issue = issues[0].j;
+  EXPECT_EQ(issue["id"], "Invoice Date.excel_serial");
+  EXPECT_EQ(issue["severity"], "medium");
+  EXPECT_EQ(issue["title"], "Invoice Date: looks like Excel date numbers, not dates");
+  EXPECT_EQ(issue["detail"],
+            "Every value is a whole number between 20,000 and 60,000 in a column named like a "
+            "date \u2014 Excel's day count, exported as 'General' instead of as a date. Loaded as "
+            "numbers, no date question can use it.");
+  EXPECT_EQ(issue["rows"], 4);
+  EXPECT_EQ(issue["rows_pct"], 100.0);
+  EXPECT_EQ(issue["examples"], column.profile["excel_serial_examples"]);
+  EXPECT_EQ(Actions(issue), (std::vector<std::string>{"convert", "keep"}));
+  EXPECT_EQ(issue["fix"]["options"][0]["effect"], "column becomes dates");
+  EXPECT_EQ(issue["fix"]["recommended"], "convert");
+}
+
+TEST(TimeDroppedIssue, OnlyForDateColumns) {
+  ColumnFixture column("Placed");
+  column.total_rows = 10;
+  column.profile = {{"time_dropped", 3},
+                    {"time_examples", {{{"row", 2}, {"value", "2024-03-01 10:15"}}}}};
+  column.type = "VARCHAR";
+  EXPECT_TRUE(column.Run(TimeDroppedIssue).empty());
+  column.type = "DATE";
+  Issues issues = column.Run(TimeDroppedIssue);
+  ASSERT_EQ(issues.size(), 1u);
+  const Json& issue = issues[0].j;
+  EXPECT_EQ(issue["id"], "Placed.time");
+  EXPECT_EQ(issue["severity"], "info");
+  EXPECT_EQ(issue["title"], "Placed: 3 values include a time of day");
+  EXPECT_EQ(issue["detail"],
+            "Loaded as the date only \u2014 e.g. '2024-03-01 10:15' becomes its date. Questions "
+            "by day, month and year are unaffected; questions by hour cannot be answered.");
+  EXPECT_EQ(issue["fix"]["options"], Json::array());
+  EXPECT_TRUE(issue["fix"]["recommended"].is_null());
+  column.profile["time_dropped"] = 1;
+  EXPECT_EQ(column.Run(TimeDroppedIssue)[0].j["title"], "Placed: 1 value includes a time of day");
+  column.profile["time_dropped"] = 0;
+  EXPECT_TRUE(column.Run(TimeDroppedIssue).empty());
+}
+
+}  // namespace
+}  // namespace ks::files::quality
