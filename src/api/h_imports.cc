@@ -39,6 +39,44 @@ nlohmann::ordered_json SessionReply(const imports::Session& session) {
   return {{"session", imports::ToJson(session)}};
 }
 
+imports::DecideRequest DecideRequestOf(const nlohmann::json& body) {
+  imports::DecideRequest request;
+  request.issue = TextField(body, "issue");
+  request.action = TextField(body, "action");
+  if (auto it = body.find("params"); it != body.end() && !it->is_null()) {
+    if (!it->is_object()) throw BadBody("params must be an object of texts");
+    for (const auto& [name, value] : it->items()) {
+      if (!value.is_string()) throw BadBody(StrCat("params.", name, " must be a text"));
+      request.params[name] = value.get<std::string>();
+    }
+  }
+  request.undo = BoolField(body, "undo");
+  request.redo = BoolField(body, "redo");
+  request.all_recommended = BoolField(body, "all_recommended");
+  return request;
+}
+
+imports::AddRequest AddRequestOf(const nlohmann::json& body) {
+  imports::AddRequest request;
+  if (auto it = body.find("items"); it != body.end() && !it->is_null()) {
+    if (!it->is_array()) throw BadBody("items must be a list of item ids");
+    for (const auto& id : *it) {
+      if (!id.is_number_integer()) throw BadBody("items must be a list of item ids");
+      request.items.push_back(id.get<int64_t>());
+    }
+  }
+  if (auto it = body.find("remember"); it != body.end() && !it->is_null()) {
+    request.remember = BoolField(body, "remember");
+  }
+  return request;
+}
+
+std::string_view AddAction(std::string_view mode) {
+  if (mode == "replace") return "source.replace_file";
+  if (mode == "append") return "source.append_file";
+  return "source.create";
+}
+
 }  // namespace
 
 imports::Manager& Server::Imports() const { return imports::ManagerOf(AppObject()); }
@@ -130,6 +168,53 @@ void Server::ImportRemoveItem(Call& call) {
   const int64_t item = ItemId(call);
   WriteJson(call, 200,
             SessionReply(Imports().RemoveItem(call.context, Person(call), call.Param("id"), item)));
+}
+
+void Server::ImportItem(Call& call) {
+  const int64_t item = ItemId(call);
+  imports::ItemView view = Imports().Item(call.context, Person(call), call.Param("id"), item);
+  WriteJson(call, 200, {{"item", imports::ToJson(view)}});
+}
+
+void Server::ImportScreen(Call& call) {
+  const int64_t item = ItemId(call);
+  std::map<std::string, std::string> preview;
+  for (const char* name : {"rate", "period_name", "value_name"}) {
+    if (std::string value = call.Query(name); !value.empty()) preview[name] = std::move(value);
+  }
+  WriteJson(call, 200,
+            {{"screen", Imports().Screen(call.context, Person(call), call.Param("id"), item,
+                                         call.Query("issue"), preview)}});
+}
+
+void Server::ImportDecide(Call& call) {
+  const int64_t item = ItemId(call);
+  imports::DecideRequest request = DecideRequestOf(
+      Decode(call, {"issue", "action", "params", "undo", "redo", "all_recommended"}));
+  imports::ItemView view =
+      Imports().Decide(call.context, Person(call), call.Param("id"), item, request);
+  WriteJson(call, 200, {{"item", imports::ToJson(view)}});
+}
+
+void Server::ImportAdd(Call& call) {
+  imports::AddRequest request = AddRequestOf(Decode(call, {"items", "remember"}));
+  imports::AddOutcome outcome =
+      Imports().Add(call.context, Person(call), call.Param("id"), request);
+  // Every item added is audited, also when a later one failed.
+  nlohmann::ordered_json added = nlohmann::ordered_json::array();
+  for (const imports::AddResult& result : outcome.added) {
+    Audit(call, AddAction(result.mode), result.source_name,
+          {{"plugin", "files"},
+           {"rows", result.rows_loaded},
+           {"rejected", result.rows_rejected},
+           {"set_aside", result.set_aside},
+           {"totals_removed", result.totals_removed},
+           {"personal", result.personal},
+           {"remembered", result.remembered}});
+    added.push_back(imports::ToJson(result));
+  }
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  WriteJson(call, 200, {{"session", imports::ToJson(outcome.session)}, {"added", added}});
 }
 
 void Server::UndoLastLoad(Call& call) {

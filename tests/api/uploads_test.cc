@@ -287,6 +287,49 @@ TEST_F(ImportRoutesTest, ItemRoutesReadTheItemIdFirst) {
   EXPECT_EQ(Send("PUT", items + item, power_, R"({"colour": "red"})").Code(), "KS3-5002");
 }
 
+TEST_F(ImportRoutesTest, ReadDecideAddReplaceAndUndo) {
+  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  ASSERT_EQ(created.status, 200) << created.json;
+  const std::string session =
+      "/api/files/sessions/" + created.json["session"]["id"].get<std::string>();
+  const std::string item = session + "/items/" + created.json["session"]["items"][0]["id"].dump();
+
+  Reply read = Send("GET", item, power_);
+  ASSERT_EQ(read.status, 200) << read.json;
+  EXPECT_TRUE(read.json["item"].contains("issues"));
+  EXPECT_EQ(Send("GET", item + "/screen?issue=no-such-issue&rate=", power_).Code(), "KS3-3012");
+  EXPECT_EQ(Send("POST", item + "/decisions", power_, R"({"colour": "red"})").Code(), "KS3-5002");
+  EXPECT_EQ(Send("POST", item + "/decisions", power_, R"({"all_recommended": true})").status, 200);
+
+  Reply added = Send("POST", session + "/add", power_, R"({"items": []})");
+  ASSERT_EQ(added.status, 200) << added.json;
+  ASSERT_EQ(added.json["added"].size(), 1u);
+  EXPECT_EQ(added.json["added"][0]["mode"], "new");
+  const int64_t source_id = added.json["added"][0]["source_id"];
+  auto audited = [this](const std::string& action) {
+    return app_->store().Read([&](store::Conn& conn) {
+      return conn.QueryText("SELECT target FROM audit WHERE action = ? ORDER BY id DESC LIMIT 1",
+                            action);
+    });
+  };
+  EXPECT_EQ(audited("source.create"), added.json["added"][0]["source_name"].get<std::string>());
+  EXPECT_EQ(Send("POST", session + "/add", power_, "{}").Code(), "KS3-3012");
+
+  const std::string source = "/api/files/sources/" + std::to_string(source_id);
+  EXPECT_EQ(Send("POST", source + "/undo", power_).Code(), "KS3-5002");
+  Reply replacing =
+      Upload(power_, {{"file", "region,amount\nWest,7\n", "new.csv"}}, source + "/replace");
+  ASSERT_EQ(replacing.status, 200) << replacing.json;
+  const std::string again =
+      "/api/files/sessions/" + replacing.json["session"]["id"].get<std::string>();
+  Reply replaced = Send("POST", again + "/add", power_, R"({"remember": false})");
+  ASSERT_EQ(replaced.status, 200) << replaced.json;
+  EXPECT_EQ(replaced.json["added"][0]["mode"], "replace");
+  EXPECT_TRUE(audited("source.replace_file").has_value());
+  EXPECT_EQ(Send("POST", source + "/undo", power_).json,
+            (nlohmann::json{{"ok", true}, {"undone", "replace"}}));
+}
+
 TEST(RefuseSharedOnDesktop, OnlyEveryoneOnTheDesktop) {
   struct Case {
     std::optional<store::Visibility> visibility;
