@@ -19,6 +19,7 @@ import { secondStepView, signInView } from "./views/signin";
 import { sourcesView } from "./views/sources";
 import { termsView } from "./views/terms";
 import { uploadView } from "./views/upload";
+import { wizardView } from "./views/wizard";
 
 const root = document.getElementById("app")!;
 let heartbeat = false;
@@ -127,12 +128,14 @@ async function draw(brand: Brand): Promise<void> {
   const conversation = /^\/c\/(\d+)$/.exec(path);
   if (path === "/" || conversation) return askView(page, context, conversation ? Number(conversation[1]) : 0);
   if (path === "/data") return sourcesView(page, context);
-  if (path === "/data/add") {
+  const importing = /^\/data\/import(?:\/([^/]+))?$/.exec(path);
+  if (path === "/data/add" || importing) {
     if (!me.can.add_files)
       return mount(
         page,
         h("main", { class: "page" }, notice("error", "Adding files is for power users and administrators.")),
       );
+    if (importing) return wizardView(page, decodeURIComponent(importing[1] ?? ""));
     return uploadView(page, context);
   }
   if (path === "/data/connect") {

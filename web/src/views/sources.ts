@@ -34,6 +34,9 @@ export async function sourcesView(root: Element, context: Context): Promise<void
             ? h("a", { href: "/data/connect", "data-link": true, class: "button" }, "Connect a database")
             : null,
           context.me.can.add_files
+            ? h("a", { href: "/data/import", "data-link": true, class: "button" }, "Import with checks")
+            : null,
+          context.me.can.add_files
             ? h("a", { href: "/data/add", "data-link": true, class: "button primary" }, "Add a file")
             : null,
         ),
