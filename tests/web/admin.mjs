@@ -1,7 +1,8 @@
 // Data sources for administrators, against the real server: an added file is listed with what
 // it holds, tested, shown to everyone, switched off (and so gone from the asking lists) and on
-// again, and deleted after the page says what goes with it.
-import { addCsv, firstSignIn } from "./steps.mjs";
+// again, given a new file through the wizard and back, and deleted after the page says what goes
+// with it.
+import { addCsv, firstSignIn, kSalesCsv } from "./steps.mjs";
 
 export async function run(t) {
   const { page } = t;
@@ -41,6 +42,21 @@ export async function run(t) {
   await row.getByRole("button", { name: "Switch on" }).click();
   await row.getByRole("button", { name: "Switch off" }).waitFor();
   t.check(!/Switched off/.test(await row.locator(".status").innerText()), "a source can be switched on again");
+
+  // A new file goes through the import wizard in place of the old one; the load can be undone.
+  await row.getByLabel("New file for Regional sales").setInputFiles(kSalesCsv);
+  await page.getByText("This import replaces the file of Regional sales.").waitFor();
+  await page.locator("section.import-item table").first().waitFor();
+  await page.getByRole("button", { name: "Add to your data" }).click();
+  await page.getByText(/now in place of the old file/).waitFor();
+  t.check(true, "a source's file is replaced through the wizard");
+  await page.getByRole("link", { name: "Admin" }).click();
+  await row.getByRole("button", { name: "Undo last load" }).click();
+  await page.getByText("Regional sales: the previous file is back.").waitFor();
+  t.check(true, "the replace can be undone");
+  await row.getByRole("button", { name: "Undo last load" }).click();
+  await row.getByRole("alert").waitFor();
+  t.check((await row.getByRole("alert").innerText()).length > 0, "with nothing left to undo the page says why");
 
   // Deleting: first what goes with it, then only on confirmation.
   await row.getByRole("button", { name: "Delete…" }).click();

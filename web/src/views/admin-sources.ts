@@ -1,13 +1,16 @@
 // Data sources for administrators (GET /api/admin/sources): every source, switched off ones
 // included, with its state and who can see it. Each can be tested, switched on or off, shown
-// to another least role, and deleted after seeing what depends on it.
-import { api, errorText, get, post } from "../api";
+// to another least role, and deleted after seeing what depends on it; a file's source can get
+// a new file through the import wizard, and its last replace or append can be undone.
+import { api, errorText, get, post, upload } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
+import { navigate } from "../nav";
 import { formatValue } from "../format";
 import { reportView, type TestReport } from "./connect";
 import { busy } from "./form";
 import { count, kStatusLabels } from "./sources";
+import { kAccept, progressBar } from "./upload";
 
 interface AdminSource {
   id: number;
@@ -57,13 +60,69 @@ function contents(source: AdminSource): string {
   );
 }
 
-function sourceRow(source: AdminSource, context: Context, redraw: () => void): HTMLElement {
+// Draws the list again, with a note on what was just done above it.
+type Redraw = (note?: HTMLElement) => void;
+
+// A new file for a source loaded from a file (checked in the import wizard), and the undo of
+// its last replace or append.
+function fileSourceActions(source: AdminSource, status: HTMLElement, redraw: Redraw): HTMLElement[] {
+  const input = h("input", {
+    type: "file",
+    accept: kAccept,
+    class: "visually-hidden",
+    id: `replace-${source.id}`,
+    "aria-label": `New file for ${source.name}`,
+  });
+  input.addEventListener("change", async () => {
+    const file = input.files?.[0];
+    if (!file) return;
+    const form = new FormData();
+    form.append("file", file, file.name);
+    const bar = progressBar("Uploading");
+    mount(status, bar.element);
+    try {
+      const { session } = await upload<{ session: { id: string } }>(
+        `/api/files/sources/${source.id}/replace`,
+        form,
+        bar.set,
+      );
+      navigate(`/data/import/${encodeURIComponent(session.id)}`);
+    } catch (error) {
+      mount(status, notice("error", errorText(error)));
+    }
+  });
+  const replace = h("label", { class: "button", for: input.id, tabindex: 0 }, "New file…");
+  replace.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      input.click();
+    }
+  });
+  const undo = h("button", { type: "button" }, "Undo last load");
+  undo.addEventListener("click", async () => {
+    try {
+      const { undone } = await busy(undo, "Undoing…", () =>
+        post<{ undone: string }>(`/api/files/sources/${source.id}/undo`),
+      );
+      redraw(
+        notice(
+          "ok",
+          `${source.name}: ${undone === "append" ? "the last append was undone" : "the previous file is back"}.`,
+        ),
+      );
+    } catch (error) {
+      mount(status, notice("error", errorText(error)));
+    }
+  });
+  return [input, replace, undo];
+}
+
+function sourceRow(source: AdminSource, context: Context, redraw: Redraw): HTMLElement {
   const status = h("div", { class: "source-status", "aria-live": "polite" });
   const save = async (button: HTMLButtonElement, body: Record<string, unknown>, done: string) => {
     try {
       await busy(button, "Saving…", () => api("PUT", `/api/admin/sources/${source.id}`, body));
-      mount(status, notice("ok", done));
-      redraw();
+      redraw(notice("ok", done));
     } catch (error) {
       mount(status, notice("error", errorText(error)));
     }
@@ -127,7 +186,7 @@ function sourceRow(source: AdminSource, context: Context, redraw: () => void): H
     confirm.addEventListener("click", async () => {
       try {
         await busy(confirm, "Deleting…", () => api("DELETE", `/api/admin/sources/${source.id}`));
-        redraw();
+        redraw(notice("ok", `${source.name} was deleted.`));
       } catch (error) {
         mount(status, notice("error", errorText(error)));
       }
@@ -155,6 +214,8 @@ function sourceRow(source: AdminSource, context: Context, redraw: () => void): H
     confirm.focus();
   });
 
+  const fileActions = source.plugin === "files" ? fileSourceActions(source, status, redraw) : null;
+
   return h(
     "li",
     { class: "admin-source", "data-source-id": source.id },
@@ -176,7 +237,7 @@ function sourceRow(source: AdminSource, context: Context, redraw: () => void): H
         ? [h("dt", null, "Last problem"), h("dd", null, source.status_detail)]
         : null,
     ),
-    h("div", { class: "actions" }, test, toggle, visibility, remove),
+    h("div", { class: "actions" }, test, toggle, visibility, fileActions, remove),
     status,
   );
 }
@@ -202,16 +263,17 @@ export async function adminSourcesView(root: Element, context: Context): Promise
       body,
     ),
   );
-  const redraw = async () => {
+  const redraw = async (note?: HTMLElement) => {
     try {
       const { sources } = await get<{ sources: AdminSource[] }>("/api/admin/sources");
       mount(
         body,
+        note ?? null,
         sources.length
           ? h(
               "ul",
               { class: "admin-sources" },
-              sources.map((s) => sourceRow(s, context, () => void redraw())),
+              sources.map((s) => sourceRow(s, context, (next) => void redraw(next))),
             )
           : notice("info", "No data sources yet."),
       );

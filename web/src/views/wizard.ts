@@ -229,7 +229,8 @@ async function itemPanel(slot: HTMLElement, session: string, item: WizardItem, o
 }
 
 function resultLine(result: AddResult): string {
-  const parts = [count(result.rows_loaded, "row", "rows") + (result.mode === "append" ? " appended" : " added")];
+  const verb: Record<string, string> = { append: " appended", replace: " now in place of the old file" };
+  const parts = [count(result.rows_loaded, "row", "rows") + (verb[result.mode] ?? " added")];
   if (result.set_aside) parts.push(`${count(result.set_aside, "row", "rows")} set aside`);
   if (result.rows_rejected) parts.push(`${count(result.rows_rejected, "row", "rows")} refused`);
   return `${result.source_name}: ${parts.join(", ")}.`;
