@@ -122,10 +122,45 @@ export async function run(t) {
     decisions.push(route.request().postDataJSON());
     return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ item: view(true) }) });
   });
+  const screens = [];
+  await page.route("**/api/files/sessions/*/items/*/screen?*", (route) => {
+    screens.push(new URL(route.request().url()).searchParams.get("issue"));
+    return route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: JSON.stringify({
+        screen: {
+          issue,
+          decision: null,
+          position: 1,
+          of: 1,
+          evidence: {
+            headline: "Two currencies",
+            bars: [
+              { label: "INR", rows: 4, tone: "ok" },
+              { label: "USD", example: "$120.5", rows: 2, tone: "warn" },
+            ],
+            question: "Which currency should amount be in?",
+          },
+          samples: { convert: [{ now: "$120.5", become: "₹9,941", why: "at 82.5" }], set_aside: null },
+          checks: {},
+          sample_title: "What changes",
+        },
+      }),
+    });
+  });
   await page.reload();
   const needs = page.locator("li.issue.tag-needs");
   await needs.waitFor();
   t.check(/1 to decide/.test(await page.locator("main").innerText()), "the wizard says how many issues wait");
+  await needs.getByText("Look closer").click();
+  await needs.locator(".evidence li").first().waitFor();
+  t.check(
+    screens[0] === "cur-amount" &&
+      (await needs.locator(".evidence li").count()) === 2 &&
+      /Convert to INR\s*\$120\.5 → ₹9,941/.test(await needs.locator(".samples").innerText()),
+    "a closer look shows what was found and what each choice would make of it",
+  );
   await needs.getByLabel("Rate").fill("82.5");
   await t.screenshot("wizard-decision", "window");
   await needs.getByRole("button", { name: "Convert to INR (recommended)" }).click();

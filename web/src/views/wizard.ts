@@ -8,6 +8,7 @@ import { navigate } from "../nav";
 import { busy, field } from "./form";
 import { count } from "./sources";
 import { dataTable, plainCell } from "./table";
+import { closerLook } from "./wizard-screen";
 import { cells, kAccept, progressBar, type PreviewColumn } from "./upload";
 
 interface AddResult {
@@ -85,7 +86,11 @@ const kTags: Record<string, string> = {
   skip: "Left as it is",
 };
 
-function issueView(issue: Issue, decide: (body: Record<string, unknown>) => Promise<void>): HTMLElement {
+function issueView(
+  issue: Issue,
+  itemPath: string,
+  decide: (body: Record<string, unknown>) => Promise<void>,
+): HTMLElement {
   const options = (issue.options ?? []).map((option) => {
     const inputs = (option.params ?? []).map((param) => {
       const input = h("input", { name: param.name, value: param.default ?? "", placeholder: param.placeholder ?? "" });
@@ -128,6 +133,7 @@ function issueView(issue: Issue, decide: (body: Record<string, unknown>) => Prom
     issue.examples?.length ? h("p", { class: "muted" }, "For example: ", issue.examples.slice(0, 5).join(", ")) : null,
     issue.hint ? h("p", { class: "hint" }, issue.hint) : null,
     options.length ? h("div", { class: "options" }, options) : null,
+    closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label]))),
   );
 }
 
@@ -213,7 +219,7 @@ async function itemPanel(slot: HTMLElement, session: string, item: WizardItem, o
             h(
               "ul",
               { class: "issues" },
-              view.issues.map((issue) => issueView(issue, decide)),
+              view.issues.map((issue) => issueView(issue, base, decide)),
             ),
           )
         : notice("ok", "Nothing in this file needs a decision."),
