@@ -2,6 +2,8 @@
 // named and added, and then listed with the data; a broken workbook shows the reader's own
 // message; an import left behind can be cancelled. Decisions on what the checks found are
 // taken on an item view answered by the test.
+import { writeFileSync } from "node:fs";
+import path from "node:path";
 import { brokenWorkbook, firstSignIn, kSalesCsv } from "./steps.mjs";
 
 export async function run(t) {
@@ -11,8 +13,15 @@ export async function run(t) {
   await page.getByRole("link", { name: "Data", exact: true }).click();
   await page.getByRole("link", { name: "Import with checks" }).click();
   await page.getByRole("heading", { name: "Import data" }).waitFor();
-  await page.locator("#import-input").setInputFiles(kSalesCsv);
+  const extra = path.join(t.work, "targets.csv");
+  writeFileSync(extra, "region,target\nNorth,100\nSouth,90\n");
+  await page.locator("#import-input").setInputFiles([kSalesCsv, extra]);
   await page.waitForURL(/\/data\/import\/[^/]+$/);
+  const second = page.locator("section.import-item", { hasText: "2 rows read" });
+  await second.waitFor();
+  await second.getByRole("button", { name: "Leave this one out" }).click();
+  await second.waitFor({ state: "detached" });
+  t.check((await page.locator("section.import-item").count()) === 1, "a file can be left out of an import");
   const item = page.locator("section.import-item").first();
   await item.locator("table").waitFor();
   t.check(/6 rows read/.test(await item.innerText()), "the wizard says how many rows it read");
@@ -120,7 +129,13 @@ export async function run(t) {
   );
   await page.route("**/api/files/sessions/*/items/*/decisions", (route) => {
     decisions.push(route.request().postDataJSON());
-    return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ item: view(true) }) });
+    // A choice, then its undo.
+    const decided = decisions.length % 2 === 1;
+    return route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: JSON.stringify({ item: view(decided) }),
+    });
   });
   const screens = [];
   await page.route("**/api/files/sessions/*/items/*/screen?*", (route) => {
@@ -171,6 +186,12 @@ export async function run(t) {
     `a decision is sent with its values (${JSON.stringify(decisions[0])})`,
   );
   t.check(/Decided by you/.test(await page.locator("li.issue").innerText()), "a decided issue says who decided it");
+  await page.getByRole("button", { name: "Undo this choice" }).click();
+  await page.locator("li.issue.tag-needs").waitFor();
+  t.check(
+    JSON.stringify(decisions[1]) === JSON.stringify({ issue: "cur-amount", undo: true }),
+    "a choice can be undone",
+  );
   await page.getByRole("button", { name: "Cancel this import" }).click();
   await page.getByRole("heading", { name: "Data", exact: true }).waitFor();
   t.check(true, "an import can be cancelled");

@@ -86,6 +86,12 @@ const kTags: Record<string, string> = {
   skip: "Left as it is",
 };
 
+function undoButton(issue: Issue, decide: (body: Record<string, unknown>) => Promise<void>): HTMLElement {
+  const button = h("button", { type: "button", class: "ghost" }, "Undo this choice");
+  button.addEventListener("click", () => busy(button, "Undoing…", () => decide({ issue: issue.id, undo: true })));
+  return button;
+}
+
 function issueView(
   issue: Issue,
   itemPath: string,
@@ -133,15 +139,37 @@ function issueView(
     issue.examples?.length ? h("p", { class: "muted" }, "For example: ", issue.examples.slice(0, 5).join(", ")) : null,
     issue.hint ? h("p", { class: "hint" }, issue.hint) : null,
     options.length ? h("div", { class: "options" }, options) : null,
+    issue.tag === "you" ? undoButton(issue, decide) : null,
     closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label]))),
   );
 }
 
 // One item: what was read, the issues and their decisions, and the checks before adding.
-async function itemPanel(slot: HTMLElement, session: string, item: WizardItem, onChange: () => void): Promise<void> {
+// Drops an item from the import; the import is drawn again without it.
+function leaveOut(base: string, reload: () => void, status: HTMLElement): HTMLElement {
+  const button = h("button", { type: "button", class: "ghost" }, "Leave this one out");
+  button.addEventListener("click", async () => {
+    try {
+      await busy(button, "Removing…", () => api("DELETE", base));
+      reload();
+    } catch (error) {
+      mount(status, notice("error", errorText(error)));
+    }
+  });
+  return button;
+}
+
+async function itemPanel(
+  slot: HTMLElement,
+  session: string,
+  item: WizardItem,
+  onChange: () => void,
+  reload: () => void,
+): Promise<void> {
   const base = `/api/files/sessions/${encodeURIComponent(session)}/items/${item.id}`;
   if (item.error) {
-    mount(slot, h("h2", null, item.name), notice("error", item.error));
+    const status = h("div");
+    mount(slot, h("h2", null, item.name), notice("error", item.error), leaveOut(base, reload, status), status);
     return;
   }
   if (item.added) {
@@ -229,6 +257,7 @@ async function itemPanel(slot: HTMLElement, session: string, item: WizardItem, o
         view.checks.map((c) => h("li", { class: c.ok ? "check-ok" : "check-fail" }, c.ok ? "✓ " : "✗ ", c.text)),
       ),
       status,
+      leaveOut(base, reload, status),
     );
   };
   draw();
@@ -298,7 +327,13 @@ async function sessionView(root: Element, id: string): Promise<void> {
       : null,
     session.items.map((item) => {
       const slot = h("section", { class: "import-item stack", "data-item": item.id });
-      void itemPanel(slot, id, item, () => mount(status));
+      void itemPanel(
+        slot,
+        id,
+        item,
+        () => mount(status),
+        () => void sessionView(root, id),
+      );
       return slot;
     }),
     status,
