@@ -178,5 +178,43 @@ TEST_F(WizardTest, AnUndecidedItemStopsTheAddBeforeAnythingIsLoaded) {
             "KS3-3012 This import has already been added.");
 }
 
+TEST_F(WizardTest, ScreensAndDecisionsThroughTheSession) {
+  Session session = Wizard().Create(
+      ctx_, user_,
+      {Upload{.name = "a.csv", .raw = Csv(0, 25)}, Upload{.name = "b.csv", .raw = Csv(50, 25)}}, 0);
+  const int64_t first = session.state.items[0].id;
+  const int64_t second = session.state.items[1].id;
+  ItemView view = Wizard().Item(ctx_, user_, session.id, first);
+  ASSERT_FALSE(view.issues.empty());
+  const std::string issue = view.issues[0].issue->id;
+  Json screen = Wizard().Screen(ctx_, user_, session.id, first, issue, {});
+  EXPECT_EQ(screen["issue"]["id"], issue);
+  EXPECT_TRUE(screen["evidence"]["bars"].is_array());
+  EXPECT_EQ(CodeOf([&] { Wizard().Screen(ctx_, user_, session.id, first, "nope", {}); }),
+            "KS3-3012 Upload the file again to start a new import.");
+  EXPECT_EQ(CodeOf([&] { Wizard().Screen(ctx_, user_, session.id, 99, issue, {}); }),
+            "KS3-3012 Upload the file again to start a new import.");
+
+  EXPECT_EQ(Wizard().Get(ctx_, user_, session.id).state.step, "choose");
+  ItemView decided = Wizard().Decide(ctx_, user_, session.id, first, {.all_recommended = true});
+  EXPECT_EQ(decided.session, session.id);
+  ASSERT_TRUE(decided.file);
+  EXPECT_EQ(decided.file->name, "a.csv");
+  Session stored = Wizard().Get(ctx_, user_, session.id);
+  EXPECT_EQ(stored.state.step, "check");
+  EXPECT_EQ(stored.state.items[0].needs_open, decided.counts.needs_open);
+  EXPECT_EQ(CodeOf([&] {
+              Wizard().Decide(ctx_, user_, session.id, first, {.issue = "nope", .action = "x"});
+            }),
+            "KS3-5002 no such issue in this file: nope");
+
+  AddOutcome outcome = Wizard().Add(ctx_, user_, session.id, {.items = {first}});
+  ASSERT_FALSE(outcome.error);
+  EXPECT_EQ(
+      CodeOf([&] { Wizard().Decide(ctx_, user_, session.id, first, {.all_recommended = true}); }),
+      "KS3-5002 this file has already been added");
+  EXPECT_NO_THROW(Wizard().Decide(ctx_, user_, session.id, second, {.all_recommended = true}));
+}
+
 }  // namespace
 }  // namespace ks::imports
