@@ -182,6 +182,15 @@ class Manager {
   // The kind undone: "replace" or "append".
   std::string UndoLastLoad(const Context& ctx, const store::User& user, int64_t source_id);
 
+  // Remembered choices. ApplyProfile puts the person's own remembered decisions for a file with
+  // these columns on the item (by "remembered") and shows another person's only as hints; it
+  // marks the item looked up and never fails. RememberChoices stores the item's decisions for
+  // the next file with the same columns; it throws the store's failure.
+  // REQUIRES: the session's mutex held.
+  void ApplyProfile(const Analysis& analysis, imports::Item& item, int64_t user_id);
+  void RememberChoices(const Analysis& analysis, const imports::Item& item, int64_t source_id,
+                       int64_t user_id);
+
   const std::filesystem::path& Dir() const { return dir_; }
   const slog::Logger& Log() const { return log_; }
 
@@ -225,11 +234,6 @@ class Manager {
   // The view of one item; refreshes and saves the item's summary fields.
   ItemView ItemViewOf(const Context& ctx, const store::User& user, store::ImportSession& row,
                       State& state, imports::Item& item);
-
-  // Remembered choices.
-  void ApplyProfile(const Analysis& analysis, imports::Item& item, int64_t user_id);
-  void RememberChoices(const Analysis& analysis, const imports::Item& item, int64_t source_id,
-                       int64_t user_id);
 
   absl::Time Now() const;
 

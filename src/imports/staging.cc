@@ -124,10 +124,14 @@ void Manager::OpenSessionsFull(int64_t user_id) {
 void Manager::SweepIncoming() noexcept {
   std::error_code error;
   const absl::Time cutoff = Now() - kStrayAge;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / kStagingName, error)) {
+  fs::directory_iterator it(dir_ / kStagingName, error);
+  // Stepping the iterator with an error code: a folder that changes underneath ends the walk.
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const fs::directory_entry& entry = *it;
     const std::optional<absl::Time> modified = ModifiedAt(entry);
     if (!modified || !entry.path().filename().string().starts_with("upload-")) continue;
-    if (*modified < cutoff) fs::remove(entry.path(), error);
+    std::error_code ignored;
+    if (*modified < cutoff) fs::remove(entry.path(), ignored);
   }
 }
 
@@ -148,14 +152,21 @@ void Manager::Sweep(const Context& /*ctx*/) noexcept {
   }
   std::error_code error;
   const absl::Time cutoff = Now() - kStrayAge;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_, error)) {
+  fs::directory_iterator it(dir_, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    const fs::directory_entry& entry = *it;
     const std::string name = entry.path().filename().string();
-    if (!entry.is_directory(error) || name == kStagingName || stored.contains(name)) continue;
+    std::error_code ignored;
+    if (!entry.is_directory(ignored) || name == kStagingName || stored.contains(name)) continue;
     const std::optional<absl::Time> modified = ModifiedAt(entry);
-    if (modified && *modified < cutoff) fs::remove_all(entry.path(), error);
+    if (modified && *modified < cutoff) fs::remove_all(entry.path(), ignored);
   }
   SweepIncoming();
-  cache_->Sweep(kIdleAnalysis);
+  try {
+    cache_->Sweep(kIdleAnalysis);
+  } catch (const std::exception&) {
+    // Idle analyses go at the next sweep.
+  }
 }
 
 }  // namespace ks::imports

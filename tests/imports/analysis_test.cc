@@ -358,10 +358,24 @@ TEST_F(AnalyseTest, NeedsComeFirstAndEachGroupKeepsItsOrder) {
   bool seen_optional = false;
   for (const Issue& issue : analysis->issues) {
     if (issue.group == "optional") seen_optional = true;
-    if (seen_optional) EXPECT_EQ(issue.group, "optional") << issue.id;
+    if (seen_optional) {
+      EXPECT_EQ(issue.group, "optional") << issue.id;
+    }
   }
   EXPECT_EQ(analysis->format, "delimited");
   EXPECT_EQ(analysis->parsed.sheet, "");
+}
+
+TEST_F(AnalyseTest, AnUnnamedEmptyColumnIsReportedOnceAsUnnamed) {
+  std::shared_ptr<const Analysis> analysis =
+      Analyse("Name,Unnamed: 3,column_9\nx,,\ny,,\nz,,\nw,,\n", "export.csv", "");
+  std::vector<std::string> about_unnamed;
+  for (const Issue& issue : analysis->issues) {
+    if (issue.column == "Unnamed: 3") about_unnamed.push_back(issue.kind);
+  }
+  EXPECT_THAT(about_unnamed, ElementsAre("unnamed_column"));
+  EXPECT_NE(analysis->Find("column_9.unnamed"), nullptr);
+  for (const auto& [id, index] : analysis->by_id) EXPECT_EQ(analysis->issues[index].id, id);
 }
 
 TEST_F(AnalyseTest, AWorkbookReadWithoutASheetNameGetsItsFirstSheet) {

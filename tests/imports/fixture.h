@@ -19,6 +19,7 @@
 #include "files/formats/formats.h"
 #include "imports/manager.h"
 #include "store/store_fixture.h"
+#include "support/memory_log.h"
 
 namespace ks::imports::testing {
 
@@ -67,6 +68,7 @@ class ManagerTest : public store::testing::StoreTest {
     manager_ = std::make_unique<Manager>(ManagerOptions{
         .store = &store(),
         .data_dir = dir_.path(),
+        .log = log_.logger(),
         .clock = &clock_,
         .free_space = [this](const std::filesystem::path&) -> std::optional<uint64_t> {
           const int64_t free = free_.load();
@@ -94,6 +96,7 @@ class ManagerTest : public store::testing::StoreTest {
   std::filesystem::path SessionDir(const Session& session) { return dir_ / "imports" / session.id; }
 
   Context ctx_;
+  ks::testing::MemoryLog log_;
   store::User ann_, bob_, admin_;
   std::atomic<int64_t> free_{int64_t{1} << 40};
   std::unique_ptr<Manager> manager_;

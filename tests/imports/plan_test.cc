@@ -193,6 +193,26 @@ TEST(MakePlan, PeriodColumnsBecomeRows) {
   EXPECT_EQ(Def(*plan, "Jan"), nullptr);
 }
 
+TEST(MakePlan, SettingTwoWayDatesAsideKeepsTheRecommendedReading) {
+  auto analysis =
+      Csv("When,Amount\n13/01/2024,1\n25/02/2024,2\n03/04/2024,3\n05/06/2024,4\n14/03/2024,5\n"
+          "07/08/2024,6\n28/09/2024,7\n02/03/2024,8\n30/11/2024,9\n15/12/2024,10\n04/13/2024,11\n");
+  const Issue* dates = analysis->Find("When.date_order");
+  ASSERT_NE(dates, nullptr);
+  ASSERT_EQ(dates->recommended, "day_first");
+  auto plan = MakePlan(*analysis, One("When.date_order", "set_aside"));
+  // Both readings fit rows 2, 3, 5 and 7; only month first fits row 10.
+  std::vector<int64_t> aside;
+  for (const auto& [row, reasons] : plan->quarantine) {
+    aside.push_back(row);
+    EXPECT_THAT(reasons, Contains("When: could be read as two different dates"));
+  }
+  EXPECT_THAT(aside, ElementsAre(2, 3, 5, 7, 10));
+  EXPECT_EQ(plan->ready, 6);
+  ASSERT_NE(Def(*plan, "When"), nullptr);
+  EXPECT_EQ(Def(*plan, "When")->date_order, "dmy");
+}
+
 TEST(MakePlan, RowsSetAsideKeepTheirCellsForTheSideTable) {
   auto analysis = Csv("Amount\n₹100\n$5\n");
   auto plan = MakePlan(*analysis, One("Amount.mixed_currency", "set_aside"));

@@ -12,6 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::ManagerTest;
 using testing::Refusal;
 using ::testing::StartsWith;
@@ -216,6 +217,23 @@ TEST_F(SessionsTest, SweepDropsExpiredSessionsStrayFoldersAndStaleUploads) {
   EXPECT_FALSE(fs::exists(stage / "upload-old"));
   EXPECT_TRUE(fs::exists(stage / "upload-young"));
   EXPECT_TRUE(fs::exists(stage / "keep-me"));
+}
+
+TEST_F(SessionsTest, LogsStartAnalysisAndExpiryUnderItsComponent) {
+  const Session session = Create(ann_, {SalesCsv(), SalesCsv()});
+  manager().Item(ctx_, ann_, session.id, session.state.items[0].id);
+  clock_.Advance(absl::Hours(25));
+  manager().Sweep(ctx_);
+  const std::string text = log_.text();
+  const std::string short_id = session.id.substr(0, 8);
+  EXPECT_THAT(text, HasSubstr(R"("msg":"file import started")"));
+  EXPECT_THAT(text, HasSubstr(R"("component":"imports")"));
+  EXPECT_THAT(text, HasSubstr(R"("session":")" + short_id + R"(","files":2,"user":"ann")"));
+  EXPECT_THAT(text, HasSubstr(R"("msg":"file analysed")"));
+  EXPECT_THAT(text, HasSubstr(R"("file":"sales.csv","sheet":"","rows":2)"));
+  EXPECT_THAT(text, HasSubstr(R"("msg":"file import expired","component":"imports","session":")" +
+                              short_id));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr(session.id)));
 }
 
 class ReplaceTest : public ManagerTest {

@@ -1,14 +1,6 @@
 #include "files/quality/check_helpers.h"
 
-#include "files/quality/checks_support.h"
-
 namespace ks::files::quality {
-
-// Field is defined once, with the column checks' helpers (checks_support.cc).
-
-int64_t CountOf(const Json& record, std::string_view key) {
-  return static_cast<int64_t>(Num(Field(record, key)));
-}
 
 int64_t Marked(const Mask& mask) {
   int64_t n = 0;

@@ -124,23 +124,13 @@ void OrderIssue(const ColumnCheck& check, const RegionDates& region, Issues& out
   }
 }
 
-// The rows a date evidence mask marks, or an empty mask.
-const Mask& EvidenceMask(const std::map<std::string, Mask>& masks, const std::string& name) {
-  static const Mask kNone;
-  auto it = masks.find(name);
-  return it == masks.end() ? kNone : it->second;
-}
-
-Json ProfileExamples(const Json& profile, const char* key) {
-  const Json& examples = Field(profile, key);
-  return examples.is_null() ? Json::array() : examples;
-}
-
 void FutureIssue(const ColumnCheck& check, Issues& out) {
-  const int64_t count = CountOf(check.profile, "future");
+  const int64_t count = Count(check.profile, "future");
   if (count == 0) return;
   const std::string& name = check.guess.original_name;
-  const Mask& mask = EvidenceMask(check.internals.future, name);
+  static const Mask kNone;
+  const Mask* found = MaskOf(check.internals.future, name);
+  const Mask& mask = found != nullptr ? *found : kNone;
   IssueContent content;
   content.title = name + ": " + CountWords(count, "date", "are") + " in the future";
   content.detail = "Later than today — usually a typing error or a wrong year.";
@@ -148,7 +138,7 @@ void FutureIssue(const ColumnCheck& check, Issues& out) {
   content.rows = count;
   content.total_rows = check.total_rows;
   content.impact = Impact(&mask, check.internals, check.measures);
-  content.examples = ProfileExamples(check.profile, "future_examples");
+  content.examples = ListOf(check.profile, "future_examples");
   content.options = KeepOrQuarantine();
   content.recommended = "keep";
   content.mask = mask;
@@ -157,7 +147,7 @@ void FutureIssue(const ColumnCheck& check, Issues& out) {
 }
 
 void OldIssue(const ColumnCheck& check, Issues& out) {
-  const int64_t count = CountOf(check.profile, "before_1950");
+  const int64_t count = Count(check.profile, "before_1950");
   if (count == 0) return;
   const std::string& name = check.guess.original_name;
   IssueContent content;
@@ -166,10 +156,10 @@ void OldIssue(const ColumnCheck& check, Issues& out) {
   content.column = name;
   content.rows = count;
   content.total_rows = check.total_rows;
-  content.examples = ProfileExamples(check.profile, "before_1950_examples");
+  content.examples = ListOf(check.profile, "before_1950_examples");
   content.options = KeepOrQuarantine();
   content.recommended = "keep";
-  content.mask = EvidenceMask(check.internals.ancient, name);
+  if (const Mask* mask = MaskOf(check.internals.ancient, name)) content.mask = *mask;
   out.push_back(NewIssue(name + ".old", "old_dates", "validity", "low", std::move(content)));
 }
 

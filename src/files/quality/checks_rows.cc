@@ -11,7 +11,7 @@ namespace ks::files::quality {
 namespace {
 
 // A mask of the file's rows marking the listed positions within range.
-Mask MaskOf(const std::vector<int64_t>& positions, int64_t total_rows) {
+Mask MarkPositions(const std::vector<int64_t>& positions, int64_t total_rows) {
   Mask mask(static_cast<size_t>(std::max<int64_t>(total_rows, 0)), false);
   for (int64_t position : positions) {
     if (position >= 0 && position < total_rows) mask[static_cast<size_t>(position)] = true;
@@ -57,8 +57,8 @@ void KeyNotUniqueIssue(const FileCheck& check, Issues& out) {
   const std::string key = KeyColumn(check.profile, check.columns);
   if (key.empty()) return;
   const Json& column_profile = ColumnProfile(check.profile, key);
-  const int64_t filled = CountOf(column_profile, "filled");
-  const int64_t distinct = CountOf(column_profile, "distinct");
+  const int64_t filled = Count(column_profile, "filled");
+  const int64_t distinct = Count(column_profile, "distinct");
   const int64_t repeats = filled - distinct;
   IssueContent content;
   content.title =
@@ -77,11 +77,11 @@ void TotalRowsIssue(const FileCheck& check, const Json& findings, Issues& out) {
   if (!findings.is_array() || findings.empty()) return;
   std::vector<int64_t> positions;
   for (const Json& finding : findings) {
-    positions.push_back(static_cast<int64_t>(Num(Field(finding, "row_index"))));
+    positions.push_back(Count(finding, "row_index"));
   }
   const Json& first = findings.front();
   const int64_t count = static_cast<int64_t>(findings.size());
-  Mask mask = MaskOf(positions, check.total_rows);
+  Mask mask = MarkPositions(positions, check.total_rows);
   IssueContent content;
   content.title =
       std::to_string(count) + " grand-total row" + (count == 1 ? "" : "s") + " inside the data";
@@ -108,7 +108,7 @@ void RaggedRowsIssue(const FileCheck& check, const std::vector<int64_t>& ragged_
                      Issues& out) {
   if (ragged_indexes.empty()) return;
   const int64_t count = static_cast<int64_t>(ragged_indexes.size());
-  Mask mask = MaskOf(ragged_indexes, check.total_rows);
+  Mask mask = MarkPositions(ragged_indexes, check.total_rows);
   IssueContent content;
   content.title =
       CountWords(count, "row", "have") + " a different number of values than the header";

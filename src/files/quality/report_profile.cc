@@ -1,7 +1,11 @@
 #include "files/quality/report_profile.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 #include <absl/strings/match.h>
+
+#include <algorithm>
+#include <span>
 
 #include "files/core/number_forms.h"
 #include "files/quality/personal.h"
@@ -36,19 +40,45 @@ std::string MaskedUnquoted(const Json& value) {
 Mask RepeatedRows(const core::Rows& rows, int64_t data_rows) {
   Mask marks(static_cast<size_t>(std::max<int64_t>(data_rows, 0)), false);
   if (marks.empty() || rows.cols.empty()) return marks;
-  absl::flat_hash_set<std::string> seen;
-  std::string key;
   const size_t width = rows.cols.size();
-  for (size_t row = 0; row < marks.size() && row < rows.Len(); ++row) {
-    key.clear();
+  const size_t count = std::min(marks.size(), rows.Len());
+  // Rows are compared cell for cell, so "AB","C" and "A","BC" differ; the set
+  // holds row numbers, hashed and compared through their cells.
+  auto cells_of = [&](size_t row) {
     const auto cells = rows.data[row];
-    for (size_t col = 0; col < width; ++col) {
-      const std::string_view cell = col < cells.size() ? cells[col] : std::string_view();
-      key += std::to_string(cell.size());
-      key += ':';
-      key += cell;
+    return std::span<const std::string_view>(cells.data(), std::min(cells.size(), width));
+  };
+  auto cell = [&](std::span<const std::string_view> cells, size_t col) {
+    return col < cells.size() ? cells[col] : std::string_view();
+  };
+  struct Hash {
+    const decltype(cells_of)* of;
+    const decltype(cell)* at;
+    size_t width;
+    size_t operator()(size_t row) const {
+      const auto cells = (*of)(row);
+      size_t h = 0;
+      for (size_t col = 0; col < width; ++col) h = absl::HashOf(h, (*at)(cells, col));
+      return h;
     }
-    if (!seen.insert(key).second) marks[row] = true;
+  };
+  struct Equal {
+    const decltype(cells_of)* of;
+    const decltype(cell)* at;
+    size_t width;
+    bool operator()(size_t a, size_t b) const {
+      const auto left = (*of)(a);
+      const auto right = (*of)(b);
+      for (size_t col = 0; col < width; ++col) {
+        if ((*at)(left, col) != (*at)(right, col)) return false;
+      }
+      return true;
+    }
+  };
+  absl::flat_hash_set<size_t, Hash, Equal> seen(count, Hash{&cells_of, &cell, width},
+                                                Equal{&cells_of, &cell, width});
+  for (size_t row = 0; row < count; ++row) {
+    if (!seen.insert(row).second) marks[row] = true;
   }
   return marks;
 }

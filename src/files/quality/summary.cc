@@ -3,6 +3,8 @@
 // retyped (and whether the change breaks questions built on the earlier
 // file), the row count and numeric totals, new and vanished category values,
 // and the date range of each date column.
+#include <absl/container/flat_hash_set.h>
+
 #include <algorithm>
 #include <any>
 #include <map>
@@ -40,16 +42,18 @@ bool Personal(const Json& column_profile) {
 
 // The distinct filled cells of a column, trimmed, in byte order.
 Json DistinctValues(const Internals& internals, const std::string& name) {
-  std::set<std::string, std::less<>> values;
+  absl::flat_hash_set<std::string_view> seen;
   auto filled = internals.filled.find(name);
   const int col = internals.rows.Col(name);
   if (filled != internals.filled.end() && col >= 0) {
     const Mask& mask = filled->second;
     for (size_t row = 0; row < mask.size() && row < internals.rows.Len(); ++row) {
-      if (mask[row]) values.emplace(core::TrimSpace(internals.rows.data[row][col]));
+      if (mask[row]) seen.insert(core::TrimSpace(internals.rows.data[row][col]));
     }
   }
-  return Json(std::vector<std::string>(values.begin(), values.end()));
+  std::vector<std::string> values(seen.begin(), seen.end());
+  std::sort(values.begin(), values.end());
+  return Json(std::move(values));
 }
 
 // A summary's column names in order and its column summaries by name.

@@ -55,7 +55,9 @@ TEST(ColumnChecks, MessyFileRaisesEachColumnIssue) {
   }
   for (const Json& issue : analysed.report["issues"]) {
     EXPECT_EQ(issue.size(), 12u) << issue["id"];
-    if (issue["id"] == "PIN.code_as_text") EXPECT_EQ(issue["rows"], 1);
+    if (issue["id"] == "PIN.code_as_text") {
+      EXPECT_EQ(issue["rows"], 1);
+    }
     if (issue["id"] == "Amount.invalid") {
       EXPECT_EQ(issue["title"], "Amount: 1 value is not numbers");
       EXPECT_EQ(issue["examples"][0]["row"], 8);

@@ -85,7 +85,9 @@ TEST(CrossColumnChecks, ToleranceAndExampleText) {
     file.Set(4, c.qty, c.rate, c.amount);
     const Issues issues = file.Run();
     ASSERT_EQ(issues.size(), c.marked ? 1u : 0u) << c.qty << " × " << c.rate << " / " << c.amount;
-    if (c.marked) EXPECT_EQ(ExampleRows(issues[0].j), std::vector<int64_t>{5});
+    if (c.marked) {
+      EXPECT_EQ(ExampleRows(issues[0].j), std::vector<int64_t>{5});
+    }
   }
   ProductFile file(1000, 0);
   file.Set(4, 12, 3.5, 40);
@@ -113,6 +115,39 @@ TEST(CrossColumnChecks, WhichColumnsMayHoldAProduct) {
   // A measure gives the impact of the marked rows.
   file.measures = {"Amount"};
   EXPECT_EQ(file.Run().at(0).j["impact"]["measure"], "Amount");
+}
+
+TEST(CrossColumnChecks, AtMostThreeRelations) {
+  // X1 × Xk = Pk for k = 2..5; P2 holds on every row, the others break on
+  // their first 10 rows. P2 is accepted silently and counts toward the three,
+  // so P5 is never looked at.
+  const size_t n = 500;
+  ProductFile file(0, 0);
+  file.total_rows = static_cast<int64_t>(n);
+  file.columns = Guesses({"X1", "X2", "X3", "X4", "X5", "P2", "P3", "P4", "P5"});
+  file.internals.numbers.clear();
+  const int primes[] = {0, 3, 5, 7, 11, 13};
+  for (int k = 1; k <= 5; ++k) {
+    std::vector<double> x;
+    for (size_t row = 0; row < n; ++row) x.push_back(2 + static_cast<double>(row * primes[k] % 17));
+    file.internals.numbers["X" + std::to_string(k)] = NumbersOf(x);
+  }
+  for (int k = 2; k <= 5; ++k) {
+    std::vector<double> p;
+    for (size_t row = 0; row < n; ++row) {
+      const double product = file.internals.numbers["X1"].v[row] *
+                             file.internals.numbers["X" + std::to_string(k)].v[row];
+      p.push_back(product + (k != 2 && row < 10 ? 1000 : 0));
+    }
+    file.internals.numbers["P" + std::to_string(k)] = NumbersOf(p);
+  }
+  for (const core::ColumnGuess& guess : file.columns) {
+    file.profile["columns"][guess.original_name] = NumberColumn();
+  }
+  std::vector<std::string> titles;
+  for (const IssueRec& rec : file.Run()) titles.push_back(rec.j["title"]);
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"X1 × X3 ≠ P3 in 10 rows", "X1 × X4 ≠ P4 in 10 rows"}));
 }
 
 // Order Date and Delivery Date over 1,000 rows; on the first `late` rows the

@@ -86,7 +86,9 @@ TEST(Analyse, ReportOfNineKeysAndTheStateForFixes) {
   EXPECT_EQ(evidence->quality.measures, std::vector<std::string>{"Sales"});
   ASSERT_EQ(evidence->quality.issues.size(), report["issues"].size());
   for (const IssueRec& issue : evidence->quality.issues) {
-    if (issue.j["id"] == "rows.notes") EXPECT_TRUE(issue.mask.back());
+    if (issue.j["id"] == "rows.notes") {
+      EXPECT_TRUE(issue.mask.back());
+    }
   }
   EXPECT_GE(report["score_after"]["overall"].get<int>(),
             report["score_before"]["overall"].get<int>());
