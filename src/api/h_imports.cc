@@ -81,9 +81,9 @@ std::string_view AddAction(std::string_view mode) {
 
 imports::Manager& Server::Imports() const { return imports::ManagerOf(AppObject()); }
 
-imports::GateSlot Server::UploadGate(const Call& call) {
+imports::GateSlot Server::Slot(const Call& call, std::string_view kind) {
   try {
-    return Imports().Gate(call.context, "upload", Person(call).id);
+    return Imports().Gate(call.context, kind, Person(call).id);
   } catch (const ks::Error&) {
     throw;
   } catch (const std::exception&) {
@@ -94,7 +94,7 @@ imports::GateSlot Server::UploadGate(const Call& call) {
 void Server::ReceiveUploads(
     Call& call, const std::function<imports::Session(std::vector<imports::Upload>)>& take) {
   imports::Manager& manager = Imports();
-  imports::GateSlot slot = UploadGate(call);
+  imports::GateSlot slot = Slot(call, "upload");
   StagedUploads staged =
       ReadUploads(call, AppObject().MaxUpload(),
                   {.dir = [&manager] { return manager.StageDir(); },

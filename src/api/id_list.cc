@@ -12,10 +12,10 @@ std::vector<int64_t> IdList(std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = std::min(text.find(',', start), text.size());
-    std::string_view piece = TrimSpace(text.substr(start, comma - start));
+    std::string_view element = TrimSpace(text.substr(start, comma - start));
     int64_t id = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-    if (!piece.empty() && ec == std::errc() && end == piece.data() + piece.size()) {
+    auto [end, ec] = std::from_chars(element.data(), element.data() + element.size(), id);
+    if (!element.empty() && ec == std::errc() && end == element.data() + element.size()) {
       ids.push_back(id);
     }
     start = comma + 1;

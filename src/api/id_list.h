@@ -10,8 +10,8 @@
 
 namespace ks::api {
 
-// The pieces of `text` between commas that, trimmed of white space, read as decimal 64-bit
-// whole numbers, in order; the other pieces are skipped.
+// The elements of `text` between commas that, trimmed of white space, read as decimal 64-bit
+// whole numbers, in order; the other elements are skipped.
 std::vector<int64_t> IdList(std::string_view text);
 
 }  // namespace ks::api

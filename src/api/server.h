@@ -198,9 +198,9 @@ class Server {
   // The import wizard's routes (h_imports.cc).
   // The Manager of the application object.
   imports::Manager& Imports() const;
-  // Waits for the person's upload slot; "KS3-5002" "the upload was stopped" when the request
-  // ends first.
-  imports::GateSlot UploadGate(const Call& call);
+  // Waits for the person's slot of `kind` ("upload", "check"); "KS3-5002" "the upload was
+  // stopped" when the request ends first.
+  imports::GateSlot Slot(const Call& call, std::string_view kind);
   // Takes the upload slot, stages the body's files and answers {"session"} with what `take`
   // makes of them; staged copies it leaves are removed before the slot is given back.
   void ReceiveUploads(Call& call,

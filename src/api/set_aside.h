@@ -1,6 +1,6 @@
 // File: api/set_aside.h
 //
-// The pieces of the set-aside rows download that stand on their own: the download's file
+// The parts of the set-aside rows download that stand on their own: the download's file
 // name and the CSV record writer. A set-aside table holds the rows a load left out of a
 // files source, with their reasons; the download writes each table under its own header.
 //

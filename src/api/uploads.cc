@@ -58,15 +58,8 @@ DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
 }  // namespace
 
 std::pair<imports::GateSlot, imports::GateSlot> Server::FileGates(const Call& call) {
-  imports::GateSlot upload = UploadGate(call);
-  try {
-    imports::GateSlot check = Imports().Gate(call.context, "check", call.user ? call.user->id : 0);
-    return {std::move(upload), std::move(check)};
-  } catch (const ks::Error&) {
-    throw;
-  } catch (const std::exception&) {
-    throw ks::Fail("KS3-5002", "the upload was stopped");
-  }
+  imports::GateSlot upload = Slot(call, "upload");
+  return {std::move(upload), Slot(call, "check")};
 }
 
 void Server::FilePreview(Call& call) {

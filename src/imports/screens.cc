@@ -121,6 +121,11 @@ std::vector<std::string> ColumnValues(const files::core::Parsed& parsed, std::st
 
 void FillFrame(Screen& screen, const Analysis& analysis, const Item& item) {
   screen.decision = StandingDecision(screen.issue, item.decisions);
+  auto stored = item.decisions.find(screen.issue.id);
+  if (screen.decision && (stored == item.decisions.end() || stored->second.action.empty())) {
+    // An implied decision is shown without the link an undo left on the stored record.
+    screen.decision->undone.reset();
+  }
   std::vector<const Issue*> to_decide;
   for (const Issue& issue : analysis.issues) {
     if (issue.group == "needs") to_decide.push_back(&issue);
@@ -133,8 +138,8 @@ void FillFrame(Screen& screen, const Analysis& analysis, const Item& item) {
   for (size_t step = 1; step <= to_decide.size(); step++) {
     const Issue& candidate = *to_decide[(start + step) % to_decide.size()];
     if (candidate.id == screen.issue.id || !candidate.HasOptions()) continue;
-    auto stored = item.decisions.find(candidate.id);
-    if (stored != item.decisions.end() && !stored->second.action.empty()) continue;
+    auto decided = item.decisions.find(candidate.id);
+    if (decided != item.decisions.end() && !decided->second.action.empty()) continue;
     screen.next = candidate.id;
     break;
   }
