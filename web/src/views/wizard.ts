@@ -144,7 +144,6 @@ function issueView(
   );
 }
 
-// One item: what was read, the issues and their decisions, and the checks before adding.
 // Drops an item from the import; the import is drawn again without it.
 function leaveOut(base: string, reload: () => void, status: HTMLElement): HTMLElement {
   const button = h("button", { type: "button", class: "ghost" }, "Leave this one out");
@@ -159,6 +158,7 @@ function leaveOut(base: string, reload: () => void, status: HTMLElement): HTMLEl
   return button;
 }
 
+// One item: what was read, the issues and their decisions, and the checks before adding.
 async function itemPanel(
   slot: HTMLElement,
   session: string,
