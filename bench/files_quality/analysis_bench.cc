@@ -212,6 +212,12 @@ const std::map<std::string, std::function<void(core::Parsed&)>>& Families() {
          quality::KeyNotUniqueIssue(check, out);
          benchmark::DoNotOptimize(out.size());
        }},
+      {"rows_repeats",
+       [](core::Parsed& p) {
+         benchmark::DoNotOptimize(quality::RepeatedRows(quality::EvidenceOf(p)->internals.rows,
+                                                        static_cast<int64_t>(p.rows.Len()))
+                                      .size());
+       }},
       {"notes",
        [](core::Parsed& p) {
          benchmark::DoNotOptimize(quality::NoteRows(quality::EvidenceOf(p)->internals.rows).size());

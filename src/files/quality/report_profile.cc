@@ -3,9 +3,12 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
 #include <absl/strings/match.h>
+#include <absl/types/span.h>
 
 #include <algorithm>
-#include <span>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "files/core/number_forms.h"
 #include "files/quality/personal.h"
@@ -35,48 +38,59 @@ std::string MaskedUnquoted(const Json& value) {
   return MaskValue(text, kMaskKeep);
 }
 
+constexpr size_t kRowsPerHashTask = 50'000;
+constexpr unsigned kMaxHashThreads = 8;
+
+// The hash of each of the first hashes.size() rows, over all its cells.
+void RowHashes(const core::Rows& rows, std::vector<size_t>& hashes) {
+  auto hash_range = [&](size_t begin, size_t end) {
+    for (size_t row = begin; row < end; ++row) {
+      const auto cells = rows.data[row];
+      hashes[row] = absl::HashOf(absl::Span<const std::string_view>(cells.data(), cells.size()));
+    }
+  };
+  const size_t tasks = (hashes.size() + kRowsPerHashTask - 1) / kRowsPerHashTask;
+  const unsigned threads = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                               kMaxHashThreads, static_cast<unsigned>(tasks)});
+  if (threads <= 1) {
+    hash_range(0, hashes.size());
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::vector<std::jthread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (size_t task = next++; task < tasks; task = next++) {
+        hash_range(task * kRowsPerHashTask, std::min(hashes.size(), (task + 1) * kRowsPerHashTask));
+      }
+    });
+  }
+}
+
 }  // namespace
 
 Mask RepeatedRows(const core::Rows& rows, int64_t data_rows) {
   Mask marks(static_cast<size_t>(std::max<int64_t>(data_rows, 0)), false);
   if (marks.empty() || rows.cols.empty()) return marks;
-  const size_t width = rows.cols.size();
   const size_t count = std::min(marks.size(), rows.Len());
-  // Rows are compared cell for cell, so "AB","C" and "A","BC" differ; the set
-  // holds row numbers, hashed and compared through their cells.
-  auto cells_of = [&](size_t row) {
-    const auto cells = rows.data[row];
-    return std::span<const std::string_view>(cells.data(), std::min(cells.size(), width));
-  };
-  auto cell = [&](std::span<const std::string_view> cells, size_t col) {
-    return col < cells.size() ? cells[col] : std::string_view();
-  };
+  // Every row is exactly as wide as the columns, so rows compare cell for
+  // cell ("AB","C" and "A","BC" differ). Row hashes are worked out first, in
+  // parallel; the set then holds row numbers, compared through their cells.
+  std::vector<size_t> hashes(count);
+  RowHashes(rows, hashes);
   struct Hash {
-    const decltype(cells_of)* of;
-    const decltype(cell)* at;
-    size_t width;
-    size_t operator()(size_t row) const {
-      const auto cells = (*of)(row);
-      size_t h = 0;
-      for (size_t col = 0; col < width; ++col) h = absl::HashOf(h, (*at)(cells, col));
-      return h;
-    }
+    const std::vector<size_t>* hashes;
+    size_t operator()(size_t row) const { return (*hashes)[row]; }
   };
   struct Equal {
-    const decltype(cells_of)* of;
-    const decltype(cell)* at;
-    size_t width;
+    const core::Rows* rows;
     bool operator()(size_t a, size_t b) const {
-      const auto left = (*of)(a);
-      const auto right = (*of)(b);
-      for (size_t col = 0; col < width; ++col) {
-        if ((*at)(left, col) != (*at)(right, col)) return false;
-      }
-      return true;
+      const auto left = rows->data[a];
+      const auto right = rows->data[b];
+      return std::equal(left.begin(), left.end(), right.begin(), right.end());
     }
   };
-  absl::flat_hash_set<size_t, Hash, Equal> seen(count, Hash{&cells_of, &cell, width},
-                                                Equal{&cells_of, &cell, width});
+  absl::flat_hash_set<size_t, Hash, Equal> seen(count, Hash{&hashes}, Equal{&rows});
   for (size_t row = 0; row < count; ++row) {
     if (!seen.insert(row).second) marks[row] = true;
   }
