@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "files/readers/chardet/codecs/sbcs.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/confusion.h"
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/chardet/detect/evidence.h"
+#include "files/readers/chardet/detect/han_words.h"
 #include "files/readers/chardet/detect/structure.h"
 #include "files/readers/chardet/registry.h"
 
@@ -29,6 +32,11 @@ constexpr int kMinBoxRun = 3;
 constexpr std::string_view kContentFree = "zxx";
 // Kana in runs at least this share of the high bytes make a text Japanese.
 constexpr double kKanaShare = 0.2;
+// A Chinese or Japanese reading gives way to one of the other language whose
+// Han characters stand in dictionary words this much more often, and at
+// least this often.
+constexpr double kHanWordMargin = 0.25;
+constexpr double kMinHanWordShare = 0.4;
 
 using ByteSet = std::array<bool, 256>;
 
@@ -123,6 +131,8 @@ bool IsJapanese(std::string_view enc) {
   return enc == "shift_jis_2004" || enc == "cp932" || enc == "euc_jis_2004";
 }
 
+bool IsChinese(std::string_view enc) { return enc == "gb18030" || enc == "big5hkscs"; }
+
 int EraOf(std::string_view enc) {
   const EncodingInfo* info = RegistryByName(enc);
   return info == nullptr ? 0 : info->era;
@@ -157,6 +167,7 @@ std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Resu
   results = PreferPrintableOverC1(sample, results);
   results = RequireBoxDrawingForDos(sample, results);
   results = PromoteJapaneseOnKana(sample, results);
+  results = PreferHanReadingInWords(sample, results);
   return PreferDecodableOnTie(sample, results, truncated);
 }
 
@@ -378,6 +389,24 @@ std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::ve
     if (kana > 0 && 2 * kana >= kKanaShare * static_cast<double>(high)) return PromoteTo(r, k);
   }
   return r;
+}
+
+std::vector<Result> PreferHanReadingInWords(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r)) return r;
+  const bool chinese = IsChinese(r[0].enc);
+  if (!chinese && !IsJapanese(r[0].enc)) return r;
+  const auto rival = std::find_if(r.begin() + 1, r.end(), [chinese](const Result& other) {
+    return chinese ? IsJapanese(other.enc) : IsChinese(other.enc);
+  });
+  if (rival == r.end()) return r;
+  // The stretches around the high bytes: the sample may open with ASCII.
+  const std::string evidence = HighByteStretches(sample, kHanWordWindow);
+  const std::optional<double> leader = HanWordShare(evidence, r[0].enc);
+  const std::optional<double> other = HanWordShare(evidence, rival->enc);
+  if (!leader || !other || *other < kMinHanWordShare || *other < *leader + kHanWordMargin) {
+    return r;
+  }
+  return PromoteTo(r, static_cast<size_t>(rival - r.begin()));
 }
 
 bool DanglingTailWithAsciiPrefix(std::string_view sample, std::string_view encoding) {
