@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,24 @@ std::optional<double> HanWordShare(std::string_view sample, std::string_view enc
   }
   if (han < kMinHanChars) return std::nullopt;
   return static_cast<double>(in_words) / han;
+}
+
+double EucUpperHanShare(std::string_view sample) {
+  int64_t han = 0;
+  int64_t upper = 0;
+  for (size_t at = 0; at < sample.size();) {
+    const auto lead = static_cast<uint8_t>(sample[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    if (lead >= 0xB0 && lead <= 0xF7) {
+      ++han;
+      upper += lead >= 0xD0 ? 1 : 0;
+    }
+    at += lead == 0x8F ? 3 : 2;  // 0x8F opens a three-byte JIS X 0212/0213 code
+  }
+  return han == 0 ? 0 : static_cast<double>(upper) / static_cast<double>(han);
 }
 
 }  // namespace ks::chardet

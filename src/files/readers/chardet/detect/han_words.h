@@ -25,7 +25,14 @@ namespace ks::chardet {
 // the sample or the reading holds fewer than kMinHanChars Han characters.
 std::optional<double> HanWordShare(std::string_view sample, std::string_view encoding);
 
-inline constexpr size_t kHanWordWindow = 4096;
+inline constexpr size_t kHanWordWindow = 512;
+
+// Of the two-byte characters of EUC-coded text in the ideograph rows shared
+// by GB2312 and JIS X 0208 (lead bytes 0xB0-0xF7), the share whose lead is
+// 0xD0 or above: the second level of JIS X 0208, rare in Japanese text, but
+// still the first (common) level of GB2312 up to 0xD7. 0 without such
+// characters.
+double EucUpperHanShare(std::string_view sample);
 inline constexpr int kMinHanChars = 8;
 
 }  // namespace ks::chardet

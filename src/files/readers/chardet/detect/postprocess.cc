@@ -32,11 +32,20 @@ constexpr int kMinBoxRun = 3;
 constexpr std::string_view kContentFree = "zxx";
 // Kana in runs at least this share of the high bytes make a text Japanese.
 constexpr double kKanaShare = 0.2;
-// A Chinese or Japanese reading gives way to one of the other language whose
-// Han characters stand in dictionary words this much more often, and at
-// least this often.
+// A Chinese or Japanese reading whose Han characters stand in dictionary
+// words less often than kWordedShare gives way to one of the other language
+// where they do this much more often, and at least kMinHanWordShare of them.
+// (Right readings of real text put most of them in words, wrong ones almost
+// none.)
+constexpr double kWordedShare = 0.5;
 constexpr double kHanWordMargin = 0.25;
 constexpr double kMinHanWordShare = 0.4;
+// Chinese text in GB18030 with more than this share of its ideographs on
+// lead bytes 0xD0 and above would be rare kanji in EUC-JP: no Japanese
+// reading to weigh.
+constexpr double kMaxJapaneseUpperHan = 0.1;
+constexpr std::string_view kChineseEuc = "gb18030";
+constexpr std::string_view kJapaneseEuc = "euc_jis_2004";
 
 using ByteSet = std::array<bool, 256>;
 
@@ -130,8 +139,6 @@ bool IsBoxDrawing(uint16_t cp) { return cp >= 0x2500 && cp <= 0x259F; }
 bool IsJapanese(std::string_view enc) {
   return enc == "shift_jis_2004" || enc == "cp932" || enc == "euc_jis_2004";
 }
-
-bool IsChinese(std::string_view enc) { return enc == "gb18030" || enc == "big5hkscs"; }
 
 int EraOf(std::string_view enc) {
   const EncodingInfo* info = RegistryByName(enc);
@@ -393,19 +400,22 @@ std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::ve
 
 std::vector<Result> PreferHanReadingInWords(std::string_view sample, const std::vector<Result>& r) {
   if (!Applies(r)) return r;
-  const bool chinese = IsChinese(r[0].enc);
-  if (!chinese && !IsJapanese(r[0].enc)) return r;
-  const auto rival = std::find_if(r.begin() + 1, r.end(), [chinese](const Result& other) {
-    return chinese ? IsJapanese(other.enc) : IsChinese(other.enc);
+  const bool chinese = r[0].enc == kChineseEuc;
+  if (!chinese && r[0].enc != kJapaneseEuc) return r;
+  // Kana already say Japanese.
+  if (!chinese && KanaInRuns(sample, r[0].enc) > 0) return r;
+  const std::string_view rival_name = chinese ? kJapaneseEuc : kChineseEuc;
+  const auto rival = std::find_if(r.begin() + 1, r.end(), [rival_name](const Result& other) {
+    return other.enc == rival_name;
   });
   if (rival == r.end()) return r;
   // The stretches around the high bytes: the sample may open with ASCII.
   const std::string evidence = HighByteStretches(sample, kHanWordWindow);
+  if (chinese && EucUpperHanShare(evidence) > kMaxJapaneseUpperHan) return r;
   const std::optional<double> leader = HanWordShare(evidence, r[0].enc);
+  if (!leader || *leader >= kWordedShare) return r;
   const std::optional<double> other = HanWordShare(evidence, rival->enc);
-  if (!leader || !other || *other < kMinHanWordShare || *other < *leader + kHanWordMargin) {
-    return r;
-  }
+  if (!other || *other < kMinHanWordShare || *other < *leader + kHanWordMargin) return r;
   return PromoteTo(r, static_cast<size_t>(rival - r.begin()));
 }
 

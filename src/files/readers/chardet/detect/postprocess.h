@@ -45,10 +45,10 @@ std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::
 // A Japanese encoding under which kana in runs make up a fair share of the
 // high bytes comes first.
 std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::vector<Result>& r);
-// Between a Chinese and a Japanese encoding (GB18030 or Big5 against EUC-JP
-// or Shift_JIS), the one under which the Han characters of the sample form
-// clearly more dictionary words comes first: Japanese names and terms in
-// kanji alone decode in GB18030 too, as unrelated characters.
+// Between GB18030 and EUC-JP, which share their byte ranges, the one under
+// which the Han characters of the sample form clearly more dictionary words
+// comes first when the leader's form few: Japanese names and terms in kanji
+// alone decode in GB18030 too, as unrelated characters.
 std::vector<Result> PreferHanReadingInWords(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
                                          bool truncated);
