@@ -59,6 +59,13 @@ bool IsHiddenChar(char32_t c) {
 }
 
 bool HasHiddenChar(std::string_view text) {
+  // Printable ASCII, tab, line feed and carriage return hide nothing; most
+  // cells hold nothing else.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+  });
+  if (plain) return false;
   for (size_t pos = 0; pos < text.size();) {
     const core::DecodedChar d = core::DecodeUtf8(text, pos);
     if (IsHiddenChar(d.ch)) return true;
