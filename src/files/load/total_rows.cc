@@ -111,6 +111,12 @@ std::optional<std::optional<ColumnResult>> FastColumn(size_t n, const CellAt& ce
 
 }  // namespace
 
+std::optional<double> TotalRowNumber(std::string_view cell) {
+  std::optional<ExactDecimal> number = TotalNumber(cell);
+  if (!number) return std::nullopt;
+  return ToDouble(*number);
+}
+
 std::optional<int64_t> FastMicros(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -49,6 +49,12 @@ struct TotalRow {
 std::vector<TotalRow> FindTotalRows(const core::Rows& rows,
                                     const std::vector<std::string>& numeric_columns);
 
+// A cell as total-row detection reads it, as the nearest float: currency
+// marks and valid digit grouping ("1,234,567", "1,23,456") allowed,
+// parentheses negating; nullopt for a blank or a word. What leaving a total
+// row out takes off a column is summed from this reading.
+std::optional<double> TotalRowNumber(std::string_view cell);
+
 // The fast reading of a plain amount in millionths ("$1,234.5" gives
 // 1234500000); nullopt for any other form. Exposed for tests.
 std::optional<int64_t> FastMicros(std::string_view text);

@@ -82,7 +82,7 @@ const Evidence* EvidenceOf(const core::Parsed& parsed) {
 }
 
 Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, const Json* baseline,
-             const Json* rules, core::Progress* progress) {
+             const Json* rules, core::Progress* progress, std::optional<core::Date> today) {
   core::Progress& report_to = progress != nullptr ? *progress : core::NullProgress();
   report_to.Stage("quality_checks", -1);
   Evidence* evidence = EvidenceOf(parsed);
@@ -122,7 +122,7 @@ Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, con
   Append(issues, CrossColumnChecks(file));
   const Json no_layout = nullptr;
   const Json& reshape = layout != nullptr ? *layout : no_layout;
-  Json timeliness = TimelinessOf(profile, parsed.columns, internals, reshape);
+  Json timeliness = TimelinessOf(profile, parsed.columns, internals, reshape, today);
   PeriodGapsIssue(file, timeliness, issues);
   if (Truthy(reshape)) PeriodsInColumnsIssue(file, reshape, issues);
   if (rules != nullptr && rules->is_array()) {

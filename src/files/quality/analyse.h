@@ -19,6 +19,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,10 @@ struct Evidence {
 // `layout`, `baseline`, `rules`: null when not given. Writes parsed.summary,
 // parsed.quality and the evidence's quality state; returns the report.
 // Progress goes to `progress` when set; its exceptions end the analysis.
+// `today`: the date timeliness is judged at (the local date when unset).
 Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, const Json* baseline,
-             const Json* rules, core::Progress* progress);
+             const Json* rules, core::Progress* progress,
+             std::optional<core::Date> today = std::nullopt);
 
 // The evidence of a profiled file, or null when it holds none.
 Evidence* EvidenceOf(core::Parsed& parsed);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,17 +76,33 @@ void EmptyColumnIssue(const ColumnCheck& check, Issues& out);
 void VariantsIssue(const ColumnCheck& check, Issues& out);
 void FuzzyVariantsIssue(const ColumnCheck& check, Issues& out);
 
-// Dates: date_order, date_month_first, future_dates, old_dates.
-void DateIssues(const ColumnCheck& check, Issues& out);
+// How a region writes dates, as the date checks word it: its usual order
+// ("dmy" or "mdy"), the style's short name for option labels ("UK style") and
+// a phrase for sentences ("the UK way").
+struct RegionDates {
+  std::string order;
+  std::string name;
+  std::string way;
+};
+// The active region pack's.
+RegionDates ActiveRegionDates();
+
+// Dates: date_order, date_month_first, future_dates, old_dates; only for a
+// DATE column. `region` words the options and settles an all-ambiguous column
+// that nothing else in the file settles.
+void DateIssues(const ColumnCheck& check, Issues& out,
+                const RegionDates& region = ActiveRegionDates());
 
 // Which way round day and month go in an ambiguous date column, judged from
-// the file's other date columns, then from the active region: the action
+// the file's other date columns, then from the region: the action
 // ("day_first" or "month_first") and the reason sentence.
 std::pair<std::string, std::string> OrderFromOtherColumns(
     std::string_view name, const std::vector<std::string_view>& cells, const Mask& either_mask,
-    const Internals& internals, const std::vector<core::ColumnGuess>& columns);
-// The labels of the day-first and the month-first option.
-std::pair<std::string, std::string> OrderLabels();
+    const Internals& internals, const std::vector<core::ColumnGuess>& columns,
+    const RegionDates& region = ActiveRegionDates());
+// The labels of the day-first and the month-first option; the region's usual
+// order carries its style name.
+std::pair<std::string, std::string> OrderLabels(const RegionDates& region = ActiveRegionDates());
 
 // Rows: duplicates, key_not_unique, total_rows, ragged_rows.
 void DuplicatesIssue(const FileCheck& check, Issues& out);
@@ -99,9 +116,11 @@ void RaggedRowsIssue(const FileCheck& check, const std::vector<int64_t>& ragged_
 Issues CrossColumnChecks(const FileCheck& check);
 
 // The month coverage of the main date column, or null when there is none.
-// `layout`: the periods-as-columns layout, or null.
+// `layout`: the periods-as-columns layout, or null. Dates after `today` (the
+// local date when unset) do not count.
 Json TimelinessOf(const Json& profile, const std::vector<core::ColumnGuess>& columns,
-                  const Internals& internals, const Json& layout);
+                  const Internals& internals, const Json& layout,
+                  std::optional<core::Date> today = std::nullopt);
 
 // Periods: period_gaps (from the timeliness record), periods_in_columns.
 void PeriodGapsIssue(const FileCheck& check, const Json& timeliness, Issues& out);
@@ -114,6 +133,9 @@ struct Comparison {
   Issues issues;  // schema_change issues, without masks
 };
 Comparison Compare(const Json& baseline, const Json& summary);
+// A list as texts: text members as they are, null as "", others in their
+// display text; nullopt for anything but a list.
+std::optional<std::vector<std::string>> StrList(const Json& value);
 
 // Data rules: rule_violation and rule_error, in rule order.
 Issues RuleIssues(const Json& rules, const std::vector<core::ColumnGuess>& columns,

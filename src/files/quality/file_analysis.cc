@@ -26,7 +26,7 @@ FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress,
   analysis.totals = load::FindTotalRows(parsed.rows, numeric);
   Json findings = Json::array();
   for (const load::TotalRow& total : analysis.totals) findings.push_back(total.ToJson());
-  analysis.report = Analyse(parsed, findings, nullptr, nullptr, nullptr, progress);
+  analysis.report = Analyse(parsed, findings, nullptr, nullptr, nullptr, progress, today);
   return analysis;
 }
 

@@ -1,7 +1,14 @@
 #include "files/quality/report_profile.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
 #include <absl/strings/match.h>
+#include <absl/types/span.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "files/core/number_forms.h"
 #include "files/quality/personal.h"
@@ -31,24 +38,61 @@ std::string MaskedUnquoted(const Json& value) {
   return MaskValue(text, kMaskKeep);
 }
 
+constexpr size_t kRowsPerHashTask = 50'000;
+constexpr unsigned kMaxHashThreads = 8;
+
+// The hash of each of the first hashes.size() rows, over all its cells.
+void RowHashes(const core::Rows& rows, std::vector<size_t>& hashes) {
+  auto hash_range = [&](size_t begin, size_t end) {
+    for (size_t row = begin; row < end; ++row) {
+      const auto cells = rows.data[row];
+      hashes[row] = absl::HashOf(absl::Span<const std::string_view>(cells.data(), cells.size()));
+    }
+  };
+  const size_t tasks = (hashes.size() + kRowsPerHashTask - 1) / kRowsPerHashTask;
+  const unsigned threads = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
+                                               kMaxHashThreads, static_cast<unsigned>(tasks)});
+  if (threads <= 1) {
+    hash_range(0, hashes.size());
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::vector<std::jthread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      for (size_t task = next++; task < tasks; task = next++) {
+        hash_range(task * kRowsPerHashTask, std::min(hashes.size(), (task + 1) * kRowsPerHashTask));
+      }
+    });
+  }
+}
+
 }  // namespace
 
 Mask RepeatedRows(const core::Rows& rows, int64_t data_rows) {
   Mask marks(static_cast<size_t>(std::max<int64_t>(data_rows, 0)), false);
   if (marks.empty() || rows.cols.empty()) return marks;
-  absl::flat_hash_set<std::string> seen;
-  std::string key;
-  const size_t width = rows.cols.size();
-  for (size_t row = 0; row < marks.size() && row < rows.Len(); ++row) {
-    key.clear();
-    const auto cells = rows.data[row];
-    for (size_t col = 0; col < width; ++col) {
-      const std::string_view cell = col < cells.size() ? cells[col] : std::string_view();
-      key += std::to_string(cell.size());
-      key += ':';
-      key += cell;
+  const size_t count = std::min(marks.size(), rows.Len());
+  // Every row is exactly as wide as the columns, so rows compare cell for
+  // cell ("AB","C" and "A","BC" differ). Row hashes are worked out first, in
+  // parallel; the set then holds row numbers, compared through their cells.
+  std::vector<size_t> hashes(count);
+  RowHashes(rows, hashes);
+  struct Hash {
+    const std::vector<size_t>* hashes;
+    size_t operator()(size_t row) const { return (*hashes)[row]; }
+  };
+  struct Equal {
+    const core::Rows* rows;
+    bool operator()(size_t a, size_t b) const {
+      const auto left = rows->data[a];
+      const auto right = rows->data[b];
+      return std::equal(left.begin(), left.end(), right.begin(), right.end());
     }
-    if (!seen.insert(key).second) marks[row] = true;
+  };
+  absl::flat_hash_set<size_t, Hash, Equal> seen(count, Hash{&hashes}, Equal{&rows});
+  for (size_t row = 0; row < count; ++row) {
+    if (!seen.insert(row).second) marks[row] = true;
   }
   return marks;
 }

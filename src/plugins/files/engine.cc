@@ -10,6 +10,10 @@
 #include <shared_mutex>
 
 #include "files/load/total_rows.h"
+#include "files/quality/analyse.h"
+#include "files/quality/file_analysis.h"
+#include "files/quality/fixes.h"
+#include "files/quality/score.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
 #include "files/store/audit.h"
@@ -22,6 +26,7 @@ namespace {
 namespace core = ks::files::core;
 namespace readers = ks::files::readers;
 namespace store = ks::files::store;
+namespace quality = ks::files::quality;
 
 constexpr size_t kPreviewRows = 5;
 
@@ -51,6 +56,33 @@ core::Parsed ReadFile(std::string bytes, const std::string& filename, const std:
     throw UnreadableError(e.Msg());
   }
   return parsed;
+}
+
+// Reads, profiles and analyses a file; the grand-total rows found are kept
+// as the file's total-row indexes.
+core::Parsed ReadAndAnalyse(std::string bytes, const std::string& filename,
+                            const std::string& sheet) {
+  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
+  const quality::FileAnalysis analysis = quality::ProfileAndAnalyse(parsed);
+  if (const quality::Evidence* evidence = quality::EvidenceOf(parsed)) {
+    for (core::ColumnGuess& guess : parsed.columns) {
+      const auto note = evidence->internals.type_notes.find(guess.original_name);
+      guess.type_note = note == evidence->internals.type_notes.end() ? "" : note->second;
+    }
+  }
+  for (const ks::files::load::TotalRow& total : analysis.totals)
+    parsed.total_row_indexes.push_back(total.row_index);
+  return parsed;
+}
+
+// The issue records of the analysis, or none when they are not a list of records.
+nlohmann::ordered_json IssuesOf(const core::Parsed& parsed) {
+  const auto issues = parsed.quality.find("issues");
+  if (issues == parsed.quality.end() || !issues->is_array()) return nlohmann::ordered_json::array();
+  for (const auto& issue : *issues) {
+    if (!issue.is_object()) return nlohmann::ordered_json::array();
+  }
+  return *issues;
 }
 
 // The missing-value tokens the reader found for a column, in their order.
@@ -83,52 +115,134 @@ std::vector<core::ColumnDef> DefinitionsOf(const core::Parsed& parsed) {
   return defs;
 }
 
-// The header names of the columns guessed BIGINT or DOUBLE, in file order.
-std::vector<std::string> NumericColumns(const core::Parsed& parsed) {
-  std::vector<std::string> names;
-  for (const core::ColumnGuess& guess : parsed.columns) {
-    if (guess.duck_db_type == "BIGINT" || guess.duck_db_type == "DOUBLE") {
-      names.push_back(guess.original_name);
-    }
-  }
-  return names;
+// A loader instruction read as a flag: true, a non-zero number, "true" or "1".
+bool TruthyOverride(const nlohmann::ordered_json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0;
+  if (value.is_string()) return value == "true" || value == "1";
+  return false;
 }
 
-// The file's rows split into those to load and the grand-total rows left out.
+// The column definitions with the fixes' instructions laid over them;
+// dropped columns are left out.
+std::vector<core::ColumnDef> WithOverrides(
+    std::vector<core::ColumnDef> defs,
+    const std::map<std::string, nlohmann::ordered_json, std::less<>>& overrides) {
+  std::vector<core::ColumnDef> kept;
+  for (core::ColumnDef& def : defs) {
+    const auto found = overrides.find(def.original_name);
+    if (found == overrides.end() || !found->second.is_object()) {
+      kept.push_back(std::move(def));
+      continue;
+    }
+    const nlohmann::ordered_json& o = found->second;
+    if (TruthyOverride(o.value("drop", nlohmann::ordered_json()))) continue;
+    if (auto type = o.find("duckdb_type"); type != o.end() && type->is_string())
+      def.duck_db_type = type->get<std::string>();
+    if (auto order = o.find("date_order"); order != o.end() && order->is_string())
+      def.date_order = order->get<std::string>();
+    if (TruthyOverride(o.value("nullable", nlohmann::ordered_json()))) def.nullable = true;
+    if (auto pii = o.find("pii");
+        pii != o.end() && pii->is_string() && !pii->get<std::string>().empty()) {
+      def.pii = pii->get<std::string>();
+      def.is_protected = TruthyOverride(o.value("protected", nlohmann::ordered_json()));
+    }
+    kept.push_back(std::move(def));
+  }
+  return kept;
+}
+
+// Whether the recommended decisions leave the grand-total rows out.
+bool ExcludesTotalRows(const nlohmann::ordered_json& issues, const quality::Decisions& decisions) {
+  if (auto found = decisions.find("rows.total_rows");
+      found != decisions.end() && found->second == "exclude") {
+    return true;
+  }
+  for (const auto& issue : issues) {
+    const auto fix = issue.find("fix");
+    if (fix == issue.end() || !fix->is_object()) continue;
+    if (fix->value("control", nlohmann::ordered_json()) == "excludeTotalRows" &&
+        fix->value("recommended", nlohmann::ordered_json()) == "exclude") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A row kept beside a dataset rather than in it.
+struct SetAsideRow {
+  int64_t row = 0;  // its number in the file
+  std::string reason;
+  nlohmann::json values;  // column name to cell
+};
+
+// The fixed rows split into those to load, those the fixes set aside and the
+// grand-total rows left out.
 struct RowsToLoad {
   core::Rows load;
+  std::vector<SetAsideRow> set_aside;
   std::optional<core::Rows> totals;
 };
 
-// Moves the rows out of `parsed`.
-RowsToLoad WithoutTotalRows(core::Parsed& parsed) {
-  if (parsed.total_row_indexes.empty()) return {std::move(parsed.rows), std::nullopt};
-  std::vector<size_t> totals(parsed.total_row_indexes.begin(), parsed.total_row_indexes.end());
-  std::sort(totals.begin(), totals.end());
-  totals.erase(std::unique(totals.begin(), totals.end()), totals.end());
-  std::vector<size_t> kept;
-  for (size_t i = 0; i < parsed.rows.Len(); i++) {
-    if (!std::binary_search(totals.begin(), totals.end(), i)) kept.push_back(i);
+// Moves the fixed rows out of `fixed`.
+RowsToLoad SplitRows(const core::Parsed& parsed, quality::FixResult& fixed, bool exclude_totals) {
+  RowsToLoad out;
+  std::vector<size_t> totals;
+  if (exclude_totals) {
+    for (int64_t index : parsed.total_row_indexes) {
+      if (index >= 0 && static_cast<size_t>(index) < fixed.rows.Len() &&
+          !fixed.quarantine.contains(index)) {
+        totals.push_back(static_cast<size_t>(index));
+      }
+    }
+    std::sort(totals.begin(), totals.end());
+    totals.erase(std::unique(totals.begin(), totals.end()), totals.end());
   }
-  return {parsed.rows.Select(kept), parsed.rows.Select(totals)};
+  if (fixed.quarantine.empty() && totals.empty()) {
+    out.load = std::move(fixed.rows);
+    out.load.num = parsed.rows.num;
+    return out;
+  }
+  for (const auto& [index, reasons] : fixed.quarantine) {
+    if (index < 0 || static_cast<size_t>(index) >= fixed.rows.Len()) continue;
+    out.set_aside.push_back({parsed.rows.RowNum(static_cast<size_t>(index)),
+                             absl::StrJoin(reasons, "; "),
+                             fixed.rows.Map(static_cast<size_t>(index))});
+  }
+  std::vector<size_t> kept;
+  std::vector<int64_t> numbers;
+  for (size_t i = 0; i < fixed.rows.Len(); i++) {
+    if (fixed.quarantine.contains(static_cast<int64_t>(i)) ||
+        std::binary_search(totals.begin(), totals.end(), i)) {
+      continue;
+    }
+    kept.push_back(i);
+    numbers.push_back(parsed.rows.RowNum(i));
+  }
+  out.load = fixed.rows.Select(kept);
+  out.load.num = std::move(numbers);
+  if (!totals.empty()) out.totals = parsed.rows.Select(totals);
+  fixed.rows = core::Rows();
+  return out;
 }
 
-// Keeps the rows a load refused in the dataset's set-aside table, as the
-// import wizard does, so that they can be counted and downloaded.
+// Keeps rows beside the dataset in its set-aside table, as the import
+// wizard does, so that they can be counted and downloaded: the rows the
+// fixes set aside and the rows the load refused.
 void SetAside(store::Store& st, const Context& ctx, const IngestResult& result,
-              const core::Rows& rows, const std::string& filename) {
-  if (result.rejected.empty()) return;
+              const std::vector<std::string>& cols, const std::vector<SetAsideRow>& rows,
+              const std::string& filename) {
+  if (rows.empty()) return;
   std::vector<std::string> names = {"data_row", "reason", "source_file", "set_aside_at", "load_id"};
   size_t fixed = names.size();
-  for (const std::string& col : rows.cols) {
+  for (const std::string& col : cols) {
     if (std::find(names.begin(), names.end(), col) == names.end()) names.push_back(col);
   }
   std::string now = store::NowIso();
   std::vector<std::vector<nlohmann::json>> out;
-  out.reserve(result.rejected.size());
-  for (const RejectedRow& r : result.rejected) {
-    std::vector<nlohmann::json> row = {r.row, absl::StrJoin(r.reasons, "; "), filename, now,
-                                       result.load_id};
+  out.reserve(rows.size());
+  for (const SetAsideRow& r : rows) {
+    std::vector<nlohmann::json> row = {r.row, r.reason, filename, now, result.load_id};
     for (size_t i = fixed; i < names.size(); i++) row.push_back(r.values.value(names[i], ""));
     out.push_back(std::move(row));
   }
@@ -176,6 +290,8 @@ nlohmann::ordered_json LoadReport::ToJson() const {
   out["rows_set_aside"] = rows_set_aside;
   out["columns"] = columns;
   out["fixes"] = fixes;
+  if (!score_before.is_null()) out["score_before"] = score_before;
+  if (!score_after.is_null()) out["score_after"] = score_after;
   return out;
 }
 
@@ -202,7 +318,7 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
   } catch (const std::exception&) {
     sheets.clear();
   }
-  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
+  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
   Preview preview;
   preview.filename = parsed.filename.empty() ? filename : parsed.filename;
   preview.sheets = sheets;
@@ -216,6 +332,7 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
                                KindOf(guess.duck_db_type), guess.type_note});
   }
   preview.first_rows = parsed.PreviewRows(kPreviewRows);
+  preview.issues = static_cast<int64_t>(IssuesOf(parsed).size());
   preview.warnings = parsed.parse_warnings;
   return preview;
 }
@@ -232,17 +349,17 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
     } catch (const std::exception&) {
     }
   }
-  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
-  std::vector<core::ColumnDef> defs = DefinitionsOf(parsed);
+  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
+  const nlohmann::ordered_json issues = IssuesOf(parsed);
+  const quality::Decisions decisions = quality::RecommendedDecisions(issues);
+  std::map<std::string, std::string, std::less<>> types;
+  for (const core::ColumnGuess& guess : parsed.columns)
+    types.emplace(guess.original_name, guess.duck_db_type);
+  quality::FixResult fixed = quality::ApplyFixes(parsed, decisions, types);
+  std::vector<core::ColumnDef> defs = WithOverrides(DefinitionsOf(parsed), fixed.column_overrides);
   std::string name = parsed.filename.empty() ? filename : parsed.filename;
-  // Grand-total lines would double every sum asked of the table: they are
-  // left out, and what they took off each column is recorded.
-  for (const ks::files::load::TotalRow& total :
-       ks::files::load::FindTotalRows(parsed.rows, NumericColumns(parsed))) {
-    parsed.total_row_indexes.push_back(total.row_index);
-  }
-  RowsToLoad rows = WithoutTotalRows(parsed);
-
+  RowsToLoad rows = SplitRows(parsed, fixed, ExcludesTotalRows(issues, decisions));
+  parsed.internal.reset();  // the profiling evidence is not needed for the load
   IngestOptions ingest{options.actor, options.description,
                        options.append_to > 0 ? options.append_to : 0, rows.totals};
   IngestResult result;
@@ -253,8 +370,11 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
     } catch (const IngestError& e) {
       throw UnreadableError(e.Msg());
     }
+    std::vector<SetAsideRow> kept = std::move(rows.set_aside);
+    for (const RejectedRow& r : result.rejected)
+      kept.push_back({r.row, absl::StrJoin(r.reasons, "; "), r.values});
     try {
-      SetAside(*store_, ctx, result, rows.load, name);
+      SetAside(*store_, ctx, result, rows.load.cols, kept, name);
     } catch (const std::exception& e) {
       // The rows are in; only the copy of the refused ones is missing.
       store_->log().Warn(
@@ -276,8 +396,14 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   report.sheet = parsed.sheet.empty() ? first_sheet : parsed.sheet;
   report.rows_loaded = result.rows_ingested;
   report.rows_rejected = result.rows_rejected;
-  report.rows_set_aside = rows.totals ? static_cast<int64_t>(rows.totals->Len()) : 0;
+  report.rows_set_aside = static_cast<int64_t>(fixed.quarantine.size()) +
+                          (rows.totals ? static_cast<int64_t>(rows.totals->Len()) : 0);
   report.columns = static_cast<int64_t>(defs.size());
+  report.fixes = nlohmann::json::parse(fixed.applied.dump());
+  if (auto score = parsed.quality.find("score_before"); score != parsed.quality.end())
+    report.score_before = *score;
+  if (auto score = parsed.quality.find("score_after"); score != parsed.quality.end())
+    report.score_after = *score;
   return report;
 }
 

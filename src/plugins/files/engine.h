@@ -86,7 +86,10 @@ struct LoadReport {
   int64_t rows_rejected = 0;
   int64_t rows_set_aside = 0;
   int64_t columns = 0;
-  nlohmann::json fixes = nlohmann::json::array();
+  nlohmann::json fixes = nlohmann::json::array();  // {"id", "title", "action"} per fix applied
+  // The quality scores before and after the recommended fixes; null when absent.
+  nlohmann::ordered_json score_before;
+  nlohmann::ordered_json score_after;
 
   nlohmann::ordered_json ToJson() const;
 };

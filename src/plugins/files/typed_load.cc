@@ -19,6 +19,7 @@
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/load/columns_record.h"
+#include "files/load/total_rows.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 #include "files/store/datasets.h"
@@ -432,7 +433,7 @@ std::map<std::string, nlohmann::json> ExcludedTotals(const std::vector<core::Col
     double removed = 0;
     int col = excluded.Col(def.original_name);
     for (size_t r = 0; r < excluded.Len() && col >= 0; r++) {
-      removed += core::ReadFloat(excluded.data[r][col]).value_or(0);
+      removed += ks::files::load::TotalRowNumber(excluded.data[r][col]).value_or(0);
     }
     if (removed == 0 || !std::isfinite(removed)) continue;
     auto it = sums.find(def.name);

@@ -55,6 +55,10 @@ TEST(FindTotalRows, ToleranceAndForms) {
       {"50000.0000001", "1000000.000002", true},  // seven decimals: the exact path
       {"5e4", "1000000", true},                   // an exponent: the exact path
       {"n/a", "100", false},
+      {"1,23,456", "24,69,120", true},    // Indian grouping, fast path
+      {"₹1,23,456", "₹24,69,120", true},  // and with a rupee sign, exact path
+      {"Rs. 1,23,456", "Rs. 24,69,120", true},
+      {"1,23,456.50", "24,69,130", true},
   };
   for (const Case& c : cases) {
     std::vector<TotalRow> found = FindTotalRows(Column(20, c.value, {c.total}), {"a"});

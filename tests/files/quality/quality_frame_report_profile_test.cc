@@ -30,6 +30,19 @@ TEST(RepeatedRows, MarksLaterExactRepeats) {
   EXPECT_EQ(RepeatedRows(no_columns, 2), (Mask{false, false}));
 }
 
+TEST(RepeatedRows, ManyRowsHashedInParts) {
+  core::Rows rows({"a", "b"});
+  for (int row = 0; row < 120'000; ++row) {
+    const std::string key = std::to_string(row % 100'000);
+    rows.AddRow({key, row % 100'000 == 7 ? "x" : "y"});
+  }
+  const Mask marks = RepeatedRows(rows, static_cast<int64_t>(rows.Len()));
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 20'000);
+  EXPECT_FALSE(marks[99'999]);
+  EXPECT_TRUE(marks[100'000]);
+  EXPECT_TRUE(marks[119'999]);
+}
+
 Json KeyProfile(double filled, double distinct, double filled_pct, double distinct_pct,
                 bool code = true) {
   return {{"looks_like_code", code},

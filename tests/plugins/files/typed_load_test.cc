@@ -191,13 +191,15 @@ TEST_F(TypedLoadTest, SameTargetNameTwiceMakesOneColumn) {
 TEST_F(TypedLoadTest, ExcludedRowsRecordTheirCountAndTotals) {
   core::Rows rows = Rows({"amount", "qty", "name"}, {{"10", "1", "a"}, {"20", "2", "b"}});
   IngestOptions options;
-  options.excluded = Rows({"amount", "qty", "name"}, {{"30", "0", "Total"}, {"1,000", "", ""}});
+  options.excluded = Rows({"amount", "qty", "name"},
+                          {{"30", "0", "Total"}, {"1,000", "", ""}, {"₹1,23,456", "", ""}});
   Load(rows, {Def("amount", "DOUBLE"), Def("qty", "BIGINT"), Def("name", "VARCHAR")}, options);
   store::RowMap d = *store::GetDataset(*st_, ctx_, 1);
-  EXPECT_EQ(store::Int64(d, "excluded_row_count"), 2);
-  // "1,000" does not read as a plain float; qty's excluded sum is 0: no entry.
+  EXPECT_EQ(store::Int64(d, "excluded_row_count"), 3);
+  // Grouped amounts read as total-row detection reads them, Indian grouping
+  // and currency signs included; qty's excluded sum is 0: no entry.
   EXPECT_EQ(json::parse(store::Str(d, "excluded_totals_json")),
-            json::parse(R"({"amount": {"before": 60.0, "after": 30.0, "removed": 30.0}})"));
+            json::parse(R"({"amount": {"before": 124516.0, "after": 30.0, "removed": 124486.0}})"));
 }
 
 // Records what a load reports.
