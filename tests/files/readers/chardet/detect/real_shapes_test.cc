@@ -137,7 +137,12 @@ TEST(DetectRealShapes, DecodeToTheirOwnText) {
 TEST(DetectRealShapes, AtSignsInAsciiAreNoEbcdic) {
   std::string emails;
   for (int i = 0; i < 40; ++i) emails += "user" + std::to_string(i) + "@example.org\n";
-  for (const std::string& text : {emails, "@a@b@c@d@e@f@g@h@i@j@k@l@m@n@o@p@q@r@s@t@u@v@w\n"s}) {
+  std::string handles;
+  for (const char* name : {"alice", "bob", "carol_x", "dave99", "eve", "frank", "grace", "heidi"})
+    handles += "@"s + name + "\n";
+  for (const std::string& text :
+       {emails, handles, "@a@b@c@d@e@f@g@h@i@j@k@l@m@n@o@p@q@r@s@t@u@v@w\n"s,
+        std::string(60, '@')}) {
     EXPECT_EQ(Detect(text).name, "ascii") << text;
   }
 }
