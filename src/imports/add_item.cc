@@ -140,19 +140,19 @@ void DropDatasets(app::App& app, const std::vector<int64_t>& ids, const std::str
   }
 }
 
-store::SourceSettings SettlePendingLoad(app::App& app, int64_t source_id,
+store::SourceSettings SettlePendingLoad(app::App& app, const store::Source& source,
                                         const store::SourceSettings& settings,
                                         const slog::Logger& log) {
   std::optional<PendingLoad> pending = PendingOf(settings);
   if (!pending) return settings;
   const int64_t newest = NewestLoadId(app.files().St(), pending->dataset_id);
   store::SourceSettings settled = Settled(settings, *pending, newest);
-  ApplySourceChange(app.store(), source_id, {.settings = settled});
+  ApplySourceChange(app.store(), source.id, {.settings = settled});
   if (newest > pending->last_load_id) {
     // The append went in, which ends the undo of an earlier replace.
     auto previous = pending->before.find("previous_datasets");
     if (previous != pending->before.end()) {
-      DropDatasets(app, DatasetIds(previous->second), std::to_string(source_id),
+      DropDatasets(app, DatasetIds(previous->second), source.name,
                    "could not remove an older undo copy", log);
     }
   }

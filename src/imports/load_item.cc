@@ -141,7 +141,7 @@ void Append(app::App& app, const Context& ctx, const store::User& user, const It
     loaded = Ingest(app, ctx, user, item, plan, dataset_id);
   } catch (...) {
     try {
-      SettlePendingLoad(app, source.id, WithPending(AfterAppend(before, item.on_upload), pending),
+      SettlePendingLoad(app, source, WithPending(AfterAppend(before, item.on_upload), pending),
                         log);
     } catch (const std::exception& e) {
       log.Warn("could not settle the source after a failed load",
@@ -149,7 +149,7 @@ void Append(app::App& app, const Context& ctx, const store::User& user, const It
     }
     throw;
   }
-  SettlePendingLoad(app, source.id, WithPending(AfterAppend(before, item.on_upload), pending), log);
+  SettlePendingLoad(app, source, WithPending(AfterAppend(before, item.on_upload), pending), log);
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ AddResult LoadItem(app::App& app, const Context& ctx, const store::User& user,
   } else if (item.mode == "replace" || item.mode == "append") {
     std::unique_lock held = SourceLocks::Of(app).Hold(item.target_source_id);
     const store::Source source = FilesSourceFor(app, user, item.target_source_id);
-    const store::SourceSettings before = SettlePendingLoad(app, source.id, source.settings, log);
+    const store::SourceSettings before = SettlePendingLoad(app, source, source.settings, log);
     if (item.mode == "replace") {
       Replace(app, ctx, user, item, plan, source, before, loaded, log);
     } else {

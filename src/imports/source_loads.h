@@ -94,7 +94,7 @@ void DropDatasets(app::App& app, const std::vector<int64_t>& ids, const std::str
 
 // The source's settings with a pending append mark settled (the outcome written back).
 // REQUIRES: the source's lock is held.
-store::SourceSettings SettlePendingLoad(app::App& app, int64_t source_id,
+store::SourceSettings SettlePendingLoad(app::App& app, const store::Source& source,
                                         const store::SourceSettings& settings,
                                         const slog::Logger& log);
 

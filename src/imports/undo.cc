@@ -62,7 +62,7 @@ std::string UndoSourceLoad(app::App& app, const Context& ctx, const store::User&
   {
     std::unique_lock held = SourceLocks::Of(app).Hold(source_id);
     source = FilesSourceFor(app, user, source_id);
-    const store::SourceSettings settings = SettlePendingLoad(app, source.id, source.settings, log);
+    const store::SourceSettings settings = SettlePendingLoad(app, source, source.settings, log);
     kind = Setting(settings, "last_load");
     if (kind == "append") {
       UndoAppend(app, ctx, settings);

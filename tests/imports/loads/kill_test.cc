@@ -116,9 +116,8 @@ void CheckBeforeOrAfter(const std::string& mode, const std::string& data_dir, co
   store::SourceSettings settings;
   {
     std::unique_lock held = SourceLocks::Of(app).Hold(base.source_id);
-    settings = SettlePendingLoad(app, base.source_id,
-                                 store::FindSource(app.store(), base.source_id, false).settings,
-                                 app.log());
+    const store::Source source = store::FindSource(app.store(), base.source_id, false);
+    settings = SettlePendingLoad(app, source, source.settings, app.log());
   }
   EXPECT_EQ(settings.count(std::string(kPendingLoad)), 0u);
   if (settings == base.settings) {

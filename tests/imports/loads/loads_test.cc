@@ -1,6 +1,9 @@
 #include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "errcodes/error.h"
 #include "files/store/datasets.h"
 #include "imports/source_loads.h"
@@ -216,6 +219,27 @@ TEST_F(LoadsTest, RefusalsChangeNothing) {
   EXPECT_EQ(Settings(first.source_id).count("last_load"), 0u);
   EXPECT_EQ(Settings(first.source_id).count(std::string(kPendingLoad)), 0u);
   EXPECT_EQ(static_cast<int64_t>(fstore::ListDatasets(Files(), Context()).size()), datasets);
+}
+
+TEST_F(LoadsTest, ConcurrentReplacesOfOneSourceLoseNoDataset) {
+  AddResult first = Load("new", 0, testing::PlainPlan(2));
+  std::vector<std::thread> replaces;
+  for (int index = 0; index < 4; index++) {
+    replaces.emplace_back([&] { Load("replace", first.source_id, testing::PlainPlan(3)); });
+  }
+  for (std::thread& replace : replaces) replace.join();
+  // Every dataset left is one the source reads or keeps for undo; none is lost between them.
+  store::SourceSettings settings = Settings(first.source_id);
+  std::vector<int64_t> named = DatasetIds(settings["datasets"]);
+  for (int64_t id : DatasetIds(settings["previous_datasets"])) named.push_back(id);
+  std::vector<int64_t> present;
+  for (const fstore::RowMap& row : fstore::ListDatasets(Files(), Context())) {
+    present.push_back(fstore::Int64(row, "id"));
+  }
+  std::sort(named.begin(), named.end());
+  std::sort(present.begin(), present.end());
+  EXPECT_EQ(present, named);
+  EXPECT_EQ(named.size(), 2u);
 }
 
 TEST(SourceSettings, DatasetIdsSkipWhatDoesNotRead) {
