@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/server.h"
+#include "api/sources_fixture.h"
 #include "app/app.h"
 #include "app/industry_backend.h"
 #include "app/model_status.h"
@@ -19,7 +20,6 @@
 #include "packs/packs.h"
 #include "plugins/files/source.h"
 #include "settings/settings.h"
-#include "sources_fixture.h"
 #include "store/audit.h"
 #include "store/rules_measures.h"
 #include "store/saved_views.h"
