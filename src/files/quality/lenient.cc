@@ -20,6 +20,8 @@ namespace {
 // First readings at or beyond this magnitude are taken for codes, not numbers.
 constexpr double kMaxFirstReading = 1e30;
 constexpr size_t kBlock = 128;
+// The most different texts of a column whose number readings are remembered.
+constexpr size_t kMaxRememberedTexts = size_t{1} << 16;
 constexpr size_t kLanes = 16;
 constexpr int kMinYear = 1000;
 // More different years than this from "%y-%b" means the texts are day-month.
@@ -79,6 +81,22 @@ DateReadingOf ReadDate(std::string_view text) {
   return r;
 }
 
+// The lenient reading of one text: cleaned, accounting parentheses for a
+// negative, and within the magnitude of a number rather than a code.
+std::optional<double> FirstReading(std::string_view text) {
+  const std::string clean = NumberClean(text);
+  std::string_view body = clean;
+  bool negative = false;
+  if (body.size() >= 2 && body.front() == '(' && body.back() == ')') {
+    body = body.substr(1, body.size() - 2);
+    negative = true;
+  }
+  const auto value = LooseFloat(body);
+  if (!value || !std::isfinite(*value) || std::fabs(*value) >= kMaxFirstReading)
+    return std::nullopt;
+  return negative ? -*value : *value;
+}
+
 }  // namespace
 
 std::optional<double> LooseFloat(std::string_view text) {
@@ -109,17 +127,19 @@ std::string NumberClean(std::string_view text) {
 
 Floats Numbers(std::span<const std::string_view> cells, const Mask& retry) {
   Floats out{std::vector<double>(cells.size(), 0.0), Mask(cells.size(), false)};
+  // Columns repeat their texts: each different text is read once, up to a
+  // number of texts past which the lookups would cost more than they save.
+  absl::flat_hash_map<std::string_view, std::optional<double>> read;
   for (size_t row = 0; row < cells.size(); ++row) {
-    std::string clean = NumberClean(cells[row]);
-    std::string_view body = clean;
-    bool negative = false;
-    if (body.size() >= 2 && body.front() == '(' && body.back() == ')') {
-      body = body.substr(1, body.size() - 2);
-      negative = true;
+    std::optional<double> value;
+    if (const auto it = read.find(cells[row]); it != read.end()) {
+      value = it->second;
+    } else {
+      value = FirstReading(cells[row]);
+      if (read.size() < kMaxRememberedTexts) read.emplace(cells[row], value);
     }
-    const auto value = LooseFloat(body);
-    if (!value || !std::isfinite(*value) || std::fabs(*value) >= kMaxFirstReading) continue;
-    out.v[row] = negative ? -*value : *value;
+    if (!value) continue;
+    out.v[row] = *value;
     out.ok[row] = true;
   }
   // Second try: the exact reader, once per distinct text, with no size limit.

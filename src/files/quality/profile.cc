@@ -60,6 +60,11 @@ bool IsHiddenChar(char32_t c) {
 
 bool HasHiddenChar(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII, the common case
+      ++pos;
+      continue;
+    }
     const core::DecodedChar d = core::DecodeUtf8(text, pos);
     if (IsHiddenChar(d.ch)) return true;
     pos += d.len;
@@ -69,6 +74,15 @@ bool HasHiddenChar(std::string_view text) {
 
 bool ReadsAsYesNo(std::string_view trimmed) {
   if (trimmed.size() > 5) return false;
+  const bool ascii = std::all_of(trimmed.begin(), trimmed.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {  // lower-cased in place of a new text per cell
+    char lower[5];
+    std::transform(trimmed.begin(), trimmed.end(), lower,
+                   [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); });
+    const std::string_view word(lower, trimmed.size());
+    return std::find(std::begin(kYesNo), std::end(kYesNo), word) != std::end(kYesNo);
+  }
   const std::string lower = LowerText(trimmed);
   return std::find(std::begin(kYesNo), std::end(kYesNo), lower) != std::end(kYesNo);
 }
@@ -164,6 +178,7 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   // Distinct values in first-appearance order with their counts.
   absl::flat_hash_map<std::string_view, size_t> index;
   std::vector<std::pair<std::string_view, int64_t>> counted;
+  std::vector<int64_t> lengths;  // characters of each distinct value
   int64_t min_length = 0, max_length = 0;
   bool any_length = false;
   for (size_t row = 0; row < n; ++row) {
@@ -182,9 +197,12 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
     }
     filled[row] = true;
     auto [it, inserted] = index.try_emplace(cell, counted.size());
-    if (inserted) counted.emplace_back(cell, 0);
+    if (inserted) {
+      counted.emplace_back(cell, 0);
+      lengths.push_back(static_cast<int64_t>(ks::CountRunes(cell)));
+    }
     ++counted[it->second].second;
-    const auto length = static_cast<int64_t>(ks::CountRunes(cell));
+    const int64_t length = lengths[it->second];
     min_length = any_length ? std::min(min_length, length) : length;
     max_length = any_length ? std::max(max_length, length) : length;
     any_length = true;
@@ -454,6 +472,15 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
                           const core::OMap* missing_tokens,
                           const std::map<std::string, std::string>* native_types,
                           core::Progress* progress, std::optional<core::Date> today) {
+  return ProfileRows(std::make_shared<const core::Rows>(rows), guesses, missing_tokens,
+                     native_types, progress, today);
+}
+
+ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,
+                          std::vector<core::ColumnGuess>& guesses, const core::OMap* missing_tokens,
+                          const std::map<std::string, std::string>* native_types,
+                          core::Progress* progress, std::optional<core::Date> today) {
+  const core::Rows& rows = *shared_rows;
   core::Progress& report = progress != nullptr ? *progress : core::NullProgress();
   report.Stage("profile", static_cast<int64_t>(guesses.size()));
   const core::Date day = today ? *today : LocalToday();
@@ -520,7 +547,7 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
     }
   }
   report.Update(static_cast<int64_t>(guesses.size()), "");
-  result.internals.rows = rows;
+  result.internals.rows = std::move(shared_rows);
   result.profile = nlohmann::ordered_json::object();
   result.profile["rows"] = rows.Len();
   result.profile["columns"] = columns.ToValue();

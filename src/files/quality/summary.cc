@@ -44,11 +44,11 @@ bool Personal(const Json& column_profile) {
 Json DistinctValues(const Internals& internals, const std::string& name) {
   absl::flat_hash_set<std::string_view> seen;
   auto filled = internals.filled.find(name);
-  const int col = internals.rows.Col(name);
+  const int col = internals.rows->Col(name);
   if (filled != internals.filled.end() && col >= 0) {
     const Mask& mask = filled->second;
-    for (size_t row = 0; row < mask.size() && row < internals.rows.Len(); ++row) {
-      if (mask[row]) seen.insert(core::TrimSpace(internals.rows.data[row][col]));
+    for (size_t row = 0; row < mask.size() && row < internals.rows->Len(); ++row) {
+      if (mask[row]) seen.insert(core::TrimSpace(internals.rows->data[row][col]));
     }
   }
   std::vector<std::string> values(seen.begin(), seen.end());
