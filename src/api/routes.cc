@@ -229,6 +229,23 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"DictRetireRule", &Server::DictRetireRule},
       {"DictSaveMeasure", &Server::DictSaveMeasure},
       {"DictDeleteMeasure", &Server::DictDeleteMeasure},
+      {"ImportSetAside", &Server::ImportSetAside},
+      {"ImportItem", &Server::ImportItem},
+      {"ImportScreen", &Server::ImportScreen},
+      {"ImportDecide", &Server::ImportDecide},
+      {"ImportAdd", &Server::ImportAdd},
+      {"ImportCreate", &Server::ImportCreate},
+      {"ImportAddFiles", &Server::ImportAddFiles},
+      {"ImportReplace", &Server::ImportReplace},
+      {"ImportList", &Server::ImportList},
+      {"ImportGet", &Server::ImportGet},
+      {"ImportCancel", &Server::ImportCancel},
+      {"ImportAddItem", &Server::ImportAddItem},
+      {"ImportUpdateItem", &Server::ImportUpdateItem},
+      {"ImportRemoveItem", &Server::ImportRemoveItem},
+      {"UndoLastLoad", &Server::UndoLastLoad},
+      {"ImportProfiles", &Server::ImportProfiles},
+      {"ImportProfileForget", &Server::ImportProfileForget},
   };
   return *handlers;
 }

@@ -30,7 +30,7 @@
 #include "api/call.h"
 #include "api/maintenance.h"
 #include "api/router.h"
-#include "api/upload_gate.h"
+#include "imports/manager.h"
 #include "logging/slog/slog.h"
 #include "store/mfa.h"
 #include "store/sources.h"
@@ -189,9 +189,41 @@ class Server {
   void TestUnsaved(Call& call);
   void SourceCatalog(Call& call);
   void SourceSample(Call& call);
-  std::pair<GateSlot, GateSlot> FileGates(const Call& call);
+  // The person's upload slot, then their check slot; "KS3-5002" "the upload was stopped"
+  // when the request ends while waiting.
+  std::pair<imports::GateSlot, imports::GateSlot> FileGates(const Call& call);
   void FilePreview(Call& call);
   void FileAdd(Call& call);
+
+  // The import wizard's routes (h_imports.cc).
+  // The Manager of the application object.
+  imports::Manager& Imports() const;
+  // Waits for the person's slot of `kind` ("upload", "check"); "KS3-5002" "the upload was
+  // stopped" when the request ends first.
+  imports::GateSlot Slot(const Call& call, std::string_view kind);
+  // Takes the upload slot, stages the body's files and answers {"session"} with what `take`
+  // makes of them; staged copies it leaves are removed before the slot is given back.
+  void ReceiveUploads(Call& call,
+                      const std::function<imports::Session(std::vector<imports::Upload>)>& take);
+  void ImportCreate(Call& call);
+  void ImportAddFiles(Call& call);
+  void ImportReplace(Call& call);
+  void ImportList(Call& call);
+  void ImportGet(Call& call);
+  void ImportCancel(Call& call);
+  void ImportAddItem(Call& call);
+  void ImportItem(Call& call);
+  void ImportUpdateItem(Call& call);
+  void ImportRemoveItem(Call& call);
+  void ImportScreen(Call& call);
+  void ImportDecide(Call& call);
+  void ImportAdd(Call& call);
+  void UndoLastLoad(Call& call);
+  // Remembered import choices (h_import_profiles.cc).
+  void ImportProfiles(Call& call);
+  void ImportProfileForget(Call& call);
+  // The set-aside rows of a files source as a CSV download (h_set_aside.cc).
+  void ImportSetAside(Call& call);
 
   // The answer engine: the one set in the options, else the application object's own, made
   // on first use (two first callers end up with the same one). Throws "KS3-5004" without an

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/time.h"
+#include "errcodes/error.h"
 #include "plugin/registry.h"
 #include "store/users.h"
 
@@ -87,6 +88,15 @@ std::optional<store::SourceSnapshot> SnapshotOf(store::Store& store, int64_t sou
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+void RefuseSharedOnDesktop(bool desktop, const std::optional<store::Visibility>& visibility) {
+  if (!desktop || !visibility) return;
+  if (visibility->groups.empty() &&
+      (visibility->min_role.empty() || visibility->min_role == "user"))
+    return;
+  throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
+      .WithExtra("field", "visibility");
 }
 
 }  // namespace ks::api

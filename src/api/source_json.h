@@ -34,4 +34,9 @@ nlohmann::ordered_json SourceJson(const store::Source& source,
 // The stored snapshot of a source, or nothing when it has none or it cannot be read.
 std::optional<store::SourceSnapshot> SnapshotOf(store::Store& store, int64_t source_id);
 
+// The desktop edition has one person: a source is visible to everyone there. Throws
+// "KS3-1014" with the extra "field": "visibility" for any group or a least role other than
+// empty or "user"; nothing for no visibility or on the server edition.
+void RefuseSharedOnDesktop(bool desktop, const std::optional<store::Visibility>& visibility);
+
 }  // namespace ks::api

@@ -64,16 +64,6 @@ std::optional<store::Visibility> VisibilityField(const nlohmann::json& body) {
   return out;
 }
 
-// The desktop edition has one person: a source can only be visible to everyone there.
-void RefuseSharedOnDesktop(bool desktop, const std::optional<store::Visibility>& visibility) {
-  if (!desktop || !visibility) return;
-  if (visibility->groups.empty() &&
-      (visibility->min_role.empty() || visibility->min_role == "user"))
-    return;
-  throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
-      .WithExtra("field", "visibility");
-}
-
 // What a source change or creation sent, after the handler filled it.
 struct SourceIn {
   std::string plugin;
@@ -305,9 +295,12 @@ void Server::RespondSource(Call& call, int64_t id, bool test) {
     try {
       out["report"] =
           plugin::ToJson(AppObject().sources().Test(call.context, id, actor, call.client_ip));
-    } catch (const ks::Error& e) {
-      // The source is saved either way: say so beside the test's failure.
-      ks::Error failure = e;
+    } catch (const std::exception& e) {
+      // The source is saved either way: say so beside the test's failure, whatever it was.
+      const ks::Error* coded = FindError(e);
+      ks::Error failure = coded != nullptr
+                              ? *coded
+                              : ks::Fail("KS3-5001", e.what()).WithCause(std::current_exception());
       failure.WithExtra("saved", true).WithExtra("source_id", id);
       throw failure;
     }

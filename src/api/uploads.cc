@@ -1,15 +1,14 @@
 // The direct file routes: preview one uploaded file, or add it at once as a new files source.
 // Both take the person's upload slot, then their check slot, before reading the body.
 #include <algorithm>
-#include <charconv>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
 #include "api/form_fields.h"
+#include "api/id_list.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "api/source_json.h"
-#include "api/upload_gate.h"
 #include "app/app.h"
 #include "app/source_cache.h"
 #include "base/strings.h"
@@ -56,29 +55,11 @@ DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
   return upload;
 }
 
-std::vector<int64_t> GroupIds(std::string_view text) {
-  std::vector<int64_t> ids;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t comma = std::min(text.find(',', start), text.size());
-    std::string_view piece = TrimSpace(text.substr(start, comma - start));
-    int64_t id = 0;
-    auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-    if (ec == std::errc() && end == piece.data() + piece.size() && !piece.empty()) {
-      ids.push_back(id);
-    }
-    start = comma + 1;
-  }
-  return ids;
-}
-
 }  // namespace
 
-std::pair<GateSlot, GateSlot> Server::FileGates(const Call& call) {
-  int64_t user_id = call.user ? call.user->id : 0;
-  GateSlot upload = TakeGate(call.context, app().generation, "upload", user_id);
-  GateSlot check = TakeGate(call.context, app().generation, "check", user_id);
-  return {std::move(upload), std::move(check)};
+std::pair<imports::GateSlot, imports::GateSlot> Server::FileGates(const Call& call) {
+  imports::GateSlot upload = Slot(call, "upload");
+  return {std::move(upload), Slot(call, "check")};
 }
 
 void Server::FilePreview(Call& call) {
@@ -127,15 +108,14 @@ void Server::FileAdd(Call& call) {
     // everyone.
     form.visibility.min_role = call.user ? call.user->role : "admin";
   }
-  form.visibility.groups = GroupIds(upload.fields.Value("groups"));
+  form.visibility.groups = IdList(upload.fields.Value("groups"));
   if (app().desktop) {
-    // One person: whatever was sent, "user" is the only least role there.
-    if (!form.visibility.groups.empty() ||
-        (upload.fields.Has("min_role") && form.visibility.min_role != "user")) {
-      throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
-          .WithExtra("field", "visibility");
-    }
-    form.visibility.min_role = "user";
+    // Only what was sent is refused; the uploader's own role is no choice of theirs.
+    RefuseSharedOnDesktop(
+        true, store::Visibility{.min_role = upload.fields.Has("min_role") ? form.visibility.min_role
+                                                                          : std::string(),
+                                .groups = form.visibility.groups});
+    form.visibility.min_role = "user";  // one person
   }
   std::string actor = call.user ? call.user->username : "?";
   auto [source, load] =

@@ -19,6 +19,7 @@
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
+#include "api/uploads.h"
 #include "app/app.h"
 #include "app/environment.h"
 #include "base/errors.h"
@@ -210,13 +211,10 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   std::unique_ptr<api::HttpServer> http;
   try {
     api::ListenerLimits limits;
-    // The direct file routes read one whole file of up to the upload limit.
+    // The upload routes read files of up to the upload limit.
     limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
                                                                  std::string_view target) {
-      std::string_view path = target.substr(0, target.find('?'));
-      bool upload = method == "POST" && (path == "/api/files" || path == "/api/files/preview");
-      return upload ? static_cast<size_t>(std::max<int64_t>(app->MaxUpload(), 0)) + (1 << 20)
-                    : standard;
+      return api::UploadBodyLimit(method, target, app->MaxUpload(), standard);
     };
     limits.runs_inline = api::Server::RunsInline;
     http = tls ? std::make_unique<api::HttpServer>(s.listen, handler, limits,

@@ -158,12 +158,10 @@ std::string NormaliseForVariants(std::string_view text) {
 VariantResult Variants(std::span<const std::string_view> values) {
   // normalised form -> spelling -> count (both in byte order)
   std::map<std::string, std::map<std::string_view, int64_t>> groups;
-  absl::flat_hash_map<std::string_view, std::string> norm_of;
-  for (std::string_view v : values) {
-    auto [it, inserted] = norm_of.try_emplace(v);
-    if (inserted) it->second = NormaliseForVariants(v);
-    ++groups[it->second][v];
-  }
+  // Counted by spelling first: a column holds far fewer spellings than rows.
+  absl::flat_hash_map<std::string_view, int64_t> counts;
+  for (std::string_view v : values) ++counts[v];
+  for (const auto& [v, count] : counts) groups[NormaliseForVariants(v)][v] += count;
   VariantResult out;
   int64_t group_count = 0, rows_to_change = 0;
   nlohmann::json examples = nlohmann::json::array();

@@ -2,7 +2,6 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
-#include <absl/container/node_hash_map.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,8 +19,6 @@ namespace {
 // First readings at or beyond this magnitude are taken for codes, not numbers.
 constexpr double kMaxFirstReading = 1e30;
 constexpr size_t kBlock = 128;
-// The most different texts of a column whose number readings are remembered.
-constexpr size_t kMaxRememberedTexts = size_t{1} << 16;
 constexpr size_t kLanes = 16;
 constexpr int kMinYear = 1000;
 // More different years than this from "%y-%b" means the texts are day-month.
@@ -81,22 +78,6 @@ DateReadingOf ReadDate(std::string_view text) {
   return r;
 }
 
-// The lenient reading of one text: cleaned, accounting parentheses for a
-// negative, and within the magnitude of a number rather than a code.
-std::optional<double> FirstReading(std::string_view text) {
-  const std::string clean = NumberClean(text);
-  std::string_view body = clean;
-  bool negative = false;
-  if (body.size() >= 2 && body.front() == '(' && body.back() == ')') {
-    body = body.substr(1, body.size() - 2);
-    negative = true;
-  }
-  const auto value = LooseFloat(body);
-  if (!value || !std::isfinite(*value) || std::fabs(*value) >= kMaxFirstReading)
-    return std::nullopt;
-  return negative ? -*value : *value;
-}
-
 }  // namespace
 
 std::optional<double> LooseFloat(std::string_view text) {
@@ -127,19 +108,17 @@ std::string NumberClean(std::string_view text) {
 
 Floats Numbers(std::span<const std::string_view> cells, const Mask& retry) {
   Floats out{std::vector<double>(cells.size(), 0.0), Mask(cells.size(), false)};
-  // Columns repeat their texts: each different text is read once, up to a
-  // number of texts past which the lookups would cost more than they save.
-  absl::flat_hash_map<std::string_view, std::optional<double>> read;
   for (size_t row = 0; row < cells.size(); ++row) {
-    std::optional<double> value;
-    if (const auto it = read.find(cells[row]); it != read.end()) {
-      value = it->second;
-    } else {
-      value = FirstReading(cells[row]);
-      if (read.size() < kMaxRememberedTexts) read.emplace(cells[row], value);
+    std::string clean = NumberClean(cells[row]);
+    std::string_view body = clean;
+    bool negative = false;
+    if (body.size() >= 2 && body.front() == '(' && body.back() == ')') {
+      body = body.substr(1, body.size() - 2);
+      negative = true;
     }
-    if (!value) continue;
-    out.v[row] = *value;
+    const auto value = LooseFloat(body);
+    if (!value || !std::isfinite(*value) || std::fabs(*value) >= kMaxFirstReading) continue;
+    out.v[row] = negative ? -*value : *value;
     out.ok[row] = true;
   }
   // Second try: the exact reader, once per distinct text, with no size limit.
@@ -163,22 +142,24 @@ Floats Numbers(std::span<const std::string_view> cells, const Mask& retry) {
 }
 
 DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry) {
+  return Dates(cells, retry, DistinctOf(cells));
+}
+
+DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry,
+                 const DistinctCells& distinct) {
   const size_t n = cells.size();
   DateColumn out;
   out.dates = {std::vector<core::Date>(n), Mask(n, false)};
   out.order.day_first_mask.assign(n, false);
   out.order.month_first_mask.assign(n, false);
   out.order.either_mask.assign(n, false);
-  // Node-based, so that the pointers kept in `reading` stay valid as the map grows.
-  absl::node_hash_map<std::string_view, DateReadingOf> seen;
-  std::vector<const DateReadingOf*> reading(n);
+  std::vector<DateReadingOf> readings;
+  readings.reserve(distinct.texts.size());
+  for (std::string_view text : distinct.texts) readings.push_back(ReadDate(text));
   size_t flagged = 0;
   size_t flagged_read = 0;
   for (size_t row = 0; row < n; ++row) {
-    auto [it, inserted] = seen.try_emplace(cells[row]);
-    if (inserted) it->second = ReadDate(cells[row]);
-    const DateReadingOf& r = it->second;
-    reading[row] = &r;
+    const DateReadingOf& r = readings[distinct.of_row[row]];
     out.dates.v[row] = r.d;
     out.dates.ok[row] = r.ok;
     if (row < retry.size() && retry[row]) {
@@ -200,32 +181,35 @@ DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry) {
     if (r.month_only) ++out.order.month_only;
   }
   if (flagged_read < flagged && 2 * flagged_read >= flagged) {
-    absl::flat_hash_map<std::string_view, std::optional<core::Date>> second;
+    // Second try: the exact reader, once per distinct text of a flagged row.
+    std::vector<std::optional<std::optional<core::Date>>> second(distinct.texts.size());
     for (size_t row = 0; row < n; ++row) {
       if (out.dates.ok[row] || row >= retry.size() || !retry[row]) continue;
-      auto [it, inserted] = second.try_emplace(cells[row]);
-      if (inserted) {
-        if (auto r = readers::ParseDate(cells[row], ""))
-          it->second = PivotTwoDigitYear(r->date, r->format);
+      auto& reread = second[distinct.of_row[row]];
+      if (reread) continue;
+      reread.emplace();
+      if (auto r = readers::ParseDate(cells[row], "")) {
+        *reread = PivotTwoDigitYear(r->date, r->format);
       }
     }
     for (size_t row = 0; row < n; ++row) {
       if (out.dates.ok[row]) continue;
-      auto it = second.find(cells[row]);
-      if (it == second.end() || !it->second) continue;
-      out.dates.v[row] = *it->second;
+      const auto& reread = second[distinct.of_row[row]];
+      if (!reread || !*reread) continue;
+      out.dates.v[row] = **reread;
       out.dates.ok[row] = true;
     }
   }
   absl::flat_hash_set<int> year_first_years;
-  for (const auto& [text, r] : seen) {
+  for (const DateReadingOf& r : readings) {
     if (r.ok && r.year_first) year_first_years.insert(r.d.y);
   }
   if (year_first_years.size() > kMaxYearFirstYears) {
     for (size_t row = 0; row < n; ++row) {
-      if (!reading[row]->ok || !reading[row]->year_first) continue;
+      const DateReadingOf& r = readings[distinct.of_row[row]];
+      if (!r.ok || !r.year_first) continue;
       out.dates.ok[row] = false;
-      if (reading[row]->month_only) --out.order.month_only;
+      if (r.month_only) --out.order.month_only;
     }
   }
   return out;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/quality/distinct.h"
 #include "files/quality/internals.h"
 
 namespace ks::files::quality {
@@ -48,6 +49,10 @@ struct DateColumn {
 // when at least half but not all of the `retry` rows read; "%y-%b" readings
 // are dropped when they give more than four different years.
 DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry);
+// The same with the cells' distinct texts already found.
+// REQUIRES: distinct == DistinctOf(cells).
+DateColumn Dates(std::span<const std::string_view> cells, const Mask& retry,
+                 const DistinctCells& distinct);
 
 // The sum, in a fixed order: values whose flag is clear count as +0.0; the
 // first size % 128 values one after another, the rest in pairwise blocks.

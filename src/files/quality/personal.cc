@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "base/text.h"
@@ -305,22 +306,36 @@ bool BusinessNames(std::span<const std::string_view> values) {
 std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
                                              std::span<const std::string_view> cells,
                                              const Mask& filled) {
+  return DetectPersonal(column_name, cells, filled, DistinctOf(cells));
+}
+
+std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
+                                             std::span<const std::string_view> cells,
+                                             const Mask& filled, const DistinctCells& distinct) {
   std::vector<std::string_view> values;
+  // Each distinct text is upper-cased and tested once: columns repeat values.
+  std::vector<uint32_t> id_of;
   for (size_t row = 0; row < cells.size(); ++row) {
-    if (row < filled.size() && filled[row]) values.push_back(cells[row]);
+    if (row < filled.size() && filled[row]) {
+      values.push_back(cells[row]);
+      id_of.push_back(distinct.of_row[row]);
+    }
   }
   if (values.empty()) return std::nullopt;
-  std::vector<std::string> upper_store;
-  std::vector<std::string_view> upper;
+  std::vector<std::string> upper;
   const auto& compiled = Compiled();
   for (size_t kind_idx = 0; kind_idx < std::size(kKinds); ++kind_idx) {
     const Kind& kind = kKinds[kind_idx];
-    if (kind.upper == Upper::kYes && upper.empty()) {
-      upper_store.reserve(values.size());
-      for (std::string_view v : values) upper_store.push_back(UpperCase(v));
-      upper.assign(upper_store.begin(), upper_store.end());
+    const bool uses_upper = kind.upper == Upper::kYes;
+    if (uses_upper && upper.empty()) {
+      upper.reserve(distinct.texts.size());
+      for (std::string_view v : distinct.texts) upper.push_back(UpperCase(v));
     }
-    const std::vector<std::string_view>& tested = kind.upper == Upper::kYes ? upper : values;
+    const auto tested = [&](size_t idx) -> std::string_view {
+      return uses_upper ? std::string_view(upper[id_of[idx]]) : values[idx];
+    };
+    enum Verdict : int8_t { kUntested, kPass, kFail };
+    std::vector<Verdict> verdicts(distinct.texts.size(), kUntested);
     const bool heading_hit =
         compiled[kind_idx].heading && RE2::PartialMatch(column_name, *compiled[kind_idx].heading);
     std::vector<std::string_view> matches;
@@ -328,17 +343,21 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
     // cannot hold: stop testing.
     const double needed = (heading_hit ? kShareWithHeading : kShareWithoutHeading) *
                           static_cast<double>(values.size());
-    for (size_t idx = 0; idx < tested.size(); ++idx) {
-      if (static_cast<double>(matches.size() + (tested.size() - idx)) < needed) break;
-      const std::string_view v = tested[idx];
-      bool pass;
-      if (compiled[kind_idx].value) {
-        pass = RE2::PartialMatch(v, *compiled[kind_idx].value);
-      } else {
-        const PhoneForm form = ReadPhoneForm(v);
-        pass = form.sure || (form.possible && heading_hit);
+    for (size_t idx = 0; idx < values.size(); ++idx) {
+      if (static_cast<double>(matches.size() + (values.size() - idx)) < needed) break;
+      const std::string_view v = tested(idx);
+      Verdict& verdict = verdicts[id_of[idx]];
+      if (verdict == kUntested) {
+        bool pass;
+        if (compiled[kind_idx].value) {
+          pass = RE2::PartialMatch(v, *compiled[kind_idx].value);
+        } else {
+          const PhoneForm form = ReadPhoneForm(v);
+          pass = form.sure || (form.possible && heading_hit);
+        }
+        verdict = pass ? kPass : kFail;
       }
-      if (pass) matches.push_back(v);
+      if (verdict == kPass) matches.push_back(v);
     }
     if (kind.kind == "mobile") {
       size_t not_07 = 0;

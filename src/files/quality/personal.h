@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/quality/distinct.h"
 #include "files/quality/internals.h"
 
 namespace ks::files::quality {
@@ -31,6 +32,11 @@ namespace ks::files::quality {
 std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
                                              std::span<const std::string_view> cells,
                                              const Mask& filled);
+// The same with the cells' distinct texts already found.
+// REQUIRES: distinct == DistinctOf(cells).
+std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
+                                             std::span<const std::string_view> cells,
+                                             const Mask& filled, const DistinctCells& distinct);
 
 // An e-mail address keeps the first character of its local part and its
 // domain; any other value keeps only its letters and numbers, all but the

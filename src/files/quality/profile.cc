@@ -1,6 +1,5 @@
 #include "files/quality/profile.h"
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/strings/ascii.h>
 #include <absl/time/clock.h>
 #include <absl/time/time.h>
@@ -11,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +18,7 @@
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
+#include "files/quality/distinct.h"
 #include "files/quality/fuzzy.h"
 #include "files/quality/lenient.h"
 #include "files/quality/personal.h"
@@ -59,12 +60,14 @@ bool IsHiddenChar(char32_t c) {
 }
 
 bool HasHiddenChar(std::string_view text) {
+  // Printable ASCII, tab, line feed and carriage return hide nothing; most
+  // cells hold nothing else.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+  });
+  if (plain) return false;
   for (size_t pos = 0; pos < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte >= 0x20 && byte < 0x7F) {  // printable ASCII, the common case
-      ++pos;
-      continue;
-    }
     const core::DecodedChar d = core::DecodeUtf8(text, pos);
     if (IsHiddenChar(d.ch)) return true;
     pos += d.len;
@@ -74,15 +77,6 @@ bool HasHiddenChar(std::string_view text) {
 
 bool ReadsAsYesNo(std::string_view trimmed) {
   if (trimmed.size() > 5) return false;
-  const bool ascii = std::all_of(trimmed.begin(), trimmed.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {  // lower-cased in place of a new text per cell
-    char lower[5];
-    std::transform(trimmed.begin(), trimmed.end(), lower,
-                   [](char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); });
-    const std::string_view word(lower, trimmed.size());
-    return std::find(std::begin(kYesNo), std::end(kYesNo), word) != std::end(kYesNo);
-  }
   const std::string lower = LowerText(trimmed);
   return std::find(std::begin(kYesNo), std::end(kYesNo), lower) != std::end(kYesNo);
 }
@@ -161,6 +155,23 @@ void AddTextGroups(nlohmann::json& p, const std::string& name,
   internals.fuzzy_maps[name] = std::move(maps);
 }
 
+// The places in `counted` of its n most frequent values, the first seen
+// first among equal counts.
+std::vector<size_t> TopIndexes(const std::vector<std::pair<std::string_view, int64_t>>& counted,
+                               size_t n) {
+  std::vector<size_t> order(counted.size());
+  for (size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
+  const size_t kept = std::min(n, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                    [&](size_t a, size_t b) {
+                      if (counted[a].second != counted[b].second)
+                        return counted[a].second > counted[b].second;
+                      return a < b;
+                    });
+  order.resize(kept);
+  return order;
+}
+
 struct ColumnInput {
   std::string name;
   std::vector<std::string_view> raw;
@@ -175,42 +186,64 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   std::vector<std::string_view> trimmed(n);
   Mask filled(n, false), whitespace(n, false), hidden(n, false);
   int64_t empty = 0, missing_words = 0;
-  // Distinct values in first-appearance order with their counts.
-  absl::flat_hash_map<std::string_view, size_t> index;
+  for (size_t row = 0; row < n; ++row) {
+    trimmed[row] = TrimWhiteSpace(in.raw[row]);
+    hidden[row] = HasHiddenChar(in.raw[row]);
+  }
+  // The readings below are made once per distinct text.
+  const DistinctCells distinct = DistinctOf(trimmed);
+  std::vector<bool> is_token(distinct.texts.size(), false);
+  if (in.tokens != nullptr) {
+    for (size_t idx = 0; idx < distinct.texts.size(); ++idx) {
+      is_token[idx] = in.tokens->contains(distinct.texts[idx]);
+    }
+  }
+  // The filled values in first-appearance order with their counts, and the
+  // place of each distinct text among them.
   std::vector<std::pair<std::string_view, int64_t>> counted;
-  std::vector<int64_t> lengths;  // characters of each distinct value
+  std::vector<int64_t> counted_at(distinct.texts.size(), -1);
   int64_t min_length = 0, max_length = 0;
   bool any_length = false;
   for (size_t row = 0; row < n; ++row) {
     const std::string_view raw = in.raw[row];
-    const std::string_view cell = TrimWhiteSpace(raw);
-    trimmed[row] = cell;
-    hidden[row] = HasHiddenChar(raw);
+    const std::string_view cell = trimmed[row];
     if (cell.empty()) {
       ++empty;
       continue;
     }
     whitespace[row] = cell.size() != raw.size() || raw.find("  ") != std::string_view::npos;
-    if (in.tokens != nullptr && in.tokens->contains(cell)) {
+    const uint32_t text = distinct.of_row[row];
+    if (is_token[text]) {
       ++missing_words;
       continue;
     }
     filled[row] = true;
-    auto [it, inserted] = index.try_emplace(cell, counted.size());
-    if (inserted) {
+    int64_t& at = counted_at[text];
+    if (at < 0) {
+      at = static_cast<int64_t>(counted.size());
       counted.emplace_back(cell, 0);
-      lengths.push_back(static_cast<int64_t>(ks::CountRunes(cell)));
+      const auto length = static_cast<int64_t>(ks::CountRunes(cell));
+      min_length = any_length ? std::min(min_length, length) : length;
+      max_length = any_length ? std::max(max_length, length) : length;
+      any_length = true;
     }
-    ++counted[it->second].second;
-    const int64_t length = lengths[it->second];
-    min_length = any_length ? std::min(min_length, length) : length;
-    max_length = any_length ? std::max(max_length, length) : length;
-    any_length = true;
+    ++counted[static_cast<size_t>(at)].second;
   }
   const int64_t filled_count = static_cast<int64_t>(n) - empty - missing_words;
 
   // Readings.
-  const Floats numbers = Numbers(trimmed, filled);
+  const Floats distinct_numbers = Numbers(distinct.texts, Mask(distinct.texts.size(), true));
+  std::vector<bool> distinct_yes_no(distinct.texts.size());
+  for (size_t idx = 0; idx < distinct.texts.size(); ++idx) {
+    distinct_yes_no[idx] = ReadsAsYesNo(distinct.texts[idx]);
+  }
+  // The readings of the filled rows; the others read as nothing.
+  Floats numbers{std::vector<double>(n, 0.0), Mask(n, false)};
+  for (size_t row = 0; row < n; ++row) {
+    if (!filled[row]) continue;
+    numbers.v[row] = distinct_numbers.v[distinct.of_row[row]];
+    numbers.ok[row] = distinct_numbers.ok[distinct.of_row[row]];
+  }
   Mask reads_number(n, false), reads_date(n, false), reads_yes_no(n, false);
   int64_t n_numbers = 0, n_dates = 0, n_yes_no = 0;
   bool any_fraction = false;
@@ -228,13 +261,13 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
     } else if (!first_not_number_row) {
       first_not_number_row = row;
     }
-    reads_yes_no[row] = ReadsAsYesNo(trimmed[row]);
+    reads_yes_no[row] = distinct_yes_no[distinct.of_row[row]];
     n_yes_no += reads_yes_no[row] ? 1 : 0;
   }
   DateColumn date_reading;
   const bool read_dates = n_numbers != filled_count;
   if (read_dates) {
-    date_reading = Dates(trimmed, filled);
+    date_reading = Dates(trimmed, filled, distinct);
     for (size_t row = 0; row < n; ++row) {
       reads_date[row] = filled[row] && date_reading.dates.ok[row];
       n_dates += reads_date[row] ? 1 : 0;
@@ -308,11 +341,11 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   p["distinct"] = counted.size();
   p["distinct_pct"] = Pct(static_cast<int64_t>(counted.size()), filled_count);
   nlohmann::json top = nlohmann::json::array();
-  for (std::string_view value : TopValues(counted, kMaxExamples)) {
-    top.push_back({{"value", std::string(value)}, {"count", counted[index.at(value)].second}});
+  for (size_t at : TopIndexes(counted, kMaxExamples)) {
+    top.push_back({{"value", std::string(counted[at].first)}, {"count", counted[at].second}});
   }
   p["top_values"] = std::move(top);
-  auto personal = DetectPersonal(in.name, trimmed, filled);
+  auto personal = DetectPersonal(in.name, trimmed, filled, distinct);
   p["personal_data"] = personal ? std::move(*personal) : nlohmann::json(nullptr);
   int64_t whitespace_count = 0, hidden_count = 0;
   nlohmann::json hidden_examples = nlohmann::json::array();
@@ -382,13 +415,8 @@ void MergeEvidence(Internals& from, Internals& into) {
 
 std::vector<std::string_view> TopValues(
     const std::vector<std::pair<std::string_view, int64_t>>& counted, size_t n) {
-  std::vector<size_t> order(counted.size());
-  for (size_t idx = 0; idx < order.size(); ++idx) order[idx] = idx;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return counted[a].second > counted[b].second; });
   std::vector<std::string_view> out;
-  for (size_t idx = 0; idx < order.size() && idx < n; ++idx)
-    out.push_back(counted[order[idx]].first);
+  for (size_t at : TopIndexes(counted, n)) out.push_back(counted[at].first);
   return out;
 }
 
@@ -472,8 +500,15 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
                           const core::OMap* missing_tokens,
                           const std::map<std::string, std::string>* native_types,
                           core::Progress* progress, std::optional<core::Date> today) {
-  return ProfileRows(std::make_shared<const core::Rows>(rows), guesses, missing_tokens,
-                     native_types, progress, today);
+  // The evidence's own copy is made while the columns are profiled; until
+  // then they read `rows` in place.
+  auto copy =
+      std::async(std::launch::async, [&rows] { return std::make_shared<const core::Rows>(rows); });
+  ProfileResult result =
+      ProfileRows(std::shared_ptr<const core::Rows>(std::shared_ptr<const void>(), &rows), guesses,
+                  missing_tokens, native_types, progress, today);
+  result.internals.rows = copy.get();
+  return result;
 }
 
 ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,

@@ -166,7 +166,9 @@ void AddDateStats(nlohmann::json& profile, const std::string& name,
     const core::Date& d = readings.dates.v[row];
     if (!earliest || Before(d, *earliest)) earliest = d;
     if (!latest || Before(*latest, d)) latest = d;
-    time_of_day[row] = RE2::PartialMatch(trimmed[row], TimeOfDayPattern());
+    // The pattern needs a colon; most dates have none.
+    time_of_day[row] = trimmed[row].find(':') != std::string_view::npos &&
+                       RE2::PartialMatch(trimmed[row], TimeOfDayPattern());
     future[row] = Before(today, d);
     ancient[row] = Before(d, kOldDateLimit);
   }

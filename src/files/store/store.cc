@@ -1,6 +1,7 @@
 #include "files/store/store.h"
 
 #include <absl/strings/ascii.h>
+#include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_join.h>
 #include <sys/stat.h>
@@ -717,15 +718,27 @@ void Store::AppendByName(const Context& ctx, const std::string& table,
   ctx.Check();
   auto write = Lock();
   Conn conn = Connect();
+  store::AppendByName(conn, table, names, integers, rows);
+}
+
+void AppendByName(Conn& conn, const std::string& table, const std::vector<std::string>& names,
+                  const std::vector<std::string>& integers,
+                  const std::vector<std::vector<json>>& rows) {
+  if (rows.empty()) return;
   auto type_of = [&](const std::string& name) {
     return std::find(integers.begin(), integers.end(), name) != integers.end() ? "BIGINT"
                                                                                : "VARCHAR";
+  };
+  // The database compares column names without regard to case: a name that
+  // differs from a table column only in case is that column.
+  auto same = [](const std::string& a, const std::string& b) {
+    return absl::EqualsIgnoreCase(a, b);
   };
   if (store::TableExists(conn, table)) {
     std::vector<Column> existing = store::TableColumns(conn, table);
     for (const std::string& name : names) {
       bool present = std::any_of(existing.begin(), existing.end(),
-                                 [&](const Column& c) { return c.name == name; });
+                                 [&](const Column& c) { return same(c.name, name); });
       if (present) continue;
       // The name is quoted whole, so a name holding a double quote is added
       // under that same name and later appends find it.
@@ -741,7 +754,8 @@ void Store::AppendByName(const Context& ctx, const std::string& table,
   std::vector<Column> layout = store::TableColumns(conn, table);
   std::vector<int> source(layout.size(), -1);
   for (size_t c = 0; c < layout.size(); c++) {
-    auto it = std::find(names.begin(), names.end(), layout[c].name);
+    auto it = std::find_if(names.begin(), names.end(),
+                           [&](const std::string& name) { return same(name, layout[c].name); });
     if (it != names.end()) source[c] = static_cast<int>(it - names.begin());
   }
   std::vector<std::vector<json>> built;

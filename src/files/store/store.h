@@ -362,5 +362,10 @@ class Store {
 void CreateTable(Conn& conn, const std::string& table, const std::vector<Column>& columns);
 bool TableExists(Conn& conn, const std::string& table);
 std::vector<Column> TableColumns(Conn& conn, const std::string& table);
+// Store::AppendByName on a connection inside the caller's hold of the write
+// lock (and transaction, when it has one).
+void AppendByName(Conn& conn, const std::string& table, const std::vector<std::string>& names,
+                  const std::vector<std::string>& integers,
+                  const std::vector<std::vector<nlohmann::json>>& rows);
 
 }  // namespace ks::files::store

@@ -565,6 +565,7 @@ class AppenderLoader : public TypedLoader {
     }
     result.load_id = store::RecordLoad(conn, result.dataset_id, filename, result.rows_ingested,
                                        result.snapshot, options.actor);
+    if (options.in_transaction) options.in_transaction(conn, result);
     tx.Commit();
     if (!result.appended) guard.Release();
     return result;

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@
 
 namespace ks::plugins::files {
 
+struct IngestResult;
+
 struct IngestOptions {
   std::string actor;        // who loads; recorded with the load
   std::string description;  // a new dataset's description, trimmed
@@ -45,6 +48,11 @@ struct IngestOptions {
   // Told of the stages "convert" (rows cast so far, every 5,000, with the
   // number refused) and "save"; may stop the load by throwing. None: no reports.
   ks::files::core::Progress* progress = nullptr;
+  // Runs inside the transaction that registers the rows and records the
+  // load, after the load is recorded (result.load_id is set): what it writes
+  // on `conn` lands together with the rows or not at all. The store's write
+  // lock is held. A throw abandons the whole load.
+  std::function<void(ks::files::store::Conn& conn, const IngestResult& result)> in_transaction;
 };
 
 // A row that did not fit its columns.

@@ -93,6 +93,25 @@ TEST(Dates, FormatsMonthOnlyAndOrderEvidence) {
   EXPECT_EQ(d.order.month_only, 2);
 }
 
+// Texts are read once each, but every row counts.
+TEST(Dates, RepeatedTextsCountPerRow) {
+  std::vector<std::string_view> cells = {"25/12/2024", "Mar-2024", "25/12/2024",
+                                         "x",          "Mar-2024", "25/12/2024"};
+  const DateColumn d = Dates(cells, Mask(cells.size(), true));
+  EXPECT_EQ(d.order.day_first_only, 3);
+  EXPECT_EQ(d.order.month_only, 2);
+  for (size_t row : {0, 2, 5}) EXPECT_EQ(d.dates.v[row], (core::Date{2024, 12, 25}));
+  EXPECT_FALSE(d.dates.ok[3]);
+}
+
+TEST(DistinctOf, TextsInFirstOrderAndOneIndexPerRow) {
+  const std::vector<std::string_view> cells = {"b", "a", "b", "", "a", "c"};
+  const DistinctCells d = DistinctOf(cells);
+  EXPECT_EQ(d.texts, (std::vector<std::string_view>{"b", "a", "", "c"}));
+  EXPECT_EQ(d.of_row, (std::vector<uint32_t>{0, 1, 0, 2, 1, 3}));
+  EXPECT_TRUE(DistinctOf({}).texts.empty());
+}
+
 TEST(Dates, TwoDigitYearPivot) {
   std::vector<std::string_view> cells = {"01/02/69", "01/02/70"};
   const DateColumn d = Dates(cells, Mask(2, true));

@@ -13,11 +13,11 @@
 #include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/dates.h"
 #include "files/readers/xlsx/errors.h"
+#include "files/readers/xlsx/plain_xml.h"
+#include "files/readers/xlsx/read_ahead.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
-
-constexpr int kMaxSharedDepth = 64;
 
 constexpr std::string_view kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+"
@@ -139,6 +139,28 @@ std::unique_ptr<ByteSource> XlsxBook::open(std::string_view name) {
   return files.Open(name, unzip_left);
 }
 
+bool XlsxBook::ReadPart(std::string_view name, const std::function<XmlEvents&()>& begin) {
+  if (xml_path == XmlPath::kAuto) {
+    const int64_t unzip_before = unzip_left, cells_before = cells, text_before = text_left;
+    try {
+      std::unique_ptr<ByteSource> entry = open(name);
+      // Unpacking runs on a thread of its own meanwhile; it charges
+      // unzip_left, which nothing else reads until it has ended.
+      ReadAheadSource ahead(*entry);
+      if (ScanPlainXml(ahead, begin()) == PlainScan::kDone) return true;
+    } catch (const std::exception&) {
+      // The decoder's reading gives the failure its exact form.
+    }
+    unzip_left = unzip_before;
+    cells = cells_before;
+    text_left = text_before;
+  }
+  std::unique_ptr<ByteSource> entry = open(name);
+  TagLimitReader limited(*entry);
+  XmlDecoder dec(limited);
+  return PumpTokens(dec, begin());
+}
+
 XmlNode XlsxBook::ReadXML(std::string_view name, int64_t budget) {
   if (!files.Has(name)) {
     throw ks::InvalidArgument(ks::StrCat("\"There is no item named '", name, "' in the archive\""));
@@ -210,61 +232,6 @@ void XlsxBook::ReadWorkbook(std::string_view path) {
     } else if (child.name.local == "workbookPr") {
       const std::string& v = child.attr("date1904");
       mac1904 = v == "1" || absl::EqualsIgnoreCase(ks::ToAbsl(v), "true");
-    }
-  }
-}
-
-void XlsxBook::ReadShared(std::string_view path) {
-  if (!files.Has(path)) {
-    throw ks::InvalidArgument(ks::StrCat("\"There is no item named '", path, "' in the archive\""));
-  }
-  std::unique_ptr<ByteSource> entry = open(path);
-  TagLimitReader limited(*entry);
-  XmlDecoder dec(limited);
-  int depth = 0;
-  bool in_si = false, in_run = false, run_t_taken = false, collecting = false;
-  std::string cur;
-  while (const XmlToken* t = dec.Token()) {
-    switch (t->kind) {
-      case XmlTokenKind::kStart: {
-        if (++depth > kMaxSharedDepth) ThrowTooLargeToRead();
-        const std::string& local = t->name.local;
-        collecting = false;
-        if (local == "si" && depth == 2) {
-          in_si = true;
-          in_run = false;
-          cur.clear();
-        } else if (in_si && depth == 3 && local == "t") {
-          collecting = true;
-        } else if (in_si && depth == 3 && local == "r") {
-          in_run = true;
-          run_t_taken = false;
-        } else if (in_si && in_run && depth == 4 && local == "t" && !run_t_taken) {
-          run_t_taken = true;
-          collecting = true;
-        }
-        break;
-      }
-      case XmlTokenKind::kCharData:
-        if (collecting) cur += t->text;
-        break;
-      case XmlTokenKind::kEnd: {
-        const std::string& local = t->name.local;
-        if (local == "r" && depth == 3) in_run = false;
-        if (in_si && depth == 2 && local == "si") {
-          in_si = false;
-          std::string s = absl::StrReplaceAll(cur, {{"x005F_", ""}});
-          if (s.size() > kMaxCellChars && CodePoints(s) > kMaxCellChars) {
-            throw ParseError(std::string(kCellTooLong));
-          }
-          text_left -= static_cast<int64_t>(s.size()) + 16;
-          if (text_left < 0) throw ParseError(std::string(kTooLargeUnpacked));
-          shared->push_back(std::move(s));
-        }
-        collecting = false;
-        --depth;
-        break;
-      }
     }
   }
 }
@@ -374,8 +341,9 @@ xlsx::Dimension RangeBoundaries(std::string_view ref) {
   return d;
 }
 
-std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data) {
+std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data, XmlPath path) {
   auto book = std::make_unique<XlsxBook>(data);
+  book->xml_path = path;
   const XlsxContentTypes types =
       ContentTypes(book->ReadXML("[Content_Types].xml", kSmallPartBudget));
   for (const auto& [part, type] : types.overrides) {

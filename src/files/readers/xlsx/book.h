@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "files/readers/xlsx/cells.h"
 #include "files/readers/xlsx/package.h"
+#include "files/readers/xlsx/xlsx.h"
 #include "files/readers/xlsx/xml.h"
 
 namespace ks::files::readers::xlsx {
@@ -63,9 +65,17 @@ class XlsxBook : public XlsxCellContext {
   int64_t unzip_left = 0;
   int64_t cells = 0;
   int64_t text_left = 0;
+  XmlPath xml_path = XmlPath::kAuto;
 
   // The entry's unpacked bytes, charged to unzip_left.
   std::unique_ptr<ByteSource> open(std::string_view name);
+  // Reads part `name` (REQUIRES: it is there) into the events `begin`
+  // returns. With xml_path kAuto the quick reader (plain_xml.h) goes first;
+  // when it gives up, is stopped or fails, the budgets are restored and the
+  // part is read again through the XML decoder, into the events a second
+  // call of `begin` returns (the caller starts its results afresh there).
+  // False when the events stopped the reading.
+  bool ReadPart(std::string_view name, const std::function<XmlEvents&()>& begin);
   // The part's root element; "\"There is no item named '%s' in the
   // archive\"" when the entry is missing.
   XmlNode ReadXML(std::string_view name, int64_t budget);
@@ -82,7 +92,7 @@ class XlsxBook : public XlsxCellContext {
 XlsxContentTypes ContentTypes(const XmlNode& root);
 
 // Opens a workbook: content types, shared strings, workbook part, styles.
-std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data);
+std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data, XmlPath path = XmlPath::kAuto);
 
 // "A1" gives 1,1,1,1; "$B$2:D10" gives 2,2,4,10. Throws "%s is not a valid
 // coordinate or range".

@@ -49,6 +49,40 @@ std::optional<int64_t> PlainInt(std::string_view s) {
   return v;
 }
 
+// Counts the ASCII digits at s[i...].
+size_t DigitRun(std::string_view s, size_t i) {
+  size_t n = 0;
+  while (i + n < s.size() && IsDigit(s[i + n])) ++n;
+  return n;
+}
+
+// The form writers use, [-]digits[.digits][e[+-]digits], read without
+// allocating; nullopt for anything else, which the general reading takes.
+std::optional<double> PlainFloat(std::string_view s) {
+  size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t n = DigitRun(s, i);
+  if (n == 0) return std::nullopt;
+  i += n;
+  if (i < s.size() && s[i] == '.') {
+    n = DigitRun(s, i + 1);
+    if (n == 0) return std::nullopt;
+    i += 1 + n;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    n = DigitRun(s, i);
+    if (n == 0) return std::nullopt;
+    i += n;
+  }
+  if (i != s.size()) return std::nullopt;
+  double v = 0;
+  // Correctly rounded, as strtod is; out of range falls to strtod's reading.
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
 }  // namespace
 
 size_t CodePoints(std::string_view s) {
@@ -99,6 +133,7 @@ WholeNumber ParseWholeNumber(std::string_view text) {
 }
 
 double ParseFloatText(std::string_view text) {
+  if (std::optional<double> plain = PlainFloat(text)) return *plain;
   std::string_view t = TrimSpace(text);
   const std::string lower = absl::AsciiStrToLower(ks::ToAbsl(t));
   if (lower.find("0x") != std::string::npos || lower.find('p') != std::string::npos) {
@@ -181,6 +216,15 @@ void NumberTextInto(const XlsxCellContext& book, std::string_view value, int64_t
     return;
   }
   const bool is_float = value.find_first_of(".eE") != std::string_view::npos;
+  if (is_date && !is_float) {
+    // Whole day numbers, the common date cell, need no general reading.
+    if (std::optional<int64_t> day = PlainInt(value)) {
+      out = book.td_styles.count(style) > 0
+                ? ExcelTimedelta(true, *day, 0)
+                : ExcelDate(true, book.mac1904, static_cast<double>(*day));
+      return;
+    }
+  }
   std::optional<WholeNumber> whole;
   double f = 0;
   if (is_float) {

@@ -12,6 +12,7 @@
 #include "files/readers/workbook_problems.h"
 #include "files/readers/xlsx/book.h"
 #include "files/readers/xlsx/errors.h"
+#include "files/readers/xlsx/plain_xml.h"
 #include "files/readers/xlsx/xlsx.h"
 
 namespace ks::files::readers::xlsx {
@@ -45,93 +46,84 @@ int64_t RowNumber(const std::string& r) {
   throw ks::InvalidArgument(ks::StrCat(r, " is not a valid row number"));
 }
 
-const std::string* FirstAttr(const XmlToken& t, std::string_view local) {
-  for (const XmlAttr& a : t.attrs) {
+const std::string_view* FirstAttr(std::span<const XmlAttrView> attrs, std::string_view local) {
+  for (const XmlAttrView& a : attrs) {
     if (a.space.empty() && a.local == local) return &a.value;
   }
   return nullptr;
 }
 
-// Reads one row element, whose start token was just read, as the tree of
-// that element would read, under the same limits and byte budget, without
-// building the tree: only the parts of each cell that ParseCell looks at are
-// kept. Storage is reused from row to row.
-class RowCells {
+// Reads a worksheet's rows from its events and hands each to `handler`,
+// which returns false to stop. Each row element is read as the tree of that
+// element would read, under the same limits and byte budget, without
+// building the tree: only the parts of each cell that ParseCellParts looks
+// at are kept. Storage is reused from row to row.
+class SheetRows : public XmlEvents {
  public:
-  // Reads the row through its end.
-  void Read(XmlDecoder& dec, const XmlToken& row_start) {
-    TreeBudget budget{kLargePartBudget};
-    budget.ChargeRoot(row_start);
-    levels_.assign(1, Level{false, Role::kRow});
-    text_.clear();
-    count_ = 0;
-    for (;;) {
-      const XmlToken* t = dec.Token();
-      if (t == nullptr) {
-        throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
-      }
-      switch (t->kind) {
-        case XmlTokenKind::kStart: {
-          const size_t depth = levels_.size() + 1;
-          budget.ChargeElement(*t, depth);
-          Level& parent = levels_.back();
-          if (!parent.has_children) {
-            if (parent.role == Role::kValue) cur().value = text_;
-            parent.has_children = true;
-          }
-          text_.clear();
-          Role role = Role::kOther;
-          if (depth == 2) {
-            role = Role::kCell;
-            StartCell(*t);
-          } else if (depth == 3 && parent.role == Role::kCell && t->name.space == kMainNS) {
-            Pending& c = cur();
-            if (!c.inline_str && !c.value_seen && t->name.local == "v") {
-              c.value_seen = true;
-              role = Role::kValue;
-            } else if (!c.is_seen && t->name.local == "is") {
-              c.is_seen = true;
-              c.is = ReadSubtreeWithin(dec, *t, budget, depth);
-              continue;  // read through its end
-            }
-          }
-          levels_.push_back(Level{false, role});
-          break;
-        }
-        case XmlTokenKind::kEnd: {
-          const Level done = levels_.back();
-          if (!done.has_children && done.role == Role::kValue) {
-            cur().value = text_;
-          }
-          text_.clear();
-          if (levels_.size() == 1) return;
-          levels_.pop_back();
-          break;
-        }
-        case XmlTokenKind::kCharData:
-          if (levels_.back().has_children) break;
-          budget.ChargeText(t->text.size());
-          if (levels_.back().role == Role::kValue) text_ += t->text;
-          break;
+  SheetRows(const XlsxBook& book, const RowHandler& handler) : book_(book), handler_(handler) {}
+
+  bool Start(std::string_view space, std::string_view local,
+             std::span<const XmlAttrView> attrs) override {
+    if (inline_str_) {
+      inline_str_->Start(space, local, attrs);
+      return true;
+    }
+    if (!in_row_) {
+      if (local == "row" && space == kMainNS) StartRow(space, attrs);
+      return true;
+    }
+    const size_t depth = levels_.size() + 1;
+    budget_.ChargeElement(ElementCost(space, attrs), attrs.size(), depth);
+    Level& parent = levels_.back();
+    parent.has_children = true;
+    Role role = Role::kOther;
+    if (depth == 2) {
+      role = Role::kCell;
+      StartCell(attrs);
+    } else if (depth == 3 && parent.role == Role::kCell && space == kMainNS) {
+      Pending& c = cur();
+      if (!c.inline_str && !c.value_seen && local == "v") {
+        c.value_seen = true;
+        role = Role::kValue;
+      } else if (!c.is_seen && local == "is") {
+        c.is_seen = true;
+        inline_str_.emplace(budget_, depth, space, local, attrs);  // read through its end
+        return true;
       }
     }
+    levels_.push_back(Level{false, role});
+    return true;
   }
 
-  // Turns the row's cells into texts, in document order.
-  std::span<XlsxCell> Parse(const XlsxBook& book) {
-    if (cells_.size() < count_) cells_.resize(count_);
-    int64_t col = 0;
-    for (size_t i = 0; i < count_; ++i) {
-      const Pending& p = pending_[i];
-      CellSource src;
-      src.t = p.has_t ? &p.t : nullptr;
-      src.s = p.has_s ? &p.s : nullptr;
-      src.r = p.has_r ? &p.r : nullptr;
-      src.v = p.value_seen && !p.value.empty() ? &p.value : nullptr;
-      src.is = p.is_seen ? &p.is : nullptr;
-      ParseCellParts(book, src, col, cells_[i]);
+  bool End() override {
+    if (inline_str_) {
+      if (inline_str_->End()) {
+        cur().is = inline_str_->Take();
+        inline_str_.reset();
+      }
+      return true;
     }
-    return {cells_.data(), count_};
+    if (!in_row_) return true;
+    if (levels_.size() > 1) {
+      levels_.pop_back();
+      return true;
+    }
+    in_row_ = false;
+    // A bad row number fails only once the row element has read whole.
+    number_ = has_row_r_ ? RowNumber(row_r_) : number_ + 1;
+    return handler_(number_, Parse());
+  }
+
+  bool Text(std::string_view text) override {
+    if (inline_str_) {
+      inline_str_->Text(text);
+      return true;
+    }
+    if (!in_row_ || levels_.back().has_children) return true;
+    budget_.ChargeText(text.size());
+    // A value is the text before the value element's first child.
+    if (levels_.back().role == Role::kValue) cur().value += text;
+    return true;
   }
 
  private:
@@ -149,17 +141,40 @@ class RowCells {
 
   Pending& cur() { return pending_[count_ - 1]; }
 
-  void StartCell(const XmlToken& t) {
+  void StartRow(std::string_view space, std::span<const XmlAttrView> attrs) {
+    in_row_ = true;
+    const std::string_view* r = FirstAttr(attrs, "r");
+    has_row_r_ = r != nullptr;
+    if (has_row_r_) row_r_.assign(*r);
+    budget_ = TreeBudget{kLargePartBudget};
+    budget_.ChargeRoot(ElementCost(space, attrs), attrs.size());
+    levels_.assign(1, Level{false, Role::kRow});
+    count_ = 0;
+  }
+
+  void StartCell(std::span<const XmlAttrView> attrs) {
     if (count_ == pending_.size()) pending_.emplace_back();
     Pending& c = pending_[count_++];
-    auto take = [&](std::string_view name, std::string& into) {
-      const std::string* v = FirstAttr(t, name);
-      if (v != nullptr) into.assign(*v);
-      return v != nullptr;
-    };
-    c.has_t = take("t", c.t);
-    c.has_s = take("s", c.s);
-    c.has_r = take("r", c.r);
+    c.has_t = c.has_s = c.has_r = false;
+    // The first of each name counts, as FirstAttr would find it.
+    for (const XmlAttrView& a : attrs) {
+      if (!a.space.empty() || a.local.size() != 1) continue;
+      auto take = [&](bool& has, std::string& into) {
+        if (!has) into.assign(a.value);
+        has = true;
+      };
+      switch (a.local[0]) {
+        case 't':
+          take(c.has_t, c.t);
+          break;
+        case 's':
+          take(c.has_s, c.s);
+          break;
+        case 'r':
+          take(c.has_r, c.r);
+          break;
+      }
+    }
     c.inline_str = c.has_t && c.t == "inlineStr";
     // Slots outlive their row: an inline string tree left here would stay
     // in memory for the rest of the sheet, one per slot.
@@ -169,34 +184,36 @@ class RowCells {
     c.value.clear();
   }
 
+  // Turns the row's cells into texts, in document order.
+  std::span<XlsxCell> Parse() {
+    if (cells_.size() < count_) cells_.resize(count_);
+    int64_t col = 0;
+    for (size_t i = 0; i < count_; ++i) {
+      const Pending& p = pending_[i];
+      CellSource src;
+      src.t = p.has_t ? &p.t : nullptr;
+      src.s = p.has_s ? &p.s : nullptr;
+      src.r = p.has_r ? &p.r : nullptr;
+      src.v = p.value_seen && !p.value.empty() ? &p.value : nullptr;
+      src.is = p.is_seen ? &p.is : nullptr;
+      ParseCellParts(book_, src, col, cells_[i]);
+    }
+    return {cells_.data(), count_};
+  }
+
+  const XlsxBook& book_;
+  const RowHandler& handler_;
+  bool in_row_ = false;
+  int64_t number_ = 0;  // of the last row read
+  bool has_row_r_ = false;
+  std::string row_r_;  // the row's stated number
+  TreeBudget budget_{kLargePartBudget};
   std::vector<Level> levels_;
-  std::string text_;  // character data of the open value element
   std::vector<Pending> pending_;
   size_t count_ = 0;
   std::vector<XlsxCell> cells_;
+  std::optional<SubtreeBuilder> inline_str_;  // the "is" element being read
 };
-
-// Streams the sheet's rows; each row element is read whole within its own
-// budget.
-void ParseRows(XlsxBook& book, ByteSource& stream, const RowHandler& handler) {
-  TagLimitReader limited(stream);
-  XmlDecoder dec(limited);
-  int64_t n = 0;
-  RowCells row;
-  while (const XmlToken* t = dec.Token()) {
-    if (t->kind != XmlTokenKind::kStart || t->name.local != "row" || t->name.space != kMainNS) {
-      continue;
-    }
-    // The start token does not outlive the next read; a bad row number
-    // fails only after the row element reads whole.
-    const std::string* r_attr = FirstAttr(*t, "r");
-    const std::optional<std::string> r =
-        r_attr != nullptr ? std::optional<std::string>(*r_attr) : std::nullopt;
-    row.Read(dec, *t);
-    n = r ? RowNumber(*r) : n + 1;
-    if (!handler(n, row.Parse(book))) return;
-  }
-}
 
 // The rows of one sheet. The stated dimension is a hint: it sets the least
 // width of every row, but rows below it and cells right of it are read too,
@@ -206,16 +223,8 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
   const int64_t width_hint = dim ? std::max<int64_t>(dim->max_col, 0) : 0;
   const int64_t c0 = book.cells;
   core::RowList rows;
-  // Shared strings stay where they are; rows point into them.
-  rows.arena().Keep(book.shared);
-  if (dim && dim->max_row > 0) {
-    // Room for what the sheet states, within the cell budget, so that a
-    // large sheet does not pass through every doubling of the lists.
-    const int64_t row_count = std::min(dim->max_row, book.cells);
-    const int64_t cell_count = std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
-    rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
-  }
   bool out_of_cells = false, out_of_text = false;
+  int64_t expected = 1;
   struct Slot {
     std::string_view text;
     bool kept = false;  // a shared string, kept alive by the arena
@@ -246,7 +255,6 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
     }
     return true;
   };
-  int64_t expected = 1;
   RowHandler handler = [&](int64_t n, std::span<XlsxCell> cells) {
     while (expected < n) {
       row.assign(width_hint, Slot{});
@@ -270,16 +278,31 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
     ++expected;
     return true;
   };
-  std::unique_ptr<ByteSource> entry = book.open(sheet.path);
-  ParseRows(book, *entry, handler);
+  std::optional<SheetRows> events;
+  book.ReadPart(sheet.path, [&]() -> XmlEvents& {
+    rows = core::RowList();
+    // Shared strings stay where they are; rows point into them.
+    rows.arena().Keep(book.shared);
+    if (dim && dim->max_row > 0) {
+      // Room for what the sheet states, within the cell budget, so that a
+      // large sheet does not pass through every doubling of the lists.
+      const int64_t row_count = std::min(dim->max_row, book.cells);
+      const int64_t cell_count = std::min(book.cells, row_count * std::max<int64_t>(width_hint, 1));
+      rows.Reserve(static_cast<size_t>(row_count), static_cast<size_t>(cell_count));
+    }
+    out_of_cells = out_of_text = false;
+    expected = 1;
+    return events.emplace(book, handler);
+  });
   if (out_of_cells) throw ErrTooManyCells(c0);
   if (out_of_text) throw ParseError(std::string(kTooLargeUnpacked));
   return rows;
 }
 
-std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, std::string_view prefix) {
+std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, XmlPath path,
+                                       std::string_view prefix) {
   try {
-    return OpenXLSX(data);
+    return OpenXLSX(data, path);
   } catch (const ParseError&) {
     throw;
   } catch (const FormatError&) {
@@ -314,7 +337,7 @@ auto ReadOrDamaged(Step step) -> decltype(step()) {
 
 std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
   std::unique_ptr<XlsxBook> book =
-      OpenForEntry(data,
+      OpenForEntry(data, XmlPath::kAuto,
                    "This does not open as an Excel workbook. If it was renamed from another "
                    "format, save it again as .xlsx. (");
   return ReadOrDamaged([&] {
@@ -332,9 +355,9 @@ std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
   });
 }
 
-core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name) {
+core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name, XmlPath path) {
   std::unique_ptr<XlsxBook> book =
-      OpenForEntry(data,
+      OpenForEntry(data, path,
                    "This does not open as an Excel workbook. If it was renamed from another "
                    "format, or is an older .xls, save it again as .xlsx. (");
   const XlsxSheet* chosen = nullptr;

@@ -37,8 +37,15 @@ struct SheetListing {
 // Worksheets in workbook order, chart sheets left out, hidden ones included.
 std::vector<SheetListing> ListSheetsXLSX(std::string_view data);
 
+// How the large parts of a workbook (worksheets, shared strings) are read.
+// kAuto reads plain XML with a quick reader and anything else, failures
+// included, with the full XML decoder; kDecoderOnly always uses the decoder.
+// Both give the same rows and errors: the choice is there to compare them.
+enum class XmlPath { kAuto, kDecoderOnly };
+
 // The rows of sheet `sheet` (exact name), or of the first worksheet when
 // `sheet` is empty, trimmed as the readers' Trim does.
-core::RowList ReadXLSX(std::string_view data, std::string_view sheet);
+core::RowList ReadXLSX(std::string_view data, std::string_view sheet,
+                       XmlPath path = XmlPath::kAuto);
 
 }  // namespace ks::files::readers::xlsx

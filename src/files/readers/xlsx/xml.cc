@@ -303,17 +303,50 @@ namespace {
 
 const std::string kEmpty;
 
-void MakeNode(const XmlToken& t, XmlNode& node) {
-  node.name = t.name;
-  node.attrs = t.attrs;
+// The views of a token's attributes, into `out` (whose storage is reused).
+std::span<const XmlAttrView> AttrViews(const XmlToken& t, std::vector<XmlAttrView>& out) {
+  out.clear();
+  for (const XmlAttr& a : t.attrs) out.push_back({a.space, a.local, a.value});
+  return out;
+}
+
+XmlNode MakeNode(std::string_view space, std::string_view local,
+                 std::span<const XmlAttrView> attrs) {
+  XmlNode node;
+  node.name = {std::string(space), std::string(local)};
+  node.attrs.reserve(attrs.size());
+  for (const XmlAttrView& a : attrs) {
+    node.attrs.push_back({std::string(a.space), std::string(a.local), std::string(a.value)});
+  }
+  return node;
 }
 
 }  // namespace
 
-int64_t ElementCost(const XmlToken& t) {
+bool PumpTokens(XmlDecoder& dec, XmlEvents& events) {
+  std::vector<XmlAttrView> attrs;
+  while (const XmlToken* t = dec.Token()) {
+    bool more = true;
+    switch (t->kind) {
+      case XmlTokenKind::kStart:
+        more = events.Start(t->name.space, t->name.local, AttrViews(*t, attrs));
+        break;
+      case XmlTokenKind::kEnd:
+        more = events.End();
+        break;
+      case XmlTokenKind::kCharData:
+        more = events.Text(t->text);
+        break;
+    }
+    if (!more) return false;
+  }
+  return true;
+}
+
+int64_t ElementCost(std::string_view space, std::span<const XmlAttrView> attrs) {
   // The namespace is a copy of the declared URI, not bytes of the markup.
-  int64_t cost = 96 + static_cast<int64_t>(t.name.space.size());
-  for (const XmlAttr& a : t.attrs) {
+  int64_t cost = 96 + static_cast<int64_t>(space.size());
+  for (const XmlAttrView& a : attrs) {
     cost += 64 + static_cast<int64_t>(a.space.size() + a.local.size() + a.value.size());
   }
   return cost;
@@ -338,19 +371,19 @@ const std::string& XmlNode::AttrNS(std::string_view space, std::string_view loca
   return kEmpty;
 }
 
-void TreeBudget::ChargeRoot(const XmlToken& start) {
-  bytes -= ElementCost(start);
+void TreeBudget::ChargeRoot(int64_t cost, size_t attr_count) {
+  bytes -= cost;
   if (bytes < 0) ThrowTooLargeToRead();
   nodes = 1;
-  attrs = static_cast<int64_t>(start.attrs.size());
+  attrs = static_cast<int64_t>(attr_count);
 }
 
-void TreeBudget::ChargeElement(const XmlToken& start, size_t depth) {
+void TreeBudget::ChargeElement(int64_t cost, size_t attr_count, size_t depth) {
   if (++nodes > kMaxTreeNodes) ThrowTooLargeToRead();
-  attrs += static_cast<int64_t>(start.attrs.size());
+  attrs += static_cast<int64_t>(attr_count);
   if (attrs > kMaxTreeAttrs) ThrowTooLargeToRead();
   if (depth > kMaxTreeDepth) ThrowTooLargeToRead();
-  bytes -= ElementCost(start);
+  bytes -= cost;
   if (bytes < 0) ThrowTooLargeToRead();
 }
 
@@ -359,38 +392,54 @@ void TreeBudget::ChargeText(size_t n) {
   if (bytes < 0) ThrowTooLargeToRead();
 }
 
+SubtreeBuilder::SubtreeBuilder(TreeBudget& budget, size_t depth, std::string_view space,
+                               std::string_view local, std::span<const XmlAttrView> attrs)
+    : budget_(budget), depth_(depth), root_(MakeNode(space, local, attrs)), stack_{&root_} {}
+
+void SubtreeBuilder::Start(std::string_view space, std::string_view local,
+                           std::span<const XmlAttrView> attrs) {
+  budget_.ChargeElement(ElementCost(space, attrs), attrs.size(), depth_ + stack_.size());
+  XmlNode& cur = *stack_.back();
+  // A node's text is the character data before its first child.
+  if (cur.children.empty()) cur.text = std::move(text_);
+  text_.clear();
+  stack_.push_back(&cur.children.emplace_back(MakeNode(space, local, attrs)));
+}
+
+void SubtreeBuilder::Text(std::string_view text) {
+  if (!stack_.back()->children.empty()) return;
+  budget_.ChargeText(text.size());
+  text_ += text;
+}
+
+bool SubtreeBuilder::End() {
+  XmlNode& cur = *stack_.back();
+  if (cur.children.empty()) cur.text = std::move(text_);
+  text_.clear();
+  if (stack_.size() == 1) return true;
+  stack_.pop_back();
+  return false;
+}
+
 XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start, TreeBudget& budget,
                           size_t depth) {
-  XmlNode root;
-  MakeNode(start, root);
-  std::vector<XmlNode*> stack{&root};
-  std::string text;
+  std::vector<XmlAttrView> attrs;
+  SubtreeBuilder builder(budget, depth, start.name.space, start.name.local,
+                         AttrViews(start, attrs));
   for (;;) {
     const XmlToken* t = dec.Token();
     if (t == nullptr) {
       throw ks::InvalidArgument("XML syntax error: unexpected end of stream");
     }
-    XmlNode& cur = *stack.back();
     switch (t->kind) {
-      case XmlTokenKind::kStart: {
-        budget.ChargeElement(*t, depth + stack.size());
-        if (cur.children.empty()) cur.text = std::move(text);
-        text.clear();
-        XmlNode& child = cur.children.emplace_back();
-        MakeNode(*t, child);
-        stack.push_back(&child);
+      case XmlTokenKind::kStart:
+        builder.Start(t->name.space, t->name.local, AttrViews(*t, attrs));
         break;
-      }
       case XmlTokenKind::kEnd:
-        if (cur.children.empty()) cur.text = std::move(text);
-        text.clear();
-        if (stack.size() == 1) return root;
-        stack.pop_back();
+        if (builder.End()) return builder.Take();
         break;
       case XmlTokenKind::kCharData:
-        if (!cur.children.empty()) break;
-        budget.ChargeText(t->text.size());
-        text += t->text;
+        builder.Text(t->text);
         break;
     }
   }
@@ -398,7 +447,8 @@ XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start, TreeBudget& bu
 
 XmlNode ReadSubtree(XmlDecoder& dec, const XmlToken& start, int64_t budget) {
   TreeBudget b{budget};
-  b.ChargeRoot(start);
+  std::vector<XmlAttrView> attrs;
+  b.ChargeRoot(ElementCost(start.name.space, AttrViews(start, attrs)), start.attrs.size());
   return ReadSubtreeWithin(dec, start, b, 1);
 }
 

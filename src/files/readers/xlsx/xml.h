@@ -10,6 +10,11 @@
 //   ReadSubtree /   build an XmlNode tree from the tokens within a byte
 //   ParseXMLTree    budget and limits on nodes, attributes and depth.
 //
+// Large parts are read as a pushed stream of events instead (XmlEvents, with
+// views that live for one call): PumpTokens turns the decoder's tokens into
+// events, and ScanPlainXml (plain_xml.h) produces the same events faster for
+// the plain XML that spreadsheet writers emit.
+//
 // Every limit fails with the ParseError kTooLargeToRead. Syntax errors of the
 // tokenizer are ks::InvalidArgument errors ("XML syntax error on line N: ...").
 // Entity declarations, attribute defaults declared in a document type and
@@ -23,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +111,29 @@ class XmlDecoder {
   std::unique_ptr<Impl> impl_;
 };
 
+// An attribute seen through views valid for one event.
+struct XmlAttrView {
+  std::string_view space;
+  std::string_view local;
+  std::string_view value;
+};
+
+// The receiver of a pushed token stream. The views live only for the call.
+// Each call returns false to stop the reading.
+class XmlEvents {
+ public:
+  virtual ~XmlEvents() = default;
+  virtual bool Start(std::string_view space, std::string_view local,
+                     std::span<const XmlAttrView> attrs) = 0;
+  virtual bool End() = 0;
+  // Character data, entities decoded; a run may come in several calls.
+  virtual bool Text(std::string_view text) = 0;
+};
+
+// Feeds every token `dec` still has to `events`. Returns false when events
+// stopped the reading.
+bool PumpTokens(XmlDecoder& dec, XmlEvents& events);
+
 // An element read whole.
 struct XmlNode {
   XmlName name;
@@ -132,17 +161,43 @@ struct TreeBudget {
   int64_t nodes = 0;  // elements so far, root included
   int64_t attrs = 0;  // attributes so far, root's included
 
-  // The root element: its cost, one node and its attributes.
-  void ChargeRoot(const XmlToken& start);
+  // The root element: its cost (ElementCost), one node and its attributes.
+  void ChargeRoot(int64_t cost, size_t attr_count);
   // An element that would stand at `depth` (the root is at 1).
-  void ChargeElement(const XmlToken& start, size_t depth);
+  void ChargeElement(int64_t cost, size_t attr_count, size_t depth);
   // Character data kept as a node's text.
   void ChargeText(size_t n);
 };
 
 // Cost of an element: 96 and the bytes of its namespace plus, per attribute,
 // 64 and the bytes of its namespace, local name and value.
-int64_t ElementCost(const XmlToken& start);
+int64_t ElementCost(std::string_view space, std::span<const XmlAttrView> attrs);
+
+// Builds the tree of one element from pushed events, charged to the running
+// counts of the tree it stands in.
+//
+// Example:
+//   SubtreeBuilder b(budget, depth, space, local, attrs);  // start charged
+//   ... b.Start(...); b.Text(...); ... until b.End() returns true
+//   XmlNode node = b.Take();
+class SubtreeBuilder {
+ public:
+  // The root of the subtree stands at `depth`; its own charge is the caller's.
+  SubtreeBuilder(TreeBudget& budget, size_t depth, std::string_view space, std::string_view local,
+                 std::span<const XmlAttrView> attrs);
+  void Start(std::string_view space, std::string_view local, std::span<const XmlAttrView> attrs);
+  void Text(std::string_view text);
+  // True when the subtree's root element ended.
+  bool End();
+  XmlNode Take() { return std::move(root_); }
+
+ private:
+  TreeBudget& budget_;
+  const size_t depth_;
+  XmlNode root_;
+  std::vector<XmlNode*> stack_;
+  std::string text_;
+};
 
 // Builds the element whose start token (`start`) was just read from `dec`,
 // leaving the decoder just after the element's end. `budget` is in bytes: the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "files/readers/xlsx/errors.h"
@@ -70,6 +71,13 @@ TEST(Floats, ParseAndErrors) {
   EXPECT_TRUE(std::isnan(ParseFloatText("NaN")));
   EXPECT_EQ(ParseFloatText(".5"), 0.5);
   EXPECT_EQ(ParseFloatText("5."), 5.0);
+  // The plain forms writers use read exactly as strtod reads them.
+  for (const char* plain :
+       {"0.1", "-2.5", "1E-3", "4.5e+20", "123456789012345678901234567890", "0.30000000000000004",
+        "4.9406564584124654e-324", "2.2250738585072011e-308", "1.7976931348623157e308", "-0",
+        "1e-400", "1e400"}) {
+    EXPECT_EQ(ParseFloatText(plain), std::strtod(plain, nullptr)) << plain;
+  }
   for (const char* bad : {"0x10", "1p3", "1__0", "_1", "1_", ".", "e5", "1e", "1.5.5"}) {
     EXPECT_EQ(ErrorOf([&] { ParseFloatText(bad); }),
               std::string("could not convert string to float: '") + bad + "'");
@@ -163,6 +171,18 @@ TEST(ParseCell, Values) {
     }
     EXPECT_EQ(cell.text(), c.text) << c.xml;
     EXPECT_EQ(cell.nil, c.nil) << c.xml;
+  }
+}
+
+TEST(NumberText, WholeDaysReadAsTheGeneralReadingDoes) {
+  // A space in front takes the general reading of whole numbers.
+  const XlsxCellContext book = PlainBook();
+  for (int64_t style : {1, 2}) {
+    for (const char* day : {"0", "1", "59", "60", "61", "45000", "2958465", "2958466", "999999999",
+                            "1000000000", "000123"}) {
+      EXPECT_EQ(NumberText(book, day, style), NumberText(book, std::string(" ") + day, style))
+          << day << " style " << style;
+    }
   }
 }
 

@@ -420,3 +420,90 @@ TEST(Workbook, CellBudget) {
 
 }  // namespace
 }  // namespace ks::files::readers::xlsx
+
+namespace ks::files::readers::xlsx {
+namespace {
+
+// Rows, or the failure, of one reading, as one comparable text.
+std::string ReadingOf(const std::string& data, XmlPath path) {
+  std::string out;
+  const Outcome failure = Fail([&] {
+    core::RowList list = ReadXLSX(data, "", path);
+    for (size_t i = 0; i < list.size(); ++i) {
+      for (std::string_view cell : list[i]) out += "[" + std::string(cell) + "]";
+      out += "\n";
+    }
+  });
+  return failure.kind == "none" ? out : failure.kind + ": " + failure.message;
+}
+
+TEST(Workbook, QuickReaderGivesTheDecodersRowsAndErrors) {
+  const std::string styles = std::string("<styleSheet xmlns=\"") + testing::kMain +
+                             "\"><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+                             "<xf numFmtId=\"22\"/><xf numFmtId=\"46\"/></cellXfs></styleSheet>";
+  const std::vector<std::string> shared = {"<t>plain</t>",
+                                           "<r><t>rich </t></r><r><rPr><b/></rPr><t>text</t></r>",
+                                           "<t xml:space=\"preserve\"> a &amp; b </t>"};
+  const std::string sheets[] = {
+      // Odd cells: inline strings (plain and rich), shared formulas, empty
+      // cells, dates and times, booleans, errors, formula strings.
+      Worksheet(
+          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>in&lt;line</t></is></c>"
+          "<c r=\"B1\" t=\"inlineStr\"><is><r><t>ri</t></r><r><rPr><i/></rPr><t>ch</t></r>"
+          "<rPh><t>skip</t></rPh></is></c><c r=\"C1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"D1\" t=\"s\"><v>2</v></c><c r=\"E1\"/><c r=\"F1\" s=\"1\"><v>45000</v></c>"
+          "<c r=\"G1\" s=\"2\"><v>45000.5</v></c><c r=\"H1\" s=\"3\"><v>1.25</v></c></row>"
+          "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">B2*2</f><v>4</v></c>"
+          "<c r=\"B2\" t=\"b\"><v>1</v></c><c r=\"C2\" t=\"e\"><v>#DIV/0!</v></c>"
+          "<c r=\"D2\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+          "<c r=\"E2\" t=\"d\"><v>2024-03-05T10:00:00</v></c><c r=\"F2\"><v></v></c></row>"
+          "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\"/><v>1e20</v></c>"
+          "<c r=\"C4\"><v>-0.1</v></c><c><v>007</v></c><c t=\"n\"><v> 12 </v></c></row>",
+          "A1:H4"),
+      // Text the quick reader takes: entities, references, other scripts,
+      // white space inside values and around tags, prefixed elements.
+      Worksheet("<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\" "
+                "xmlns:x14ac=\"urn:x14ac\"><c r=\"A1\" t=\"inlineStr\"><is><t>Zo&#235; "
+                "&#x4E2D;\xe6\x96\x87 \"q\" 'a'\n\ttab</t></is></c>\n  <c r=\"B1\" t=\"s\">"
+                "<v>0</v></c><x:extra xmlns:x=\"urn:other\"><v>9</v></x:extra></row>\n"),
+      // Text the quick reader leaves to the decoder.
+      Worksheet("<row r=\"1\"><!-- note --><c r=\"A1\"><v>1</v></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t><![CDATA[<x>]]></t></is></c>"
+                "</row>"),
+      // Failures.
+      Worksheet("<row r=\"x\"><c r=\"A1\"><v>1</v></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></rows>"),
+      Worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>") + "<extra/>",
+      Worksheet("<row r=\"1\"><c r=\"A1\"><v>1 &bogus;</v></c></row>"),
+      Worksheet("<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>"),
+  };
+  for (const std::string& sheet : sheets) {
+    auto parts = BookParts({{"Sheet1", sheet}}, shared);
+    parts["xl/styles.xml"] = styles;
+    const std::string data = Zip(parts);
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly)) << sheet;
+  }
+  const std::vector<std::string> shared_lists[] = {
+      {"<t>a_x005F_x000D_b</t>", "<r><t>one</t><t>two</t></r><r><t>three</t></r>"},
+      {"<t>a</t><!-- note -->", "<t>b</t>"},
+      {"<t>a</t>", "<t>bad &nope;</t>"},
+      {"<t>a</t>", "<t>deep</t><r><r><r></r></r></r>"},
+  };
+  const std::string two_strings =
+      Worksheet("<row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>");
+  for (const std::vector<std::string>& list : shared_lists) {
+    const std::string data = Zip(BookParts({{"Sheet1", two_strings}}, list));
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly)) << list[1];
+  }
+  for (bool constant_memory : {false, true}) {
+    const std::string data = Generate(FillTypes, constant_memory);
+    EXPECT_EQ(ReadingOf(data, XmlPath::kAuto), ReadingOf(data, XmlPath::kDecoderOnly));
+  }
+}
+
+}  // namespace
+}  // namespace ks::files::readers::xlsx

@@ -33,6 +33,14 @@ constexpr size_t kThinEvidence = 4;
 // Below this familiarity of the best model with a few pairs, none knows them.
 constexpr double kMinFamiliarity = 0.1;
 constexpr double kFallbackShare = 0.5;
+// Text in an EBCDIC page whose letters all lie below 0x80 (Hebrew in cp424)
+// passes for ASCII. Its word separator 0x40 ("@" in ASCII) is then at least
+// this share of the bytes, with hardly a 0x20 (a control in EBCDIC) beside
+// it, which no ASCII text shows; it is read as EBCDIC when a model of an
+// EBCDIC page knows its byte pairs at least this well.
+constexpr double kMinEbcdicSpaceShare = 0.08;
+constexpr size_t kMinEbcdicSample = 24;
+constexpr double kMinEbcdicScore = 0.3;
 
 const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
   static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
@@ -111,6 +119,27 @@ std::string_view ScoringWindow(std::string_view sample, std::string& gathered) {
   if (start.size() == sample.size() || CountHighBytes(start) >= kMinWindowEvidence) return start;
   gathered = HighByteStretches(sample, kScoringWindow);
   return gathered;
+}
+
+// True when ASCII-range text separates its words as EBCDIC does.
+bool SpacedAsEbcdic(std::string_view sample) {
+  if (sample.size() < kMinEbcdicSample) return false;
+  const auto spaces = static_cast<size_t>(std::count(sample.begin(), sample.end(), '\x40'));
+  const auto ascii_spaces = static_cast<size_t>(std::count(sample.begin(), sample.end(), ' '));
+  return static_cast<double>(spaces) >= kMinEbcdicSpaceShare * static_cast<double>(sample.size()) &&
+         ascii_spaces * 10 < spaces;
+}
+
+// The EBCDIC page of text that reads as ASCII, or "" when it is no EBCDIC.
+std::string EbcdicBelow0x80(std::string_view sample) {
+  if (!SpacedAsEbcdic(sample)) return "";
+  std::vector<const EncodingInfo*> pages;
+  for (const EncodingInfo& info : Registry()) {
+    if (info.era == kEraEbcdic) pages.push_back(&info);
+  }
+  const std::vector<Result> ranked = ScoreCandidates(sample, FilterByValidity(sample, pages));
+  if (ranked.empty() || ranked.front().conf < kMinEbcdicScore) return "";
+  return ranked.front().enc;
 }
 
 // The candidates in order of how common their encodings are: the fallback
@@ -271,7 +300,10 @@ std::string RunPipeline(std::string_view data) {
     if (utf8 && declared != "utf-8") return "utf-8";
     return PromoteMarkupSuperset(sample, declared);
   }
-  if (ascii) return DecideAsciiStart(data);
+  if (ascii) {
+    std::string ebcdic = EbcdicBelow0x80(sample);
+    return ebcdic.empty() ? DecideAsciiStart(data) : ebcdic;
+  }
   if (utf8) return "utf-8";
   return StatisticalStage(sample, truncated);
 }

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "files/readers/chardet/codecs/sbcs.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/confusion.h"
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/chardet/detect/evidence.h"
+#include "files/readers/chardet/detect/han_words.h"
 #include "files/readers/chardet/detect/structure.h"
 #include "files/readers/chardet/registry.h"
 
@@ -29,6 +32,20 @@ constexpr int kMinBoxRun = 3;
 constexpr std::string_view kContentFree = "zxx";
 // Kana in runs at least this share of the high bytes make a text Japanese.
 constexpr double kKanaShare = 0.2;
+// A Chinese or Japanese reading whose Han characters stand in dictionary
+// words less often than kWordedShare gives way to one of the other language
+// where they do this much more often, and at least kMinHanWordShare of them.
+// (Right readings of real text put most of them in words, wrong ones almost
+// none.)
+constexpr double kWordedShare = 0.5;
+constexpr double kHanWordMargin = 0.25;
+constexpr double kMinHanWordShare = 0.4;
+// Chinese text in GB18030 with more than this share of its ideographs on
+// lead bytes 0xD0 and above would be rare kanji in EUC-JP: no Japanese
+// reading to weigh.
+constexpr double kMaxJapaneseUpperHan = 0.1;
+constexpr std::string_view kChineseEuc = "gb18030";
+constexpr std::string_view kJapaneseEuc = "euc_jis_2004";
 
 using ByteSet = std::array<bool, 256>;
 
@@ -157,6 +174,7 @@ std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Resu
   results = PreferPrintableOverC1(sample, results);
   results = RequireBoxDrawingForDos(sample, results);
   results = PromoteJapaneseOnKana(sample, results);
+  results = PreferHanReadingInWords(sample, results);
   return PreferDecodableOnTie(sample, results, truncated);
 }
 
@@ -378,6 +396,27 @@ std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::ve
     if (kana > 0 && 2 * kana >= kKanaShare * static_cast<double>(high)) return PromoteTo(r, k);
   }
   return r;
+}
+
+std::vector<Result> PreferHanReadingInWords(std::string_view sample, const std::vector<Result>& r) {
+  if (!Applies(r)) return r;
+  const bool chinese = r[0].enc == kChineseEuc;
+  if (!chinese && r[0].enc != kJapaneseEuc) return r;
+  // Kana already say Japanese.
+  if (!chinese && KanaInRuns(sample, r[0].enc) > 0) return r;
+  const std::string_view rival_name = chinese ? kJapaneseEuc : kChineseEuc;
+  const auto rival = std::find_if(r.begin() + 1, r.end(), [rival_name](const Result& other) {
+    return other.enc == rival_name;
+  });
+  if (rival == r.end()) return r;
+  // The stretches around the high bytes: the sample may open with ASCII.
+  const std::string evidence = HighByteStretches(sample, kHanWordWindow);
+  if (chinese && EucUpperHanShare(evidence) > kMaxJapaneseUpperHan) return r;
+  const std::optional<double> leader = HanWordShare(evidence, r[0].enc);
+  if (!leader || *leader >= kWordedShare) return r;
+  const std::optional<double> other = HanWordShare(evidence, rival->enc);
+  if (!other || *other < kMinHanWordShare || *other < *leader + kHanWordMargin) return r;
+  return PromoteTo(r, static_cast<size_t>(rival - r.begin()));
 }
 
 bool DanglingTailWithAsciiPrefix(std::string_view sample, std::string_view encoding) {

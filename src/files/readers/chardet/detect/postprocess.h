@@ -18,7 +18,8 @@ namespace ks::chardet {
 // Applies, in order: superset on a dead heat, prevalent encoding on a dead
 // heat, rare-language arbitration, confusion groups, niche Latin demotion,
 // KOI8-T promotion, Mac pages on CR line endings, printable page over C1
-// controls, DOS pages only on box drawing, Japanese on kana runs, decodable
+// controls, DOS pages only on box drawing, Japanese on kana runs, the
+// Chinese or Japanese reading whose ideographs form words, decodable
 // candidate on a dangling tail. `truncated`: the sample was cut from a longer input.
 std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
                                        bool truncated);
@@ -44,6 +45,11 @@ std::vector<Result> RequireBoxDrawingForDos(std::string_view sample, const std::
 // A Japanese encoding under which kana in runs make up a fair share of the
 // high bytes comes first.
 std::vector<Result> PromoteJapaneseOnKana(std::string_view sample, const std::vector<Result>& r);
+// Between GB18030 and EUC-JP, which share their byte ranges, the one under
+// which the Han characters of the sample form clearly more dictionary words
+// comes first when the leader's form few: Japanese names and terms in kanji
+// alone decode in GB18030 too, as unrelated characters.
+std::vector<Result> PreferHanReadingInWords(std::string_view sample, const std::vector<Result>& r);
 std::vector<Result> PreferDecodableOnTie(std::string_view sample, const std::vector<Result>& r,
                                          bool truncated);
 

@@ -4,7 +4,7 @@
 // shapes real files take: prose cut to about 1 KB and about 4 KB, a table
 // whose first 20 KB are ASCII ids with the text after them, a short
 // mostly-ASCII note holding a few words of it, a short table of its words,
-// and for Japanese its kana alone. Per group of languages and shape the test
+// and for Japanese its kana alone and its kanji alone. Per group of languages and shape the test
 // reports the share detected exactly and the share detected as an encoding
 // that reads the bytes to the same text (a superset such as Windows-1252 for
 // ISO-8859-1, or a page identical on the bytes present), and holds both to
@@ -120,6 +120,7 @@ std::string Utf8(std::u32string_view cps) {
 }
 
 bool IsKana(char32_t c) { return c >= 0x3041 && c <= 0x30FA; }
+bool IsKanji(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
 // Runs of the characters `keep` selects, at least two long and cut to at
 // most eight, in order.
@@ -191,6 +192,19 @@ std::string KanaOnly(const std::string& text) {
   return out + "\n";
 }
 
+// The kanji of Japanese text alone, a table of its runs of about 380 bytes
+// of UTF-8: names and terms without kana, which EUC-JP and GB18030 both
+// decode.
+std::string KanjiTable(const std::string& text) {
+  std::string out = "id,name\n";
+  int row = 0;
+  for (const std::string& run : Runs(text, IsKanji)) {
+    if (out.size() > 380) break;
+    out += std::to_string(++row) + "," + run + "\n";
+  }
+  return out;
+}
+
 TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
   const std::filesystem::path dir = std::filesystem::path(KS_FIXTURES_DIR) / "chardet/heldout";
   std::map<std::pair<std::string, std::string>, Tally> tallies;
@@ -216,7 +230,10 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
     // EBCDIC files hold no ASCII lines: only prose is written in them.
     const EncodingInfo* info = RegistryByName(enc);
     if (info != nullptr && info->era == kEraEbcdic) shapes.resize(2);
-    if (model.lang == "ja") shapes.emplace_back("kana", KanaOnly(held_out));
+    if (model.lang == "ja") {
+      shapes.emplace_back("kana", KanaOnly(held_out));
+      shapes.emplace_back("kanji", KanjiTable(held_out));
+    }
     for (const auto& [shape, text] : shapes) {
       if (IsAscii(text)) continue;  // plain ASCII: nothing to tell the encoding by
       const std::optional<testing::Encoded> written = testing::EncodeTo(text, enc);
@@ -238,8 +255,7 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
   // Measured with the committed models; a drop below these is a regression.
   // Exact shares stay well below 100% in some groups by nature: ISO-8859-1
   // text read as Windows-1252 (the same characters), EUC-KR as CP949, TIS-620
-  // as CP874. The same-text share is what a reader of the file sees. Hebrew
-  // EBCDIC (cp424) keeps its letters at 0x41-0x71 and is taken for ASCII. A
+  // as CP874. The same-text share is what a reader of the file sees. A
   // note with fewer than four high bytes is read in Windows-1252 unless a
   // page knows their pairs clearly better, so DOS and Mac notes with a word
   // or two in them come out as Windows-1252.
@@ -253,6 +269,7 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
       {"cjk", "4096", 0.74, 1.00},
       {"cjk", "after ascii", 0.74, 1.00},
       {"cjk", "kana", 0.59, 1.00},
+      {"cjk", "kanji", 0.59, 1.00},
       {"cjk", "note", 0.74, 1.00},
       {"cjk", "word table", 0.74, 1.00},
       {"cyrillic", "1024", 1.00, 1.00},
@@ -265,8 +282,8 @@ TEST(DetectAccuracy, HeldOutTextsMeetTheirFloors) {
       {"greek", "after ascii", 0.79, 1.00},
       {"greek", "note", 0.79, 1.00},
       {"greek", "word table", 0.79, 1.00},
-      {"hebrew", "1024", 0.39, 0.79},
-      {"hebrew", "4096", 0.39, 0.79},
+      {"hebrew", "1024", 0.59, 1.00},
+      {"hebrew", "4096", 0.59, 1.00},
       {"hebrew", "after ascii", 0.49, 1.00},
       {"hebrew", "note", 0.49, 1.00},
       {"hebrew", "word table", 0.49, 1.00},

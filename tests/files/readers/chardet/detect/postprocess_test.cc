@@ -71,6 +71,24 @@ TEST(PromoteMacOnCrLineEndings, Table) {
   EXPECT_EQ(PromoteMacOnCrLineEndings(cr, far), far);
 }
 
+TEST(PreferHanReadingInWords, WordsDecideBetweenChineseAndJapanese) {
+  // "東京都新宿区,営業部長,経理担当,総務課長" in EUC-JP, and "北京市朝阳区,销售经理,
+  // 财务主管,技术总监" in GB18030.
+  const std::string japanese =
+      "\xC5\xEC\xB5\xFE\xC5\xD4\xBF\xB7\xBD\xC9\xB6\xE8,\xB1\xC4\xB6\xC8\xC9\xF4"
+      "\xC4\xB9,\xB7\xD0\xCD\xFD\xC3\xB4\xC5\xF6,\xC1\xED\xCC\xB3\xB2\xDD\xC4\xB9\n";
+  const std::string chinese =
+      "\xB1\xB1\xBE\xA9\xCA\xD0\xB3\xAF\xD1\xF4\xC7\xF8,\xCF\xFA\xCA\xDB\xBE\xAD"
+      "\xC0\xED,\xB2\xC6\xCE\xF1\xD6\xF7\xB9\xDC,\xBC\xBC\xCA\xF5\xD7\xDC\xBC\xE0\n";
+  const R gb_first = {{"gb18030", 0.4, "zh"}, {"euc_jis_2004", 0.39, "ja"}};
+  EXPECT_EQ(PreferHanReadingInWords(japanese, gb_first)[0].enc, "euc_jis_2004");
+  EXPECT_EQ(PreferHanReadingInWords(chinese, gb_first), gb_first);
+  const R japanese_first = {{"euc_jis_2004", 0.4, "ja"}, {"gb18030", 0.39, "zh"}};
+  EXPECT_EQ(PreferHanReadingInWords(japanese, japanese_first), japanese_first);
+  // Too few ideographs to judge.
+  EXPECT_EQ(PreferHanReadingInWords("\xC5\xEC\xB5\xFE\n", gb_first), gb_first);
+}
+
 TEST(PreferDecodableOnTie, DanglingLead) {
   const std::string sample = "plain ascii text \x82";
   const R r = {{"shift_jis_2004", 0.5, "ja"}, {"cp1252", 0.4, "en"}};

@@ -1,8 +1,10 @@
 // Shapes of real files that the detector used to get wrong: non-Latin text
 // after many lines of ASCII, short notes with a few foreign words, Japanese
 // in kana only, short kanji tables, Windows-1252 with a typographic character
-// or two, a large ASCII file with one accented word near its end. Each case
-// must decode to its own text under the name the detector gives.
+// or two, a large ASCII file with one accented word near its end, tables of
+// Japanese names and places in kanji alone (EUC-JP and GB18030 share their
+// byte ranges), Hebrew in EBCDIC (every letter below 0x80). Each case must
+// decode to its own text under the name the detector gives.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,24 @@ const std::vector<std::string> kGreekWords = {"Αθήνα και Θεσσαλο�
 const std::vector<std::string> kJapaneseNames = {
     "山田太郎,やまだたろう",   "佐藤花子,さとうはなこ", "鈴木一郎,すずきいちろう",
     "高橋美咲,たかはしみさき", "田中健太,たなかけんた", "伊藤誠,いとうまこと"};
+
+// Staff lists in ideographs alone: Japanese names, prefectures and
+// departments; Chinese names, cities and titles.
+const std::string kJapaneseKanjiStaff =
+    "氏名,勤務地,部署\n"
+    "山田太郎,東京都新宿区西新宿,営業部長\n"
+    "佐藤花子,大阪府大阪市北区,経理担当\n"
+    "鈴木一郎,神奈川県横浜市,人事部\n"
+    "高橋美咲,愛知県名古屋市中区,総務課長\n"
+    "田中健太,福岡県福岡市博多区,技術開発本部\n"
+    "伊藤誠,北海道札幌市中央区,品質管理部\n";
+const std::string kChineseStaff =
+    "张伟,北京市朝阳区建国路,销售经理\n"
+    "王芳,上海市浦东新区世纪大道,财务主管\n"
+    "李娜,广东省深圳市南山区,人力资源部\n"
+    "刘洋,浙江省杭州市西湖区,技术总监\n"
+    "陈静,四川省成都市武侯区,市场营销部\n"
+    "杨磊,湖北省武汉市洪山区,客户服务中心\n";
 
 // A web page with a few Greek words in its first 16 KB of markup and Greek
 // text after it.
@@ -93,6 +113,11 @@ std::vector<Case> Cases() {
       {"late e acute", LateAccent("caf\u00E9"), "cp1252"},
       {"late copyright", LateAccent("\u00A9 2024"), "cp1252"},
       {"late Cyrillic", LateAccent("Москва"), "cp1251"},
+      {"kanji staff list, euc-jp", kJapaneseKanjiStaff, "euc_jis_2004"},
+      {"kanji staff list, shift_jis", kJapaneseKanjiStaff, "shift_jis_2004"},
+      {"Chinese staff list, gb18030", kChineseStaff, "gb18030"},
+      {"Hebrew notice, cp424",
+       "שלום לכולם, הפגישה תתקיים ביום שני בבוקר.\nנא לאשר את ההזמנה מראש.\n", "cp424"},
   };
 }
 
@@ -105,6 +130,20 @@ TEST(DetectRealShapes, DecodeToTheirOwnText) {
     ASSERT_TRUE(d.found);
     const Decoded decoded = Decode(encoded->bytes, d.name);
     EXPECT_TRUE(decoded.ok() && decoded.text == c.text) << "detected " << d.name;
+  }
+}
+
+// ASCII with many "@" (the EBCDIC word separator) stays ASCII.
+TEST(DetectRealShapes, AtSignsInAsciiAreNoEbcdic) {
+  std::string emails;
+  for (int i = 0; i < 40; ++i) emails += "user" + std::to_string(i) + "@example.org\n";
+  std::string handles;
+  for (const char* name : {"alice", "bob", "carol_x", "dave99", "eve", "frank", "grace", "heidi"})
+    handles += "@"s + name + "\n";
+  for (const std::string& text :
+       {emails, handles, "@a@b@c@d@e@f@g@h@i@j@k@l@m@n@o@p@q@r@s@t@u@v@w\n"s,
+        std::string(60, '@')}) {
+    EXPECT_EQ(Detect(text).name, "ascii") << text;
   }
 }
 
