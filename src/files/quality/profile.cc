@@ -369,11 +369,18 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
 
   if (type == "BIGINT" || type == "DOUBLE") {
     Mask leading_zero(n, false), leading_plus(n, false);
+    std::vector<std::optional<std::pair<bool, bool>>> text_marks(distinct.texts.size());
     int64_t plus_count = 0;
     for (size_t row = 0; row < n; ++row) {
       if (!reads_number[row]) continue;
-      leading_plus[row] = HasLeadingPlus(trimmed[row]);
-      leading_zero[row] = leading_plus[row] || HasLeadingZero(trimmed[row]);
+      // Each distinct text is looked at once.
+      const uint32_t text = distinct.of_row[row];
+      if (!text_marks[text]) {
+        const bool plus = HasLeadingPlus(distinct.texts[text]);
+        text_marks[text] = {plus, plus || HasLeadingZero(distinct.texts[text])};
+      }
+      leading_plus[row] = text_marks[text]->first;
+      leading_zero[row] = text_marks[text]->second;
       plus_count += leading_plus[row] ? 1 : 0;
     }
     AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
