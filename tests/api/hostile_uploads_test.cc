@@ -4,6 +4,7 @@
 // nothing lands outside the imports folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -84,6 +85,33 @@ TEST_F(HostileUploadsTest, FileNamesAreRefusedOrKeptAsPlainNames) {
       Upload(power_, {{"name", "Sales \xc3\x28"}, {"file", kCsv, "a.csv"}}, "/api/files").Code(),
       not_plain);
   EXPECT_TRUE(Send("GET", "/api/sources", admin_).json["sources"].empty());
+}
+
+TEST_F(HostileUploadsTest, MadeUpAndOthersSessionIdsLeaveNothingBehind) {
+  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/sessions");
+  ASSERT_EQ(created.status, 200) << created.json;
+  const std::string own = created.json["session"]["id"];
+  const std::string item = created.json["session"]["items"][0]["id"].dump();
+  imports::Manager& manager = imports::ManagerOf(*app_);
+  for (int n = 0; n < 50; ++n) {
+    char made_up[33];
+    std::snprintf(made_up, sizeof made_up, "%032x", n);
+    for (const std::string& id : {std::string(made_up), own}) {
+      // The administrator is another person here: the power user's import is not theirs.
+      const std::string& token = id == own ? admin_ : power_;
+      const std::string base = "/api/files/sessions/" + id;
+      EXPECT_EQ(Send("GET", base, token).Code(), "KS3-3012");
+      EXPECT_EQ(Send("GET", base + "/items/" + item, token).Code(), "KS3-3012");
+      EXPECT_EQ(Send("POST", base + "/items/" + item + "/decisions", token,
+                     R"({"all_recommended": true})")
+                    .Code(),
+                "KS3-3012");
+      EXPECT_EQ(Send("POST", base + "/add", token, "{}").Code(), "KS3-3012");
+      EXPECT_EQ(Send("DELETE", base, token).Code(), "KS3-3012");
+    }
+  }
+  EXPECT_EQ(manager.SessionMutexes(), 0u);
+  EXPECT_EQ(Send("GET", "/api/files/sessions/" + own, power_).status, 200);
 }
 
 }  // namespace
