@@ -1,6 +1,7 @@
 // The import wizard's further screens against the real server: the imports left open, how an
 // item is added (who sees it, later uploads, remembering, and replace or append for a replaced
-// file), another sheet of a workbook as an item, and the download of the rows an add set aside.
+// file), another sheet of a workbook as an item, the download of the rows an add set aside, and
+// moving from one issue's screen to the next.
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { deflateRawSync } from "node:zlib";
@@ -145,9 +146,10 @@ export async function moreWizardScreens(t) {
   const keptRow = page.locator(`li.open-import[data-session="${kept}"]`);
   const droppedRow = page.locator(`li.open-import[data-session="${dropped}"]`);
   await keptRow.waitFor();
+  const keptText = await keptRow.innerText();
   t.check(
-    /regions/.test(await keptRow.innerText()),
-    "an open import is listed with its files",
+    /regions/i.test(keptText),
+    `an open import is listed with its files (${keptText})`,
   );
   await t.screenshot("wizard-open-imports", "window");
   await droppedRow.getByRole("button", { name: "Cancel" }).click();
@@ -284,6 +286,90 @@ export async function moreWizardScreens(t) {
     after.items[0].mode === "append",
     "a replaced file can add its rows to the old ones",
   );
+
+  // The screens of the issues that need a decision follow one another by position. The item
+  // and its screens are answered here: a tidy file has no such issues.
+  const issue = (id, headline) => ({
+    id,
+    kind: "mixed_currency",
+    group: "needs",
+    column: "amount",
+    title: headline,
+    headline,
+    detail: "",
+    options: [
+      { action: "set_aside", label: "Set these rows aside", recommended: true },
+    ],
+    decision: null,
+    tag: "needs",
+  });
+  const issues = [
+    issue("first", "Two currencies in amount"),
+    issue("second", "Totals in amount"),
+  ];
+  await page.route("**/api/files/sessions/*/items/*", (route) =>
+    route.fulfill({
+      contentType: "application/json",
+      body: JSON.stringify({
+        item: {
+          item: { ...after.items[0] },
+          preview: {
+            rows: 1,
+            columns: [{ name: "amount", original: "amount", kind: "number" }],
+            first_rows: [[5]],
+          },
+          counts: { needs_open: 2 },
+          issues,
+          row_count: { read: 1, set_aside: 0, ready: 1, totals_removed: 0 },
+          changes: [],
+          checks: [],
+          ready: false,
+        },
+      }),
+    }),
+  );
+  const opened = [];
+  await page.route("**/api/files/sessions/*/items/*/screen?*", (route) => {
+    const id = new URL(route.request().url()).searchParams.get("issue");
+    opened.push(id);
+    const position = issues.findIndex((i) => i.id === id) + 1;
+    return route.fulfill({
+      contentType: "application/json",
+      body: JSON.stringify({
+        screen: {
+          position,
+          of: 2,
+          evidence: { headline: `Screen of ${id}`, bars: [], question: "" },
+          samples: {},
+        },
+      }),
+    });
+  });
+  await page.reload();
+  const first = page.locator('li.issue[data-issue="first"]');
+  const second = page.locator('li.issue[data-issue="second"]');
+  await first.getByText("Look closer").click();
+  await first.getByText("Issue 1 of 2").waitFor();
+  t.check(
+    await first.getByRole("button", { name: "Previous issue" }).isDisabled(),
+    "the first issue has no previous",
+  );
+  await first.getByRole("button", { name: "Next issue" }).click();
+  await second.getByText("Issue 2 of 2").waitFor();
+  t.check(
+    (await second.locator("details").getAttribute("open")) !== null &&
+      (await first.locator("details").getAttribute("open")) === null &&
+      (await second.getByRole("button", { name: "Next issue" }).isDisabled()),
+    "the next issue's screen opens in place of this one",
+  );
+  await t.screenshot("wizard-issue-steps", "window");
+  await second.getByRole("button", { name: "Previous issue" }).click();
+  await first.locator("details[open]").waitFor();
+  t.check(
+    JSON.stringify(opened) === '["first","second"]',
+    `each screen is loaded once (${opened})`,
+  );
+  await page.unrouteAll();
   await page.getByRole("button", { name: "Cancel this import" }).click();
   await page.getByRole("heading", { name: "Data", exact: true }).waitFor();
 }

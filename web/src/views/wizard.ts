@@ -65,6 +65,7 @@ interface Option {
 
 interface Issue {
   id: string;
+  group: string;
   title: string;
   headline: string;
   detail: string;
@@ -106,7 +107,8 @@ function stepButton(issue: Issue, decide: Decide, step: "undo" | "redo"): HTMLEl
   return button;
 }
 
-function issueView(issue: Issue, itemPath: string, decide: Decide, redoable: boolean): HTMLElement {
+// `order`: the ids of the issues that need a decision, in the order the server counts them.
+function issueView(issue: Issue, itemPath: string, decide: Decide, redoable: boolean, order: string[]): HTMLElement {
   const options = (issue.options ?? []).map((option) => {
     const inputs = (option.params ?? []).map((param) => {
       const input = h("input", { name: param.name, value: param.default ?? "", placeholder: param.placeholder ?? "" });
@@ -151,7 +153,7 @@ function issueView(issue: Issue, itemPath: string, decide: Decide, redoable: boo
     options.length ? h("div", { class: "options" }, options) : null,
     issue.tag === "you" ? stepButton(issue, decide, "undo") : null,
     redoable && issue.tag !== "you" ? stepButton(issue, decide, "redo") : null,
-    closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label]))),
+    closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label])), order),
   );
 }
 
@@ -225,6 +227,7 @@ async function itemPanel(
   const choices = addChoices(base, view.item);
   const draw = () => {
     const { preview, row_count: rows } = view;
+    const order = view.issues.filter((issue) => issue.group === "needs").map((issue) => issue.id);
     const redoable = new Set((view.changes ?? []).filter((c) => c.undone).map((c) => c.issue_id));
     const allRecommended = h("button", { type: "button" }, "Use every recommended choice");
     allRecommended.addEventListener("click", () =>
@@ -266,7 +269,7 @@ async function itemPanel(
             h(
               "ul",
               { class: "issues" },
-              view.issues.map((issue) => issueView(issue, base, decide, redoable.has(issue.id))),
+              view.issues.map((issue) => issueView(issue, base, decide, redoable.has(issue.id), order)),
             ),
           )
         : notice("ok", "Nothing in this file needs a decision."),
