@@ -1,10 +1,11 @@
 // The import wizard against the real server: a CSV is uploaded with progress, read and checked,
 // named and added, and then listed with the data; a broken workbook shows the reader's own
 // message; an import left behind can be cancelled. Decisions on what the checks found are
-// taken on an item view answered by the test.
+// taken, undone and redone on an item view answered by the test.
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { brokenWorkbook, firstSignIn, kSalesCsv } from "./steps.mjs";
+import { moreWizardScreens } from "./wizard-more.mjs";
 
 export async function run(t) {
   const { page } = t;
@@ -17,11 +18,18 @@ export async function run(t) {
   writeFileSync(extra, "region,target\nNorth,100\nSouth,90\n");
   await page.locator("#import-input").setInputFiles([kSalesCsv, extra]);
   await page.waitForURL(/\/data\/import\/[^/]+$/);
-  const second = page.locator("section.import-item", { hasText: "2 rows read" });
+  const second = page.locator("section.import-item", {
+    hasText: "2 rows read",
+  });
   await second.waitFor();
   await second.getByRole("button", { name: "Leave this one out" }).click();
   await second.waitFor({ state: "detached" });
-  t.check((await page.locator("section.import-item").count()) === 1, "a file can be left out of an import");
+  // The import is drawn again: wait for it rather than count the page while it loads.
+  const left = await page
+    .waitForFunction(() => document.querySelectorAll("section.import-item").length === 1, null, { timeout: 5000 })
+    .then(() => true)
+    .catch(() => false);
+  t.check(left, "a file can be left out of an import");
   const item = page.locator("section.import-item").first();
   await item.locator("table").waitFor();
   t.check(/6 rows read/.test(await item.innerText()), "the wizard says how many rows it read");
@@ -92,7 +100,12 @@ export async function run(t) {
         params: [{ name: "rate", label: "Rate", default: "83" }],
         done: false,
       },
-      { action: "set_aside", label: "Set these rows aside", recommended: false, done: false },
+      {
+        action: "set_aside",
+        label: "Set these rows aside",
+        recommended: false,
+        done: false,
+      },
     ],
     recommended: "convert",
     reason: "",
@@ -100,9 +113,19 @@ export async function run(t) {
     decision: null,
     tag: "needs",
   };
-  const view = (decided) => ({
+  const view = (decided, undone = false) => ({
     session: "s",
-    item: { id: 1, name: "Sales", sheet: "", mode: "new", rows: 6 },
+    item: {
+      id: 1,
+      file_id: 1,
+      name: "Sales",
+      sheet: "",
+      mode: "new",
+      on_upload: "replace",
+      visibility: { min_role: "user", groups: [] },
+      remember: true,
+      rows: 6,
+    },
     file: null,
     preview: {
       rows: 6,
@@ -115,26 +138,63 @@ export async function run(t) {
     found: 1,
     counts: { auto: 0, needs: 1, needs_open: decided ? 0 : 1, optional: 0 },
     issues: [
-      decided ? { ...issue, decision: { action: "convert", params: { rate: "82.5" }, by: "you" }, tag: "you" } : issue,
+      decided
+        ? {
+            ...issue,
+            decision: {
+              action: "convert",
+              params: { rate: "82.5" },
+              by: "you",
+            },
+            tag: "you",
+          }
+        : issue,
     ],
     column_map: [],
-    row_count: { read: 6, totals_removed: 0, set_aside: 0, ready: 6, values_changed: decided ? 2 : 0 },
-    changes: [],
-    checks: [{ ok: decided, text: decided ? "Every issue is decided." : "1 issue still needs a decision." }],
+    row_count: {
+      read: 6,
+      totals_removed: 0,
+      set_aside: 0,
+      ready: 6,
+      values_changed: decided ? 2 : 0,
+    },
+    changes: undone
+      ? [
+          {
+            issue_id: "cur-amount",
+            tag: "needs",
+            text: "",
+            where: "",
+            rows: 0,
+            can_undo: false,
+            undone,
+          },
+        ]
+      : [],
+    checks: [
+      {
+        ok: decided,
+        text: decided ? "Every issue is decided." : "1 issue still needs a decision.",
+      },
+    ],
     ready: decided,
   });
   const decisions = [];
   await page.route("**/api/files/sessions/*/items/*", (route) =>
-    route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ item: view(false) }) }),
+    route.fulfill({
+      status: 200,
+      contentType: "application/json",
+      body: JSON.stringify({ item: view(false) }),
+    }),
   );
   await page.route("**/api/files/sessions/*/items/*/decisions", (route) => {
     decisions.push(route.request().postDataJSON());
-    // A choice, then its undo.
+    // A choice, its undo, then the redo of what the undo took back.
     const decided = decisions.length % 2 === 1;
     return route.fulfill({
       status: 200,
       contentType: "application/json",
-      body: JSON.stringify({ item: view(decided) }),
+      body: JSON.stringify({ item: view(decided, decisions.length === 2) }),
     });
   });
   const screens = [];
@@ -157,7 +217,10 @@ export async function run(t) {
             ],
             question: "Which currency should amount be in?",
           },
-          samples: { convert: [{ now: "$120.5", become: "₹9,941", why: "at 82.5" }], set_aside: null },
+          samples: {
+            convert: [{ now: "$120.5", become: "₹9,941", why: "at 82.5" }],
+            set_aside: null,
+          },
           checks: {},
           sample_title: "What changes",
         },
@@ -182,7 +245,11 @@ export async function run(t) {
   await page.locator("li.issue.tag-you").waitFor();
   t.check(
     JSON.stringify(decisions[0]) ===
-      JSON.stringify({ issue: "cur-amount", action: "convert", params: { rate: "82.5" } }),
+      JSON.stringify({
+        issue: "cur-amount",
+        action: "convert",
+        params: { rate: "82.5" },
+      }),
     `a decision is sent with its values (${JSON.stringify(decisions[0])})`,
   );
   t.check(/Decided by you/.test(await page.locator("li.issue").innerText()), "a decided issue says who decided it");
@@ -192,7 +259,16 @@ export async function run(t) {
     JSON.stringify(decisions[1]) === JSON.stringify({ issue: "cur-amount", undo: true }),
     "a choice can be undone",
   );
+  await page.getByRole("button", { name: "Redo the undone choice" }).click();
+  await page.locator("li.issue.tag-you").waitFor();
+  t.check(
+    JSON.stringify(decisions[2]) === JSON.stringify({ issue: "cur-amount", redo: true }),
+    "an undone choice can be redone where the server offers it",
+  );
   await page.getByRole("button", { name: "Cancel this import" }).click();
   await page.getByRole("heading", { name: "Data", exact: true }).waitFor();
   t.check(true, "an import can be cancelled");
+  await page.unrouteAll();
+
+  await moreWizardScreens(t);
 }

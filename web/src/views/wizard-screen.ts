@@ -19,6 +19,8 @@ interface Sample {
 }
 
 interface Screen {
+  position: number;
+  of: number;
   evidence: { headline: string; text?: string; bars: Bar[]; question: string };
   samples: Record<string, Sample[] | null>;
   why?: string;
@@ -77,8 +79,46 @@ function screenView(screen: Screen, labels: Map<string, string>): HTMLElement[] 
   ].filter((n): n is HTMLElement => n !== null);
 }
 
+// Opens the closer look of another issue of the same list and brings it into view.
+function openCloserLook(from: HTMLElement, issueId: string): void {
+  const target = from
+    .closest("ul.issues")
+    ?.querySelector<HTMLDetailsElement>(`li[data-issue="${CSS.escape(issueId)}"] details.closer-look`);
+  if (!target) return;
+  target.open = true;
+  target.scrollIntoView({ block: "nearest" });
+  target.querySelector("summary")?.focus();
+}
+
+// "Issue 2 of 5" with the previous and next of the issues that need a decision, in the order
+// the server counts them (`order`, the ids of those issues).
+function positionBar(details: HTMLDetailsElement, screen: Screen, order: string[]): HTMLElement | null {
+  if (screen.of < 2 || screen.position < 1) return null;
+  const step = (label: string, id: string | undefined) => {
+    const button = h("button", { type: "button", class: "ghost", disabled: !id }, label);
+    button.addEventListener("click", () => {
+      if (!id) return;
+      details.open = false;
+      openCloserLook(details, id);
+    });
+    return button;
+  };
+  return h(
+    "div",
+    { class: "actions issue-steps" },
+    h("span", { class: "muted" }, `Issue ${screen.position} of ${screen.of}`),
+    step("Previous issue", order[screen.position - 2]),
+    step("Next issue", order[screen.position]),
+  );
+}
+
 // A disclosure that loads the issue's screen the first time it is opened.
-export function closerLook(itemPath: string, issueId: string, labels: Map<string, string>): HTMLElement {
+export function closerLook(
+  itemPath: string,
+  issueId: string,
+  labels: Map<string, string>,
+  order: string[] = [],
+): HTMLElement {
   const body = h("div", { class: "stack" }, h("p", { class: "muted" }, "Loading…"));
   const details = h("details", { class: "closer-look" }, h("summary", null, "Look closer"), body);
   let loaded = false;
@@ -87,7 +127,7 @@ export function closerLook(itemPath: string, issueId: string, labels: Map<string
     loaded = true;
     try {
       const { screen } = await get<{ screen: Screen }>(`${itemPath}/screen?issue=${encodeURIComponent(issueId)}`);
-      mount(body, screenView(screen, labels));
+      mount(body, positionBar(details, screen, order), screenView(screen, labels));
     } catch (error) {
       loaded = false;
       mount(body, notice("error", errorText(error)));

@@ -8,6 +8,8 @@ import { navigate } from "../nav";
 import { busy, field } from "./form";
 import { count } from "./sources";
 import { dataTable, plainCell } from "./table";
+import { addChoices, type ItemChoices } from "./wizard-choices";
+import { openImports } from "./wizard-open";
 import { closerLook } from "./wizard-screen";
 import { cells, kAccept, progressBar, type PreviewColumn } from "./upload";
 
@@ -21,19 +23,26 @@ interface AddResult {
   totals_removed: number;
 }
 
-interface WizardItem {
+interface WizardItem extends ItemChoices {
   id: number;
+  file_id: number;
   sheet: string;
   name: string;
-  mode: string;
   rows: number;
   error?: string;
   added?: AddResult;
 }
 
+interface WizardFile {
+  id: number;
+  name: string;
+  sheets: { name: string; rows: number }[];
+}
+
 interface Session {
   id: string;
   status: string;
+  files: WizardFile[];
   items: WizardItem[];
   replace_source_name?: string;
 }
@@ -56,6 +65,7 @@ interface Option {
 
 interface Issue {
   id: string;
+  group: string;
   title: string;
   headline: string;
   detail: string;
@@ -73,6 +83,7 @@ interface ItemView {
   counts: { needs_open: number };
   issues: Issue[];
   row_count: { read: number; set_aside: number; ready: number; totals_removed: number };
+  changes: { issue_id: string; undone: boolean }[];
   checks: { ok: boolean; text: string }[];
   ready: boolean;
 }
@@ -86,17 +97,18 @@ const kTags: Record<string, string> = {
   skip: "Left as it is",
 };
 
-function undoButton(issue: Issue, decide: (body: Record<string, unknown>) => Promise<void>): HTMLElement {
-  const button = h("button", { type: "button", class: "ghost" }, "Undo this choice");
-  button.addEventListener("click", () => busy(button, "Undoing…", () => decide({ issue: issue.id, undo: true })));
+type Decide = (body: Record<string, unknown>) => Promise<void>;
+
+// Undo takes a choice back; redo puts back the choice an undo took back.
+function stepButton(issue: Issue, decide: Decide, step: "undo" | "redo"): HTMLElement {
+  const [label, working] = step === "undo" ? ["Undo this choice", "Undoing…"] : ["Redo the undone choice", "Redoing…"];
+  const button = h("button", { type: "button", class: "ghost" }, label);
+  button.addEventListener("click", () => busy(button, working, () => decide({ issue: issue.id, [step]: true })));
   return button;
 }
 
-function issueView(
-  issue: Issue,
-  itemPath: string,
-  decide: (body: Record<string, unknown>) => Promise<void>,
-): HTMLElement {
+// `order`: the ids of the issues that need a decision, in the order the server counts them.
+function issueView(issue: Issue, itemPath: string, decide: Decide, redoable: boolean, order: string[]): HTMLElement {
   const options = (issue.options ?? []).map((option) => {
     const inputs = (option.params ?? []).map((param) => {
       const input = h("input", { name: param.name, value: param.default ?? "", placeholder: param.placeholder ?? "" });
@@ -139,8 +151,9 @@ function issueView(
     issue.examples?.length ? h("p", { class: "muted" }, "For example: ", issue.examples.slice(0, 5).join(", ")) : null,
     issue.hint ? h("p", { class: "hint" }, issue.hint) : null,
     options.length ? h("div", { class: "options" }, options) : null,
-    issue.tag === "you" ? undoButton(issue, decide) : null,
-    closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label]))),
+    issue.tag === "you" ? stepButton(issue, decide, "undo") : null,
+    redoable && issue.tag !== "you" ? stepButton(issue, decide, "redo") : null,
+    closerLook(itemPath, issue.id, new Map((issue.options ?? []).map((o) => [o.action, o.label])), order),
   );
 }
 
@@ -173,7 +186,11 @@ async function itemPanel(
     return;
   }
   if (item.added) {
-    mount(slot, h("h2", null, item.name), notice("ok", `Added as ${item.added.source_name}.`));
+    mount(
+      slot,
+      h("h2", null, item.name),
+      notice("ok", `Added as ${item.added.source_name}.`, " ", setAsideLink(item.added)),
+    );
     return;
   }
   mount(slot, h("p", { class: "muted" }, `Checking ${item.name}…`));
@@ -190,7 +207,7 @@ async function itemPanel(
     draw();
     onChange();
   };
-  const decide = async (body: Record<string, unknown>) => {
+  const decide: Decide = async (body) => {
     try {
       redrawWith((await post<{ item: ItemView }>(`${base}/decisions`, body)).item);
     } catch (error) {
@@ -206,8 +223,12 @@ async function itemPanel(
       mount(status, notice("error", errorText(error)));
     }
   });
+  // Made once, so an open disclosure stays open while decisions redraw the rest.
+  const choices = addChoices(base, view.item);
   const draw = () => {
     const { preview, row_count: rows } = view;
+    const order = view.issues.filter((issue) => issue.group === "needs").map((issue) => issue.id);
+    const redoable = new Set((view.changes ?? []).filter((c) => c.undone).map((c) => c.issue_id));
     const allRecommended = h("button", { type: "button" }, "Use every recommended choice");
     allRecommended.addEventListener("click", () =>
       busy(allRecommended, "Saving…", () => decide({ all_recommended: true })),
@@ -216,6 +237,7 @@ async function itemPanel(
       slot,
       h("h2", null, view.item.name),
       field("Name", name, "How people will see this data."),
+      choices,
       h(
         "p",
         { class: "item-counts" },
@@ -247,7 +269,7 @@ async function itemPanel(
             h(
               "ul",
               { class: "issues" },
-              view.issues.map((issue) => issueView(issue, base, decide)),
+              view.issues.map((issue) => issueView(issue, base, decide, redoable.has(issue.id), order)),
             ),
           )
         : notice("ok", "Nothing in this file needs a decision."),
@@ -263,12 +285,59 @@ async function itemPanel(
   draw();
 }
 
+// The rows an add set aside, as a file to download, for a result that set any aside.
+function setAsideLink(result: AddResult): HTMLElement | null {
+  if (!result.set_aside) return null;
+  return h(
+    "a",
+    { href: `/api/files/sources/${result.source_id}/set-aside`, download: "", class: "set-aside" },
+    "Download the rows set aside",
+  );
+}
+
+function resultNotice(result: AddResult): HTMLElement {
+  return notice("ok", resultLine(result), " ", setAsideLink(result));
+}
+
 function resultLine(result: AddResult): string {
   const verb: Record<string, string> = { append: " appended", replace: " now in place of the old file" };
   const parts = [count(result.rows_loaded, "row", "rows") + (verb[result.mode] ?? " added")];
   if (result.set_aside) parts.push(`${count(result.set_aside, "row", "rows")} set aside`);
   if (result.rows_rejected) parts.push(`${count(result.rows_rejected, "row", "rows")} refused`);
   return `${result.source_name}: ${parts.join(", ")}.`;
+}
+
+// The sheets of the import's workbooks that are not items yet, each with a button that adds it.
+function otherSheets(session: Session, reload: () => void, status: HTMLElement): HTMLElement | null {
+  const taken = new Set(session.items.map((item) => `${item.file_id}\u0000${item.sheet}`));
+  const buttons = (session.files ?? []).flatMap((file) =>
+    file.sheets
+      .filter((sheet) => !taken.has(`${file.id}\u0000${sheet.name}`))
+      .map((sheet) => {
+        const button = h("button", { type: "button" }, `Add the sheet ${sheet.name} of ${file.name}`);
+        button.addEventListener("click", async () => {
+          try {
+            await busy(button, "Adding the sheet…", () =>
+              post(`/api/files/sessions/${encodeURIComponent(session.id)}/items`, {
+                file_id: file.id,
+                sheet: sheet.name,
+              }),
+            );
+            reload();
+          } catch (error) {
+            mount(status, notice("error", errorText(error)));
+          }
+        });
+        return button;
+      }),
+  );
+  if (!buttons.length) return null;
+  return h(
+    "section",
+    { class: "stack other-sheets" },
+    h("h3", null, "Other sheets"),
+    h("div", { class: "actions" }, buttons),
+  );
 }
 
 async function sessionView(root: Element, id: string): Promise<void> {
@@ -298,7 +367,7 @@ async function sessionView(root: Element, id: string): Promise<void> {
       mount(
         body,
         h("h2", null, "Ready"),
-        reply.added.map((result) => notice("ok", resultLine(result))),
+        reply.added.map(resultNotice),
         h(
           "div",
           { class: "actions" },
@@ -336,6 +405,7 @@ async function sessionView(root: Element, id: string): Promise<void> {
       );
       return slot;
     }),
+    otherSheets(session, () => void sessionView(root, id), status),
     status,
     h("div", { class: "actions" }, add, cancel),
   );
@@ -382,7 +452,9 @@ function uploadStep(root: Element): void {
     event.preventDefault();
     void send([...(event.dataTransfer?.files ?? [])]);
   });
-  mount(root, h("main", { class: "page narrow" }, h("h1", null, "Import data"), input, drop, status));
+  const unfinished = h("div");
+  mount(root, h("main", { class: "page narrow" }, h("h1", null, "Import data"), input, drop, status, unfinished));
+  void openImports(unfinished);
 }
 
 export function wizardView(root: Element, sessionId: string): void {
