@@ -212,6 +212,8 @@ void Server::ImportAdd(Call& call) {
            {"personal", result.personal},
            {"remembered", result.remembered}});
     added.push_back(imports::ToJson(result));
+    // As with a direct add: the reader needs the file's main measure, date and grouping.
+    GuessFileRoles(result.source_id);
   }
   if (outcome.error) std::rethrow_exception(outcome.error);
   WriteJson(call, 200, {{"session", imports::ToJson(outcome.session)}, {"added", added}});

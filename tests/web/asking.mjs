@@ -1,12 +1,12 @@
-// Asking through the web client against the real answer engine: a question about an added CSV
-// file gives a card with a chart and a table, feedback is taken, and the conversation opens
+// Asking through the web client against the real answer engine: a question about a CSV file
+// added through the import wizard gives a card with a chart and a table, feedback is taken, and the conversation opens
 // again from the list; a chart asked for in words is drawn.
-import { addCsv, firstSignIn } from "./steps.mjs";
+import { firstSignIn, importCsv } from "./steps.mjs";
 
 export async function run(t) {
   const { page } = t;
   await firstSignIn(t);
-  await addCsv(t, "Regional sales");
+  await importCsv(t, "Regional sales");
 
   await page.getByRole("link", { name: "Ask", exact: true }).click();
   await page.getByLabel("Data source").selectOption({ label: "Regional sales" });

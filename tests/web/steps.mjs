@@ -76,6 +76,27 @@ export async function addCsv(t, name) {
   await page.getByRole("heading", { name: "3. Ready" }).waitFor();
 }
 
+// Adds the sales CSV under `name` through the import wizard: upload, read and checked, named, added.
+export async function importCsv(t, name) {
+  const { page } = t;
+  await page.getByRole("link", { name: "Data", exact: true }).click();
+  await page.getByRole("link", { name: "Import with checks" }).click();
+  await page.getByRole("heading", { name: "Import data" }).waitFor();
+  await page.locator("#import-input").setInputFiles(kSalesCsv);
+  await page.waitForURL(/\/data\/import\/[^/]+$/);
+  const item = page.locator("section.import-item").first();
+  await item.locator("table").waitFor();
+  await item.getByLabel("Name").fill(name);
+  await item.getByLabel("Name").press("Tab");
+  await item.getByText("The name is kept.").waitFor();
+  await page.getByRole("button", { name: "Add to your data" }).click();
+  await page.getByRole("heading", { name: "Ready" }).waitFor();
+  t.check(
+    new RegExp(`${name}: \\d+ rows added`).test(await page.locator("main").innerText()),
+    "the wizard adds the file",
+  );
+}
+
 export function brokenWorkbook(t) {
   const file = path.join(t.work, "broken.xlsx");
   writeFileSync(
