@@ -2,13 +2,16 @@
 // amounts, dates, words with stray spaces and spelling variants, codes,
 // yes/no), against reading the same file: BM_ParseCsv reads it,
 // BM_ProfileAndAnalyse profiles it, finds its total rows and analyses it,
+// BM_ProfileOnly profiles it, BM_TotalRows finds its total rows,
 // BM_AnalyseOnly runs only the analysis over a profiled file, BM_Check/...
 // runs each check family over every column (their share of the analysis),
 // and BM_ApplyFixes applies the recommended fixes.
 //
 // Every case runs once per size (the largest is 1,000,000 rows) and reports
 // peak_rss_mb, the process's peak resident memory so far; run one case per
-// process (--benchmark_filter) to read each case's own peak.
+// process (--benchmark_filter) to read each case's own peak. Reading,
+// profiling and the whole road report the CPU time of every thread, as they
+// run on many.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,6 +27,7 @@
 #include "files/quality/file_analysis.h"
 #include "files/quality/fixes.h"
 #include "files/quality/notes.h"
+#include "files/quality/profile.h"
 #include "files/quality/report_profile.h"
 #include "files/quality/score.h"
 #include "files/readers/parse.h"
@@ -97,7 +101,11 @@ core::Parsed& Analysed(int64_t rows) {
   auto [it, added] = cache->try_emplace(rows);
   if (added) {
     it->second = std::make_unique<core::Parsed>(ks::files::readers::Parse(Csv(rows), "b.csv", ""));
-    quality::ProfileAndAnalyse(*it->second, nullptr, core::Date{2025, 6, 30});
+    core::Parsed& parsed = *it->second;
+    quality::ProfileAndAnalyse(parsed, nullptr, core::Date{2025, 6, 30});
+    // The evidence reads the file's rows again, which live as long as the cache.
+    quality::EvidenceOf(parsed)->internals.rows =
+        std::shared_ptr<const core::Rows>(std::shared_ptr<const void>(), &parsed.rows);
   }
   return *it->second;
 }
@@ -122,6 +130,31 @@ void BM_ProfileAndAnalyse(benchmark::State& state) {
     benchmark::DoNotOptimize(analysis.report.size());
   }
   state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_ProfileOnly(benchmark::State& state) {
+  const std::string& csv = Csv(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    core::Parsed parsed = ks::files::readers::Parse(csv, "b.csv", "");
+    state.ResumeTiming();
+    const quality::ProfileResult profiled =
+        quality::ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens, nullptr, nullptr,
+                             core::Date{2025, 6, 30});
+    benchmark::DoNotOptimize(profiled.profile.size());
+  }
+  state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void BM_TotalRows(benchmark::State& state) {
+  core::Parsed& parsed = Analysed(state.range(0));
+  std::vector<std::string> numeric;
+  for (const core::ColumnGuess& guess : parsed.columns) {
+    if (guess.duck_db_type == "BIGINT" || guess.duck_db_type == "DOUBLE")
+      numeric.push_back(guess.original_name);
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ks::files::load::FindTotalRows(parsed.rows, numeric));
 }
 
 void BM_AnalyseOnly(benchmark::State& state) {
@@ -214,13 +247,14 @@ const std::map<std::string, std::function<void(core::Parsed&)>>& Families() {
        }},
       {"rows_repeats",
        [](core::Parsed& p) {
-         benchmark::DoNotOptimize(quality::RepeatedRows(quality::EvidenceOf(p)->internals.rows,
+         benchmark::DoNotOptimize(quality::RepeatedRows(*quality::EvidenceOf(p)->internals.rows,
                                                         static_cast<int64_t>(p.rows.Len()))
                                       .size());
        }},
       {"notes",
        [](core::Parsed& p) {
-         benchmark::DoNotOptimize(quality::NoteRows(quality::EvidenceOf(p)->internals.rows).size());
+         benchmark::DoNotOptimize(
+             quality::NoteRows(*quality::EvidenceOf(p)->internals.rows).size());
        }},
       {"cross",
        [](core::Parsed& p) {
@@ -260,11 +294,24 @@ const int kRegistered = (RegisterChecks(), 0);
 
 }  // namespace
 
-BENCHMARK(BM_ParseCsv)->Arg(kSmall)->Arg(kLargest)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCsv)
+    ->Arg(kSmall)
+    ->Arg(kLargest)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileAndAnalyse)
     ->Arg(kSmall)
     ->Arg(kLargest)
     ->Iterations(1)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProfileOnly)
+    ->Arg(kSmall)
+    ->Arg(kLargest)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TotalRows)->Arg(kSmall)->Arg(kLargest)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseOnly)->Arg(kSmall)->Arg(kLargest)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFixes)->Arg(kSmall)->Arg(kLargest)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,15 @@
 // Time and peak memory of reading a Parquet file into text cells, against
 // DuckDB loading the same file into a table in the same run.
 //
-// BM_ReadParquet/<thousands of rows> (ten mixed columns) reports: seconds of
-// ReadParquet, duckdb_s (seconds DuckDB takes to load the file into an
-// in-memory table), ratio (ours / DuckDB's), text_mb (the bytes of every cell
-// of the result), peak_extra_mb (the resident high-water mark above what the
-// process held before the read) and memory_ratio (peak_extra_mb / text_mb).
-// The file is generated into a temporary folder.
+// BM_ReadParquet/<thousands of rows> (ten mixed columns) reports: ours_s
+// (seconds of ReadParquet), duckdb_s (seconds DuckDB takes to load the file
+// into an in-memory table), ratio (ours / DuckDB's), the times being medians
+// of five runs taken in turn with DuckDB's; text_mb (the bytes of every cell
+// of the result), peak_extra_mb and duckdb_peak_extra_mb (the resident
+// high-water mark above what the process held before the run, the largest
+// of the five), memory_ratio (peak_extra_mb / text_mb) and memory_vs_duckdb
+// (peak_extra_mb / duckdb_peak_extra_mb). The file is generated into a
+// temporary folder.
 #include <benchmark/benchmark.h>
 #include <duckdb.h>
 
@@ -14,30 +17,18 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/readers/parquet/parquet.h"
+#include "measure.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-long StatusKb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-    std::getline(status, key);
-  }
-  return 0;
-}
-
-void ResetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
+using ks::bench::Median;
+using ks::bench::PeakRssKb;
+using ks::bench::ResetPeakRss;
+using ks::bench::RssKb;
 
 struct Duck {
   duckdb_database db = nullptr;
@@ -76,12 +67,27 @@ bool WriteParquet(const std::string& path, int64_t rows) {
       std::to_string(rows) + ") t(i)) TO '" + path + "' (FORMAT PARQUET)");
 }
 
-double DuckLoadSeconds(const std::string& path) {
-  Duck duck;
-  const auto start = std::chrono::steady_clock::now();
-  const bool ok = duck.Exec("CREATE TABLE t AS SELECT * FROM read_parquet('" + path + "')");
-  const auto end = std::chrono::steady_clock::now();
-  return ok ? std::chrono::duration<double>(end - start).count() : -1;
+// Seconds DuckDB takes to load the file into an in-memory table (-1 when
+// it fails: a shared machine may refuse it its memory), and the resident
+// high-water mark above what the process held before.
+struct DuckRun {
+  double seconds = -1;
+  long extra_kb = 0;
+};
+
+DuckRun DuckLoad(const std::string& path) {
+  ResetPeakRss();
+  const long before_kb = RssKb();
+  DuckRun run;
+  {
+    Duck duck;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = duck.Exec("CREATE TABLE t AS SELECT * FROM read_parquet('" + path + "')");
+    const auto end = std::chrono::steady_clock::now();
+    if (ok) run.seconds = std::chrono::duration<double>(end - start).count();
+    run.extra_kb = PeakRssKb() - before_kb;
+  }
+  return run;
 }
 
 void BM_ReadParquet(benchmark::State& state) {
@@ -97,40 +103,54 @@ void BM_ReadParquet(benchmark::State& state) {
     std::ifstream in(path, std::ios::binary);
     data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  double ours = 0;
-  double duck = 0;
+  std::vector<double> ours;
+  std::vector<double> duck;
+  int duck_failures = 0;
   long extra_kb = 0;
+  long duck_extra_kb = 0;
   double text_bytes = 0;
   for (auto _ : state) {
-    duck += DuckLoadSeconds(path);
+    // DuckDB's run and ours take turns, so that both see the same machine.
+    const DuckRun duck_run = DuckLoad(path);
+    if (duck_run.seconds >= 0) {
+      duck.push_back(duck_run.seconds);
+      duck_extra_kb = std::max(duck_extra_kb, duck_run.extra_kb);
+    } else {
+      ++duck_failures;
+    }
     ResetPeakRss();
-    const long before_kb = StatusKb("VmRSS:");
+    const long before_kb = RssKb();
     const auto start = std::chrono::steady_clock::now();
     auto read = ks::files::readers::parquet::ReadParquet(data);
     const auto end = std::chrono::steady_clock::now();
-    extra_kb = std::max(extra_kb, StatusKb("VmHWM:") - before_kb);
+    extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
     text_bytes = 0;
     for (size_t i = 0; i < read.rows.size(); ++i) {
       for (std::string_view cell : read.rows[i]) text_bytes += static_cast<double>(cell.size());
     }
     const double seconds = std::chrono::duration<double>(end - start).count();
-    ours += seconds;
+    ours.push_back(seconds);
     state.SetIterationTime(seconds);
   }
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["duckdb_s"] = duck / n;
-  state.counters["ours_s"] = ours / n;
-  state.counters["ratio"] = duck > 0 ? ours / duck : 0;
+  const double ours_median = Median(ours);
+  const double duck_median = Median(duck);
+  state.counters["ours_s"] = ours_median;
+  state.counters["duckdb_s"] = duck_median;
+  state.counters["ratio"] = duck_median > 0 ? ours_median / duck_median : 0;
+  state.counters["duckdb_failures"] = duck_failures;
   state.counters["text_mb"] = text_bytes / 1048576.0;
   state.counters["peak_extra_mb"] = static_cast<double>(extra_kb) / 1024.0;
+  state.counters["duckdb_peak_extra_mb"] = static_cast<double>(duck_extra_kb) / 1024.0;
   state.counters["memory_ratio"] =
       text_bytes > 0 ? static_cast<double>(extra_kb) * 1024.0 / text_bytes : 0;
+  state.counters["memory_vs_duckdb"] =
+      duck_extra_kb > 0 ? static_cast<double>(extra_kb) / static_cast<double>(duck_extra_kb) : 0;
 }
 BENCHMARK(BM_ReadParquet)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,10 +24,15 @@
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 #include "files/readers/parse.h"
+#include "measure.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using ks::bench::Median;
+using ks::bench::PeakRssKb;
+using ks::bench::ResetPeakRss;
+using ks::bench::StatusKb;
 using ks::files::readers::Parse;
 
 // Rows of mixed columns: an id, an ISO date, a day-first date, a text, a
@@ -55,27 +60,6 @@ std::string GenerateCsv(size_t bytes) {
   return out;
 }
 
-long StatusKb(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == field) {
-      long kb = 0;
-      status >> kb;
-      return kb;
-    }
-    std::getline(status, key);
-  }
-  return 0;
-}
-
-long PeakRssKb() { return StatusKb("VmHWM:"); }
-
-void ResetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
 struct DuckDeleter {
   void operator()(duckdb_database* db) const {
     duckdb_close(db);
@@ -101,13 +85,6 @@ double DuckDbLoadSeconds(const std::string& path) {
   duckdb_destroy_result(&result);
   if (state != DuckDBSuccess) return -1;
   return std::chrono::duration<double>(end - start).count();
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 void BM_ParseCsv(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "base/strings.h"
@@ -27,6 +28,16 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 Error Refuse(std::string detail) { return ks::Fail("KS3-5002", std::move(detail)); }
+
+// A file name is shown, stored and written into JSON: it must be UTF-8 text without control
+// characters (a NUL, an escape sequence or a line break in a name only ever misleads).
+bool PlainFileName(std::string_view name) {
+  if (!IsValidUtf8(name)) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
 
 // The value of parameter `key` in a header value such as `form-data; name="a"; filename="b"`,
 // unquoted; nothing when absent.
@@ -150,6 +161,9 @@ void FormFields::Part(const FormPart& part) {
   if (part.file_name.size() > kMaxFileNameBytes) {
     throw Refuse(absl::StrFormat("a file name is longer than %d characters", kMaxFileNameBytes));
   }
+  if (!PlainFileName(part.file_name)) {
+    throw Refuse("a file name holds control characters or is not UTF-8 text; rename the file");
+  }
   bytes_ += static_cast<int64_t>(part.form_name.size() + part.file_name.size());
   if (bytes_ > kMaxFormBytes) {
     throw Refuse(absl::StrFormat("the form's fields hold more than %d KB", kMaxFormBytes >> 10));
@@ -169,7 +183,11 @@ void FormFields::Add(const FormPart& part) {
     throw Refuse(absl::StrFormat("the form's fields hold more than %d KB", kMaxFormBytes >> 10));
   }
   for (std::string_view kept : kUploadFields) {
-    if (part.form_name == kept) values_[std::string(kept)] = std::string(part.content);
+    if (part.form_name != kept) continue;
+    if (!IsValidUtf8(part.content)) {
+      throw Refuse(absl::StrFormat("the form field %s is not UTF-8 text", Quote(part.form_name)));
+    }
+    values_[std::string(kept)] = std::string(part.content);
   }
 }
 

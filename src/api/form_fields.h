@@ -3,8 +3,9 @@
 // Reading a multipart/form-data body (RFC 7578) under the form limits every upload route
 // shares: at most 48 parts and 32 non-file fields, form names of at most 64 bytes, file names
 // of at most 255 bytes (reduced to their last path element), field values of at most 64 KiB,
-// and at most 256 KiB of names, file names and values together. Only the fields "sheet",
-// "name", "min_role" and "groups" are kept; other fields are counted and dropped.
+// and at most 256 KiB of names, file names and values together. File names must be UTF-8 text
+// without control characters. Only the fields "sheet", "name", "min_role" and "groups" are kept,
+// and must be UTF-8 text; other fields are counted and dropped.
 //
 // The body is parsed in place: file parts are handed to the caller as views into it, so a
 // file is never copied by the reader. Every refusal is a coded "KS3-5002" error.

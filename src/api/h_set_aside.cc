@@ -160,7 +160,8 @@ void Server::ImportSetAside(Call& call) {
         if (value.is_null()) {
           cells[column].clear();
         } else if (masked && mask.Hides(lower[column])) {
-          cells[column] = live::answerkit::MaskValue(value);
+          // A mask keeps the value's first character, which may begin a formula.
+          cells[column] = csvsafe::Cell(live::answerkit::MaskValue(value));
         } else {
           std::string text = CellText(value);
           if (masked && lower[column] == "reason") text = app::ScrubQuotedValues(text, "");

@@ -40,7 +40,7 @@ Error StillToDecide(const imports::Item& item, const std::vector<std::string>& u
 AddOutcome Manager::Add(const Context& ctx, const store::User& user, const std::string& session_id,
                         const AddRequest& request) {
   if (app_ == nullptr) throw Unavailable("the import wizard has no application to load into");
-  std::unique_lock session_lock = Lock(session_id);
+  auto session_lock = Lock(session_id);
   Loaded loaded = Load(ctx, user, session_id);
   RequireOpen(loaded.row);
   State& state = loaded.state;

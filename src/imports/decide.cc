@@ -105,7 +105,7 @@ void ApplyDecision(const Analysis& analysis, Item& item, const DecideRequest& re
 
 ItemView Manager::Decide(const Context& ctx, const store::User& user, const std::string& session_id,
                          int64_t item_id, const DecideRequest& request) {
-  std::unique_lock session_lock = Lock(session_id);
+  auto session_lock = Lock(session_id);
   Loaded loaded = Load(ctx, user, session_id);
   RequireOpen(loaded.row);
   State& state = loaded.state;

@@ -38,17 +38,32 @@ Manager::~Manager() = default;
 
 absl::Time Manager::Now() const { return clock_.Now(); }
 
-std::unique_lock<std::mutex> Manager::Lock(const std::string& session_id) {
+Manager::SessionLock Manager::Lock(const std::string& session_id) {
   // No session has another form of id; refusing it here keeps the map of mutexes to real ids.
   if (!IsSessionId(session_id)) throw Fail("KS3-3012", std::string(kUploadAgain));
-  std::mutex* mu;
+  SessionMutex* held;
   {
     std::lock_guard lock(mu_);
-    auto& slot = locks_[session_id];
-    if (!slot) slot = std::make_unique<std::mutex>();
-    mu = slot.get();
+    held = &locks_.try_emplace(session_id).first->second;
+    ++held->users;
   }
-  return std::unique_lock(*mu);
+  held->mu.lock();
+  return SessionLock(*this, session_id, *held);
+}
+
+Manager::SessionLock::SessionLock(Manager& manager, std::string session_id, SessionMutex& held)
+    : manager_(manager), session_id_(std::move(session_id)), held_(held) {}
+
+Manager::SessionLock::~SessionLock() {
+  // Unlocked before it is counted off: the last user may then remove it.
+  held_.mu.unlock();
+  std::lock_guard lock(manager_.mu_);
+  if (--held_.users == 0) manager_.locks_.erase(session_id_);
+}
+
+size_t Manager::SessionMutexes() {
+  std::lock_guard lock(mu_);
+  return locks_.size();
 }
 
 Manager::Loaded Manager::Load(const Context& /*ctx*/, const store::User& user,

@@ -193,15 +193,37 @@ class Manager {
 
   const std::filesystem::path& Dir() const { return dir_; }
   const slog::Logger& Log() const { return log_; }
+  // How many session mutexes are kept: one per session some request holds or waits for.
+  size_t SessionMutexes();
 
  private:
+  // A session's mutex and how many requests hold or wait for it (guarded by the Manager's mu_).
+  struct SessionMutex {
+    std::mutex mu;
+    int users = 0;
+  };
+  // A held session mutex; the last of its users takes it out of the map, so ids that requests
+  // name (made-up ones included) leave nothing behind.
+  class SessionLock {
+   public:
+    SessionLock(Manager& manager, std::string session_id, SessionMutex& held);
+    SessionLock(const SessionLock&) = delete;
+    SessionLock& operator=(const SessionLock&) = delete;
+    ~SessionLock();
+
+   private:
+    Manager& manager_;
+    const std::string session_id_;
+    SessionMutex& held_;
+  };
+
   struct Loaded {
     store::ImportSession row;
     State state;
   };
 
-  // The session's mutex, made on first use. REQUIRES: mu_ not held.
-  std::unique_lock<std::mutex> Lock(const std::string& session_id);
+  // Holds the session's mutex until the result is destroyed. REQUIRES: mu_ not held.
+  SessionLock Lock(const std::string& session_id);
   // The row of `session_id` owned by `user` with its decoded state; KS3-3012 when missing,
   // another's or expired (an expired one is dropped).
   Loaded Load(const Context& ctx, const store::User& user, const std::string& session_id);
@@ -247,8 +269,8 @@ class Manager {
   const std::shared_ptr<DiskBudget> disk_;
 
   std::mutex mu_;
-  std::map<std::string, std::unique_ptr<std::mutex>> locks_;  // guarded by mu_
-  std::map<std::string, std::shared_ptr<SlotState>> gates_;   // guarded by mu_
+  std::map<std::string, SessionMutex> locks_;                // guarded by mu_
+  std::map<std::string, std::shared_ptr<SlotState>> gates_;  // guarded by mu_
 };
 
 // The application's Manager, made on first use (once per application object).

@@ -315,7 +315,7 @@ void GenericScreen(Screen& screen, const files::core::Parsed& parsed) {
 Json Manager::Screen(const Context& ctx, const store::User& user, const std::string& session_id,
                      int64_t item_id, const std::string& issue_id,
                      const std::map<std::string, std::string>& preview) {
-  std::unique_lock session_lock = Lock(session_id);
+  auto session_lock = Lock(session_id);
   Loaded loaded = Load(ctx, user, session_id);
   imports::Item* item = loaded.state.FindItem(item_id);
   if (item == nullptr) throw Fail("KS3-3012", "Upload the file again to start a new import.");

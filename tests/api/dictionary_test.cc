@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/server.h"
+#include "api/sources_fixture.h"
 #include "app/app.h"
 #include "app/industry_backend.h"
 #include "app/model_status.h"
@@ -35,78 +36,18 @@ namespace {
 constexpr char kLoanBook[] =
     "loan_no,principal_outstanding,dpd,disbursed_amount\n"
     "L1,900,40,1000\nL2,2000,120,2000\nL3,500,0,600\n";
-constexpr char kBoundary[] = "kestrane-test-boundary";
+using source_testing::Part;
+using source_testing::Reply;
 
-struct Reply {
-  int status = 0;
-  nlohmann::json json;
-  std::string Code() const { return json.contains("error") ? json["error"].value("code", "") : ""; }
-  std::string Detail() const {
-    return json.contains("error") ? json["error"].value("detail", "") : "";
-  }
-};
-
-class DataSetupTest : public ::testing::Test {
+class DataSetupTest : public source_testing::SourcesApiTest {
  protected:
-  DataSetupTest() : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
-    packs::SetActive("in");
-    app_ = app::App::Open({.settings = &cfg_});
-    AppView view;
-    view.generation = NextGeneration();
-    view.settings = &app_->settings();
-    view.store = &app_->store();
-    view.app = app_.get();
-    view.sign_in_codes = &app_->sign_in();
-    view.tab_keys = &app_->tab_keys();
-    view.throttle = &app_->throttle();
-    view.mfa_steps = &app_->mfa_steps();
-    server_ = std::make_unique<Server>(ServerOptions{.app = view});
-    handler_ = server_->BuildHandler();
-    admin_ = SignedIn("ada", "admin");
-    power_ = SignedIn("pat", "power_user");
-    user_ = SignedIn("uma", "user");
-  }
-
-  std::string SignedIn(const std::string& name, const std::string& role) {
-    store::User user = store::CreateUser(
-        app_->store(), {.username = name, .password = "password-1", .role = role});
-    std::string token =
-        store::NewSession(app_->store(), user.id, absl::Hours(1), "127.0.0.1", "test");
-    nlohmann::json versions = nlohmann::json::object();
-    for (const auto& [id, version] : legal::Versions()) versions[id] = version;
-    EXPECT_EQ(Send("POST", "/api/legal/accept", token,
-                   nlohmann::json{{"agree", true}, {"versions", versions}}.dump())
-                  .status,
-              200);
-    return token;
-  }
-
-  Reply Send(std::string_view method, std::string_view target, const std::string& token,
-             std::string body = {}, std::string content_type = "application/json") {
-    HttpRequest request(http::string_to_verb(method), target, 11);
-    request.set(http::field::host, "127.0.0.1:8930");
-    request.set("X-KS", "1");
-    request.set(http::field::content_type, content_type);
-    request.insert(http::field::cookie, "ks3_session=" + token);
-    request.body() = std::move(body);
-    Call call(request, Peer{"127.0.0.1", false});
-    handler_(call);
-    return {call.status(), nlohmann::json::parse(call.response.body(), nullptr, false)};
-  }
+  DataSetupTest() { packs::SetActive("in"); }
 
   // Uploads a CSV file as a files source (tested on the way) and returns its id.
   int64_t AddLoans(const std::string& token, std::string_view file_name = "loans.csv",
                    std::string_view csv = kLoanBook) {
-    std::string body =
-        StrCat("--", kBoundary, "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"",
-               file_name, "\"\r\n\r\n", csv, "\r\n--", kBoundary, "--\r\n");
-    Reply added = Send("POST", "/api/files", token, body,
-                       std::string("multipart/form-data; boundary=") + kBoundary);
+    Reply added =
+        Upload(token, {Part{"file", std::string(csv), std::string(file_name)}}, "/api/files");
     EXPECT_EQ(added.status, 200) << added.json;
     return added.json["source"]["id"].get<int64_t>();
   }
@@ -121,13 +62,6 @@ class DataSetupTest : public ::testing::Test {
   std::string Industry(int64_t source_id) {
     return "/api/dictionary/" + std::to_string(source_id) + "/industry";
   }
-
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  std::unique_ptr<app::App> app_;
-  std::unique_ptr<Server> server_;
-  Handler handler_;
-  std::string admin_, power_, user_;
 };
 
 TEST_F(DataSetupTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMeasures) {

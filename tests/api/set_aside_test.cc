@@ -113,6 +113,21 @@ TEST_F(SetAsideTest, MasksPersonalValuesForPowerUsersAndGuardsCells) {
   EXPECT_EQ(LastAudit()["masked"], false);
 }
 
+TEST_F(SetAsideTest, MaskedValuesPassTheCellGuardToo) {
+  auto [source, dataset] = AddSource("formulas");
+  SetAsideTable(dataset, "\"Email\" VARCHAR");
+  Exec("INSERT INTO \"_dq_quarantine_" + std::to_string(dataset) +
+       "\" VALUES (1, 'r', 'a.csv', 't', 1, '=HYPERLINK(\"http://x\")'), "
+       "(2, 'r', 'a.csv', 't', 1, '@SUM(A1:A9)'), (3, 'r', 'a.csv', 't', 1, '+1-2-3-4-5')");
+  Reply power = Download(power_, source);
+  ASSERT_EQ(power.status, 200) << power.body;
+  EXPECT_EQ(power.body,
+            "data_row,reason,source_file,set_aside_at,load_id,Email\n"
+            "1,r,a.csv,t,1,'=••••••••)\n"
+            "2,r,a.csv,t,1,'@••••••••)\n"
+            "3,r,a.csv,t,1,'+••••••••5\n");
+}
+
 TEST_F(SetAsideTest, EachTableHasItsOwnHeader) {
   auto [source, dataset] = AddSource("two");
   const int64_t other = dataset + 1000;

@@ -204,16 +204,29 @@ class MariaDBServer : public DbServer {
         "--skip-test-db --datadir=" +
             Quote(data.string()) + tmpdir + user,
         log);
-    const std::string start = "mariadbd --no-defaults --datadir=" + Quote(data.string()) +
-                              " --port=" + std::to_string(params_.port) +
-                              " --bind-address=127.0.0.1 --socket=" + Quote(socket_) + tmpdir +
-                              " --pid-file=" + Quote((dir_ / "mysqld.pid").string()) +
-                              " --skip-log-bin --innodb-buffer-pool-size=16M --log-error=" +
-                              Quote((dir_ / "server.log").string()) + user;
-    if (std::system((start + " >/dev/null 2>&1 &").c_str()) != 0) {
-      throw DbServerError("mariadb: could not start: " + start);
+    // Another process may take the free port before the server binds it: try a few ports.
+    for (int attempt = 1;; ++attempt) {
+      const std::string start = "mariadbd --no-defaults --datadir=" + Quote(data.string()) +
+                                " --port=" + std::to_string(params_.port) +
+                                " --bind-address=127.0.0.1 --socket=" + Quote(socket_) + tmpdir +
+                                " --pid-file=" + Quote((dir_ / "mysqld.pid").string()) +
+                                " --skip-log-bin --innodb-buffer-pool-size=16M --log-error=" +
+                                Quote((dir_ / "server.log").string()) + user;
+      if (std::system((start + " >/dev/null 2>&1 &").c_str()) != 0) {
+        throw DbServerError("mariadb: could not start: " + start);
+      }
+      try {
+        WaitAndCreateUser();
+        return;
+      } catch (const DbServerError&) {
+        if (attempt == kStartAttempts ||
+            ServerLog().find("Address already in use") == std::string::npos)
+          throw;
+        std::error_code ec;
+        fs::remove(dir_ / "server.log", ec);
+        params_.port = FreePort();
+      }
     }
-    WaitAndCreateUser();
   }
 
   ~MariaDBServer() override {
@@ -296,16 +309,23 @@ class MariaDBServer : public DbServer {
         DrainResults(root.get());
         return;
       } catch (const DbServerError& e) {
+        // A server that gave up ("Aborting") will not come up however long we wait.
+        const std::string log = ServerLog();
         if (std::string(e.what()).starts_with("mariadb setup") ||
+            log.find("[ERROR] Aborting") != std::string::npos ||
             std::chrono::steady_clock::now() > deadline) {
-          std::ifstream in(dir_ / "server.log");
-          std::stringstream text;
-          text << in.rdbuf();
-          throw DbServerError(std::string(e.what()) + "\nserver log:\n" + text.str());
+          throw DbServerError(std::string(e.what()) + "\nserver log:\n" + log);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
     }
+  }
+
+  std::string ServerLog() const {
+    std::ifstream in(dir_ / "server.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   fs::path dir_;

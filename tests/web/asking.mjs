@@ -1,6 +1,6 @@
 // Asking through the web client against the real answer engine: a question about an added CSV
 // file gives a card with a chart and a table, feedback is taken, and the conversation opens
-// again from the list.
+// again from the list; a chart asked for in words is drawn.
 import { addCsv, firstSignIn } from "./steps.mjs";
 
 export async function run(t) {
@@ -38,4 +38,14 @@ export async function run(t) {
   );
   t.check((await page.locator("article.card .headline").first().innerText()).trim().length > 0, "and its answer");
   await t.screenshot("conversation-reopened", "window");
+
+  // A chart asked for in words: the engine's pie record is drawn slice by slice.
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.getByLabel("Data source").selectOption({ label: "Regional sales" });
+  await page.getByLabel("Your question").fill("total amount by region as a pie chart");
+  await page.keyboard.press("Enter");
+  const pie = page.locator('article.card figure.chart[data-chart-type="pie"]').first();
+  await pie.waitFor({ timeout: 90000 });
+  t.check((await pie.locator("path.slice").count()) === 3, "a pie chart asked for in words has a slice per region");
+  await t.screenshot("pie-in-words", page.locator("article.card").first());
 }

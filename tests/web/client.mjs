@@ -47,7 +47,8 @@ export async function run(t) {
   await t.screenshot("csv-added");
 
   await page.getByRole("link", { name: "Data", exact: true }).click();
-  await page.getByText("Regional sales").waitFor();
+  // The page before stays until the data page is drawn: wait for the list itself.
+  await page.locator(".source").filter({ hasText: "Regional sales" }).waitFor();
   t.check(
     await page.locator(".source").filter({ hasText: "Regional sales" }).isVisible(),
     "the data list shows the new source",

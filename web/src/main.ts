@@ -10,6 +10,7 @@ import { loadTabKey, startHeartbeat } from "./tab";
 import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
+import { adminSourcesView } from "./views/admin-sources";
 import { askView } from "./views/ask";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
@@ -18,6 +19,7 @@ import { secondStepView, signInView } from "./views/signin";
 import { sourcesView } from "./views/sources";
 import { termsView } from "./views/terms";
 import { uploadView } from "./views/upload";
+import { wizardView } from "./views/wizard";
 
 const root = document.getElementById("app")!;
 let heartbeat = false;
@@ -75,6 +77,7 @@ function header(context: Context): HTMLElement {
       link("/", "Ask"),
       link("/data", "Data"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
+      me.can.admin ? link("/admin/sources", "Admin") : null,
       link("/account", "Account"),
     ),
     h(
@@ -125,12 +128,14 @@ async function draw(brand: Brand): Promise<void> {
   const conversation = /^\/c\/(\d+)$/.exec(path);
   if (path === "/" || conversation) return askView(page, context, conversation ? Number(conversation[1]) : 0);
   if (path === "/data") return sourcesView(page, context);
-  if (path === "/data/add") {
+  const importing = /^\/data\/import(?:\/([^/]+))?$/.exec(path);
+  if (path === "/data/add" || importing) {
     if (!me.can.add_files)
       return mount(
         page,
         h("main", { class: "page" }, notice("error", "Adding files is for power users and administrators.")),
       );
+    if (importing) return wizardView(page, decodeURIComponent(importing[1] ?? ""));
     return uploadView(page, context);
   }
   if (path === "/data/connect") {
@@ -148,6 +153,11 @@ async function draw(brand: Brand): Promise<void> {
     return dictionaryView(page, context, Number(dictionary[1] ?? 0));
   }
   if (path === "/account") return accountView(page, context);
+  if (path === "/admin/sources") {
+    if (!me.can.admin)
+      return mount(page, h("main", { class: "page" }, notice("error", "Managing data sources is for administrators.")));
+    return adminSourcesView(page, context);
+  }
   mount(
     page,
     h(

@@ -63,6 +63,31 @@ export interface Tile {
   tone?: string;
 }
 
+export interface Step {
+  label: string;
+  value: number;
+  kind: "start" | "up" | "down" | "end";
+}
+
+export interface Dot {
+  label: string;
+  start: number | null;
+  end: number | null;
+}
+
+export interface BinCount {
+  from: number;
+  to: number;
+  count: number;
+}
+
+export interface Point {
+  label?: string;
+  x: number;
+  y: number;
+  size?: number;
+}
+
 export interface Chart {
   type: string;
   title: string;
@@ -72,6 +97,15 @@ export interface Chart {
   highlight?: number;
   others?: boolean;
   tiles?: Tile[];
+  steps?: Step[];
+  dots?: Dot[];
+  bins?: BinCount[];
+  points?: Point[];
+  x_unit?: Unit;
+  size_unit?: Unit;
+  x_label?: string;
+  y_label?: string;
+  size_label?: string;
   value_label?: string;
   category_label?: string;
   sample_data?: boolean;

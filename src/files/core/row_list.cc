@@ -22,6 +22,15 @@ std::span<const std::string_view> RowList::operator[](size_t i) const {
   return {segment.cells.data() + segment.starts[j], end - segment.starts[j]};
 }
 
+std::span<std::string_view> RowList::AddRowsOfWidth(size_t rows, size_t width) {
+  Segment& segment = last();
+  const size_t first = segment.cells.size();
+  segment.starts.reserve(segment.starts.size() + rows);
+  for (size_t r = 0; r < rows; ++r) segment.starts.push_back(first + r * width);
+  segment.cells.resize(first + rows * width);
+  return {segment.cells.data() + first, rows * width};
+}
+
 void RowList::CutRows(size_t width) {
   for (Segment& segment : segments_) {
     size_t out = 0;

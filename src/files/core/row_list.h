@@ -51,6 +51,10 @@ class RowList {
     last().cells.insert(last().cells.end(), cells.begin(), cells.end());
   }
 
+  // Appends `rows` rows of `width` empty cells each and returns their cells,
+  // row after row, for the caller to fill with views the arena keeps alive.
+  std::span<std::string_view> AddRowsOfWidth(size_t rows, size_t width);
+
   size_t size() const {
     return segments_.empty() ? 0 : first_rows_.back() + segments_.back().starts.size();
   }

@@ -110,9 +110,9 @@ Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, con
 
   const FileCheck file{profile, parsed.columns, internals, measures, total_rows};
   DuplicatesIssue(file, issues);
-  const Mask notes = NoteRows(internals.rows);
+  const Mask notes = NoteRows(*internals.rows);
   if (std::find(notes.begin(), notes.end(), true) != notes.end()) {
-    issues.push_back(NoteIssue(notes, internals.rows, total_rows));
+    issues.push_back(NoteIssue(notes, *internals.rows, total_rows));
   }
   KeyNotUniqueIssue(file, issues);
   const Json no_findings = Json::array();

@@ -56,7 +56,7 @@ void CodeAsTextIssue(const ColumnCheck& check, Issues& out) {
   const auto numbers = check.internals.numbers.find(name);
   if (numbers == check.internals.numbers.end()) return;
   const Floats& floats = numbers->second;
-  const core::Rows& rows = check.internals.rows;
+  const core::Rows& rows = *check.internals.rows;
   const int position = rows.Col(name);
   const size_t n = std::min({floats.v.size(), floats.ok.size(), rows.Len()});
 

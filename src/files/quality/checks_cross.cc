@@ -11,11 +11,14 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/quality/check_helpers.h"
 #include "files/quality/checks.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::quality {
 namespace {
@@ -23,6 +26,7 @@ namespace {
 constexpr size_t kMaxCandidates = 12;
 constexpr size_t kMaxFitRows = 20'000;
 constexpr size_t kMaxRelations = 3;
+constexpr size_t kMaxFitThreads = 16;
 constexpr int64_t kMinTestedRows = 200;
 constexpr double kMinProductFit = 0.9;
 constexpr double kMinInOrder = 0.95;
@@ -126,9 +130,38 @@ void ProductIssue(const FileCheck& check, const Column& a, const Column& b, cons
       NewIssue(*c.name + ".product", "cross_column", "consistency", "medium", std::move(content)));
 }
 
+// How well c = a × b holds for every pair a < b and every c of the
+// candidates, worked out in parallel. The product is the same either way
+// round, so fit[{a, b}][c] also answers for b × a.
+class FitTable {
+ public:
+  FitTable(const std::vector<Column>& candidates, size_t rows) : size_(candidates.size()) {
+    fits_.resize(size_ * size_ * size_);
+    readers::ParallelFor(size_ * size_, kMaxFitThreads, [&](size_t pair) {
+      const size_t a = pair / size_, b = pair % size_;
+      if (a >= b) return;
+      for (size_t c = 0; c < size_; ++c) {
+        if (c == a || c == b) continue;
+        fits_[(pair * size_) + c] =
+            CountFit(*candidates[a].numbers, *candidates[b].numbers, *candidates[c].numbers, rows);
+      }
+    });
+  }
+  // REQUIRES: a, b and c differ.
+  const FitCount& Of(size_t a, size_t b, size_t c) const {
+    if (a > b) std::swap(a, b);
+    return fits_[((a * size_ + b) * size_) + c];
+  }
+
+ private:
+  size_t size_;
+  std::vector<FitCount> fits_;
+};
+
 void ProductChecks(const FileCheck& check, Issues& out) {
   const std::vector<Column> candidates = Candidates(check);
   const size_t fit_rows = std::min<size_t>(std::max<int64_t>(check.total_rows, 0), kMaxFitRows);
+  const FitTable fits(candidates, fit_rows);
   std::vector<std::set<std::string>> accepted;
   for (size_t ia = 0; ia < candidates.size(); ++ia) {
     for (size_t ib = ia + 1; ib < candidates.size(); ++ib) {
@@ -136,7 +169,7 @@ void ProductChecks(const FileCheck& check, Issues& out) {
         if (accepted.size() == kMaxRelations) return;
         if (ic == ia || ic == ib) continue;
         const Column &a = candidates[ia], &b = candidates[ib], &c = candidates[ic];
-        const FitCount fit = CountFit(*a.numbers, *b.numbers, *c.numbers, fit_rows);
+        const FitCount& fit = fits.Of(ia, ib, ic);
         if (fit.tested < kMinTestedRows ||
             static_cast<double>(fit.fit) < kMinProductFit * static_cast<double>(fit.tested)) {
           continue;
@@ -144,8 +177,7 @@ void ProductChecks(const FileCheck& check, Issues& out) {
         std::set<std::string> names = {*a.name, *b.name, *c.name};
         if (std::find(accepted.begin(), accepted.end(), names) != accepted.end()) continue;
         // Report the arrangement that fits best, and only once.
-        if (fit.fit < CountFit(*a.numbers, *c.numbers, *b.numbers, fit_rows).fit ||
-            fit.fit < CountFit(*b.numbers, *c.numbers, *a.numbers, fit_rows).fit) {
+        if (fit.fit < fits.Of(ia, ic, ib).fit || fit.fit < fits.Of(ib, ic, ia).fit) {
           continue;
         }
         accepted.push_back(std::move(names));

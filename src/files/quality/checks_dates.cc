@@ -47,7 +47,7 @@ void TwoOrdersIssue(const ColumnCheck& check, const DateOrder& order, const Regi
   content.column = name;
   content.rows = Marked(mask);
   content.total_rows = check.total_rows;
-  content.examples = MaskRowExamples(mask, &check.internals.rows, name);
+  content.examples = MaskRowExamples(mask, check.internals.rows.get(), name);
   content.options = Json::array(
       {OptionRec("day_first", day_label + "; set aside the rest", "rows set aside"),
        OptionRec("month_first", month_label + "; set aside the rest", "rows set aside"),
@@ -62,7 +62,7 @@ void TwoOrdersIssue(const ColumnCheck& check, const DateOrder& order, const Regi
 // ambiguous ones are read month first too.
 void MonthFirstIssue(const ColumnCheck& check, const DateOrder& order, Issues& out) {
   const std::string& name = check.guess.original_name;
-  const std::string quoted = FirstMarkedCell(order.month_first_mask, check.internals.rows, name);
+  const std::string quoted = FirstMarkedCell(order.month_first_mask, *check.internals.rows, name);
   IssueContent content;
   content.title = name + ": dates are written month first";
   content.detail = core::CommaInt(order.month_first_only) +
@@ -72,7 +72,7 @@ void MonthFirstIssue(const ColumnCheck& check, const DateOrder& order, Issues& o
   content.column = name;
   content.rows = order.either;
   content.total_rows = check.total_rows;
-  content.examples = MaskRowExamples(order.either_mask, &check.internals.rows, name);
+  content.examples = MaskRowExamples(order.either_mask, check.internals.rows.get(), name);
   content.options = Json::array(
       {OptionRec("month_first", "Read every date month first", "dates read month first"),
        OptionRec("keep", "Read each date whichever way fits (not recommended)", "no change")});
@@ -85,7 +85,7 @@ void MonthFirstIssue(const ColumnCheck& check, const DateOrder& order, Issues& o
 void AllAmbiguousIssue(const ColumnCheck& check, const DateOrder& order, const RegionDates& region,
                        Issues& out) {
   const std::string& name = check.guess.original_name;
-  const core::Rows& rows = check.internals.rows;
+  const core::Rows& rows = *check.internals.rows;
   const std::vector<std::string_view> cells = rows.Column(name);
   auto [action, reason] =
       OrderFromOtherColumns(name, cells, order.either_mask, check.internals, check.columns, region);

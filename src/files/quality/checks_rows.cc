@@ -31,7 +31,7 @@ Json ListedRowExamples(const std::vector<int64_t>& positions) {
 }  // namespace
 
 void DuplicatesIssue(const FileCheck& check, Issues& out) {
-  Mask mask = RepeatedRows(check.internals.rows, check.total_rows);
+  Mask mask = RepeatedRows(*check.internals.rows, check.total_rows);
   const int64_t count = Marked(mask);
   if (count == 0) return;
   IssueContent content;

@@ -59,7 +59,7 @@ void WhitespaceIssue(const ColumnCheck& check, Issues& out) {
   const Mask* mask = MaskOf(check.internals.whitespace, name);
   IssueContent content;
   if (mask) {
-    const core::Rows& rows = check.internals.rows;
+    const core::Rows& rows = *check.internals.rows;
     for (size_t row = 0; row < mask->size() && row < rows.Len(); ++row) {
       if (!(*mask)[row]) continue;
       content.examples.push_back(

@@ -9,13 +9,21 @@ namespace ks::files::quality {
 
 FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress,
                                std::optional<core::Date> today) {
+  // The evidence reads parsed.rows in place rather than keeping a second copy
+  // of every cell, and lets go of them on the way out: `parsed` may be moved
+  // afterwards, which would leave a pointer to its rows dangling.
+  const std::shared_ptr<const core::Rows> borrowed(std::shared_ptr<const void>(), &parsed.rows);
   ProfileResult profiled =
-      ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens,
+      ProfileRows(borrowed, parsed.columns, &parsed.missing_tokens,
                   parsed.native_types ? &*parsed.native_types : nullptr, progress, today);
   parsed.profile = std::move(profiled.profile);
   auto evidence = std::make_shared<Evidence>();
   evidence->internals = std::move(profiled.internals);
-  parsed.internal = std::move(evidence);
+  struct ReturnRows {
+    Evidence& evidence;
+    ~ReturnRows() { evidence.internals.rows = std::make_shared<const core::Rows>(); }
+  } return_rows{*evidence};
+  parsed.internal = evidence;
 
   std::vector<std::string> numeric;
   for (const core::ColumnGuess& guess : parsed.columns) {

@@ -31,7 +31,8 @@ struct FileAnalysis {
 // Profiles `parsed` (settling its column types), finds its total rows over
 // the BIGINT and DOUBLE columns and analyses it. `today` is the date future
 // dates are judged against (the local date when unset). Progress exceptions
-// pass through.
+// pass through. The evidence left on `parsed` holds no rows: the analysis
+// reads parsed.rows in place, and nothing after it needs them.
 FileAnalysis ProfileAndAnalyse(core::Parsed& parsed, core::Progress* progress = nullptr,
                                std::optional<core::Date> today = std::nullopt);
 

@@ -7,11 +7,15 @@
 // 1950, how day and month are ordered, and which spellings merge. Every mask
 // and every Floats/DateValues list has exactly one entry per data row.
 //
-// Plain records owned by their caller; no locks.
+// Plain records owned by their caller; no locks. The rows are shared, never
+// copied: whoever fills `rows` keeps that table alive and unchanged for as
+// long as the evidence reads it (ProfileRows and ProfileAndAnalyse say how
+// they share theirs).
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +51,8 @@ struct DateOrder {
 
 // Evidence per column name; a column missing from a map has none of it.
 struct Internals {
-  core::Rows rows;
+  // The file's rows; never null.
+  std::shared_ptr<const core::Rows> rows = std::make_shared<const core::Rows>();
   std::map<std::string, Mask> filled;
   std::map<std::string, Floats> numbers;    // number columns
   std::map<std::string, DateValues> dates;  // date columns

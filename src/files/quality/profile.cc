@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -368,11 +369,18 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
 
   if (type == "BIGINT" || type == "DOUBLE") {
     Mask leading_zero(n, false), leading_plus(n, false);
+    std::vector<std::optional<std::pair<bool, bool>>> text_marks(distinct.texts.size());
     int64_t plus_count = 0;
     for (size_t row = 0; row < n; ++row) {
       if (!reads_number[row]) continue;
-      leading_plus[row] = HasLeadingPlus(trimmed[row]);
-      leading_zero[row] = leading_plus[row] || HasLeadingZero(trimmed[row]);
+      // Each distinct text is looked at once.
+      const uint32_t text = distinct.of_row[row];
+      if (!text_marks[text]) {
+        const bool plus = HasLeadingPlus(distinct.texts[text]);
+        text_marks[text] = {plus, plus || HasLeadingZero(distinct.texts[text])};
+      }
+      leading_plus[row] = text_marks[text]->first;
+      leading_zero[row] = text_marks[text]->second;
       plus_count += leading_plus[row] ? 1 : 0;
     }
     AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
@@ -499,6 +507,22 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
                           const core::OMap* missing_tokens,
                           const std::map<std::string, std::string>* native_types,
                           core::Progress* progress, std::optional<core::Date> today) {
+  // The evidence's own copy is made while the columns are profiled; until
+  // then they read `rows` in place.
+  auto copy =
+      std::async(std::launch::async, [&rows] { return std::make_shared<const core::Rows>(rows); });
+  ProfileResult result =
+      ProfileRows(std::shared_ptr<const core::Rows>(std::shared_ptr<const void>(), &rows), guesses,
+                  missing_tokens, native_types, progress, today);
+  result.internals.rows = copy.get();
+  return result;
+}
+
+ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,
+                          std::vector<core::ColumnGuess>& guesses, const core::OMap* missing_tokens,
+                          const std::map<std::string, std::string>* native_types,
+                          core::Progress* progress, std::optional<core::Date> today) {
+  const core::Rows& rows = *shared_rows;
   core::Progress& report = progress != nullptr ? *progress : core::NullProgress();
   report.Stage("profile", static_cast<int64_t>(guesses.size()));
   const core::Date day = today ? *today : LocalToday();
@@ -550,8 +574,6 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
       ~StopOnExit() { stop = true; }
     } stop_on_exit{stop};
     for (size_t idx = 0; idx < worker_count; ++idx) workers.emplace_back(work);
-    // Copied while the workers read the rows, instead of after them.
-    result.internals.rows = rows;
     for (size_t idx = 0; idx < guesses.size(); ++idx) {
       report.Update(static_cast<int64_t>(idx), "");
       {
@@ -567,6 +589,7 @@ ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>
     }
   }
   report.Update(static_cast<int64_t>(guesses.size()), "");
+  result.internals.rows = std::move(shared_rows);
   result.profile = nlohmann::ordered_json::object();
   result.profile["rows"] = rows.Len();
   result.profile["columns"] = columns.ToValue();

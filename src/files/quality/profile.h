@@ -18,6 +18,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -44,8 +45,19 @@ struct ProfileResult {
 // `native_types` may be null. `today` is the date future dates are judged
 // against (the local date when unset). Progress goes to `progress` (stage
 // "profile", one unit per column); an exception thrown by it ends profiling.
+// The evidence keeps a copy of `rows`, so the caller's table may change or go
+// away afterwards.
 ProfileResult ProfileRows(const core::Rows& rows, std::vector<core::ColumnGuess>& guesses,
                           const core::OMap* missing_tokens,
+                          const std::map<std::string, std::string>* native_types,
+                          core::Progress* progress = nullptr,
+                          std::optional<core::Date> today = std::nullopt);
+// As above, but the evidence shares `rows` rather than copying them: a caller
+// whose table outlives the evidence may pass a non-owning pointer to it.
+// REQUIRES: rows != nullptr, and the table stays unchanged while the
+// evidence is read.
+ProfileResult ProfileRows(std::shared_ptr<const core::Rows> rows,
+                          std::vector<core::ColumnGuess>& guesses, const core::OMap* missing_tokens,
                           const std::map<std::string, std::string>* native_types,
                           core::Progress* progress = nullptr,
                           std::optional<core::Date> today = std::nullopt);

@@ -263,7 +263,7 @@ Issues RuleIssues(const Json& rules, const std::vector<core::ColumnGuess>& colum
     const std::string description = FieldText(rule, "description");
     const auto filled = internals.filled.find(column);
     const RuleCheck check = Violations(
-        rule, internals.rows, filled == internals.filled.end() ? nullptr : &filled->second);
+        rule, *internals.rows, filled == internals.filled.end() ? nullptr : &filled->second);
     IssueContent content;
     content.column = column;
     content.total_rows = total_rows;
@@ -276,12 +276,12 @@ Issues RuleIssues(const Json& rules, const std::vector<core::ColumnGuess>& colum
     const auto broken = std::count(check.marks.begin(), check.marks.end(), true);
     if (broken == 0) continue;
     content.detail = "Your rule: " + description + ".";
-    const int col = internals.rows.Col(column);
+    const int col = internals.rows->Col(column);
     for (size_t row = 0; row < check.marks.size() && content.examples.size() < kMaxRowExamples;
          ++row) {
       if (!check.marks[row]) continue;
       const std::string_view cell =
-          col < 0 ? std::string_view() : internals.rows.data[row][static_cast<size_t>(col)];
+          col < 0 ? std::string_view() : internals.rows->data[row][static_cast<size_t>(col)];
       content.examples.push_back({{"row", row + 1}, {"value", TrimWhite(cell)}});
     }
     if (FieldText(rule, "kind") == "in_master") {

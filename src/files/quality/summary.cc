@@ -9,6 +9,7 @@
 #include <any>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "files/quality/checks.h"
 #include "files/quality/fuzzy.h"
 #include "files/quality/profile.h"
+#include "files/readers/parallel.h"
 
 namespace ks::files::quality {
 namespace {
@@ -27,6 +29,7 @@ namespace {
 constexpr double kMaxValuesDistinct = 2000;
 constexpr double kMinRenameRatio = 0.8;
 constexpr size_t kMaxCategoryExamples = 8;
+constexpr size_t kMaxValuesThreads = 16;
 constexpr const char* kSummaryKeys[] = {"type", "filled_pct", "distinct",       "sum",
                                         "min",  "max",        "looks_like_code"};
 
@@ -44,11 +47,11 @@ bool Personal(const Json& column_profile) {
 Json DistinctValues(const Internals& internals, const std::string& name) {
   absl::flat_hash_set<std::string_view> seen;
   auto filled = internals.filled.find(name);
-  const int col = internals.rows.Col(name);
+  const int col = internals.rows->Col(name);
   if (filled != internals.filled.end() && col >= 0) {
     const Mask& mask = filled->second;
-    for (size_t row = 0; row < mask.size() && row < internals.rows.Len(); ++row) {
-      if (mask[row]) seen.insert(core::TrimSpace(internals.rows.data[row][col]));
+    for (size_t row = 0; row < mask.size() && row < internals.rows->Len(); ++row) {
+      if (mask[row]) seen.insert(core::TrimSpace(internals.rows->data[row][col]));
     }
   }
   std::vector<std::string> values(seen.begin(), seen.end());
@@ -267,18 +270,27 @@ std::optional<std::vector<std::string>> StrList(const Json& value) {
 Json Summarise(const core::Parsed& parsed) {
   const Json& profile = parsed.profile;
   const Internals* internals = InternalsOf(parsed);
-  Json columns = Json::object();
-  for (const std::string& name : ProfileNames(profile)) {
-    const Json& column_profile = ColumnProfile(profile, name);
-    Json column = Json::object();
-    for (const char* key : kSummaryKeys) column[key] = Field(column_profile, key);
+  const std::vector<std::string> names = ProfileNames(profile);
+  // The values of the text columns that keep them, each read over every row:
+  // worked out in parallel, one column per task.
+  std::vector<std::optional<Json>> values(names.size());
+  if (internals != nullptr) internals->rows->Col("");  // builds the name index before the tasks
+  readers::ParallelFor(names.size(), kMaxValuesThreads, [&](size_t idx) {
+    const Json& column_profile = ColumnProfile(profile, names[idx]);
     const Json& type = Field(column_profile, "type");
     const double distinct = Num(Field(column_profile, "distinct"));
     if (type.is_string() && type.get<std::string>() == "VARCHAR" && distinct > 0 &&
         distinct <= kMaxValuesDistinct && internals != nullptr && !Personal(column_profile)) {
-      column["values"] = DistinctValues(*internals, name);
+      values[idx] = DistinctValues(*internals, names[idx]);
     }
-    columns[name] = std::move(column);
+  });
+  Json columns = Json::object();
+  for (size_t idx = 0; idx < names.size(); ++idx) {
+    const Json& column_profile = ColumnProfile(profile, names[idx]);
+    Json column = Json::object();
+    for (const char* key : kSummaryKeys) column[key] = Field(column_profile, key);
+    if (values[idx]) column["values"] = std::move(*values[idx]);
+    columns[names[idx]] = std::move(column);
   }
   Json summary = {{"rows", Field(profile, "rows")},
                   {"columns", std::move(columns)},

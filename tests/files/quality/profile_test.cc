@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "files/quality/stats.h"
 
 namespace ks::files::quality {
@@ -294,6 +296,23 @@ TEST(ProfileRows, ColumnsInGuessOrderWithProgress) {
   EXPECT_EQ(ProfileNames(r.profile), (std::vector<std::string>{"z", "a"}));
   EXPECT_EQ(r.profile["rows"], 1);
   EXPECT_EQ(recorder.done, (std::vector<int64_t>{0, 1, 2}));
+}
+
+TEST(ProfileRows, EvidenceSharesOrCopiesTheRows) {
+  auto rows = std::make_shared<core::Rows>(std::vector<std::string>{"a"});
+  rows->AddRow({"x"});
+  std::vector<core::ColumnGuess> guesses(1);
+  guesses[0].original_name = "a";
+  const ProfileResult shared = ProfileRows(rows, guesses, nullptr, nullptr, nullptr, kToday);
+  EXPECT_EQ(shared.internals.rows.get(), rows.get());
+
+  // The copying form keeps its own cells: later changes to the caller's
+  // table, or its end, leave the evidence as it was read.
+  ProfileResult copied = ProfileRows(*rows, guesses, nullptr, nullptr, nullptr, kToday);
+  rows->Set(0, "a", "changed");
+  rows.reset();
+  ASSERT_EQ(copied.internals.rows->Len(), 1u);
+  EXPECT_EQ(copied.internals.rows->Get(0, "a"), "x");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // what a check reads and run the check on it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,19 +21,20 @@ struct ColumnFixture {
   Json profile = Json::object();
   std::string type = "VARCHAR";
   Json file_profile = Json::object();
+  std::shared_ptr<core::Rows> rows;  // the evidence's rows, filled by SetCells
   Internals internals;
   std::vector<std::string> measures;
   core::OMap missing_tokens;
   int64_t total_rows = 0;
 
   explicit ColumnFixture(const std::vector<std::string>& names, size_t checked = 0)
-      : index(checked) {
+      : index(checked), rows(std::make_shared<core::Rows>(names)) {
     for (const std::string& name : names) {
       core::ColumnGuess guess;
       guess.original_name = name;
       columns.push_back(guess);
     }
-    internals.rows = core::Rows(names);
+    internals.rows = rows;
   }
   explicit ColumnFixture(const std::string& name) : ColumnFixture(std::vector<std::string>{name}) {}
 
@@ -41,10 +43,10 @@ struct ColumnFixture {
   // One row per cell, in the checked column; sets the row count.
   void SetCells(const std::vector<std::string>& cells) {
     for (const std::string& cell : cells) {
-      internals.rows.AddRow({});
-      internals.rows.Set(internals.rows.Len() - 1, Name(), cell);
+      rows->AddRow({});
+      rows->Set(rows->Len() - 1, Name(), cell);
     }
-    total_rows = static_cast<int64_t>(internals.rows.Len());
+    total_rows = static_cast<int64_t>(rows->Len());
   }
 
   ColumnCheck Check() const {

@@ -170,7 +170,7 @@ struct SequenceFile {
   }
   Issues Run() const {
     return CrossColumnChecks(
-        {profile, columns, internals, measures, static_cast<int64_t>(internals.rows.Len())});
+        {profile, columns, internals, measures, static_cast<int64_t>(internals.rows->Len())});
   }
 };
 

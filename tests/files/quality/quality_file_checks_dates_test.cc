@@ -29,13 +29,14 @@ struct DateFile {
   void Cells(const std::vector<std::string>& cells) {
     std::vector<std::vector<std::string>> data;
     for (const std::string& cell : cells) data.push_back({cell});
-    internals.rows = RowsOf({"Order Date"}, data);
+    internals.rows = std::make_shared<const core::Rows>(RowsOf({"Order Date"}, data));
   }
 
   Issues Run(const RegionDates& region = kUk) {
-    const ColumnCheck check{columns[0], column_profile, type,
-                            profile,    columns,        internals,
-                            measures,   missing_tokens, static_cast<int64_t>(internals.rows.Len())};
+    const ColumnCheck check{
+        columns[0], column_profile, type,
+        profile,    columns,        internals,
+        measures,   missing_tokens, static_cast<int64_t>(internals.rows->Len())};
     Issues out;
     DateIssues(check, out, region);
     return out;

@@ -25,7 +25,7 @@ struct RowsFile {
     if (data.empty()) {
       for (size_t row = 0; row < n; ++row) data.push_back({std::to_string(row + 1), "10"});
     }
-    internals.rows = RowsOf({"Id", "Amount"}, data);
+    internals.rows = std::make_shared<const core::Rows>(RowsOf({"Id", "Amount"}, data));
     internals.numbers["Amount"] = NumbersOf(std::vector<double>(n, 10));
   }
   FileCheck Check() const { return {profile, columns, internals, measures, total_rows}; }

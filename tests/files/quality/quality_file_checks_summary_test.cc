@@ -24,11 +24,11 @@ TEST(Summarise, KeysValuesAndWhoGetsThem) {
         {"Code", {{"type", "VARCHAR"}, {"distinct", 2001}}},
         {"Blank", {{"type", "VARCHAR"}, {"distinct", 0}}}}}};
   auto evidence = std::make_shared<Evidence>();
-  evidence->internals.rows = RowsOf({"Region", "Amount", "Phone", "Code", "Blank"},
-                                    {{" North ", "1", "98765 43210", "A", ""},
-                                     {"South", "9", "98765 43211", "B", ""},
-                                     {"", "20", "98765 43212", "C", ""},
-                                     {"North", "70", "98765 43213", "D", ""}});
+  evidence->internals.rows = std::make_shared<const core::Rows>(RowsOf(
+      {"Region", "Amount", "Phone", "Code", "Blank"}, {{" North ", "1", "98765 43210", "A", ""},
+                                                       {"South", "9", "98765 43211", "B", ""},
+                                                       {"", "20", "98765 43212", "C", ""},
+                                                       {"North", "70", "98765 43213", "D", ""}}));
   evidence->internals.filled["Region"] = {true, true, false, true};
   parsed.internal = evidence;
 

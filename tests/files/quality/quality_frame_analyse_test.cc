@@ -147,6 +147,11 @@ TEST(ProfileAndAnalyse, FindsTotalRows) {
   ASSERT_EQ(analysis.totals.size(), 1u);
   EXPECT_EQ(analysis.totals[0].row_index, 25);
   EXPECT_EQ(analysis.report["rows"], 26);
+  // The analysis read the file's rows in place and kept no hold on them.
+  const Evidence* evidence = EvidenceOf(parsed);
+  ASSERT_NE(evidence, nullptr);
+  EXPECT_EQ(evidence->internals.rows->Len(), 0u);
+  EXPECT_EQ(parsed.rows.Len(), 26u);
 }
 
 }  // namespace

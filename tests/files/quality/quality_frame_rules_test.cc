@@ -137,11 +137,12 @@ core::ColumnGuess Guess(std::string name) {
 
 TEST(RuleIssues, OneIssuePerBrokenOrUncheckableRule) {
   Internals internals;
-  internals.rows = core::Rows({"Region", "Sales"});
+  auto rows = std::make_shared<core::Rows>(std::vector<std::string>{"Region", "Sales"});
   for (auto [region, sales] : std::vector<std::pair<const char*, const char*>>{
            {"North", "10"}, {"", "30"}, {" ", "20"}, {"", "40"}, {"South", "0"}}) {
-    internals.rows.AddRow({region, sales});
+    rows->AddRow({region, sales});
   }
+  internals.rows = rows;
   internals.numbers["Sales"] = {{10, 30, 20, 40, 0}, Mask(5, true)};
   const std::vector<core::ColumnGuess> columns = {Guess("Region"), Guess("Sales")};
   Json quarantine = Rule("not_blank", {}, "Region");
@@ -185,8 +186,9 @@ TEST(RuleIssues, OneIssuePerBrokenOrUncheckableRule) {
 
 TEST(RuleIssues, MasterListDetail) {
   Internals internals;
-  internals.rows = core::Rows({"Store"});
-  for (const char* store : {"S1", "S9", "S9", "S8"}) internals.rows.AddRow({store});
+  auto rows = std::make_shared<core::Rows>(std::vector<std::string>{"Store"});
+  for (const char* store : {"S1", "S9", "S9", "S8"}) rows->AddRow({store});
+  internals.rows = rows;
   Json rule = Rule("in_master", {}, "Store");
   rule["_master"] = MasterRecord({"stores.csv", {"S1"}});
   const Issues issues = RuleIssues(Json::array({rule}), {Guess("Store")}, internals, 4, {});

@@ -283,6 +283,8 @@ export async function askView(root: Element, context: Context, conversationId: n
   get<{ sources: SourceRow[] }>("/api/sources")
     .then(({ sources }) => {
       for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
+      // A builder opened before the list arrived offers the data now.
+      openBuilder();
       void showSuggestions();
       if (!sources.length && !conversationId) thread.prepend(context.me.welcome ? welcome(context) : noData(context));
     })

@@ -1,9 +1,11 @@
 // The question builder: a question made from chips instead of words, from the builder
 // vocabulary of one source (GET /api/sources/{id}/vocabulary). It offers the source's
 // ready-made question cards, and a figure, how to add it up, a split, a period, the kind of
-// answer, a chart and a top N; the pick is sent as choices that the engine checks and completes.
+// answer, a chart, a top N and filters; the pick is sent as choices that the engine checks and
+// completes.
 import { errorText, get } from "../api";
 import { h, mount, notice } from "../dom";
+import { filterEditor, type Operator } from "./filters";
 import { field } from "./form";
 
 interface Labelled {
@@ -17,6 +19,7 @@ interface VocabColumn {
   kind: string;
   role: string;
   agg?: string;
+  samples?: string[];
 }
 
 interface VocabTable {
@@ -55,6 +58,7 @@ export interface Vocabulary {
   periods: NamedPeriod[];
   cards: QuestionCard[];
   aggregations: Labelled[];
+  operators: Operator[];
   outputs: Labelled[];
   charts: Labelled[];
   grains: string[];
@@ -104,6 +108,8 @@ function builderForm(vocab: Vocabulary, table: VocabTable, ask: BuiltQuestion): 
   const chart = select("Chart", [["", "Let it choose"], ...vocab.charts.map((c): [string, string] => [c.id, c.label])]);
   const top = h("input", { type: "number", min: 1, max: 1000, placeholder: "All", "aria-label": "Top N" });
   const grainField = field("Time step", grain);
+  const filters = filterEditor(columns, vocab.operators ?? []);
+  const problem = h("div", { class: "builder-problem" });
 
   const columnOf = (name: string) => columns.find((c) => c.name === name);
   const sync = () => {
@@ -130,10 +136,18 @@ function builderForm(vocab: Vocabulary, table: VocabTable, ask: BuiltQuestion): 
       field("Chart", chart),
       field("Top", top),
     ),
+    filters.element,
+    problem,
     h("button", { type: "submit", class: "primary" }, "Ask this"),
   );
   form.addEventListener("submit", (event) => {
     event.preventDefault();
+    const chosenFilters = filters.read();
+    if (typeof chosenFilters === "string") {
+      mount(problem, notice("error", chosenFilters));
+      return;
+    }
+    mount(problem);
     const [kind, id] = [figure.value.slice(0, 1), figure.value.slice(2)];
     const measure =
       kind === "m"
@@ -167,12 +181,14 @@ function builderForm(vocab: Vocabulary, table: VocabTable, ask: BuiltQuestion): 
       choices.period = { phrase: named.phrase, start: named.start, end: named.end, label: named.label, from: "user" };
     if (chart.value) Object.assign(choices, { chart: chart.value, chart_from: "user" });
     if (topN > 0) choices.top = { n: Math.floor(topN), from: "user" };
+    if (chosenFilters.length) choices.filters = chosenFilters;
     const aggLabel = kind === "c" && id !== "*" ? `${aggregation.selectedOptions[0]?.text ?? ""} ` : "";
     const words = [
       topN > 0 ? `top ${Math.floor(topN)}` : "",
       `${aggLabel}${measure.name}`.trim(),
       splitColumn ? `by ${splitColumn.chat_name || splitColumn.name}` : "",
       named ? named.label.toLowerCase() : "",
+      filters.words(),
     ].filter(Boolean);
     ask(words.join(" "), choices);
   });

@@ -1,14 +1,44 @@
-// Draws an answer's chart: figure tiles as cards, bars and lines with uPlot. Other kinds are
-// left to the table under the chart. Colours come from the theme's chart tokens, so a brand's
-// colours and the dark theme apply; the chart is redrawn when the theme or the width changes.
+// Draws an answer's chart: figure tiles as cards; bars, lines and histograms with uPlot; pies,
+// doughnuts, waterfalls, dots, scatter, bubble and radar charts as SVG. A "table" chart is left
+// to the table under it. Colours come from the theme's chart tokens, so a brand's colours and
+// the dark theme apply; the chart is redrawn when the theme or the width changes.
 import uPlot from "uplot";
 import "uplot/dist/uPlot.min.css";
 import { h } from "../dom";
 import { formatAxis, formatValue } from "../format";
 import type { Chart } from "../types";
+import { drawDots } from "./charts/dots";
+import { drawPie, slicesOf } from "./charts/pie";
+import { drawRadar } from "./charts/radar";
+import { drawScatter } from "./charts/scatter";
+import { drawWaterfall } from "./charts/waterfall";
 
-const kBarKinds = new Set(["bars", "grouped_bars", "change_bars", "share_bar"]);
+const kBarKinds = new Set(["bars", "grouped_bars", "change_bars", "share_bar", "histogram"]);
 const kLineKinds = new Set(["line", "area"]);
+
+type Drawer = (chart: Chart, width: number) => Element;
+const kDrawn: Record<string, { drawer: Drawer; ready: (chart: Chart) => boolean }> = {
+  pie: { drawer: drawPie, ready: (c) => slicesOf(c).length > 0 },
+  donut: { drawer: drawPie, ready: (c) => slicesOf(c).length > 0 },
+  waterfall: { drawer: drawWaterfall, ready: (c) => (c.steps?.length ?? 0) > 0 },
+  dots: { drawer: drawDots, ready: (c) => (c.dots?.length ?? 0) > 0 },
+  scatter: { drawer: drawScatter, ready: (c) => (c.points?.length ?? 0) > 0 },
+  bubble: { drawer: drawScatter, ready: (c) => (c.points?.length ?? 0) > 0 },
+  radar: {
+    drawer: drawRadar,
+    ready: (c) => (c.categories?.length ?? 0) >= 3 && (c.series?.length ?? 0) > 0,
+  },
+};
+
+// A histogram's bars from its bins when the record carries no categories of its own.
+function withHistogramBars(chart: Chart): Chart {
+  if (chart.type !== "histogram" || chart.categories?.length || !chart.bins?.length) return chart;
+  return {
+    ...chart,
+    categories: chart.bins.map((b) => `${formatAxis(b.from, chart.unit)}–${formatAxis(b.to, chart.unit)}`),
+    series: [{ name: chart.y_label || "Count", values: chart.bins.map((b) => b.count) }],
+  };
+}
 
 function token(name: string, fallback: string): string {
   return getComputedStyle(document.documentElement).getPropertyValue(name).trim() || fallback;
@@ -24,6 +54,8 @@ function seriesColour(index: number): string {
 export function drawableChart(chart: Chart | null | undefined): boolean {
   if (!chart) return false;
   if (chart.type === "tiles") return (chart.tiles?.length ?? 0) > 0;
+  if (kDrawn[chart.type]) return kDrawn[chart.type].ready(chart);
+  chart = withHistogramBars(chart);
   if (kBarKinds.has(chart.type) || kLineKinds.has(chart.type)) {
     return (chart.categories?.length ?? 0) > 0 && (chart.series?.length ?? 0) > 0;
   }
@@ -72,7 +104,11 @@ function plot(chart: Chart, holder: HTMLElement): uPlot {
           },
         }
       : undefined;
-  const barPaths = bars ? uPlot.paths.bars!({ size: [0.7, 64], gap: 2, disp: colours }) : undefined;
+  // A histogram's bars touch: together they cover the whole range of values.
+  const histogram = chart.type === "histogram";
+  const barPaths = bars
+    ? uPlot.paths.bars!({ size: histogram ? [1, Infinity] : [0.7, 64], gap: histogram ? 1 : 2, disp: colours })
+    : undefined;
   const series: uPlot.Series[] = [
     { label: chart.category_label || "Category", value: (_u, v) => (v === null ? "" : (categories[v] ?? "")) },
     ...(chart.series ?? []).map((s, index) => ({
@@ -104,6 +140,8 @@ function plot(chart: Chart, holder: HTMLElement): uPlot {
         values: (_u, splits) => splits.map((i) => truncate(categories[i] ?? "", categories.length > 8 ? 10 : 18)),
         rotate: categories.length > 8 ? -40 : 0,
         size: categories.length > 8 ? 70 : 40,
+        label: chart.x_label || chart.category_label || undefined,
+        labelSize: 20,
       } as uPlot.Axis,
       {
         stroke: ink,
@@ -111,6 +149,8 @@ function plot(chart: Chart, holder: HTMLElement): uPlot {
         ticks: { stroke: grid },
         values: (_u, splits) => splits.map((v) => formatAxis(v, chart.unit)),
         size: 60,
+        label: chart.y_label || chart.value_label || undefined,
+        labelSize: 20,
       },
     ],
     series,
@@ -132,13 +172,22 @@ export function chartView(chart: Chart): HTMLElement {
     figure.append(tiles(chart));
     return figure;
   }
-  const holder = h("div", { class: "plot", role: "img", "aria-label": chart.title || "Chart" });
+  const drawn = kDrawn[chart.type];
+  const holder = h("div", {
+    class: drawn ? "plot drawn-plot" : "plot",
+    role: drawn ? null : "img",
+    "aria-label": drawn ? null : chart.title || "Chart",
+  });
   figure.append(holder);
-  let drawn: uPlot | null = null;
+  let plotted: uPlot | null = null;
   const draw = () => {
     if (!holder.isConnected) return;
-    drawn?.destroy();
-    drawn = plot(chart, holder);
+    if (drawn) {
+      holder.replaceChildren(drawn.drawer(chart, Math.max(280, holder.clientWidth || 600)));
+      return;
+    }
+    plotted?.destroy();
+    plotted = plot(withHistogramBars(chart), holder);
   };
   // Drawn once the figure is in the page (its width is known then), and again on changes.
   let lastWidth = 0;

@@ -50,7 +50,7 @@ export interface Plugin {
   dba_steps?: string[];
 }
 
-interface TestReport {
+export interface TestReport {
   ok: boolean;
   checks: { id: string; label: string; status: string; detail: string; advice?: string }[];
   server?: string;
@@ -136,7 +136,8 @@ async function fileText(input: HTMLInputElement): Promise<string> {
   return btoa(binary);
 }
 
-function reportView(report: TestReport): HTMLElement {
+// What a connection test found, check by check.
+export function reportView(report: TestReport): HTMLElement {
   return h(
     "div",
     { class: "stack" },

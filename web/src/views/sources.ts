@@ -5,14 +5,14 @@ import { h, mount, notice } from "../dom";
 import { formatValue } from "../format";
 import type { SourceRow } from "../types";
 
-const kStatusLabels: Record<string, string> = {
+export const kStatusLabels: Record<string, string> = {
   healthy: "Working",
   failing: "Not working",
   not_tested: "Not tested yet",
   off: "Switched off",
 };
 
-function count(n: number, one: string, many: string): string {
+export function count(n: number, one: string, many: string): string {
   return `${formatValue(n)} ${n === 1 ? one : many}`;
 }
 
@@ -32,6 +32,9 @@ export async function sourcesView(root: Element, context: Context): Promise<void
           { class: "actions" },
           context.me.can.admin
             ? h("a", { href: "/data/connect", "data-link": true, class: "button" }, "Connect a database")
+            : null,
+          context.me.can.add_files
+            ? h("a", { href: "/data/import", "data-link": true, class: "button" }, "Import with checks")
             : null,
           context.me.can.add_files
             ? h("a", { href: "/data/add", "data-link": true, class: "button primary" }, "Add a file")

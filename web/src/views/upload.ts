@@ -7,7 +7,7 @@ import { formatValue } from "../format";
 import { field } from "./form";
 import { dataTable, plainCell } from "./table";
 
-interface PreviewColumn {
+export interface PreviewColumn {
   name: string;
   original: string;
   type: string;
@@ -31,9 +31,9 @@ interface AddReply {
   load: { rows_loaded: number; rows_rejected: number; rows_set_aside: number; fixes: unknown[] };
 }
 
-const kAccept = ".csv,.tsv,.txt,.xlsx,.xlsm,.xltx,.xls,.parquet,.pq";
+export const kAccept = ".csv,.tsv,.txt,.xlsx,.xlsm,.xltx,.xls,.parquet,.pq";
 
-function progressBar(label: string): { element: HTMLElement; set: (fraction: number) => void } {
+export function progressBar(label: string): { element: HTMLElement; set: (fraction: number) => void } {
   const bar = h("progress", { max: 100, value: 0, "aria-label": label });
   const text = h("span", null, `${label}…`);
   return {
@@ -47,7 +47,7 @@ function progressBar(label: string): { element: HTMLElement; set: (fraction: num
   };
 }
 
-function cells(row: unknown, columns: PreviewColumn[]): unknown[] {
+export function cells(row: unknown, columns: PreviewColumn[]): unknown[] {
   if (Array.isArray(row)) return row;
   if (row && typeof row === "object") return columns.map((c) => (row as Record<string, unknown>)[c.name]);
   return [row];

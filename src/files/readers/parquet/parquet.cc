@@ -15,7 +15,9 @@
 #include <memory>
 #include <mutex>
 #include <semaphore>
+#include <span>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -35,6 +37,7 @@ constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxLeafColumns = 4096;
 constexpr int64_t kMaxValueBytes = 1048576;
 constexpr int kCreateAttempts = 100;
+constexpr int kStreamBufferMb = 16;
 // A copy older than this was left by a process that ended without removing
 // it; a younger one may be being read by another process right now.
 constexpr auto kLeftoverAge = std::chrono::hours(24);
@@ -179,24 +182,44 @@ struct ScanColumns {
 // A chunk of the streamed result; destroyed on whichever thread formats it.
 using ChunkPtr = std::unique_ptr<duck::Chunk>;
 
-// What one formatting thread reuses from chunk to chunk.
+// What one formatting thread carries from chunk to chunk.
 struct FormatScratch {
-  std::string text;
   std::vector<size_t> ends;
+  size_t last_text = 0;  // the text size of the thread's last chunk
 };
 
-// Turns every value of one chunk into text, written back to back into the
-// scratch buffer and then copied whole into the returned rows' arena. The
-// text of counted columns is charged to text_left; a value or a running total
-// beyond the budgets throws the user's sentence.
+// Whether a column's values are written a vector at a time: those whose text
+// is never much longer than the value DuckDB already holds.
+bool WrittenWhole(duckdb_type id) {
+  return IsFixedWidthKind(id) || id == DUCKDB_TYPE_VARCHAR || id == DUCKDB_TYPE_ENUM;
+}
+
+// The bytes of the text of rows [0, n) whose ends are `ends`, from `start`;
+// a value or a running total beyond the budgets throws the user's sentence.
+int64_t ChargeColumn(const size_t* ends, idx_t n, size_t start, int64_t charged, int64_t budget) {
+  for (idx_t r = 0; r < n; ++r) {
+    const auto len = static_cast<int64_t>(ends[r] - start);
+    if (len > kMaxValueBytes) Throw(kValueTooLong);
+    charged += len;
+    start = ends[r];
+  }
+  if (charged > budget) Throw(kTooLarge);
+  return charged;
+}
+
+// Turns every value of one chunk into text, written back to back into one
+// buffer that the returned rows' arena then owns. The text of counted
+// columns is charged to text_left; a value or a running total beyond the
+// budgets throws the user's sentence.
 core::RowList FormatChunk(duckdb_data_chunk chunk, const ScanColumns& columns,
                           std::atomic<int64_t>& text_left, FormatScratch& scratch) {
   const idx_t n = duckdb_data_chunk_get_size(chunk);
   const size_t width = columns.kinds.size();
   // Column after column, so that each loop meets one kind of value; the
-  // cells are then laid out row after row.
-  std::string& text = scratch.text;
-  text.clear();
+  // cells are then laid out row after row. Room for about as much text as the
+  // last chunk took is reserved once, so that the buffer is rarely regrown.
+  std::string text;
+  text.reserve(scratch.last_text + scratch.last_text / 16);
   scratch.ends.resize(n * width);
   const int64_t budget = text_left.load();
   int64_t charged = 0;
@@ -204,30 +227,36 @@ core::RowList FormatChunk(duckdb_data_chunk chunk, const ScanColumns& columns,
     Val v = Val::Bind(&columns.kinds[c], duckdb_data_chunk_get_vector(chunk, c));
     const DuckType* type = &columns.types[c];
     size_t* ends = scratch.ends.data() + c * n;
+    if (WrittenWhole(v.kind->id)) {
+      const size_t start = text.size();
+      AppendColumnTexts(v, type, n, text, ends);
+      if (columns.counted[c]) charged = ChargeColumn(ends, n, start, charged, budget);
+      continue;
+    }
     for (idx_t r = 0; r < n; ++r) {
       const size_t start = text.size();
       v.row = r;
       AppendValueText(v, type, text);
-      if (columns.counted[c]) {
-        const auto len = static_cast<int64_t>(text.size() - start);
-        if (len > kMaxValueBytes) Throw(kValueTooLong);
-        charged += len;
-        if (charged > budget) Throw(kTooLarge);
-      }
       ends[r] = text.size();
+      if (columns.counted[c]) charged = ChargeColumn(ends + r, 1, start, charged, budget);
     }
   }
   if (text_left.fetch_sub(charged) < charged) Throw(kTooLarge);
+  scratch.last_text = text.size();
   core::RowList rows;
-  rows.Reserve(n, n * width);
-  const std::string_view all = rows.arena().Copy(text);
+  // A buffer much larger than its text is copied, so that no chunk keeps
+  // unused room alive.
+  const std::string_view all = text.capacity() - text.size() > text.size() / 8
+                                   ? rows.arena().Copy(text)
+                                   : rows.arena().Adopt(std::move(text));
+  const std::span<std::string_view> cells = rows.AddRowsOfWidth(n, width);
   const size_t* ends = scratch.ends.data();
-  for (idx_t r = 0; r < n; ++r) {
-    rows.AddRow();
-    for (size_t c = 0; c < width; ++c) {
-      const size_t at = c * n + r;
-      const size_t start = at == 0 ? 0 : ends[at - 1];
-      rows.AddCellView(all.substr(start, ends[at] - start));
+  for (size_t c = 0; c < width; ++c) {
+    size_t start = c == 0 ? 0 : ends[c * n - 1];
+    for (idx_t r = 0; r < n; ++r) {
+      const size_t end = ends[c * n + r];
+      cells[r * width + c] = all.substr(start, end - start);
+      start = end;
     }
   }
   return rows;
@@ -341,12 +370,16 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
   duck::Connection conn(db);
   const duckdb_connection c = conn.get();
   const MemoryLimits limits = ParquetMemoryLimits(text_budget, MachineMemory());
-  duck::Exec(c, absl::StrFormat("SET threads = %d", kReadThreads));
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  duck::Exec(c, absl::StrFormat("SET threads = %d", std::min<unsigned>(kReadThreads, cores)));
   SetMemoryLimit(c, limits.read_mb);
   duck::Exec(c, "SET temp_directory = ''");
   const std::string quoted = QuotePath(path);
   const std::string source = "read_parquet(" + quoted + ")";
   duck::Exec(c, "SET parquet_metadata_cache = true");
+  // Room for the database's threads to read ahead of the formatting threads,
+  // which would otherwise wait on one fetch after another.
+  duck::Exec(c, absl::StrFormat("SET streaming_buffer_size = '%dMB'", kStreamBufferMb));
 
   try {
     const auto leaves = TextRows(c, "SELECT COUNT(*) FROM parquet_schema(" + quoted +

@@ -12,9 +12,9 @@
 // each column's DuckDB type as DESCRIBE writes it.
 //
 // Thread-safety: reads may be called from any thread. At most
-// kMaxConcurrentReads run at once (later callers wait), each with
-// kReadThreads DuckDB threads, kReadThreads threads turning values into text
-// and a memory limit capped at a share of the machine's memory, so that
+// kMaxConcurrentReads run at once (later callers wait), each with up to
+// kReadThreads DuckDB threads and as many threads turning values into text
+// (one per core at most), and a memory limit capped at a share of the machine's memory, so that
 // several uploads cannot exhaust the machine.
 // UseTempDir runs once at start-up, before any read.
 //
@@ -32,7 +32,7 @@
 namespace ks::files::readers::parquet {
 
 inline constexpr int kMaxConcurrentReads = 2;
-inline constexpr int kReadThreads = 4;
+inline constexpr int kReadThreads = 16;
 
 // The user-facing sentences of the reader (ParseErrors).
 inline constexpr std::string_view kTooManyColumns =

@@ -554,27 +554,43 @@ void AppendTime(const TimeParts& p, std::string& out) {
   }
 }
 
+// The cell forms of dates, times and timestamps, decided by the column.
+enum class TemporalForm { kDate, kTime, kStampWithZone, kStamp };
+
+TemporalForm FormOf(duckdb_type id, const DuckType* type) {
+  const std::string& base = Base(type);
+  if (base == "DATE") return TemporalForm::kDate;
+  if (base == "TIME" || id == DUCKDB_TYPE_TIME || id == DUCKDB_TYPE_TIME_NS) {
+    return TemporalForm::kTime;
+  }
+  return IsTzBase(base) ? TemporalForm::kStampWithZone : TemporalForm::kStamp;
+}
+
 // The cell text of a date, time or timestamp, as TemporalCell writes it;
 // false (nothing written) outside the years 0 to 9999 and clock hours.
-bool AppendTemporal(const Val& v, const DuckType* type, std::string& out) {
+bool AppendTemporal(const Val& v, TemporalForm form, std::string& out) {
   const TimeParts p = Temporal(v);
   if (p.year < 0 || p.year > 9999 || p.hour > 99) return false;
-  const std::string& base = Base(type);
-  if (base == "DATE") {
-    AppendDate(p, out);
-  } else if (base == "TIME" || p.kind == TimeKind::kTime) {
-    AppendTime(p, out);
-  } else if (IsTzBase(base)) {
-    AppendDate(p, out);
-    out += 'T';
-    AppendTime(p, out);
-    out += "+00:00";
-  } else {
-    AppendDate(p, out);
-    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
+  switch (form) {
+    case TemporalForm::kDate:
+      AppendDate(p, out);
+      break;
+    case TemporalForm::kTime:
+      AppendTime(p, out);
+      break;
+    case TemporalForm::kStampWithZone:
+      AppendDate(p, out);
       out += 'T';
       AppendTime(p, out);
-    }
+      out += "+00:00";
+      break;
+    case TemporalForm::kStamp:
+      AppendDate(p, out);
+      if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
+        out += 'T';
+        AppendTime(p, out);
+      }
+      break;
   }
   return true;
 }
@@ -682,10 +698,91 @@ void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
       return;
     }
     default:
-      if (IsTemporal(v.kind->id) && AppendTemporal(v, type, out)) return;
+      if (IsTemporal(v.kind->id) && AppendTemporal(v, FormOf(v.kind->id, type), out)) return;
       break;
   }
   out += ValueText(v, type);
+}
+
+namespace {
+
+bool IsValid(const uint64_t* validity, uint64_t row) {
+  return validity == nullptr || ((validity[row / 64] >> (row % 64)) & 1) != 0;
+}
+
+// Calls append(row) for each valid row below n, records where each row's text
+// ends, and reserves room for `width` bytes per row first.
+template <class F>
+void EachRow(const Val& column, uint64_t n, size_t width, std::string& out, size_t* ends,
+             F&& append) {
+  out.reserve(out.size() + n * width);
+  for (uint64_t r = 0; r < n; ++r) {
+    if (IsValid(column.validity, r)) append(r);
+    ends[r] = out.size();
+  }
+}
+
+template <class T>
+void AppendInts(const Val& column, uint64_t n, std::string& out, size_t* ends) {
+  const T* values = static_cast<const T*>(column.data);
+  EachRow(column, n, 8, out, ends, [&](uint64_t r) { AppendInt(values[r], out); });
+}
+
+}  // namespace
+
+void AppendColumnTexts(Val column, const DuckType* type, uint64_t n, std::string& out,
+                       size_t* ends) {
+  switch (column.kind->id) {
+    case DUCKDB_TYPE_VARCHAR: {
+      // The inlined-or-pointer layout duckdb.h documents for duckdb_string_t.
+      const auto* values = static_cast<const duckdb_string_t*>(column.data);
+      EachRow(column, n, 0, out, ends, [&](uint64_t r) {
+        const duckdb_string_t& s = values[r];
+        const uint32_t len = s.value.inlined.length;
+        out.append(
+            len <= sizeof s.value.inlined.inlined ? s.value.inlined.inlined : s.value.pointer.ptr,
+            len);
+      });
+      return;
+    }
+    case DUCKDB_TYPE_BOOLEAN: {
+      const bool* values = static_cast<const bool*>(column.data);
+      EachRow(column, n, 5, out, ends,
+              [&](uint64_t r) { out += values[r] ? std::string_view("TRUE") : "FALSE"; });
+      return;
+    }
+    case DUCKDB_TYPE_TINYINT:
+      return AppendInts<int8_t>(column, n, out, ends);
+    case DUCKDB_TYPE_SMALLINT:
+      return AppendInts<int16_t>(column, n, out, ends);
+    case DUCKDB_TYPE_INTEGER:
+      return AppendInts<int32_t>(column, n, out, ends);
+    case DUCKDB_TYPE_BIGINT:
+      return AppendInts<int64_t>(column, n, out, ends);
+    case DUCKDB_TYPE_UTINYINT:
+      return AppendInts<uint8_t>(column, n, out, ends);
+    case DUCKDB_TYPE_USMALLINT:
+      return AppendInts<uint16_t>(column, n, out, ends);
+    case DUCKDB_TYPE_UINTEGER:
+      return AppendInts<uint32_t>(column, n, out, ends);
+    case DUCKDB_TYPE_UBIGINT:
+      return AppendInts<uint64_t>(column, n, out, ends);
+    default:
+      break;
+  }
+  if (IsTemporal(column.kind->id)) {
+    const TemporalForm form = FormOf(column.kind->id, type);
+    EachRow(column, n, 10, out, ends, [&](uint64_t r) {
+      column.row = r;
+      if (!AppendTemporal(column, form, out)) out += TemporalCell(column, type);
+    });
+    return;
+  }
+  const size_t width = IsFixedWidthKind(column.kind->id) ? 10 : 0;
+  EachRow(column, n, width, out, ends, [&](uint64_t r) {
+    column.row = r;
+    AppendValueText(column, type, out);
+  });
 }
 
 std::string ValueText(const Val& v, const DuckType* type) {

@@ -63,6 +63,12 @@ std::string ValueText(const Val& v, const DuckType* type);
 // Appends ValueText(v, type) to out, without building a string for the
 // common kinds (numbers, text, dates and times).
 void AppendValueText(const Val& v, const DuckType* type, std::string& out);
+// Appends the cell texts of rows [0, n) of a vector back to back, as
+// AppendValueText writes each, and records in ends[r] the size of `out`
+// after row r. `column` is Val::Bind of the vector; text, whole numbers and
+// booleans are written in one loop per vector, other kinds value by value.
+void AppendColumnTexts(Val column, const DuckType* type, uint64_t n, std::string& out,
+                       size_t* ends);
 void LiteralText(const Val& v, const DuckType* type, std::string& out);
 int64_t ValueTextLen(const Val& v, const DuckType* type);
 int64_t LiteralTextLen(const Val& v, const DuckType* type);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/duck/duck.h"
 #include "files/readers/parquet/duck_type.h"
@@ -190,6 +191,72 @@ TEST(ValueText, AppendedTextIsTheCellText) {
     if (c.cell != nullptr) {
       EXPECT_EQ(t.cell, c.cell);
     }
+  }
+}
+
+// AppendColumnTexts writes a whole vector at once; every row's slice must be
+// that row's cell text, with missing values empty, for every kind.
+TEST(ValueText, ColumnTextsAreTheCellTexts) {
+  const char* const exprs[] = {
+      "'v' || i",
+      "repeat('long text ', 1 + i % 3) || i",
+      "i % 2 = 0",
+      "(i - 20)::TINYINT",
+      "(i * 1000 - 20000)::SMALLINT",
+      "(i * 100000 - 2000000)::INTEGER",
+      "(i::BIGINT - 20) * 461168601842738790",
+      "i::UTINYINT",
+      "(i * 1500)::USMALLINT",
+      "(i * 100000000)::UINTEGER",
+      "(i::UBIGINT * 461168601842738790)",
+      "(i - 20) / 7.0",
+      "((i - 20) / 3.0)::FLOAT",
+      "[1.5e300, 'nan'::DOUBLE, 'inf'::DOUBLE, '-inf'::DOUBLE, -0.0, 9.2e18][1 + i % 6]",
+      "((i - 20) * 12.345)::DECIMAL(9,3)",
+      "((i - 20) * 0.0000001)::DECIMAL(18,7)",
+      "((i - 20) * 1.5)::DECIMAL(38,1)",
+      "DATE '1969-12-25' + (i * 400)::INTEGER",
+      "TIMESTAMP '1969-12-31 23:00:00' + INTERVAL (i * 1234567) SECOND",
+      "TIMESTAMPTZ '2024-01-05 00:00:00+00' + INTERVAL (i * 3601) SECOND",
+      "TIME '00:00:00' + INTERVAL (i * 3601) SECOND",
+      "INTERVAL (i * 3601) SECOND",
+      "(['a', 'b', 'c'][1 + i % 3])::ENUM('a', 'b', 'c')",
+      "[i, NULL, i + 1]",
+      "{'n': i, 's': 'x' || i}",
+      "MAP {'k': i}",
+      "('\\x61\\x00\\xFF'::BLOB || i::VARCHAR::BLOB)",
+      "('00112233-4455-6677-8899-aabbccddee' || lpad(i::VARCHAR, 2, '0'))::UUID",
+  };
+  duck::Database db("");
+  duck::Connection conn(db);
+  for (const char* expr : exprs) {
+    SCOPED_TRACE(expr);
+    const std::string sql = std::string("SELECT CASE WHEN i % 5 = 3 THEN NULL ELSE ") + expr +
+                            " END AS v FROM range(40) t(i)";
+    const std::string type_text =
+        duck::QueryText(conn.get(), "SELECT column_type FROM (DESCRIBE " + sql + ")");
+    const DuckType type = ParseTypeAt(type_text, 0).type;
+    duck::Result result;
+    duck::Query(conn.get(), sql, result);
+    duck::LogicalType lt(duckdb_column_logical_type(result.get(), 0));
+    const ColumnKind kind = DescribeKind(lt.get());
+    duck::Chunk chunk(duckdb_fetch_chunk(*result.get()));
+    const duckdb_vector vec = duckdb_data_chunk_get_vector(chunk.get(), 0);
+    const uint64_t n = duckdb_data_chunk_get_size(chunk.get());
+    ASSERT_EQ(n, 40u);
+    std::string out = "prefix|";
+    std::vector<size_t> ends(n);
+    AppendColumnTexts(Val::Bind(&kind, vec), &type, n, out, ends.data());
+    size_t start = 7;
+    for (uint64_t r = 0; r < n; ++r) {
+      const std::string cell = ValueText(Val{&kind, vec, r}, &type);
+      EXPECT_EQ(out.substr(start, ends[r] - start), cell) << "row " << r;
+      if (r % 5 == 3) {
+        EXPECT_EQ(cell, "") << "row " << r;
+      }
+      start = ends[r];
+    }
+    EXPECT_EQ(start, out.size());
   }
 }
 
