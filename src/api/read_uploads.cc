@@ -1,5 +1,7 @@
 #include <fcntl.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 
 #include "api/uploads.h"
@@ -18,6 +20,15 @@ bool IsUploadPath(std::string_view path, std::string_view prefix, std::string_vi
   if (!path.starts_with(prefix) || !path.ends_with(suffix)) return false;
   std::string_view middle = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
   return !middle.empty() && middle.find('/') == std::string_view::npos;
+}
+
+// The bytes of `files` files of at most `per_file` bytes each and `form` bytes of fields; the
+// largest int64_t where that does not fit, so that a limit set very high means no limit
+// rather than a negative product.
+int64_t BodyBytes(int64_t files, int64_t per_file, int64_t form) {
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  per_file = std::max<int64_t>(per_file, 0);
+  return per_file > (kMost - form) / files ? kMost : files * per_file + form;
 }
 
 // A staged copy's name: "upload-" and random digits.
@@ -45,13 +56,12 @@ size_t UploadBodyLimit(std::string_view method, std::string_view target, int64_t
                        size_t standard) {
   if (method != "POST") return standard;
   std::string_view path = target.substr(0, target.find('?'));
-  int64_t limit = std::max<int64_t>(max_upload, 0);
   if (path == "/api/files" || path == "/api/files/preview") {
-    return static_cast<size_t>(limit + kDirectFormBytes);
+    return static_cast<size_t>(BodyBytes(1, max_upload, kDirectFormBytes));
   }
   if (path == "/api/files/sessions" || IsUploadPath(path, "/api/files/sessions/", "/files") ||
       IsUploadPath(path, "/api/files/sources/", "/replace")) {
-    return static_cast<size_t>(std::max<int64_t>(kMaxUploadFiles * limit + kImportFormBytes, 0));
+    return static_cast<size_t>(BodyBytes(kMaxUploadFiles, max_upload, kImportFormBytes));
   }
   return standard;
 }
@@ -70,7 +80,7 @@ StagedUploads ReadUploads(const Call& call, int64_t max_file, const Staging& sta
   StagedUploads out;
   if (body.size() > 0) out.room = staging.room_for(static_cast<int64_t>(body.size()));
   const std::filesystem::path dir = staging.dir();
-  const int64_t body_cap = std::max<int64_t>(kMaxUploadFiles * max_file + kImportFormBytes, 0);
+  const int64_t body_cap = BodyBytes(kMaxUploadFiles, max_file, kImportFormBytes);
   if (call.body_too_large || static_cast<int64_t>(body.size()) > body_cap) throw too_large;
   std::string boundary = MultipartBoundary(call.Header("Content-Type"));
   if (boundary.empty()) throw ks::Fail("KS3-5002", "send the files as multipart/form-data");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ TEST(UploadBodyLimit, ByRoute) {
            {"POST", "/api/ask", kStandard},
        }) {
     EXPECT_EQ(UploadBodyLimit(c.method, c.target, kLimit, kStandard), c.want) << c.target;
+  }
+}
+
+// A limit set as high as it goes lifts the limit; it never overflows into a refusal of all.
+TEST(UploadBodyLimit, AnUnboundedLimitStaysUnbounded) {
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  for (const char* target : {"/api/files", "/api/files/sessions", "/api/files/sources/7/replace"}) {
+    for (int64_t limit : {kMost, kMost / 10, kMost - (1 << 20)}) {
+      EXPECT_GE(UploadBodyLimit("POST", target, limit, 4 << 20), static_cast<size_t>(limit))
+          << target << " " << limit;
+    }
   }
 }
 
@@ -111,6 +123,13 @@ TEST_F(ReadUploadsTest, StagesEachFileAndKeepsOnlyUploadFields) {
   EXPECT_EQ(asked_room_, std::vector<int64_t>{static_cast<int64_t>(body.size())});
   // The clean-up ran when the staged uploads went out of scope.
   EXPECT_EQ(FilesIn(dir_.path()), 0u);
+}
+
+TEST_F(ReadUploadsTest, TakesAFileUnderAnUnboundedLimit) {
+  auto [refusal, uploads] =
+      Read(Form({{"file", "a,b\n1,2\n", "sales.csv"}}), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(refusal, "");
+  EXPECT_EQ(uploads.size(), 1u);
 }
 
 TEST_F(ReadUploadsTest, RefusalsLeaveNothingStaged) {
