@@ -47,12 +47,15 @@ export async function run(t) {
   await t.screenshot("csv-added");
 
   await page.getByRole("link", { name: "Data", exact: true }).click();
-  // The page before stays until the data page is drawn: wait for the list itself.
-  await page.locator(".source").filter({ hasText: "Regional sales" }).waitFor();
-  t.check(
-    await page.locator(".source").filter({ hasText: "Regional sales" }).isVisible(),
-    "the data list shows the new source",
-  );
+  // The page before stays until the data page is drawn: wait for its heading, then the list.
+  await page.getByRole("heading", { name: "Data", exact: true }).waitFor();
+  const listed = await page
+    .locator(".source")
+    .filter({ hasText: "Regional sales" })
+    .waitFor({ timeout: 15000 })
+    .then(() => true)
+    .catch(() => false);
+  t.check(listed, "the data list shows the new source");
   await t.screenshot("data-list");
 
   // Keyboard: from the start page the question box has the focus.

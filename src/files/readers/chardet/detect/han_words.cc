@@ -43,6 +43,15 @@ std::optional<double> HanWordShare(std::string_view sample, std::string_view enc
     return std::nullopt;
   }
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(decoded);
+  // The iterator keeps a reference to its text and outlives this call: leave it on text that
+  // lives as long as it does.
+  struct ForgetText {
+    icu::BreakIterator* words;
+    ~ForgetText() {
+      static const icu::UnicodeString kNone;
+      words->setText(kNone);
+    }
+  } forget{words};
   words->setText(text);
   int han = 0;
   int in_words = 0;
