@@ -8,18 +8,14 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
-#include "base/files.h"
 #include "base/json.h"
-#include "files/formats/formats.h"
+#include "common/read_input.h"
 #include "files/quality/profile.h"
 #include "files/readers/errors.h"
-#include "files/readers/parquet/parquet.h"
-#include "files/readers/parse.h"
 
 namespace {
 
@@ -47,13 +43,7 @@ int main(int argc, char** argv) {
   }
   if (path.empty()) return Usage();
   try {
-    ks::files::readers::parquet::UseTempDir(
-        (std::filesystem::temp_directory_path() / "csvprofile").string());
-    ks::files::formats::RegisterFileFormats();
-    std::string data = ks::ReadFile(path);
-    const std::string name = std::filesystem::path(path).filename().string();
-    ks::files::core::Parsed parsed =
-        ks::files::readers::Parse(std::move(data), name, sheet, nullptr);
+    ks::files::core::Parsed parsed = ks::tools::ReadInputFile(path, sheet, "csvprofile");
     const auto result =
         ks::files::quality::ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens,
                                         parsed.native_types ? &*parsed.native_types : nullptr);

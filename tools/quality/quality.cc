@@ -9,19 +9,15 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "base/files.h"
 #include "base/json.h"
-#include "files/formats/formats.h"
+#include "common/read_input.h"
 #include "files/quality/file_analysis.h"
 #include "files/quality/rules.h"
 #include "files/readers/errors.h"
-#include "files/readers/parquet/parquet.h"
-#include "files/readers/parse.h"
 
 namespace {
 
@@ -57,13 +53,7 @@ int main(int argc, char** argv) {
   }
   if (path.empty()) return Usage();
   try {
-    ks::files::readers::parquet::UseTempDir(
-        (std::filesystem::temp_directory_path() / "quality").string());
-    ks::files::formats::RegisterFileFormats();
-    std::string data = ks::ReadFile(path);
-    const std::string name = std::filesystem::path(path).filename().string();
-    ks::files::core::Parsed parsed =
-        ks::files::readers::Parse(std::move(data), name, sheet, nullptr);
+    ks::files::core::Parsed parsed = ks::tools::ReadInputFile(path, sheet, "quality");
     const auto analysis = ks::files::quality::ProfileAndAnalyse(parsed, nullptr, today);
     std::printf("%s\n", ks::ToJson(analysis.report, {.escape_html = false, .indent = 2}).c_str());
     return 0;
