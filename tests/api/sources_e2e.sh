@@ -204,7 +204,8 @@ if len(runs) < 3 or any(run[2] != 200 for run in runs.values()):
 elif not runs["first"][0] <= runs["second"][0] < runs["first"][1] - 0.005:
     print("unknown")
     print(attempt, {k: (round(v[0] % 100, 3), round(v[1] % 100, 3)) for k, v in runs.items()}, file=sys.stderr)
-elif runs["second"][1] >= runs["first"][1] and runs["other"][1] < runs["first"][1]:
+# The slot is given up as the first's handler ends, a moment before the first's own log line.
+elif runs["second"][1] >= runs["first"][1] - 0.05 and runs["other"][1] < runs["first"][1] - 0.05:
     print("yes")
 else:
     print("no", runs)
