@@ -3,6 +3,10 @@
 # curl and checks over their JSON bodies, and signing in with the terms accepted.
 # Source it after setting `exe`; call `start_serve`, then `sign_in`, `request`, `check`, ...
 
+for tool in curl python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/apt/api.txt)"; exit 1; }
+done
+
 work=$(mktemp -d)
 pid=
 cleanup() {

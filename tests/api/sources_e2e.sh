@@ -10,10 +10,6 @@ set -euo pipefail
 
 exe=${1:?usage: sources_e2e.sh EXECUTABLE LIBDUCKDB}
 libduckdb=${2:?usage: sources_e2e.sh EXECUTABLE LIBDUCKDB}
-for tool in curl python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/apt/api.txt)"; exit 1; }
-done
-
 source "$(dirname "$0")/e2e_lib.sh"
 start_serve
 

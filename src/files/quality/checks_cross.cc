@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/parallel.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/quality/check_helpers.h"
 #include "files/quality/checks.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::quality {
 namespace {
@@ -137,7 +137,7 @@ class FitTable {
  public:
   FitTable(const std::vector<Column>& candidates, size_t rows) : size_(candidates.size()) {
     fits_.resize(size_ * size_ * size_);
-    readers::ParallelFor(size_ * size_, kMaxFitThreads, [&](size_t pair) {
+    ParallelFor(size_ * size_, kMaxFitThreads, [&](size_t pair) {
       const size_t a = pair / size_, b = pair % size_;
       if (a >= b) return;
       for (size_t c = 0; c < size_; ++c) {

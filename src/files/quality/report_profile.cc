@@ -6,10 +6,9 @@
 #include <absl/types/span.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
+#include "base/parallel.h"
 #include "files/core/number_forms.h"
 #include "files/quality/personal.h"
 #include "files/quality/profile.h"
@@ -50,21 +49,9 @@ void RowHashes(const core::Rows& rows, std::vector<size_t>& hashes) {
     }
   };
   const size_t tasks = (hashes.size() + kRowsPerHashTask - 1) / kRowsPerHashTask;
-  const unsigned threads = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()),
-                                               kMaxHashThreads, static_cast<unsigned>(tasks)});
-  if (threads <= 1) {
-    hash_range(0, hashes.size());
-    return;
-  }
-  std::atomic<size_t> next{0};
-  std::vector<std::jthread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (size_t task = next++; task < tasks; task = next++) {
-        hash_range(task * kRowsPerHashTask, std::min(hashes.size(), (task + 1) * kRowsPerHashTask));
-      }
-    });
-  }
+  ParallelFor(tasks, kMaxHashThreads, [&](size_t task) {
+    hash_range(task * kRowsPerHashTask, std::min(hashes.size(), (task + 1) * kRowsPerHashTask));
+  });
 }
 
 }  // namespace

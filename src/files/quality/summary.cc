@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "base/parallel.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -21,7 +22,6 @@
 #include "files/quality/checks.h"
 #include "files/quality/fuzzy.h"
 #include "files/quality/profile.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::quality {
 namespace {
@@ -275,7 +275,7 @@ Json Summarise(const core::Parsed& parsed) {
   // worked out in parallel, one column per task.
   std::vector<std::optional<Json>> values(names.size());
   if (internals != nullptr) internals->rows->Col("");  // builds the name index before the tasks
-  readers::ParallelFor(names.size(), kMaxValuesThreads, [&](size_t idx) {
+  ParallelFor(names.size(), kMaxValuesThreads, [&](size_t idx) {
     const Json& column_profile = ColumnProfile(profile, names[idx]);
     const Json& type = Field(column_profile, "type");
     const double distinct = Num(Field(column_profile, "distinct"));

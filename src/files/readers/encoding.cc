@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "base/parallel.h"
 #include "base/text.h"
 #include "files/readers/chardet/decode.h"
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/errors.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 namespace {

@@ -10,11 +10,11 @@
 #include <atomic>
 #include <optional>
 
+#include "base/parallel.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/parallel.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/detect.h"
@@ -17,7 +18,6 @@
 #include "files/readers/errors.h"
 #include "files/readers/infer.h"
 #include "files/readers/number.h"
-#include "files/readers/parallel.h"
 #include "files/readers/tokenize.h"
 
 namespace ks::files::readers {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/parallel.h"
 #include "files/core/unicode.h"
 #include "files/readers/csv_reader.h"
-#include "files/readers/parallel.h"
 
 namespace ks::files::readers {
 namespace {

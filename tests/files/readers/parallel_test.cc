@@ -1,4 +1,4 @@
-#include "files/readers/parallel.h"
+#include "base/parallel.h"
 
 #include <gtest/gtest.h>
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/parallel.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
-#include "files/readers/parallel.h"
 #include "files/readers/parquet/duck_type.h"
 #include "files/readers/parquet/value_text.h"
 

@@ -1,9 +1,8 @@
-// File: files/readers/parallel.h
+// File: base/parallel.h
 //
 // ParallelFor runs fn(i) for every i below n on a few threads of its own
 // (at most one per core, at most max_threads) and returns when all are done.
 // The first exception thrown by any call is rethrown on the caller's thread.
-// Internal to the readers.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace ks::files::readers {
+namespace ks {
 
 template <class Fn>
 void ParallelFor(size_t n, size_t max_threads, Fn fn) {
@@ -46,4 +45,4 @@ void ParallelFor(size_t n, size_t max_threads, Fn fn) {
   if (error) std::rethrow_exception(error);
 }
 
-}  // namespace ks::files::readers
+}  // namespace ks
