@@ -8,11 +8,18 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/eventually.h"
 
 namespace ks::files::ask {
 namespace {
+
+using ::ks::testing::Eventually;
+using ::ks::testing::kEventually;
+
+// How long a query that must not start is given to show that it does not.
+constexpr auto kStaysWaiting = std::chrono::milliseconds(200);
 
 // Query functions that block until opened, counting how many have started.
 class Blocker {
@@ -32,7 +39,10 @@ class Blocker {
     open_ += n;
     cv_.notify_all();
   }
-  bool WaitStarted(int n, std::chrono::milliseconds within = std::chrono::seconds(5)) {
+  // Query threads start when the scheduler lets them: on a crowded machine
+  // that may be long after Run handed its slot over.
+  bool WaitStarted(int n,
+                   std::chrono::milliseconds within = absl::ToChronoMilliseconds(kEventually)) {
     std::unique_lock lock(mu_);
     return cv_.wait_for(lock, within, [&] { return started_ >= n; });
   }
@@ -52,12 +62,10 @@ Context User(const std::string& id) { return Context().WithUser(id); }
 
 // Waits until the slots give every slot back (late tasks finish on their own threads).
 void AwaitIdle(QuerySlots& slots) {
-  for (int i = 0; i < 500; i++) {
+  EXPECT_TRUE(Eventually([&] {
     QuerySlots::Counts c = slots.Snapshot();
-    if (c.in_time == 0 && c.late == 0 && c.held.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ADD_FAILURE() << "slots still held";
+    return c.in_time == 0 && c.late == 0 && c.held.empty();
+  })) << "slots still held";
 }
 
 std::future<int> Start(QuerySlots& slots, const Context& ctx,
@@ -72,7 +80,7 @@ TEST(QuerySlots, FourthQueryOfOnePersonWaits) {
   std::vector<std::future<int>> running;
   for (int i = 0; i < 4; i++) running.push_back(Start(slots, User("42"), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(3));
-  EXPECT_FALSE(blocker.WaitStarted(4, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(4, kStaysWaiting));
   EXPECT_EQ(slots.Snapshot().held["42"], 3);
   blocker.Release();
   EXPECT_TRUE(blocker.WaitStarted(4));
@@ -88,7 +96,7 @@ TEST(QuerySlots, SeventhWaitsWhileSixAreInTime) {
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, User(std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
-  EXPECT_FALSE(blocker.WaitStarted(7, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(7, kStaysWaiting));
   blocker.Release(7);
   for (auto& f : running) f.get();
   AwaitIdle(slots);
@@ -123,14 +131,15 @@ TEST(QuerySlots, ThreeLateQueriesRefuseAtOnce) {
                  "earlier queries that ran past their time limit are still finishing; try again in "
                  "a minute");
   }
-  EXPECT_EQ(blocker.started(), 3);
+  // The three late queries run on; the refused one never starts.
+  ASSERT_TRUE(blocker.WaitStarted(3));
+  EXPECT_FALSE(blocker.WaitStarted(4, kStaysWaiting));
   // Another person is not held back by them.
   Blocker other;
   other.Release();
   EXPECT_EQ(slots.Run<int>(User("10"), other.Query(5)), 5);
   blocker.Release();  // one late query finishes: the refusal stops
-  for (int i = 0; i < 500 && slots.Snapshot().late == 3; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Eventually([&] { return slots.Snapshot().late == 2; }));
   other.Release();
   EXPECT_EQ(slots.Run<int>(User("9"), other.Query(6)), 6);
   blocker.Release(2);
@@ -171,7 +180,7 @@ TEST(QuerySlots, BackgroundJobsShareLimits) {
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, Context().WithJob("job" + std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
-  EXPECT_FALSE(blocker.WaitStarted(7, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(7, kStaysWaiting));
   EXPECT_EQ(slots.Snapshot().background_held, 6);
   blocker.Release(7);
   for (auto& f : running) f.get();
