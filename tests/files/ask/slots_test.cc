@@ -29,10 +29,15 @@ class Blocker {
       std::unique_lock lock(mu_);
       started_++;
       cv_.notify_all();
-      cv_.wait(lock, [&] { return open_ > 0; });
-      open_--;
+      cv_.wait(lock, [&] { return open_ > 0 || all_open_; });
+      if (!all_open_) open_--;
       return value;
     };
+  }
+  void OpenAll() {
+    std::lock_guard lock(mu_);
+    all_open_ = true;
+    cv_.notify_all();
   }
   void Release(int n = 1) {
     std::lock_guard lock(mu_);
@@ -56,6 +61,7 @@ class Blocker {
   std::condition_variable cv_;
   int started_ = 0;
   int open_ = 0;
+  bool all_open_ = false;
 };
 
 Context User(const std::string& id) { return Context().WithUser(id); }
@@ -68,6 +74,23 @@ void AwaitIdle(QuerySlots& slots) {
   })) << "slots still held";
 }
 
+// Ends a test's queries however the test ends, a failed ASSERT included: opens
+// every blocked query and waits until the slots have every slot back, so that
+// no future or query thread outlives the objects it uses. Declare it after
+// the futures it must release.
+class EndQueries {
+ public:
+  EndQueries(QuerySlots& slots, Blocker& blocker) : slots_(slots), blocker_(blocker) {}
+  ~EndQueries() {
+    blocker_.OpenAll();
+    AwaitIdle(slots_);
+  }
+
+ private:
+  QuerySlots& slots_;
+  Blocker& blocker_;
+};
+
 std::future<int> Start(QuerySlots& slots, const Context& ctx,
                        std::function<int(const Context&)> query) {
   return std::async(std::launch::async,
@@ -78,6 +101,7 @@ TEST(QuerySlots, FourthQueryOfOnePersonWaits) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 4; i++) running.push_back(Start(slots, User("42"), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(3));
   EXPECT_FALSE(blocker.WaitStarted(4, kStaysWaiting));
@@ -86,25 +110,25 @@ TEST(QuerySlots, FourthQueryOfOnePersonWaits) {
   EXPECT_TRUE(blocker.WaitStarted(4));
   blocker.Release(3);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, SeventhWaitsWhileSixAreInTime) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, User(std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
   EXPECT_FALSE(blocker.WaitStarted(7, kStaysWaiting));
   blocker.Release(7);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, DeadlineGivesTimeoutAndTheSlotStaysLateUntilTheQueryEnds) {
   QuerySlots slots;
   Blocker blocker;
+  EndQueries end_queries(slots, blocker);
   Context ctx = User("7").WithTimeout(absl::Seconds(1));
   EXPECT_THROW(slots.Run<int>(ctx, blocker.Query(1)), Timeout);
   QuerySlots::Counts counts = slots.Snapshot();
@@ -113,12 +137,12 @@ TEST(QuerySlots, DeadlineGivesTimeoutAndTheSlotStaysLateUntilTheQueryEnds) {
   EXPECT_EQ(counts.held["7"], 1);
   EXPECT_EQ(counts.late_by_person["7"], 1);
   blocker.Release();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, ThreeLateQueriesRefuseAtOnce) {
   QuerySlots slots;
   Blocker blocker;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 3; i++) {
     EXPECT_THROW(slots.Run<int>(User("9").WithTimeout(absl::Milliseconds(20)), blocker.Query(i)),
                  Timeout);
@@ -143,20 +167,19 @@ TEST(QuerySlots, ThreeLateQueriesRefuseAtOnce) {
   other.Release();
   EXPECT_EQ(slots.Run<int>(User("9"), other.Query(6)), 6);
   blocker.Release(2);
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, WaiterWhoseContextEndsGetsStillFinishing) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 3; i++) running.push_back(Start(slots, User("1"), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(3));
   EXPECT_THROW(slots.Run<int>(User("1").WithTimeout(absl::Milliseconds(50)), blocker.Query(9)),
                StillFinishingError);
   blocker.Release(3);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, OutcomesPassThrough) {
@@ -177,6 +200,7 @@ TEST(QuerySlots, BackgroundJobsShareLimits) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, Context().WithJob("job" + std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
@@ -184,7 +208,6 @@ TEST(QuerySlots, BackgroundJobsShareLimits) {
   EXPECT_EQ(slots.Snapshot().background_held, 6);
   blocker.Release(7);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 }  // namespace
