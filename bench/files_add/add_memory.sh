@@ -33,7 +33,19 @@ kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$pid/status"; }
 # ratio BYTES BEFORE_KIB PEAK_KIB: the growth as a multiple of the file.
 ratio() { python3 -c "import sys; print(f'{(int(sys.argv[3]) - int(sys.argv[2])) * 1024 / int(sys.argv[1]):.2f}')" "$@"; }
 
-# measure ROUTE FILE: a fresh server, one upload; prints "status seconds growth-ratio peak-MiB".
+# handler_seconds ROUTE: the time the server's request log gives the route, upload reception
+# excluded (the log line is written once the reply is).
+handler_seconds() {
+  python3 - "$1" "$work/stdout" <<'PY'
+import json, sys
+route, log = sys.argv[1], sys.argv[2]
+ms = [json.loads(l)["ms"] for l in open(log) if '"msg":"http"' in l and json.loads(l).get("path") == route]
+print(f"{ms[-1] / 1000:.3f}" if ms else "-")
+PY
+}
+
+# measure ROUTE FILE: a fresh server, one upload; prints
+# "status seconds handler-seconds growth-ratio peak-MiB".
 measure() {
   local route=$1 file=$2 port base first before peak out
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -56,21 +68,23 @@ measure() {
     -F "file=@$file" "$base$route")
   peak=$(kib VmHWM)
   kill -INT "$pid"; wait "$pid" || true; pid=
-  echo "$out $(ratio "$(stat -c %s "$file")" "$before" "$peak") $((peak / 1024))"
+  echo "$out $(handler_seconds "$route") $(ratio "$(stat -c %s "$file")" "$before" "$peak") $((peak / 1024))"
 }
 
-printf '%-8s %-20s %7s %9s %11s %9s %12s\n' file step status seconds "peak÷file" "peak MiB" "÷DuckDB t/m"
+# seconds: the whole request as curl sees it; handler: the same without receiving the upload.
+printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' file step status seconds handler "peak÷file" "peak MiB" "÷DuckDB t/m"
 for mb in "${sizes[@]}"; do
   csv=$work/upload$mb.csv
   "$tool" gen "$csv" "$mb"
   bytes=$(stat -c %s "$csv")
   read -r dsec dbefore dpeak < <("$tool" duck "$csv")
   dratio=$(ratio "$bytes" "$dbefore" "$dpeak")
-  printf '%-8s %-20s %7s %9s %11s %9s %12s\n' "${mb}MB" "DuckDB read_csv" - "$dsec" "$dratio" $((dpeak / 1024)) "1 / 1"
+  printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' "${mb}MB" "DuckDB read_csv" - "$dsec" "$dsec" "$dratio" $((dpeak / 1024)) "1 / 1"
   for route in /api/files/preview /api/files; do
-    read -r code sec growth peak_mib < <(measure "$route" "$csv")
-    rel=$(python3 -c "import sys; a=sys.argv; print(f'{float(a[1])/float(a[2]):.1f} / {float(a[3])/max(float(a[4]),0.01):.1f}')" "$sec" "$dsec" "$growth" "$dratio")
-    printf '%-8s %-20s %7s %9s %11s %9s %12s\n' "${mb}MB" "$route" "$code" "$sec" "$growth" "$peak_mib" "$rel"
+    read -r code sec handler growth peak_mib < <(measure "$route" "$csv")
+    # The handler's time and the growth, each divided by DuckDB's.
+    rel=$(python3 -c "import sys; a=sys.argv; print(f'{float(a[1])/float(a[2]):.1f} / {float(a[3])/max(float(a[4]),0.01):.1f}')" "$handler" "$dsec" "$growth" "$dratio")
+    printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' "${mb}MB" "$route" "$code" "$sec" "$handler" "$growth" "$peak_mib" "$rel"
   done
   rm -f "$csv"
 done
