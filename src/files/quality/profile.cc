@@ -34,11 +34,11 @@ constexpr double kSettleShare = 0.98;
 constexpr size_t kMinVariantDistinct = 2;
 constexpr size_t kMaxVariantDistinct = 50000;
 constexpr size_t kMinFuzzyDistinct = 3;
+constexpr size_t kMaxFuzzyDistinct = 5000;
 // Cells profiled at once, over all the columns in flight: a column's working
 // lists take some 60 to 130 bytes a row while it is profiled, so a file of
 // millions of rows has a few columns profiled at a time rather than all.
 constexpr size_t kCellsInFlight = size_t{1} << 23;
-constexpr size_t kMaxFuzzyDistinct = 5000;
 constexpr std::string_view kCodeWords[] = {"id",    "code",    "no",  "num",   "number",
                                            "pin",   "pincode", "zip", "phone", "mobile",
                                            "gstin", "pan",     "sku", "hsn"};
