@@ -299,11 +299,6 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
       reads_date[row] = filled[row] && date_reading.dates.ok[row];
       n_dates += reads_date[row] ? 1 : 0;
     }
-  } else {
-    date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
-    date_reading.order.day_first_mask.assign(n, false);
-    date_reading.order.month_first_mask.assign(n, false);
-    date_reading.order.either_mask.assign(n, false);
   }
 
   // Settling the type.
@@ -413,6 +408,13 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
     AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
     if (plus_count > 0) p["leading_plus"] = plus_count;
   } else if (type == "DATE") {
+    if (!read_dates) {
+      // Every value read as a number, yet the file declares dates: no row reads as one.
+      date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
+      date_reading.order.day_first_mask.assign(n, false);
+      date_reading.order.month_first_mask.assign(n, false);
+      date_reading.order.either_mask.assign(n, false);
+    }
     AddDateStats(p, in.name, trimmed, date_reading, reads_date, in.today, internals);
   }
 
