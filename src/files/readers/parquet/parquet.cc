@@ -480,9 +480,10 @@ MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
 
 void UseTempDir(const std::string& folder) { UseCopyFolder(folder); }
 
-Read ReadParquet(std::string_view data) {
+Read ReadParquet(std::string_view data, CopyPlace place) {
   Slot slot;
-  const UploadCopy copy = UploadCopy::Make(data);
+  const UploadCopy copy =
+      place == CopyPlace::kDisk ? UploadCopy::OnDisk(data) : UploadCopy::Make(data);
   const auto size = static_cast<int64_t>(data.size());
   try {
     return QueryParquet(copy.path(), CellBudget(size), UnpackBudget(size));

@@ -53,12 +53,16 @@ inline constexpr std::string_view kTooLarge =
 // copies on disk. Throws when the folder cannot be created.
 void UseTempDir(const std::string& folder);
 
+// Where a read keeps its copy of the upload: in memory where the system
+// allows it (the default), or always in the temporary folder.
+enum class CopyPlace { kMemoryFirst, kDisk };
+
 // Reads a whole Parquet file: Rows holds the column names, then one row per
 // record; native_types maps each column name to its DuckDB type text.
 // Throws ParseError (budgets), FormatError (UnreadableSentence, with the
 // database's full error nested inside for the log) or the file system's
 // error for the temporary copy.
-Read ReadParquet(std::string_view data);
+Read ReadParquet(std::string_view data, CopyPlace place = CopyPlace::kMemoryFirst);
 
 // The one sentence a user sees for a file the database cannot read, from the
 // database's error text: the first line, without the temporary copy's path
