@@ -2,9 +2,10 @@
 //
 // A private, readable copy of an upload under a path the database can open.
 // The copy lives in memory when the system allows it (an anonymous in-memory
-// file, opened through /proc/self/fd), and otherwise in a temporary file
-// ("tmp<random>.parquet", mode 0600) in the folder UseCopyFolder chose. The
-// copy goes when the object does, whatever the way out.
+// file, opened through /proc/self/fd) and the upload is small beside the
+// machine's memory (at most an eighth of it), and otherwise in a temporary
+// file ("tmp<random>.parquet", mode 0600) in the folder UseCopyFolder chose.
+// The copy goes when the object does, whatever the way out.
 //
 // Thread-safety: copies may be made from any thread; UseCopyFolder runs once
 // at start-up, before any copy is made.
