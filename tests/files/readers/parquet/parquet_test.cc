@@ -174,7 +174,9 @@ TEST(Parquet, RowGroupsReadSideBySideKeepFileOrder) {
         ASSERT_EQ(row.size(), file.header.size()) << i;
         ASSERT_EQ(row[0], std::to_string(i));
         ASSERT_EQ(row[1], i % 7 == 0 ? std::string() : "r" + std::to_string(i)) << i;
-        if (file.header.size() > 3) ASSERT_EQ(row[3], std::to_string(i));
+        if (file.header.size() > 3) {
+          ASSERT_EQ(row[3], std::to_string(i));
+        }
       }
       EXPECT_EQ(read.rows[1001][2], "2000-01-01");
       EXPECT_EQ(read.rows[kRows][2], "2002-09-26");
