@@ -8,10 +8,13 @@
 // of the result), peak_extra_mb and duckdb_peak_extra_mb (the resident
 // high-water mark above what the process held before the run, the largest
 // of the five), memory_ratio (peak_extra_mb / text_mb) and memory_vs_duckdb
-// (peak_extra_mb / duckdb_peak_extra_mb). The file is generated into a
-// temporary folder.
+// (peak_extra_mb / duckdb_peak_extra_mb); ours_cpu_s and duckdb_cpu_s (the
+// process's processor seconds, all threads, over the same runs, medians) and
+// cpu_ratio, steadier than the times on a machine others share. The file is
+// generated into a temporary folder.
 #include <benchmark/benchmark.h>
 #include <duckdb.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <fstream>
@@ -72,8 +75,19 @@ bool WriteParquet(const std::string& path, int64_t rows) {
 // high-water mark above what the process held before.
 struct DuckRun {
   double seconds = -1;
+  double cpu_seconds = 0;
   long extra_kb = 0;
 };
+
+// Processor seconds the process has used so far, on all its threads.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 DuckRun DuckLoad(const std::string& path) {
   ResetPeakRss();
@@ -81,9 +95,11 @@ DuckRun DuckLoad(const std::string& path) {
   DuckRun run;
   {
     Duck duck;
+    const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = duck.Exec("CREATE TABLE t AS SELECT * FROM read_parquet('" + path + "')");
     const auto end = std::chrono::steady_clock::now();
+    run.cpu_seconds = CpuSeconds() - cpu_start;
     if (ok) run.seconds = std::chrono::duration<double>(end - start).count();
     run.extra_kb = PeakRssKb() - before_kb;
   }
@@ -105,6 +121,8 @@ void BM_ReadParquet(benchmark::State& state) {
   }
   std::vector<double> ours;
   std::vector<double> duck;
+  std::vector<double> ours_cpu;
+  std::vector<double> duck_cpu;
   int duck_failures = 0;
   long extra_kb = 0;
   long duck_extra_kb = 0;
@@ -114,15 +132,18 @@ void BM_ReadParquet(benchmark::State& state) {
     const DuckRun duck_run = DuckLoad(path);
     if (duck_run.seconds >= 0) {
       duck.push_back(duck_run.seconds);
+      duck_cpu.push_back(duck_run.cpu_seconds);
       duck_extra_kb = std::max(duck_extra_kb, duck_run.extra_kb);
     } else {
       ++duck_failures;
     }
     ResetPeakRss();
     const long before_kb = RssKb();
+    const double cpu_start = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     auto read = ks::files::readers::parquet::ReadParquet(data);
     const auto end = std::chrono::steady_clock::now();
+    ours_cpu.push_back(CpuSeconds() - cpu_start);
     extra_kb = std::max(extra_kb, PeakRssKb() - before_kb);
     text_bytes = 0;
     for (size_t i = 0; i < read.rows.size(); ++i) {
@@ -137,6 +158,11 @@ void BM_ReadParquet(benchmark::State& state) {
   state.counters["ours_s"] = ours_median;
   state.counters["duckdb_s"] = duck_median;
   state.counters["ratio"] = duck_median > 0 ? ours_median / duck_median : 0;
+  const double ours_cpu_median = Median(ours_cpu);
+  const double duck_cpu_median = Median(duck_cpu);
+  state.counters["ours_cpu_s"] = ours_cpu_median;
+  state.counters["duckdb_cpu_s"] = duck_cpu_median;
+  state.counters["cpu_ratio"] = duck_cpu_median > 0 ? ours_cpu_median / duck_cpu_median : 0;
   state.counters["duckdb_failures"] = duck_failures;
   state.counters["text_mb"] = text_bytes / 1048576.0;
   state.counters["peak_extra_mb"] = static_cast<double>(extra_kb) / 1024.0;

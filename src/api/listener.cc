@@ -252,8 +252,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   void ReadBody() {
     Lowest().expires_at(request_deadline_);
+    // Each read takes at most the buffer's free room, which after the head is a few
+    // kilobytes: a large upload would arrive in tens of thousands of small reads, each a
+    // hand-off between threads. The room goes back once the body is in.
+    if (buffer_.capacity() - buffer_.size() < kBodyReadRoom) {
+      buffer_.reserve(buffer_.size() + kBodyReadRoom);
+    }
     http::async_read(stream_, buffer_, *parser_,
                      [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                       self->buffer_.shrink_to_fit();
                        if (ec == http::error::body_limit) return self->Handle(true);
                        if (ClientGone(ec) || ec == http::error::partial_message) {
                          return self->Close();
@@ -357,6 +364,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     Lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
     Lowest().close();
   }
+
+  // The most one read of a body takes: Beast reads at most this much at a time.
+  static constexpr size_t kBodyReadRoom = 64 * 1024;
 
   Stream stream_;
   beast::flat_buffer buffer_;

@@ -1,19 +1,16 @@
 #include "files/readers/parquet/parquet.h"
 
+#include <absl/strings/match.h>
 #include <absl/strings/str_format.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <semaphore>
 #include <span>
 #include <stdexcept>
@@ -26,6 +23,8 @@
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
 #include "files/readers/parquet/duck_type.h"
+#include "files/readers/parquet/row_ranges.h"
+#include "files/readers/parquet/upload_copy.h"
 #include "files/readers/parquet/value_text.h"
 
 namespace ks::files::readers::parquet {
@@ -36,69 +35,16 @@ namespace fs = std::filesystem;
 constexpr int64_t kMiB = 1048576;
 constexpr int64_t kMaxLeafColumns = 4096;
 constexpr int64_t kMaxValueBytes = 1048576;
-constexpr int kCreateAttempts = 100;
+// Room, shared by the streams of a read, for the database's threads to read
+// ahead of the formatting threads.
 constexpr int kStreamBufferMb = 16;
-// A copy older than this was left by a process that ended without removing
-// it; a younger one may be being read by another process right now.
-constexpr auto kLeftoverAge = std::chrono::hours(24);
+// The most streams a read splits the file's rows into.
+constexpr int kMaxStreams = 8;
 constexpr size_t kMaxReasonChars = 200;
-constexpr char kNameAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
-
-std::mutex temp_mu;
-std::string temp_folder;  // guarded by temp_mu
 
 std::counting_semaphore<kMaxConcurrentReads> read_slots(kMaxConcurrentReads);
 
 [[noreturn]] void Throw(std::string_view sentence) { throw ParseError(std::string(sentence)); }
-
-ks::IoError SysError(const std::string& what, const std::string& path) {
-  return ks::IoError(ks::StrCat(what, " ", path, ": ", std::strerror(errno)));
-}
-
-std::string TempFolder() {
-  std::lock_guard<std::mutex> lock(temp_mu);
-  std::error_code ec;
-  if (!temp_folder.empty() && fs::is_directory(temp_folder, ec)) return temp_folder;
-  return fs::temp_directory_path(ec).string();
-}
-
-struct TempFile {
-  int fd = -1;
-  std::string path;
-};
-
-TempFile CreateTemp() {
-  const fs::path folder = TempFolder();
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    unsigned char random[8];
-    if (getrandom(random, sizeof random, 0) != sizeof random) {
-      throw ks::Internal(ks::StrCat("getrandom: ", std::strerror(errno)));
-    }
-    std::string name = "tmp";
-    for (unsigned char b : random) name += kNameAlphabet[b % 37];
-    name += ".parquet";
-    const std::string path = (folder / name).string();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return {fd, path};
-    if (errno != EEXIST) throw SysError("open", path);
-  }
-  std::string pattern = (folder / "tmpXXXXXX.parquet").string();
-  const int fd = mkostemps(pattern.data(), 8, O_CLOEXEC);
-  if (fd < 0) throw SysError("mkstemps", pattern);
-  return {fd, pattern};
-}
-
-// Removes the copy when the read ends, whatever the way out.
-class RemoveOnExit {
- public:
-  explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-  ~RemoveOnExit() { unlink(path_.c_str()); }
-  RemoveOnExit(const RemoveOnExit&) = delete;
-  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
- private:
-  std::string path_;
-};
 
 class Slot {
  public:
@@ -107,20 +53,6 @@ class Slot {
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
 };
-
-void WriteAll(const TempFile& file, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(file.fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const ks::IoError err = SysError("write", file.path);
-      close(file.fd);
-      throw err;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  if (close(file.fd) != 0) throw SysError("close", file.path);
-}
 
 std::string QuotePath(const std::string& path) {
   std::string out = "'";
@@ -137,6 +69,14 @@ int64_t MachineMemory() {
   if (pages <= 0 || page <= 0) return 0;
   return static_cast<int64_t>(pages) * page;
 }
+
+// The threads of a read: one per core, at most kReadThreads. Half of them
+// decode the file (DuckDB's threads), the others turn values into text;
+// more would only take turns on the cores.
+size_t ReadThreads() {
+  return std::min<size_t>(kReadThreads, std::max(1u, std::thread::hardware_concurrency()));
+}
+size_t DecodingThreads() { return std::max<size_t>(1, ReadThreads() / 2); }
 
 void SetMemoryLimit(duckdb_connection conn, int64_t mb) {
   duck::Exec(conn, absl::StrFormat("SET memory_limit = '%dMB'", mb));
@@ -297,72 +237,134 @@ class StreamedResult {
   duck::Result result_;
 };
 
-// Reads every row: the formatting threads take turns fetching the next chunk
-// and turn their chunks into text at the same time; the chunks' rows are then
-// put back in the order they were fetched.
-Read ScanParquet(duckdb_connection conn, const std::string& source,
+// One range of the file's rows, streamed on a connection of its own, and
+// the text of its chunks in the order they were fetched.
+struct RangeStream {
+  RangeStream(duck::Database& db, const std::string& sql, int buffer_mb) : conn(db) {
+    duck::Exec(conn.get(), absl::StrFormat("SET streaming_buffer_size = '%dMB'", buffer_mb));
+    result.emplace(conn.get(), sql);
+  }
+
+  duck::Connection conn;
+  std::optional<StreamedResult> result;
+  std::mutex mu;
+  bool finished = false;             // guarded by mu
+  std::vector<core::RowList> parts;  // guarded by mu
+};
+
+// The SELECT of each range of rows; one plain SELECT when the file is read
+// as one stream.
+std::vector<std::string> RangeQueries(const std::string& path, std::span<const int64_t> cuts) {
+  const std::string quoted = QuotePath(path);
+  if (cuts.empty()) return {"SELECT * FROM read_parquet(" + quoted + ")"};
+  std::vector<std::string> queries;
+  for (size_t range = 0; range <= cuts.size(); ++range) {
+    queries.push_back("SELECT * EXCLUDE (file_row_number) FROM read_parquet(" + quoted +
+                      ", file_row_number = true) WHERE " + RangeFilter(cuts, range));
+  }
+  return queries;
+}
+
+// Reads every row: one stream per range of rows (see RangeQueries), all
+// running at once. Each formatting thread fetches the next chunk of a stream
+// no other thread is fetching from, preferring its own, and turns its chunks
+// into text alongside the others; the chunks' rows are then put back range
+// after range, each range's in the order they were fetched.
+Read ScanParquet(duck::Database& db, const std::vector<std::string>& queries,
                  const std::vector<std::string>& type_texts, int64_t cell_budget,
                  int64_t text_budget) {
-  StreamedResult result(conn, "SELECT * FROM " + source);
-  const idx_t cols = duckdb_column_count(result.get());
+  const int buffer_mb = std::max(1, kStreamBufferMb / static_cast<int>(queries.size()));
+  std::vector<std::unique_ptr<RangeStream>> streams;
+  for (const std::string& sql : queries) {
+    streams.push_back(std::make_unique<RangeStream>(db, sql, buffer_mb));
+  }
+  duckdb_result* first = streams[0]->result->get();
+  const idx_t cols = duckdb_column_count(first);
   ScanColumns columns;
   Read read;
   read.rows.AddRow();
   for (idx_t c = 0; c < cols; ++c) {
-    const char* name = duckdb_column_name(result.get(), c);
+    const char* name = duckdb_column_name(first, c);
     read.rows.AddCell(name != nullptr ? name : "");
-    duck::LogicalType t(duckdb_column_logical_type(result.get(), c));
+    duck::LogicalType t(duckdb_column_logical_type(first, c));
     columns.kinds.push_back(DescribeKind(t.get()));
     columns.counted.push_back(!IsFixedWidthKind(columns.kinds.back().id));
     columns.types.push_back(c < type_texts.size() ? ParseTypeAt(type_texts[c], 0).type
                                                   : DuckType{});
   }
   const int64_t row_cost = std::max<int64_t>(static_cast<int64_t>(cols), 1);
-  std::mutex fetch_mu;
-  int64_t cells_left = cell_budget;  // guarded by fetch_mu
-  bool finished = false;             // guarded by fetch_mu
-  std::vector<core::RowList> parts;  // guarded by fetch_mu; in fetch order
+  std::atomic<int64_t> cells_left = cell_budget;
   std::atomic<int64_t> text_left = text_budget;
-  auto format_chunks = [&] {
+  std::atomic<bool> failed = false;
+  // The stream a thread fetches from next, with its lock held; nullptr when
+  // every stream is finished.
+  auto next_stream = [&](size_t home, std::unique_lock<std::mutex>& lock) -> RangeStream* {
+    for (const bool wait : {false, true}) {
+      for (size_t k = 0; k < streams.size(); ++k) {
+        RangeStream& stream = *streams[(home + k) % streams.size()];
+        std::unique_lock<std::mutex> held(stream.mu, std::defer_lock);
+        if (wait) {
+          held.lock();
+        } else if (!held.try_lock()) {
+          continue;
+        }
+        if (stream.finished) continue;
+        lock = std::move(held);
+        return &stream;
+      }
+    }
+    return nullptr;
+  };
+  auto format_chunks = [&](size_t home) {
     FormatScratch scratch;
     for (;;) {
-      ChunkPtr chunk;
-      size_t part = 0;
-      {
-        std::lock_guard<std::mutex> lock(fetch_mu);
-        if (finished) return;
-        chunk = std::make_unique<duck::Chunk>(duckdb_fetch_chunk(*result.get()));
-        const idx_t n = chunk->get() != nullptr ? duckdb_data_chunk_get_size(chunk->get()) : 0;
-        if (n == 0) {
-          finished = true;
-          return;
-        }
-        cells_left -= static_cast<int64_t>(n) * row_cost;
-        if (cells_left < 0) throw ErrTooManyCells(cell_budget);
-        part = parts.size();
-        parts.emplace_back();
+      std::unique_lock<std::mutex> lock;
+      RangeStream* stream = next_stream(home, lock);
+      if (stream == nullptr || failed) return;
+      ChunkPtr chunk = std::make_unique<duck::Chunk>(duckdb_fetch_chunk(*stream->result->get()));
+      const idx_t n = chunk->get() != nullptr ? duckdb_data_chunk_get_size(chunk->get()) : 0;
+      if (n == 0) {
+        stream->finished = true;
+        continue;
       }
+      const int64_t cells = static_cast<int64_t>(n) * row_cost;
+      if (cells_left.fetch_sub(cells) < cells) throw ErrTooManyCells(cell_budget);
+      const size_t part = stream->parts.size();
+      stream->parts.emplace_back();
+      lock.unlock();
       core::RowList rows = FormatChunk(chunk->get(), columns, text_left, scratch);
       chunk.reset();
-      std::lock_guard<std::mutex> lock(fetch_mu);
-      parts[part] = std::move(rows);
+      lock.lock();
+      stream->parts[part] = std::move(rows);
     }
   };
-  ParallelFor(kReadThreads, kReadThreads, [&](size_t) {
+  const size_t formatting = std::max<size_t>(1, ReadThreads() - DecodingThreads());
+  ParallelFor(formatting, formatting, [&](size_t thread) {
     try {
-      format_chunks();
+      format_chunks(thread % streams.size());
     } catch (...) {
       // The other threads stop at their next chunk.
-      std::lock_guard<std::mutex> lock(fetch_mu);
-      finished = true;
+      failed = true;
       throw;
     }
   });
-  if (const char* err = duckdb_result_error(result.get()); err != nullptr) {
-    throw ks::Internal(err);
+  for (const auto& stream : streams) {
+    if (const char* err = duckdb_result_error(stream->result->get()); err != nullptr) {
+      throw ks::Internal(err);
+    }
   }
-  for (core::RowList& part : parts) read.rows.Append(std::move(part));
+  for (const auto& stream : streams) {
+    for (core::RowList& part : stream->parts) read.rows.Append(std::move(part));
+  }
   return read;
+}
+
+// Whether the file can be read in ranges of rows: the row number DuckDB adds
+// for the ranges would clash with a column of that name.
+bool ReadableInRanges(const std::vector<std::string>& names) {
+  return std::none_of(names.begin(), names.end(), [](const std::string& name) {
+    return absl::EqualsIgnoreCase(name, "file_row_number");
+  });
 }
 
 Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_budget) {
@@ -370,16 +372,12 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
   duck::Connection conn(db);
   const duckdb_connection c = conn.get();
   const MemoryLimits limits = ParquetMemoryLimits(text_budget, MachineMemory());
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  duck::Exec(c, absl::StrFormat("SET threads = %d", std::min<unsigned>(kReadThreads, cores)));
+  duck::Exec(c, absl::StrFormat("SET threads = %d", DecodingThreads()));
   SetMemoryLimit(c, limits.read_mb);
   duck::Exec(c, "SET temp_directory = ''");
   const std::string quoted = QuotePath(path);
   const std::string source = "read_parquet(" + quoted + ")";
   duck::Exec(c, "SET parquet_metadata_cache = true");
-  // Room for the database's threads to read ahead of the formatting threads,
-  // which would otherwise wait on one fetch after another.
-  duck::Exec(c, absl::StrFormat("SET streaming_buffer_size = '%dMB'", kStreamBufferMb));
 
   try {
     const auto leaves = TextRows(c, "SELECT COUNT(*) FROM parquet_schema(" + quoted +
@@ -394,10 +392,12 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
   }
 
   core::OMap native;
+  std::vector<std::string> names;
   std::vector<std::string> types;
   for (const auto& row : TextRows(c, "DESCRIBE SELECT * FROM " + source)) {
     if (row.size() < 2) continue;
     native.Set(row[0], row[1]);
+    names.push_back(row[0]);
     types.push_back(row[1]);
   }
 
@@ -410,8 +410,20 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
     if (ToInt(sizes[0][1]) > cell_budget) throw ErrTooManyCells(cell_budget);
   }
 
+  std::vector<int64_t> cuts;
+  if (ReadableInRanges(names)) {
+    std::vector<int64_t> group_rows;
+    for (const auto& row : TextRows(c,
+                                    "SELECT ANY_VALUE(row_group_num_rows)::BIGINT FROM "
+                                    "parquet_metadata(" +
+                                        quoted + ") GROUP BY row_group_id ORDER BY row_group_id")) {
+      if (!row.empty()) group_rows.push_back(ToInt(row[0]));
+    }
+    cuts = RangeCuts(group_rows, kMaxStreams);
+  }
+
   try {
-    Read read = ScanParquet(c, source, types, cell_budget, text_budget);
+    Read read = ScanParquet(db, RangeQueries(path, cuts), types, cell_budget, text_budget);
     read.native_types = std::move(native);
     return read;
   } catch (const ParseError&) {
@@ -429,8 +441,11 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
 std::string UnreadableSentence(std::string_view detail, std::string_view copy_path) {
   std::string reason(detail.substr(0, detail.find('\n')));
   // The copy's path means nothing to the user: it goes, with its quotes and
-  // the space before it.
-  const std::string file_name = fs::path(copy_path).filename().string();
+  // the space before it. Its bare name goes only when it cannot be taken for
+  // a word or a number of the message (an in-memory copy is named by a
+  // number).
+  std::string file_name = fs::path(copy_path).filename().string();
+  if (!file_name.ends_with(".parquet")) file_name.clear();
   for (const std::string& path :
        {ks::StrCat(" '", copy_path, "'"), ks::StrCat(" \"", copy_path, "\""),
         ks::StrCat(" ", copy_path), std::string(copy_path), file_name}) {
@@ -463,48 +478,21 @@ MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
   return {std::min(read, cap), std::min(estimate, cap)};
 }
 
-void UseTempDir(const std::string& folder) {
-  // Each missing folder on the way is made owner-only.
-  fs::path made;
-  for (const fs::path& part : fs::path(folder)) {
-    made /= part;
-    if (mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
-      throw SysError("mkdir", made.string());
-    }
-  }
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    errno = ENOTDIR;
-    throw SysError("mkdir", folder);
-  }
-  const auto cutoff = fs::file_time_type::clock::now() - kLeftoverAge;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with("tmp") || !name.ends_with(".parquet")) continue;
-    std::error_code time_ec;
-    const fs::file_time_type modified = fs::last_write_time(it->path(), time_ec);
-    if (time_ec || modified > cutoff) continue;
-    std::error_code ignored;
-    fs::remove(it->path(), ignored);
-  }
-  std::lock_guard<std::mutex> lock(temp_mu);
-  temp_folder = folder;
-}
+void UseTempDir(const std::string& folder) { UseCopyFolder(folder); }
 
-Read ReadParquet(std::string_view data) {
+Read ReadParquet(std::string_view data, CopyPlace place) {
   Slot slot;
-  const TempFile file = CreateTemp();
-  const RemoveOnExit remove(file.path);
-  WriteAll(file, data);
+  const UploadCopy copy =
+      place == CopyPlace::kDisk ? UploadCopy::OnDisk(data) : UploadCopy::Make(data);
   const auto size = static_cast<int64_t>(data.size());
   try {
-    return QueryParquet(file.path, CellBudget(size), UnpackBudget(size));
+    return QueryParquet(copy.path(), CellBudget(size), UnpackBudget(size));
   } catch (const ParseError&) {
     throw;
   } catch (const std::exception& e) {
     // The database's full text (stack traces, the copy's path, the query)
     // stays nested for the log.
-    std::throw_with_nested(FormatError(UnreadableSentence(e.what(), file.path)));
+    std::throw_with_nested(FormatError(UnreadableSentence(e.what(), copy.path())));
   }
 }
 

@@ -1,21 +1,23 @@
 // File: files/readers/parquet/parquet.h
 //
 // The Parquet reader (".parquet", ".pq"). It does not decode Parquet itself:
-// it copies the upload to a private temporary file and lets a private
+// it copies the upload to a private in-memory file (or, where the system has
+// none, a private temporary file; upload_copy.h) and lets a private
 // in-memory DuckDB instance describe and read the copy. Before any row is
 // turned into text it checks the file's metadata; it then reads the rows in
-// one streamed pass, counting the text as it is written, and refuses, with a
-// sentence for the user, a file whose cells or text exceed budgets derived
-// from the upload's size.
+// one pass, as a few streams over ranges of whole row groups read side by
+// side, counting the text as it is written, and refuses, with a sentence for
+// the user, a file whose cells or text exceed budgets derived from the
+// upload's size. Rows come out in file order.
 //
 // Every value becomes one text cell (value_text.h); the result also carries
 // each column's DuckDB type as DESCRIBE writes it.
 //
 // Thread-safety: reads may be called from any thread. At most
 // kMaxConcurrentReads run at once (later callers wait), each with up to
-// kReadThreads DuckDB threads and as many threads turning values into text
-// (one per core at most), and a memory limit capped at a share of the machine's memory, so that
-// several uploads cannot exhaust the machine.
+// kReadThreads threads (one per core at most; half of them DuckDB's, the
+// others turning values into text), and a memory limit capped at a share of
+// the machine's memory, so that several uploads cannot exhaust the machine.
 // UseTempDir runs once at start-up, before any read.
 //
 // Example:
@@ -48,15 +50,19 @@ inline constexpr std::string_view kTooLarge =
 // Creates `folder` (mode 0700, parents too), removes copies that a run which
 // ended left there ("tmp*.parquet" older than a day; younger ones may be in
 // use by another process sharing the folder) and makes it the place of later
-// copies. Throws when the folder cannot be created.
+// copies on disk. Throws when the folder cannot be created.
 void UseTempDir(const std::string& folder);
+
+// Where a read keeps its copy of the upload: in memory where the system
+// allows it (the default), or always in the temporary folder.
+enum class CopyPlace { kMemoryFirst, kDisk };
 
 // Reads a whole Parquet file: Rows holds the column names, then one row per
 // record; native_types maps each column name to its DuckDB type text.
 // Throws ParseError (budgets), FormatError (UnreadableSentence, with the
 // database's full error nested inside for the log) or the file system's
 // error for the temporary copy.
-Read ReadParquet(std::string_view data);
+Read ReadParquet(std::string_view data, CopyPlace place = CopyPlace::kMemoryFirst);
 
 // The one sentence a user sees for a file the database cannot read, from the
 // database's error text: the first line, without the temporary copy's path

@@ -524,34 +524,35 @@ void AppendInt(T x, std::string& out) {
   out.append(buf, static_cast<size_t>(end - buf));
 }
 
-// n (0 <= n < 10^width) with leading zeros to `width` digits.
-void AppendPadded(int64_t n, int width, std::string& out) {
-  char buf[8];
+// Writes n (0 <= n < 10^width) with leading zeros to `width` digits at
+// `at`; returns the end of what it wrote.
+char* WritePadded(int64_t n, int width, char* at) {
   for (int i = width - 1; i >= 0; --i) {
-    buf[i] = static_cast<char>('0' + n % 10);
+    at[i] = static_cast<char>('0' + n % 10);
     n /= 10;
   }
-  out.append(buf, static_cast<size_t>(width));
+  return at + width;
 }
 
-void AppendDate(const TimeParts& p, std::string& out) {
-  AppendPadded(p.year, 4, out);
-  out += '-';
-  AppendPadded(p.month, 2, out);
-  out += '-';
-  AppendPadded(p.day, 2, out);
+char* WriteDate(const TimeParts& p, char* at) {
+  at = WritePadded(p.year, 4, at);
+  *at++ = '-';
+  at = WritePadded(p.month, 2, at);
+  *at++ = '-';
+  return WritePadded(p.day, 2, at);
 }
 
-void AppendTime(const TimeParts& p, std::string& out) {
-  AppendPadded(p.hour, 2, out);
-  out += ':';
-  AppendPadded(p.minute, 2, out);
-  out += ':';
-  AppendPadded(p.second, 2, out);
+char* WriteTime(const TimeParts& p, char* at) {
+  at = WritePadded(p.hour, 2, at);
+  *at++ = ':';
+  at = WritePadded(p.minute, 2, at);
+  *at++ = ':';
+  at = WritePadded(p.second, 2, at);
   if (p.micros != 0) {
-    out += '.';
-    AppendPadded(p.micros, 6, out);
+    *at++ = '.';
+    at = WritePadded(p.micros, 6, at);
   }
+  return at;
 }
 
 // The cell forms of dates, times and timestamps, decided by the column.
@@ -571,27 +572,32 @@ TemporalForm FormOf(duckdb_type id, const DuckType* type) {
 bool AppendTemporal(const Val& v, TemporalForm form, std::string& out) {
   const TimeParts p = Temporal(v);
   if (p.year < 0 || p.year > 9999 || p.hour > 99) return false;
+  // Written whole into a buffer first: the longest text, a timestamp with
+  // its zone, takes 32 bytes.
+  char text[40];
+  char* end = text;
   switch (form) {
     case TemporalForm::kDate:
-      AppendDate(p, out);
+      end = WriteDate(p, end);
       break;
     case TemporalForm::kTime:
-      AppendTime(p, out);
+      end = WriteTime(p, end);
       break;
     case TemporalForm::kStampWithZone:
-      AppendDate(p, out);
-      out += 'T';
-      AppendTime(p, out);
-      out += "+00:00";
+      end = WriteDate(p, end);
+      *end++ = 'T';
+      end = WriteTime(p, end);
+      for (const char c : std::string_view("+00:00")) *end++ = c;
       break;
     case TemporalForm::kStamp:
-      AppendDate(p, out);
+      end = WriteDate(p, end);
       if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
-        out += 'T';
-        AppendTime(p, out);
+        *end++ = 'T';
+        end = WriteTime(p, end);
       }
       break;
   }
+  out.append(text, static_cast<size_t>(end - text));
   return true;
 }
 

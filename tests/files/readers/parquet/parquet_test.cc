@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -23,14 +25,31 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
-// Writes the result of `select` as a Parquet file and returns its bytes.
-std::string ParquetOf(const std::string& select) {
+// Writes the result of `select` as a Parquet file, with COPY's `options`
+// added, and returns its bytes.
+std::string ParquetOf(const std::string& select, const std::string& options = "") {
   ks::testing::TempDir dir;
   const std::string path = (dir / "t.parquet").string();
   duck::Database db("");
   duck::Connection conn(db);
-  duck::Exec(conn.get(), "COPY (" + select + ") TO '" + path + "' (FORMAT PARQUET)");
+  duck::Exec(conn.get(), "COPY (" + select + ") TO '" + path + "' (FORMAT PARQUET" +
+                             (options.empty() ? "" : ", " + options) + ")");
   return ks::ReadFile(path);
+}
+
+// The row counts of a Parquet file's row groups, in file order, as
+// "n1,n2,...".
+std::string GroupRows(const std::string& data) {
+  ks::testing::TempDir dir;
+  const std::string path = (dir / "t.parquet").string();
+  ks::WriteFileAtomic(path, data);
+  duck::Database db("");
+  duck::Connection conn(db);
+  return duck::QueryText(conn.get(),
+                         "SELECT string_agg(rows::VARCHAR, ',' ORDER BY id) FROM (SELECT "
+                         "row_group_id AS id, ANY_VALUE(row_group_num_rows) AS rows FROM "
+                         "parquet_metadata('" +
+                             path + "') GROUP BY id)");
 }
 
 using Table = std::vector<std::vector<std::string>>;
@@ -117,6 +136,54 @@ TEST(Parquet, ManyChunksKeepTheirOrder) {
   EXPECT_EQ(read.rows[1001][2], "2000-01-01");
 }
 
+// Rows come back in file order, each cell in its column, however the file
+// is cut into row groups and whichever way it is read: one row group, row
+// groups of uneven sizes read as several streams side by side, or a column
+// named like the row number the streams filter on (read as one stream); the
+// copy in memory or on disk.
+TEST(Parquet, RowGroupsReadSideBySideKeepFileOrder) {
+  constexpr int kRows = 30000;
+  const std::string select =
+      "SELECT range AS n, CASE WHEN range % 7 = 0 THEN NULL ELSE 'r' || range END AS s, "
+      "DATE '2000-01-01' + (range % 1000)::INTEGER AS d FROM range(" +
+      std::to_string(kRows) + ")";
+  const struct {
+    std::string name;
+    std::string data;
+    std::vector<std::string> header;
+  } files[] = {
+      {"one row group", ParquetOf(select), {"n", "s", "d"}},
+      {"uneven row groups", ParquetOf(select, "ROW_GROUP_SIZE 2500"), {"n", "s", "d"}},
+      {"a row number column",
+       ParquetOf("SELECT *, n AS File_Row_Number FROM (" + select + ")", "ROW_GROUP_SIZE 2500"),
+       {"n", "s", "d", "File_Row_Number"}},
+  };
+  ASSERT_EQ(GroupRows(files[0].data), "30000");
+  // Several groups, not all of one size.
+  const std::string uneven = GroupRows(files[1].data);
+  ASSERT_GT(std::count(uneven.begin(), uneven.end(), ','), 4) << uneven;
+  ASSERT_NE(uneven.substr(0, uneven.find(',')), uneven.substr(uneven.rfind(',') + 1)) << uneven;
+  for (const auto& file : files) {
+    for (const CopyPlace place : {CopyPlace::kMemoryFirst, CopyPlace::kDisk}) {
+      SCOPED_TRACE(file.name + (place == CopyPlace::kDisk ? ", on disk" : ", in memory"));
+      const Read read = ReadParquet(file.data, place);
+      ASSERT_EQ(read.rows.size(), static_cast<size_t>(kRows) + 1);
+      EXPECT_EQ(std::vector<std::string>(read.rows[0].begin(), read.rows[0].end()), file.header);
+      for (int i = 0; i < kRows; ++i) {
+        const auto row = read.rows[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(row.size(), file.header.size()) << i;
+        ASSERT_EQ(row[0], std::to_string(i));
+        ASSERT_EQ(row[1], i % 7 == 0 ? std::string() : "r" + std::to_string(i)) << i;
+        if (file.header.size() > 3) {
+          ASSERT_EQ(row[3], std::to_string(i));
+        }
+      }
+      EXPECT_EQ(read.rows[1001][2], "2000-01-01");
+      EXPECT_EQ(read.rows[kRows][2], "2002-09-26");
+    }
+  }
+}
+
 TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
   const Read read = ReadParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
   EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));
@@ -169,6 +236,12 @@ TEST(Parquet, UnreadableSentence) {
     EXPECT_EQ(UnreadableSentence(c.detail, "/var/x/tmpab_1.parquet"), want) << c.detail;
   }
   EXPECT_EQ(UnreadableSentence(std::string(500, 'x'), "/t/a.parquet"), base);
+  // An in-memory copy is named by a number: that number stays elsewhere in
+  // the message.
+  EXPECT_EQ(UnreadableSentence("IO Error: Cannot open file \"/proc/self/fd/5\": 5 bytes is too "
+                               "short",
+                               "/proc/self/fd/5"),
+            base + " (Cannot open file: 5 bytes is too short)");
 }
 
 std::string Columns(int n) {
@@ -269,12 +342,13 @@ TEST(Parquet, TempFolder) {
   // Reads work from a folder whose path holds an apostrophe, and leave no
   // copy behind.
   const std::string data = ParquetOf("SELECT 1 AS a");
+  EXPECT_EQ(Rows(ReadParquet(data, CopyPlace::kDisk)).size(), 2u);
+  Fail([] { ReadParquet("junk", CopyPlace::kDisk); });
   EXPECT_EQ(Rows(ReadParquet(data)).size(), 2u);
-  Fail([] { ReadParquet("junk"); });
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   // With the folder gone, copies go to the system's temporary folder.
   fs::remove_all(dir / "it's data");
-  EXPECT_EQ(Rows(ReadParquet(data)).size(), 2u);
+  EXPECT_EQ(Rows(ReadParquet(data, CopyPlace::kDisk)).size(), 2u);
   // A folder that cannot be made fails.
   fs::create_directories(folder);
   ks::WriteFileAtomic(folder / "file", "x");
