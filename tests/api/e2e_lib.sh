@@ -31,7 +31,25 @@ scheme=http
 base="$scheme://127.0.0.1:$port"
 failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The files the running server writes to (set by bring_up).
+serve_out=$work/stdout
+serve_err=$work/stderr
+
+# fail MESSAGE: counts a failed check. A server that ended on its own makes every later check
+# fail as well: that is said once, with the server's exit status and last output, and the
+# script ends there.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+  if [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null; then
+    local code=0
+    wait "$pid" || code=$?
+    pid=
+    echo "FAIL: serve ended during the run (exit status $code); its last output:"
+    tail -n 20 "$serve_err" "$serve_out" | cut -c1-300
+    exit 1
+  fi
+}
 ok() { echo "ok: $*"; }
 
 # request METHOD PATH [curl options...]: sets $status, $body and $headers.
@@ -76,6 +94,8 @@ await_line() {
 bring_up() {
   local launch=$1 out=$2 err=$3
   shift 3
+  serve_out=$out
+  serve_err=$err
   local attempt
   for attempt in 1 2 3 4 5; do
     base="$scheme://127.0.0.1:$port"
@@ -101,6 +121,24 @@ bring_up() {
   done
   echo "FAIL: serve ended before it answered: $(tail -5 "$err")"
   exit 1
+}
+
+# stop_serve LABEL: sends SIGINT and checks that the server ends cleanly (exit status 0) within
+# the bound; one that does not is killed.
+stop_serve() {
+  kill -INT "$pid"
+  local deadline=$((SECONDS + wait_seconds))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    pid=
+    fail "$1: still running $wait_seconds s after SIGINT"
+    return
+  fi
+  local code=0
+  wait "$pid" || code=$?
+  pid=
+  ((code == 0)) && ok "$1" || fail "$1: exit status $code after SIGINT"
 }
 
 # start_serve: starts `serve` on the work folder's data folder and waits until it answers.

@@ -167,19 +167,7 @@ request GET /api/health -H "X-Long: $long"
 
 # SIGINT ends the process cleanly. The log file keeps every line, the console copy of the log
 # only what it could show in its short grace at exit.
-kill -INT "$pid"
-stopped=
-deadline=$((SECONDS + wait_seconds))
-while ((SECONDS < deadline)); do
-  if ! kill -0 "$pid" 2>/dev/null; then stopped=1; break; fi
-  sleep 0.1
-done
-if [[ -n $stopped ]]; then
-  wait "$pid" && ok "stopped cleanly on SIGINT" || fail "exit code $? after SIGINT"
-else
-  fail "still running $wait_seconds s after SIGINT"
-fi
-pid=
+stop_serve "stopped cleanly on SIGINT"
 grep -q '"msg":"shutting down"' "$work"/data/logs/*.jsonl && ok "shutdown logged" || fail "no shutdown line"
 
 # HTTPS with a certificate made for this run: requests over TLS, secure cookies and the
@@ -205,9 +193,7 @@ plain=$(curl -s -o /dev/null -w '%{http_code} %{redirect_url}' "http://127.0.0.1
 [[ $plain == "308 https://127.0.0.1:$port/help?x=1" ]] && ok "plain HTTP redirected" || fail "plain HTTP: $plain"
 await_line "$work/tls-stdout" "listening on 127\.0\.0\.1:$port " && ! grep -q "Warning: serving plain HTTP" "$work/tls-stderr" \
   && ok "HTTPS start messages" || fail "HTTPS start messages: $(cat "$work/tls-stdout" "$work/tls-stderr")"
-kill -INT "$pid"
-wait "$pid" && ok "HTTPS server stopped cleanly" || fail "exit code $? after SIGINT (HTTPS)"
-pid=
+stop_serve "HTTPS server stopped cleanly"
 
 if ((failures > 0)); then
   echo "$failures check(s) failed"
