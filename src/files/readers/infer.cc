@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/parallel.h"
+#include "files/core/large_buffer.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/date.h"
@@ -402,7 +403,7 @@ class RepeatCounter {
       if (differs) near_differs = true;
     });
     near_differs_ = near_differs;
-    if (!near_differs_) std::vector<size_t>().swap(near_);  // the exact hashes serve
+    if (!near_differs_) Hashes().swap(near_);  // the exact hashes serve
   }
 
   // Whether any cell's near form differs from the cell; when none does, the
@@ -413,7 +414,7 @@ class RepeatCounter {
   // the number of rows less the number of distinct keys. The keys are
   // counted per hash partition, side by side.
   int64_t Count(bool near) const {
-    const std::vector<size_t>& hashes = near ? near_ : exact_;
+    const Hashes& hashes = near ? near_ : exact_;
     const size_t n = hashes.size();
     // Rows are sorted into partitions by hash, a chunk of rows per thread
     // into its own stretch of each partition; each partition then counts
@@ -440,7 +441,7 @@ class RepeatCounter {
       }
     }
     starts[partitions] = offset;
-    std::vector<Entry> order(n);
+    std::vector<Entry, core::LargeBufferAllocator<Entry>> order(n);
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       size_t* fill = sizes.data() + chunk * partitions;
       for (size_t i = chunk_begin(chunk); i < chunk_begin(chunk + 1); ++i)
@@ -462,6 +463,9 @@ class RepeatCounter {
   static constexpr size_t kRowsPerChunk = 16384;
   static constexpr size_t kHashChunks = 64;
   static constexpr size_t kPartitions = 16;
+
+  // Filled on the hashing threads, never zeroed first.
+  using Hashes = std::vector<size_t, core::LargeBufferAllocator<size_t>>;
 
   struct Entry {
     size_t hash;
@@ -508,8 +512,8 @@ class RepeatCounter {
 
   const core::Rows& rows_;
   const std::vector<int>& cols_;
-  std::vector<size_t> exact_;  // each row's hash of its cells as they are
-  std::vector<size_t> near_;   // and of their near forms
+  Hashes exact_;               // each row's hash of its cells as they are
+  Hashes near_;                // and of their near forms
   bool near_differs_ = false;  // whether any cell's near form is not itself
 };
 
