@@ -462,7 +462,7 @@ class RepeatCounter {
   static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
   static constexpr size_t kRowsPerChunk = 16384;
   static constexpr size_t kHashChunks = 64;
-  static constexpr size_t kPartitions = 16;
+  static constexpr size_t kPartitions = 256;
 
   // Filled on the hashing threads, never zeroed first.
   using Hashes = std::vector<size_t, core::LargeBufferAllocator<size_t>>;

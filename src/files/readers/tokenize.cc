@@ -1,7 +1,6 @@
 #include "files/readers/tokenize.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -73,6 +72,7 @@ std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
 int64_t CountLineFeedsIn(std::string_view text) {
   constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   int64_t count = 0;
   size_t pos = 0;
   for (; pos + sizeof(uint64_t) <= text.size(); pos += sizeof(uint64_t)) {
@@ -80,9 +80,11 @@ int64_t CountLineFeedsIn(std::string_view text) {
     std::memcpy(&word, text.data() + pos, sizeof word);
     const uint64_t x = word ^ kFeeds;
     // The high bit of each byte of `nonzero` is set where that byte of x is
-    // not zero (no carry crosses bytes).
+    // not zero (no carry crosses bytes). The line feeds' bits, moved to the
+    // low bit of their bytes, are summed into the top byte by the multiply
+    // (at most 8, so no byte overflows).
     const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-    count += std::popcount(~nonzero & ~kLow7);
+    count += static_cast<int64_t>((((~nonzero & ~kLow7) >> 7) * kOnes) >> 56);
   }
   return count + std::count(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), '\n');
 }
