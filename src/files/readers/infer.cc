@@ -15,6 +15,7 @@
 #include "files/core/large_buffer.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
+#include "files/readers/byte_words.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 
@@ -93,17 +94,13 @@ std::string_view CellOf(core::CellTable::ConstRow row, int col) {
 }
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
-constexpr uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7Full;
-
-// The high bit of each zero byte of x (exact: no carry crosses bytes).
-uint64_t ZeroBytes(uint64_t x) { return ~(((x & kLow7Bits) + kLow7Bits) | x | kLow7Bits); }
 
 // Whether eight ASCII bytes hold a control byte, DEL or an upper-case
 // letter. Adding 0x80 - k to a byte below 0x80 sets its high bit exactly
 // when the byte is at least k, with no carry out of the byte.
 bool AsciiWordNeedsNear(uint64_t word) {
   const uint64_t below_space = ~(word + 0x6060606060606060ull) & kHighBits;  // k = 0x20
-  const uint64_t del = ZeroBytes(word ^ kLow7Bits);
+  const uint64_t del = ZeroBytes(word ^ Repeated(0x7F));
   const uint64_t from_a = (word + 0x3F3F3F3F3F3F3F3Full) & kHighBits;   // k = 'A'
   const uint64_t after_z = (word + 0x2525252525252525ull) & kHighBits;  // k = 'Z' + 1
   return (below_space | del | (from_a & ~after_z)) != 0;
@@ -118,12 +115,11 @@ bool IsNormalForNear(std::string_view s) {
   bool space_before = false;
   size_t pos = 0;
   for (; pos + sizeof(uint64_t) <= s.size(); pos += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, s.data() + pos, sizeof word);
+    const uint64_t word = LoadWord(s.data() + pos);
     if ((word & kHighBits) != 0 || AsciiWordNeedsNear(word)) return false;
     // Bytes in text order from the low end: a space byte whose next byte
     // is a space too, within the word or across the words' seam.
-    const uint64_t spaces = ZeroBytes(word ^ 0x2020202020202020ull);
+    const uint64_t spaces = ZeroBytes(word ^ Repeated(' '));
     if ((spaces & (spaces >> 8)) != 0 || (space_before && (spaces & 0x80) != 0)) return false;
     space_before = (spaces >> 63) != 0;
   }
@@ -518,8 +514,8 @@ class RepeatCounter {
     };
     if (n >= sizeof(uint64_t)) {
       size_t pos = 0;
-      for (; pos + sizeof(uint64_t) < n; pos += sizeof(uint64_t)) mix_in(Load64(p + pos));
-      mix_in(Load64(p + n - sizeof(uint64_t)));  // the last eight, overlapping
+      for (; pos + sizeof(uint64_t) < n; pos += sizeof(uint64_t)) mix_in(LoadWord(p + pos));
+      mix_in(LoadWord(p + n - sizeof(uint64_t)));  // the last eight, overlapping
     } else if (n >= sizeof(uint32_t)) {
       mix_in((uint64_t{Load32(p)} << 32) | Load32(p + n - sizeof(uint32_t)));
     } else if (n > 0) {
@@ -529,11 +525,6 @@ class RepeatCounter {
     h ^= h >> 29;
     h *= 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 32);
-  }
-  static uint64_t Load64(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
   }
   static uint32_t Load32(const char* p) {
     uint32_t word;

@@ -79,6 +79,18 @@ TEST(TokenizeText, QuotedFieldOverEverySplit) {
   ExpectSameAsOneReader(text);
 }
 
+TEST(TokenizeText, LineBreaksInQuotesNearManySplits) {
+  // Half the line feeds are inside quotes, so many splits fall in a quoted
+  // field and reading resumes in order up to a later split, again and again;
+  // an error after such a stretch is still the first one.
+  std::string text;
+  for (int i = 0; text.size() < kLarge; ++i) {
+    text += std::to_string(i) + ",\"line one\nline " + std::to_string(i) + "\",x\r\n";
+  }
+  ExpectSameAsOneReader(text);
+  ExpectSameAsOneReader(text + std::string(CSVReader::kFieldLimit + 1, 'z') + "\n" + text);
+}
+
 TEST(TokenizeText, StrayCarriageReturnsAndErrorsMatchOneReader) {
   std::string text = RandomCsv(kLarge, 3);
   std::string early = text.substr(0, 1000);
