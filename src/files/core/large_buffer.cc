@@ -9,10 +9,8 @@ namespace ks::files::core {
 void* MapLargeBuffer(size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  // Only a hint: where huge pages are off or short, small pages serve.
-  madvise(block, bytes, MADV_HUGEPAGE);
-#endif
+  // No huge-page hint: where memory is fragmented, the kernel stalls the
+  // faulting thread to compact it, which costs more than the faults saved.
   return block;
 }
 

@@ -2,11 +2,10 @@
 //
 // LargeBufferAllocator is the allocator of the readers' big arrays (the
 // cells of a table, the hashes of its rows). Blocks of at least
-// kLargeBufferBytes are mapped straight from the system, asking for huge
-// pages where the system offers them on request, and unmapped when freed: a
-// table of a gigabyte then takes hundreds of page faults instead of hundreds
-// of thousands, and its memory goes back to the system at once rather than
-// staying with the allocator. Smaller blocks come from the ordinary heap.
+// kLargeBufferBytes are mapped straight from the system and unmapped when
+// freed, so that a table's memory goes back to the system at once rather
+// than staying with the allocator of the thread that made it (to be trimmed
+// later, or never). Smaller blocks come from the ordinary heap.
 //
 // Elements made without a value are default-initialised, so that a vector
 // sized up front is not written twice: `hashes(rows)` below leaves its
