@@ -120,12 +120,22 @@ bool UseLineFeeds(std::string& text) {
   auto lone_return = [&text](size_t pos) {
     return pos + 1 == text.size() || text[pos + 1] != '\n';
   };
-  if (text.find('\r') == std::string::npos) return false;
+  // Counted in pieces side by side for large texts: a text written with
+  // CRLF holds one carriage return a line.
+  const size_t pieces = text.size() < kParallelBytes ? 1 : kMaxPieces;
+  std::vector<size_t> counts(pieces);
+  ParallelFor(pieces, kMaxPieces, [&](size_t k) {
+    const char* end = text.data() + (k + 1) * text.size() / pieces;
+    for (const char* at = text.data() + k * text.size() / pieces;
+         (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)))) !=
+         nullptr;
+         ++at) {
+      if (lone_return(static_cast<size_t>(at - text.data()))) ++counts[k];
+    }
+  });
   size_t lone_returns = 0;
-  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
-    if (lone_return(pos)) ++lone_returns;
-  }
-  if (lone_returns <= static_cast<size_t>(CountLineFeeds(text))) return false;
+  for (size_t count : counts) lone_returns += count;
+  if (lone_returns == 0 || lone_returns <= static_cast<size_t>(CountLineFeeds(text))) return false;
   for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
     if (lone_return(pos)) text[pos] = '\n';
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,20 @@ TEST(UseLineFeeds, WeighsLoneReturnsAgainstEveryLineFeed) {
   EXPECT_EQ(text, base);
   text = base + "\r";
   EXPECT_TRUE(UseLineFeeds(text));
+}
+
+TEST(UseLineFeeds, LargeTextsWeighedInPieces) {
+  // As many lone returns as line feeds, over every split of a large text,
+  // then one more return.
+  std::string base;
+  while (base.size() < kLarge) base += "12,ab\r34,cd\n56,ef\r\n78\r";
+  std::string text = base;
+  EXPECT_FALSE(UseLineFeeds(text));
+  EXPECT_EQ(text, base);
+  text = base + "\r";
+  EXPECT_TRUE(UseLineFeeds(text));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
+            std::count(base.begin(), base.end(), '\r') / 3);
 }
 
 }  // namespace
