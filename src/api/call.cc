@@ -9,7 +9,7 @@
 
 namespace ks::api {
 
-Call::Call(const HttpRequest& request, Peer peer) : request_(request), peer_(std::move(peer)) {
+Call::Call(HttpRequest& request, Peer peer) : request_(request), peer_(std::move(peer)) {
   method_ = std::string(request.method_string());
   auto target = boost::urls::parse_origin_form(request.target());
   if (!target) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/context.h"
@@ -34,9 +35,12 @@ struct Peer {
 class Call {
  public:
   // Splits the request target into path and query. An unparsable target leaves `bad_target`.
-  Call(const HttpRequest& request, Peer peer);
+  Call(HttpRequest& request, Peer peer);
 
   const HttpRequest& request() const { return request_; }
+  // Hands the request body over, leaving it empty: for a route that consumes a large upload
+  // once, so that it is not held twice while the route works on it.
+  std::string TakeBody() { return std::exchange(request_.body(), std::string()); }
   const Peer& peer() const { return peer_; }
   // The method as text ("GET").
   std::string_view method() const { return method_; }
@@ -72,7 +76,7 @@ class Call {
   int status() const { return static_cast<int>(response.result_int()); }
 
  private:
-  const HttpRequest& request_;
+  HttpRequest& request_;
   Peer peer_;
   std::string method_;
   std::string path_;

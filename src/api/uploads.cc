@@ -20,9 +20,11 @@
 namespace ks::api {
 namespace {
 
-// One uploaded file with the kept form fields; `bytes` views the request body.
+// One uploaded file with the kept form fields; the file is the `size` bytes at `offset` in the
+// request body.
 struct DirectUpload {
-  std::string_view bytes;
+  size_t offset = 0;
+  size_t size = 0;
   std::string file_name;
   FormFields fields;
 };
@@ -45,7 +47,9 @@ DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
       return;
     }
     if (static_cast<int64_t>(part.content.size()) > limit) throw TooLarge(limit);
-    upload.bytes = part.content;  // a later file part replaces an earlier one
+    // A later file part replaces an earlier one.
+    upload.offset = static_cast<size_t>(part.content.data() - body.data());
+    upload.size = part.content.size();
     upload.file_name = part.file_name;
     have_file = true;
   });
@@ -53,6 +57,15 @@ DirectUpload ReadDirectUpload(const Call& call, int64_t limit) {
     throw ks::Fail("KS3-5002", "no file was sent (form field \"file\")");
   }
   return upload;
+}
+
+// The uploaded file's bytes, cut out of the request body where it lies: the body is handed
+// over rather than copied, so that a large upload is not held twice while it is read.
+std::string TakeFile(Call& call, const DirectUpload& upload) {
+  std::string body = call.TakeBody();
+  body.resize(upload.offset + upload.size);
+  body.erase(0, upload.offset);
+  return body;
 }
 
 }  // namespace
@@ -68,7 +81,7 @@ void Server::FilePreview(Call& call) {
   DirectUpload upload = ReadDirectUpload(call, app_object.MaxUpload());
   plugins::files::Preview preview;
   try {
-    preview = app_object.files().PreviewFile(std::string(upload.bytes), upload.file_name,
+    preview = app_object.files().PreviewFile(TakeFile(call, upload), upload.file_name,
                                              upload.fields.Value("sheet"));
   } catch (const plugins::files::UnreadableError& e) {
     throw ks::Fail("KS3-3009", e.what()).WithCause(std::current_exception());
@@ -119,7 +132,7 @@ void Server::FileAdd(Call& call) {
   }
   std::string actor = call.user ? call.user->username : "?";
   auto [source, load] =
-      app_object.sources().AddFile(call.context, std::string(upload.bytes), upload.file_name,
+      app_object.sources().AddFile(call.context, TakeFile(call, upload), upload.file_name,
                                    upload.fields.Value("sheet"), form, actor);
   GuessFileRoles(source.id);
   Audit(call, "source.create", source.name,

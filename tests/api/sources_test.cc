@@ -90,6 +90,29 @@ TEST_F(SourcesApiTest, PreviewStoresNothing) {
   EXPECT_EQ(unreadable.Code(), "KS3-3009") << unreadable.json;
 }
 
+// The file is cut out of the body wherever its part lies among the fields, to the byte: a
+// last row without a line end keeps its last cell whole.
+TEST_F(SourcesApiTest, FileReadFromAnyPlaceInTheForm) {
+  const std::string csv = "region,note\nNorth,first\nSouth,last cell";
+  const source_testing::Part file{"file", csv, "notes.csv"};
+  const std::vector<std::vector<source_testing::Part>> forms = {
+      {file},
+      {{"name", "Notes A"}, file, {"sheet", ""}},
+      {{"sheet", ""}, {"name", "Notes B"}, file},
+  };
+  for (size_t f = 0; f < forms.size(); ++f) {
+    SCOPED_TRACE(f);
+    Reply preview = Upload(power_, forms[f], "/api/files/preview");
+    ASSERT_EQ(preview.status, 200) << preview.json;
+    EXPECT_EQ(preview.json["preview"]["rows"], 2);
+    EXPECT_EQ(preview.json["preview"]["first_rows"][1]["note"], "last cell");
+  }
+  Reply added = Upload(power_, forms[1]);
+  ASSERT_EQ(added.status, 200) << added.json;
+  EXPECT_EQ(added.json["source"]["name"], "Notes A");
+  EXPECT_EQ(added.json["load"]["rows_loaded"], 2);
+}
+
 TEST_F(SourcesApiTest, SampleCatalogueAndDelete) {
   Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;

@@ -78,8 +78,12 @@ class CellEdits {
     edited->second[row] = texts_->Copy(text);
   }
 
-  core::Rows Build() const {
-    core::Rows out = source_;
+  core::Rows Build() const { return Over(core::Rows(source_)); }
+
+  // The edits written over `base`, which holds the source's cells (the source
+  // itself, moved, or a copy of it).
+  core::Rows Over(core::Rows base) const {
+    core::Rows out = std::move(base);
     out.num.reset();  // every row is numbered by its position
     if (columns_.empty()) return out;
     out.arena().Keep(texts_);
@@ -373,15 +377,14 @@ std::optional<int64_t> DigitsInt(std::string_view text) {
   return value;
 }
 
-FixResult ApplyFixes(const core::Parsed& parsed, const Decisions& decisions,
-                     const std::map<std::string, std::string, std::less<>>& types) {
+namespace {
+
+// The fixes carried out on `cells`; the rows are left for the caller to build.
+FixResult FixCells(const core::Parsed& parsed, CellEdits& cells, const Decisions& decisions,
+                   const std::map<std::string, std::string, std::less<>>& types) {
   FixResult result;
-  CellEdits cells(parsed.rows);
   const Evidence* evidence = EvidenceOf(parsed);
-  if (decisions.empty() || evidence == nullptr || evidence->quality.issues.empty()) {
-    result.rows = cells.Build();
-    return result;
-  }
+  if (decisions.empty() || evidence == nullptr || evidence->quality.issues.empty()) return result;
   std::vector<const IssueRec*> ordered;
   for (const IssueRec& issue : evidence->quality.issues) ordered.push_back(&issue);
   std::stable_sort(ordered.begin(), ordered.end(), [](const IssueRec* a, const IssueRec* b) {
@@ -411,7 +414,25 @@ FixResult ApplyFixes(const core::Parsed& parsed, const Decisions& decisions,
     result.applied.push_back(
         {{"id", id}, {"title", issue->j.value("title", Json())}, {"action", action}});
   }
+  return result;
+}
+
+}  // namespace
+
+FixResult ApplyFixes(const core::Parsed& parsed, const Decisions& decisions,
+                     const std::map<std::string, std::string, std::less<>>& types) {
+  CellEdits cells(parsed.rows);
+  FixResult result = FixCells(parsed, cells, decisions, types);
   result.rows = cells.Build();
+  return result;
+}
+
+FixResult ApplyFixesTakingRows(core::Parsed& parsed, const Decisions& decisions,
+                               const std::map<std::string, std::string, std::less<>>& types) {
+  CellEdits cells(parsed.rows);
+  FixResult result = FixCells(parsed, cells, decisions, types);
+  result.rows = cells.Over(std::move(parsed.rows));
+  parsed.rows = core::Rows();
   return result;
 }
 

@@ -8,8 +8,8 @@
 // read file itself is never changed.
 //
 // Only the columns a fix writes are copied while fixes run; the rows are
-// copied once, at the end. Several fix runs over one read file may run at
-// once.
+// copied once, at the end, or not at all by ApplyFixesTakingRows. Several fix runs over one read
+// file may run at once.
 //
 // Example:
 //   Decisions decisions = RecommendedDecisions(parsed.quality["issues"]);
@@ -61,6 +61,12 @@ struct FixResult {
 // type was changed away from the profiled one is passed over. Never fails.
 FixResult ApplyFixes(const core::Parsed& parsed, const Decisions& decisions,
                      const std::map<std::string, std::string, std::less<>>& types);
+
+// As ApplyFixes, but the fixed rows are made from parsed.rows' own cells in
+// place of a copy of them, leaving parsed.rows empty: for a caller that reads
+// only the fixed rows afterwards, so that a large file is not held twice.
+FixResult ApplyFixesTakingRows(core::Parsed& parsed, const Decisions& decisions,
+                               const std::map<std::string, std::string, std::less<>>& types);
 
 // The text with no-break spaces made plain and zero-width and control
 // characters (but tab, line feed and carriage return) removed.

@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -315,6 +316,10 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
   std::vector<std::string_view> values;
   // Each distinct text is upper-cased and tested once: columns repeat values.
   std::vector<uint32_t> id_of;
+  const size_t filled_count = static_cast<size_t>(
+      std::count(filled.begin(), filled.begin() + std::min(filled.size(), cells.size()), true));
+  values.reserve(filled_count);
+  id_of.reserve(filled_count);
   for (size_t row = 0; row < cells.size(); ++row) {
     if (row < filled.size() && filled[row]) {
       values.push_back(cells[row]);
@@ -322,17 +327,26 @@ std::optional<nlohmann::json> DetectPersonal(std::string_view column_name,
     }
   }
   if (values.empty()) return std::nullopt;
-  std::vector<std::string> upper;
+  // The upper-cased distinct texts one after another in one buffer: the text of distinct
+  // idx runs from upper_ends[idx - 1] (0 for the first) to upper_ends[idx].
+  std::string upper;
+  std::vector<size_t> upper_ends;
   const auto& compiled = Compiled();
   for (size_t kind_idx = 0; kind_idx < std::size(kKinds); ++kind_idx) {
     const Kind& kind = kKinds[kind_idx];
     const bool uses_upper = kind.upper == Upper::kYes;
-    if (uses_upper && upper.empty()) {
-      upper.reserve(distinct.texts.size());
-      for (std::string_view v : distinct.texts) upper.push_back(UpperCase(v));
+    if (uses_upper && upper_ends.empty()) {
+      upper_ends.reserve(distinct.texts.size());
+      for (std::string_view v : distinct.texts) {
+        upper += UpperCase(v);
+        upper_ends.push_back(upper.size());
+      }
     }
     const auto tested = [&](size_t idx) -> std::string_view {
-      return uses_upper ? std::string_view(upper[id_of[idx]]) : values[idx];
+      if (!uses_upper) return values[idx];
+      const uint32_t id = id_of[idx];
+      const size_t begin = id == 0 ? 0 : upper_ends[id - 1];
+      return std::string_view(upper).substr(begin, upper_ends[id] - begin);
     };
     enum Verdict : int8_t { kUntested, kPass, kFail };
     std::vector<Verdict> verdicts(distinct.texts.size(), kUntested);

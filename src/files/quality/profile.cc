@@ -35,6 +35,10 @@ constexpr size_t kMinVariantDistinct = 2;
 constexpr size_t kMaxVariantDistinct = 50000;
 constexpr size_t kMinFuzzyDistinct = 3;
 constexpr size_t kMaxFuzzyDistinct = 5000;
+// Cells profiled at once, over all the columns in flight: a column's working
+// lists take some 60 to 130 bytes a row while it is profiled, so a file of
+// millions of rows has a few columns profiled at a time rather than all.
+constexpr size_t kCellsInFlight = size_t{1} << 23;
 constexpr std::string_view kCodeWords[] = {"id",    "code",    "no",  "num",   "number",
                                            "pin",   "pincode", "zip", "phone", "mobile",
                                            "gstin", "pan",     "sku", "hsn"};
@@ -124,6 +128,14 @@ std::string TypeNote(std::string_view first_rows, std::string_view settled, int6
   return "";
 }
 
+// The columns profiled at once: one per processor, within kCellsInFlight.
+size_t ProfileWorkers(size_t columns, size_t rows) {
+  const size_t by_memory = kCellsInFlight / std::max<size_t>(rows, 1);
+  return std::clamp<size_t>(
+      std::min<size_t>({columns, std::thread::hardware_concurrency(), by_memory}), 1,
+      std::max<size_t>(columns, 1));
+}
+
 // Spelling variants and fuzzy groups of a text column, within their limits.
 void AddTextGroups(nlohmann::json& p, const std::string& name,
                    std::span<const std::string_view> trimmed, const Mask& filled, size_t distinct,
@@ -172,9 +184,24 @@ std::vector<size_t> TopIndexes(const std::vector<std::pair<std::string_view, int
   return order;
 }
 
+// One column's cells read in place in the rows, not copied out of them.
+class ColumnCells {
+ public:
+  ColumnCells(const core::Rows& rows, std::string_view name) : rows_(rows), col_(rows.Col(name)) {}
+  size_t size() const { return rows_.Len(); }
+  // Empty when the rows have no column of that name.
+  std::string_view operator[](size_t row) const {
+    return col_ < 0 ? std::string_view() : rows_.data[row][static_cast<size_t>(col_)];
+  }
+
+ private:
+  const core::Rows& rows_;
+  int col_;
+};
+
 struct ColumnInput {
   std::string name;
-  std::vector<std::string_view> raw;
+  ColumnCells raw;
   core::ColumnGuess* guess;
   const std::set<std::string, std::less<>>* tokens;
   const std::map<std::string, std::string>* native_types;
@@ -272,11 +299,6 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
       reads_date[row] = filled[row] && date_reading.dates.ok[row];
       n_dates += reads_date[row] ? 1 : 0;
     }
-  } else {
-    date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
-    date_reading.order.day_first_mask.assign(n, false);
-    date_reading.order.month_first_mask.assign(n, false);
-    date_reading.order.either_mask.assign(n, false);
   }
 
   // Settling the type.
@@ -386,6 +408,13 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
     AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
     if (plus_count > 0) p["leading_plus"] = plus_count;
   } else if (type == "DATE") {
+    if (!read_dates) {
+      // Every value read as a number, yet the file declares dates: no row reads as one.
+      date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
+      date_reading.order.day_first_mask.assign(n, false);
+      date_reading.order.month_first_mask.assign(n, false);
+      date_reading.order.either_mask.assign(n, false);
+    }
     AddDateStats(p, in.name, trimmed, date_reading, reads_date, in.today, internals);
   }
 
@@ -548,7 +577,7 @@ ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,
         core::ColumnGuess& guess = guesses[idx];
         const auto tokens = TokensOf(missing_tokens, guess.original_name);
         ColumnInput in{guess.original_name,
-                       rows.Column(guess.original_name),
+                       ColumnCells(rows, guess.original_name),
                        &guess,
                        tokens ? &*tokens : nullptr,
                        native_types,
@@ -562,8 +591,7 @@ ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,
       ready.notify_all();
     }
   };
-  const size_t worker_count =
-      std::max<size_t>(1, std::min<size_t>(guesses.size(), std::thread::hardware_concurrency()));
+  const size_t worker_count = ProfileWorkers(guesses.size(), rows.Len());
   ProfileResult result;
   core::OMap columns;
   {

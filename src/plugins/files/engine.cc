@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <shared_mutex>
+#include <utility>
 
 #include "files/load/total_rows.h"
 #include "files/quality/analyse.h"
@@ -184,45 +185,74 @@ struct RowsToLoad {
   std::optional<core::Rows> totals;
 };
 
-// Moves the fixed rows out of `fixed`.
-RowsToLoad SplitRows(const core::Parsed& parsed, quality::FixResult& fixed, bool exclude_totals) {
-  RowsToLoad out;
-  std::vector<size_t> totals;
-  if (exclude_totals) {
-    for (int64_t index : parsed.total_row_indexes) {
-      if (index >= 0 && static_cast<size_t>(index) < fixed.rows.Len() &&
-          !fixed.quarantine.contains(index)) {
-        totals.push_back(static_cast<size_t>(index));
-      }
-    }
-    std::sort(totals.begin(), totals.end());
-    totals.erase(std::unique(totals.begin(), totals.end()), totals.end());
+// The grand-total rows as read, before any fix, with their indexes: the
+// candidates to leave out once the fixes have said which rows they set aside.
+struct TotalRows {
+  std::vector<size_t> indexes;  // sorted, distinct
+  core::Rows rows;              // the rows at those indexes, in that order
+};
+
+TotalRows TotalsAsRead(const core::Parsed& parsed, bool exclude_totals) {
+  TotalRows out;
+  if (!exclude_totals) return out;
+  for (int64_t index : parsed.total_row_indexes) {
+    if (index >= 0 && static_cast<size_t>(index) < parsed.rows.Len())
+      out.indexes.push_back(static_cast<size_t>(index));
   }
-  if (fixed.quarantine.empty() && totals.empty()) {
-    out.load = std::move(fixed.rows);
-    out.load.num = parsed.rows.num;
+  std::sort(out.indexes.begin(), out.indexes.end());
+  out.indexes.erase(std::unique(out.indexes.begin(), out.indexes.end()), out.indexes.end());
+  out.rows = parsed.rows.Select(out.indexes);
+  return out;
+}
+
+// Moves the fixed rows out of `fixed`, leaving out in place the rows set
+// aside and the grand totals, so that the rows are never held twice.
+// `numbers` are the rows' numbers in the file as read (Rows::num).
+RowsToLoad SplitRows(std::optional<std::vector<int64_t>> numbers, quality::FixResult& fixed,
+                     TotalRows totals) {
+  RowsToLoad out;
+  core::Rows& rows = fixed.rows;
+  auto number_of = [&](size_t i) {
+    return numbers && i < numbers->size() ? (*numbers)[i] : static_cast<int64_t>(i) + 1;
+  };
+  std::vector<size_t> left_out;  // total rows not set aside by the fixes
+  std::vector<size_t> kept_totals;
+  for (size_t t = 0; t < totals.indexes.size(); t++) {
+    if (fixed.quarantine.contains(static_cast<int64_t>(totals.indexes[t]))) continue;
+    left_out.push_back(totals.indexes[t]);
+    kept_totals.push_back(t);
+  }
+  if (!left_out.empty()) {
+    out.totals = kept_totals.size() == totals.indexes.size() ? std::move(totals.rows)
+                                                             : totals.rows.Select(kept_totals);
+  }
+  if (fixed.quarantine.empty() && left_out.empty()) {
+    out.load = std::move(rows);
+    out.load.num = std::move(numbers);
     return out;
   }
   for (const auto& [index, reasons] : fixed.quarantine) {
-    if (index < 0 || static_cast<size_t>(index) >= fixed.rows.Len()) continue;
-    out.set_aside.push_back({parsed.rows.RowNum(static_cast<size_t>(index)),
-                             absl::StrJoin(reasons, "; "),
-                             fixed.rows.Map(static_cast<size_t>(index))});
+    if (index < 0 || static_cast<size_t>(index) >= rows.Len()) continue;
+    out.set_aside.push_back({number_of(static_cast<size_t>(index)), absl::StrJoin(reasons, "; "),
+                             rows.Map(static_cast<size_t>(index))});
   }
-  std::vector<size_t> kept;
-  std::vector<int64_t> numbers;
-  for (size_t i = 0; i < fixed.rows.Len(); i++) {
+  std::vector<int64_t> kept_numbers;
+  size_t kept = 0;
+  for (size_t i = 0; i < rows.Len(); i++) {
     if (fixed.quarantine.contains(static_cast<int64_t>(i)) ||
-        std::binary_search(totals.begin(), totals.end(), i)) {
+        std::binary_search(left_out.begin(), left_out.end(), i)) {
       continue;
     }
-    kept.push_back(i);
-    numbers.push_back(parsed.rows.RowNum(i));
+    if (kept != i) {
+      core::CellTable::ConstRow from = std::as_const(rows.data)[i];
+      std::copy(from.begin(), from.end(), rows.data[kept].begin());
+    }
+    kept_numbers.push_back(number_of(i));
+    kept++;
   }
-  out.load = fixed.rows.Select(kept);
-  out.load.num = std::move(numbers);
-  if (!totals.empty()) out.totals = parsed.rows.Select(totals);
-  fixed.rows = core::Rows();
+  rows.data.resize(kept);
+  out.load = std::move(rows);
+  out.load.num = std::move(kept_numbers);
   return out;
 }
 
@@ -355,11 +385,14 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
   std::map<std::string, std::string, std::less<>> types;
   for (const core::ColumnGuess& guess : parsed.columns)
     types.emplace(guess.original_name, guess.duck_db_type);
-  quality::FixResult fixed = quality::ApplyFixes(parsed, decisions, types);
+  TotalRows totals = TotalsAsRead(parsed, ExcludesTotalRows(issues, decisions));
+  std::optional<std::vector<int64_t>> numbers = std::move(parsed.rows.num);
+  // From here on the fixed rows are the only copy of the file's cells.
+  quality::FixResult fixed = quality::ApplyFixesTakingRows(parsed, decisions, types);
+  parsed.internal.reset();  // the profiling evidence is not needed for the load
   std::vector<core::ColumnDef> defs = WithOverrides(DefinitionsOf(parsed), fixed.column_overrides);
   std::string name = parsed.filename.empty() ? filename : parsed.filename;
-  RowsToLoad rows = SplitRows(parsed, fixed, ExcludesTotalRows(issues, decisions));
-  parsed.internal.reset();  // the profiling evidence is not needed for the load
+  RowsToLoad rows = SplitRows(std::move(numbers), fixed, std::move(totals));
   IngestOptions ingest{options.actor, options.description,
                        options.append_to > 0 ? options.append_to : 0, rows.totals};
   IngestResult result;

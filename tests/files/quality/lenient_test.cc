@@ -112,6 +112,23 @@ TEST(DistinctOf, TextsInFirstOrderAndOneIndexPerRow) {
   EXPECT_TRUE(DistinctOf({}).texts.empty());
 }
 
+// Equal texts in different places are one text, however many distinct texts the index holds
+// as it grows.
+TEST(DistinctOf, ManyTextsFromSeparateCopies) {
+  std::vector<std::string> first, again;
+  for (int i = 0; i < 50000; ++i) first.push_back(std::to_string(i * 7));
+  for (int i = 49999; i >= 0; i -= 3) again.push_back(std::to_string(i * 7));
+  std::vector<std::string_view> cells(first.begin(), first.end());
+  cells.insert(cells.end(), again.begin(), again.end());
+  const DistinctCells d = DistinctOf(cells);
+  ASSERT_EQ(d.texts.size(), first.size());
+  for (size_t row = 0; row < cells.size(); ++row) {
+    ASSERT_EQ(d.texts[d.of_row[row]], cells[row]) << row;
+  }
+  EXPECT_EQ(d.of_row[first.size()], 49999u);
+  EXPECT_EQ(d.texts[1].data(), first[1].data());  // the first appearance is kept
+}
+
 TEST(Dates, TwoDigitYearPivot) {
   std::vector<std::string_view> cells = {"01/02/69", "01/02/70"};
   const DateColumn d = Dates(cells, Mask(2, true));

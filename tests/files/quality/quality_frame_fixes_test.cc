@@ -229,6 +229,45 @@ TEST(ApplyFixes, CodesAndColumns) {
   EXPECT_EQ(r.applied[0]["id"], "Empty.empty");
 }
 
+// Building on the read rows in place of a copy changes nothing in what the fixes give, and the
+// fixed rows stay readable once the read file is gone.
+TEST(ApplyFixesTakingRows, SameResultAsACopy) {
+  const std::vector<Decisions> cases = {
+      {},
+      {{"Zone.ws", "trim"}},
+      {{"Zone.ws", "trim"}, {"Zone.hidden", "clean"}, {"rows.notes", "quarantine"}},
+      {{"rows.notes", "quarantine"}, {"Code.empty", "drop"}},
+  };
+  auto make = [] {
+    auto file = std::make_unique<File>(
+        std::vector<std::string>{"Zone", "Code"},
+        std::vector<std::vector<std::string>>{
+            {"  North ", "1"}, {"South\u200b", "2"}, {"East", "3"}, {"Source: ledger", ""}});
+    file->Add("Zone.ws", "whitespace", "Zone", {true, false, false, false});
+    file->Add("Zone.hidden", "hidden_chars", "Zone", {false, true, false, false});
+    file->Add("rows.notes", "notes_rows", std::nullopt, {false, false, false, true});
+    file->Add("Code.empty", "empty_column", "Code");
+    return file;
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const FixResult copied = make()->Fix(cases[c]);
+    auto file = make();
+    FixResult taken = ApplyFixesTakingRows(file->parsed, cases[c], {});
+    EXPECT_EQ(file->parsed.rows.Len(), 0u);
+    file.reset();
+    ASSERT_EQ(taken.rows.cols, copied.rows.cols);
+    for (const std::string& col : copied.rows.cols) {
+      EXPECT_EQ(Column(taken.rows, col.c_str()), Column(copied.rows, col.c_str()));
+    }
+    EXPECT_EQ(taken.rows.num, copied.rows.num);
+    EXPECT_EQ(taken.quarantine, copied.quarantine);
+    EXPECT_EQ(taken.changes.size(), copied.changes.size());
+    EXPECT_EQ(taken.column_overrides, copied.column_overrides);
+    EXPECT_EQ(taken.applied, copied.applied);
+  }
+}
+
 TEST(CleanHidden, KeepsTabsAndPlainsNoBreakSpaces) {
   EXPECT_EQ(CleanHidden("a\u00a0b\u200bc\td\x01"
                         "e\ufeff"),
