@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/core/large_buffer.h"
+
 namespace ks::files::core {
 
 class CellTable {
@@ -110,11 +112,12 @@ class CellTable {
  private:
   // Constructs nothing for a cell made without a value; every path but
   // GrowUnset gives such cells their value at once.
-  struct UnsetCellAllocator : std::allocator<std::string_view> {
+  // A large table's cells are mapped from the system (see large_buffer.h).
+  struct UnsetCellAllocator : LargeBufferAllocator<std::string_view> {
     template <class U>
     struct rebind {
       using other = std::conditional_t<std::is_same_v<U, std::string_view>, UnsetCellAllocator,
-                                       std::allocator<U>>;
+                                       LargeBufferAllocator<U>>;
     };
     void construct(std::string_view* /*cell*/) noexcept {}
     template <class... Args>

@@ -75,8 +75,8 @@ void RowList::ReleaseRowsBefore(size_t row) {
   for (size_t k = 0; k + 1 < segments_.size(); ++k) {
     if (first_rows_[k + 1] > row) break;
     // Keep the row count of the segment for size(); free the cells.
-    std::vector<std::string_view>().swap(segments_[k].cells);
-    std::vector<size_t>().swap(segments_[k].starts);
+    decltype(segments_[k].cells)().swap(segments_[k].cells);
+    decltype(segments_[k].starts)().swap(segments_[k].starts);
   }
 }
 

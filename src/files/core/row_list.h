@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/core/large_buffer.h"
 #include "files/core/text_arena.h"
 
 namespace ks::files::core {
@@ -91,8 +92,8 @@ class RowList {
 
  private:
   struct Segment {
-    std::vector<std::string_view> cells;
-    std::vector<size_t> starts;  // index of each row's first cell in cells
+    std::vector<std::string_view, LargeBufferAllocator<std::string_view>> cells;
+    std::vector<size_t, LargeBufferAllocator<size_t>> starts;  // each row's first cell in cells
   };
 
   Segment& last() {

@@ -1,11 +1,14 @@
 #include "files/readers/csv_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "files/core/unicode.h"
+#include "files/readers/byte_words.h"
 
 namespace ks::files::readers {
 namespace {
@@ -55,6 +58,23 @@ size_t CSVReader::ScanUnquoted(size_t pos, size_t end) const {
   // Lead bytes never stand inside another character, so a byte search for
   // the delimiter's first byte finds only whole characters.
   const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
+  if (delimiter_.size() == 1) {
+    // Eight bytes at a time up to the first that may stop the stretch.
+    const uint64_t delimiters = Repeated(static_cast<unsigned char>(delimiter_[0]));
+    while (pos + sizeof(uint64_t) <= end) {
+      const uint64_t word = LoadWord(bytes + pos);
+      const uint64_t stops = ZeroBytes(word ^ Repeated('\n')) | ZeroBytes(word ^ Repeated('\r')) |
+                             ZeroBytes(word ^ delimiters);
+      if (stops == 0) {
+        pos += sizeof(uint64_t);
+        continue;
+      }
+      // Bytes are in text order from the low end of the word.
+      pos += static_cast<size_t>(std::countr_zero(stops)) / 8;
+      if (bytes[pos] != '\r' || LineEndAt(pos)) return pos;
+      ++pos;  // a carriage return inside a field is part of its text
+    }
+  }
   for (; pos < end; ++pos) {
     if (!stops_[bytes[pos]]) continue;
     if (bytes[pos] == '\r') {

@@ -2,17 +2,20 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
-#include <absl/hash/hash.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "base/parallel.h"
+#include "files/core/large_buffer.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
+#include "files/readers/byte_words.h"
 #include "files/readers/date.h"
 #include "files/readers/number.h"
 
@@ -90,11 +93,38 @@ std::string_view CellOf(core::CellTable::ConstRow row, int col) {
   return row[static_cast<size_t>(col)];
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether eight ASCII bytes hold a control byte, DEL or an upper-case
+// letter. Adding 0x80 - k to a byte below 0x80 sets its high bit exactly
+// when the byte is at least k, with no carry out of the byte.
+bool AsciiWordNeedsNear(uint64_t word) {
+  const uint64_t below_space = ~(word + 0x6060606060606060ull) & kHighBits;  // k = 0x20
+  const uint64_t del = ZeroBytes(word ^ Repeated(0x7F));
+  const uint64_t from_a = (word + 0x3F3F3F3F3F3F3F3Full) & kHighBits;   // k = 'A'
+  const uint64_t after_z = (word + 0x2525252525252525ull) & kHighBits;  // k = 'Z' + 1
+  return (below_space | del | (from_a & ~after_z)) != 0;
+}
+
+// Whether the text is its own near form: ASCII without control bytes or
+// upper-case letters, no space at either end and no two spaces in a row.
+// Eight bytes at a time, as it runs on every cell of a table.
 bool IsNormalForNear(std::string_view s) {
   if (s.empty()) return true;
   if (s.front() == ' ' || s.back() == ' ') return false;
-  char prev = 0;
-  for (char c : s) {
+  bool space_before = false;
+  size_t pos = 0;
+  for (; pos + sizeof(uint64_t) <= s.size(); pos += sizeof(uint64_t)) {
+    const uint64_t word = LoadWord(s.data() + pos);
+    if ((word & kHighBits) != 0 || AsciiWordNeedsNear(word)) return false;
+    // Bytes in text order from the low end: a space byte whose next byte
+    // is a space too, within the word or across the words' seam.
+    const uint64_t spaces = ZeroBytes(word ^ Repeated(' '));
+    if ((spaces & (spaces >> 8)) != 0 || (space_before && (spaces & 0x80) != 0)) return false;
+    space_before = (spaces >> 63) != 0;
+  }
+  char prev = space_before ? ' ' : 0;
+  for (char c : s.substr(pos)) {
     auto b = static_cast<unsigned char>(c);
     if (b >= 0x80 || b < 0x20 || b == 0x7F || (c >= 'A' && c <= 'Z')) return false;
     if (c == ' ' && prev == ' ') return false;
@@ -402,7 +432,7 @@ class RepeatCounter {
       if (differs) near_differs = true;
     });
     near_differs_ = near_differs;
-    if (!near_differs_) std::vector<size_t>().swap(near_);  // the exact hashes serve
+    if (!near_differs_) Hashes().swap(near_);  // the exact hashes serve
   }
 
   // Whether any cell's near form differs from the cell; when none does, the
@@ -413,7 +443,7 @@ class RepeatCounter {
   // the number of rows less the number of distinct keys. The keys are
   // counted per hash partition, side by side.
   int64_t Count(bool near) const {
-    const std::vector<size_t>& hashes = near ? near_ : exact_;
+    const Hashes& hashes = near ? near_ : exact_;
     const size_t n = hashes.size();
     // Rows are sorted into partitions by hash, a chunk of rows per thread
     // into its own stretch of each partition; each partition then counts
@@ -440,7 +470,7 @@ class RepeatCounter {
       }
     }
     starts[partitions] = offset;
-    std::vector<Entry> order(n);
+    std::vector<Entry, core::LargeBufferAllocator<Entry>> order(n);
     ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
       size_t* fill = sizes.data() + chunk * partitions;
       for (size_t i = chunk_begin(chunk); i < chunk_begin(chunk + 1); ++i)
@@ -461,16 +491,45 @@ class RepeatCounter {
   static constexpr size_t kSeed = 0x9E3779B97F4A7C15ull;
   static constexpr size_t kRowsPerChunk = 16384;
   static constexpr size_t kHashChunks = 64;
-  static constexpr size_t kPartitions = 16;
+  static constexpr size_t kPartitions = 256;
+
+  // Filled on the hashing threads, never zeroed first.
+  using Hashes = std::vector<size_t, core::LargeBufferAllocator<size_t>>;
 
   struct Entry {
     size_t hash;
     size_t row;
   };
 
+  // A cell's hash: its bytes eight at a time, each word mixed in, with the
+  // length in the seed. Equal hashes are always checked cell by cell, so
+  // only the spread matters.
   static size_t CellHash(std::string_view cell) {
-    return absl::Hash<absl::string_view>()(absl::string_view(cell.data(), cell.size())) ^
-           (cell.size() * 0xFF51AFD7ED558CCDull);
+    const char* p = cell.data();
+    const size_t n = cell.size();
+    uint64_t h = (n + 1) * 0x9E3779B97F4A7C15ull;
+    auto mix_in = [&h](uint64_t word) {
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    };
+    if (n >= sizeof(uint64_t)) {
+      size_t pos = 0;
+      for (; pos + sizeof(uint64_t) < n; pos += sizeof(uint64_t)) mix_in(LoadWord(p + pos));
+      mix_in(LoadWord(p + n - sizeof(uint64_t)));  // the last eight, overlapping
+    } else if (n >= sizeof(uint32_t)) {
+      mix_in((uint64_t{Load32(p)} << 32) | Load32(p + n - sizeof(uint32_t)));
+    } else if (n > 0) {
+      const auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])}; };
+      mix_in((byte(0) << 16) | (byte(n / 2) << 8) | byte(n - 1));
+    }
+    h ^= h >> 29;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 32);
+  }
+  static uint32_t Load32(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
   }
   static size_t Mix(size_t h, size_t cell_hash) {
     return (h ^ cell_hash) * 0x100000001B3ull + (h >> 29);
@@ -508,8 +567,8 @@ class RepeatCounter {
 
   const core::Rows& rows_;
   const std::vector<int>& cols_;
-  std::vector<size_t> exact_;  // each row's hash of its cells as they are
-  std::vector<size_t> near_;   // and of their near forms
+  Hashes exact_;               // each row's hash of its cells as they are
+  Hashes near_;                // and of their near forms
   bool near_differs_ = false;  // whether any cell's near form is not itself
 };
 

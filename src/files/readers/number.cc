@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -511,6 +512,11 @@ bool QuickCore(std::string_view text, char* buf, size_t& len, bool& not_number) 
 }  // namespace
 
 SeparatorClass ClassifySeparators(std::string_view text) {
+  // Whole numbers written as plain digits are the commonest numeric cells.
+  if (!text.empty() &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return kNoSeparator;
+  }
   char buf[kQuickCellBytes];
   size_t len = 0;
   bool not_number = false;

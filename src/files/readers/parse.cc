@@ -317,57 +317,74 @@ LaidOut LayOutRows(core::RowList& raw, size_t first_data, bool keep_blank,
   progress.Stage("rows", static_cast<int64_t>(w));
   core::Rows rows(cols);
   rows.arena().Keep(raw.shared_arena());
-  // First the rows to keep, in order, with the blank and ragged counts (each
-  // row is looked at side by side, then tallied in order); then the kept rows
-  // are laid out under the distinct names side by side.
-  enum RowKind : uint8_t { kBlank, kFull, kShort, kLong };
-  std::vector<uint8_t> kinds(w);
-  ParallelFor(w / kRowsPerChunk + 1, kMaxThreads, [&](size_t chunk) {
-    const size_t chunks = w / kRowsPerChunk + 1;
-    for (size_t k = chunk * w / chunks; k < (chunk + 1) * w / chunks; ++k) {
+  // Each run of rows is looked at side by side: which rows are kept, and
+  // which of those are short or long. The runs are then tallied in order,
+  // which gives each run the place of its first kept row in the table, and
+  // the kept rows are laid out under the distinct names side by side.
+  const size_t chunks = w / kRowsPerChunk + 1;
+  auto chunk_begin = [&](size_t chunk) { return chunk * w / chunks; };
+  struct RunTally {
+    size_t kept = 0;
+    int64_t blank = 0;
+    int64_t short_rows = 0;
+    int64_t long_rows = 0;
+    std::vector<int64_t> ragged;  // places among the run's kept rows
+  };
+  std::vector<RunTally> runs(chunks);
+  ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
+    RunTally& run = runs[chunk];
+    for (size_t k = chunk_begin(chunk); k < chunk_begin(chunk + 1); ++k) {
       auto row = raw[first_data + k];
-      kinds[k] = !keep_blank && AllBlank(row) ? kBlank
-                 : row.size() < header.size() ? kShort
-                 : row.size() > header.size() ? kLong
-                                              : kFull;
+      if (!keep_blank && AllBlank(row)) {
+        ++run.blank;
+        continue;
+      }
+      if (row.size() != header.size()) {
+        run.ragged.push_back(static_cast<int64_t>(run.kept));
+        ++(row.size() < header.size() ? run.short_rows : run.long_rows);
+      }
+      ++run.kept;
     }
   });
-  std::vector<size_t> kept;
-  kept.reserve(w);
-  for (size_t k = 0; k < w; ++k) {
-    if (static_cast<int64_t>(k) % kProgressEvery == 0) progress.Update(static_cast<int64_t>(k), "");
-    if (kinds[k] == kBlank) {
-      ++parsed.skipped_blank_rows;
-      continue;
+  // firsts[chunk]: where the run's kept rows begin in the table.
+  std::vector<size_t> firsts(chunks + 1, 0);
+  for (size_t chunk = 0; chunk < chunks; ++chunk) {
+    constexpr auto kEvery = static_cast<size_t>(kProgressEvery);
+    for (size_t k = (chunk_begin(chunk) + kEvery - 1) / kEvery * kEvery; k < chunk_begin(chunk + 1);
+         k += kEvery) {
+      progress.Update(static_cast<int64_t>(k), "");
     }
-    if (kinds[k] != kFull) {
-      parsed.ragged_indexes.push_back(static_cast<int64_t>(kept.size()));
-      ++(kinds[k] == kShort ? parsed.ragged_short : parsed.ragged_long);
-    }
-    kept.push_back(first_data + k);
+    const RunTally& run = runs[chunk];
+    parsed.skipped_blank_rows += run.blank;
+    parsed.ragged_short += run.short_rows;
+    parsed.ragged_long += run.long_rows;
+    for (int64_t place : run.ragged)
+      parsed.ragged_indexes.push_back(static_cast<int64_t>(firsts[chunk]) + place);
+    firsts[chunk + 1] = firsts[chunk] + run.kept;
   }
-  std::vector<uint8_t>().swap(kinds);
-  // In batches, so that the table grows while the row list's storage is
-  // given back (the cells' bytes live on in the arena).
-  rows.data.reserve(kept.size());
+  std::vector<RunTally>().swap(runs);
+  // In batches of runs, so that the table grows while the row list's storage
+  // is given back (the cells' bytes live on in the arena).
+  rows.data.reserve(firsts[chunks]);
   for (size_t batch = 0; batch < kLayoutBatches; ++batch) {
-    const size_t begin = batch * kept.size() / kLayoutBatches;
-    const size_t end = (batch + 1) * kept.size() / kLayoutBatches;
-    rows.data.GrowUnset(end);
-    const size_t chunks = (end - begin) / kRowsPerChunk + 1;
-    ParallelFor(chunks, kMaxThreads, [&](size_t chunk) {
-      for (size_t i = begin + chunk * (end - begin) / chunks;
-           i < begin + (chunk + 1) * (end - begin) / chunks; ++i) {
-        auto row = raw[kept[i]];
-        core::Rows::Row cells = rows.data[i];
+    const size_t first_run = batch * chunks / kLayoutBatches;
+    const size_t end_run = (batch + 1) * chunks / kLayoutBatches;
+    rows.data.GrowUnset(firsts[end_run]);
+    ParallelFor(end_run - first_run, kMaxThreads, [&](size_t r) {
+      const size_t chunk = first_run + r;
+      size_t out = firsts[chunk];
+      for (size_t k = chunk_begin(chunk); k < chunk_begin(chunk + 1); ++k) {
+        auto row = raw[first_data + k];
+        if (!keep_blank && AllBlank(row)) continue;
+        core::Rows::Row cells = rows.data[out++];
         // Cells beyond the header are dropped; a missing cell reads as empty.
         std::fill(cells.begin(), cells.end(), std::string_view());
         for (size_t p = 0; p < header.size() && p < row.size(); ++p) cells[position[p]] = row[p];
       }
     });
-    raw.ReleaseRowsBefore(end < kept.size() ? kept[end] : raw.size());
-    // The row list's pieces were allocated on the reading threads, in
-    // blocks the allocator keeps for reuse unless told to give them back;
+    raw.ReleaseRowsBefore(first_data + chunk_begin(end_run));
+    // Pieces of the row list allocated on the reading threads from the heap
+    // stay with the allocator for reuse unless it is told to give them back;
     // the table does not reuse them, so hand them back to the system now.
     malloc_trim(0);
   }

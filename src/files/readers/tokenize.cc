@@ -1,7 +1,6 @@
 #include "files/readers/tokenize.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -10,6 +9,7 @@
 
 #include "base/parallel.h"
 #include "files/core/unicode.h"
+#include "files/readers/byte_words.h"
 #include "files/readers/csv_reader.h"
 
 namespace ks::files::readers {
@@ -52,6 +52,24 @@ void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Pi
   }
 }
 
+// Reads the records of text from `start` on, in order, until one ends on a
+// split point, and returns that point's index in points (the last index,
+// the text's end, when none does).
+size_t ReadOnToSplit(std::string_view text, size_t start, const std::vector<size_t>& points,
+                     char32_t delimiter, core::RowList& rows) {
+  CSVReader reader(text.substr(start), delimiter, rows.arena());
+  std::vector<std::string_view> record;
+  size_t next =
+      static_cast<size_t>(std::upper_bound(points.begin(), points.end(), start) - points.begin());
+  while (reader.Next(record)) {
+    rows.AddRowViews(record);
+    const size_t at = start + reader.position();
+    while (next < points.size() && points[next] < at) ++next;
+    if (next + 1 < points.size() && points[next] == at) return next;
+  }
+  return points.size() - 1;
+}
+
 // Split points just after a line feed, ascending, first 0 and last the end.
 std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
   std::vector<size_t> points = {0};
@@ -68,21 +86,16 @@ std::vector<size_t> SplitPoints(std::string_view text, size_t pieces) {
   return points;
 }
 
-// Line feeds in a stretch of text, eight bytes at a time: a byte of
-// `word ^ kFeeds` is zero exactly where the text holds a line feed.
+// Line feeds in a stretch of text, eight bytes at a time.
 int64_t CountLineFeedsIn(std::string_view text) {
-  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   int64_t count = 0;
   size_t pos = 0;
   for (; pos + sizeof(uint64_t) <= text.size(); pos += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    const uint64_t x = word ^ kFeeds;
-    // The high bit of each byte of `nonzero` is set where that byte of x is
-    // not zero (no carry crosses bytes).
-    const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-    count += std::popcount(~nonzero & ~kLow7);
+    // The line feeds' marks, moved to the low bit of their bytes, are
+    // summed into the top byte by the multiply (at most 8: no byte
+    // overflows).
+    const uint64_t feeds = ZeroBytes(LoadWord(text.data() + pos) ^ Repeated('\n')) >> 7;
+    count += static_cast<int64_t>((feeds * Repeated(1)) >> 56);
   }
   return count + std::count(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(), '\n');
 }
@@ -107,12 +120,22 @@ bool UseLineFeeds(std::string& text) {
   auto lone_return = [&text](size_t pos) {
     return pos + 1 == text.size() || text[pos + 1] != '\n';
   };
-  if (text.find('\r') == std::string::npos) return false;
+  // Counted in pieces side by side for large texts: a text written with
+  // CRLF holds one carriage return a line.
+  const size_t pieces = text.size() < kParallelBytes ? 1 : kMaxPieces;
+  std::vector<size_t> counts(pieces);
+  ParallelFor(pieces, kMaxPieces, [&](size_t k) {
+    const char* end = text.data() + (k + 1) * text.size() / pieces;
+    for (const char* at = text.data() + k * text.size() / pieces;
+         (at = static_cast<const char*>(std::memchr(at, '\r', static_cast<size_t>(end - at)))) !=
+         nullptr;
+         ++at) {
+      if (lone_return(static_cast<size_t>(at - text.data()))) ++counts[k];
+    }
+  });
   size_t lone_returns = 0;
-  for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
-    if (lone_return(pos)) ++lone_returns;
-  }
-  if (lone_returns <= static_cast<size_t>(CountLineFeeds(text))) return false;
+  for (size_t count : counts) lone_returns += count;
+  if (lone_returns == 0 || lone_returns <= static_cast<size_t>(CountLineFeeds(text))) return false;
   for (size_t pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos + 1)) {
     if (lone_return(pos)) text[pos] = '\n';
   }
@@ -147,23 +170,26 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
       pieces[k].error = std::current_exception();
     }
   });
-  for (size_t k = 0; k < pieces.size(); ++k) {
+  for (size_t k = 0; k < pieces.size();) {
     Piece& piece = pieces[k];
     // This piece began where a record began: its error is the first one.
     if (piece.error) std::rethrow_exception(piece.error);
     const bool last = k + 1 == pieces.size();
     if (!piece.cut || last) {
       rows.Append(std::move(piece.rows));
+      ++k;
       continue;
     }
     // A quoted field runs over the split: drop the cut record and read on in
-    // order from where it began.
+    // order from where it began, up to a split where a record ends. The
+    // pieces passed over are dropped; the one from there on began where a
+    // record began.
     piece.rows.Truncate(piece.rows.size() - 1);
     rows.Append(std::move(piece.rows));
     core::RowList rest;
-    ReadAll(view.substr(piece.cut_start), delim, rest, nullptr, 0);
+    const size_t resumed = ReadOnToSplit(view, piece.cut_start, points, delim, rest);
     rows.Append(std::move(rest));
-    break;
+    for (++k; k < resumed; ++k) pieces[k] = Piece();
   }
   for (int64_t done = kProgressEvery; done <= static_cast<int64_t>(rows.size());
        done += kProgressEvery) {

@@ -5,7 +5,9 @@
 // line feeds; each piece is read as if a record began there, and a piece is
 // kept only when the piece before it ended with a completed record. Where a
 // quoted field runs over a split, reading goes on in order from the record
-// it began. The result, errors included, is the one a single reader gives.
+// it began up to the next split that a record ends on, and the pieces from
+// there on are kept again. The result, errors included, is the one a single
+// reader gives.
 // Internal to the readers.
 #pragma once
 

@@ -186,5 +186,26 @@ TEST(NearKey, Normalises) {
   EXPECT_EQ(NearKey("  Straße \t Nord "), "strasse nord");
 }
 
+TEST(NearKey, FindsWhatNeedsChangingAtAnyPlace) {
+  // Texts are looked at several bytes at a time: each change is tried at
+  // every place of a text longer than two such steps, on and off their seams.
+  struct Case {
+    std::string_view inside;
+    std::string_view normal;
+  };
+  const Case cases[] = {
+      {"Q", "q"}, {"  ", " "}, {"\t", " "}, {" \n", " "}, {"\xC3\x89", "\xC3\xA9"}, {"b c", "b c"},
+  };
+  const size_t length = 20;
+  for (const Case& c : cases) {
+    for (size_t at = 1; at + c.inside.size() < length; ++at) {
+      const std::string after(length - at - c.inside.size(), 'a');
+      const std::string text = std::string(at, 'a') + std::string(c.inside) + after;
+      EXPECT_EQ(NearKey(text), std::string(at, 'a') + std::string(c.normal) + after)
+          << c.inside << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::files::readers

@@ -356,6 +356,80 @@ TEST(Parse, LargeFileReadOnSeveralThreads) {
   EXPECT_EQ(p.columns[2].duck_db_type, "BIGINT");
 }
 
+TEST(Parse, LargeFileMatchesItsPartsReadOnOneThread) {
+  // A body of awkward rows, read alone (small: one thread, no batches) and
+  // repeated into a file large enough for every side-by-side step. The large
+  // read must be the small one repeated: the same cells in the same places,
+  // the counts scaled, the same decisions.
+  const std::string header = "\xEF\xBB\xBFid;name;amount;note\r\n";
+  const std::string body =
+      "1;\"Smith, Ann\";1,50;n/a\r\n"
+      "2;\"two\r\nlines\";2,25;ok\r\n"
+      "\r\n"
+      "3;short\r\n"
+      "4;\"say \"\"hi\"\"\";3,75;x;extra\r\n"
+      "1;\"smith,  ANN\";1,50;N/A\r\n"
+      "2;\"two\r\nlines\";2,25;ok\r\n"
+      "6;null;-;7,5\r\n"
+      "  ;  ;  ;  \r\n"
+      "7;\xC3\xA9t\xC3\xA9;10,125;ok\r\n";
+  const core::Parsed small = Parse(header + body, "small.csv", "");
+  const size_t repeats = (9 << 20) / body.size() + 1;
+  std::string data = header;
+  data.reserve(header.size() + repeats * body.size());
+  for (size_t r = 0; r < repeats; ++r) data += body;
+  const core::Parsed large = Parse(std::move(data), "large.csv", "");
+  const auto scale = static_cast<int64_t>(repeats);
+
+  const size_t m = small.rows.Len();
+  ASSERT_EQ(large.rows.Len(), repeats * m);
+  ASSERT_EQ(large.rows.cols, small.rows.cols);
+  for (size_t i = 0; i < large.rows.Len(); ++i) {
+    ASSERT_EQ(Cells(large.rows, i), Cells(small.rows, i % m)) << "row " << i;
+  }
+  EXPECT_EQ(large.encoding, small.encoding);
+  EXPECT_EQ(large.delimiter, ";");
+  EXPECT_EQ(large.header_row_index, small.header_row_index);
+  EXPECT_EQ(large.skipped_blank_rows, scale * small.skipped_blank_rows);
+  EXPECT_EQ(large.ragged_short, scale * small.ragged_short);
+  EXPECT_EQ(large.ragged_long, scale * small.ragged_long);
+  std::vector<int64_t> ragged;
+  for (int64_t r = 0; r < scale; ++r) {
+    for (int64_t index : small.ragged_indexes)
+      ragged.push_back(r * static_cast<int64_t>(m) + index);
+  }
+  EXPECT_EQ(large.ragged_indexes, ragged);
+
+  ASSERT_EQ(large.decimals.size(), small.decimals.size());
+  ASSERT_FALSE(small.decimals.empty());
+  for (size_t k = 0; k < small.decimals.size(); ++k) {
+    EXPECT_EQ(large.decimals[k].column, small.decimals[k].column);
+    EXPECT_EQ(large.decimals[k].convention, small.decimals[k].convention);
+    EXPECT_EQ(large.decimals[k].rewritten, scale * small.decimals[k].rewritten);
+    EXPECT_EQ(large.decimals[k].example, small.decimals[k].example);
+    EXPECT_EQ(large.decimals[k].example_read, small.decimals[k].example_read);
+  }
+  ASSERT_EQ(large.columns.size(), small.columns.size());
+  for (size_t k = 0; k < small.columns.size(); ++k) {
+    EXPECT_EQ(large.columns[k].duck_db_type, small.columns[k].duck_db_type) << k;
+  }
+
+  // Every token is counted once per repeat.
+  nlohmann::ordered_json tokens = small.missing_tokens.ToValue();
+  ASSERT_FALSE(tokens.empty());
+  for (auto& column : tokens) {
+    for (auto& count : column) count = count.get<int64_t>() * scale;
+  }
+  EXPECT_EQ(large.missing_tokens.ToValue(), tokens);
+  // Each repeat's rows repeat the first one's; the near repeats are the
+  // first body's alone.
+  const auto small_exact = small.duplicates["exact"].get<int64_t>();
+  EXPECT_EQ(large.duplicates["exact"].get<int64_t>(),
+            scale * static_cast<int64_t>(m) - (static_cast<int64_t>(m) - small_exact));
+  EXPECT_EQ(large.duplicates["near"], small.duplicates["near"]);
+  EXPECT_GT(small.duplicates["near"].get<int64_t>(), 0);
+}
+
 TEST(DecideDecimals, LongColumnsDecideAsWhenReadInTurn) {
   // Long enough to be tallied in runs of rows side by side; each column's
   // decision must be the one its values give read one after another.

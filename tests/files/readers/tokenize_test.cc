@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,18 @@ TEST(TokenizeText, QuotedFieldOverEverySplit) {
   ExpectSameAsOneReader(text);
 }
 
+TEST(TokenizeText, LineBreaksInQuotesNearManySplits) {
+  // Half the line feeds are inside quotes, so many splits fall in a quoted
+  // field and reading resumes in order up to a later split, again and again;
+  // an error after such a stretch is still the first one.
+  std::string text;
+  for (int i = 0; text.size() < kLarge; ++i) {
+    text += std::to_string(i) + ",\"line one\nline " + std::to_string(i) + "\",x\r\n";
+  }
+  ExpectSameAsOneReader(text);
+  ExpectSameAsOneReader(text + std::string(CSVReader::kFieldLimit + 1, 'z') + "\n" + text);
+}
+
 TEST(TokenizeText, StrayCarriageReturnsAndErrorsMatchOneReader) {
   std::string text = RandomCsv(kLarge, 3);
   std::string early = text.substr(0, 1000);
@@ -126,6 +139,20 @@ TEST(UseLineFeeds, WeighsLoneReturnsAgainstEveryLineFeed) {
   EXPECT_EQ(text, base);
   text = base + "\r";
   EXPECT_TRUE(UseLineFeeds(text));
+}
+
+TEST(UseLineFeeds, LargeTextsWeighedInPieces) {
+  // As many lone returns as line feeds, over every split of a large text,
+  // then one more return.
+  std::string base;
+  while (base.size() < kLarge) base += "12,ab\r34,cd\n56,ef\r\n78\r";
+  std::string text = base;
+  EXPECT_FALSE(UseLineFeeds(text));
+  EXPECT_EQ(text, base);
+  text = base + "\r";
+  EXPECT_TRUE(UseLineFeeds(text));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\r'),
+            std::count(base.begin(), base.end(), '\r') / 3);
 }
 
 }  // namespace
