@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::api {
 namespace {
@@ -66,6 +67,11 @@ void WriteError(const slog::Logger& log, Call& call, errcodes::CodeId id, std::s
   WriteError(log, call, Fail(id, std::move(detail)));
 }
 
+namespace {
+// The most of a JSON parser's reason that a refusal repeats.
+constexpr size_t kMaxReasonBytes = 200;
+}  // namespace
+
 Error BadBody(std::string_view reason) {
   return Fail("KS3-5002", StrCat("the request body is not valid JSON for this endpoint: ", reason));
 }
@@ -80,6 +86,9 @@ nlohmann::json Decode(const Call& call, std::initializer_list<std::string_view> 
     std::string reason = e.what();
     // nlohmann prefixes its own class name; the reason reads better without it.
     if (size_t at = reason.find("] "); at != std::string::npos) reason = reason.substr(at + 2);
+    // The reason quotes the text last read, which can be most of the body: it goes to the log
+    // and back to the client, so only its start is kept.
+    if (reason.size() > kMaxReasonBytes) reason = StrCat(CutUtf8(reason, kMaxReasonBytes), "...");
     throw BadBody(reason);
   }
   if (value.is_null()) return nlohmann::json::object();

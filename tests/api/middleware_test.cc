@@ -207,6 +207,20 @@ TEST(Decode, ReadsOneObjectWithinTheLimit) {
   }
 }
 
+TEST(Decode, ARefusalQuotesOnlyTheStartOfWhatWasRead) {
+  // An unterminated string of nearly 1 MiB: the parser's reason quotes all it read.
+  HttpRequest request(http::verb::post, "/", 11);
+  request.body() = "{\"a\":\"" + std::string(1000, 'x') + "\u00e9" + std::string(900000, 'y');
+  Call call(request, {});
+  try {
+    Decode(call, {"a"});
+    ADD_FAILURE() << "an unterminated string was accepted";
+  } catch (const Error& e) {
+    EXPECT_LT(e.detail().size(), 400u);
+    EXPECT_TRUE(e.detail().ends_with("...")) << e.detail();
+  }
+}
+
 TEST(Decode, RefusesMembersOfTheWrongType) {
   nlohmann::json body = {{"name", 3}, {"flag", "yes"}};
   EXPECT_THROW(TextField(body, "name"), Error);
