@@ -453,7 +453,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<http::request_parser<http::string_body>> parser_;
   std::chrono::steady_clock::time_point request_deadline_;
   std::array<char, 4096> discard_;
-  bool close_after_reply_ = false;                  // the body was not read: nothing more can be
+  bool close_after_reply_ =
+      false;  // the body was not read whole: the connection ends after the reply
   std::optional<std::stop_source> admission_stop_;  // set while an admission runs
   asio::steady_timer watch_{stream_.get_executor()};
   std::optional<Admission> admission_;  // held from admission until the reply is written

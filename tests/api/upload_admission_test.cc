@@ -52,6 +52,8 @@ class UploadAdmissionTest : public source_testing::SourcesApiTest {
         .app = server_->app(), .log = slog::Logger(std::make_shared<testing::CaptureLog>(log_))});
     handler_ = server_->BuildHandler();
     ListenerLimits limits;
+    // Short enough that a wait for the slot outlasts it: the wait is no slow head.
+    limits.header = absl::Milliseconds(500);
     limits.body_bytes = kStandardBody;
     limits.body_bytes_for = [this](std::string_view method, std::string_view target) {
       return UploadBodyLimit(method, target, app_->MaxUpload(), kStandardBody);
