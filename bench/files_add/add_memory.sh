@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Peak memory and time of the direct file routes end to end: a fresh `serve` per measurement,
-# one generated CSV (mixed types, some messy cells) uploaded to the preview route and to the
-# route that adds it as a new files source. Memory is the growth of the server's peak resident
+# Peak memory and time of the file routes end to end: a fresh `serve` per measurement, one
+# generated CSV (mixed types, some messy cells) uploaded to the direct preview route, to the
+# direct route that adds it as a new files source, and through the import wizard (upload into a
+# new import, the item's analysis, every recommended choice taken, added as a new source; the
+# peak is read after each step, so each line holds the peak so far). Memory is the growth of the server's peak resident
 # memory (VmHWM) over its resident memory just before the upload, as a multiple of the file
 # size; time is the request's time as curl sees it. The peer, in the same run and on the same
 # file: DuckDB's CREATE TABLE AS SELECT * FROM read_csv(...) in a process of its own, measured
@@ -44,10 +46,9 @@ print(f"{ms[-1] / 1000:.3f}" if ms else "-")
 PY
 }
 
-# measure ROUTE FILE: a fresh server, one upload; prints
-# "status seconds handler-seconds growth-ratio peak-MiB".
-measure() {
-  local route=$1 file=$2 port base first before peak out
+# start: a fresh server with a signed-in admin; sets pid, base and before (KiB resident).
+start() {
+  local port first versions
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   base="http://127.0.0.1:$port"
   rm -rf "$work/data"
@@ -58,17 +59,60 @@ measure() {
   first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
   curl -sf -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/login" \
     --data "{\"username\":\"admin\",\"password\":\"$first\"}" >/dev/null
-  local versions
   versions=$(curl -sf "$base/api/legal" | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin)["versions"]))')
   curl -sf -b "$work/jar" -H 'X-KS: 1' "$base/api/legal/accept" --data "{\"agree\":true,\"versions\":$versions}" >/dev/null
   curl -sf -b "$work/jar" -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/password" \
     --data "{\"current\":\"$first\",\"new\":\"memory-bench-password-1\"}" >/dev/null
   before=$(kib VmRSS)
-  out=$(curl -s -o "$work/reply" -w '%{http_code} %{time_total}' -b "$work/jar" -H 'X-KS: 1' \
-    -F "file=@$file" "$base$route")
+}
+
+stop() { kill -INT "$pid"; wait "$pid" || true; pid=; }
+
+# call METHOD ROUTE LOG_ROUTE [curl arguments...]: one request; prints "status seconds
+# handler-seconds"; the reply is left in $work/reply.
+call() {
+  local method=$1 route=$2 log_route=$3 out
+  shift 3
+  out=$(curl -s -o "$work/reply" -w '%{http_code} %{time_total}' -X "$method" -b "$work/jar" \
+    -H 'X-KS: 1' "$@" "$base$route")
+  echo "$out $(handler_seconds "$log_route")"
+}
+
+# peak_now BYTES: "growth-ratio peak-MiB" of the server so far.
+peak_now() {
+  local peak
   peak=$(kib VmHWM)
-  kill -INT "$pid"; wait "$pid" || true; pid=
-  echo "$out $(handler_seconds "$route") $(ratio "$(stat -c %s "$file")" "$before" "$peak") $((peak / 1024))"
+  echo "$(ratio "$1" "$before" "$peak") $((peak / 1024))"
+}
+
+# measure ROUTE FILE: a fresh server, one upload; prints
+# "status seconds handler-seconds growth-ratio peak-MiB".
+measure() {
+  local route=$1 file=$2 line
+  start
+  line=$(call POST "$route" "$route" -F "file=@$file")
+  echo "$line $(peak_now "$(stat -c %s "$file")")"
+  stop
+}
+
+# reply_field PYTHON-EXPRESSION: a value of the last reply (bound as r).
+reply_field() { python3 -c "import json,sys; r=json.load(open(sys.argv[1])); print($1)" "$work/reply"; }
+
+# wizard FILE: a fresh server, the file through the import wizard; prints one line per step,
+# "step status seconds handler-seconds growth-ratio peak-MiB".
+wizard() {
+  local file=$1 bytes session item
+  bytes=$(stat -c %s "$file")
+  start
+  echo "upload $(call POST /api/files/sessions /api/files/sessions -F "file=@$file") $(peak_now "$bytes")"
+  session=$(reply_field 'r["session"]["id"]')
+  item=$(reply_field 'r["session"]["items"][0]["id"]')
+  local at=/api/files/sessions/$session/items/$item
+  echo "analysis $(call GET "$at" "$at") $(peak_now "$bytes")"
+  echo "decide $(call POST "$at/decisions" "$at/decisions" --data '{"all_recommended":true}') $(peak_now "$bytes")"
+  echo "add $(call POST "/api/files/sessions/$session/add" "/api/files/sessions/$session/add" \
+    --data "{\"items\":[$item]}") $(peak_now "$bytes")"
+  stop
 }
 
 # seconds: the whole request as curl sees it; handler: the same without receiving the upload.
@@ -80,11 +124,19 @@ for mb in "${sizes[@]}"; do
   read -r dsec dbefore dpeak < <("$tool" duck "$csv")
   dratio=$(ratio "$bytes" "$dbefore" "$dpeak")
   printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' "${mb}MB" "DuckDB read_csv" - "$dsec" "$dsec" "$dratio" $((dpeak / 1024)) "1 / 1"
+  # row FILE-LABEL STEP STATUS SECONDS HANDLER GROWTH PEAK-MIB: one line, with the handler's
+  # time and the growth each divided by DuckDB's.
+  row() {
+    local rel
+    rel=$(python3 -c "import sys; a=sys.argv; print(f'{float(a[1])/float(a[2]):.1f} / {float(a[3])/max(float(a[4]),0.01):.1f}')" "$5" "$dsec" "$6" "$dratio")
+    printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$rel"
+  }
   for route in /api/files/preview /api/files; do
     read -r code sec handler growth peak_mib < <(measure "$route" "$csv")
-    # The handler's time and the growth, each divided by DuckDB's.
-    rel=$(python3 -c "import sys; a=sys.argv; print(f'{float(a[1])/float(a[2]):.1f} / {float(a[3])/max(float(a[4]),0.01):.1f}')" "$handler" "$dsec" "$growth" "$dratio")
-    printf '%-6s %-19s %6s %8s %8s %10s %9s %13s\n' "${mb}MB" "$route" "$code" "$sec" "$handler" "$growth" "$peak_mib" "$rel"
+    row "${mb}MB" "$route" "$code" "$sec" "$handler" "$growth" "$peak_mib"
   done
+  while read -r step code sec handler growth peak_mib; do
+    row "${mb}MB" "wizard $step" "$code" "$sec" "$handler" "$growth" "$peak_mib"
+  done < <(wizard "$csv")
   rm -f "$csv"
 done

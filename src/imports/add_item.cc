@@ -205,12 +205,12 @@ pfiles::SideRecord SideRecordOf(const Plan& plan, const std::vector<pfiles::Reje
   const ColumnPolicy policy = PolicyOf(plan);
   pfiles::SideRecord side;
   side.source_file = file_name;
-  side.columns = KeptColumns(plan.cleaned, policy);
+  side.columns = KeptColumns(plan.aside, policy);
   for (const auto& [index, reasons] : plan.quarantine) {
-    if (index < 0 || static_cast<size_t>(index) >= plan.cleaned.Len()) continue;
-    side.set_aside.push_back(
-        {index + 1, reasons,
-         KeptValues(plan.cleaned.Map(static_cast<size_t>(index)), side.columns, policy)});
+    size_t at = 0;
+    const files::core::Rows* rows = plan.AsideRow(index, at);
+    if (rows == nullptr) continue;
+    side.set_aside.push_back({index + 1, reasons, KeptValues(rows->Map(at), side.columns, policy)});
   }
   for (const pfiles::RejectedRow& row : rejected) {
     side.set_aside.push_back({row.row,

@@ -344,8 +344,12 @@ std::shared_ptr<const Analysis> Analyse(std::string bytes, std::string_view file
     }
   }
   {
+    // The evidence reads parsed.rows in place: both live in the one Analysis, which is never
+    // moved or copied once made, so the pointer outlives no table.
+    const std::shared_ptr<const files::core::Rows> rows(std::shared_ptr<const void>(),
+                                                        &parsed.rows);
     files::quality::ProfileResult profiled =
-        files::quality::ProfileRows(parsed.rows, parsed.columns, &parsed.missing_tokens,
+        files::quality::ProfileRows(rows, parsed.columns, &parsed.missing_tokens,
                                     parsed.native_types ? &*parsed.native_types : nullptr);
     parsed.profile = std::move(profiled.profile);
     auto evidence = std::make_shared<files::quality::Evidence>();

@@ -7,7 +7,9 @@
 // analysis cache under the person's "check" slot.
 //
 // A finished Analysis is shared read-only by every request on the item (views, screens,
-// decisions, the plan and the add); nothing may change it once `Analyse` returns.
+// decisions, the plan and the add); nothing may change it once `Analyse` returns. Its
+// profiling evidence reads parsed.rows in place rather than a copy of every cell, so one made
+// by `Analyse` must stay where it is: never copied or moved out of its shared_ptr.
 //
 // Example:
 //   std::shared_ptr<const Analysis> a = Analyse(bytes, "sales.xlsx", "Q1");

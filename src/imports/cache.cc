@@ -50,6 +50,10 @@ std::shared_ptr<const Plan> AnalysisCache::PlanFor(const std::string& key,
   if (entry->plan && entry->plan_key == plan_key && entry->analysis == analysis) {
     return entry->plan;
   }
+  // A plan for other decisions is not kept while the new one is made: each holds a copy of the
+  // file's rows, and two of them at once would double the peak for nothing.
+  entry->plan.reset();
+  entry->plan_key.clear();
   std::shared_ptr<const Plan> plan = make(*analysis, decisions);
   entry->plan = plan;
   entry->plan_key = std::move(plan_key);

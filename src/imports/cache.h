@@ -41,8 +41,8 @@ class AnalysisCache {
   std::shared_ptr<const Analysis> Get(const std::string& key, const LoadFn& load);
 
   // The plan for exactly `decisions` over exactly `analysis` (the same object): the stored one
-  // when both match, else a new one from `make`, which then replaces it. A failure of `make`
-  // leaves the stored plan in place.
+  // when both match, else a new one from `make`, which then replaces it. The stored plan is let
+  // go before `make` runs, so a failure of `make` leaves no plan stored.
   std::shared_ptr<const Plan> PlanFor(const std::string& key,
                                       const std::shared_ptr<const Analysis>& analysis,
                                       const Decisions& decisions, const PlanFn& make);

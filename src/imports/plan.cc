@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <utility>
 
 #include "base/strings.h"
 #include "base/text.h"
@@ -232,6 +233,37 @@ std::string TrimmedOr(std::string_view text, std::string_view fallback) {
   return std::string(trimmed.empty() ? fallback : trimmed);
 }
 
+// The set-aside rows of `cleaned` (those of the quarantine within the data) into the plan's
+// side table, with their indexes and their numbers in the file.
+void KeepAside(const Rows& cleaned, Plan& plan) {
+  for (const auto& [index, reasons] : plan.quarantine) {
+    if (index >= 0 && static_cast<size_t>(index) < cleaned.Len()) plan.aside_idx.push_back(index);
+  }
+  std::vector<size_t> indexes(plan.aside_idx.begin(), plan.aside_idx.end());
+  plan.aside = cleaned.Select(indexes);
+  plan.aside.num.emplace();
+  for (size_t index : indexes) plan.aside.num->push_back(cleaned.RowNum(index));
+}
+
+// `rows` with only the rows at `kept` (ascending), moved down within the table rather than
+// copied into another, so that a large file's cells are not held twice. Each row keeps its
+// number in the file, so that a row the load rejects is named by its own number.
+Rows KeepOnly(Rows rows, const std::vector<size_t>& kept) {
+  if (kept.size() == rows.Len()) return rows;
+  std::vector<int64_t> numbers;
+  numbers.reserve(kept.size());
+  for (size_t to = 0; to < kept.size(); ++to) {
+    const size_t from = kept[to];
+    numbers.push_back(rows.RowNum(from));
+    if (from == to) continue;
+    files::core::CellTable::ConstRow cells = std::as_const(rows.data)[from];
+    std::copy(cells.begin(), cells.end(), rows.data[to].begin());
+  }
+  rows.data.resize(kept.size());
+  rows.num = std::move(numbers);
+  return rows;
+}
+
 }  // namespace
 
 std::optional<Decision> EffectiveDecision(const Issue& issue, const Decisions& decisions) {
@@ -281,13 +313,21 @@ CurrencyColumnNames CurrencyColumn(const std::vector<ColumnDef>& cols, std::stri
   return {.loaded = loaded, .in_rows = std::string(column) + " (currency)"};
 }
 
+const files::core::Rows* Plan::AsideRow(int64_t index, size_t& at) const {
+  auto it = std::lower_bound(aside_idx.begin(), aside_idx.end(), index);
+  if (it == aside_idx.end() || *it != index) return nullptr;
+  at = static_cast<size_t>(it - aside_idx.begin());
+  return &aside;
+}
+
 std::vector<QuarantineRow> Plan::QuarantineRows() const {
   std::vector<QuarantineRow> out;
   for (const auto& [row, reasons] : quarantine) {
     QuarantineRow qrow{.data_row = row + 1, .reason = absl::StrJoin(reasons, "; ")};
-    if (row >= 0 && static_cast<size_t>(row) < cleaned.Len()) {
-      qrow.data_row = cleaned.RowNum(row);
-      qrow.values = cleaned.Map(row);
+    size_t at = 0;
+    if (const files::core::Rows* rows = AsideRow(row, at)) {
+      qrow.data_row = rows->RowNum(at);
+      qrow.values = rows->Map(at);
     }
     out.push_back(std::move(qrow));
   }
@@ -324,13 +364,15 @@ std::shared_ptr<const Plan> MakePlan(const Analysis& analysis, const Decisions& 
   files::quality::FixResult fixes = files::quality::ApplyFixes(parsed, fix_actions, types);
   Rows& cleaned = fixes.rows;
   plan->quarantine = std::move(fixes.quarantine);
-  for (const auto& change : fixes.changes) {
+  plan->changed.reserve(fixes.changes.size());
+  for (auto& change : fixes.changes) {
     plan->changed.push_back({.data_row = change.data_row,
-                             .column = change.column,
-                             .old_value = change.old_value,
-                             .new_value = change.new_value,
-                             .fix = change.fix});
+                             .column = std::move(change.column),
+                             .old_value = std::move(change.old_value),
+                             .new_value = std::move(change.new_value),
+                             .fix = std::move(change.fix)});
   }
+  fixes.changes = {};
   for (const auto& [column, over] : fixes.column_overrides) plan->overrides[column] = over;
 
   std::vector<ColumnDef> defs = Definitions(analysis, fixes, blank_words, *plan);
@@ -361,15 +403,17 @@ std::shared_ptr<const Plan> MakePlan(const Analysis& analysis, const Decisions& 
     const auto index = static_cast<int64_t>(row);
     if (!plan->quarantine.contains(index) && !excluded.contains(index)) kept.push_back(row);
   }
-  plan->rows = cleaned.Select(kept);
   if (!plan->exclude_idx.empty()) {
     std::vector<size_t> indexes(plan->exclude_idx.begin(), plan->exclude_idx.end());
     plan->excluded = cleaned.Select(indexes);
   }
+  KeepAside(cleaned, *plan);
+  const size_t ready = kept.size();
+  plan->rows = KeepOnly(std::move(cleaned), kept);
   plan->cols = std::move(defs);
   plan->totals = static_cast<int64_t>(plan->exclude_idx.size());
   plan->set_aside = static_cast<int64_t>(plan->quarantine.size());
-  plan->ready = static_cast<int64_t>(kept.size());
+  plan->ready = static_cast<int64_t>(ready);
 
   for (size_t i = 0; i < analysis.issues.size(); ++i) {
     const Issue& issue = analysis.issues[i];
@@ -382,7 +426,6 @@ std::shared_ptr<const Plan> MakePlan(const Analysis& analysis, const Decisions& 
     break;
   }
   plan->changes = static_cast<int64_t>(plan->changed.size());
-  plan->cleaned = std::move(cleaned);
   return plan;
 }
 

@@ -64,9 +64,12 @@ struct Plan {
   std::optional<files::core::Rows> excluded;               // the total rows left out, or none
   std::vector<int64_t> exclude_idx;                        // their row indexes, ascending
   std::map<int64_t, std::vector<std::string>> quarantine;  // row index to reasons
-  files::core::Rows cleaned;                               // every data row after the fixes
-  std::vector<ValueChange> changed;                        // every value changed, fixes first
-  Json overrides = Json::object();                         // the fix step's per-column decisions
+  // The rows set aside, after the fixes and in row order: row k is the row of index
+  // aside_idx[k]; num holds the rows' numbers in the file.
+  files::core::Rows aside;
+  std::vector<int64_t> aside_idx;
+  std::vector<ValueChange> changed;  // every value changed, fixes first
+  Json overrides = Json::object();   // the fix step's per-column decisions
   int64_t changes = 0;
   bool reshaped = false;
   int64_t read = 0;
@@ -79,6 +82,9 @@ struct Plan {
 
   // The side-table rows of everything set aside, in row order.
   std::vector<QuarantineRow> QuarantineRows() const;
+  // The table holding the set-aside row of `index` after the fixes, its place there in `at`;
+  // null for an index outside the data.
+  const files::core::Rows* AsideRow(int64_t index, size_t& at) const;
 };
 
 // The plan for `decisions` over `analysis`. Throws DecisionError for an unusable rate.

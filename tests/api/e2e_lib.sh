@@ -2,10 +2,17 @@
 # (kept when KEEP_WORK is set), a free port, `serve` started on a fresh data folder, requests with
 # curl and checks over their JSON bodies, and signing in with the terms accepted.
 # Source it after setting `exe`; call `start_serve`, then `sign_in`, `request`, `check`, ...
+#
+# Nothing here assumes an idle machine: the scripts wait for what they need to see (the server
+# answering, a line in its output) with a generous bound, and a port that another program takes
+# between choosing and binding it is replaced by a fresh one.
 
 for tool in curl python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/apt/api.txt)"; exit 1; }
 done
+
+# How long the server may take to answer, or a line to appear, on a crowded machine.
+wait_seconds=120
 
 work=$(mktemp -d)
 pid=
@@ -15,19 +22,44 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-base="http://127.0.0.1:$port"
+# free_port: prints a port that no program listens on at this moment.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+port=$(free_port)
+scheme=http
+base="$scheme://127.0.0.1:$port"
 failures=0
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The files the running server writes to (set by bring_up).
+serve_out=$work/stdout
+serve_err=$work/stderr
+
+# fail MESSAGE: counts a failed check. A server that ended on its own makes every later check
+# fail as well: that is said once, with the server's exit status and last output, and the
+# script ends there.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+  if [[ -n $pid ]] && ! kill -0 "$pid" 2>/dev/null; then
+    local code=0
+    wait "$pid" || code=$?
+    pid=
+    echo "FAIL: serve ended during the run (exit status $code); its last output:"
+    tail -n 20 "$serve_err" "$serve_out" | cut -c1-300
+    exit 1
+  fi
+}
 ok() { echo "ok: $*"; }
 
-# request METHOD PATH [curl options...]: sets $status and $body.
+# request METHOD PATH [curl options...]: sets $status, $body and $headers.
 request() {
   local method=$1 path=$2
   shift 2
-  status=$(curl -s -o "$work/body" -w '%{http_code}' -X "$method" -H 'X-KS: 1' "$@" "$base$path") || true
+  status=$(curl -s -o "$work/body" -D "$work/headers" -w '%{http_code}' -X "$method" -H 'X-KS: 1' \
+    "$@" "$base$path") || true
   body=$(cat "$work/body" 2>/dev/null || true)
+  headers=$(tr -d '\r' <"$work/headers" 2>/dev/null || true)
 }
 # json EXPR: evaluates a Python expression over the last body, bound to `j`.
 json() { python3 -c "import json,sys; j=json.loads(sys.stdin.read()); print($1)" <<<"$body"; }
@@ -43,16 +75,79 @@ check() {  # check PYTHON-CONDITION LABEL
   if [[ $(json "bool($1)" 2>/dev/null) == True ]]; then ok "$2"; else fail "$2: $body"; fi
 }
 
-# start_serve: starts `serve` on the work folder's data folder and waits until it answers.
-start_serve() {
-  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
-    "$exe" serve </dev/null >>"$work/stdout" 2>>"$work/stderr" &
-  pid=$!
-  for _ in $(seq 1 100); do
-    curl -sf "$base/api/health" >/dev/null 2>&1 && break
+# await_line FILE PATTERN: true once FILE has a line matching the extended regular expression
+# PATTERN, false when none came within the bound. Output is written a moment after the server
+# starts answering, so a check of it waits rather than looks once.
+await_line() {
+  local deadline=$((SECONDS + wait_seconds))
+  until grep -qE -- "$2" "$1" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
 }
+
+# bring_up LAUNCH OUT ERR [curl options...]: calls the function LAUNCH, which starts `serve` in
+# the background on $port writing to the files OUT and ERR and sets $pid, then waits until this
+# very process says it listens on $port and answers /api/health on $base. When another program
+# took the port first, a fresh port is tried. Ends the script with the server's messages when
+# the server ends or does not answer within the bound.
+bring_up() {
+  local launch=$1 out=$2 err=$3
+  shift 3
+  serve_out=$out
+  serve_err=$err
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    base="$scheme://127.0.0.1:$port"
+    local seen=0
+    [[ -e $out ]] && seen=$(wc -l <"$out")
+    "$launch"
+    local deadline=$((SECONDS + wait_seconds))
+    while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
+      if grep -q "listening on .*:$port " < <(tail -n +"$((seen + 1))" "$out" 2>/dev/null) &&
+        curl -sf --max-time 10 "$@" "$base/api/health" >/dev/null 2>&1; then
+        return 0
+      fi
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "FAIL: serve did not answer on $base within $wait_seconds s: $(tail -5 "$err")"
+      exit 1
+    fi
+    wait "$pid" || true
+    pid=
+    grep -q "port $port is in use" "$err" || break
+    port=$(free_port)
+  done
+  echo "FAIL: serve ended before it answered: $(tail -5 "$err")"
+  exit 1
+}
+
+# stop_serve LABEL: sends SIGINT and checks that the server ends cleanly (exit status 0) within
+# the bound; one that does not is killed.
+stop_serve() {
+  kill -INT "$pid"
+  local deadline=$((SECONDS + wait_seconds))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    pid=
+    fail "$1: still running $wait_seconds s after SIGINT"
+    return
+  fi
+  local code=0
+  wait "$pid" || code=$?
+  pid=
+  ((code == 0)) && ok "$1" || fail "$1: exit status $code after SIGINT"
+}
+
+# start_serve: starts `serve` on the work folder's data folder and waits until it answers.
+launch_serve() {
+  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
+    "$exe" serve </dev/null >>"$work/stdout" 2>>"$work/stderr" &
+  pid=$!
+}
+start_serve() { bring_up launch_serve "$work/stdout" "$work/stderr"; }
 
 # sign_in NAME PASSWORD: signs in into the jar $work/NAME and accepts the terms.
 sign_in() {

@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "files/quality/analyse.h"
 #include "imports/date_readings.h"
 #include "imports/fixture.h"
 #include "imports/issue_model.h"
+#include "imports/plan.h"
 
 namespace ks::imports {
 namespace {
@@ -385,6 +387,20 @@ TEST_F(AnalyseTest, AWorkbookReadWithoutASheetNameGetsItsFirstSheet) {
   EXPECT_EQ(analysis->parsed.sheet, "First");
   EXPECT_EQ(analysis->sheets.size(), 2u);
   EXPECT_EQ(analysis->format, "excel");
+}
+
+// The profiling evidence reads the analysis's own rows rather than a second copy of them, and
+// the plan made from it still sees every cell.
+TEST_F(AnalyseTest, TheEvidenceReadsTheAnalysisRowsInPlace) {
+  std::shared_ptr<const Analysis> analysis =
+      Analyse("Region,Amount\nNorth, 10\nSouth,20\nEast,x\n", "rows.csv", "");
+  const auto* evidence =
+      std::any_cast<std::shared_ptr<files::quality::Evidence>>(&analysis->parsed.internal);
+  ASSERT_NE(evidence, nullptr);
+  EXPECT_EQ((*evidence)->internals.rows.get(), &analysis->parsed.rows);
+  std::shared_ptr<const Plan> plan = MakePlan(*analysis, {});
+  EXPECT_EQ(plan->read, 3);
+  EXPECT_EQ(plan->rows.Len() + plan->quarantine.size(), 3u);
 }
 
 }  // namespace

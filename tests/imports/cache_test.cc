@@ -115,7 +115,7 @@ TEST_F(CacheTest, TheSameDecisionsInAnotherOrderReuseOnePlan) {
   EXPECT_EQ(plans_made_, 3);
 }
 
-TEST_F(CacheTest, AFailedPlanLeavesTheEarlierOne) {
+TEST_F(CacheTest, AFailedPlanIsNotKeptAndTheEarlierOneIsMadeAgain) {
   std::shared_ptr<const Analysis> analysis = cache_.Get("k", NewAnalysis);
   const Decisions good = Make({{"a", "keep", {}, "you"}});
   auto plan = cache_.PlanFor("k", analysis, good, Counting());
@@ -124,8 +124,13 @@ TEST_F(CacheTest, AFailedPlanLeavesTheEarlierOne) {
   };
   EXPECT_THROW(cache_.PlanFor("k", analysis, Make({{"a", "convert", {}, "you"}}), failing),
                DecisionError);
-  EXPECT_EQ(cache_.PlanFor("k", analysis, good, Counting()), plan);
-  EXPECT_EQ(plans_made_, 1);
+  // The earlier plan was let go before the failing one was made: the good decisions make a
+  // new plan, which is then reused.
+  auto again = cache_.PlanFor("k", analysis, good, Counting());
+  EXPECT_NE(again, plan);
+  EXPECT_EQ(plans_made_, 2);
+  EXPECT_EQ(cache_.PlanFor("k", analysis, good, Counting()), again);
+  EXPECT_EQ(plans_made_, 2);
 }
 
 TEST_F(CacheTest, ForgetTakesOneSessionAndSweepTheIdle) {

@@ -224,5 +224,38 @@ TEST(MakePlan, RowsSetAsideKeepTheirCellsForTheSideTable) {
   EXPECT_EQ(rows[0].values["Amount"], "$5");
 }
 
+// Rows set aside and total rows left out from the middle and the end: the rows to load are the
+// others, in file order with their numbers in the file, and the side table has the set-aside
+// rows' cells; with and without a blank line that shifts the numbers.
+TEST(MakePlan, RowsLeftOutKeepTheOthersInOrder) {
+  for (const bool blank_line : {false, true}) {
+    SCOPED_TRACE(blank_line ? "with a blank line" : "without");
+    std::string csv = SalesWithTotal();
+    if (blank_line) csv.insert(csv.find("R3,"), "\n");
+    auto analysis = Csv(csv);
+    const files::core::Rows& read = analysis->parsed.rows;
+    auto plan = MakePlan(*analysis, One("Email.blanks", "set_aside"));
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < read.Len(); ++i) {
+      if (!plan->quarantine.contains(static_cast<int64_t>(i))) expected.push_back(i);
+    }
+    ASSERT_EQ(plan->rows.Len(), expected.size());
+    EXPECT_EQ(plan->ready, static_cast<int64_t>(expected.size()));
+    for (size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(plan->rows.Get(k, "Amount"), read.Get(expected[k], "Amount"));
+      EXPECT_EQ(plan->rows.RowNum(k), read.RowNum(expected[k]));
+    }
+    const std::vector<QuarantineRow> aside = plan->QuarantineRows();
+    ASSERT_EQ(aside.size(), plan->quarantine.size());
+    size_t n = 0;
+    for (const auto& [index, reasons] : plan->quarantine) {
+      const auto row = static_cast<size_t>(index);
+      EXPECT_EQ(aside[n].data_row, read.RowNum(row));
+      EXPECT_EQ(aside[n].values["Amount"], read.Get(row, "Amount"));
+      ++n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::imports

@@ -28,19 +28,57 @@ function freePort() {
   });
 }
 
-async function waitForHealth(base, child, seconds) {
-  const deadline = Date.now() + seconds * 1000;
+// How long `serve` may take to answer on a crowded machine.
+const kStartSeconds = 120;
+
+// Waits until this very child says it listens on `port` and answers /api/health. Returns false
+// when the child ended because another program took the port first.
+async function waitForServing(base, port, child, log) {
+  const deadline = Date.now() + kStartSeconds * 1000;
+  const listening = `listening on 127.0.0.1:${port} `;
   while (Date.now() < deadline) {
-    if (child.exitCode !== null) throw new Error(`serve stopped at start with exit code ${child.exitCode}`);
-    try {
-      const reply = await fetch(`${base}/api/health`);
-      if (reply.ok) return;
-    } catch {
-      // not listening yet
+    if (child.exitCode !== null || child.signalCode !== null) {
+      if (log.join("").includes(`port ${port} is in use`)) return false;
+      throw new Error(`serve stopped at start with exit code ${child.exitCode}`);
+    }
+    if (log.join("").includes(listening)) {
+      try {
+        const reply = await fetch(`${base}/api/health`);
+        if (reply.ok) return true;
+      } catch {
+        // not answering yet
+      }
     }
     await new Promise((r) => setTimeout(r, 100));
   }
-  throw new Error(`serve did not answer /api/health within ${seconds} s`);
+  throw new Error(`serve did not answer /api/health within ${kStartSeconds} s`);
+}
+
+// Starts `serve` on a free port of its own; a port another program takes between choosing and
+// binding it is replaced by a fresh one.
+async function startServe(exe, work, log) {
+  for (let attempt = 1; attempt <= 5; attempt++) {
+    const port = await freePort();
+    const base = `http://127.0.0.1:${port}`;
+    const child = spawn(exe, ["serve"], {
+      env: {
+        ...process.env,
+        KS_DATA_DIR: path.join(work, "data"),
+        KS_LISTEN: `127.0.0.1:${port}`,
+        KS_CONFIG: path.join(work, "none.env"),
+      },
+      stdio: ["pipe", "pipe", "pipe"],
+    });
+    child.stdout.on("data", (d) => log.push(String(d)));
+    child.stderr.on("data", (d) => log.push(String(d)));
+    try {
+      if (await waitForServing(base, port, child, log)) return { child, base };
+    } catch (error) {
+      await stop(child);
+      throw error;
+    }
+  }
+  throw new Error("serve found no free port in five tries");
 }
 
 // Starts the server and the browser; `run` receives the test helpers and the page.
@@ -50,24 +88,13 @@ export async function withServerAndBrowser(exe, outDir, run) {
   rmSync(outDir, { recursive: true, force: true });
   mkdirSync(outDir, { recursive: true });
   const work = mkdtempSync(path.join(os.tmpdir(), "ks-web-"));
-  const port = await freePort();
-  const base = `http://127.0.0.1:${port}`;
   const log = [];
-  const child = spawn(exe, ["serve"], {
-    env: {
-      ...process.env,
-      KS_DATA_DIR: path.join(work, "data"),
-      KS_LISTEN: `127.0.0.1:${port}`,
-      KS_CONFIG: path.join(work, "none.env"),
-    },
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  child.stdout.on("data", (d) => log.push(String(d)));
-  child.stderr.on("data", (d) => log.push(String(d)));
+  let child = null;
   let browser = null;
   const checks = { passed: 0, failed: 0 };
   try {
-    await waitForHealth(base, child, 60);
+    let base;
+    ({ child, base } = await startServe(exe, work, log));
     const start = await (await fetch(`${base}/`)).text();
     if (!start.includes("/assets/")) {
       throw new Error("the web client is not built into this executable (placeholder page): run scripts/build");
@@ -144,20 +171,26 @@ export async function withServerAndBrowser(exe, outDir, run) {
     console.log("--- serve output ---\n" + log.join("").slice(-4000));
   } finally {
     if (browser) await browser.close().catch(() => {});
-    child.kill("SIGINT");
-    await new Promise((r) => {
-      const timer = setTimeout(() => {
-        child.kill("SIGKILL");
-        r();
-      }, 10000);
-      child.once("exit", () => {
-        clearTimeout(timer);
-        r();
-      });
-    });
+    if (child) await stop(child);
     rmSync(work, { recursive: true, force: true });
   }
   console.log(`screenshots: ${outDir}`);
   console.log(`${checks.passed} passed, ${checks.failed} failed`);
   return checks.failed === 0;
+}
+
+// Ends `serve` with SIGINT, or SIGKILL when it has not ended after a while.
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill("SIGINT");
+  await new Promise((r) => {
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      r();
+    }, 10000);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      r();
+    });
+  });
 }

@@ -8,11 +8,18 @@
 #include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/eventually.h"
 
 namespace ks::files::ask {
 namespace {
+
+using ::ks::testing::Eventually;
+using ::ks::testing::kEventually;
+
+// How long a query that must not start is given to show that it does not.
+constexpr auto kStaysWaiting = std::chrono::milliseconds(200);
 
 // Query functions that block until opened, counting how many have started.
 class Blocker {
@@ -22,17 +29,25 @@ class Blocker {
       std::unique_lock lock(mu_);
       started_++;
       cv_.notify_all();
-      cv_.wait(lock, [&] { return open_ > 0; });
-      open_--;
+      cv_.wait(lock, [&] { return open_ > 0 || all_open_; });
+      if (!all_open_) open_--;
       return value;
     };
+  }
+  void OpenAll() {
+    std::lock_guard lock(mu_);
+    all_open_ = true;
+    cv_.notify_all();
   }
   void Release(int n = 1) {
     std::lock_guard lock(mu_);
     open_ += n;
     cv_.notify_all();
   }
-  bool WaitStarted(int n, std::chrono::milliseconds within = std::chrono::seconds(5)) {
+  // Query threads start when the scheduler lets them: on a crowded machine
+  // that may be long after Run handed its slot over.
+  bool WaitStarted(int n,
+                   std::chrono::milliseconds within = absl::ToChronoMilliseconds(kEventually)) {
     std::unique_lock lock(mu_);
     return cv_.wait_for(lock, within, [&] { return started_ >= n; });
   }
@@ -46,19 +61,35 @@ class Blocker {
   std::condition_variable cv_;
   int started_ = 0;
   int open_ = 0;
+  bool all_open_ = false;
 };
 
 Context User(const std::string& id) { return Context().WithUser(id); }
 
 // Waits until the slots give every slot back (late tasks finish on their own threads).
 void AwaitIdle(QuerySlots& slots) {
-  for (int i = 0; i < 500; i++) {
+  EXPECT_TRUE(Eventually([&] {
     QuerySlots::Counts c = slots.Snapshot();
-    if (c.in_time == 0 && c.late == 0 && c.held.empty()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ADD_FAILURE() << "slots still held";
+    return c.in_time == 0 && c.late == 0 && c.held.empty();
+  })) << "slots still held";
 }
+
+// Ends a test's queries however the test ends, a failed ASSERT included: opens
+// every blocked query and waits until the slots have every slot back, so that
+// no future or query thread outlives the objects it uses. Declare it after
+// the futures it must release.
+class EndQueries {
+ public:
+  EndQueries(QuerySlots& slots, Blocker& blocker) : slots_(slots), blocker_(blocker) {}
+  ~EndQueries() {
+    blocker_.OpenAll();
+    AwaitIdle(slots_);
+  }
+
+ private:
+  QuerySlots& slots_;
+  Blocker& blocker_;
+};
 
 std::future<int> Start(QuerySlots& slots, const Context& ctx,
                        std::function<int(const Context&)> query) {
@@ -70,33 +101,34 @@ TEST(QuerySlots, FourthQueryOfOnePersonWaits) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 4; i++) running.push_back(Start(slots, User("42"), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(3));
-  EXPECT_FALSE(blocker.WaitStarted(4, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(4, kStaysWaiting));
   EXPECT_EQ(slots.Snapshot().held["42"], 3);
   blocker.Release();
   EXPECT_TRUE(blocker.WaitStarted(4));
   blocker.Release(3);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, SeventhWaitsWhileSixAreInTime) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, User(std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
-  EXPECT_FALSE(blocker.WaitStarted(7, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(7, kStaysWaiting));
   blocker.Release(7);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, DeadlineGivesTimeoutAndTheSlotStaysLateUntilTheQueryEnds) {
   QuerySlots slots;
   Blocker blocker;
+  EndQueries end_queries(slots, blocker);
   Context ctx = User("7").WithTimeout(absl::Seconds(1));
   EXPECT_THROW(slots.Run<int>(ctx, blocker.Query(1)), Timeout);
   QuerySlots::Counts counts = slots.Snapshot();
@@ -105,12 +137,12 @@ TEST(QuerySlots, DeadlineGivesTimeoutAndTheSlotStaysLateUntilTheQueryEnds) {
   EXPECT_EQ(counts.held["7"], 1);
   EXPECT_EQ(counts.late_by_person["7"], 1);
   blocker.Release();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, ThreeLateQueriesRefuseAtOnce) {
   QuerySlots slots;
   Blocker blocker;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 3; i++) {
     EXPECT_THROW(slots.Run<int>(User("9").WithTimeout(absl::Milliseconds(20)), blocker.Query(i)),
                  Timeout);
@@ -123,31 +155,31 @@ TEST(QuerySlots, ThreeLateQueriesRefuseAtOnce) {
                  "earlier queries that ran past their time limit are still finishing; try again in "
                  "a minute");
   }
-  EXPECT_EQ(blocker.started(), 3);
+  // The three late queries run on; the refused one never starts.
+  ASSERT_TRUE(blocker.WaitStarted(3));
+  EXPECT_FALSE(blocker.WaitStarted(4, kStaysWaiting));
   // Another person is not held back by them.
   Blocker other;
   other.Release();
   EXPECT_EQ(slots.Run<int>(User("10"), other.Query(5)), 5);
   blocker.Release();  // one late query finishes: the refusal stops
-  for (int i = 0; i < 500 && slots.Snapshot().late == 3; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Eventually([&] { return slots.Snapshot().late == 2; }));
   other.Release();
   EXPECT_EQ(slots.Run<int>(User("9"), other.Query(6)), 6);
   blocker.Release(2);
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, WaiterWhoseContextEndsGetsStillFinishing) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 3; i++) running.push_back(Start(slots, User("1"), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(3));
   EXPECT_THROW(slots.Run<int>(User("1").WithTimeout(absl::Milliseconds(50)), blocker.Query(9)),
                StillFinishingError);
   blocker.Release(3);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 TEST(QuerySlots, OutcomesPassThrough) {
@@ -168,14 +200,14 @@ TEST(QuerySlots, BackgroundJobsShareLimits) {
   QuerySlots slots;
   Blocker blocker;
   std::vector<std::future<int>> running;
+  EndQueries end_queries(slots, blocker);
   for (int i = 0; i < 7; i++)
     running.push_back(Start(slots, Context().WithJob("job" + std::to_string(i)), blocker.Query(i)));
   ASSERT_TRUE(blocker.WaitStarted(6));
-  EXPECT_FALSE(blocker.WaitStarted(7, std::chrono::milliseconds(200)));
+  EXPECT_FALSE(blocker.WaitStarted(7, kStaysWaiting));
   EXPECT_EQ(slots.Snapshot().background_held, 6);
   blocker.Release(7);
   for (auto& f : running) f.get();
-  AwaitIdle(slots);
 }
 
 }  // namespace

@@ -17,16 +17,20 @@ files::core::ColumnDef Def(const std::string& name, const std::string& type) {
 
 Plan SmallPlan() {
   Plan plan;
-  plan.cleaned = files::core::Rows({"Region", "Amount", "Email", "Phone", "load_id"});
-  plan.cleaned.AddRow({"North", "10", "ana@example.com", "98765 43210", "a"});
-  plan.cleaned.AddRow({"South", "n/a", "bo@example.com", "98765 43211", "b"});
-  plan.cleaned.AddRow({"north", "30", "cy@example.com", "98765 43212", "c"});
-  plan.cleaned.AddRow({"East", "x7", "di@example.com", "98765 43213", "d"});
-  plan.cleaned.AddRow({"West", "50", "ed@example.com", "98765 43214", "e"});
+  files::core::Rows cleaned({"Region", "Amount", "Email", "Phone", "load_id"});
+  cleaned.AddRow({"North", "10", "ana@example.com", "98765 43210", "a"});
+  cleaned.AddRow({"South", "n/a", "bo@example.com", "98765 43211", "b"});
+  cleaned.AddRow({"north", "30", "cy@example.com", "98765 43212", "c"});
+  cleaned.AddRow({"East", "x7", "di@example.com", "98765 43213", "d"});
+  cleaned.AddRow({"West", "50", "ed@example.com", "98765 43214", "e"});
+  const size_t aside[] = {1};
+  plan.aside = cleaned.Select(aside);
+  plan.aside.num = std::vector<int64_t>{2};
+  plan.aside_idx = {1};
   plan.rows = files::core::Rows({"Region", "Amount", "Phone", "load_id"});
   for (size_t index : {0, 2, 3, 4}) {
-    plan.rows.AddRow({plan.cleaned.Get(index, "Region"), plan.cleaned.Get(index, "Amount"),
-                      plan.cleaned.Get(index, "Phone"), plan.cleaned.Get(index, "load_id")});
+    plan.rows.AddRow({cleaned.Get(index, "Region"), cleaned.Get(index, "Amount"),
+                      cleaned.Get(index, "Phone"), cleaned.Get(index, "load_id")});
   }
   plan.rows.num = std::vector<int64_t>{1, 3, 4, 5};
   plan.cols = {Def("Region", "VARCHAR"), Def("Amount", "BIGINT"), Def("Phone", "VARCHAR"),
@@ -54,7 +58,7 @@ Plan PlainPlan(int rows) {
     const std::string amount = std::to_string(index);
     plan.rows.AddRow({index % 2 == 0 ? "North" : "South", amount});
   }
-  plan.cleaned = plan.rows;
+  plan.aside = files::core::Rows(plan.rows.cols);
   plan.cols = {Def("Region", "VARCHAR"), Def("Amount", "BIGINT")};
   plan.read = rows;
   return plan;

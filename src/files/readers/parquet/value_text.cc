@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "files/core/cell_text.h"
@@ -89,12 +90,17 @@ void SetTime(TimeParts& p, int64_t micros_in_day) {
   p.micros = micros_in_day % kMicrosPerSecond;
 }
 
-TimeParts Stamp(int64_t micros) {
-  TimeParts p{TimeKind::kStamp};
+// A date, time or timestamp as its day (since 1970-01-01; 0 for a time of
+// day) and the microseconds into that day.
+struct DayAndTime {
+  TimeKind kind;
+  int64_t days = 0;
+  int64_t micros_in_day = 0;
+};
+
+DayAndTime StampDay(int64_t micros) {
   const int64_t days = FloorDiv(micros, kMicrosPerDay);
-  SetDay(p, days);
-  SetTime(p, micros - days * kMicrosPerDay);
-  return p;
+  return {TimeKind::kStamp, days, micros - days * kMicrosPerDay};
 }
 
 bool IsTemporal(duckdb_type id) {
@@ -113,33 +119,32 @@ bool IsTemporal(duckdb_type id) {
   }
 }
 
-TimeParts Temporal(const Val& v) {
+DayAndTime SplitTemporal(const Val& v) {
   switch (v.kind->id) {
-    case DUCKDB_TYPE_DATE: {
-      TimeParts p{TimeKind::kDate};
-      SetDay(p, At<int32_t>(v));
-      return p;
-    }
-    case DUCKDB_TYPE_TIME: {
-      TimeParts p{TimeKind::kTime};
-      SetTime(p, At<int64_t>(v));
-      return p;
-    }
-    case DUCKDB_TYPE_TIME_NS: {
-      TimeParts p{TimeKind::kTime};
-      SetTime(p, At<int64_t>(v) / 1000);
-      return p;
-    }
+    case DUCKDB_TYPE_DATE:
+      return {TimeKind::kDate, At<int32_t>(v), 0};
+    case DUCKDB_TYPE_TIME:
+      return {TimeKind::kTime, 0, At<int64_t>(v)};
+    case DUCKDB_TYPE_TIME_NS:
+      return {TimeKind::kTime, 0, At<int64_t>(v) / 1000};
     case DUCKDB_TYPE_TIMESTAMP_S:
-      return Stamp(At<int64_t>(v) * kMicrosPerSecond);
+      return StampDay(At<int64_t>(v) * kMicrosPerSecond);
     case DUCKDB_TYPE_TIMESTAMP_MS:
-      return Stamp(At<int64_t>(v) * 1000);
+      return StampDay(At<int64_t>(v) * 1000);
     case DUCKDB_TYPE_TIMESTAMP_NS:
       // Sub-microsecond digits are dropped, never rounded.
-      return Stamp(FloorDiv(At<int64_t>(v), 1000));
+      return StampDay(FloorDiv(At<int64_t>(v), 1000));
     default:
-      return Stamp(At<int64_t>(v));
+      return StampDay(At<int64_t>(v));
   }
+}
+
+TimeParts Temporal(const Val& v) {
+  const DayAndTime split = SplitTemporal(v);
+  TimeParts p{split.kind};
+  if (split.kind != TimeKind::kTime) SetDay(p, split.days);
+  SetTime(p, split.micros_in_day);
+  return p;
 }
 
 std::string DateText(const TimeParts& p) {
@@ -567,30 +572,56 @@ TemporalForm FormOf(duckdb_type id, const DuckType* type) {
   return IsTzBase(base) ? TemporalForm::kStampWithZone : TemporalForm::kStamp;
 }
 
+// The text of the last day a column's values fell on: values in a column
+// tend to share their day with the row before (sorted or clustered times),
+// and working out the calendar date is most of the cost of writing one.
+struct LastDay {
+  int64_t days = std::numeric_limits<int64_t>::min();
+  TimeParts parts{TimeKind::kDate};
+  char text[10] = {};  // WriteDate's form; set when parts' year is 0 to 9999
+};
+
 // The cell text of a date, time or timestamp, as TemporalCell writes it;
 // false (nothing written) outside the years 0 to 9999 and clock hours.
-bool AppendTemporal(const Val& v, TemporalForm form, std::string& out) {
-  const TimeParts p = Temporal(v);
+bool AppendTemporal(const Val& v, TemporalForm form, LastDay& last, std::string& out) {
+  const DayAndTime split = SplitTemporal(v);
+  TimeParts p{split.kind};
+  if (split.kind != TimeKind::kTime) {
+    if (split.days != last.days) {
+      SetDay(last.parts, split.days);
+      last.days = split.days;
+      if (last.parts.year >= 0 && last.parts.year <= 9999) WriteDate(last.parts, last.text);
+    }
+    p.year = last.parts.year;
+    p.month = last.parts.month;
+    p.day = last.parts.day;
+  }
+  SetTime(p, split.micros_in_day);
   if (p.year < 0 || p.year > 9999 || p.hour > 99) return false;
   // Written whole into a buffer first: the longest text, a timestamp with
   // its zone, takes 32 bytes.
   char text[40];
   char* end = text;
+  // A time of day read as a date or timestamp keeps its 1970-01-01.
+  const auto write_date = [&](char* at) {
+    return split.kind == TimeKind::kTime ? WriteDate(p, at)
+                                         : std::copy_n(last.text, sizeof last.text, at);
+  };
   switch (form) {
     case TemporalForm::kDate:
-      end = WriteDate(p, end);
+      end = write_date(end);
       break;
     case TemporalForm::kTime:
       end = WriteTime(p, end);
       break;
     case TemporalForm::kStampWithZone:
-      end = WriteDate(p, end);
+      end = write_date(end);
       *end++ = 'T';
       end = WriteTime(p, end);
       for (const char c : std::string_view("+00:00")) *end++ = c;
       break;
     case TemporalForm::kStamp:
-      end = WriteDate(p, end);
+      end = write_date(end);
       if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.micros != 0) {
         *end++ = 'T';
         end = WriteTime(p, end);
@@ -704,7 +735,10 @@ void AppendValueText(const Val& v, const DuckType* type, std::string& out) {
       return;
     }
     default:
-      if (IsTemporal(v.kind->id) && AppendTemporal(v, FormOf(v.kind->id, type), out)) return;
+      if (LastDay last;
+          IsTemporal(v.kind->id) && AppendTemporal(v, FormOf(v.kind->id, type), last, out)) {
+        return;
+      }
       break;
   }
   out += ValueText(v, type);
@@ -778,9 +812,10 @@ void AppendColumnTexts(Val column, const DuckType* type, uint64_t n, std::string
   }
   if (IsTemporal(column.kind->id)) {
     const TemporalForm form = FormOf(column.kind->id, type);
+    LastDay last;
     EachRow(column, n, 10, out, ends, [&](uint64_t r) {
       column.row = r;
-      if (!AppendTemporal(column, form, out)) out += TemporalCell(column, type);
+      if (!AppendTemporal(column, form, last, out)) out += TemporalCell(column, type);
     });
     return;
   }

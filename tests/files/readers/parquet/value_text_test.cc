@@ -219,6 +219,15 @@ TEST(ValueText, ColumnTextsAreTheCellTexts) {
       "TIMESTAMP '1969-12-31 23:00:00' + INTERVAL (i * 1234567) SECOND",
       "TIMESTAMPTZ '2024-01-05 00:00:00+00' + INTERVAL (i * 3601) SECOND",
       "TIME '00:00:00' + INTERVAL (i * 3601) SECOND",
+      // Runs of values on one day, the day changing mid-run, before and after 1970.
+      "DATE '2024-02-28' + (i // 7)::INTEGER",
+      "TIMESTAMP '1969-12-31 22:00:00' + INTERVAL (i * 600) SECOND",
+      "(TIMESTAMP '2024-01-05 23:00:00' + INTERVAL (i * 7) MINUTE)::TIMESTAMP_NS",
+      "(TIMESTAMP '2024-01-05 23:00:00' + INTERVAL (i * 7) MINUTE)::TIMESTAMP_MS",
+      "(TIMESTAMP '2024-01-05 23:00:00' + INTERVAL (i * 7) MINUTE)::TIMESTAMP_S",
+      // Years the fast form cannot write, between days it can.
+      "[TIMESTAMP '9999-12-31 23:59:58', TIMESTAMP '9999-12-31 23:59:58' + INTERVAL 3 SECOND, "
+      "TIMESTAMP '0001-01-01 00:00:00'][1 + i // 3 % 3]",
       "INTERVAL (i * 3601) SECOND",
       "(['a', 'b', 'c'][1 + i % 3])::ENUM('a', 'b', 'c')",
       "[i, NULL, i + 1]",
