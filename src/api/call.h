@@ -8,9 +8,11 @@
 #pragma once
 
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,10 @@
 
 #include "base/context.h"
 #include "store/users.h"
+
+namespace ks::imports {
+class GateSlot;
+}
 
 namespace ks::api {
 
@@ -30,6 +36,17 @@ using HttpResponse = http::response<http::string_body>;
 struct Peer {
   std::string host;  // the remote address without port ("127.0.0.1", "::1")
   bool tls = false;  // the connection itself is TLS
+};
+
+// What the admission of a request settled before its body was read (see ListenerLimits::admit):
+// the request keeps its id and start, and its handler works under the slot already taken.
+struct Admission {
+  std::string request_id;
+  std::chrono::steady_clock::time_point start;
+  // The person's upload slot; given back when the last holder lets go, which the transport
+  // makes no earlier than the end of writing the reply.
+  std::shared_ptr<imports::GateSlot> upload_slot;
+  bool admitted = false;  // every check passed
 };
 
 class Call {
@@ -61,6 +78,8 @@ class Call {
   HttpResponse response;
   // The transport read only the head: the body was larger than it accepts.
   bool body_too_large = false;
+  // Set by the admission before the body is read, for the requests that have one.
+  std::optional<Admission> admission;
 
   // Set by the middleware.
   std::string request_id;
@@ -85,5 +104,9 @@ class Call {
 };
 
 using Handler = std::function<void(Call&)>;
+// Decides over a request's head whether its body is read: true when admitted (the call's
+// admission is then handed to the handler's call), false when the call's response is the
+// reply.
+using Admit = std::function<bool(Call&)>;
 
 }  // namespace ks::api

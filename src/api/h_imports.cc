@@ -94,7 +94,7 @@ imports::GateSlot Server::Slot(const Call& call, std::string_view kind) {
 void Server::ReceiveUploads(
     Call& call, const std::function<imports::Session(std::vector<imports::Upload>)>& take) {
   imports::Manager& manager = Imports();
-  imports::GateSlot slot = Slot(call, "upload");
+  std::shared_ptr<imports::GateSlot> slot = UploadSlot(call);
   StagedUploads staged =
       ReadUploads(call, AppObject().MaxUpload(),
                   {.dir = [&manager] { return manager.StageDir(); },

@@ -5,6 +5,7 @@
 #include <absl/strings/str_format.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -238,6 +239,78 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       return Handle(true);
     }
     if (parser_->is_done()) return Handle(false);
+    if (server_->limits.admit && body_limit > server_->limits.body_bytes) return Admit();
+    ContinueThenRead();
+  }
+
+  // Runs the admission over a copy of the head on a worker; the body stays unread meanwhile.
+  void Admit() {
+    auto exchange =
+        std::make_shared<Exchange>(HttpRequest(parser_->get().base()), Peer{peer_host_, kTls});
+    admission_stop_.emplace();
+    exchange->call.context = Context(admission_stop_->get_token());
+    exchange->call.response.version(exchange->request.version());
+    WatchClient();
+    asio::post(*server_->workers,
+               [self = this->shared_from_this(), exchange, stop = *admission_stop_]() mutable {
+                 bool admitted = false;
+                 {
+                   std::stop_callback stopping(self->server_->stop.get_token(),
+                                               [&stop] { stop.request_stop(); });
+                   admitted = RunAdmission(*self->server_, exchange->call);
+                 }
+                 asio::post(self->stream_.get_executor(),
+                            [self, exchange, admitted] { self->Admitted(*exchange, admitted); });
+               });
+  }
+
+  static bool RunAdmission(HttpServer::Impl& server, Call& call) {
+    try {
+      return server.limits.admit(call);
+    } catch (const std::exception&) {
+      call.response = HttpResponse(http::status::internal_server_error, call.request().version());
+      call.response.body() = "internal error\n";
+    }
+    return false;
+  }
+
+  // While an admission waits, looks every moment whether the client has closed its side or
+  // the connection is gone, and if so ends the admission's wait.
+  void WatchClient() {
+    watch_.expires_after(kWatchEvery);
+    watch_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+      if (ec || !self->admission_stop_) return;
+      if (self->ClientClosed()) {
+        self->admission_stop_->request_stop();
+        return;
+      }
+      self->WatchClient();
+    });
+  }
+
+  // Whether the connection is closed, or the client has closed its side of it.
+  bool ClientClosed() {
+    if (!Lowest().socket().is_open()) return true;
+    pollfd polled{.fd = Lowest().socket().native_handle(), .events = POLLRDHUP, .revents = 0};
+    return ::poll(&polled, 1, 0) > 0 && (polled.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  }
+
+  void Admitted(Exchange& exchange, bool admitted) {
+    admission_stop_.reset();
+    watch_.cancel();
+    if (!Lowest().socket().is_open()) return;
+    if (!admitted) {
+      close_after_reply_ = true;
+      return Respond(exchange);
+    }
+    admission_ = std::move(exchange.call.admission);
+    // The wait for admission does not count against the time the body has to arrive in.
+    request_deadline_ = std::chrono::steady_clock::now() + Chrono(server_->limits.request);
+    ContinueThenRead();
+  }
+
+  void ContinueThenRead() {
+    const auto& head = parser_->get();
     if (absl::EqualsIgnoreCase(std::string(head[http::field::expect]), "100-continue")) {
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
       Lowest().expires_after(Chrono(server_->limits.write));
@@ -279,10 +352,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     waiting_ = false;
     HttpRequest request = parser_->release();
     if (body_too_large) request.body().clear();
-    body_too_large_ = body_too_large;
+    close_after_reply_ = body_too_large;
     bool run_inline = server_->RunsInline(request);
     auto exchange = std::make_shared<Exchange>(std::move(request), Peer{peer_host_, kTls});
     exchange->call.body_too_large = body_too_large;
+    exchange->call.admission = admission_;
     exchange->call.context = Context(server_->stop.get_token());
     exchange->call.response.version(exchange->request.version());
     if (run_inline) {
@@ -307,7 +381,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void Respond(Exchange& exchange) {
     HttpResponse& response = exchange.call.response;
     bool keep_alive =
-        exchange.request.keep_alive() && !body_too_large_ && !server_->stopping && !closing_;
+        exchange.request.keep_alive() && !close_after_reply_ && !server_->stopping && !closing_;
     response.keep_alive(keep_alive);
     response.prepare_payload();
     if (exchange.request.method() == http::verb::head) {
@@ -334,6 +408,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     http::async_write(
         stream_, *response,
         [self = this->shared_from_this(), response, keep_alive](beast::error_code ec, size_t) {
+          // What the admission holds lasts until the reply is written.
+          self->admission_.reset();
           if (ec) return self->Close();
           if (!keep_alive) return self->LingerClose();
           self->WaitIdle();
@@ -360,11 +436,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void Close() {
+    admission_.reset();
     beast::error_code ec;
     Lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
     Lowest().close();
   }
 
+  // How often a waiting admission looks at its connection.
+  static constexpr auto kWatchEvery = std::chrono::milliseconds(100);
   // The most one read of a body takes: Beast reads at most this much at a time.
   static constexpr size_t kBodyReadRoom = 64 * 1024;
 
@@ -374,7 +453,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<http::request_parser<http::string_body>> parser_;
   std::chrono::steady_clock::time_point request_deadline_;
   std::array<char, 4096> discard_;
-  bool body_too_large_ = false;
+  bool close_after_reply_ =
+      false;  // the body was not read whole: the connection ends after the reply
+  std::optional<std::stop_source> admission_stop_;  // set while an admission runs
+  asio::steady_timer watch_{stream_.get_executor()};
+  std::optional<Admission> admission_;  // held from admission until the reply is written
   bool waiting_ = true;   // between requests or reading a head: safe to close at shutdown
   bool closing_ = false;  // shutdown asked: close after the current reply
 };

@@ -10,6 +10,13 @@
 // their body, marked `body_too_large`, and the connection closes after the reply). Slow
 // clients cost a socket and a timer each, never a thread.
 //
+// A request whose route takes a larger body than the standard (an upload) is first admitted
+// over its head alone, on a worker: a refused request gets its reply without its body being
+// read and the connection closes; an admitted one is read (a "100 Continue" is sent only now)
+// and handled under what the admission holds, which is let go once the reply is written or
+// the connection ends. An admission that waits gives up when the client closes its side or
+// the server stops.
+//
 // Connections are served by a small pool of I/O threads, each connection on its own strand.
 // Handlers that may block (on the database, a file, another server) run on a bounded pool of
 // worker threads, so that a slow handler never holds up the reading and writing of other
@@ -52,6 +59,9 @@ struct ListenerLimits {
   int workers = 0;  // handler threads; 0: 4 per core, at least 16 and at most 128
   // Requests answered on the I/O thread because their handler never blocks; absent: none.
   std::function<bool(std::string_view method, std::string_view target)> runs_inline = {};
+  // Runs over the head of a request whose body limit is above body_bytes, before its body is
+  // read (see the header comment); absent: such bodies are read at once.
+  Admit admit = {};
 };
 
 // The certificate (PEM, the leaf then its intermediates) and key (PEM) files of an HTTPS

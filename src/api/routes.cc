@@ -98,12 +98,16 @@ void Server::RegisterRoutes(Router& router) {
     }
     if (!route.role.empty()) {
       inner = [this, route, inner = std::move(inner)](Call& call) {
-        Authenticate(call, !(route.flags & kBeforeTerms), route.flags & kWhilePassword, route.role);
+        Guard(route, call);
         inner(call);
       };
     }
     router.Add(route.method, route.path, std::move(inner));
   }
+}
+
+void Server::Guard(const Route& route, Call& call) {
+  Authenticate(call, !(route.flags & kBeforeTerms), route.flags & kWhilePassword, route.role);
 }
 
 bool Server::Authenticate(Call& call, bool check_terms, bool allow_password_change,

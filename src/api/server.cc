@@ -8,6 +8,7 @@
 
 #include "api/client.h"
 #include "api/reply.h"
+#include "api/routes.h"
 #include "app/app.h"
 #include "base/embedded.h"
 #include "base/errors.h"
@@ -71,30 +72,8 @@ bool Server::RunsInline(std::string_view method, std::string_view target) {
 }
 
 void Server::Middleware(const Router& router, Call& call) {
-  auto start = std::chrono::steady_clock::now();
-  call.request_id = NewRequestId();
-  Client client = ClientOf(call,
-                           options_.app.settings ? options_.app.settings->trusted_proxies
-                                                 : std::vector<settings::Prefix>{},
-                           options_.tls);
-  call.client_ip = client.ip;
-  call.secure = client.secure;
-  CommonHeaders(call);
-
-  if (options_.app.desktop && !LoopbackHost(call.Header("Host"))) {
-    WriteError(log(), call, "KS3-5002", "this program answers only at 127.0.0.1 or localhost");
-    return;
-  }
-  bool api = call.path().starts_with("/api/");
-  if (call.bad_target()) {
-    WriteError(log(), call, "KS3-5002", "the request target is not a valid path");
-    return;
-  }
-  if (api && StateChanging(call.method()) && call.Header("X-KS") != "1" &&
-      call.path() != "/api/desktop/alive") {
-    WriteError(log(), call, "KS3-5002", "missing X-KS header");
-    return;
-  }
+  auto start = call.admission ? call.admission->start : std::chrono::steady_clock::now();
+  if (!Front(call)) return;
   if (call.body_too_large) {
     if (options_.app.app != nullptr &&
         (call.path() == "/api/files" || call.path() == "/api/files/preview")) {
@@ -106,7 +85,59 @@ void Server::Middleware(const Router& router, Call& call) {
     WriteError(log(), call, "KS3-5002", "the request body is larger than this server accepts");
     return;
   }
+  Dispatch(router, call);
+  LogRequest(call, start);
+}
 
+Admit Server::BuildAdmission() {
+  auto router = std::make_shared<Router>();
+  for (const Route& route : Routes()) {
+    router->Add(route.method, route.path, [this, route](Call& call) {
+      if (!route.role.empty()) {
+        Guard(route, call);
+        call.admission->upload_slot = UploadSlot(call);
+      }
+      call.admission->admitted = true;
+    });
+  }
+  return [this, router](Call& call) {
+    call.admission =
+        Admission{.request_id = NewRequestId(), .start = std::chrono::steady_clock::now()};
+    if (!Front(call)) return false;
+    Dispatch(*router, call);
+    if (call.admission->admitted) return true;
+    LogRequest(call, call.admission->start);
+    return false;
+  };
+}
+
+bool Server::Front(Call& call) {
+  call.request_id = call.admission ? call.admission->request_id : NewRequestId();
+  Client client = ClientOf(call,
+                           options_.app.settings ? options_.app.settings->trusted_proxies
+                                                 : std::vector<settings::Prefix>{},
+                           options_.tls);
+  call.client_ip = client.ip;
+  call.secure = client.secure;
+  CommonHeaders(call);
+
+  if (options_.app.desktop && !LoopbackHost(call.Header("Host"))) {
+    WriteError(log(), call, "KS3-5002", "this program answers only at 127.0.0.1 or localhost");
+    return false;
+  }
+  if (call.bad_target()) {
+    WriteError(log(), call, "KS3-5002", "the request target is not a valid path");
+    return false;
+  }
+  if (call.path().starts_with("/api/") && StateChanging(call.method()) &&
+      call.Header("X-KS") != "1" && call.path() != "/api/desktop/alive") {
+    WriteError(log(), call, "KS3-5002", "missing X-KS header");
+    return false;
+  }
+  return true;
+}
+
+void Server::Dispatch(const Router& router, Call& call) {
   try {
     router.Serve(call);
   } catch (const std::exception& e) {
@@ -114,18 +145,19 @@ void Server::Middleware(const Router& router, Call& call) {
   } catch (...) {
     WriteErrorTo(call, Unavailable("a handler failed with a value that is not an error"));
   }
+}
 
+void Server::LogRequest(const Call& call, std::chrono::steady_clock::time_point start) {
   bool internal_ok = call.path().starts_with("/api/internal/") && call.status() == 200;
-  if (api && call.path() != "/api/health" && !internal_ok) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - start)
-                  .count();
-    log().Info("http",
-               {slog::String("request_id", call.request_id),
-                slog::String("method", std::string(call.method())),
-                slog::String("path", LogPath(call.path())), slog::Int("status", call.status()),
-                slog::Int("ms", ms), slog::String("ip", call.client_ip)});
-  }
+  if (!call.path().starts_with("/api/") || call.path() == "/api/health" || internal_ok) return;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)
+                .count();
+  log().Info("http",
+             {slog::String("request_id", call.request_id),
+              slog::String("method", std::string(call.method())),
+              slog::String("path", LogPath(call.path())), slog::Int("status", call.status()),
+              slog::Int("ms", ms), slog::String("ip", call.client_ip)});
 }
 
 void Server::WriteErrorTo(Call& call, const std::exception& error) {

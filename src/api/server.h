@@ -6,7 +6,8 @@
 // (request id, client address, security headers, the desktop host check, the state-change
 // header rule, the body limit, recovery from a failing handler and the request log line),
 // then the router, then the route's guards (sign-in, terms, password change, role, drain,
-// desktop refusal), then its handler.
+// desktop refusal), then its handler. An upload is admitted before its body is read (see
+// BuildAdmission).
 //
 // One Server per application object; it is neither copied nor moved. Handler() is called
 // once; the handler it returns may run on many threads at once for as long as the Server
@@ -17,8 +18,10 @@
 //   api::Handler handler = server.BuildHandler();
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -68,6 +71,8 @@ struct ServerOptions {
   answer::Engine* answers = nullptr;
 };
 
+struct Route;
+
 class Server {
  public:
   explicit Server(ServerOptions options);
@@ -76,6 +81,11 @@ class Server {
 
   // The router wrapped in the middleware.
   Handler BuildHandler();
+  // The admission of a request whose body is read only once its sender is admitted (the
+  // listener's `admit`): the middleware's checks that need no body, the route's sign-in,
+  // terms, password change and role guards, then the person's upload slot, taken for the
+  // handler. A refusal is answered and logged as the handler path would answer and log it.
+  Admit BuildAdmission();
 
   // Whether the handler answers a request without blocking (no database, file or network),
   // so that the listener may run it on its I/O thread.
@@ -100,6 +110,14 @@ class Server {
 
  private:
   void Middleware(const Router& router, Call& call);
+  // Request id, client address and the headers of every reply, then the checks that need
+  // neither body nor route; false when the refusal is written.
+  bool Front(Call& call);
+  // Serves the call through `router`, a failing handler answered with its error.
+  void Dispatch(const Router& router, Call& call);
+  void LogRequest(const Call& call, std::chrono::steady_clock::time_point start);
+  // The sign-in, terms, password change and role guards of `route`.
+  void Guard(const Route& route, Call& call);
   void RegisterRoutes(Router& router);
   void RegisterManagerRoutes(Router& router);
   void RegisterLegalPages(Router& router);
@@ -189,9 +207,9 @@ class Server {
   void TestUnsaved(Call& call);
   void SourceCatalog(Call& call);
   void SourceSample(Call& call);
-  // The person's upload slot, then their check slot; "KS3-5002" "the upload was stopped"
-  // when the request ends while waiting.
-  std::pair<imports::GateSlot, imports::GateSlot> FileGates(const Call& call);
+  // The person's upload slot (the one the admission took, else one waited for), then their
+  // check slot; "KS3-5002" "the upload was stopped" when the request ends while waiting.
+  std::pair<std::shared_ptr<imports::GateSlot>, imports::GateSlot> FileGates(const Call& call);
   void FilePreview(Call& call);
   void FileAdd(Call& call);
 
@@ -201,6 +219,8 @@ class Server {
   // Waits for the person's slot of `kind` ("upload", "check"); "KS3-5002" "the upload was
   // stopped" when the request ends first.
   imports::GateSlot Slot(const Call& call, std::string_view kind);
+  // The upload slot the request's admission holds, else Slot(call, "upload").
+  std::shared_ptr<imports::GateSlot> UploadSlot(const Call& call);
   // Takes the upload slot, stages the body's files and answers {"session"} with what `take`
   // makes of them; staged copies it leaves are removed before the slot is given back.
   void ReceiveUploads(Call& call,

@@ -1,6 +1,8 @@
 // The direct file routes: preview one uploaded file, or add it at once as a new files source.
-// Both take the person's upload slot, then their check slot, before reading the body.
+// Both take the person's upload slot, then their check slot, before reading the body; the
+// upload slot is the one the request's admission took when the transport admitted it.
 #include <algorithm>
+#include <memory>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
@@ -70,8 +72,14 @@ std::string TakeFile(Call& call, const DirectUpload& upload) {
 
 }  // namespace
 
-std::pair<imports::GateSlot, imports::GateSlot> Server::FileGates(const Call& call) {
-  imports::GateSlot upload = Slot(call, "upload");
+std::shared_ptr<imports::GateSlot> Server::UploadSlot(const Call& call) {
+  if (call.admission && call.admission->upload_slot) return call.admission->upload_slot;
+  return std::make_shared<imports::GateSlot>(Slot(call, "upload"));
+}
+
+std::pair<std::shared_ptr<imports::GateSlot>, imports::GateSlot> Server::FileGates(
+    const Call& call) {
+  std::shared_ptr<imports::GateSlot> upload = UploadSlot(call);
   return {std::move(upload), Slot(call, "check")};
 }
 

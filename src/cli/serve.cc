@@ -217,6 +217,8 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
       return api::UploadBodyLimit(method, target, app->MaxUpload(), standard);
     };
     limits.runs_inline = api::Server::RunsInline;
+    // Their senders are admitted before a byte of such a body is read.
+    limits.admit = server.BuildAdmission();
     http = tls ? std::make_unique<api::HttpServer>(s.listen, handler, limits,
                                                    api::TlsFiles{s.tls_cert, s.tls_key})
                : std::make_unique<api::HttpServer>(s.listen, handler, limits);
