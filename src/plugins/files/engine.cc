@@ -55,6 +55,9 @@ core::Parsed ReadFile(std::string bytes, const std::string& filename, const std:
     parsed = readers::Parse(std::move(bytes), filename, sheet);
   } catch (const readers::ParseError& e) {
     throw UnreadableError(e.Msg());
+  } catch (const ks::InvalidArgument& e) {
+    // The tokenizer's fixed-text refusals (a field over the field limit) are about the file.
+    throw UnreadableError(e.what());
   }
   return parsed;
 }

@@ -230,12 +230,21 @@ TEST_F(EngineTest, AppendsUndoAndDrop) {
 }
 
 TEST_F(EngineTest, UnreadableFiles) {
-  try {
-    LoadCsv("broken.xlsx", "this is no workbook");
-    ADD_FAILURE();
-  } catch (const std::exception& e) {
-    EXPECT_TRUE(Is<UnreadableError>(e));
-    EXPECT_EQ(std::string(e.what()).rfind("the file could not be read: ", 0), 0u) << e.what();
+  const struct {
+    std::string name, body;
+  } files[] = {
+      {"broken.xlsx", "this is no workbook"},
+      // The tokenizer's own refusal is the file's fault, not the server's.
+      {"long.csv", "a,b\n1," + std::string(140000, 'x') + "\n"},
+  };
+  for (const auto& file : files) {
+    try {
+      LoadCsv(file.name, file.body);
+      ADD_FAILURE() << file.name;
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(Is<UnreadableError>(e)) << file.name << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("the file could not be read: ", 0), 0u) << e.what();
+    }
   }
   EXPECT_FALSE(engine_->Busy());
 
