@@ -22,21 +22,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../serve_lib.sh"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-base="http://127.0.0.1:$port"
-KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
-  KS_MAX_UPLOAD_BYTES=$((512 << 20)) "$exe" serve >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-for _ in $(seq 1 100); do curl -sf "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
-
-first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
-curl -sf -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/login" \
-  --data "{\"username\":\"admin\",\"password\":\"$first\"}" >/dev/null
-versions=$(curl -sf "$base/api/legal" | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin)["versions"]))')
-curl -sf -b "$work/jar" -H 'X-KS: 1' "$base/api/legal/accept" --data "{\"agree\":true,\"versions\":$versions}" >/dev/null
-curl -sf -b "$work/jar" -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/password" \
-  --data "{\"current\":\"$first\",\"new\":\"load-test-password-1\"}" >/dev/null
+serve_start KS_MAX_UPLOAD_BYTES=$((512 << 20))
+sign_in_admin load-test-password-1
 cookie=$(awk '$6 == "ks3_session" {print $7}' "$work/jar")
 
 python3 - "$work/orders.csv" "$rows" <<'PY'

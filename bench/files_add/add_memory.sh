@@ -29,6 +29,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$(dirname "$0")/../serve_lib.sh"
 
 kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$pid/status"; }
 
@@ -48,21 +49,8 @@ PY
 
 # start: a fresh server with a signed-in admin; sets pid, base and before (KiB resident).
 start() {
-  local port first versions
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  base="http://127.0.0.1:$port"
-  rm -rf "$work/data"
-  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" "$exe" serve \
-    </dev/null >"$work/stdout" 2>"$work/stderr" &
-  pid=$!
-  for _ in $(seq 1 100); do curl -sf "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
-  first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
-  curl -sf -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/login" \
-    --data "{\"username\":\"admin\",\"password\":\"$first\"}" >/dev/null
-  versions=$(curl -sf "$base/api/legal" | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin)["versions"]))')
-  curl -sf -b "$work/jar" -H 'X-KS: 1' "$base/api/legal/accept" --data "{\"agree\":true,\"versions\":$versions}" >/dev/null
-  curl -sf -b "$work/jar" -c "$work/jar" -H 'X-KS: 1' "$base/api/auth/password" \
-    --data "{\"current\":\"$first\",\"new\":\"memory-bench-password-1\"}" >/dev/null
+  serve_start
+  sign_in_admin memory-bench-password-1
   before=$(kib VmRSS)
 }
 
