@@ -272,7 +272,9 @@ TEST_F(UploadAdmissionTest, ASecondUploadWaitsUnreadForTheSlot) {
 
   first.reset();
   SendAll(second, std::string_view(body).substr(sent));
-  Wire wire = Read(second, 30s);
+  // Reading and profiling 48 MB takes a while in a sanitizer build: the bound only guards
+  // against a reply that never comes.
+  Wire wire = Read(second, 300s);
   EXPECT_EQ(wire.status, 200) << wire.body << Dump();
 }
 
