@@ -1,6 +1,13 @@
 # Shared by the benchmark scripts that drive `serve`: a free port, a fresh server on the work
 # folder's data folder, and the first administrator signed in with the terms accepted.
-# Source it after setting `exe` and `work`.
+# Source it after setting `exe`; call make_work first unless the script keeps its own folder.
+
+# make_work: a temporary work folder in $work, removed at exit with the server still running.
+make_work() {
+  work=$(mktemp -d)
+  pid=
+  trap 'if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi; rm -rf "$work"' EXIT
+}
 
 # serve_start [NAME=VALUE ...]: starts `serve` on a fresh data folder with those extra
 # environment settings, output in $work/stdout and $work/stderr; sets pid and base and waits

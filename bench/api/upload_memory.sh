@@ -14,14 +14,8 @@ for tool in curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/apt/api.txt)"; exit 1; }
 done
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/../serve_lib.sh"
+make_work
 
 python3 - "$work/upload.csv" "$size_mb" <<'PY'
 import sys

@@ -22,14 +22,8 @@ for need in curl python3; do
 done
 [[ -x $exe && -x $tool ]] || { echo "build $exe and $tool first"; exit 1; }
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/../serve_lib.sh"
+make_work
 
 kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$pid/status"; }
 

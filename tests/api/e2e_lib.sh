@@ -159,3 +159,34 @@ sign_in() {
   request POST /api/legal/accept -b "$work/$1" --data "{\"agree\":true,\"versions\":$versions}"
   expect_status 200 "$1 accepts the terms"
 }
+
+# admin_with_password PASSWORD: the first administrator signs in with the one-time password,
+# accepts the terms and sets PASSWORD (cookies in $work/admin).
+admin_with_password() {
+  local first
+  first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
+  sign_in admin "$first"
+  request POST /api/auth/password -b "$work/admin" -c "$work/admin" \
+    --data "{\"current\":\"$first\",\"new\":\"$1\"}"
+  expect_status 200 "administrator sets a password"
+}
+
+# add_people PASSWORD NAME:ROLE...: writes those people into the application database as an
+# administrator's tool would, each with PASSWORD, then signs each in (cookies in $work/NAME).
+add_people() {
+  local password=$1
+  shift
+  python3 -W ignore - "$work/data/app.db" "$password" "$@" <<'PY'
+import crypt, sqlite3, sys, datetime
+db = sqlite3.connect(sys.argv[1], timeout=10)
+digest = crypt.crypt(sys.argv[2], crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=16))
+now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000000000Z")
+for person in sys.argv[3:]:
+    name, role = person.split(":")
+    db.execute("INSERT INTO users (username, password_hash, role, created_at) VALUES (?, ?, ?, ?)",
+               (name, digest, role, now))
+db.commit()
+PY
+  local person
+  for person in "$@"; do sign_in "${person%%:*}" "$password"; done
+}

@@ -17,13 +17,11 @@ namespace ks::api {
 namespace {
 
 using source_testing::Form;
-using source_testing::kBoundary;
 using source_testing::kCsv;
+using source_testing::kMultipart;
 using source_testing::Part;
 using source_testing::Reply;
 using source_testing::SourcesApiTest;
-
-const std::string kMultipart = std::string("multipart/form-data; boundary=") + kBoundary;
 
 class HostileUploadsTest : public SourcesApiTest {
  protected:

@@ -13,24 +13,9 @@ libduckdb=${2:?usage: sources_e2e.sh EXECUTABLE LIBDUCKDB}
 source "$(dirname "$0")/e2e_lib.sh"
 start_serve
 
-first=$(tr -d '[:space:]' <"$work/data/initial-admin-password.txt")
-sign_in admin "$first"
 password="correct horse battery staple"
-request POST /api/auth/password -b "$work/admin" -c "$work/admin" \
-  --data "{\"current\":\"$first\",\"new\":\"$password\"}"
-expect_status 200 "administrator sets a password"
-
-python3 -W ignore - "$work/data/app.db" "$password" <<'PY'
-import crypt, sqlite3, sys, datetime
-db = sqlite3.connect(sys.argv[1], timeout=10)
-digest = crypt.crypt(sys.argv[2], crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=16))
-now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000000000Z")
-for name, role in (("pat", "power_user"), ("kim", "power_user")):
-    db.execute("INSERT INTO users (username, password_hash, role, created_at) VALUES (?, ?, ?, ?)",
-               (name, digest, role, now))
-db.commit()
-PY
-for name in pat kim; do sign_in "$name" "$password"; done
+admin_with_password "$password"
+add_people "$password" pat:power_user kim:power_user
 
 # --- Secrets in the audit trail, and a host change without the password.
 request POST /api/admin/sources -b "$work/admin" --data '{"plugin":"postgres","name":"Warehouse",

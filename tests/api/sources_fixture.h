@@ -22,6 +22,8 @@ namespace ks::api::source_testing {
 
 inline constexpr char kCsv[] = "region,amount\nNorth,10\nSouth,20\nNorth,5\n";
 inline constexpr char kBoundary[] = "kestrane-test-boundary";
+// The Content-Type of a body made by Form.
+inline const std::string kMultipart = std::string("multipart/form-data; boundary=") + kBoundary;
 
 struct Part {
   std::string name;
@@ -110,8 +112,7 @@ class SourcesApiTest : public ::testing::Test {
 
   Reply Upload(const std::string& token, const std::vector<Part>& parts,
                std::string_view target = "/api/files") {
-    return Send("POST", target, token, Form(parts),
-                std::string("multipart/form-data; boundary=") + kBoundary);
+    return Send("POST", target, token, Form(parts), kMultipart);
   }
 
   std::vector<std::string> VisibleNames(const std::string& token) {

@@ -24,11 +24,10 @@ namespace {
 using source_testing::Form;
 using source_testing::kBoundary;
 using source_testing::kCsv;
+using source_testing::kMultipart;
 using source_testing::Part;
 using source_testing::Reply;
 using source_testing::SourcesApiTest;
-
-const std::string kMultipart = std::string("multipart/form-data; boundary=") + kBoundary;
 
 size_t FilesIn(const std::filesystem::path& dir) {
   if (!std::filesystem::exists(dir)) return 0;

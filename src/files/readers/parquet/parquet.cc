@@ -63,13 +63,6 @@ std::string QuotePath(const std::string& path) {
   return out + "'";
 }
 
-int64_t MachineMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return 0;
-  return static_cast<int64_t>(pages) * page;
-}
-
 // The threads of a read: one per core, at most kReadThreads. Half of them
 // decode the file (DuckDB's threads), the others turn values into text;
 // more would only take turns on the cores.

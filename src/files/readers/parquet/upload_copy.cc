@@ -65,13 +65,6 @@ std::pair<UniqueFd, std::string> CreateTemp() {
   return {std::move(fd), std::move(pattern)};
 }
 
-int64_t MachineMemory() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page <= 0) return 0;
-  return static_cast<int64_t>(pages) * page;
-}
-
 // Writes all of `data`; false on failure.
 bool WriteWhole(int fd, std::string_view data) {
   while (!data.empty()) {
@@ -152,6 +145,13 @@ void UseCopyFolder(const std::string& folder) {
   }
   std::lock_guard<std::mutex> lock(folder_mu);
   copy_folder = folder;
+}
+
+int64_t MachineMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page <= 0) return 0;
+  return static_cast<int64_t>(pages) * page;
 }
 
 }  // namespace ks::files::readers::parquet

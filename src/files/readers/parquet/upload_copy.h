@@ -15,6 +15,7 @@
 //   duck::Exec(conn, "... read_parquet('" + copy.path() + "') ...");
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,8 @@ class UploadCopy {
 // use by another process sharing the folder) and makes it the place of later
 // copies on disk. Throws when the folder cannot be created.
 void UseCopyFolder(const std::string& folder);
+
+// The machine's physical memory in bytes; 0 when it cannot be told.
+int64_t MachineMemory();
 
 }  // namespace ks::files::readers::parquet
