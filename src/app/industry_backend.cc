@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/queries.h"
 #include "app/source_cache.h"
+#include "base/errors.h"
 #include "industry/service.h"
 #include "plugin/records.h"
 #include "store/audit.h"
@@ -13,6 +14,7 @@
 #include "store/rules_measures.h"
 #include "store/setting_rows.h"
 #include "store/sources.h"
+#include "store/sqlite.h"
 #include "store/store.h"
 #include "store/users.h"
 
@@ -68,16 +70,22 @@ class StoreTransaction final : public industry::Transaction {
   }
 
   int64_t PutMeasure(int64_t source_id, const industry::NewMeasure& measure) override {
-    return store::PutMeasureOn(*conn_, store_.Now(), measure.created_by.value_or(0),
-                               {.source_id = source_id,
-                                .name = measure.name,
-                                .expression = measure.expression,
-                                .table_ref = measure.table,
-                                .description = measure.description,
-                                .format = measure.format,
-                                .currency = measure.currency,
-                                .synonyms = measure.synonyms,
-                                .status = measure.status});
+    try {
+      return store::PutMeasureOn(*conn_, store_.Now(), measure.created_by.value_or(0),
+                                 {.source_id = source_id,
+                                  .name = measure.name,
+                                  .expression = measure.expression,
+                                  .table_ref = measure.table,
+                                  .description = measure.description,
+                                  .format = measure.format,
+                                  .currency = measure.currency,
+                                  .synonyms = measure.synonyms,
+                                  .status = measure.status});
+    } catch (const store::SqliteError& e) {
+      // Only a name taken meanwhile is a refusal the pack skips; the rest ends the apply.
+      if (store::IsUnique(e)) throw AlreadyExists(e.what());
+      throw;
+    }
   }
 
   bool DeleteMeasure(int64_t source_id, int64_t measure_id, std::string_view name,

@@ -85,7 +85,8 @@ class OpenSource {
 class Transaction {
  public:
   virtual ~Transaction() = default;
-  // Returns the new measure's id; throws when the store refuses it (the transaction stays usable).
+  // Returns the new measure's id. AlreadyExists when the store refuses the name (the transaction
+  // stays usable); any other failure leaves the transaction fit only to be dropped.
   virtual int64_t PutMeasure(int64_t source_id, const NewMeasure& measure) = 0;
   // Deletes the measure if it is still `name` with `expression`; returns whether it did.
   virtual bool DeleteMeasure(int64_t source_id, int64_t measure_id, std::string_view name,
@@ -94,7 +95,7 @@ class Transaction {
   // it did.
   virtual bool SwitchMeasure(int64_t source_id, int64_t measure_id, std::string_view expression,
                              std::string_view from, std::string_view to) = 0;
-  // Throws when the store refuses the entry (the transaction stays usable).
+  // A failure leaves the transaction fit only to be dropped.
   virtual void PutDictEntry(int64_t source_id, const DictEntry& entry) = 0;
   virtual void SetSetting(std::string_view key, std::string_view value, std::string_view by) = 0;
   virtual void Commit() = 0;

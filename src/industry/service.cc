@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "errcodes/error.h"
@@ -66,6 +67,7 @@ std::optional<bool> KeyIsUnique(OpenSource& source, const User& runner,
     const auto rows = source.RunQuery(sql, kQueryLabel, 1, runner);
     return rows.size() == 1 && rows[0].size() == 2 && rows[0][0] == rows[0][1];
   } catch (const std::exception&) {
+    // A source that cannot count its key is treated as one whose key may repeat.
     return std::nullopt;
   }
 }
@@ -86,6 +88,177 @@ struct Change {
   DictEntry entry;
   Marked marked;
 };
+
+// What applying a pack to one source writes, worked out table by table before anything is
+// stored.
+struct Plan {
+  Record record;
+  std::set<std::string> taken_names;            // lower-cased names of the source's measures
+  std::map<std::string, DictEntry> dictionary;  // by DictKey, with the pack's changes so far
+  std::vector<NewMeasure> candidates;           // ran on the data, wait to be stored
+  std::vector<Change> changes;
+};
+
+// What every table of one application shares.
+struct PlanInputs {
+  const packs::Industry& pack;
+  OpenSource& source;
+  const User& runner;  // on whose behalf the pack's queries run
+  const std::optional<User>& user;
+};
+
+std::set<std::string> TakenNames(Backend& backend, int64_t source_id) {
+  std::set<std::string> names;
+  for (const MeasureRow& row : backend.Measures(source_id)) names.insert(Lower(row.name));
+  return names;
+}
+
+std::map<std::string, DictEntry> DictionaryByKey(Backend& backend, int64_t source_id) {
+  std::map<std::string, DictEntry> dictionary;
+  for (DictEntry& entry : backend.Dictionary(source_id)) {
+    std::string key = DictKey(entry.table, entry.column);
+    dictionary.insert_or_assign(std::move(key), std::move(entry));
+  }
+  return dictionary;
+}
+
+// The table's note: its matched roles and whether its key appears once per row.
+TableNote NoteOn(const PlanInputs& in, const std::string& table_ref,
+                 const std::string& quoted_table, const packs::Match& match) {
+  TableNote note;
+  note.table = table_ref;
+  note.roles = match.roles;
+  const packs::KeyColumn key = packs::Key(match, in.pack);
+  if (key.role == nullptr) return note;
+  if (const std::optional<bool> unique =
+          KeyIsUnique(in.source, in.runner, quoted_table, key.column)) {
+    note.once = *unique;
+    if (!*unique) {
+      note.note = StrCat(
+          "the same ", Lower(key.role->label),
+          " appears on more than one row (one row per month, perhaps): figures at a date are "
+          "not added, so that nothing is ever counted twice");
+    }
+  }
+  return note;
+}
+
+// Tries each of the pack's measures that the table can fill on the data; the ones that run
+// become candidates, the others are noted as skipped with the reason.
+void PlanMeasures(const PlanInputs& in, const std::string& table_ref,
+                  const std::string& quoted_table, const packs::Match& match, const TableNote& note,
+                  Plan& plan) {
+  for (const packs::PackMeasure& measure : in.pack.measures) {
+    const std::optional<std::string> formula = packs::Fill(
+        match, measure, [&](std::string_view column) { return in.source.Ident(column); });
+    if (!formula) continue;
+    const std::string name = packs::Name(measure);
+    if (plan.taken_names.contains(Lower(name))) {
+      plan.record.skipped.push_back({name, table_ref, std::string(kReasonNameTaken)});
+      continue;
+    }
+    if ((measure.at == "date" || measure.once) && !note.once) {
+      plan.record.skipped.push_back({name, table_ref, std::string(kReasonRepeatedKey)});
+      continue;
+    }
+    try {
+      in.source.RunQuery(absl::StrFormat("SELECT %s AS value FROM %s", *formula, quoted_table),
+                         kQueryLabel, 1, in.runner);
+    } catch (const std::exception& e) {
+      // The query path's text is written for people; a measure that does not run is skipped.
+      plan.record.skipped.push_back(
+          {name, table_ref, StrCat("it does not run on this data: ", e.what())});
+      continue;
+    }
+    plan.taken_names.insert(Lower(name));
+    NewMeasure added;
+    added.name = name;
+    added.expression = *formula;
+    added.table = table_ref;
+    added.description = absl::StrFormat("%s as the %s pack defines it: %s.", name, in.pack.title,
+                                        measure.definition);
+    added.format = measure.format;
+    if (measure.format == "money")
+      added.currency = CurrencyOf(plan.dictionary, table_ref, match, measure);
+    added.synonyms = measure.synonyms;
+    added.status = "published";
+    if (in.user) added.created_by = in.user->id;
+    plan.candidates.push_back(std::move(added));
+  }
+}
+
+// Fills in the meaning, chat name and personal mark of each matched column where a person left
+// them empty, remembering what was there so that an undo can put it back.
+void PlanColumns(const packs::Industry& pack, const std::string& table_ref,
+                 const packs::Match& match, Plan& plan) {
+  for (const packs::Role& role : pack.roles) {
+    const auto column = match.roles.find(role.id);
+    if (column == match.roles.end()) continue;
+    const std::string key = DictKey(table_ref, column->second);
+    const auto found = plan.dictionary.find(key);
+    const bool created = found == plan.dictionary.end();
+    DictEntry entry;
+    if (created) {
+      entry.table = table_ref;
+      entry.column = column->second;
+    } else {
+      entry = found->second;
+    }
+    Marked marked;
+    marked.table = table_ref;
+    marked.column = column->second;
+    marked.role = role.id;
+    marked.was_meaning = entry.meaning;
+    marked.was_personal = entry.personal;
+    marked.was_chat_name = entry.chat_name;
+    marked.created = created;
+    bool changed = false;
+    if (entry.meaning.empty() && !role.meaning.empty())
+      entry.meaning = role.meaning, changed = true;
+    if (entry.chat_name.empty() && !role.label.empty())
+      entry.chat_name = role.label, changed = true;
+    if (role.personal && !entry.personal) entry.personal = true, changed = true;
+    if (!changed) continue;
+    marked.meaning = entry.meaning;
+    marked.personal = entry.personal;
+    marked.chat_name = entry.chat_name;
+    plan.dictionary.insert_or_assign(key, entry);
+    plan.changes.push_back({std::move(entry), std::move(marked)});
+  }
+}
+
+// Plans one table of the catalogue; a table that matches too little of the pack is left alone.
+void PlanTable(const PlanInputs& in, const CatalogTable& table, Plan& plan) {
+  const std::string table_ref = TableRef(table);
+  const packs::Match match = packs::MatchTable(in.pack, table_ref, table.columns);
+  if (!packs::Clear(match, in.pack) &&
+      match.roles.size() < static_cast<size_t>(std::max(in.pack.suggest_match, 1))) {
+    return;
+  }
+  const std::string quoted_table = QuotedTable(in.source, table);
+  const TableNote note = NoteOn(in, table_ref, quoted_table, match);
+  plan.record.tables.push_back(note);
+  PlanMeasures(in, table_ref, quoted_table, match, note, plan);
+  PlanColumns(in.pack, table_ref, match, plan);
+}
+
+// Writes the planned measures and dictionary entries in `tx`. A measure whose name was taken
+// meanwhile is skipped with the store's reason; any other failure propagates, and the
+// uncommitted transaction takes every earlier write with it.
+void WritePlan(Transaction& tx, int64_t source_id, Plan& plan) {
+  for (const NewMeasure& candidate : plan.candidates) {
+    try {
+      const int64_t id = tx.PutMeasure(source_id, candidate);
+      plan.record.measures.push_back({id, candidate.name, candidate.table, candidate.expression});
+    } catch (const AlreadyExists& e) {
+      plan.record.skipped.push_back({candidate.name, candidate.table, e.what()});
+    }
+  }
+  for (Change& change : plan.changes) {
+    tx.PutDictEntry(source_id, change.entry);
+    plan.record.columns.push_back(std::move(change.marked));
+  }
+}
 
 }  // namespace
 
@@ -206,153 +379,28 @@ Record Service::ApplyLocked(int64_t source_id, const packs::Industry& pack,
 
   std::unique_ptr<OpenSource> source = backend_.Open(source_id);
   const std::vector<CatalogTable> catalog = backend_.Catalog(source_id);
-
-  std::set<std::string> taken_names;
-  try {
-    for (const MeasureRow& row : backend_.Measures(source_id)) taken_names.insert(Lower(row.name));
-  } catch (const std::exception&) {
-  }
-  std::map<std::string, DictEntry> dictionary;
-  try {
-    for (DictEntry& entry : backend_.Dictionary(source_id)) {
-      std::string key = DictKey(entry.table, entry.column);
-      dictionary.insert_or_assign(std::move(key), std::move(entry));
-    }
-  } catch (const std::exception&) {
-  }
-
-  Record record = NewRecord(pack.id, kApplied, by);
-  std::vector<NewMeasure> candidates;  // ran on the data, wait to be stored
-  std::vector<Change> changes;
-
-  for (const CatalogTable& table : catalog) {
-    const std::string table_ref = TableRef(table);
-    const packs::Match match = packs::MatchTable(pack, table_ref, table.columns);
-    if (!packs::Clear(match, pack) &&
-        match.roles.size() < static_cast<size_t>(std::max(pack.suggest_match, 1))) {
-      continue;
-    }
-    const std::string quoted_table = QuotedTable(*source, table);
-    TableNote note;
-    note.table = table_ref;
-    note.roles = match.roles;
-    if (const packs::KeyColumn key = packs::Key(match, pack); key.role != nullptr) {
-      if (const std::optional<bool> unique =
-              KeyIsUnique(*source, *runner, quoted_table, key.column)) {
-        note.once = *unique;
-        if (!*unique) {
-          note.note = StrCat(
-              "the same ", Lower(key.role->label),
-              " appears on more than one row (one row per month, perhaps): figures at a date are "
-              "not added, so that nothing is ever counted twice");
-        }
-      }
-    }
-    record.tables.push_back(note);
-
-    for (const packs::PackMeasure& measure : pack.measures) {
-      const std::optional<std::string> formula = packs::Fill(
-          match, measure, [&](std::string_view column) { return source->Ident(column); });
-      if (!formula) continue;
-      const std::string name = packs::Name(measure);
-      if (taken_names.contains(Lower(name))) {
-        record.skipped.push_back({name, table_ref, std::string(kReasonNameTaken)});
-        continue;
-      }
-      if ((measure.at == "date" || measure.once) && !note.once) {
-        record.skipped.push_back({name, table_ref, std::string(kReasonRepeatedKey)});
-        continue;
-      }
-      try {
-        source->RunQuery(absl::StrFormat("SELECT %s AS value FROM %s", *formula, quoted_table),
-                         kQueryLabel, 1, *runner);
-      } catch (const std::exception& e) {
-        record.skipped.push_back(
-            {name, table_ref, StrCat("it does not run on this data: ", e.what())});
-        continue;
-      }
-      taken_names.insert(Lower(name));
-      NewMeasure added;
-      added.name = name;
-      added.expression = *formula;
-      added.table = table_ref;
-      added.description = absl::StrFormat("%s as the %s pack defines it: %s.", name, pack.title,
-                                          measure.definition);
-      added.format = measure.format;
-      if (measure.format == "money")
-        added.currency = CurrencyOf(dictionary, table_ref, match, measure);
-      added.synonyms = measure.synonyms;
-      added.status = "published";
-      if (user) added.created_by = user->id;
-      candidates.push_back(std::move(added));
-    }
-
-    for (const packs::Role& role : pack.roles) {
-      const auto column = match.roles.find(role.id);
-      if (column == match.roles.end()) continue;
-      const std::string key = DictKey(table_ref, column->second);
-      const auto found = dictionary.find(key);
-      const bool created = found == dictionary.end();
-      DictEntry entry;
-      if (created) {
-        entry.table = table_ref;
-        entry.column = column->second;
-      } else {
-        entry = found->second;
-      }
-      Marked marked;
-      marked.table = table_ref;
-      marked.column = column->second;
-      marked.role = role.id;
-      marked.was_meaning = entry.meaning;
-      marked.was_personal = entry.personal;
-      marked.was_chat_name = entry.chat_name;
-      marked.created = created;
-      bool changed = false;
-      if (entry.meaning.empty() && !role.meaning.empty())
-        entry.meaning = role.meaning, changed = true;
-      if (entry.chat_name.empty() && !role.label.empty())
-        entry.chat_name = role.label, changed = true;
-      if (role.personal && !entry.personal) entry.personal = true, changed = true;
-      if (!changed) continue;
-      marked.meaning = entry.meaning;
-      marked.personal = entry.personal;
-      marked.chat_name = entry.chat_name;
-      dictionary.insert_or_assign(key, entry);
-      changes.push_back({std::move(entry), std::move(marked)});
-    }
-  }
+  Plan plan{.record = NewRecord(pack.id, kApplied, by),
+            .taken_names = TakenNames(backend_, source_id),
+            .dictionary = DictionaryByKey(backend_, source_id)};
+  const PlanInputs inputs{.pack = pack, .source = *source, .runner = *runner, .user = user};
+  for (const CatalogTable& table : catalog) PlanTable(inputs, table, plan);
 
   // Measures, dictionary entries and the record are written together: a failure anywhere leaves
   // none of them behind.
   std::unique_ptr<Transaction> tx = backend_.Begin();
-  for (const NewMeasure& candidate : candidates) {
-    try {
-      const int64_t id = tx->PutMeasure(source_id, candidate);
-      record.measures.push_back({id, candidate.name, candidate.table, candidate.expression});
-    } catch (const std::exception& e) {
-      record.skipped.push_back({candidate.name, candidate.table, e.what()});
-    }
-  }
-  for (Change& change : changes) {
-    try {
-      tx->PutDictEntry(source_id, change.entry);
-      record.columns.push_back(std::move(change.marked));
-    } catch (const std::exception&) {
-    }
-  }
-  if (record.measures.empty() && record.columns.empty()) {
+  WritePlan(*tx, source_id, plan);
+  if (plan.record.measures.empty() && plan.record.columns.empty()) {
     throw Fail("KS3-5002", StrCat("nothing of the ", pack.title, " pack fits this source"));
   }
-  tx->SetSetting(RecordKey(source_id), ToJson(record), by);
+  tx->SetSetting(RecordKey(source_id), ToJson(plan.record), by);
   tx->Commit();
   backend_.Forget(source_id);
   backend_.Audit(by, "industry.apply", pack.id,
                  {{"source_id", source_id},
-                  {"measures", record.measures.size()},
-                  {"columns", record.columns.size()},
-                  {"skipped", record.skipped.size()}});
-  return record;
+                  {"measures", plan.record.measures.size()},
+                  {"columns", plan.record.columns.size()},
+                  {"skipped", plan.record.skipped.size()}});
+  return std::move(plan.record);
 }
 
 std::optional<Record> Service::Undo(int64_t source_id, const std::optional<User>& user) {
@@ -361,17 +409,10 @@ std::optional<Record> Service::Undo(int64_t source_id, const std::optional<User>
   std::optional<Record> record = Read(source_id);
   if (!record || record->state != kApplied) return record;
 
-  std::vector<DictEntry> dictionary;
-  try {
-    dictionary = backend_.Dictionary(source_id);
-  } catch (const std::exception&) {
-  }
+  const std::vector<DictEntry> dictionary = backend_.Dictionary(source_id);
   std::unique_ptr<Transaction> tx = backend_.Begin();
   for (const Added& added : record->measures) {
-    try {
-      tx->DeleteMeasure(source_id, added.id, added.name, added.expression);
-    } catch (const std::exception&) {
-    }
+    tx->DeleteMeasure(source_id, added.id, added.name, added.expression);
   }
   for (const Marked& marked : record->columns) {
     for (DictEntry entry : dictionary) {
@@ -383,10 +424,7 @@ std::optional<Record> Service::Undo(int64_t source_id, const std::optional<User>
       entry.meaning = marked.was_meaning;
       entry.personal = marked.was_personal;
       entry.chat_name = marked.was_chat_name;
-      try {
-        tx->PutDictEntry(source_id, entry);
-      } catch (const std::exception&) {
-      }
+      tx->PutDictEntry(source_id, entry);
     }
   }
   const std::string by = ActorName(user);
@@ -472,10 +510,7 @@ std::vector<int64_t> Service::SetEnabled(std::string_view pack_id, bool on,
     if (!record || record->pack != pack->id || record->state != kApplied) continue;
     std::unique_ptr<Transaction> tx = backend_.Begin();
     for (const Added& added : record->measures) {
-      try {
-        tx->SwitchMeasure(source.id, added.id, added.expression, from, to);
-      } catch (const std::exception&) {
-      }
+      tx->SwitchMeasure(source.id, added.id, added.expression, from, to);
     }
     record->paused = !on;
     tx->SetSetting(RecordKey(source.id), ToJson(*record), by);

@@ -35,8 +35,9 @@ class FakeTransaction final : public Transaction {
  public:
   explicit FakeTransaction(FakeBackend& backend) : backend_(backend) {}
   int64_t PutMeasure(int64_t, const NewMeasure& m) override {
+    FailIfAsked("PutMeasure");
     if (++backend_.put_measure_calls == backend_.fail_put_measure_call)
-      throw Conflict("measure store refused");
+      throw AlreadyExists("measure store refused");
     const int64_t id = backend_.next_id++;
     MeasureRow row{id, m.name, m.expression, m.table, m.status};
     writes_.push_back([row](FakeState& state) { state.measures[row.id] = row; });
@@ -44,6 +45,7 @@ class FakeTransaction final : public Transaction {
   }
   bool DeleteMeasure(int64_t, int64_t id, std::string_view name,
                      std::string_view expression) override {
+    FailIfAsked("DeleteMeasure");
     writes_.push_back(
         [id, name = std::string(name), expression = std::string(expression)](FakeState& state) {
           const auto it = state.measures.find(id);
@@ -56,6 +58,7 @@ class FakeTransaction final : public Transaction {
   }
   bool SwitchMeasure(int64_t, int64_t id, std::string_view expression, std::string_view from,
                      std::string_view to) override {
+    FailIfAsked("SwitchMeasure");
     writes_.push_back([id, expression = std::string(expression), from = std::string(from),
                        to = std::string(to)](FakeState& state) {
       const auto it = state.measures.find(id);
@@ -67,6 +70,7 @@ class FakeTransaction final : public Transaction {
     return true;
   }
   void PutDictEntry(int64_t, const DictEntry& entry) override {
+    FailIfAsked("PutDictEntry");
     writes_.push_back([entry](FakeState& state) {
       for (DictEntry& e : state.dictionary) {
         if (e.table == entry.table && e.column == entry.column) {
@@ -90,6 +94,10 @@ class FakeTransaction final : public Transaction {
   }
 
  private:
+  void FailIfAsked(std::string_view write) const {
+    if (backend_.failing_write == write) throw IoError("disk I/O error");
+  }
+
   FakeBackend& backend_;
   std::vector<std::function<void(FakeState&)>> writes_;
 };

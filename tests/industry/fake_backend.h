@@ -56,6 +56,9 @@ class FakeBackend final : public Backend {
   std::vector<AuditRow> audit;        // guarded by mu
   int fail_put_measure_call = 0;      // the n-th PutMeasure (from 1) throws; 0: none
   bool fail_set_setting = false;
+  // Every call of the transaction write of this name ("PutMeasure", "PutDictEntry",
+  // "DeleteMeasure", "SwitchMeasure") throws IoError, as a store whose disk fails would.
+  std::string failing_write;
   std::atomic<int> put_measure_calls = 0;
   std::atomic<int> queries = 0;
   std::atomic<int64_t> next_id = 1000;  // ids of measures the service adds

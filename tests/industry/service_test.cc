@@ -185,6 +185,50 @@ TEST(IndustryApply, RefusedMeasureIsSkippedWithTheStoreReason) {
   EXPECT_EQ(f.backend.state.measures.size(), 4u);
 }
 
+// A store write failing half-way through any change (not a refused name) ends the change: the
+// error reaches the caller and the transaction takes every earlier write with it.
+TEST(IndustryChanges, FailedStoreWriteRollsBackAndPropagates) {
+  struct Case {
+    const char* change;  // "apply", "undo" or "switch off"
+    const char* failing_write;
+  };
+  const Case cases[] = {
+      {"apply", "PutMeasure"},  {"apply", "PutDictEntry"},       {"undo", "DeleteMeasure"},
+      {"undo", "PutDictEntry"}, {"switch off", "SwitchMeasure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + " with " + c.failing_write + " failing");
+    Fixture f(kLoanSnapshot, false);
+    if (std::string_view(c.change) != "apply") f.service.Apply(1, "bfsi", kAdmin);
+    const FakeState before = f.backend.state;
+    const size_t audited = f.backend.audit.size();
+    f.backend.failing_write = c.failing_write;
+    if (std::string_view(c.change) == "apply") {
+      EXPECT_THROW(f.service.Apply(1, "bfsi", kAdmin), IoError);
+    } else if (std::string_view(c.change) == "undo") {
+      EXPECT_THROW(f.service.Undo(1, kAdmin), IoError);
+    } else {
+      EXPECT_THROW(f.service.SetEnabled("bfsi", false, kAdmin), IoError);
+    }
+    EXPECT_EQ(f.backend.state.measures.size(), before.measures.size());
+    for (const auto& [id, row] : f.backend.state.measures) EXPECT_EQ(row.status, "published");
+    EXPECT_EQ(f.backend.state.dictionary.size(), before.dictionary.size());
+    for (size_t entry_idx = 0; entry_idx < before.dictionary.size(); ++entry_idx) {
+      EXPECT_EQ(f.backend.state.dictionary[entry_idx].meaning,
+                before.dictionary[entry_idx].meaning);
+    }
+    EXPECT_EQ(f.backend.state.settings.contains("industry.source.1"),
+              before.settings.contains("industry.source.1"));
+    if (const std::optional<Record> record = f.service.Read(1)) {
+      EXPECT_EQ(record->state, "applied");
+      EXPECT_FALSE(record->paused);
+    }
+    if (std::string_view(c.change) != "switch off") {
+      EXPECT_EQ(f.backend.audit.size(), audited);
+    }
+  }
+}
+
 TEST(IndustryApply, ConcurrentAppliesOnOneSourceAddEachMeasureOnce) {
   Fixture f(kLoanSnapshot, false);
   std::vector<std::jthread> threads;
