@@ -42,6 +42,7 @@
 #include <string_view>
 
 #include "api/call.h"
+#include "base/errors.h"
 
 namespace ks::api {
 
@@ -72,9 +73,9 @@ struct TlsFiles {
 };
 
 // Thrown when the address is held by another program.
-class AddressInUse : public std::runtime_error {
+class AddressInUse : public Unavailable {
  public:
-  using std::runtime_error::runtime_error;
+  using Unavailable::Unavailable;
 };
 
 class HttpServer {

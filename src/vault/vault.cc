@@ -59,7 +59,7 @@ std::string ReadKeyFile(const std::filesystem::path& path, bool* missing) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) ThrowErrno("stat", path);
   if (st.st_size > kMaxKeyFileBytes) {
-    throw std::invalid_argument("vault key must be 32 bytes, got " + std::to_string(st.st_size));
+    throw InvalidArgument("vault key must be 32 bytes, got " + std::to_string(st.st_size));
   }
   std::string data;
   char buf[kMaxKeyFileBytes];
@@ -115,6 +115,7 @@ CreateResult CreateKeyFile(const std::filesystem::path& path, std::string_view k
       WriteFully(fd.get(), key, staging);
       if (fd.Close() != 0) ThrowErrno("close", staging);
     } catch (...) {
+      // Whatever failed, the half-written staging file must not stay behind.
       ::unlink(staging.c_str());
       throw;
     }
@@ -170,7 +171,7 @@ Vault OpenKeyFile(const std::filesystem::path& path, int retry) {
 
 Vault Vault::New(std::string_view key) {
   if (key.size() != kKeySize) {
-    throw std::invalid_argument("vault key must be 32 bytes, got " + std::to_string(key.size()));
+    throw InvalidArgument("vault key must be 32 bytes, got " + std::to_string(key.size()));
   }
   std::array<uint8_t, kKeySize> raw{};
   std::copy(key.begin(), key.end(), raw.begin());

@@ -49,7 +49,7 @@ class DecryptError : public InvalidArgument {
 
 class Vault {
  public:
-  // Makes a vault from raw key bytes. Throws std::invalid_argument
+  // Makes a vault from raw key bytes. Throws InvalidArgument
   // "vault key must be 32 bytes, got N" for any other length.
   static Vault New(std::string_view key);
 
@@ -80,7 +80,7 @@ class Vault {
 // process wins the creation race the file is read again, up to 3 times.
 // An existing file or folder that others could use is narrowed to its owner,
 // with a warning in `log`.
-// Throws std::invalid_argument when the file holds other than 32 bytes and
+// Throws InvalidArgument when the file holds other than 32 bytes and
 // std::system_error when the file cannot be read, created or written.
 Vault Open(const std::filesystem::path& path, const slog::Logger& log = {});
 

@@ -10,6 +10,8 @@
 #include <future>
 #include <thread>
 
+#include "base/errors.h"
+
 namespace ks::api {
 namespace {
 
@@ -205,6 +207,8 @@ TEST_F(ListenerTest, BlockedHandlersDoNotHoldUpTheIoThread) {
 TEST(HttpServerBind, ReportsAnAddressInUse) {
   HttpServer first("127.0.0.1:0", [](Call&) {});
   EXPECT_THROW(HttpServer(first.LocalAddress(), [](Call&) {}), AddressInUse);
+  // Callers that answer by kind see a busy address as a service not available.
+  EXPECT_THROW(HttpServer(first.LocalAddress(), [](Call&) {}), Unavailable);
 }
 
 }  // namespace

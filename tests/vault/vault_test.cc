@@ -133,7 +133,7 @@ TEST(Vault, NewRefusesWrongKeyLengths) {
     try {
       Vault::New(std::string(length, 'k'));
       ADD_FAILURE() << length;
-    } catch (const std::invalid_argument& e) {
+    } catch (const InvalidArgument& e) {
       EXPECT_EQ(std::string(e.what()), "vault key must be 32 bytes, got " + std::to_string(length));
     }
   }
@@ -166,7 +166,7 @@ TEST(VaultFile, WrongLengthKeyFileGivesLengthError) {
     try {
       Open(dir / "vault.key");
       ADD_FAILURE() << c.message;
-    } catch (const std::invalid_argument& e) {
+    } catch (const InvalidArgument& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
     EXPECT_EQ(fs::file_size(dir / "vault.key"), c.content.size());  // never rewritten
