@@ -2,6 +2,7 @@
 // (same origin) and from a tab whose key is bound to a live session.
 #include "api/reply.h"
 #include "api/server.h"
+#include "base/errors.h"
 #include "store/sessions.h"
 
 namespace ks::api {
@@ -21,7 +22,7 @@ bool Server::TabSession(const Call& call) {
   try {
     store::SessionUser(*app().store, token);
     return true;
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     return false;
   }
 }

@@ -105,6 +105,7 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     try {
       model = app.Model(ctx);
     } catch (...) {
+      // Any failure to reach the model is turned into the help for setting one up.
       std::rethrow_exception(engine.NoModelHelp(ctx, source_id, std::current_exception()));
     }
     std::shared_ptr<answer::ModelReader> reader = engine.model_reader();
@@ -113,6 +114,7 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     try {
       reading = reader->Read(ctx, *model, vocab, question, parsed, calendar, {});
     } catch (const std::exception& e) {
+      // The model's own failure is what the person is told ("KS3-4001").
       throw ks::Fail("KS3-4001", e.what());
     }
     out["llm_ms"] = reading.llm_ms;
@@ -207,7 +209,7 @@ void Server::AskSQL(Call& call, const nlohmann::json& body) {
     }
   } catch (const Error&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-3001");
   }
   const std::string sql = TextField(body, "sql");
@@ -247,6 +249,7 @@ void Server::GetAnswer(Call& call) {
       feedback.push_back(store::ToJson(row));
     }
   } catch (const std::exception&) {
+    // Best effort: the answer is shown without its feedback.
     feedback = nullptr;
   }
   Json out = {{"answer", AnswerView(owned.answer, user)},
@@ -256,6 +259,7 @@ void Server::GetAnswer(Call& call) {
     const auto trust = store::TrustOfAnswers(*app().store, {id});
     if (auto it = trust.find(id); it != trust.end()) out["trust"] = TrustJson(it->second);
   } catch (const std::exception& e) {
+    // Best effort: the answer is shown without its trust figures.
     log().Warn("answer trust unreadable", {slog::Int("answer_id", id), slog::Err("err", e)});
   }
   WriteJson(call, 200, out);

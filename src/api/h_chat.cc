@@ -68,7 +68,7 @@ void Server::Conversation(Call& call) {
   store::Conversation conversation;
   try {
     conversation = store::GetConversation(*app().store, id, user.id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw NoSuchConversation();
   }
   const std::vector<store::ConversationItem> items = store::ConversationItems(*app().store, id);
@@ -88,6 +88,7 @@ void Server::Conversation(Call& call) {
       trust[StrCat(answer_id)] = TrustJson(figures);
     }
   } catch (const std::exception&) {
+    // Best effort: the conversation is shown without trust figures.
     trust = nullptr;
   }
   WriteJson(call, 200,
@@ -201,6 +202,7 @@ void Server::ResultQuery(Call& call) {
   } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
+    // The source's own failure to run the query is its answer, told as such.
     throw ks::Fail("KS3-2004", e.what());
   }
   WriteJson(

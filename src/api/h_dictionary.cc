@@ -21,6 +21,7 @@
 #include "app/queries.h"
 #include "app/scrub.h"
 #include "app/source_cache.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "errcodes/error.h"
@@ -46,7 +47,7 @@ plugin::Catalog CatalogOf(store::Store& store, int64_t source_id) {
   store::SourceSnapshot stored;
   try {
     stored = store::FindSnapshot(store, source_id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-3004",
                    "test the source first: its tables are found by the connection test");
   }
@@ -129,6 +130,7 @@ DictTables TablesOf(store::Store& store, int64_t source_id) {
   try {
     semantics = store::ColumnSemantics(store, source_id);
   } catch (const std::exception&) {
+    // Best effort: the page still shows every column, only without its semantic.
   }
 
   DictTables out;
@@ -249,6 +251,7 @@ void Server::DictSources(Call& call) {
   try {
     snapshots = store::Snapshots(store);
   } catch (const std::exception&) {
+    // Best effort: the list still names every source, each shown as not yet tested.
   }
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const store::Source& source :
@@ -267,6 +270,7 @@ void Server::DictSources(Call& call) {
         entry["columns"] = tables.columns;
         entry["no_meaning"] = tables.no_meaning;
       } catch (const std::exception&) {
+        // Best effort: one source whose catalogue does not read must not hide the others.
       }
     }
     const store::DraftCounts drafts = store::CountDrafts(store, source.id);
@@ -296,7 +300,7 @@ void Server::DictSaveColumn(Call& call) {
   fields["suggested"] = false;  // a person wrote them
   try {
     store::SaveDictDraft(*app().store, id, table, column, call.user ? call.user->id : 0, fields);
-  } catch (const std::exception& e) {
+  } catch (const InvalidArgument& e) {
     throw ks::Fail("KS3-5002", e.what());
   }
   Audit(call, "dictionary.draft", StrCat(table, ".", column),
@@ -324,6 +328,7 @@ void Server::DictPublish(Call& call) {
     try {
       others = store::Sources(*app().store);
     } catch (const std::exception&) {
+      // Best effort: the publish is stored; the other sources' briefs refresh on their next change.
     }
     for (const store::Source& other : others) {
       if (other.id != id) briefs.Changed(call.context, other.id, "dictionary_published");
@@ -383,11 +388,7 @@ void Server::DictSaveRule(Call& call) {
     rule.source_id = 0;
   }
   if (rule.id != 0) {
-    std::optional<store::RuleRow> stored;
-    try {
-      stored = store::RuleRowByID(*app().store, rule.id);
-    } catch (const std::exception&) {
-    }
+    const std::optional<store::RuleRow> stored = store::RuleRowByID(*app().store, rule.id);
     if (!stored || (stored->rule.source_id != 0 && stored->rule.source_id != id))
       throw ks::Fail("KS3-5004", "no such rule");
     if (stored->rule.source_id == 0 && !IsAdmin(call))
@@ -396,7 +397,8 @@ void Server::DictSaveRule(Call& call) {
   int64_t saved = 0;
   try {
     saved = store::SaveRuleRow(*app().store, call.user ? call.user->id : 0, rule);
-  } catch (const std::exception& e) {
+  } catch (const NotFound& e) {
+    // The rule was removed since it was checked above.
     throw ks::Fail("KS3-5002", e.what());
   }
   Audit(call, "dictionary.rule_draft", rule.sentence,
@@ -410,11 +412,7 @@ void Server::DictRetireRule(Call& call) {
   // The source is checked before anything changes: a rule for every source is never retired
   // through an id that names no source.
   VisibleSource(call, id);
-  std::optional<store::RuleRow> stored;
-  try {
-    stored = store::RuleRowByID(*app().store, rule_id);
-  } catch (const std::exception&) {
-  }
+  const std::optional<store::RuleRow> stored = store::RuleRowByID(*app().store, rule_id);
   if (!stored || (stored->rule.source_id != 0 && stored->rule.source_id != id))
     throw ks::Fail("KS3-5004", "no such rule");
   store::SetRuleStatus(*app().store, rule_id, "retired");
@@ -430,6 +428,7 @@ std::pair<std::string, std::string> Server::TryMeasure(const Call& call, int64_t
   try {
     opened = application.sources().Open(call.context, source_id);
   } catch (const std::exception& e) {
+    // The trial's answer: a source that does not open fails it with the source's own reason.
     return {e.what(), e.what()};
   }
   // The expression runs only through the source's own query path (the files gate), which
@@ -441,6 +440,7 @@ std::pair<std::string, std::string> Server::TryMeasure(const Call& call, int64_t
     app::RunQuery(application, trial, &*call.user, SessionKeyOf(call), opened, sql, 1);
     return {};
   } catch (const std::exception& e) {
+    // The trial's answer: any failure of the expression is what the person is shown.
     if (const auto* refused = As<plugin::Refused>(e)) return {refused->reason(), refused->reason()};
     const std::string audit = app::ScrubDBErrorNames(e.what(), sql, std::nullopt);
     return {IsAdmin(call) ? std::string(e.what()) : "check the column names and types", audit};
@@ -490,11 +490,13 @@ void Server::DictSaveMeasure(Call& call) {
   int64_t saved = 0;
   try {
     saved = store::SaveMeasureRow(*app().store, call.user ? call.user->id : 0, measure);
-  } catch (const std::exception& e) {
-    if (Is<AlreadyExists>(e)) {
-      throw ks::Fail("KS3-5002", "a measure with that name already exists")
-          .WithExtra("field", "name");
-    }
+  } catch (const AlreadyExists&) {
+    throw ks::Fail("KS3-5002", "a measure with that name already exists")
+        .WithExtra("field", "name");
+  } catch (const InvalidArgument& e) {
+    throw ks::Fail("KS3-5002", e.what());
+  } catch (const NotFound& e) {
+    // The measure was removed since the page was shown.
     throw ks::Fail("KS3-5002", e.what());
   }
   Audit(call, "dictionary.measure_draft", measure.name,
@@ -506,12 +508,7 @@ void Server::DictDeleteMeasure(Call& call) {
   const int64_t id = PathId(call, "id");
   const int64_t measure_id = PathId(call, "measure");
   VisibleSource(call, id);
-  std::vector<store::MeasureRow> measures;
-  try {
-    measures = store::MeasureRows(*app().store, id);
-  } catch (const std::exception&) {
-  }
-  for (const store::MeasureRow& row : measures) {
+  for (const store::MeasureRow& row : store::MeasureRows(*app().store, id)) {
     if (row.measure.id == measure_id && row.measure.status == "published" && !IsAdmin(call))
       throw ks::Fail("KS3-1003", "only an administrator removes a published measure");
   }

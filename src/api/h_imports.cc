@@ -87,6 +87,7 @@ imports::GateSlot Server::Slot(const Call& call, std::string_view kind) {
   } catch (const ks::Error&) {
     throw;
   } catch (const std::exception&) {
+    // The gate stops a waiting upload by failing its wait, whatever the reason.
     throw ks::Fail("KS3-5002", "the upload was stopped");
   }
 }

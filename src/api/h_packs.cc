@@ -8,6 +8,7 @@
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
 #include "industry/service.h"
@@ -30,7 +31,7 @@ store::Source Server::VisibleSource(const Call& call, int64_t source_id) {
   std::optional<store::Source> source;
   try {
     source = store::FindSource(*app().store, source_id, false);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-3001");
   }
   if (!access::CanSee(call.user ? &*call.user : nullptr, &*source)) throw ks::Fail("KS3-3001");

@@ -139,6 +139,7 @@ void Server::ImportSetAside(Call& call) {
                            StrCat("SELECT * FROM \"", absl::StrReplaceAll(table, {{"\"", "\"\""}}),
                                   "\"", " ORDER BY load_id, data_row"));
     } catch (const std::exception& e) {
+      // One table that does not read must not hide the others' rows.
       log().Warn("a set-aside table could not be read",
                  {slog::Int("source_id", id), slog::String("table", table),
                   slog::String("err", e.what())});

@@ -12,6 +12,7 @@
 #include "api/server.h"
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
 #include "llm/catalogue.h"
@@ -64,7 +65,7 @@ std::vector<Suggestion> ReadSuggestions(std::string_view reply) {
   nlohmann::json list;
   try {
     list = nlohmann::json::parse(reply.substr(open, close - open + 1));
-  } catch (const std::exception& e) {
+  } catch (const nlohmann::json::exception& e) {
     std::throw_with_nested(
         ks::InvalidArgument(StrCat("the model's answer could not be read: ", e.what())));
   }
@@ -164,6 +165,7 @@ void Server::DictSuggest(Call& call) {
           for (std::string& value : values) value = CutChars(Trim(value), 40);
           if (!values.empty()) line += ": e.g. " + absl::StrJoin(values, ", ");
         } catch (const std::exception&) {
+          // Best effort: the column is described without examples.
         }
       }
       lines.push_back(std::move(line));
@@ -175,6 +177,7 @@ void Server::DictSuggest(Call& call) {
       found = AskForMeanings(call.context, *model, source.name, table["label"].get<std::string>(),
                              lines);
     } catch (const std::exception& e) {
+      // The model's own failure is what the person is told ("KS3-4001").
       throw ks::Fail("KS3-4001", e.what());
     }
     for (const Suggestion& s : found) {
@@ -195,7 +198,8 @@ void Server::DictSuggest(Call& call) {
       try {
         store::SaveDictDraft(store, id, ref, s.column, call.user ? call.user->id : 0, fields);
         ++suggested;
-      } catch (const std::exception&) {
+      } catch (const InvalidArgument&) {
+        // A suggestion the dictionary refuses (an unknown role or format) is left out.
       }
     }
   }

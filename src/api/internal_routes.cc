@@ -100,6 +100,7 @@ void Server::InternalStatus(Call& call) {
   try {
     counts = store::CountActive(*app().store);
   } catch (const std::exception&) {
+    // Best effort: the health answer reports zero counts rather than failing.
     counts = {};
   }
   int64_t uptime = absl::ToInt64Seconds(app().clock->Now() - app().opened_at);

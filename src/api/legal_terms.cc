@@ -4,6 +4,7 @@
 #include "api/reply.h"
 #include "api/server.h"
 #include "base/embedded.h"
+#include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "base/time.h"
@@ -64,7 +65,7 @@ std::optional<nlohmann::ordered_json> AcceptanceFrom(std::string_view text) {
       if (!version.is_string()) return std::nullopt;
     }
     return value;
-  } catch (const std::exception&) {
+  } catch (const InvalidArgument&) {
     return std::nullopt;
   }
 }

@@ -268,6 +268,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     try {
       return server.limits.admit(call);
     } catch (const std::exception&) {
+      // The I/O thread must not throw: a failed admission answers a plain 500.
       call.response = HttpResponse(http::status::internal_server_error, call.request().version());
       call.response.body() = "internal error\n";
     }
@@ -373,6 +374,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     try {
       server.handler(call);
     } catch (const std::exception&) {
+      // The I/O thread must not throw: a handler that escaped the router answers a plain 500.
       call.response = HttpResponse(http::status::internal_server_error, call.request().version());
       call.response.body() = "internal error\n";
     }

@@ -16,6 +16,7 @@
 #include "brand/brand.h"
 #include "store/sessions.h"
 #include "store/users.h"
+#include "vault/vault.h"
 
 namespace ks::api {
 namespace {
@@ -63,6 +64,7 @@ std::string Server::CheckCode(const store::User& user, const store::MFA& mfa,
     try {
       accepted = store::UseMFAStep(*app().store, user.id, step);
     } catch (const std::exception& e) {
+      // Refused rather than failed: a step that was not recorded could be used again.
       log().Error("recording a used code failed", {slog::Err("err", e)});
     }
     return "code";
@@ -81,7 +83,7 @@ void Server::MfaSignIn(Call& call) {
   store::User user;
   try {
     user = store::FindUser(*app().store, step->user_id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-1018");
   }
   if (user.disabled) throw ks::Fail("KS3-1018");
@@ -89,7 +91,10 @@ void Server::MfaSignIn(Call& call) {
   store::MFA mfa;
   try {
     mfa = store::MFAOf(*app().store, user.id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
+    throw ks::Fail("KS3-1018");
+  } catch (const vault::DecryptError&) {
+    // A secret the vault no longer opens cannot check a code.
     throw ks::Fail("KS3-1018");
   }
   if (!mfa.enabled) throw ks::Fail("KS3-1018");
@@ -127,7 +132,7 @@ bool Server::PasswordOk(const Call& call, std::string_view password) {
   try {
     store::Authenticate(*app().store, call.user->username, password);
     return true;
-  } catch (const std::exception&) {
+  } catch (const store::WrongLogin&) {
     app().throttle->FailAccount(call.user->username);
     return false;
   }
@@ -209,9 +214,8 @@ void Server::MfaReset(Call& call) {
   store::User user;
   try {
     user = store::FindUser(*app().store, id);
-  } catch (const std::exception& e) {
-    if (Is<NotFound>(e)) throw ks::Fail("KS3-1009");
-    throw;
+  } catch (const NotFound&) {
+    throw ks::Fail("KS3-1009");
   }
   store::DisableMFA(*app().store, user.id);
   // The second factor is gone, so a session that a thief opened with it must not outlive it.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "api/uploads.h"
+#include "base/errors.h"
 #include "base/files.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
@@ -102,7 +103,8 @@ StagedUploads ReadUploads(const Call& call, int64_t max_file, const Staging& sta
     out.uploads.push_back({.name = part.file_name, .path = path.string()});
     try {
       WriteAll(fd.get(), part.content);
-    } catch (const std::exception&) {
+    } catch (const IoError&) {
+      // A disk without room for the part refuses it as too large.
       throw too_large;
     }
     if (fd.Close() != 0) throw too_large;

@@ -24,8 +24,10 @@ std::string CauseText(const Error& error) {
     try {
       std::rethrow_exception(error.cause());
     } catch (const std::exception& e) {
+      // Only rethrown to read its text for the log.
       return e.what();
     } catch (...) {
+      // A cause that is not an exception still gets a log line.
       return "unknown failure";
     }
   }

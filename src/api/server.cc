@@ -141,8 +141,10 @@ void Server::Dispatch(const Router& router, Call& call) {
   try {
     router.Serve(call);
   } catch (const std::exception& e) {
+    // The one place a handler's failure becomes its reply.
     WriteErrorTo(call, e);
   } catch (...) {
+    // Even a thrown value that is not an exception gets a reply.
     WriteErrorTo(call, Unavailable("a handler failed with a value that is not an error"));
   }
 }
@@ -173,6 +175,7 @@ void Server::Audit(const Call& call, std::string_view action, std::string_view t
   try {
     store::Audit(*app().store, actor, action, target, detail, call.client_ip);
   } catch (const std::exception& e) {
+    // The change is already stored: a failed audit line is logged, not answered.
     log().Error("audit write failed",
                 {slog::String("action", std::string(action)), slog::Err("err", e)});
   }
@@ -183,6 +186,7 @@ void Server::AuditAs(const Call& call, std::string_view actor, std::string_view 
   try {
     store::Audit(*app().store, actor, action, "", detail, call.client_ip);
   } catch (const std::exception& e) {
+    // The change is already stored: a failed audit line is logged, not answered.
     log().Error("audit write failed",
                 {slog::String("action", std::string(action)), slog::Err("err", e)});
   }

@@ -82,6 +82,7 @@ std::string Server::EndPresented(const Call& call, int64_t user_id) {
   try {
     store::EndSession(*app().store, presented);
   } catch (const std::exception& e) {
+    // Best effort: the new session starts; the old one lapses when it expires.
     log().Warn("ending the presented session failed", {slog::Err("err", e)});
   }
   return kept;
@@ -147,6 +148,7 @@ void Server::SignInByLink(Call& call) {
     try {
       user = store::FindUser(*app().store, *user_id);
     } catch (const std::exception& e) {
+      // A link answers with a page, never an error body: any failure reads as an expired link.
       log().Error("sign-in link", {slog::Err("err", e)});
     }
   }
@@ -164,6 +166,7 @@ void Server::SignInByLink(Call& call) {
         app().desktop && app().tab_keys ? app().tab_keys->Of(token).value_or("") : "";
     if (!bound.empty()) next = StrCat(next.substr(0, next.find('#')), "#kst=", bound);
   } catch (const std::exception& e) {
+    // A link answers with a page, never an error body: any failure reads as an expired link.
     log().Error("sign-in link", {slog::Err("err", e)});
     return redirect(kExpired);
   }
@@ -177,6 +180,7 @@ void Server::Logout(Call& call) {
   try {
     store::EndSession(*app().store, call.token);
   } catch (...) {
+    // The cookie is cleared whatever happened; the failure is reported after that.
     failure = std::current_exception();
   }
   SetSessionCookie(call, "", -1);
@@ -201,12 +205,12 @@ void Server::ChangePassword(Call& call) {
   const store::User& user = *call.user;
   try {
     store::Authenticate(*app().store, user.username, current);
-  } catch (const std::exception&) {
+  } catch (const store::WrongLogin&) {
     throw ks::Fail("KS3-1002", "the current password is wrong");
   }
   try {
     store::SetPassword(*app().store, user.id, replacement);
-  } catch (const std::exception& e) {
+  } catch (const InvalidArgument& e) {
     throw ks::Fail("KS3-1005", RootMessage(e));
   }
   RemoveFirstPasswordFile(current);
@@ -239,6 +243,7 @@ bool Server::WelcomeDue(store::Conn& conn, const store::User& user,
   try {
     return !store::AnySourceOn(conn);
   } catch (const std::exception&) {
+    // Best effort: a welcome that cannot tell is not shown.
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/errors.h"
 #include "base/time.h"
 #include "errcodes/error.h"
 #include "plugin/registry.h"
@@ -16,6 +17,7 @@ GroupNames ReadGroupNames(store::Store& store) {
   try {
     for (const store::Group& group : store::Groups(store)) names[group.id] = group.name;
   } catch (const std::exception&) {
+    // Best effort: sources are shown with group ids but without their names.
     names.clear();
   }
   return names;
@@ -85,7 +87,7 @@ nlohmann::ordered_json SourceJson(const store::Source& source,
 std::optional<store::SourceSnapshot> SnapshotOf(store::Store& store, int64_t source_id) {
   try {
     return store::FindSnapshot(store, source_id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     return std::nullopt;
   }
 }

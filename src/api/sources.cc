@@ -14,6 +14,7 @@
 #include "api/source_json.h"
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "errcodes/error.h"
@@ -154,6 +155,7 @@ void Server::ListVisibleSources(Call& call) {
   try {
     snapshots = store::Snapshots(store);
   } catch (const std::exception&) {
+    // Best effort: the list still names every source, each shown as not yet tested.
   }
   const store::User* user = call.user ? &*call.user : nullptr;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -194,6 +196,7 @@ void Server::ListSources(Call& call) {
   try {
     snapshots = store::Snapshots(store);
   } catch (const std::exception&) {
+    // Best effort: the list still names every source, each shown as not yet tested.
   }
   GroupNames names = ReadGroupNames(store);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -211,7 +214,7 @@ void Server::GetSource(Call& call) {
   store::Source source;
   try {
     source = store::FindSource(store, id, false);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-3001");
   }
   std::optional<store::SourceSnapshot> snapshot = SnapshotOf(store, id);
@@ -220,6 +223,7 @@ void Server::GetSource(Call& call) {
   try {
     last = store::LastReport(store, id);
   } catch (const std::exception&) {
+    // Best effort: the source is shown without its last test report.
   }
   auto parsed = [](std::string_view text) {
     return nlohmann::ordered_json::parse(text, nullptr, false);
@@ -265,7 +269,7 @@ void Server::UpdateSource(Call& call) {
   store::Source stored;
   try {
     stored = store::FindSource(*app().store, id, false);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw ks::Fail("KS3-3001");
   }
   if (!in.settings) in.settings = stored.settings;
@@ -355,7 +359,8 @@ void Server::SourceCatalog(Call& call) {
   try {
     store::Source source = store::FindSource(*app().store, id, false);
     if (auto it = source.settings.find("tables"); it != source.settings.end()) chosen = it->second;
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
+    // A source removed since its test has no chosen tables.
   }
   WriteJson(call, 200,
             {{"catalog", plugin::ToJson(snapshot.catalog)},
@@ -379,6 +384,7 @@ void Server::SourceSample(Call& call) {
   } catch (const plugin::PersonalColumnError&) {
     throw ks::Fail("KS3-3011");
   } catch (const std::exception& e) {
+    // Whatever the source's own sampling fails with is the source's answer, told as such.
     throw ks::Fail("KS3-2004", e.what()).WithCause(std::current_exception());
   }
   Audit(call, "source.sample", StrCat(table, ".", column),

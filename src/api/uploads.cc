@@ -13,6 +13,7 @@
 #include "api/source_json.h"
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
@@ -104,6 +105,7 @@ void Server::GuessFileRoles(int64_t source_id) {
     Answers().vocab().GuessRoles(Context().WithTimeout(absl::Seconds(30)), source_id,
                                  /*force=*/true);
   } catch (const std::exception& e) {
+    // Best effort: the guesses are made again later.
     log().Warn("could not guess the file's main measure, date and grouping",
                {slog::Int("source_id", source_id), slog::String("err", e.what())});
   }
@@ -121,7 +123,7 @@ void Server::FileAdd(Call& call) {
   if (upload.fields.Has("min_role")) {
     try {
       form.visibility.min_role = store::ParseRole(upload.fields.Value("min_role"));
-    } catch (const std::exception& e) {
+    } catch (const InvalidArgument& e) {
       throw ks::Fail("KS3-5002", e.what());
     }
   } else {

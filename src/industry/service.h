@@ -75,7 +75,8 @@ class Service {
   // automatic application is off. Returns the new record, or none.
   std::optional<Record> AutoApply(int64_t source_id);
   // Throws "KS3-5004" for an unknown pack, "KS3-5002" for a switched-off pack or when nothing of
-  // the pack fits. A source whose record is "applied" gets that record back unchanged.
+  // the pack fits. A source whose record is "applied" gets that record back unchanged. A store
+  // failure propagates and leaves nothing of the change behind.
   Record Apply(int64_t source_id, std::string_view pack_id, const std::optional<User>& user);
   // Removes what the applied pack added and is still as the pack left it; none or the record
   // unchanged when nothing is applied.

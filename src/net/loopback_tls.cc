@@ -111,6 +111,7 @@ void VerifyLoopbackPeer(const std::string& cert_file, const PeerCertificates& pe
   try {
     pem = ReadFile(cert_file, kMaxCertFileBytes);
   } catch (...) {
+    // Rethrown with the file named, whatever the reading failed with.
     Wrap("the server's certificate file");
   }
 

@@ -2,6 +2,7 @@
 // as a files source gets the banking pack by itself after its test; its page, rules and
 // measures; a power user undoes, applies and declines the pack; administrators switch packs
 // and automatic application on and off.
+#include <absl/strings/str_format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -344,6 +345,52 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   ASSERT_EQ(discarded.status, 200) << discarded.json;
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["draft"], nullptr);
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
+}
+
+// A store write that fails for a reason of the store's own (here a trigger raising SQLite's
+// disk error) is not the person's doing: the reply is the plain "KS3-5001" without the store's
+// text, and nothing of the change is kept.
+TEST_F(DataSetupTest, AFailingStoreWriteAnswersAnUnexpectedErrorAndKeepsNothing) {
+  const int64_t id = AddLoans(power_);
+  ASSERT_EQ(Send("POST", Industry(id) + "/undo", power_).status, 200);
+  const std::string table = Send("GET", Dict(id), power_).json["tables"][0]["ref"];
+  struct Case {
+    std::string name, failing_table, method, target, body;
+  } cases[] = {
+      {"column draft", "dictionary", "PUT", Dict(id) + "/columns",
+       nlohmann::json{{"table", table}, {"column", "dpd"}, {"fields", {{"meaning", "Days"}}}}
+           .dump()},
+      {"rule", "rules", "POST", Dict(id) + "/rules", R"({"sentence":"Sales means net sales"})"},
+      {"measure", "measures", "POST", Dict(id) + "/measures",
+       nlohmann::json{{"name", "Book"}, {"expression", "SUM(dpd)"}, {"table_ref", table}}.dump()},
+      // The pack's measures are written before its dictionary entries, so these go back too.
+      {"pack, its dictionary entries", "dictionary", "POST", Industry(id), R"({"pack":"bfsi"})"},
+      {"pack, its measures", "measures", "POST", Industry(id), R"({"pack":"bfsi"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const nlohmann::json page_before = Send("GET", Dict(id), admin_).json;
+    const nlohmann::json pack_before = Send("GET", Industry(id), admin_).json;
+    const std::string trigger = "fail_" + c.failing_table;
+    for (const char* event : {"INSERT", "UPDATE"}) {
+      app_->store().DB().Acquire()->Exec(
+          absl::StrFormat("CREATE TRIGGER %s_%s BEFORE %s ON %s BEGIN "
+                          "SELECT RAISE(ABORT, 'disk I/O error'); END",
+                          trigger, event, event, c.failing_table));
+    }
+    Reply reply = Send(c.method, c.target, power_, c.body);
+    for (const char* event : {"INSERT", "UPDATE"}) {
+      app_->store().DB().Acquire()->Exec(absl::StrFormat("DROP TRIGGER %s_%s", trigger, event));
+    }
+    EXPECT_EQ(reply.status, 500);
+    EXPECT_EQ(reply.Code(), "KS3-5001") << reply.json;
+    EXPECT_EQ(reply.Detail(), "");
+    EXPECT_EQ(reply.body.find("disk I/O"), std::string::npos) << reply.body;
+    EXPECT_EQ(Send("GET", Dict(id), admin_).json, page_before);
+    EXPECT_EQ(Send("GET", Industry(id), admin_).json, pack_before);
+  }
+  // The same writes go through once the store is well again.
+  EXPECT_EQ(Send("POST", Industry(id), power_, R"({"pack":"bfsi"})").status, 200);
 }
 
 TEST_F(DataSetupTest, PublishingTellsTheBriefSchedulerWhichSourcesChanged) {
