@@ -124,7 +124,7 @@ const ParserState& Parser() {
     try {
       h.owner = DuckParser::Open();
       h.state.parser = h.owner.get();
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // remembered: each check then falls back, told why
       h.state.error = e.what();
     }
     return h;

@@ -77,6 +77,168 @@ size_t NumberEnd(std::string_view text, size_t pos) {
   return end;
 }
 
+// Reads the tokens of one text, left to right. Each step looks at the byte at
+// the read position; one that matches takes its token (or skips its blank)
+// and says so, and the first that fails records the lexError text.
+class DuckLexer {
+ public:
+  explicit DuckLexer(std::string_view text) : text_(text) {}
+
+  DuckTokens Run() && {
+    while (pos_ < text_.size() && !out_.error) {
+      const bool taken = SkipBlank() || ReadString() || ReadQuotedIdent() || ReadDollar() ||
+                         ReadNumber() || ReadWord();
+      if (!taken) ReadOperator();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  unsigned char At(size_t k) const {
+    return pos_ + k < text_.size() ? static_cast<unsigned char>(text_[pos_ + k]) : 0;
+  }
+
+  // Records the failure; the step that met it counts as having read.
+  bool Fail(const char* msg) {
+    out_.error = msg;
+    return true;
+  }
+
+  void Take(DuckKind kind, std::string v, size_t end) {
+    out_.toks.push_back({kind, std::move(v)});
+    pos_ = end;
+  }
+
+  // White space, a "--" comment to the end of its line, or a nested block comment.
+  bool SkipBlank() {
+    const unsigned char c = At(0);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+      ++pos_;
+      return true;
+    }
+    if (c == '-' && At(1) == '-') {
+      while (pos_ < text_.size() && text_[pos_] != '\n' && text_[pos_] != '\r') ++pos_;
+      return true;
+    }
+    if (c == '/' && At(1) == '*') return SkipBlockComment();
+    return false;
+  }
+
+  bool SkipBlockComment() {
+    int depth = 1;
+    pos_ += 2;
+    while (depth > 0) {
+      if (pos_ + 1 >= text_.size()) return Fail("unterminated comment");
+      if (text_[pos_] == '/' && text_[pos_ + 1] == '*') {
+        ++depth;
+        pos_ += 2;
+      } else if (text_[pos_] == '*' && text_[pos_ + 1] == '/') {
+        --depth;
+        pos_ += 2;
+      } else {
+        ++pos_;
+      }
+    }
+    return true;
+  }
+
+  // A plain string, or one with a prefix: E'' (backslash escapes), B'', N'',
+  // X'' or U&''. The token keeps its prefix and quotes.
+  bool ReadString() {
+    const unsigned char c = At(0);
+    if (c == '\'') return StringFrom(1, false);
+    if ((c == 'E' || c == 'e') && At(1) == '\'') return StringFrom(2, true);
+    if ((c == 'B' || c == 'b' || c == 'N' || c == 'n' || c == 'X' || c == 'x') && At(1) == '\'') {
+      return StringFrom(2, false);
+    }
+    if ((c == 'U' || c == 'u') && At(1) == '&' && At(2) == '\'') return StringFrom(3, false);
+    return false;
+  }
+
+  bool StringFrom(size_t body, bool escapes) {
+    const auto end = ScanString(text_, pos_ + body, escapes);
+    if (!end) return Fail("unterminated string");
+    Take(DuckKind::kString, std::string(text_.substr(pos_, *end - pos_)), *end);
+    return true;
+  }
+
+  // "name" or U&"name"; the token is the name unquoted.
+  bool ReadQuotedIdent() {
+    const unsigned char c = At(0);
+    size_t body;
+    if (c == '"') {
+      body = 1;
+    } else if ((c == 'U' || c == 'u') && At(1) == '&' && At(2) == '"') {
+      body = 3;
+    } else {
+      return false;
+    }
+    auto quoted = ScanQuoted(text_, pos_ + body);
+    if (!quoted) return Fail("unterminated quoted identifier");
+    Take(DuckKind::kQident, std::move(quoted->first), quoted->second);
+    return true;
+  }
+
+  // A parameter ($1), a dollar-quoted string ($$...$$, $tag$...$tag$), or a
+  // lone "$" operator.
+  bool ReadDollar() {
+    if (At(0) != '$') return false;
+    if (IsDigit(At(1))) {
+      size_t end = pos_ + 1;
+      while (end < text_.size() && IsDigit(static_cast<unsigned char>(text_[end]))) ++end;
+      Take(DuckKind::kParam, std::string(text_.substr(pos_, end - pos_)), end);
+      return true;
+    }
+    const std::optional<size_t> tag_end = DollarTagEnd();
+    if (!tag_end) {
+      Take(DuckKind::kOp, "$", pos_ + 1);
+      return true;
+    }
+    const std::string_view tag = text_.substr(pos_, *tag_end - pos_);
+    const size_t close = text_.find(tag, *tag_end);
+    if (close == std::string_view::npos) return Fail("unterminated dollar-quoted string");
+    const size_t end = close + tag.size();
+    Take(DuckKind::kString, std::string(text_.substr(pos_, end - pos_)), end);
+    return true;
+  }
+
+  // The position after the opening tag ("$$" or "$tag$") at the read position.
+  std::optional<size_t> DollarTagEnd() const {
+    if (At(1) == '$') return pos_ + 2;
+    if (!IsIdentStart(At(1))) return std::nullopt;
+    size_t end = pos_ + 1;
+    while (end < text_.size()) {
+      const auto b = static_cast<unsigned char>(text_[end]);
+      if (!(IsIdentStart(b) || IsDigit(b))) break;
+      ++end;
+    }
+    if (end < text_.size() && text_[end] == '$') return end + 1;
+    return std::nullopt;
+  }
+
+  bool ReadNumber() {
+    if (!IsDigit(At(0)) && !(At(0) == '.' && IsDigit(At(1)))) return false;
+    const size_t end = NumberEnd(text_, pos_);
+    Take(DuckKind::kNumber, std::string(text_.substr(pos_, end - pos_)), end);
+    return true;
+  }
+
+  bool ReadWord() {
+    if (!IsIdentStart(At(0))) return false;
+    size_t end = pos_ + 1;
+    while (end < text_.size() && IsIdentPart(static_cast<unsigned char>(text_[end]))) ++end;
+    Take(DuckKind::kIdent, std::string(text_.substr(pos_, end - pos_)), end);
+    return true;
+  }
+
+  // Any other byte is an operator of its own.
+  void ReadOperator() { Take(DuckKind::kOp, std::string(1, text_[pos_]), pos_ + 1); }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  DuckTokens out_;
+};
+
 }  // namespace
 
 std::optional<std::pair<std::string, size_t>> ScanQuoted(std::string_view text, size_t pos) {
@@ -96,132 +258,6 @@ std::optional<std::pair<std::string, size_t>> ScanQuoted(std::string_view text, 
   return std::nullopt;
 }
 
-DuckTokens DuckTokenize(std::string_view text) {
-  DuckTokens out;
-  auto fail = [&](const char* msg) {
-    out.error = msg;
-    return out;
-  };
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const auto next = [&](size_t k) -> unsigned char {
-      return i + k < n ? static_cast<unsigned char>(text[i + k]) : 0;
-    };
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '-' && next(1) == '-') {
-      while (i < n && text[i] != '\n' && text[i] != '\r') ++i;
-      continue;
-    }
-    if (c == '/' && next(1) == '*') {
-      int depth = 1;
-      i += 2;
-      while (depth > 0) {
-        if (i + 1 >= n) return fail("unterminated comment");
-        if (text[i] == '/' && text[i + 1] == '*') {
-          ++depth;
-          i += 2;
-        } else if (text[i] == '*' && text[i + 1] == '/') {
-          --depth;
-          i += 2;
-        } else {
-          ++i;
-        }
-      }
-      continue;
-    }
-    const size_t start = i;
-    auto string_from = [&](size_t body, bool escapes) -> bool {
-      const auto end = ScanString(text, body, escapes);
-      if (!end) return false;
-      out.toks.push_back({DuckKind::kString, std::string(text.substr(start, *end - start))});
-      i = *end;
-      return true;
-    };
-    if (c == '\'') {
-      if (!string_from(i + 1, false)) return fail("unterminated string");
-      continue;
-    }
-    if ((c == 'E' || c == 'e') && next(1) == '\'') {
-      if (!string_from(i + 2, true)) return fail("unterminated string");
-      continue;
-    }
-    if ((c == 'B' || c == 'b' || c == 'N' || c == 'n' || c == 'X' || c == 'x') && next(1) == '\'') {
-      if (!string_from(i + 2, false)) return fail("unterminated string");
-      continue;
-    }
-    if ((c == 'U' || c == 'u') && next(1) == '&' && (next(2) == '\'' || next(2) == '"')) {
-      if (next(2) == '\'') {
-        if (!string_from(i + 3, false)) return fail("unterminated string");
-        continue;
-      }
-      auto quoted = ScanQuoted(text, i + 3);
-      if (!quoted) return fail("unterminated quoted identifier");
-      out.toks.push_back({DuckKind::kQident, std::move(quoted->first)});
-      i = quoted->second;
-      continue;
-    }
-    if (c == '"') {
-      auto quoted = ScanQuoted(text, i + 1);
-      if (!quoted) return fail("unterminated quoted identifier");
-      out.toks.push_back({DuckKind::kQident, std::move(quoted->first)});
-      i = quoted->second;
-      continue;
-    }
-    if (c == '$') {
-      if (IsDigit(next(1))) {
-        size_t end = i + 1;
-        while (end < n && IsDigit(static_cast<unsigned char>(text[end]))) ++end;
-        out.toks.push_back({DuckKind::kParam, std::string(text.substr(i, end - i))});
-        i = end;
-        continue;
-      }
-      std::optional<size_t> tag_end;
-      if (next(1) == '$') {
-        tag_end = i + 2;
-      } else if (IsIdentStart(next(1))) {
-        size_t end = i + 1;
-        while (end < n) {
-          const auto b = static_cast<unsigned char>(text[end]);
-          if (!(IsIdentStart(b) || IsDigit(b))) break;
-          ++end;
-        }
-        if (end < n && text[end] == '$') tag_end = end + 1;
-      }
-      if (tag_end) {
-        const std::string_view tag = text.substr(i, *tag_end - i);
-        const size_t close = text.find(tag, *tag_end);
-        if (close == std::string_view::npos) return fail("unterminated dollar-quoted string");
-        const size_t end = close + tag.size();
-        out.toks.push_back({DuckKind::kString, std::string(text.substr(i, end - i))});
-        i = end;
-        continue;
-      }
-      out.toks.push_back({DuckKind::kOp, "$"});
-      ++i;
-      continue;
-    }
-    if (IsDigit(c) || (c == '.' && IsDigit(next(1)))) {
-      const size_t end = NumberEnd(text, i);
-      out.toks.push_back({DuckKind::kNumber, std::string(text.substr(i, end - i))});
-      i = end;
-      continue;
-    }
-    if (IsIdentStart(c)) {
-      size_t end = i + 1;
-      while (end < n && IsIdentPart(static_cast<unsigned char>(text[end]))) ++end;
-      out.toks.push_back({DuckKind::kIdent, std::string(text.substr(i, end - i))});
-      i = end;
-      continue;
-    }
-    out.toks.push_back({DuckKind::kOp, std::string(1, static_cast<char>(c))});
-    ++i;
-  }
-  return out;
-}
+DuckTokens DuckTokenize(std::string_view text) { return DuckLexer(text).Run(); }
 
 }  // namespace ks::files::ask

@@ -215,7 +215,7 @@ std::optional<UnsafeQueryError> CheckPlanReads(duckdb_connection conn, std::stri
       if (Refusal r = walk.Node(root)) return r;
     }
     return std::nullopt;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a query that cannot be checked is refused, never run
     return UnsafeQueryError(absl::StrFormat("The query could not be checked: %s", e.what()));
   }
 }

@@ -113,7 +113,7 @@ T QuerySlots::Run(const Context& ctx, std::function<T(const Context&)> query) {
     std::exception_ptr error;
     try {
       value.emplace(query(ctx));
-    } catch (...) {
+    } catch (...) {  // a thread entry: the query's failure goes back to the waiting caller
       error = std::current_exception();
     }
     bool late;

@@ -91,7 +91,7 @@ void StackThreads::Loop() {
     try {
       (*job->fn)();
       job->done.set_value();
-    } catch (...) {
+    } catch (...) {  // a thread entry: the job's failure goes back to its caller
       job->done.set_exception(std::current_exception());
     }
   }

@@ -247,7 +247,7 @@ Serialized SerializeSql(std::string_view cleaned, const ParserState& parser) {
     if (out.result.is_discarded()) {
       out.result = nlohmann::json::parse(NullNonFinite(text), nullptr, false);
     }
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the parser failing leaves the strict token check to decide
     out.failure = e.what();
   }
   return out;

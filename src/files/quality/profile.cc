@@ -208,114 +208,149 @@ struct ColumnInput {
   core::Date today;
 };
 
-nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
+// What one pass over a column's cells finds.
+struct CellScan {
+  std::vector<std::string_view> trimmed;
+  DistinctCells distinct;  // of the trimmed cells
+  Mask filled, whitespace, hidden;
+  int64_t empty = 0, missing_words = 0, filled_count = 0;
+  // The filled values in first-appearance order with their counts.
+  std::vector<std::pair<std::string_view, int64_t>> counted;
+  int64_t min_length = 0, max_length = 0;  // in characters, over the filled values
+};
+
+CellScan ScanCells(const ColumnInput& in) {
   const size_t n = in.raw.size();
-  std::vector<std::string_view> trimmed(n);
-  Mask filled(n, false), whitespace(n, false), hidden(n, false);
-  int64_t empty = 0, missing_words = 0;
+  CellScan scan;
+  scan.trimmed.resize(n);
+  scan.filled.assign(n, false);
+  scan.whitespace.assign(n, false);
+  scan.hidden.assign(n, false);
   for (size_t row = 0; row < n; ++row) {
-    trimmed[row] = TrimWhiteSpace(in.raw[row]);
-    hidden[row] = HasHiddenChar(in.raw[row]);
+    scan.trimmed[row] = TrimWhiteSpace(in.raw[row]);
+    scan.hidden[row] = HasHiddenChar(in.raw[row]);
   }
   // The readings below are made once per distinct text.
-  const DistinctCells distinct = DistinctOf(trimmed);
+  scan.distinct = DistinctOf(scan.trimmed);
+  const DistinctCells& distinct = scan.distinct;
   std::vector<bool> is_token(distinct.texts.size(), false);
   if (in.tokens != nullptr) {
     for (size_t idx = 0; idx < distinct.texts.size(); ++idx) {
       is_token[idx] = in.tokens->contains(distinct.texts[idx]);
     }
   }
-  // The filled values in first-appearance order with their counts, and the
-  // place of each distinct text among them.
-  std::vector<std::pair<std::string_view, int64_t>> counted;
+  // The place of each distinct text among the counted values.
   std::vector<int64_t> counted_at(distinct.texts.size(), -1);
-  int64_t min_length = 0, max_length = 0;
   bool any_length = false;
   for (size_t row = 0; row < n; ++row) {
     const std::string_view raw = in.raw[row];
-    const std::string_view cell = trimmed[row];
+    const std::string_view cell = scan.trimmed[row];
     if (cell.empty()) {
-      ++empty;
+      ++scan.empty;
       continue;
     }
-    whitespace[row] = cell.size() != raw.size() || raw.find("  ") != std::string_view::npos;
+    scan.whitespace[row] = cell.size() != raw.size() || raw.find("  ") != std::string_view::npos;
     const uint32_t text = distinct.of_row[row];
     if (is_token[text]) {
-      ++missing_words;
+      ++scan.missing_words;
       continue;
     }
-    filled[row] = true;
+    scan.filled[row] = true;
     int64_t& at = counted_at[text];
     if (at < 0) {
-      at = static_cast<int64_t>(counted.size());
-      counted.emplace_back(cell, 0);
+      at = static_cast<int64_t>(scan.counted.size());
+      scan.counted.emplace_back(cell, 0);
       const auto length = static_cast<int64_t>(ks::CountRunes(cell));
-      min_length = any_length ? std::min(min_length, length) : length;
-      max_length = any_length ? std::max(max_length, length) : length;
+      scan.min_length = any_length ? std::min(scan.min_length, length) : length;
+      scan.max_length = any_length ? std::max(scan.max_length, length) : length;
       any_length = true;
     }
-    ++counted[static_cast<size_t>(at)].second;
+    ++scan.counted[static_cast<size_t>(at)].second;
   }
-  const int64_t filled_count = static_cast<int64_t>(n) - empty - missing_words;
+  scan.filled_count = static_cast<int64_t>(n) - scan.empty - scan.missing_words;
+  return scan;
+}
 
-  // Readings.
+// How the filled cells read; the other rows read as nothing.
+struct CellReadings {
+  Floats numbers;
+  Mask reads_number, reads_date, reads_yes_no;
+  int64_t n_numbers = 0, n_dates = 0, n_yes_no = 0;
+  bool any_fraction = false;
+  std::optional<size_t> first_fraction_row, first_not_number_row;
+  // Read only when some filled value is not a number.
+  bool read_dates = false;
+  DateColumn dates;
+};
+
+// The number and yes/no readings, made once per distinct text.
+void ReadNumbersAndYesNo(const CellScan& scan, CellReadings& r) {
+  const size_t n = scan.trimmed.size();
+  const DistinctCells& distinct = scan.distinct;
   const Floats distinct_numbers = Numbers(distinct.texts, Mask(distinct.texts.size(), true));
   std::vector<bool> distinct_yes_no(distinct.texts.size());
   for (size_t idx = 0; idx < distinct.texts.size(); ++idx) {
     distinct_yes_no[idx] = ReadsAsYesNo(distinct.texts[idx]);
   }
-  // The readings of the filled rows; the others read as nothing.
-  Floats numbers{std::vector<double>(n, 0.0), Mask(n, false)};
+  r.numbers = {std::vector<double>(n, 0.0), Mask(n, false)};
   for (size_t row = 0; row < n; ++row) {
-    if (!filled[row]) continue;
-    numbers.v[row] = distinct_numbers.v[distinct.of_row[row]];
-    numbers.ok[row] = distinct_numbers.ok[distinct.of_row[row]];
+    if (!scan.filled[row]) continue;
+    r.numbers.v[row] = distinct_numbers.v[distinct.of_row[row]];
+    r.numbers.ok[row] = distinct_numbers.ok[distinct.of_row[row]];
   }
-  Mask reads_number(n, false), reads_date(n, false), reads_yes_no(n, false);
-  int64_t n_numbers = 0, n_dates = 0, n_yes_no = 0;
-  bool any_fraction = false;
-  std::optional<size_t> first_fraction_row;
-  std::optional<size_t> first_not_number_row;
+  r.reads_number.assign(n, false);
+  r.reads_yes_no.assign(n, false);
   for (size_t row = 0; row < n; ++row) {
-    if (!filled[row]) continue;
-    reads_number[row] = numbers.ok[row];
-    if (numbers.ok[row]) {
-      ++n_numbers;
-      if (std::trunc(numbers.v[row]) != numbers.v[row]) {
-        any_fraction = true;
-        if (!first_fraction_row) first_fraction_row = row;
+    if (!scan.filled[row]) continue;
+    r.reads_number[row] = r.numbers.ok[row];
+    if (r.numbers.ok[row]) {
+      ++r.n_numbers;
+      if (std::trunc(r.numbers.v[row]) != r.numbers.v[row]) {
+        r.any_fraction = true;
+        if (!r.first_fraction_row) r.first_fraction_row = row;
       }
-    } else if (!first_not_number_row) {
-      first_not_number_row = row;
+    } else if (!r.first_not_number_row) {
+      r.first_not_number_row = row;
     }
-    reads_yes_no[row] = distinct_yes_no[distinct.of_row[row]];
-    n_yes_no += reads_yes_no[row] ? 1 : 0;
+    r.reads_yes_no[row] = distinct_yes_no[distinct.of_row[row]];
+    r.n_yes_no += r.reads_yes_no[row] ? 1 : 0;
   }
-  DateColumn date_reading;
-  const bool read_dates = n_numbers != filled_count;
-  if (read_dates) {
-    date_reading = Dates(trimmed, filled, distinct);
-    for (size_t row = 0; row < n; ++row) {
-      reads_date[row] = filled[row] && date_reading.dates.ok[row];
-      n_dates += reads_date[row] ? 1 : 0;
-    }
-  }
+}
 
-  // Settling the type.
-  const std::string number_type = any_fraction ? "DOUBLE" : "BIGINT";
+CellReadings ReadCells(const CellScan& scan) {
+  const size_t n = scan.trimmed.size();
+  CellReadings r;
+  ReadNumbersAndYesNo(scan, r);
+  r.reads_date.assign(n, false);
+  r.read_dates = r.n_numbers != scan.filled_count;
+  if (r.read_dates) {
+    r.dates = Dates(scan.trimmed, scan.filled, scan.distinct);
+    for (size_t row = 0; row < n; ++row) {
+      r.reads_date[row] = scan.filled[row] && r.dates.dates.ok[row];
+      r.n_dates += r.reads_date[row] ? 1 : 0;
+    }
+  }
+  return r;
+}
+
+// The column's type from every row: one reading that holds for all filled
+// values, else one that holds for kSettleShare of them; a type the file
+// declares has the last word.
+std::string SettleType(const ColumnInput& in, const CellReadings& r, int64_t filled_count) {
+  const std::string number_type = r.any_fraction ? "DOUBLE" : "BIGINT";
   const double share = kSettleShare * static_cast<double>(filled_count);
   std::string type;
   if (filled_count == 0)
     type = "VARCHAR";
-  else if (n_dates == filled_count)
+  else if (r.n_dates == filled_count)
     type = "DATE";
-  else if (n_numbers == filled_count)
+  else if (r.n_numbers == filled_count)
     type = number_type;
-  else if (n_yes_no == filled_count)
+  else if (r.n_yes_no == filled_count)
     type = "BOOLEAN";
-  else if (static_cast<double>(n_dates) >= share && n_dates >= n_numbers)
+  else if (static_cast<double>(r.n_dates) >= share && r.n_dates >= r.n_numbers)
     type = "DATE";
-  else if (static_cast<double>(n_numbers) >= share)
+  else if (static_cast<double>(r.n_numbers) >= share)
     type = number_type;
   else
     type = "VARCHAR";
@@ -324,56 +359,53 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
       type = NormaliseNativeType(it->second, type);
     }
   }
+  return type;
+}
 
-  const std::string first_rows_type = in.guess->duck_db_type;
-  const std::string note =
-      TypeNote(first_rows_type, type, filled_count - n_numbers,
-               first_not_number_row ? trimmed[*first_not_number_row] : std::string_view(),
-               first_fraction_row);
-  if (!note.empty()) internals.type_notes[in.name] = note;
-
+// The filled rows that do not read as `type`; none for text.
+Mask InvalidRows(std::string_view type, const CellScan& scan, const CellReadings& r,
+                 int64_t& invalid_count) {
+  const size_t n = scan.trimmed.size();
   Mask invalid(n, false);
+  invalid_count = 0;
   const Mask* valid = nullptr;
   if (type == "DATE")
-    valid = &reads_date;
+    valid = &r.reads_date;
   else if (type == "BIGINT" || type == "DOUBLE")
-    valid = &reads_number;
+    valid = &r.reads_number;
   else if (type == "BOOLEAN")
-    valid = &reads_yes_no;
-  int64_t invalid_count = 0;
-  if (valid != nullptr) {
-    for (size_t row = 0; row < n; ++row) {
-      invalid[row] = filled[row] && !(*valid)[row];
-      invalid_count += invalid[row] ? 1 : 0;
-    }
+    valid = &r.reads_yes_no;
+  if (valid == nullptr) return invalid;
+  for (size_t row = 0; row < n; ++row) {
+    invalid[row] = scan.filled[row] && !(*valid)[row];
+    invalid_count += invalid[row] ? 1 : 0;
   }
-  in.guess->duck_db_type = type;
-  in.guess->value_kind = ValueKind(type);
-  in.guess->nullable = filled_count < static_cast<int64_t>(n);
+  return invalid;
+}
 
-  nlohmann::json p = nlohmann::json::object();
-  p["name"] = in.name;
-  p["type"] = type;
-  p["first_rows_type"] = first_rows_type;
+// The keys every column has, whatever its type.
+void AddCommonKeys(nlohmann::json& p, const ColumnInput& in, const CellScan& scan) {
+  const size_t n = scan.trimmed.size();
   p["rows"] = n;
-  p["filled"] = filled_count;
-  p["empty"] = empty;
-  p["missing_words"] = missing_words;
-  p["filled_pct"] = Pct(filled_count, static_cast<int64_t>(n));
-  p["distinct"] = counted.size();
-  p["distinct_pct"] = Pct(static_cast<int64_t>(counted.size()), filled_count);
+  p["filled"] = scan.filled_count;
+  p["empty"] = scan.empty;
+  p["missing_words"] = scan.missing_words;
+  p["filled_pct"] = Pct(scan.filled_count, static_cast<int64_t>(n));
+  p["distinct"] = scan.counted.size();
+  p["distinct_pct"] = Pct(static_cast<int64_t>(scan.counted.size()), scan.filled_count);
   nlohmann::json top = nlohmann::json::array();
-  for (size_t at : TopIndexes(counted, kMaxExamples)) {
-    top.push_back({{"value", std::string(counted[at].first)}, {"count", counted[at].second}});
+  for (size_t at : TopIndexes(scan.counted, kMaxExamples)) {
+    top.push_back(
+        {{"value", std::string(scan.counted[at].first)}, {"count", scan.counted[at].second}});
   }
   p["top_values"] = std::move(top);
-  auto personal = DetectPersonal(in.name, trimmed, filled, distinct);
+  auto personal = DetectPersonal(in.name, scan.trimmed, scan.filled, scan.distinct);
   p["personal_data"] = personal ? std::move(*personal) : nlohmann::json(nullptr);
   int64_t whitespace_count = 0, hidden_count = 0;
   nlohmann::json hidden_examples = nlohmann::json::array();
   for (size_t row = 0; row < n; ++row) {
-    whitespace_count += whitespace[row] ? 1 : 0;
-    if (!hidden[row]) continue;
+    whitespace_count += scan.whitespace[row] ? 1 : 0;
+    if (!scan.hidden[row]) continue;
     ++hidden_count;
     if (hidden_examples.size() < kMaxExamples) {
       hidden_examples.push_back({{"row", row + 1}, {"value", core::ReprText(in.raw[row])}});
@@ -382,48 +414,88 @@ nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
   p["whitespace_issues"] = whitespace_count;
   p["hidden_characters"] = hidden_count;
   p["hidden_examples"] = std::move(hidden_examples);
-  p["conforming_pct"] = filled_count == 0 ? 100.0 : Pct(filled_count - invalid_count, filled_count);
-  p["invalid"] = invalid_count;
-  p["invalid_examples"] = MaskExamples(invalid, trimmed);
   p["looks_like_code"] = LooksLikeCode(in.name);
-  p["min_length"] = min_length;
-  p["max_length"] = max_length;
+  p["min_length"] = scan.min_length;
+  p["max_length"] = scan.max_length;
+}
 
+// The number keys, with the rows written with a leading zero or plus sign.
+void AddNumberKeys(nlohmann::json& p, const ColumnInput& in, const CellScan& scan,
+                   const CellReadings& r, const std::string& type, Internals& internals) {
+  const size_t n = scan.trimmed.size();
+  const DistinctCells& distinct = scan.distinct;
+  Mask leading_zero(n, false), leading_plus(n, false);
+  std::vector<std::optional<std::pair<bool, bool>>> text_marks(distinct.texts.size());
+  int64_t plus_count = 0;
+  for (size_t row = 0; row < n; ++row) {
+    if (!r.reads_number[row]) continue;
+    // Each distinct text is looked at once.
+    const uint32_t text = distinct.of_row[row];
+    if (!text_marks[text]) {
+      const bool plus = HasLeadingPlus(distinct.texts[text]);
+      text_marks[text] = {plus, plus || HasLeadingZero(distinct.texts[text])};
+    }
+    leading_plus[row] = text_marks[text]->first;
+    leading_zero[row] = text_marks[text]->second;
+    plus_count += leading_plus[row] ? 1 : 0;
+  }
+  AddNumberStats(p, in.name, scan.trimmed, r.numbers, type, r.reads_number, leading_zero,
+                 internals);
+  if (plus_count > 0) p["leading_plus"] = plus_count;
+}
+
+void AddDateKeys(nlohmann::json& p, const ColumnInput& in, const CellScan& scan, CellReadings& r,
+                 Internals& internals) {
+  if (!r.read_dates) {
+    // Every value read as a number, yet the file declares dates: no row reads as one.
+    const size_t n = scan.trimmed.size();
+    r.dates.dates = {std::vector<core::Date>(n), Mask(n, false)};
+    r.dates.order.day_first_mask.assign(n, false);
+    r.dates.order.month_first_mask.assign(n, false);
+    r.dates.order.either_mask.assign(n, false);
+  }
+  AddDateStats(p, in.name, scan.trimmed, r.dates, r.reads_date, in.today, internals);
+}
+
+nlohmann::json ProfileColumn(const ColumnInput& in, Internals& internals) {
+  CellScan scan = ScanCells(in);
+  CellReadings readings = ReadCells(scan);
+  const std::string type = SettleType(in, readings, scan.filled_count);
+  const std::string first_rows_type = in.guess->duck_db_type;
+  const std::string note =
+      TypeNote(first_rows_type, type, scan.filled_count - readings.n_numbers,
+               readings.first_not_number_row ? scan.trimmed[*readings.first_not_number_row]
+                                             : std::string_view(),
+               readings.first_fraction_row);
+  if (!note.empty()) internals.type_notes[in.name] = note;
+
+  int64_t invalid_count = 0;
+  Mask invalid = InvalidRows(type, scan, readings, invalid_count);
+  in.guess->duck_db_type = type;
+  in.guess->value_kind = ValueKind(type);
+  in.guess->nullable = scan.filled_count < static_cast<int64_t>(scan.trimmed.size());
+
+  nlohmann::json p = nlohmann::json::object();
+  p["name"] = in.name;
+  p["type"] = type;
+  p["first_rows_type"] = first_rows_type;
+  AddCommonKeys(p, in, scan);
+  p["conforming_pct"] =
+      scan.filled_count == 0 ? 100.0 : Pct(scan.filled_count - invalid_count, scan.filled_count);
+  p["invalid"] = invalid_count;
+  p["invalid_examples"] = MaskExamples(invalid, scan.trimmed);
   if (type == "BIGINT" || type == "DOUBLE") {
-    Mask leading_zero(n, false), leading_plus(n, false);
-    std::vector<std::optional<std::pair<bool, bool>>> text_marks(distinct.texts.size());
-    int64_t plus_count = 0;
-    for (size_t row = 0; row < n; ++row) {
-      if (!reads_number[row]) continue;
-      // Each distinct text is looked at once.
-      const uint32_t text = distinct.of_row[row];
-      if (!text_marks[text]) {
-        const bool plus = HasLeadingPlus(distinct.texts[text]);
-        text_marks[text] = {plus, plus || HasLeadingZero(distinct.texts[text])};
-      }
-      leading_plus[row] = text_marks[text]->first;
-      leading_zero[row] = text_marks[text]->second;
-      plus_count += leading_plus[row] ? 1 : 0;
-    }
-    AddNumberStats(p, in.name, trimmed, numbers, type, reads_number, leading_zero, internals);
-    if (plus_count > 0) p["leading_plus"] = plus_count;
+    AddNumberKeys(p, in, scan, readings, type, internals);
   } else if (type == "DATE") {
-    if (!read_dates) {
-      // Every value read as a number, yet the file declares dates: no row reads as one.
-      date_reading.dates = {std::vector<core::Date>(n), Mask(n, false)};
-      date_reading.order.day_first_mask.assign(n, false);
-      date_reading.order.month_first_mask.assign(n, false);
-      date_reading.order.either_mask.assign(n, false);
-    }
-    AddDateStats(p, in.name, trimmed, date_reading, reads_date, in.today, internals);
+    AddDateKeys(p, in, scan, readings, internals);
+  } else if (type == "VARCHAR") {
+    AddTextGroups(p, in.name, scan.trimmed, scan.filled, scan.counted.size(), internals);
   }
 
-  if (type == "VARCHAR") AddTextGroups(p, in.name, trimmed, filled, counted.size(), internals);
-
-  internals.filled[in.name] = std::move(filled);
+  internals.filled[in.name] = std::move(scan.filled);
   internals.invalid[in.name] = std::move(invalid);
-  internals.whitespace[in.name] = std::move(whitespace);
-  internals.hidden[in.name] = std::move(hidden);
+  internals.whitespace[in.name] = std::move(scan.whitespace);
+  internals.hidden[in.name] = std::move(scan.hidden);
   return p;
 }
 
@@ -583,7 +655,7 @@ ProfileResult ProfileRows(std::shared_ptr<const core::Rows> shared_rows,
                        native_types,
                        day};
         slot.profile = ProfileColumn(in, slot.evidence);
-      } catch (...) {
+      } catch (...) {  // a worker thread: its failure is rethrown on the merging thread
         slot.error = std::current_exception();
       }
       std::lock_guard lock(mu);

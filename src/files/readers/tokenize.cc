@@ -166,7 +166,7 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
     try {
       ReadAll(view.substr(points[k], points[k + 1] - points[k]), delim, pieces[k].rows, &pieces[k],
               points[k]);
-    } catch (...) {
+    } catch (...) {  // a worker: the first piece's failure is rethrown below, in order
       pieces[k].error = std::current_exception();
     }
   });

@@ -33,14 +33,9 @@ std::string Placeholders(size_t count, const char* separator) {
   return absl::StrJoin(marks, separator);
 }
 
-// The JSON of a value for a stored column; an empty text when it cannot be encoded.
-std::string Encoded(const json& value) {
-  try {
-    return ToJson(value);
-  } catch (const std::exception&) {
-    return "";
-  }
-}
+// The JSON of a value for a stored column. ToJson writes every value (bad
+// UTF-8 as U+FFFD, non-finite numbers as null), so nothing is lost here.
+std::string Encoded(const json& value) { return ToJson(value); }
 
 double Num(const json& value) {
   if (value.is_number()) return value.get<double>();
@@ -53,13 +48,19 @@ int64_t WholeNumber(const json& value) {
   return 0;
 }
 
-void DeleteWithMessages(Conn& conn, const std::vector<int64_t>& ids) {
+// Prunes the conversations `ids`, each with its messages in one transaction:
+// a failed deletion leaves a conversation too many, never one without its
+// messages.
+void DeleteWithMessages(const Store& store, Conn& conn, const std::vector<int64_t>& ids) {
   for (int64_t id : ids) {
-    // A failed deletion leaves a conversation too many, never a broken one.
     try {
+      Transaction tx(conn);
       conn.Exec("DELETE FROM _meta_chat_history WHERE conversation_id = ?", {id});
       conn.Exec("DELETE FROM _meta_conversations WHERE id = ?", {id});
-    } catch (const DatabaseError&) {
+      tx.Commit();
+    } catch (const DatabaseError& e) {  // best effort: the new conversation stands; logged
+      store.log().Warn("pruning an old conversation failed",
+                       {slog::Int("conversation_id", id), slog::Err("err", e)});
     }
   }
 }
@@ -86,7 +87,7 @@ int64_t CreateConversation(Store& store, const Context& ctx, const std::optional
                  args);
   std::vector<int64_t> ids;
   for (const auto& row : old.rows) ids.push_back(row[0].get<int64_t>());
-  DeleteWithMessages(conn, ids);
+  DeleteWithMessages(store, conn, ids);
   return id;
 }
 

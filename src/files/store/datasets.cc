@@ -36,7 +36,7 @@ bool HasLoadIdColumn(Conn& conn, const std::string& table) {
                "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = ? AND "
                "column_name = 'load_id'",
                {table}) > 0;
-  } catch (const DatabaseError&) {
+  } catch (const DatabaseError&) {  // a table that cannot be described has no load column to fill
     return false;
   }
 }
@@ -202,7 +202,7 @@ int64_t TableRowCount(Store& store, const Context& ctx, const std::string& table
   try {
     if (!store.TableExists(ctx, table)) return 0;
     return store.Int(ctx, absl::StrCat("SELECT COUNT(*) FROM ", Q(table)));
-  } catch (const std::exception&) {
+  } catch (const DatabaseError&) {  // a table dropped meanwhile counts as empty
     return 0;
   }
 }

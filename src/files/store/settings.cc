@@ -75,7 +75,7 @@ std::optional<std::string> ConfigSet(Store& store, const Context& ctx, const std
         store.QueryOne(ctx, "SELECT value FROM configuration WHERE key = ?", {key});
     if (!row || !(*row)["value"].is_string()) return std::nullopt;
     return (*row)["value"].get<std::string>();
-  } catch (const std::exception&) {
+  } catch (const DatabaseError&) {  // a setting that cannot be read is unset: callers fall back
     return std::nullopt;
   }
 }

@@ -194,7 +194,7 @@ Result RunPrepared(Conn& conn, duckdb_prepared_statement stmt, const Args& args,
       Fail(duckdb_result_error(res.get()), "running the statement failed");
     }
     read_to_end = Collect(*res.get(), limit, out, truncated);
-  } catch (...) {
+  } catch (...) {  // cleanup only: the connection must not keep a result; rethrown
     EndUnreadResult(conn);
     throw;
   }
@@ -535,13 +535,13 @@ std::unique_ptr<Store> Store::Open(const std::string& path, slog::Logger log) {
     conn.Exec("SELECT 1");
     int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     duck::LimitDuck(conn.get(), ThreadsFor(processors), kMemoryFraction);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // rethrown with the file named
     Wrap(absl::StrCat("open ", path));
   }
   try {
     Conn conn = store->Connect();
     InitSchema(conn);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // rethrown with the file named
     Wrap(absl::StrCat("prepare ", path));
   }
   return store;
@@ -564,7 +564,7 @@ Conn Store::Connect() {
   std::unique_ptr<duck::Connection> conn;
   try {
     conn = std::make_unique<duck::Connection>(*db_);
-  } catch (...) {
+  } catch (...) {  // cleanup only: the slot counted for it is given back; rethrown
     Release(nullptr, true);
     throw;
   }
@@ -613,7 +613,7 @@ void Store::CheckpointAndClose() {
   try {
     duck::Connection conn(*db_);
     duck::Exec(conn.get(), "CHECKPOINT");
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // best effort: closing goes on, and the WAL keeps the data
     log_.Warn("CHECKPOINT failed on shutdown; the WAL will be replayed on next start",
               {slog::String("err", e.what())});
   }
@@ -661,12 +661,8 @@ void CreateTable(Conn& conn, const std::string& table, const std::vector<Column>
 }
 
 bool TableExists(Conn& conn, const std::string& table) {
-  try {
-    return conn.Int("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = ?",
-                    {table}) > 0;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return conn.Int("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = ?", {table}) >
+         0;
 }
 
 std::vector<Column> TableColumns(Conn& conn, const std::string& table) {
@@ -699,7 +695,7 @@ bool Store::TableExists(const Context&, const std::string& table) {
   try {
     Conn conn = Connect();
     return store::TableExists(conn, table);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // as documented: a failed look-up reads as no table
     return false;
   }
 }

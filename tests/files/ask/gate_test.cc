@@ -362,6 +362,51 @@ TEST(DuckTokenize, Kinds) {
   EXPECT_EQ(DuckTokenize("x'").error, "unterminated string");
 }
 
+// Each row: the text, its tokens as kind letter and value, and the lexError
+// (empty when none). On an error the tokens before it are kept.
+TEST(DuckTokenize, TokensAndErrors) {
+  struct Case {
+    std::string_view text;
+    std::vector<std::string> toks;
+    std::string error;
+  };
+  // In DuckKind order: word, quoted identifier, string, number, parameter, operator.
+  constexpr const char* kLetters[] = {"w", "q", "s", "n", "p", "o"};
+  const std::vector<Case> cases = {
+      {"", {}, ""},
+      {" \t\r\n\v\f", {}, ""},
+      {"a -- note\rb", {"w:a", "w:b"}, ""},
+      {"a /* x /* y */ z */ b", {"w:a", "w:b"}, ""},
+      {"/* a /* b */", {}, "unterminated comment"},
+      {"'it''s' e'\\'' b'01' N'x' X'ff' u&'d'",
+       {"s:'it''s'", "s:e'\\''", "s:b'01'", "s:N'x'", "s:X'ff'", "s:u&'d'"},
+       ""},
+      {"a 'open", {"w:a"}, "unterminated string"},
+      {"E'\\'", {}, "unterminated string"},
+      {"\"a\"\"b\" u&\"c\"", {"q:a\"b", "q:c"}, ""},
+      {"u&\"c", {}, "unterminated quoted identifier"},
+      {"$12 $$x$$ $t1$ y $ $t1$ $ $a b",
+       {"p:$12", "s:$$x$$", "s:$t1$ y $ $t1$", "o:$", "o:$", "w:a", "w:b"},
+       ""},
+      {"$tag$ body $other$", {}, "unterminated dollar-quoted string"},
+      {"0x1F 0b101 0b2 1_000.5e-3 .5 1e 1FROM",
+       {"n:0x1F", "n:0b101", "n:0", "w:b2", "n:1_000.5e-3", "n:.5", "n:1", "w:e", "n:1", "w:FROM"},
+       ""},
+      {"x$1 _y \xC3\xA9t\xC3\xA9 a.b",
+       {"w:x$1", "w:_y", "w:\xC3\xA9t\xC3\xA9", "w:a", "o:.", "w:b"},
+       ""},
+      {"a<=b;", {"w:a", "o:<", "o:=", "w:b", "o:;"}, ""},
+  };
+  for (const Case& c : cases) {
+    const DuckTokens t = DuckTokenize(c.text);
+    std::vector<std::string> got;
+    for (const DuckTok& tok : t.toks)
+      got.push_back(std::string(kLetters[static_cast<int>(tok.kind)]) + ":" + tok.v);
+    EXPECT_EQ(got, c.toks) << c.text;
+    EXPECT_EQ(t.error.value_or(""), c.error) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace ks::files::ask
 

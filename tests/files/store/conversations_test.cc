@@ -45,6 +45,20 @@ TEST_F(ConversationsTest, EachOwnerKeepsTwentyFive) {
   EXPECT_EQ(ListConversations(*store_, ctx_, 0, true).size(), 27u);
 }
 
+// A conversation that cannot be pruned (here a row elsewhere still points at
+// it) stays whole, messages included, and the new one is made all the same.
+TEST_F(ConversationsTest, FailedPruneKeepsTheConversationWhole) {
+  int64_t pinned = CreateConversation(*store_, ctx_, "pinned", 1);
+  LogChat(*store_, ctx_, Entry(pinned, "q"));
+  store_->Exec(ctx_, "CREATE TABLE pin (conversation INTEGER REFERENCES _meta_conversations(id))");
+  store_->Exec(ctx_, "INSERT INTO pin VALUES (?)", {pinned});
+  int64_t newest = 0;
+  for (int i = 0; i < 25; i++) newest = CreateConversation(*store_, ctx_, std::nullopt, 1);
+  EXPECT_TRUE(GetConversation(*store_, ctx_, newest).has_value());
+  EXPECT_TRUE(GetConversation(*store_, ctx_, pinned).has_value());
+  EXPECT_EQ(ConversationMessages(*store_, ctx_, pinned).size(), 1u);
+}
+
 TEST_F(ConversationsTest, NamingFromTheFirstQuestion) {
   struct Case {
     std::string text;

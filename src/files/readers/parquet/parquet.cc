@@ -421,7 +421,7 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
     return read;
   } catch (const ParseError&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only DuckDB's out-of-memory is answered; the rest goes on
     if (std::string_view(e.what()).find("Out of Memory") != std::string_view::npos) {
       Throw(kTooLarge);
     }

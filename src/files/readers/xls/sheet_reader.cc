@@ -152,123 +152,145 @@ void SheetReader::Dimensions(Bytes data) {
 void SheetReader::Read() {
   const int64_t saved = book_.pos;
   book_.pos = start_pos_;
-  const int bv = biff_version_;
-  while (true) {
+  for (;;) {
     const Record rec = book_.GetRecordParts();
-    const uint16_t rc = rec.opcode;
-    const Bytes data = rec.data;
-    if (rc == kRecNumber) {
-      NeedAtLeast(data, 14);
-      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), std::nullopt, "",
-              LoadU16(data.data() + 4), LoadF64(data.data() + 6));
-    } else if (rc == kRecRK) {
-      NeedAtLeast(data, 6);
-      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), std::nullopt, "",
-              LoadU16(data.data() + 4), UnpackRK(ClampedSlice(data, 6, 10)));
-    } else if (rc == kRecMulRK) {
-      NeedAtLeast(data, 4);
-      const int row = LoadU16(data.data());
-      const int first = LoadU16(data.data() + 2);
-      const int last = UnpackH(ClampedSlice(data, -2, static_cast<int64_t>(data.size())));
-      int64_t p = 4;
-      for (int col = first; col <= last; ++col) {
-        const int xf = UnpackH(ClampedSlice(data, p, p + 2));
-        const double v = UnpackRK(ClampedSlice(data, p + 2, p + 6));
-        PutCell(row, col, std::nullopt, "", xf, v);
-        p += 6;
-      }
-    } else if (rc == kRecLabel || rc == kRecRString) {
-      NeedAtLeast(data, 6);
-      const int row = LoadU16(data.data());
-      const int col = LoadU16(data.data() + 2);
-      const int xf = LoadU16(data.data() + 4);
-      std::string text;
-      int64_t p;
-      if (bv < 80) {
-        if (book_.encoding.empty()) book_.DeriveEncoding();
-        std::tie(text, p) = UnpackStringUpdatePos(data, 6, book_.encoding, 2);
-      } else {
-        std::tie(text, p) = UnpackUnicodeUpdatePos(data, 6, 2);
-      }
-      if (rc == kRecRString) {
-        if (bv < 80) {
-          const int runs = ByteAt(data, p);
-          p += 1;
-          for (int i = 0; i < runs; ++i, p += 2) NeedExactly(ClampedSlice(data, p, p + 2), 2);
-        } else {
-          const int runs = UnpackH(ClampedSlice(data, p, p + 2));
-          p += 2;
-          for (int i = 0; i < runs; ++i, p += 4) NeedExactly(ClampedSlice(data, p, p + 4), 4);
-        }
-        if (p != static_cast<int64_t>(data.size())) RaiseConsistency();
-      }
-      PutCell(row, col, kCellText, std::move(text), xf, 0);
-    } else if (rc == kRecLabelSST) {
-      NeedExactly(data, 10);
-      const int row = LoadU16(data.data());
-      const int col = LoadU16(data.data() + 2);
-      int64_t index = LoadI32(data.data() + 6);
-      const int64_t n = static_cast<int64_t>(book_.shared_strings->size());
-      if (index < 0) index += n;
-      if (index < 0 || index >= n) {
-        RaiseText(ErrorKind::kIndexOutOfRange, "list index out of range");
-      }
-      PutSharedText(row, col, static_cast<uint32_t>(index));
-    } else if (rc == kRecBoolErr) {
-      NeedAtLeast(data, 8);
-      const uint8_t value = static_cast<uint8_t>(data[6]);
-      const uint8_t flag = static_cast<uint8_t>(data[7]);
-      if (flag > 1) RaiseText(ErrorKind::kIndexOutOfRange, "tuple index out of range");
-      PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), flag == 0 ? kCellBoolean : kCellError,
-              "", LoadU16(data.data() + 4), value);
-    } else if (IsFormula(rc)) {
-      Formula(data, bv);
-    } else if (IsDimensions(rc)) {
-      Dimensions(data);
-    } else if (rc == kRecEof) {
-      book_.pos = saved;
-      sheet_.nrows_ = nrows_;
-      sheet_.ncols_ = ncols_;
-      return;
-    } else if (IsBof(rc)) {
-      NeedAtLeast(data, 4);
-      while (book_.GetRecordParts().opcode != kRecEof) {
-      }
-    } else if (rc == kRecDefColWidth || rc == kRecStandardWidth) {
-      NeedAtLeast(data, 2);
-    } else if (rc == kRecPane) {
-      NeedAtLeast(data, 9);
-    } else if (rc == kRecScl) {
-      NeedExactly(data, 4);
-    } else if (rc == kRecLabelRanges) {
-      int64_t p = CellRangeList(data, 0);
-      p = CellRangeList(data, p);
-      if (p != static_cast<int64_t>(data.size())) RaiseConsistency();
-    } else if (rc == kRecArray) {
-      NeedAtLeast(data, 14);
-    } else if (rc == kRecShrFmla) {
-      NeedAtLeast(data, 10);
-    } else if (rc == kRecWindow2) {
-      if (!(bv >= 80 && data.size() >= 14)) {
-        if (bv < 30) RaiseConsistency();
-        NeedAtLeast(data, 6);
-        if (data.size() < 9) RaiseShort(3);
-      }
-    } else if (rc == kRecCountry) {
-      book_.HandleCountry(data);
-    } else if (rc == kRecNote) {
-      HandleNote(data);
-    } else if (rc == kRecObj) {
-      HandleObj(data);
-    } else if (rc == kRecTxo) {
-      HandleTxo(data);
-    } else if (rc == kRecHlink) {
-      HandleHlink(data);
-    } else if (rc == kRecQuicktip) {
-      HandleQuicktip(data);
-    } else if (bv < 46) {
-      OldRecord(rc, data);
+    if (rec.opcode == kRecEof) break;
+    if (!ReadValueRecord(rec.opcode, rec.data)) ReadOtherRecord(rec.opcode, rec.data);
+  }
+  book_.pos = saved;
+  sheet_.nrows_ = nrows_;
+  sheet_.ncols_ = ncols_;
+}
+
+bool SheetReader::ReadValueRecord(uint16_t rc, Bytes data) {
+  if (rc == kRecNumber) {
+    NeedAtLeast(data, 14);
+    PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), std::nullopt, "",
+            LoadU16(data.data() + 4), LoadF64(data.data() + 6));
+  } else if (rc == kRecRK) {
+    NeedAtLeast(data, 6);
+    PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), std::nullopt, "",
+            LoadU16(data.data() + 4), UnpackRK(ClampedSlice(data, 6, 10)));
+  } else if (rc == kRecMulRK) {
+    MulRK(data);
+  } else if (rc == kRecLabel || rc == kRecRString) {
+    Label(data, rc == kRecRString);
+  } else if (rc == kRecLabelSST) {
+    LabelSST(data);
+  } else if (rc == kRecBoolErr) {
+    NeedAtLeast(data, 8);
+    const uint8_t value = static_cast<uint8_t>(data[6]);
+    const uint8_t flag = static_cast<uint8_t>(data[7]);
+    if (flag > 1) RaiseText(ErrorKind::kIndexOutOfRange, "tuple index out of range");
+    PutCell(LoadU16(data.data()), LoadU16(data.data() + 2), flag == 0 ? kCellBoolean : kCellError,
+            "", LoadU16(data.data() + 4), value);
+  } else if (IsFormula(rc)) {
+    Formula(data, biff_version_);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SheetReader::MulRK(Bytes data) {
+  NeedAtLeast(data, 4);
+  const int row = LoadU16(data.data());
+  const int first = LoadU16(data.data() + 2);
+  const int last = UnpackH(ClampedSlice(data, -2, static_cast<int64_t>(data.size())));
+  int64_t p = 4;
+  for (int col = first; col <= last; ++col) {
+    const int xf = UnpackH(ClampedSlice(data, p, p + 2));
+    const double v = UnpackRK(ClampedSlice(data, p + 2, p + 6));
+    PutCell(row, col, std::nullopt, "", xf, v);
+    p += 6;
+  }
+}
+
+void SheetReader::Label(Bytes data, bool rich) {
+  NeedAtLeast(data, 6);
+  const int row = LoadU16(data.data());
+  const int col = LoadU16(data.data() + 2);
+  const int xf = LoadU16(data.data() + 4);
+  std::string text;
+  int64_t p;
+  if (biff_version_ < 80) {
+    if (book_.encoding.empty()) book_.DeriveEncoding();
+    std::tie(text, p) = UnpackStringUpdatePos(data, 6, book_.encoding, 2);
+  } else {
+    std::tie(text, p) = UnpackUnicodeUpdatePos(data, 6, 2);
+  }
+  // The formatting runs of a rich string are checked, not kept.
+  if (rich) {
+    if (biff_version_ < 80) {
+      const int runs = ByteAt(data, p);
+      p += 1;
+      for (int i = 0; i < runs; ++i, p += 2) NeedExactly(ClampedSlice(data, p, p + 2), 2);
+    } else {
+      const int runs = UnpackH(ClampedSlice(data, p, p + 2));
+      p += 2;
+      for (int i = 0; i < runs; ++i, p += 4) NeedExactly(ClampedSlice(data, p, p + 4), 4);
     }
+    if (p != static_cast<int64_t>(data.size())) RaiseConsistency();
+  }
+  PutCell(row, col, kCellText, std::move(text), xf, 0);
+}
+
+void SheetReader::LabelSST(Bytes data) {
+  NeedExactly(data, 10);
+  const int row = LoadU16(data.data());
+  const int col = LoadU16(data.data() + 2);
+  int64_t index = LoadI32(data.data() + 6);
+  const int64_t n = static_cast<int64_t>(book_.shared_strings->size());
+  if (index < 0) index += n;
+  if (index < 0 || index >= n) {
+    RaiseText(ErrorKind::kIndexOutOfRange, "list index out of range");
+  }
+  PutSharedText(row, col, static_cast<uint32_t>(index));
+}
+
+void SheetReader::ReadOtherRecord(uint16_t rc, Bytes data) {
+  const int bv = biff_version_;
+  if (IsDimensions(rc)) {
+    Dimensions(data);
+  } else if (IsBof(rc)) {
+    // An embedded substream (a chart, say) is skipped whole.
+    NeedAtLeast(data, 4);
+    while (book_.GetRecordParts().opcode != kRecEof) {
+    }
+  } else if (rc == kRecDefColWidth || rc == kRecStandardWidth) {
+    NeedAtLeast(data, 2);
+  } else if (rc == kRecPane) {
+    NeedAtLeast(data, 9);
+  } else if (rc == kRecScl) {
+    NeedExactly(data, 4);
+  } else if (rc == kRecLabelRanges) {
+    int64_t p = CellRangeList(data, 0);
+    p = CellRangeList(data, p);
+    if (p != static_cast<int64_t>(data.size())) RaiseConsistency();
+  } else if (rc == kRecArray) {
+    NeedAtLeast(data, 14);
+  } else if (rc == kRecShrFmla) {
+    NeedAtLeast(data, 10);
+  } else if (rc == kRecWindow2) {
+    if (!(bv >= 80 && data.size() >= 14)) {
+      if (bv < 30) RaiseConsistency();
+      NeedAtLeast(data, 6);
+      if (data.size() < 9) RaiseShort(3);
+    }
+  } else if (rc == kRecCountry) {
+    book_.HandleCountry(data);
+  } else if (rc == kRecNote) {
+    HandleNote(data);
+  } else if (rc == kRecObj) {
+    HandleObj(data);
+  } else if (rc == kRecTxo) {
+    HandleTxo(data);
+  } else if (rc == kRecHlink) {
+    HandleHlink(data);
+  } else if (rc == kRecQuicktip) {
+    HandleQuicktip(data);
+  } else if (bv < 46) {
+    OldRecord(rc, data);
   }
 }
 

@@ -132,6 +132,13 @@ class SheetReader {
   void Read();
 
  private:
+  // The steps of Read, one record each. ReadValueRecord stores the cell of a
+  // value record and says whether `rc` was one.
+  bool ReadValueRecord(uint16_t rc, Bytes data);
+  void MulRK(Bytes data);
+  void Label(Bytes data, bool rich);
+  void LabelSST(Bytes data);
+  void ReadOtherRecord(uint16_t rc, Bytes data);
   void PutCell(int row, int col, std::optional<int> kind, std::string text, int xf, double number);
   void PutSharedText(int row, int col, uint32_t sst_index);
   void Store(int row, int col, Sheet::Stored cell);

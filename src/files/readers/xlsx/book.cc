@@ -184,10 +184,11 @@ XlsxContentTypes ContentTypes(const XmlNode& root) {
 std::map<std::string, XlsxRel> XlsxBook::rels(std::string_view part) {
   const std::string rels_path = RelsPath(part);
   std::map<std::string, XlsxRel> out;
+  if (!files.Has(rels_path)) return out;  // a part without relationships
   XmlNode root;
   try {
     root = ReadXML(rels_path, kSmallPartBudget);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // a damaged relationships part names no parts
     return out;
   }
   // The directory of the directory of the relationships part.

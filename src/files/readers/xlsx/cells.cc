@@ -103,7 +103,11 @@ std::optional<int64_t> WholeNumber::ToInt64() const {
   return static_cast<int64_t>(v);
 }
 
-WholeNumber ParseWholeNumber(std::string_view text) {
+namespace {
+
+// The whole number `text` holds, as int() reads one; nullopt when it holds
+// none or has more than kMaxIntDigits digits, which `digit_count` tells apart.
+std::optional<WholeNumber> ReadWholeNumber(std::string_view text, size_t& digit_count) {
   std::string s;
   for (char c : TrimSpace(text)) {
     if (c != '_') s += c;
@@ -114,30 +118,47 @@ WholeNumber ParseWholeNumber(std::string_view text) {
     rest.remove_prefix(1);
     plus = true;
   }
-  size_t digits = rest.size() - (!rest.empty() && rest[0] == '-' ? 1 : 0);
-  if (digits > kMaxIntDigits) {
-    throw ks::InvalidArgument(ks::StrCat(
-        "Exceeds the limit (", kMaxIntDigits, " digits) for integer string conversion: value has ",
-        digits, " digits; use sys.set_int_max_str_digits() to increase the limit"));
-  }
+  digit_count = rest.size() - (!rest.empty() && rest[0] == '-' ? 1 : 0);
+  if (digit_count > kMaxIntDigits) return std::nullopt;
   WholeNumber out;
   if (!rest.empty() && rest[0] == '-' && !plus) {
     out.negative = true;
     rest.remove_prefix(1);
   }
-  if (!AllDigits(rest)) BadInt(text);
+  if (!AllDigits(rest)) return std::nullopt;
   size_t first = rest.find_first_not_of('0');
   out.digits = first == std::string_view::npos ? "0" : std::string(rest.substr(first));
   if (out.digits == "0") out.negative = false;
   return out;
 }
 
-double ParseFloatText(std::string_view text) {
+}  // namespace
+
+std::optional<WholeNumber> WholeNumberValue(std::string_view text) {
+  size_t digit_count = 0;
+  return ReadWholeNumber(text, digit_count);
+}
+
+WholeNumber ParseWholeNumber(std::string_view text) {
+  size_t digit_count = 0;
+  std::optional<WholeNumber> out = ReadWholeNumber(text, digit_count);
+  if (digit_count > kMaxIntDigits) {
+    throw ks::InvalidArgument(ks::StrCat("Exceeds the limit (", kMaxIntDigits,
+                                         " digits) for integer string conversion: value has ",
+                                         digit_count,
+                                         " digits; use sys.set_int_max_str_digits() to increase "
+                                         "the limit"));
+  }
+  if (!out) BadInt(text);
+  return *std::move(out);
+}
+
+std::optional<double> FloatTextValue(std::string_view text) {
   if (std::optional<double> plain = PlainFloat(text)) return *plain;
   std::string_view t = TrimSpace(text);
   const std::string lower = absl::AsciiStrToLower(ks::ToAbsl(t));
   if (lower.find("0x") != std::string::npos || lower.find('p') != std::string::npos) {
-    BadFloat(text);
+    return std::nullopt;
   }
   std::string_view body = lower;
   std::string clean;
@@ -146,7 +167,7 @@ double ParseFloatText(std::string_view text) {
     body.remove_prefix(1);
   }
   if (body == "inf" || body == "infinity" || body == "nan") {
-    double v = body == "nan" ? NAN : INFINITY;
+    const double v = body == "nan" ? NAN : INFINITY;
     return clean == "-" ? -v : v;
   }
   // digits [. digits] [e [sign] digits], single underscores between digits.
@@ -172,16 +193,21 @@ double ParseFloatText(std::string_view text) {
     digit_run(frac);
     mantissa_digits += frac;
   }
-  if (mantissa_digits == 0) BadFloat(text);
+  if (mantissa_digits == 0) return std::nullopt;
   if (i < body.size() && body[i] == 'e') {
     clean += body[i++];
     if (i < body.size() && (body[i] == '+' || body[i] == '-')) clean += body[i++];
     int exp_digits = 0;
     digit_run(exp_digits);
-    if (exp_digits == 0) BadFloat(text);
+    if (exp_digits == 0) return std::nullopt;
   }
-  if (i != body.size()) BadFloat(text);
+  if (i != body.size()) return std::nullopt;
   return std::strtod(clean.c_str(), nullptr);
+}
+
+double ParseFloatText(std::string_view text) {
+  if (std::optional<double> v = FloatTextValue(text)) return *v;
+  BadFloat(text);
 }
 
 int64_t ColumnIndex(std::string_view letters) {
@@ -326,10 +352,7 @@ void ParseCellParts(const XlsxCellContext& book, const CellSource& c, int64_t& c
     } else if (type == "s") {
       std::optional<int64_t> idx = PlainInt(*value);
       if (!idx) {
-        try {
-          idx = ParseWholeNumber(*value).ToInt64();
-        } catch (const std::runtime_error&) {
-        }
+        if (std::optional<WholeNumber> whole = WholeNumberValue(*value)) idx = whole->ToInt64();
       }
       if (!idx || *idx < 0 || *idx >= static_cast<int64_t>(book.shared->size())) {
         throw ks::InvalidArgument("list index out of range");

@@ -95,9 +95,13 @@ using core::FloatText;  // shared with the Parquet value texts
 // Throws "invalid literal for int() with base 10: '%s'" or the digit-limit
 // message.
 WholeNumber ParseWholeNumber(std::string_view text);
+// The same reading; nullopt where ParseWholeNumber throws.
+std::optional<WholeNumber> WholeNumberValue(std::string_view text);
 
 // Throws "could not convert string to float: '%s'".
 double ParseFloatText(std::string_view text);
+// The same reading; nullopt where ParseFloatText throws.
+std::optional<double> FloatTextValue(std::string_view text);
 
 // The text of an inline string element ("is").
 std::string RichText(const XmlNode& is);

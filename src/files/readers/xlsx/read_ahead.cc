@@ -31,7 +31,7 @@ void ReadAheadSource::Produce(std::stop_token stop) {
         size += got;
         end = got == 0;
       }
-    } catch (...) {
+    } catch (...) {  // a thread entry: the reader meets the failure at this block
       error = std::current_exception();
     }
     block.resize(std::min(size, block.size()));

@@ -32,16 +32,13 @@ std::string JoinNames(const std::vector<std::string>& names) {
 using RowHandler = std::function<bool(int64_t, std::span<XlsxCell>)>;
 
 int64_t RowNumber(const std::string& r) {
-  try {
-    if (auto v = ParseWholeNumber(r).ToInt64()) return *v;
-  } catch (const std::runtime_error&) {
+  if (const std::optional<WholeNumber> whole = WholeNumberValue(r)) {
+    if (auto v = whole->ToInt64()) return *v;
   }
-  try {
-    const double f = ParseFloatText(r);
-    if (std::isfinite(f) && std::trunc(f) == f && std::fabs(f) < 9.2e18) {
-      return static_cast<int64_t>(f);
+  if (const std::optional<double> f = FloatTextValue(r)) {
+    if (std::isfinite(*f) && std::trunc(*f) == *f && std::fabs(*f) < 9.2e18) {
+      return static_cast<int64_t>(*f);
     }
-  } catch (const std::runtime_error&) {
   }
   throw ks::InvalidArgument(ks::StrCat(r, " is not a valid row number"));
 }
@@ -328,7 +325,7 @@ auto ReadOrDamaged(Step step) -> decltype(step()) {
     throw;
   } catch (const FormatError&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // any other failure of the step: a damaged workbook
     std::throw_with_nested(FormatError(std::string(kDamagedWorkbook)));
   }
 }

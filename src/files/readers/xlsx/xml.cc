@@ -135,7 +135,7 @@ struct XmlDecoder::Impl {
     auto* d = static_cast<Impl*>(ud);
     try {
       d->Start(name, atts);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // must not cross expat's C frames
       d->Fail(e.what(), false);
     }
   }
@@ -167,7 +167,7 @@ struct XmlDecoder::Impl {
     auto* d = static_cast<Impl*>(ud);
     try {
       d->End(name);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // must not cross expat's C frames
       d->Fail(e.what(), false);
     }
   }
@@ -189,7 +189,7 @@ struct XmlDecoder::Impl {
     auto* d = static_cast<Impl*>(ud);
     try {
       d->Text(s, len);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // must not cross expat's C frames
       d->Fail(e.what(), false);
     }
   }

@@ -51,15 +51,19 @@ TEST(WholeNumbers, ParseAndErrors) {
   EXPECT_EQ(ParseWholeNumber("9223372036854775807").ToInt64(), INT64_MAX);
   EXPECT_EQ(ParseWholeNumber("-9223372036854775808").ToInt64(), INT64_MIN);
   EXPECT_FALSE(ParseWholeNumber("9223372036854775808").ToInt64().has_value());
+  EXPECT_EQ(WholeNumberValue(" -0_07 ").value().Text(), "-7");
   for (const char* bad : {"+-5", "++5", "", "1.5", "true", "inf"}) {
     EXPECT_EQ(ErrorOf([&] { ParseWholeNumber(bad); }),
               std::string("invalid literal for int() with base 10: '") + bad + "'");
+    EXPECT_FALSE(WholeNumberValue(bad).has_value()) << bad;
   }
   EXPECT_EQ(ErrorOf([] { ParseWholeNumber(std::string(4301, '1')); }),
             "Exceeds the limit (4300 digits) for integer string conversion: "
             "value has 4301 digits; use sys.set_int_max_str_digits() to "
             "increase the limit");
+  EXPECT_FALSE(WholeNumberValue(std::string(4301, '1')).has_value());
   EXPECT_NO_THROW(ParseWholeNumber(std::string(4300, '1')));
+  EXPECT_TRUE(WholeNumberValue(std::string(4300, '1')).has_value());
 }
 
 TEST(Floats, ParseAndErrors) {
@@ -77,10 +81,13 @@ TEST(Floats, ParseAndErrors) {
         "4.9406564584124654e-324", "2.2250738585072011e-308", "1.7976931348623157e308", "-0",
         "1e-400", "1e400"}) {
     EXPECT_EQ(ParseFloatText(plain), std::strtod(plain, nullptr)) << plain;
+    EXPECT_EQ(FloatTextValue(plain), std::strtod(plain, nullptr)) << plain;
   }
+  EXPECT_EQ(FloatTextValue(" 1_0.5 "), 10.5);
   for (const char* bad : {"0x10", "1p3", "1__0", "_1", "1_", ".", "e5", "1e", "1.5.5"}) {
     EXPECT_EQ(ErrorOf([&] { ParseFloatText(bad); }),
               std::string("could not convert string to float: '") + bad + "'");
+    EXPECT_FALSE(FloatTextValue(bad).has_value()) << bad;
   }
 }
 
