@@ -104,12 +104,13 @@ const Loaded& Load() {
         if (!bytes) throw NotFound(ks::StrCat(e.file, ": not built into this program"));
         try {
           docs.push_back(ParseDocument(e.id, *bytes));
-        } catch (const std::exception& err) {
+        } catch (const std::exception&
+                     err) {  // names the document; any parse failure means it is damaged
           throw InvalidArgument(ks::StrCat(e.file, ": ", err.what()));
         }
       }
       out->docs = std::move(docs);
-    } catch (...) {
+    } catch (...) {  // kept and rethrown to each caller, from a static initialiser
       out->error = std::current_exception();
     }
     return out;
