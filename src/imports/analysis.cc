@@ -328,7 +328,7 @@ std::shared_ptr<const Analysis> Analyse(std::string bytes, std::string_view file
       analysis->sheets.push_back(sheet_rec);
     }
   } catch (const std::exception&) {
-    analysis->sheets.clear();  // a file without a readable sheet list reads as one sheet
+    analysis->sheets.clear();  // the list only helps: the file itself is read just below
   }
   try {
     parsed = files::readers::Parse(std::move(bytes), file_name, sheet);

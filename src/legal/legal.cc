@@ -104,8 +104,8 @@ const Loaded& Load() {
         if (!bytes) throw NotFound(ks::StrCat(e.file, ": not built into this program"));
         try {
           docs.push_back(ParseDocument(e.id, *bytes));
-        } catch (const std::exception&
-                     err) {  // names the document; any parse failure means it is damaged
+        } catch (const std::exception& err) {
+          // Names the document; any parse failure means it is damaged.
           throw InvalidArgument(ks::StrCat(e.file, ": ", err.what()));
         }
       }
