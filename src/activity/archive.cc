@@ -63,8 +63,8 @@ std::string Seed(store::Store& store) {
     std::string seed;
     try {
       seed = vault->Open(sealed);
-    } catch (const std::exception&) {
-      seed.clear();
+    } catch (const vault::DecryptError&) {
+      seed.clear();  // refused just below, as a key of the wrong size is
     }
     if (seed.size() != 32) {
       throw SigningKeyError(
@@ -443,7 +443,7 @@ struct ReaderSource {
           const size_t got = (*self->read_at)(self->offset, static_cast<char*>(data), want);
           self->offset += got;
           return static_cast<zip_int64_t>(got);
-        } catch (const std::exception&) {
+        } catch (const std::exception&) {  // a C callback: libzip hears of it as a read error
           zip_error_set(&self->error, ZIP_ER_READ, 0);
           return -1;
         }
@@ -631,6 +631,142 @@ std::string CheckChain(zip_t* archive, std::optional<zip_uint64_t> index, const 
   return chain;
 }
 
+// The zip's members by name: index and size. Members in a folder are not an
+// activity zip's and are reported, not kept.
+using Members = std::map<std::string, std::pair<zip_uint64_t, int64_t>>;
+
+// Lists the members into `members`; false, with the problem noted, when the
+// zip is larger than an activity zip can be.
+bool ListMembers(zip_t* archive, Members& members, ZipCheck& check) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  int64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
+    const std::string name = (st.valid & ZIP_STAT_NAME) ? st.name : "";
+    const int64_t size = (st.valid & ZIP_STAT_SIZE) ? static_cast<int64_t>(st.size) : 0;
+    total += size;
+    if (name.find_first_of("/\\") != std::string::npos) {
+      check.problems.push_back("The zip holds files an activity zip does not: " + name);
+    } else {
+      members[name] = {static_cast<zip_uint64_t>(i), size};
+    }
+  }
+  if (total > kMaxTotal || count > kMaxMembers) {
+    check.problems.push_back("The zip is larger than an activity zip can be.");
+    return false;
+  }
+  return true;
+}
+
+// A member no larger than a manifest may be, read whole; nothing when it is
+// absent, too large or unreadable.
+std::optional<std::string> SmallMember(zip_t* archive, const Members& members,
+                                       const std::string& name) {
+  auto it = members.find(name);
+  if (it == members.end() || it->second.second > kMaxManifest) return std::nullopt;
+  std::string bytes;
+  if (!ReadMember(archive, it->second.first, kMaxManifest, [&](std::string_view chunk) {
+        bytes.append(chunk);
+        return true;
+      })) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Fills in the signature verdict and whose key made it.
+void CheckSignature(store::Store& store, const Manifest& manifest, std::string_view manifest_text,
+                    const std::optional<std::string>& signature_text, ZipCheck& check) {
+  if (!signature_text) {
+    check.signature = "missing";
+  } else {
+    const auto key = vault::Base64Decode(manifest.public_key);
+    const auto signature = vault::Base64Decode(std::string(TrimAsciiSpace(*signature_text)));
+    if (!key || !signature || key->size() != 32 ||
+        !SignatureHolds(*key, *signature, manifest_text)) {
+      check.signature = "invalid";
+    } else {
+      check.signature = "valid";
+      check.key_fingerprint = Fingerprint(*key);
+      try {
+        check.this_installation = PublicKey(store) == *key;
+      } catch (const std::exception&) {  // no readable key here: made elsewhere, as far as we know
+        check.this_installation = false;
+      }
+    }
+  }
+  if (check.signature != "valid") {
+    check.problems.push_back(
+        "The signature does not match: MANIFEST.json was changed, or it was not made by " +
+        brand::Current().product + ".");
+  } else if (!check.this_installation) {
+    check.problems.push_back("Signed by another installation (key " + check.key_fingerprint +
+                             "), not this one.");
+  }
+}
+
+// Compares each file the manifest lists with its recorded digest.
+void CheckFiles(zip_t* archive, const Members& members, const Manifest& manifest, ZipCheck& check) {
+  for (const auto& [name, digest] : manifest.files) {
+    auto it = members.find(name);
+    if (it == members.end()) {
+      check.files[name] = "missing";
+      check.problems.push_back(name + " is missing.");
+      continue;
+    }
+    zip_file_t* probe = zip_fopen_index(archive, it->second.first, 0);
+    if (probe == nullptr) {
+      check.files[name] = "changed";
+      check.problems.push_back(name + " cannot be read.");
+      continue;
+    }
+    zip_fclose(probe);
+    Sha256 sha;
+    const bool read = ReadMember(archive, it->second.first, kMaxTotal, [&](std::string_view chunk) {
+      sha.Add(chunk);
+      return true;
+    });
+    if (!read || sha.Hex() != digest) {
+      check.files[name] = "changed";
+      check.problems.push_back(name + " was changed after the zip was made.");
+    } else {
+      check.files[name] = "ok";
+    }
+  }
+}
+
+// Examines an opened zip: manifest, signature, files and the hash chain.
+void CheckArchive(store::Store& store, zip_t* archive, ZipCheck& check) {
+  Members members;
+  if (!ListMembers(archive, members, check)) return;
+  const std::optional<std::string> manifest_text = SmallMember(archive, members, "MANIFEST.json");
+  const std::optional<std::string> signature_text = SmallMember(archive, members, "MANIFEST.sig");
+  const std::optional<Manifest> manifest =
+      manifest_text ? ParseManifest(*manifest_text) : std::nullopt;
+  if (!manifest) {
+    check.problems.push_back(
+        "MANIFEST.json is missing or unreadable: this is not an activity zip, or it was "
+        "changed.");
+    return;
+  }
+  check.from = manifest->from;
+  check.to = manifest->to;
+  check.made_at = manifest->made_at;
+  check.made_by = manifest->made_by;
+  check.entries = manifest->entries;
+  check.key_fingerprint = manifest->key_fingerprint;
+  CheckSignature(store, *manifest, *manifest_text, signature_text, check);
+  CheckFiles(archive, members, *manifest, check);
+  auto jsonl = members.find("activity.jsonl");
+  check.chain = CheckChain(
+      archive,
+      jsonl == members.end() ? std::nullopt : std::optional<zip_uint64_t>(jsonl->second.first),
+      *manifest);
+  if (check.chain != "ok") check.problems.push_back("The chain of entries is " + check.chain + ".");
+}
+
 }  // namespace
 
 std::string PublicKey(store::Store& store) { return RawPublicKey(PrivateKey(Seed(store)).get()); }
@@ -653,7 +789,7 @@ fs::path WriteZipFile(Recorder& recorder, const std::string& name, absl::Time fr
     BuildZip(recorder, part, members.path, from, to, made_by);
     fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write,
                     fs::perm_options::replace);
-  } catch (...) {
+  } catch (...) {  // no half-written zip is left; the failure travels on
     std::error_code ec;
     fs::remove(part, ec);
     throw;
@@ -698,10 +834,6 @@ void WriteZip(Recorder& recorder, std::ostream& out, absl::Time from, absl::Time
 
 ZipCheck Verify(store::Store& store, const ReadAt& read_at, uint64_t size) {
   ZipCheck check;
-  auto finish = [&] {
-    check.ok = check.problems.empty();
-    return check;
-  };
   ReaderSource state{&read_at, size};
   zip_error_init(&state.error);
   struct ErrorFini {
@@ -716,119 +848,11 @@ ZipCheck Verify(store::Store& store, const ReadAt& read_at, uint64_t size) {
   if (!archive) {
     if (source != nullptr) zip_source_free(source);
     check.problems.push_back("This is not a zip file.");
-    return finish();
-  }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  std::map<std::string, std::pair<zip_uint64_t, int64_t>> members;  // name: index, size
-  int64_t total = 0;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-    const std::string name = (st.valid & ZIP_STAT_NAME) ? st.name : "";
-    const int64_t size = (st.valid & ZIP_STAT_SIZE) ? static_cast<int64_t>(st.size) : 0;
-    total += size;
-    if (name.find_first_of("/\\") != std::string::npos) {
-      check.problems.push_back("The zip holds files an activity zip does not: " + name);
-    } else {
-      members[name] = {static_cast<zip_uint64_t>(i), size};
-    }
-  }
-  if (total > kMaxTotal || count > kMaxMembers) {
-    check.problems.push_back("The zip is larger than an activity zip can be.");
-    return finish();
-  }
-  auto small = [&](const std::string& name) -> std::optional<std::string> {
-    auto it = members.find(name);
-    if (it == members.end() || it->second.second > kMaxManifest) return std::nullopt;
-    std::string bytes;
-    if (!ReadMember(archive.get(), it->second.first, kMaxManifest, [&](std::string_view chunk) {
-          bytes.append(chunk);
-          return true;
-        })) {
-      return std::nullopt;
-    }
-    return bytes;
-  };
-  const std::optional<std::string> manifest_text = small("MANIFEST.json");
-  const std::optional<std::string> signature_text = small("MANIFEST.sig");
-  const std::optional<Manifest> manifest =
-      manifest_text ? ParseManifest(*manifest_text) : std::nullopt;
-  if (!manifest) {
-    check.problems.push_back(
-        "MANIFEST.json is missing or unreadable: this is not an activity zip, or it was "
-        "changed.");
-    return finish();
-  }
-  check.from = manifest->from;
-  check.to = manifest->to;
-  check.made_at = manifest->made_at;
-  check.made_by = manifest->made_by;
-  check.entries = manifest->entries;
-  check.key_fingerprint = manifest->key_fingerprint;
-
-  if (!signature_text) {
-    check.signature = "missing";
   } else {
-    const auto key = vault::Base64Decode(manifest->public_key);
-    const auto signature = vault::Base64Decode(std::string(TrimAsciiSpace(*signature_text)));
-    if (!key || !signature || key->size() != 32 ||
-        !SignatureHolds(*key, *signature, *manifest_text)) {
-      check.signature = "invalid";
-    } else {
-      check.signature = "valid";
-      check.key_fingerprint = Fingerprint(*key);
-      try {
-        check.this_installation = PublicKey(store) == *key;
-      } catch (const std::exception&) {
-        check.this_installation = false;
-      }
-    }
+    CheckArchive(store, archive.get(), check);
   }
-  if (check.signature != "valid") {
-    check.problems.push_back(
-        "The signature does not match: MANIFEST.json was changed, or it was not made by " +
-        brand::Current().product + ".");
-  } else if (!check.this_installation) {
-    check.problems.push_back("Signed by another installation (key " + check.key_fingerprint +
-                             "), not this one.");
-  }
-
-  for (const auto& [name, digest] : manifest->files) {
-    auto it = members.find(name);
-    if (it == members.end()) {
-      check.files[name] = "missing";
-      check.problems.push_back(name + " is missing.");
-      continue;
-    }
-    zip_file_t* probe = zip_fopen_index(archive.get(), it->second.first, 0);
-    if (probe == nullptr) {
-      check.files[name] = "changed";
-      check.problems.push_back(name + " cannot be read.");
-      continue;
-    }
-    zip_fclose(probe);
-    Sha256 sha;
-    const bool read =
-        ReadMember(archive.get(), it->second.first, kMaxTotal, [&](std::string_view chunk) {
-          sha.Add(chunk);
-          return true;
-        });
-    if (!read || sha.Hex() != digest) {
-      check.files[name] = "changed";
-      check.problems.push_back(name + " was changed after the zip was made.");
-    } else {
-      check.files[name] = "ok";
-    }
-  }
-
-  auto jsonl = members.find("activity.jsonl");
-  check.chain = CheckChain(
-      archive.get(),
-      jsonl == members.end() ? std::nullopt : std::optional<zip_uint64_t>(jsonl->second.first),
-      *manifest);
-  if (check.chain != "ok") check.problems.push_back("The chain of entries is " + check.chain + ".");
-  return finish();
+  check.ok = check.problems.empty();
+  return check;
 }
 
 ZipCheck VerifyZip(store::Store& store, const fs::path& path) {

@@ -124,7 +124,7 @@ void Recorder::Observe(const CallContext& context, const SentCall& sent) {
 
   try {
     store::AddAICall(*store_, call);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("an AI request could not be recorded", {slog::String("error", Error(e))});
     return;
   }
@@ -149,7 +149,7 @@ void Recorder::Observe(const CallContext& context, const SentCall& sent) {
   try {
     store::AppendActivity(*store_, entry);
     Forward(entry);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("an AI request could not be recorded", {slog::String("error", Error(e))});
   }
   if (context.trace) {
@@ -180,7 +180,7 @@ void Recorder::Flag(Trace& trace, const store::AICall& call, std::string_view re
   flag.provider = call.provider;
   try {
     store::AddFlag(*store_, flag);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("a flag could not be recorded", {slog::String("error", Error(e))});
   }
 }
@@ -290,7 +290,7 @@ std::optional<store::ActivityEntry> Recorder::Question(const std::shared_ptr<Tra
   }
   try {
     store::AppendActivity(*store_, entry);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("a question could not be recorded", {slog::String("error", Error(e))});
     return std::nullopt;
   }
@@ -312,7 +312,7 @@ void Recorder::Event(const CallContext& context, const std::optional<store::User
   if (context.trace) entry.trace = context.trace->id();
   try {
     store::AppendActivity(*store_, entry);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("an activity entry could not be recorded",
               {slog::String("kind", std::string(kind)), slog::String("error", Error(e))});
     return;

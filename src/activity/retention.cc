@@ -121,12 +121,12 @@ bool Retention::Daily(absl::Time now) {
   const slog::Logger& log = recorder_.log();
   try {
     Retain(now);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // background step: logged, tried again the next day
     log.Warn("activity retention failed", {slog::String("error", e.what())});
   }
   try {
     MonthlyBackup(now);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // background step: logged, tried again the next day
     log.Warn("the monthly activity backup failed", {slog::String("error", e.what())});
   }
   if (const int removed = PruneZips(now); removed > 0) {
@@ -138,7 +138,7 @@ bool Retention::Daily(absl::Time now) {
       log.Error("the activity record was changed outside the program",
                 {slog::Int("broken_at", check.broken_at), slog::Int("entries", check.entries)});
     }
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // background step: logged, tried again the next day
     log.Warn("the activity chain could not be checked", {slog::String("error", e.what())});
   }
   return true;
@@ -162,7 +162,7 @@ void Retention::ZipBeforeRemoval(absl::Time now, absl::Time text_cut) {
   }
   try {
     write_zip_(name, *from, text_cut, "retention");
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // any failure to keep the copy stops the removal
     throw IoError("zip before removal (nothing removed): " + std::string(e.what()));
   }
   store_.SetSetting(kZippedUntilKey, store::FormatStoredTime(text_cut), "retention");

@@ -97,8 +97,8 @@ ResetResult ResetAdmin(store::Store& store, std::string_view actor) {
   try {
     const store::MFA mfa = store::MFAOf(store, admin.id);
     clear_mfa = mfa.enabled || !mfa.secret.empty();
-  } catch (const vault::DecryptError&) {
-  } catch (const FailedPrecondition&) {
+  } catch (const vault::DecryptError&) {  // left as it is (see above)
+  } catch (const FailedPrecondition&) {   // left as it is (see above)
   }
   store.Write([&](store::Conn& conn) {
     conn.Run(

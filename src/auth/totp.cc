@@ -123,7 +123,7 @@ std::pair<int64_t, bool> VerifyTOTP(std::string_view secret, std::string_view ty
     std::string expected;
     try {
       expected = TOTPCode(secret, step);
-    } catch (const std::exception&) {
+    } catch (const InvalidArgument&) {  // a secret that does not decode matches no code
       continue;
     }
     if (ConstantTimeEqual(expected, code)) return {step, true};

@@ -87,7 +87,7 @@ void WriteFileAtomicWith(const fs::path& path, fs::perms mode,
     if (::fsync(fd.get()) != 0) ThrowErrno("sync", temp, errno);
     if (::close(fd.release()) != 0) ThrowErrno("close", temp, errno);
     if (::rename(temp.c_str(), path.c_str()) != 0) ThrowErrno("rename", path, errno);
-  } catch (...) {
+  } catch (...) {  // no temporary file is left; the failure travels on
     ::unlink(temp.c_str());
     throw;
   }

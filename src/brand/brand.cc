@@ -175,7 +175,7 @@ const internal::LoadedAssets& LoadedBrand() {
     try {
       return new internal::LoadedAssets(internal::LoadBrand(
           [](std::string_view name) { return Embedded(ks::StrCat("default/", name)); }));
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the program cannot run without its built-in brand
       std::fprintf(stderr, "%s\n", e.what());
       std::exit(1);
     }
@@ -189,7 +189,7 @@ Brand Parse(std::string_view bytes) {
   Brand b;
   try {
     b = Decode(bytes);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // every decoding failure is a bad brand file
     throw InvalidArgument(ks::StrCat("brand file: ", e.what()));
   }
   if (auto problems = b.Validate()) throw InvalidArgument(*problems);
@@ -207,7 +207,7 @@ LoadedAssets LoadBrand(const AssetReader& read) {
   std::string_view json_bytes = json_it == out.assets.end() ? std::string_view() : json_it->second;
   try {
     out.brand = Parse(json_bytes);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // any failure here means the built-in brand is damaged
     throw InvalidArgument(ks::StrCat("the brand built into this program is damaged: ", e.what()));
   }
   for (std::string_view name : kRequiredAssets) {

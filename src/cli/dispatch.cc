@@ -107,6 +107,7 @@ int Run(const std::vector<std::string>& args, Console& console) {
     console.Out().flush();
     return 0;
   } catch (const std::exception& e) {
+    // The command line's one boundary: every failure becomes its message.
     error = e.what();
   }
   console.Out().flush();

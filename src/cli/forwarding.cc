@@ -15,7 +15,7 @@ Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg) {
   std::shared_ptr<syslogfwd::Forwarder> f;
   try {
     f = syslogfwd::Forwarder::New(cfg);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // forwarding that cannot start is reported; serving goes on
     syslogfwd::SetProblem(e.what());
     out.error = e.what();
     return out;

@@ -128,6 +128,117 @@ std::string BrowserAddress(const std::string& listening, bool tls) {
   return StrCat(tls ? "https://" : "http://", host, listening.substr(colon));
 }
 
+// Opens the log in the settings' log folder, the folder named in any failure.
+logging::Log OpenLog(const settings::Settings& s, const brand::Brand& b) {
+  try {
+    return logging::SetupTo(s.log_dir, slog::Level::kInfo, /*console=*/true, b.file_stem);
+  } catch (const std::exception& e) {  // names the folder; the failure travels on
+    throw WrappedError(absl::StrFormat("log folder %s: %s", s.log_dir, e.what()));
+  }
+}
+
+// Opens the application on `s`, with the kinds of data source this program serves registered
+// once per process, and tells the person where a first start put the one-time password.
+std::unique_ptr<app::App> OpenApplication(const settings::Settings& s, const slog::Logger& logger,
+                                          Console& console) {
+  static const bool kRegistered = [] {
+    plugins::files::RegisterFilesPlugin();
+    plugins::live::RegisterLivePlugins();
+    return true;
+  }();
+  (void)kRegistered;
+  std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
+                                                  .log = logger,
+                                                  .desktop = false,
+                                                  .version = VersionText(),
+                                                  .detect_region = true});
+  if (app->first_admin().created) {
+    console.Err() << "First start: sign in as \"admin\" with the one-time password in "
+                  << app->first_admin().password_file.string()
+                  << ". You will be asked to change it; delete the file afterwards.\n";
+    console.Err().flush();
+  }
+  return app;
+}
+
+// The HTTP server on KS_LISTEN, not yet started; a port already taken is told as such.
+// REQUIRES: `app` outlives the returned server.
+std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
+                                        const std::string& settings_file, app::App& app,
+                                        api::Server& server, const api::Handler& handler) {
+  try {
+    api::ListenerLimits limits;
+    // The upload routes read files of up to the upload limit.
+    limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
+                                                                 std::string_view target) {
+      return api::UploadBodyLimit(method, target, app.MaxUpload(), standard);
+    };
+    limits.runs_inline = api::Server::RunsInline;
+    // Their senders are admitted before a byte of such a body is read.
+    limits.admit = server.BuildAdmission();
+    if (!s.tls_cert.empty()) {
+      return std::make_unique<api::HttpServer>(s.listen, handler, limits,
+                                               api::TlsFiles{s.tls_cert, s.tls_key});
+    }
+    return std::make_unique<api::HttpServer>(s.listen, handler, limits);
+  } catch (const api::AddressInUse& e) {
+    size_t colon = s.listen.rfind(':');
+    std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
+    throw Unavailable(absl::StrFormat(
+        "port %s is in use by another program (%s=%s): stop that program, or set %s to another "
+        "host:port in %s and start again",
+        port, "KS_LISTEN", s.listen, "KS_LISTEN", settings_file));
+  } catch (const std::exception& e) {  // names the setting; the failure travels on
+    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
+  }
+}
+
+// The application's background work on its own thread; it ends when `stop` does, or at the
+// latest when this is destroyed, which waits for it.
+class BackgroundWork {
+ public:
+  BackgroundWork(app::App& app, const std::stop_token& stop)
+      : forward_(stop, Forwarder{&stop_}),
+        thread_([&app, this] { app.Run(Context(stop_.get_token())); }) {}
+  ~BackgroundWork() {
+    stop_.request_stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  BackgroundWork(const BackgroundWork&) = delete;
+  BackgroundWork& operator=(const BackgroundWork&) = delete;
+
+ private:
+  struct Forwarder {
+    std::stop_source* to;
+    void operator()() const { to->request_stop(); }
+  };
+  std::stop_source stop_;
+  std::stop_callback<Forwarder> forward_;
+  std::jthread thread_;
+};
+
+// Tells the log and the console where the server listens, with a warning when plain HTTP is
+// served beyond this machine.
+void AnnounceListening(const slog::Logger& logger, Console& console, const settings::Settings& s,
+                       const std::string& address, bool tls) {
+  const brand::Brand& b = brand::Current();
+  logger.Info("listening",
+              {slog::String("addr", address), slog::Bool("tls", tls),
+               slog::String("version", VersionText()), slog::String("data_dir", s.data_dir)});
+  console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.product, VersionText(),
+                                   address, s.data_dir);
+  console.Out() << "Open " << BrowserAddress(address, tls) << " in a web browser.\n";
+  console.Out().flush();
+  size_t colon = s.listen.rfind(':');
+  std::string host = colon == std::string::npos ? s.listen : s.listen.substr(0, colon);
+  if (!tls && !absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
+      !(host.size() > 2 && api::LoopbackAddress(host.substr(1, host.size() - 2)))) {
+    logger.Warn(std::string(kPlainHttpWarning), {slog::String("addr", address)});
+    console.Err() << "Warning: " << kPlainHttpWarning << " (" << address << ")\n";
+    console.Err().flush();
+  }
+}
+
 }  // namespace
 
 std::string ChildToken() {
@@ -147,12 +258,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   std::string settings_file = ServerSettingsFile(config);
   settings::Settings s = settings::Load(settings_file, {});
 
-  logging::Log log;
-  try {
-    log = logging::SetupTo(s.log_dir, slog::Level::kInfo, /*console=*/true, b.file_stem);
-  } catch (const std::exception& e) {
-    throw WrappedError(absl::StrFormat("log folder %s: %s", s.log_dir, e.what()));
-  }
+  logging::Log log = OpenLog(s, b);
   struct CloseLog {
     logging::Log& log;
     ~CloseLog() { log.close.Close(); }
@@ -170,25 +276,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                  {slog::String("setting", "KS_SYSLOG_*")});
   }
 
-  // The kinds of data source this program serves, registered once per process.
-  static const bool kRegistered = [] {
-    plugins::files::RegisterFilesPlugin();
-    plugins::live::RegisterLivePlugins();
-    return true;
-  }();
-  (void)kRegistered;
-  std::unique_ptr<app::App> app = app::App::Open({.settings = &s,
-                                                  .log = logger,
-                                                  .desktop = false,
-                                                  .version = VersionText(),
-                                                  .detect_region = true});
-  if (app->first_admin().created) {
-    console.Err() << "First start: sign in as \"admin\" with the one-time password in "
-                  << app->first_admin().password_file.string()
-                  << ". You will be asked to change it; delete the file afterwards.\n";
-    console.Err().flush();
-  }
-
+  std::unique_ptr<app::App> app = OpenApplication(s, logger, console);
   const bool tls = !s.tls_cert.empty();
   const api::AppView view = ViewOf(*app);
   // Runs last of all: the background work has ended and the server is gone by then.
@@ -207,70 +295,19 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
+  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, *app, server, handler);
 
-  std::unique_ptr<api::HttpServer> http;
-  try {
-    api::ListenerLimits limits;
-    // The upload routes read files of up to the upload limit.
-    limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
-                                                                 std::string_view target) {
-      return api::UploadBodyLimit(method, target, app->MaxUpload(), standard);
-    };
-    limits.runs_inline = api::Server::RunsInline;
-    // Their senders are admitted before a byte of such a body is read.
-    limits.admit = server.BuildAdmission();
-    http = tls ? std::make_unique<api::HttpServer>(s.listen, handler, limits,
-                                                   api::TlsFiles{s.tls_cert, s.tls_key})
-               : std::make_unique<api::HttpServer>(s.listen, handler, limits);
-  } catch (const api::AddressInUse& e) {
-    size_t colon = s.listen.rfind(':');
-    std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
-    throw Unavailable(absl::StrFormat(
-        "port %s is in use by another program (%s=%s): stop that program, or set %s to another "
-        "host:port in %s and start again",
-        port, "KS_LISTEN", s.listen, "KS_LISTEN", settings_file));
-  } catch (const std::exception& e) {
-    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
-  }
   // A certificate that does not load ends the serving: the start messages still appear, then
   // the command fails with the certificate's error.
   std::exception_ptr serving_failed;
   try {
     http->Start();
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // rethrown once the start messages are out
     serving_failed = std::current_exception();
   }
-  // The background work ends with the stop context, or when this function leaves early.
-  std::stop_source background_stop;
-  std::stop_callback stop_background(stop.stop_token(),
-                                     [&background_stop] { background_stop.request_stop(); });
-  std::jthread background(
-      [&app, &background_stop] { app->Run(Context(background_stop.get_token())); });
-  struct EndBackground {
-    std::stop_source& stop;
-    std::jthread& thread;
-    ~EndBackground() {
-      stop.request_stop();
-      if (thread.joinable()) thread.join();
-    }
-  } end_background{background_stop, background};
-  std::string address = http->LocalAddress();
-
-  logger.Info("listening",
-              {slog::String("addr", address), slog::Bool("tls", tls),
-               slog::String("version", VersionText()), slog::String("data_dir", s.data_dir)});
-  console.Out() << absl::StrFormat("%s %s listening on %s (data: %s)\n", b.product, VersionText(),
-                                   address, s.data_dir);
-  console.Out() << "Open " << BrowserAddress(address, tls) << " in a web browser.\n";
-  console.Out().flush();
-  size_t colon = s.listen.rfind(':');
-  std::string host = colon == std::string::npos ? s.listen : s.listen.substr(0, colon);
-  if (!tls && !absl::EqualsIgnoreCase(host, "localhost") && !api::LoopbackAddress(host) &&
-      !(host.size() > 2 && api::LoopbackAddress(host.substr(1, host.size() - 2)))) {
-    logger.Warn(std::string(kPlainHttpWarning), {slog::String("addr", address)});
-    console.Err() << "Warning: " << kPlainHttpWarning << " (" << address << ")\n";
-    console.Err().flush();
-  }
+  // Ends with the stop context, or when this function leaves early.
+  BackgroundWork background(*app, stop.stop_token());
+  AnnounceListening(logger, console, s, http->LocalAddress(), tls);
 
   if (serving_failed) std::rethrow_exception(serving_failed);
   WaitFor(stop.stop_token());

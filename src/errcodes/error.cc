@@ -19,7 +19,7 @@ std::nested_exception HoldingCause(std::exception_ptr cause) {
   if (cause == nullptr) return kNoCause;
   try {
     std::rethrow_exception(cause);
-  } catch (...) {
+  } catch (...) {  // makes the cause the exception being handled, to hold it
     return std::nested_exception();
   }
 }

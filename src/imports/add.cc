@@ -84,13 +84,13 @@ AddOutcome Manager::Add(const Context& ctx, const store::User& user, const std::
       if (item.remember) {
         try {
           RememberChoices(*one.analysis, item, result.source_id, user.id);
-        } catch (const std::exception& e) {
+        } catch (const std::exception& e) {  // the data is added; unremembered choices are logged
           log_.Warn("could not remember the choices", {slog::Err("err", e)});
         }
       }
       item.added = result;
       outcome.added.push_back(std::move(result));
-    } catch (...) {
+    } catch (...) {  // the failure travels in the outcome, beside what was added before it
       outcome.error = std::current_exception();
       Save(loaded.row, state);
       outcome.session = View(loaded.row, state);
@@ -111,7 +111,7 @@ AddOutcome Manager::Add(const Context& ctx, const store::User& user, const std::
   }
   try {
     Save(loaded.row, state);
-  } catch (...) {
+  } catch (...) {  // reported in the outcome: the added data must still be shown
     outcome.error = std::current_exception();
   }
   outcome.session = View(loaded.row, state);

@@ -106,7 +106,7 @@ std::string DatasetTable(fstore::Store& files, const Context& ctx, int64_t datas
     std::optional<fstore::RowMap> row =
         files.QueryOne(ctx, "SELECT * FROM _meta_datasets WHERE id=?", {dataset_id});
     return row ? fstore::Str(*row, "table_name") : "";
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // an unreadable catalogue reads as no table, as a gone one
     return "";
   }
 }
@@ -121,7 +121,7 @@ store::Source FilesSourceFor(app::App& app, const store::User& user, int64_t sou
   store::Source source;
   try {
     source = store::FindSource(app.store(), source_id, false);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw Refuse3001().WithCause(std::current_exception());
   }
   if (!access::CanSee(&user, &source) || source.plugin != "files") throw Refuse3001();
@@ -133,7 +133,7 @@ void DropDatasets(app::App& app, const std::vector<int64_t>& ids, const std::str
   for (int64_t id : ids) {
     try {
       app.files().Drop(Context(), id);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the change is made; a copy left behind is only logged
       log.Warn(message, {slog::String("source", source_name), slog::Int("dataset", id),
                          slog::Err("err", e)});
     }
@@ -164,7 +164,7 @@ void SameColumns(fstore::Store& files, const Context& ctx, int64_t dataset_id,
   std::optional<fstore::RowMap> row;
   try {
     row = files.QueryOne(ctx, "SELECT * FROM _meta_datasets WHERE id=?", {dataset_id});
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // a catalogue that cannot be read cannot be added to either
     row.reset();
   }
   if (!row) throw Fail("KS3-3014", "the data to add to is no longer loaded; replace it instead");

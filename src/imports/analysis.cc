@@ -328,11 +328,11 @@ std::shared_ptr<const Analysis> Analyse(std::string bytes, std::string_view file
       analysis->sheets.push_back(sheet_rec);
     }
   } catch (const std::exception&) {
-    analysis->sheets.clear();
+    analysis->sheets.clear();  // the list only helps: the file itself is read just below
   }
   try {
     parsed = files::readers::Parse(std::move(bytes), file_name, sheet);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // every reader failure is an unreadable file to the person
     throw UnreadableFile(std::string(kUnreadableText) + ": " + e.what());
   }
 

@@ -24,7 +24,7 @@ std::shared_ptr<const Analysis> Manager::AnalysisOf(const Context& ctx, const st
     std::string bytes;
     try {
       bytes = ReadFile(FilePath(row.id, *file));
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // a staged file that cannot be read is gone for the person
       throw Fail("KS3-3012", std::string(kFileGone));
     }
     const auto started = std::chrono::steady_clock::now();

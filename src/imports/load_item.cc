@@ -86,7 +86,7 @@ int64_t AddAsNew(app::App& app, const Context& ctx, const store::User& user, con
   try {
     source_id = app.sources().Save(ctx, 0, form).id;
     ApplySourceChange(app.store(), source_id, {.personal = PersonalMarks(plan, loaded.table_name)});
-  } catch (...) {
+  } catch (...) {  // cleanup, then the failure travels on
     if (source_id == 0) app.files().Drop(Context(), loaded.dataset_id);
     throw;
   }
@@ -109,7 +109,7 @@ void Replace(app::App& app, const Context& ctx, const store::User& user, const I
   change.personal = PersonalMarks(plan, loaded.table_name);
   try {
     ApplySourceChange(app.store(), source.id, change);
-  } catch (...) {
+  } catch (...) {  // cleanup, then the failure travels on
     app.files().Drop(Context(), loaded.dataset_id);
     throw;
   }
@@ -139,11 +139,11 @@ void Append(app::App& app, const Context& ctx, const store::User& user, const It
                      .personal = PersonalMarks(plan, table)});
   try {
     loaded = Ingest(app, ctx, user, item, plan, dataset_id);
-  } catch (...) {
+  } catch (...) {  // cleanup, then the failure travels on
     try {
       SettlePendingLoad(app, source, WithPending(AfterAppend(before, item.on_upload), pending),
                         log);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the load's own failure is the one to report
       log.Warn("could not settle the source after a failed load",
                {slog::String("source", source.name), slog::Err("err", e)});
     }

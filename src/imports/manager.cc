@@ -118,13 +118,18 @@ void Manager::Drop(const std::string& session_id) noexcept {
     store_.Write([&](store::Conn& conn) {
       conn.Run("DELETE FROM import_sessions WHERE id = ?", session_id);
     });
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Dropping must not throw (sweeps and failed starts call it); the row stays until the
+    // next sweep, and the failure is logged rather than hidden.
+    log_.Warn("could not remove an import session",
+              {slog::String("session", session_id.substr(0, 8)), slog::Err("err", e)});
   }
   std::error_code ignored;
   if (IsSessionId(session_id)) fs::remove_all(dir_ / session_id, ignored);
   try {
     cache_->Forget(session_id + "/");
   } catch (const std::exception&) {
+    // Best effort: an analysis left behind goes at the next idle sweep.
   }
 }
 
@@ -142,7 +147,7 @@ Session Manager::Create(const Context& ctx, const store::User& user, std::vector
   if (replace_source_id != 0) {
     try {
       replaced = store::FindSource(store_, replace_source_id, false);
-    } catch (const std::exception&) {
+    } catch (const NotFound&) {
       throw Fail("KS3-3001");
     }
     const bool visible =
@@ -161,7 +166,7 @@ Session Manager::Create(const Context& ctx, const store::User& user, std::vector
   store::CreateImportSession(store_, row);
   try {
     AddUploads(ctx, user, row.id, state, uploads, replaced ? &*replaced : nullptr);
-  } catch (...) {
+  } catch (...) {  // cleanup, then the failure travels on
     Drop(row.id);
     throw;
   }

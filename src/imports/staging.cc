@@ -148,7 +148,7 @@ void Manager::Sweep(const Context& /*ctx*/) noexcept {
   try {
     stored = store::AllImportSessionIDs(store_);
   } catch (const std::exception&) {
-    return;
+    return;  // without the list no folder is known to be stray; the next sweep tries again
   }
   std::error_code error;
   const absl::Time cutoff = Now() - kStrayAge;

@@ -81,7 +81,7 @@ std::string UndoSourceLoad(app::App& app, const Context& ctx, const store::User&
   }
   try {
     app.sources().Test(ctx, source.id, user.username, "");
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the undo is done; a failed re-test is only logged
     log.Warn("could not test the source after the undo",
              {slog::String("source", source.name), slog::Err("err", e)});
   }

@@ -161,7 +161,7 @@ void Manager::AddUploads(const Context& ctx, const store::User& user, const std:
     if (format == "excel" || format == "excel_legacy") {
       try {
         file.sheets = SheetInfos(ListSheetsOf(ctx, user.id, upload));
-      } catch (const std::exception& e) {
+      } catch (const std::exception& e) {  // any reader failure means the workbook cannot be read
         throw Fail("KS3-3009", upload.name + ": " + e.what()).WithCause(std::current_exception());
       }
       if (file.sheets.empty()) {

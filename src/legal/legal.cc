@@ -105,11 +105,12 @@ const Loaded& Load() {
         try {
           docs.push_back(ParseDocument(e.id, *bytes));
         } catch (const std::exception& err) {
+          // Names the document; any parse failure means it is damaged.
           throw InvalidArgument(ks::StrCat(e.file, ": ", err.what()));
         }
       }
       out->docs = std::move(docs);
-    } catch (...) {
+    } catch (...) {  // kept and rethrown to each caller, from a static initialiser
       out->error = std::current_exception();
     }
     return out;

@@ -10,7 +10,7 @@ Response CloudChat::Complete(const Context& ctx, const Request& request) const {
   bool retried_without_sampling = false;
   try {
     body = Post(ctx, settings_.client, BuildCall(request, !no_sampling_.load()));
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only a rejected sampling setting is answered
     if (no_sampling_.load() || !SamplingRejected(e)) throw;
     no_sampling_.store(true);
     retried_without_sampling = true;

@@ -79,9 +79,9 @@ std::string ErrorText(const std::exception_ptr& error) {
   if (error == nullptr) return "";
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only reads the text of an error already caught
     return e.what();
-  } catch (...) {
+  } catch (...) {  // not a std::exception: no text to read
     return "unknown error";
   }
 }

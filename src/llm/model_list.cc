@@ -39,7 +39,7 @@ std::vector<std::string> ListAzure(const Context& ctx, Call call, std::string_vi
   std::string body;
   try {
     body = Post(ctx, client, call);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only a missing listing is answered; others travel on
     if (!Is<HttpError>(e) && !absl::StrContains(e.what(), "HTTP 404")) throw;
     throw CannotList(StrCat(
         kCannotListText, ": this Azure resource does not list its deployments here — ", kTypeName));

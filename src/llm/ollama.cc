@@ -73,7 +73,7 @@ Response Ollama::Complete(const Context& ctx, const Request& request) const {
     response.prompt_tokens = static_cast<int>(IntField(parsed, "prompt_eval_count"));
     response.completion_tokens = static_cast<int>(IntField(parsed, "eval_count"));
     response.duration = absl::Now() - started;
-  } catch (...) {
+  } catch (...) {  // reported with the try below, then rethrown
     error = std::current_exception();
   }
   ReportTry(ctx, call, spec.body, reply.body, reply.status, error, started);

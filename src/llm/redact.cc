@@ -131,14 +131,14 @@ std::exception_ptr Redact(std::exception_ptr error, std::string_view key) {
   if (error == nullptr) return error;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only reads the error's text, to remove the key
     std::string text = RedactText(e.what(), key);
     if (text == e.what()) return error;
     if (Is<llm::Unavailable>(e)) return std::make_exception_ptr(llm::Unavailable(text));
     if (Is<ks::Timeout>(e)) return std::make_exception_ptr(ks::Timeout(text));
     if (Is<ks::Canceled>(e)) return std::make_exception_ptr(ks::Canceled(text));
     return std::make_exception_ptr(ModelError(text));
-  } catch (...) {
+  } catch (...) {  // not a std::exception: no text that could hold the key
     return error;
   }
 }

@@ -98,7 +98,7 @@ void ReadJson(const PackTree& tree, const std::string& path, Decode decode) {
   try {
     const json j = json::parse(text);
     decode(j);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // names the file; any decoding failure is bad input
     throw InvalidArgument(StrCat(path, ": ", e.what()));
   }
 }
@@ -130,7 +130,7 @@ std::map<std::string, Region> LoadRegions(const PackTree& tree) {
     });
     try {
       CheckRegion(region, name);
-    } catch (...) {
+    } catch (...) {  // names the folder; the failure travels on
       Wrap(dir);
     }
     std::string id = region.id;
@@ -162,7 +162,7 @@ std::map<std::string, Industry> LoadIndustries(const PackTree& tree) {
     });
     try {
       CheckIndustry(industry, name);
-    } catch (...) {
+    } catch (...) {  // names the folder; the failure travels on
       Wrap(dir);
     }
     std::string id = industry.id;
@@ -177,7 +177,7 @@ LoadedPacks LoadPacks(const PackTree& tree) {
     loaded.industries = LoadIndustries(tree);
     loaded.regions = LoadRegions(tree);
     return loaded;
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the packs are built in: any failure is damage
     throw Internal(StrCat("packs: ", e.what()));
   }
 }

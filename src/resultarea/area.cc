@@ -141,7 +141,7 @@ Stored Area::Put(const Context&, const std::string& session_key, int64_t source_
   Connection conn(*session.db);
   try {
     internal::WriteTable(conn.get(), table, result);
-  } catch (...) {
+  } catch (...) {  // drops the half-written table, then the failure travels on
     try {
       files::duck::Exec(conn.get(), "DROP TABLE IF EXISTS " + internal::QuoteName(table));
     } catch (const std::exception&) {
@@ -206,7 +206,7 @@ plugin::Result Area::Query(const Context& ctx, const std::string& session_key,
   plugin::Result result;
   try {
     result = internal::ReadOnly(conn.get(), verdict.cleaned, cap);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // stops the watchdog, then the failure travels on
     {
       std::lock_guard lock(mu);
       finished = true;

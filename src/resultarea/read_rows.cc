@@ -109,7 +109,7 @@ plugin::Result ReadOnly(duckdb_connection conn, const std::string& sql, int64_t 
         values.push_back(ValueOf(res, column, row));
       out.rows.push_back(std::move(values));
     }
-  } catch (...) {
+  } catch (...) {  // ends the read transaction, then the failure travels on
     try {
       files::duck::Exec(conn, "ROLLBACK");
     } catch (const std::exception&) {

@@ -137,7 +137,7 @@ std::optional<std::string> FileValue(const std::string& path, std::string_view k
   Values values;
   try {
     ReadEnvFile(path, values);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // a file that cannot be read holds no value, as a missing one
     return std::nullopt;
   }
   auto it = values.find(std::string(key));

@@ -211,7 +211,7 @@ void WriteFile(const std::string& named_path, std::string_view template_text,
     std::string backup = path + ".bak";
     try {
       WriteNew(backup, text, mode);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // the settings file is left untouched
       throw Unavailable(ks::StrCat("keeping a copy of the settings file: ", e.what()));
     }
     CopyOwnerAndAccess(path, old_stat, backup);
@@ -220,7 +220,7 @@ void WriteFile(const std::string& named_path, std::string_view template_text,
   std::string temp = ks::StrCat(path, ".tmp-", RandomHex(kTempSuffixBytes));
   try {
     WriteNew(temp, Rewrite(text, changes), mode);
-  } catch (...) {
+  } catch (...) {  // no temporary file is left; the failure travels on
     ::unlink(temp.c_str());
     throw;
   }

@@ -94,14 +94,14 @@ std::string OpenAPIKey(Store& store, std::string_view provider, std::string_view
           .value_or("");
     });
   } catch (const std::exception&) {
-    return "";
+    return "";  // a key that cannot be read is as unusable as a missing one
   }
   if (sealed.empty() || !vault::Bound(sealed)) return "";
   std::string key;
   try {
     key = store.Vault()->OpenFor(sealed, APIKeyContext(provider, base_address));
-  } catch (const std::exception&) {
-    return "";
+  } catch (const vault::DecryptError&) {
+    return "";  // sealed for another address, or with another vault key: not usable here
   }
   try {
     store.Write([&](Conn& conn) {

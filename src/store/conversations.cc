@@ -357,7 +357,7 @@ int64_t ConversationQuestions(Store& store, int64_t conversation_id) noexcept {
           .value_or(0);
     });
   } catch (const std::exception&) {
-    return 0;
+    return 0;  // noexcept: a count for display; a failed read shows none
   }
 }
 

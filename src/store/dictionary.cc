@@ -93,7 +93,7 @@ bool HasPersonRoles(Store& store, int64_t source_id) {
                  .value_or(0) > 0;
     });
   } catch (const std::exception&) {
-    return false;
+    return false;  // documented: a failed read answers no roles
   }
 }
 
@@ -105,7 +105,7 @@ bool HasRoles(Store& store, int64_t source_id) {
                  .value_or(0) > 0;
     });
   } catch (const std::exception&) {
-    return false;
+    return false;  // documented: a failed read answers no roles
   }
 }
 

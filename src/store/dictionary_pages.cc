@@ -212,7 +212,7 @@ DraftCounts CountDrafts(Store& store, int64_t source_id) {
   auto count = [&](const char* sql) {
     try {
       return store.Read([&](Conn& conn) { return conn.QueryInt(sql, source_id).value_or(0); });
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // see above: counts only, never a failed page
       return int64_t{0};
     }
   };

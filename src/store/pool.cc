@@ -76,7 +76,7 @@ Pool::Lease Pool::Acquire() {
   lock.unlock();  // opening does file I/O: never under the lock
   try {
     return Lease(this, OpenConn());
-  } catch (...) {
+  } catch (...) {  // gives the slot back, then the failure travels on
     lock.lock();
     --open_;
     WakeNext();
@@ -92,8 +92,8 @@ void Pool::Release(std::unique_ptr<Conn> conn) {
   if (conn && !conn->AutoCommit()) {
     try {
       conn->Exec("ROLLBACK");
-    } catch (const std::exception&) {
-      conn.reset();  // a connection that cannot roll back is not reused
+    } catch (const std::exception&) {  // runs from a destructor: never throws
+      conn.reset();                    // a connection that cannot roll back is not reused
     }
   }
   std::lock_guard lock(mu_);

@@ -33,7 +33,7 @@ Conn OpenReadOnly(const std::filesystem::path& path) {
 int64_t CountOrNoTable(Conn& conn, std::string_view sql) {
   try {
     return conn.QueryInt(sql).value_or(0);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only a missing table is answered; others travel on
     if (NoSuchTable(e)) return 0;
     throw;
   }
@@ -47,7 +47,7 @@ bool UpgradePending(const std::filesystem::path& path) {
   int64_t version = 0;
   try {
     version = conn.QueryInt("SELECT MAX(version) FROM schema_version").value_or(0);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only a missing table is answered; others travel on
     if (NoSuchTable(e)) return false;
     throw;
   }

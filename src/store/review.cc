@@ -270,7 +270,7 @@ int64_t WaitingCount(Store& store) {
           .value_or(0);
     });
   } catch (const std::exception&) {
-    return 0;
+    return 0;  // a count for a badge: a failed read shows none rather than failing the page
   }
 }
 

@@ -123,7 +123,7 @@ void AddSavedView(Store& store, SavedView& view) {
           NullIfZero(view.created_by), now, NullIfZero(view.from_review_id));
       return conn.LastInsertId();
     });
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a taken name may arrive wrapped; others travel on
     if (IsUnique(e)) throw AlreadyExists("already exists");
     throw;
   }

@@ -100,7 +100,7 @@ void OpenSecrets(Store& store, Source& source, bool open) {
   for (auto& [name, value] : source.secrets) {
     try {
       value = store.Vault()->OpenFor(value, SecretContext(source.plugin, name, endpoint));
-    } catch (...) {
+    } catch (...) {  // adds which secret; the failure travels on
       Wrap(absl::StrFormat("source %s, %s", Quote(source.name), name));
     }
   }

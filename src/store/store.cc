@@ -89,12 +89,12 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
   std::unique_ptr<Store> store(new Store(path, vault, options));
   try {
     store->Migrate();
-  } catch (...) {
+  } catch (...) {  // adds the file's name; the failure travels on
     Wrap(absl::StrFormat("upgrading %s", path.string()));
   }
   try {
     store->BindSecrets();
-  } catch (...) {
+  } catch (...) {  // adds the file's name; the failure travels on
     Wrap(absl::StrFormat("upgrading %s: binding the stored passwords to their sources",
                          path.string()));
   }
@@ -146,7 +146,7 @@ void Store::Migrate() {
     try {
       conn->Run("INSERT INTO schema_version (version) VALUES (?)", version);
       conn->Exec("COMMIT");
-    } catch (...) {
+    } catch (...) {  // rolls back, then the failure travels on
       if (!conn->AutoCommit()) conn->Exec("ROLLBACK");
       throw;
     }
@@ -159,7 +159,7 @@ int Store::SchemaVersion() {
   try {
     return Read([](Conn& conn) { return ReadVersion(conn); });
   } catch (const std::exception&) {
-    return 0;
+    return 0;  // a version that cannot be read is reported as none, as on a fresh file
   }
 }
 
@@ -207,7 +207,7 @@ void Store::Backup(const fs::path& target) {
   fd.Close();
   try {
     Read([&](Conn& conn) { conn.Run("VACUUM INTO ?", target.string()); });
-  } catch (...) {
+  } catch (...) {  // no half-written copy is left; the failure travels on
     ::unlink(target.c_str());
     throw;
   }

@@ -33,7 +33,7 @@ void InsertLinks(Stmt& insert, int64_t owner_id, const std::vector<int64_t>& ids
       insert.Reset();
       insert.BindAll(owner_id, id);
       insert.Run();
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // only a refused foreign key is answered
       if (!IsForeignKeyError(e)) throw;
       Wrap(absl::StrFormat("%s %d", kind, id), NotFound("not found"));
     }

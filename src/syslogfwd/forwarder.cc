@@ -165,7 +165,8 @@ void Forwarder::Run() {
     if (!conn) {
       try {
         conn = Dial(cfg_, tc_, absl::Now() + kConnectTimeout, cancel);
-      } catch (const std::exception& e) {
+      } catch (
+          const std::exception& e) {  // sender thread: reported as the state, retried after a pause
         State(false, e.what());
         if (drain_deadline || SleepOrStop(backoff)) break;
         backoff = std::min(backoff * 2, kMaxBackoff);
@@ -178,7 +179,7 @@ void Forwarder::Run() {
         cfg_.Format(pending->at, pending->sev, pending->msg_id, pending->msg, cfg_.max()));
     try {
       conn->Write(bytes, absl::Now() + kWriteTimeout, cancel);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // sender thread: reported as the state, sent again
       conn.reset();
       State(false, e.what());
       continue;  // the message stays pending and goes out on the next connection
@@ -238,7 +239,8 @@ void Event(Severity sev, std::string_view msg_id, const nlohmann::json& payload)
   std::string bytes;
   try {
     bytes = ToJson((*hook)(payload));
-  } catch (const std::exception&) {
+  } catch (
+      const std::exception&) {  // a log hook must not throw: what cannot be scrubbed is dropped
     f->CountDropped();
     return;
   }

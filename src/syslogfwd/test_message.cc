@@ -37,7 +37,7 @@ TestOutcome Test(const Context& ctx, std::string_view message, const Config& cfg
   try {
     cfg.Check();
     tls = TlsConfig(cfg);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the test's answer carries every failure as its text
     out.error = e.what();
     return out;
   }
@@ -59,7 +59,7 @@ TestOutcome Test(const Context& ctx, std::string_view message, const Config& cfg
       (void)conn->ReadByte(kUdpReadWait);  // a refusal throws; a time-out or a byte is fine
       out.result.note = "udp";
     }
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the test's answer carries every failure as its text
     out.error = e.what();
   }
   out.result.ms = absl::ToInt64Milliseconds(absl::Now() - start);

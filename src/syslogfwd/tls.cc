@@ -227,7 +227,7 @@ SslCtxPtr TlsConfig(const Config& cfg) {
     std::string pem;
     try {
       pem = ReadFile(cfg.ca_file, kMaxCaFileBytes);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // names the setting; any read failure is a bad setting
       throw InvalidArgument(StrCat("KS_SYSLOG_CA: ", e.what()));
     }
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(

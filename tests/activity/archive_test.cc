@@ -50,6 +50,18 @@ fs::path WithMember(const fs::path& zip, const std::string& name, const std::str
   return copy;
 }
 
+// A copy of `zip` without the member `name`.
+fs::path WithoutMember(const fs::path& zip, const std::string& name) {
+  const fs::path copy = zip.parent_path() / ("without-" + name + ".zip");
+  fs::copy_file(zip, copy, fs::copy_options::overwrite_existing);
+  int error = 0;
+  zip_t* archive = zip_open(copy.c_str(), 0, &error);
+  const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+  EXPECT_EQ(zip_delete(archive, static_cast<zip_uint64_t>(index)), 0);
+  EXPECT_EQ(zip_close(archive), 0);
+  return copy;
+}
+
 class ArchiveTest : public store::testing::StoreTest {
  protected:
   ArchiveTest() : recorder_(&store(), slog::Logger(), dir_ / "zips") {}
@@ -165,6 +177,20 @@ TEST_F(ArchiveTest, VerifyFindsWhatChanged) {
        "ok",
        {"The signature does not match: MANIFEST.json was changed, or it was not made by " +
         brand::Current().product + "."}},
+      {"no signature",
+       WithoutMember(zip, "MANIFEST.sig"),
+       false,
+       "missing",
+       "ok",
+       {"The signature does not match: MANIFEST.json was changed, or it was not made by " +
+        brand::Current().product + "."}},
+      {"no manifest",
+       WithoutMember(zip, "MANIFEST.json"),
+       false,
+       "",
+       "",
+       {"MANIFEST.json is missing or unreadable: this is not an activity zip, or it was "
+        "changed."}},
       {"not a zip", not_zip, false, "", "", {"This is not a zip file."}},
   };
   for (const Case& c : cases) {

@@ -66,6 +66,8 @@ TEST(Totp, VerifyWindowAndReplayGuard) {
   // A step at or before the last accepted one is never accepted again.
   EXPECT_FALSE(VerifyTOTP(kRfcSecret, code, step, now).second);
   EXPECT_TRUE(VerifyTOTP(kRfcSecret, TOTPCode(kRfcSecret, step + 1), step, now).second);
+  // A stored secret that is not base32 matches no code rather than failing the sign-in.
+  EXPECT_EQ(VerifyTOTP("not base32!", "123456", 0, now), std::make_pair(int64_t{0}, false));
 }
 
 std::string RunCommand(const std::string& command) {

@@ -161,6 +161,19 @@ TEST_F(SessionsTest, CancelDeletesRowAndFolder) {
   EXPECT_TRUE(store::AllImportSessionIDs(store()).empty());
 }
 
+TEST_F(SessionsTest, ACancelWhoseDeleteFailsIsLoggedAndTheRowStaysForTheSweep) {
+  const Session session = Create(ann_, {SalesCsv()});
+  store().Write([](store::Conn& conn) {
+    conn.Exec(
+        "CREATE TRIGGER keep_sessions BEFORE DELETE ON import_sessions "
+        "BEGIN SELECT RAISE(ABORT, 'the disk refused'); END");
+  });
+  manager().Cancel(ctx_, ann_, session.id);
+  EXPECT_THAT(store::AllImportSessionIDs(store()), ElementsAre(session.id));
+  EXPECT_THAT(log_.text(), HasSubstr("could not remove an import session"));
+  EXPECT_THAT(log_.text(), HasSubstr("the disk refused"));
+}
+
 TEST_F(SessionsTest, FiveWaitingImportsRefuseASixthUntilOneExpires) {
   for (int i = 0; i < 4; ++i) Create(ann_, {SalesCsv()});
   const Session fifth = Create(ann_, {SalesCsv()});
