@@ -246,8 +246,9 @@ void App::Run(const Context& run_ctx) {
       try {
         int64_t removed = store::PurgeExpiredSessions(*store_);
         if (removed > 0) log_.Info("expired sessions removed", {slog::Int("count", removed)});
-      } catch (const std::exception&) {
-        // The next hour tries again.
+      } catch (const std::exception& e) {
+        // A background sweep must not end the loop; the next hour tries again.
+        log_.Warn("expired sessions not removed", {slog::Err("err", e)});
       }
       next_purge = now + kSessionPurgeEvery;
     }
@@ -264,7 +265,9 @@ void App::RetestSources(const Context& ctx) {
   std::vector<store::Source> all;
   try {
     all = store::Sources(*store_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // A background round must not end the loop; the next round reads the list again.
+    log_.Warn("scheduled re-test skipped: the sources cannot be read", {slog::Err("err", e)});
     return;
   }
   for (const store::Source& source : all) {
@@ -273,6 +276,7 @@ void App::RetestSources(const Context& ctx) {
     try {
       sources_->Test(ctx, source.id, "system", "");
     } catch (const std::exception& e) {
+      // One source failing its re-test must not keep the others from theirs.
       log_.Warn("scheduled re-test failed",
                 {slog::String("source", source.name), slog::Err("err", e)});
     }
