@@ -96,12 +96,12 @@ std::unique_ptr<App> App::Open(const Options& options) {
 
   try {
     MakeOwnerOnlyDirs(data_dir);
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("data folder %s", data_dir.string()));
   }
   try {
     files::readers::parquet::UseTempDir(cfg.TempDir());
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("data folder %s", cfg.TempDir()));
   }
   files::formats::RegisterFileFormats();
@@ -111,7 +111,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   int64_t sealed = 0;
   try {
     sealed = store::SealedSecrets(db_path);
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("reading %s", db_path.string()));
   }
   const char* allow = std::getenv(kAllowNewKeyVar);
@@ -125,7 +125,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
       return KeyAddress(provider, app->store_->Setting("model.provider", ""),
                         app->store_->Setting("model.base_url", ""), cfg.ollama_url);
     });
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("binding the stored API keys to their address");
   }
   if (!app->desktop_) app->store_->set_session_idle(kServerSessionIdle);
@@ -133,7 +133,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   try {
     app->files_ = plugins::files::Engine::Open(
         cfg.FilesDir(), app->log_.With({slog::String("component", "files")}));
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("files engine");
   }
   plugins::files::Attach(app->files_);
@@ -151,7 +151,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
 
   try {
     app->first_admin_ = auth::Bootstrap(*app->store_, app->desktop_, cfg.FirstAdminPasswordFile());
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("first administrator");
   }
   // An unknown user name at sign-in is checked against this hash; computing it now keeps
