@@ -96,12 +96,12 @@ std::unique_ptr<App> App::Open(const Options& options) {
 
   try {
     MakeOwnerOnlyDirs(data_dir);
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("data folder %s", data_dir.string()));
   }
   try {
     files::readers::parquet::UseTempDir(cfg.TempDir());
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("data folder %s", cfg.TempDir()));
   }
   files::formats::RegisterFileFormats();
@@ -111,7 +111,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   int64_t sealed = 0;
   try {
     sealed = store::SealedSecrets(db_path);
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("reading %s", db_path.string()));
   }
   const char* allow = std::getenv(kAllowNewKeyVar);
@@ -125,7 +125,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
       return KeyAddress(provider, app->store_->Setting("model.provider", ""),
                         app->store_->Setting("model.base_url", ""), cfg.ollama_url);
     });
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("binding the stored API keys to their address");
   }
   if (!app->desktop_) app->store_->set_session_idle(kServerSessionIdle);
@@ -133,7 +133,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   try {
     app->files_ = plugins::files::Engine::Open(
         cfg.FilesDir(), app->log_.With({slog::String("component", "files")}));
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("files engine");
   }
   plugins::files::Attach(app->files_);
@@ -151,7 +151,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
 
   try {
     app->first_admin_ = auth::Bootstrap(*app->store_, app->desktop_, cfg.FirstAdminPasswordFile());
-  } catch (...) {
+  } catch (...) {  // rethrown, naming the step
     Wrap("first administrator");
   }
   // An unknown user name at sign-in is checked against this hash; computing it now keeps
@@ -246,8 +246,9 @@ void App::Run(const Context& run_ctx) {
       try {
         int64_t removed = store::PurgeExpiredSessions(*store_);
         if (removed > 0) log_.Info("expired sessions removed", {slog::Int("count", removed)});
-      } catch (const std::exception&) {
-        // The next hour tries again.
+      } catch (const std::exception& e) {
+        // A background sweep must not end the loop; the next hour tries again.
+        log_.Warn("expired sessions not removed", {slog::Err("err", e)});
       }
       next_purge = now + kSessionPurgeEvery;
     }
@@ -264,7 +265,9 @@ void App::RetestSources(const Context& ctx) {
   std::vector<store::Source> all;
   try {
     all = store::Sources(*store_);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // A background round must not end the loop; the next round reads the list again.
+    log_.Warn("scheduled re-test skipped: the sources cannot be read", {slog::Err("err", e)});
     return;
   }
   for (const store::Source& source : all) {
@@ -273,6 +276,7 @@ void App::RetestSources(const Context& ctx) {
     try {
       sources_->Test(ctx, source.id, "system", "");
     } catch (const std::exception& e) {
+      // One source failing its re-test must not keep the others from theirs.
       log_.Warn("scheduled re-test failed",
                 {slog::String("source", source.name), slog::Err("err", e)});
     }

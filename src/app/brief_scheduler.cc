@@ -14,7 +14,7 @@ bool BriefScheduler::Changed(const Context&, int64_t source_id, std::string_view
   try {
     const store::Source source = store::FindSource(store_, source_id, /*open_secrets=*/false);
     if (!source.enabled || source.status != "healthy") return false;
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     return false;  // no such source
   }
   std::lock_guard lock(mu_);

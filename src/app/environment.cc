@@ -89,6 +89,7 @@ json Model(App& app) {
   try {
     stored = app.store().Settings();
   } catch (const std::exception&) {
+    // Best effort: a report of the environment shows the defaults rather than failing.
   }
   auto value = [&](const std::string& key, const std::string& fallback) {
     auto found = stored.find(key);
@@ -108,6 +109,7 @@ json Sources(App& app) {
     sources = store::Sources(app.store());
     snapshots = store::Snapshots(app.store());
   } catch (const std::exception&) {
+    // Best effort: a report of the environment lists no sources rather than failing.
     return list;
   }
   for (const store::Source& source : sources) {
@@ -137,7 +139,7 @@ json Sources(App& app) {
         entry["checks"] = std::move(checks);
         entry["notes"] = report.notes;
       } catch (const std::exception&) {
-        // A report that does not read back leaves these keys out.
+        // Best effort: a report that does not read back leaves these keys out.
       }
     }
     list.push_back(std::move(entry));

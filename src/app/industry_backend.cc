@@ -44,7 +44,7 @@ class StoreSource final : public industry::OpenSource {
     plugin::Result result;
     try {
       result = opened_.source->Query(Context(), text, {.max_rows = max_rows});
-    } catch (...) {
+    } catch (...) {  // rethrown with database names scrubbed
       std::rethrow_exception(ScrubFailure(std::current_exception(), text, &user,
                                           [&] { return CatalogNamesOf(*opened_.source); }));
     }
@@ -230,6 +230,7 @@ void InstallIndustry(App& app) {
                        {slog::String("source", source.name), slog::String("pack", record->pack)});
       }
     } catch (const std::exception& e) {
+      // A hook after a test: the test's outcome stands; the pack waits for the next test.
       app.log().Warn("industry pack not applied",
                      {slog::String("source", source.name), slog::Err("err", e)});
     }

@@ -41,6 +41,7 @@ std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user
   try {
     personal = store::PersonalColumns(store, source_id);
   } catch (const std::exception&) {
+    // Any failure to know them masks more, never less.
     unknown = true;
   }
   std::vector<live::answerkit::CatalogTable> tables;
@@ -56,6 +57,7 @@ std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user
       }
     }
   } catch (const std::exception&) {
+    // Any failure to know them masks more, never less.
     unknown = true;
   }
   std::vector<std::string> names;

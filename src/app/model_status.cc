@@ -10,6 +10,7 @@
 #include "base/time.h"
 #include "errcodes/error.h"
 #include "llm/catalogue.h"
+#include "llm/errors.h"
 #include "llm/factory.h"
 #include "store/api_keys.h"
 
@@ -166,19 +167,16 @@ std::unique_ptr<llm::Provider> ModelSelection::Model(const Context& ctx) {
     choice.address = llm::PublicEndpoint(choice.provider).empty()
                          ? std::string(TrimSpace(store_.Setting("model.base_url", "")))
                          : "";
+    // A key that is missing or does not open comes back empty.
     const std::string key_address = llm::KeyEndpoint(choice.provider, choice.address);
-    try {
-      if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
-    } catch (const std::exception&) {
-      key.clear();
-    }
+    if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
     if (key.empty()) {
       throw Fail("KS3-4003", StrCat(info->label, " needs an API key (Admin → AI model)"));
     }
   }
   try {
     return llm::New(choice.provider, choice.address, choice.model, key, choice.api_version);
-  } catch (const std::exception& e) {
+  } catch (const llm::InvalidSettings& e) {
     throw Fail("KS3-4002", e.what()).WithCause(std::current_exception());
   }
 }
@@ -226,10 +224,7 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
             ? std::string(TrimSpace(store_.Setting("model.base_url", "")))
             : llm::PublicEndpoint(choice.provider);
     std::string key;
-    try {
-      if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
-    } catch (const std::exception&) {
-    }
+    if (!key_address.empty()) key = store::OpenAPIKey(store_, choice.provider, key_address);
     if (key.empty()) {
       status.state = "needs_key";
       status.detail = status.label + " needs an API key";
@@ -254,17 +249,16 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
         status.state = "ready";
         status.text = status.label + " " + choice.model + ", answering";
       }
-    } catch (const std::exception& e) {
-      if (Is<ModelSettingsError>(e)) {
-        status.state = "invalid";
-        std::string detail = e.what();
-        const std::string prefix = StrCat(kSettingsErrorText, ": ");
-        if (detail.starts_with(prefix)) detail.erase(0, prefix.size());
-        status.detail = detail;
-      } else {
-        status.state = "unreachable";
-        status.detail = status.label + " is not answering at " + choice.address;
-      }
+    } catch (const ModelSettingsError& e) {
+      status.state = "invalid";
+      std::string detail = e.what();
+      const std::string prefix = StrCat(kSettingsErrorText, ": ");
+      if (detail.starts_with(prefix)) detail.erase(0, prefix.size());
+      status.detail = detail;
+    } catch (const std::exception&) {
+      // Any other failure of a lister means the server does not answer.
+      status.state = "unreachable";
+      status.detail = status.label + " is not answering at " + choice.address;
     }
   }
   const bool was_failing = last_since.has_value() && last_sig == sig;

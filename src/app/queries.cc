@@ -51,6 +51,7 @@ NameSet CatalogNamesOf(const plugin::Source& source) {
         names.insert(absl::AsciiStrToLower(column.name));
     }
   } catch (const std::exception&) {
+    // Best effort: without the catalog an error text is scrubbed knowing no names.
     return {};
   }
   names.erase("");
@@ -96,13 +97,14 @@ OpenedSource SourceFor(App& app, const Context& ctx, const store::User* user, in
     if (e.Is("KS3-3001") || e.Is("KS3-3006")) throw;
     failure = std::current_exception();
   } catch (const std::exception&) {
+    // Kept, and reported below only to someone who may see the source.
     failure = std::current_exception();
   }
   // Opening failed: tell why only to someone who may see the source.
   store::Source stored;
   try {
     stored = store::FindSource(app.store(), source_id, false);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     throw Fail("KS3-3001");
   }
   if (visible(stored) && (stored.enabled || IsAdmin(user))) std::rethrow_exception(failure);
@@ -125,6 +127,7 @@ std::exception_ptr ScrubFailure(std::exception_ptr error, const std::string& sql
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Every failure is looked at: only a database's own text is rewritten.
     if (Is<plugin::Refused>(e) || FindError(e) != nullptr || Is<plugin::NotTestedError>(e) ||
         Is<plugin::NotReadOnlyError>(e) || Is<plugin::QueryTimeoutError>(e) ||
         Is<plugin::SourceBusyError>(e) || Is<ks::Canceled>(e) || Is<ks::Timeout>(e)) {
@@ -132,6 +135,7 @@ std::exception_ptr ScrubFailure(std::exception_ptr error, const std::string& sql
     }
     text = e.what();
   } catch (...) {
+    // Not an exception with a text: there is nothing to rewrite.
     text = "";
   }
   std::optional<NameSet> set;
@@ -149,7 +153,7 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
   plugin::Result result;
   try {
     result = opened.source->Query(ctx, sql, {.max_rows = max_rows});
-  } catch (...) {
+  } catch (...) {  // rethrown with database names scrubbed
     std::rethrow_exception(ScrubFailure(std::current_exception(), sql, user,
                                         [&] { return CatalogNamesOf(*opened.source); }));
   }
@@ -182,6 +186,7 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
   try {
     ran.result_id = app.results().Put(ctx, session_key, opened.stored.id, kept).id;
   } catch (const std::exception& e) {
+    // Best effort: the rows are still answered; only a later download misses them.
     app.log().Warn("result not kept in the result area", {slog::Err("err", e)});
   }
   ran.raw = std::move(result);
@@ -192,6 +197,7 @@ Error QueryError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Every failure of a query becomes its coded error here.
     if (const auto* refused = As<plugin::Refused>(e)) {
       if (refused->IsCost()) return Fail("KS3-2002", refused->reason()).WithCause(error);
       return Fail("KS3-2001", refused->reason())
@@ -205,6 +211,7 @@ Error QueryError(std::exception_ptr error) {
     if (const Error* coded = FindError(e)) return *coded;
     return Fail("KS3-2004", e.what()).WithCause(error);
   } catch (...) {
+    // Not an exception with a text: the code alone.
     return Fail("KS3-2004").WithCause(error);
   }
 }
@@ -230,6 +237,7 @@ int64_t RecordFailure(App& app, AnswerRecord answer, const Error& error) {
     AddAnswer(app.store(), answer);
     return answer.id;
   } catch (const std::exception& e) {
+    // The query's own failure is the one to report; a lost record is logged.
     app.log().Warn("failed answer not recorded", {slog::Err("err", e)});
     return 0;
   }
@@ -286,7 +294,7 @@ SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
   Ran ran;
   try {
     ran = RunQuery(app, ctx, request.user, request.session_key, opened, sql, 0);
-  } catch (...) {
+  } catch (...) {  // recorded, then rethrown as a coded error
     Error error = QueryError(std::current_exception());
     const int64_t answer_id = RecordFailure(app, answer, error);
     app.log().Info("query refused or failed",

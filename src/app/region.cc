@@ -23,13 +23,14 @@ void ApplyRegion(store::Store& store, const slog::Logger& log, const RegionStart
   try {
     stored = store.Setting("region", "");
   } catch (const std::exception& e) {
+    // Start-up goes on with the built-in region rather than failing.
     log.Warn("could not read the saved region", {slog::Err("err", e)});
     return;
   }
   if (!stored.empty()) {
     try {
       packs::SetActive(stored);
-    } catch (const std::exception&) {
+    } catch (const NotFound&) {
       log.Warn(
           StrCat("the saved region is not built into this program; using ", packs::Active()->title),
           {slog::String("region", stored)});
@@ -50,12 +51,14 @@ void ApplyRegion(store::Store& store, const slog::Logger& log, const RegionStart
   }
   try {
     packs::SetActive(chosen);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
+    // A detected region this program does not carry: the built-in one stays, unsaved.
     return;
   }
   try {
     store.SetSetting("region", chosen, "system");
   } catch (const std::exception& e) {
+    // The region is active for this run; the next start detects it again.
     log.Warn("could not save the region", {slog::Err("err", e)});
     return;
   }
@@ -63,6 +66,7 @@ void ApplyRegion(store::Store& store, const slog::Logger& log, const RegionStart
     store::Audit(store, "system", action, chosen,
                  nlohmann::ordered_json{{"region", packs::Active()->title}}, "");
   } catch (const std::exception& e) {
+    // The region is saved; a lost audit line is logged rather than failing start-up.
     log.Warn("could not record the region in the audit trail", {slog::Err("err", e)});
   }
 }

@@ -47,6 +47,7 @@ store::Source ReadSource(store::Store& store, int64_t source_id, bool open_secre
   try {
     return store::FindSource(store, source_id, open_secrets);
   } catch (const std::exception& e) {
+    // The kinds are tested through any wrapping; every other failure goes on unchanged.
     if (Is<NotFound>(e)) throw Fail("KS3-3001");
     if (Is<vault::DecryptError>(e)) throw Fail("KS3-5003").WithCause(std::current_exception());
     throw;
@@ -56,7 +57,7 @@ store::Source ReadSource(store::Store& store, int64_t source_id, bool open_secre
 std::optional<store::SourceSnapshot> ReadSnapshot(store::Store& store, int64_t source_id) {
   try {
     return store::FindSnapshot(store, source_id);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
     return std::nullopt;
   }
 }
@@ -66,6 +67,7 @@ std::optional<store::SourceSnapshot> ReadSnapshot(store::Store& store, int64_t s
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Translates the store's kinds, tested through any wrapping.
     if (FindError(e) != nullptr) throw;
     if (Is<AlreadyExists>(e)) throw Fail("KS3-3007");
     if (Is<NotFound>(e)) throw Fail("KS3-3001");
@@ -96,11 +98,24 @@ std::string WithoutExtension(const std::string& file_name) {
   return dot == std::string::npos || dot == 0 ? file_name : file_name.substr(0, dot);
 }
 
+// A stored snapshot, or none when its text does not decode (written by an older program, or
+// damaged): it then counts as no snapshot.
+std::optional<plugin::Snapshot> DecodeSnapshot(std::string_view text) {
+  try {
+    return plugin::SnapshotFromJson(nlohmann::json::parse(text));
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  } catch (const InvalidArgument&) {
+    return std::nullopt;
+  }
+}
+
 template <class Fn>
 auto Coded(Fn&& fn) -> decltype(fn()) {
   try {
     return fn();
   } catch (const std::exception& e) {
+    // A kind's refusal of a source, in the kind's own words, is the coded refusal of the form.
     throw InvalidError(e, std::current_exception());
   }
 }
@@ -135,13 +150,9 @@ std::string FirstFailure(const plugin::TestReport& report) {
 }
 
 bool SameTables(std::string_view stored_json, const plugin::Snapshot& fresh) {
-  plugin::Snapshot stored;
-  try {
-    stored = plugin::SnapshotFromJson(nlohmann::json::parse(stored_json));
-  } catch (const std::exception&) {
-    return false;
-  }
-  const auto& before = stored.catalog.tables;
+  const std::optional<plugin::Snapshot> stored = DecodeSnapshot(stored_json);
+  if (!stored) return false;
+  const auto& before = stored->catalog.tables;
   const auto& after = fresh.catalog.tables;
   if (before.size() != after.size()) return false;
   for (size_t index = 0; index < before.size(); ++index) {
@@ -162,11 +173,7 @@ plugin::Config SourceCache::ConfigOf(const store::Source& source) {
     config.personal[column] = true;
   }
   if (std::optional<store::SourceSnapshot> stored = ReadSnapshot(app_.store(), source.id)) {
-    try {
-      config.snapshot = plugin::SnapshotFromJson(nlohmann::json::parse(stored->snapshot));
-    } catch (const std::exception&) {
-      // A snapshot that does not decode counts as none.
-    }
+    config.snapshot = DecodeSnapshot(stored->snapshot);
   }
   config.desktop = app_.desktop();
   return config;
@@ -243,19 +250,10 @@ plugin::TestReport SourceCache::Test(const Context& ctx, int64_t source_id, std:
                                 .rows = report.rows,
                                 .server = report.server});
   } else {
-    try {
-      store::DropSnapshot(store, source_id);
-    } catch (const std::exception&) {
-    }
+    store::DropSnapshot(store, source_id);
   }
-  try {
-    store::SetSourceStatus(store, source_id, status, detail);
-  } catch (const std::exception&) {
-  }
-  try {
-    store::SaveLastReport(store, source_id, report_json);
-  } catch (const std::exception&) {
-  }
+  store::SetSourceStatus(store, source_id, status, detail);
+  store::SaveLastReport(store, source_id, report_json);
   Forget(source_id);
   try {
     store::Audit(store, actor, "source.test", opened.stored.name,
@@ -264,7 +262,10 @@ plugin::TestReport SourceCache::Test(const Context& ctx, int64_t source_id, std:
                   {"tables", report.tables},
                   {"failed", failed}},
                  ip);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The test ran and its outcome is saved; a lost audit line is logged, not reported.
+    app_.log().Error("audit write failed",
+                     {slog::String("action", "source.test"), slog::Err("err", e)});
   }
   app_.log().Info("source tested",
                   {slog::String("source", opened.stored.name), slog::Bool("ok", report.ok),
@@ -283,12 +284,7 @@ plugin::TestReport SourceCache::TestUnsaved(const Context& ctx, const std::strin
   const plugin::Plugin& kind = KindOf(plugin_id);
   std::map<std::string, std::string> use_secrets;
   if (source_id != 0) {
-    store::Source stored;
-    try {
-      stored = store::FindSource(app_.store(), source_id, true);
-    } catch (const std::exception&) {
-      throw Fail("KS3-3001");
-    }
+    const store::Source stored = ReadSource(app_.store(), source_id, true);
     if (stored.plugin != plugin_id) throw Fail("KS3-3005", "a source never changes kind");
     if (!store::EndpointChanged(stored.settings, settings)) use_secrets = stored.secrets;
   }
@@ -325,7 +321,7 @@ store::Source SourceCache::Save(const Context&, int64_t source_id, const store::
     Validate(form.plugin, form.name, form.settings, form.secrets);
     try {
       return store::CreateSource(app_.store(), form);
-    } catch (...) {
+    } catch (...) {  // rethrown as a coded error
       ThrowStoreError(std::current_exception());
     }
   }
@@ -343,7 +339,7 @@ store::Source SourceCache::Save(const Context&, int64_t source_id, const store::
     store::Source saved = store::UpdateSource(app_.store(), source_id, update);
     Forget(source_id);
     return saved;
-  } catch (...) {
+  } catch (...) {  // rethrown as a coded error
     Forget(source_id);
     ThrowStoreError(std::current_exception());
   }
@@ -357,6 +353,7 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
   try {
     app_.store().DeleteSetting(record_key);
   } catch (const std::exception& e) {
+    // The source is gone; a record left behind names nothing and is only logged.
     app_.log().Warn("could not remove a deleted source's industry pack record",
                     {slog::String("source", stored.name), slog::Err("err", e)});
   }
@@ -367,6 +364,7 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
     try {
       app_.files().Drop(ctx, dataset_id);
     } catch (const std::exception& e) {
+      // The source is gone; data left behind is unreachable and only logged.
       app_.log().Warn("could not remove a deleted source's data",
                       {slog::String("source", stored.name), slog::Int("dataset", dataset_id),
                        slog::Err("err", e)});
@@ -405,7 +403,7 @@ std::pair<store::Source, plugins::files::LoadReport> SourceCache::AddFile(
   store::Source saved;
   try {
     saved = Save(ctx, 0, form);
-  } catch (...) {
+  } catch (...) {  // undoes the load, then rethrows
     try {
       app_.files().Drop(ctx, report.dataset_id);
     } catch (const std::exception&) {
@@ -432,7 +430,10 @@ std::vector<std::string> SourceCache::DatesFromText(const Context& ctx, int64_t 
   try {
     store::Audit(app_.store(), "system", "source.dates_read", stored.name, {{"columns", converted}},
                  "");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // The dates are converted; a lost audit line is logged, not reported.
+    app_.log().Error("audit write failed",
+                     {slog::String("action", "source.dates_read"), slog::Err("err", e)});
   }
   app_.log().Info("text dates of a file loaded by an earlier version read as dates",
                   {slog::String("source", stored.name),

@@ -32,6 +32,7 @@ std::string TimeZone(const fs::path& root) {
     std::string text(TrimSpace(ReadFile(root / "etc/timezone", 4096)));
     if (!text.empty()) return text;
   } catch (const std::exception&) {
+    // Best effort: no readable zone file; the link below may still name the zone.
   }
   std::error_code ec;
   const fs::path target = fs::read_symlink(root / "etc/localtime", ec);

@@ -138,6 +138,24 @@ TEST_F(SourcesTest, TestRecordsStatusSnapshotAndCallsHooksWithTheChangedFlag) {
   EXPECT_EQ(store::FindSnapshot(app_->store(), id).tables, 2);
 }
 
+TEST_F(SourcesTest, AStoredSnapshotThatDoesNotDecodeCountsAsNone) {
+  // Not JSON, and JSON of the wrong shape: both are read as no snapshot, so the source still
+  // opens and the next test counts as a change.
+  for (const std::string damaged : {"not json", R"({"catalog": 5})", "[1]"}) {
+    SCOPED_TRACE(damaged);
+    hooks_.clear();
+    const int64_t id = NewSource("Sales " + damaged);
+    app_->sources().Test(ctx_, id, "admin", "");
+    store::SourceSnapshot stored = store::FindSnapshot(app_->store(), id);
+    stored.snapshot = damaged;
+    store::SaveSnapshot(app_->store(), stored);
+    EXPECT_NO_THROW(app_->sources().Open(ctx_, id));
+    app_->sources().Test(ctx_, id, "admin", "");
+    EXPECT_EQ(hooks_, (std::vector<std::string>{"Sales " + damaged + " changed",
+                                                "Sales " + damaged + " changed"}));
+  }
+}
+
 TEST_F(SourcesTest, AFailingTestRecordsItsFirstFailureAndCallsNoHook) {
   const int64_t id = NewSource("Sales");
   plugin::TestReport failing;

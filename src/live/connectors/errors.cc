@@ -20,10 +20,10 @@ std::exception_ptr NestedIn(std::exception_ptr error, std::string message) {
   try {
     try {
       std::rethrow_exception(error);
-    } catch (...) {
+    } catch (...) {  // any failure, so that it can be nested
       std::throw_with_nested(Kind(std::move(message)));
     }
-  } catch (...) {
+  } catch (...) {  // the nesting just thrown, handed back as a value
     return std::current_exception();
   }
 }
@@ -44,9 +44,11 @@ std::exception_ptr Classify(const Context& ctx, std::exception_ptr error,
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Any driver failure is classified by its text.
     text = e.what();
     wraps_timeout = Is<Timeout>(e);
   } catch (...) {
+    // Not an exception with a text: nothing to classify it by.
     return error;
   }
   // A server that stopped the statement for its own time limit is a time-out too, unless the

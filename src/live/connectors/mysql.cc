@@ -86,7 +86,7 @@ class Session {
       const auto rows = CollectStrings(*lease_, ctx, "SELECT CONNECTION_ID()");
       if (!rows.empty()) absl::SimpleAtoi(ks::ToAbsl(rows[0]), &id_);
       lease_->Exec(ctx, "START TRANSACTION READ ONLY");
-    } catch (...) {
+    } catch (...) {  // the session is ended, then the failure goes on
       End();
       throw;
     }
@@ -105,6 +105,7 @@ class Session {
       lease_->Exec(ctx, "ROLLBACK");
       lease_->Exec(ctx, SessionLimits(mariadb_, connection_limit_));
     } catch (...) {
+      // Runs in a destructor: a connection that cannot be restored is never reused instead.
       lease_.MarkBroken();
     }
   }
@@ -171,8 +172,8 @@ class MySql : public Connector {
       if (!maria) {
         try {
           conn.Exec(limited, "SET SESSION explain_json_format_version = 2");
-        } catch (const std::exception&) {
-          // Servers without the setting give format 1.
+        } catch (const FailedPrecondition&) {
+          // Servers without the setting refuse it and give format 1.
         }
       }
       const auto database = CollectStrings(conn, limited, "SELECT DATABASE()");
@@ -249,8 +250,8 @@ class MySql : public Connector {
           }
         }
       }
-    } catch (const std::exception&) {
-      // An unreadable mandatory_roles is taken as none.
+    } catch (const FailedPrecondition&) {
+      // A server without mandatory_roles refuses it: taken as none.
     }
     if (own.roles.empty()) return own.grants;
     for (const std::string& role : own.roles) report.Add(MyRoleFinding(role));
@@ -260,6 +261,7 @@ class MySql : public Connector {
                                               absl::StrJoin(own.roles, ", ")))
           .grants;
     } catch (const std::exception& e) {
+      // Fails closed: whatever kept the grants unread blocks the check.
       report.Add({"block", "ROLE", Summarise(own.roles),
                   absl::StrCat("the privileges carried by these roles could not be read (",
                                e.what(), "), so the login cannot be shown to be read-only")});
@@ -294,6 +296,7 @@ class MySql : public Connector {
           all.grants.insert(all.grants.end(), carried.grants.begin(), carried.grants.end());
           all.roles.insert(all.roles.end(), carried.roles.begin(), carried.roles.end());
         } catch (const std::exception& e) {
+          // Fails closed: whatever kept the grants unread blocks the check.
           report.Add({"block", "ROLE", UnquoteMyName(role),
                       absl::StrCat("the privileges carried by this role could not be read (",
                                    e.what(), "), so the login cannot be shown to be read-only")});
@@ -323,6 +326,7 @@ class MySql : public Connector {
         if (row.size() >= 3 && Int(row[1]) == 1003) rewritten = Text(row[2]);
       }
     } catch (const std::exception&) {
+      // Best effort: the plan's own names are kept.
       return;
     }
     const auto aliases = MariaDbTableAliases(rewritten);
@@ -356,7 +360,7 @@ class MySql : public Connector {
     std::optional<Session> session;
     try {
       session.emplace(base_.pool(), ctx, limit, mariadb_, base_.config().limits.query_timeout);
-    } catch (...) {
+    } catch (...) {  // rethrown classified
       std::rethrow_exception(Classify(ctx, std::current_exception(), MySqlMarkers()));
     }
     try {
@@ -368,7 +372,7 @@ class MySql : public Connector {
         throw Timeout("the statement was stopped before it finished");
       }
       return result;
-    } catch (...) {
+    } catch (...) {  // rethrown classified
       std::rethrow_exception(Classify(ctx, std::current_exception(), MySqlMarkers()));
     }
   }
@@ -381,6 +385,7 @@ class MySql : public Connector {
       Pool::Lease conn = base_.pool().Take(ctx);
       conn->Exec(ctx, absl::StrFormat("KILL QUERY %d", id));
     } catch (...) {
+      // Runs on the watcher's thread and must not throw; the server's own limit still applies.
     }
   }
 

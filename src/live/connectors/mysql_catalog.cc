@@ -75,7 +75,8 @@ Estimates DistinctEstimates(DriverConnection& conn, const Context& ctx, const st
       if (distinct >= 0)
         estimates.try_emplace(KeyOf(Text(row[0]), Text(row[1]), Text(row[2])), distinct);
     }
-  } catch (const std::exception&) {
+  } catch (const FailedPrecondition&) {
+    // The server refused the statement: it keeps no column histograms.
   }
   return estimates;
 }

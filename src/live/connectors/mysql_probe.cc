@@ -48,7 +48,8 @@ std::optional<std::vector<std::vector<std::string>>> TryRows(DriverConnection& c
       out.push_back(std::move(row));
     }
     return out;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Best effort: a fact the server will not give stays unknown; the test goes on.
     return std::nullopt;
   }
 }

@@ -222,6 +222,7 @@ class PgConnection : public DriverConnection {
       while (NextResult(grace)) {
       }
     } catch (...) {
+      // Runs from a destructor: a connection that cannot finish is never reused instead.
       broken_ = true;
     }
   }
@@ -276,7 +277,7 @@ PgRows::~PgRows() {
 void PgRows::Fetch() {
   try {
     pending_ = conn_.NextResult(ctx_);
-  } catch (...) {
+  } catch (...) {  // the cursor ends, then the failure goes on
     done_ = true;
     throw;
   }

@@ -62,7 +62,7 @@ Pool::Lease Pool::Take(const Context& ctx) {
     std::unique_ptr<DriverConnection> conn = driver_->Connect(ctx);
     if (options_.on_connect) options_.on_connect(*conn, ctx);
     return Lease(this, std::move(conn), options_.clock->Now());
-  } catch (...) {
+  } catch (...) {  // the place is given back, then the failure goes on
     std::lock_guard<std::mutex> lock(mu_);
     --open_;
     freed_.notify_one();

@@ -136,6 +136,7 @@ void Rollback(Pool::Lease& lease) {
   try {
     lease->Exec(Context().WithTimeout(kRollbackLimit), "ROLLBACK");
   } catch (...) {
+    // Runs in a destructor: a connection that cannot roll back is never reused instead.
     lease.MarkBroken();
   }
 }
@@ -146,7 +147,7 @@ ReadOnlyTx::ReadOnlyTx(Pool& pool, const Context& ctx, absl::Duration limit)
     : lease_(pool.Take(ctx)) {
   try {
     Begin(*lease_, ctx, limit);
-  } catch (...) {
+  } catch (...) {  // rolled back, then rethrown
     Rollback(lease_);
     throw;
   }
@@ -193,7 +194,7 @@ Result Postgres::Query(const Context& ctx, std::string_view statement, bool has_
     result.duration = absl::Now() - start;
     result.sql = text;
     return result;
-  } catch (...) {
+  } catch (...) {  // rethrown classified
     std::rethrow_exception(Classify(limited, std::current_exception(), Markers()));
   }
 }
@@ -253,7 +254,7 @@ PlanEstimate Postgres::Explain(const Context& ctx, std::string_view statement) {
     const auto rows =
         AllRows(*tx, limited, ks::StrCat("EXPLAIN (FORMAT JSON, VERBOSE) ", statement));
     if (!rows.empty() && !rows[0].empty()) plan_text = Text(rows[0][0]);
-  } catch (...) {
+  } catch (...) {  // rethrown classified
     std::rethrow_exception(Classify(limited, std::current_exception(), Markers()));
   }
   nlohmann::json plan = nlohmann::json::parse(plan_text, nullptr, /*allow_exceptions=*/false);

@@ -31,6 +31,7 @@ void Try(F fill) {
   try {
     fill();
   } catch (const std::exception&) {
+    // Best effort: a fact the server will not give stays unknown; the test goes on.
   }
 }
 

@@ -348,7 +348,8 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
   std::vector<nlohmann::ordered_json> sheets;
   try {
     sheets = readers::ListSheets(bytes, filename);
-  } catch (const std::exception&) {
+  } catch (const InvalidArgument&) {
+    // A workbook whose sheets do not list is refused by the read below, in its own words.
     sheets.clear();
   }
   core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
@@ -379,7 +380,8 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
       std::vector<nlohmann::ordered_json> sheets = readers::ListSheets(bytes, filename);
       if (!sheets.empty() && sheets[0].contains("name"))
         first_sheet = sheets[0]["name"].get<std::string>();
-    } catch (const std::exception&) {
+    } catch (const InvalidArgument&) {
+      // A workbook whose sheets do not list is refused by the read below, in its own words.
     }
   }
   core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
@@ -421,8 +423,11 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
       store::Audit(*store_, ctx, 0, options.actor, "ingest", result.table_name,
                    absl::StrFormat("filename=%s, rows_ingested=%d, rows_rejected=%d", name,
                                    result.rows_ingested, result.rows_rejected));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // The rows are in; a missing audit entry must not turn the load into a failure.
+      store_->log().Warn("audit write failed", {slog::String("action", "ingest"),
+                                                slog::String("table", result.table_name),
+                                                slog::String("error", e.what())});
     }
   }
   LoadReport report;

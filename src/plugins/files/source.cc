@@ -124,6 +124,7 @@ class FilesSource : public plugin::Source {
       health.status = "healthy";
       health.detail = absl::StrFormat("%d dataset(s)", datasets.size());
     } catch (const std::exception& e) {
+      // A health check reports every failure as the source's state rather than throwing.
       health.status = "failing";
       health.detail = e.what();
     }
@@ -158,6 +159,7 @@ class FilesSource : public plugin::Source {
     } catch (const ask::StillFinishingError& e) {
       throw plugin::SourceBusyError(e.what());
     } catch (const std::exception&) {
+      // Whatever a query ends with past its own time limit is that limit's doing.
       if (limited.Expired() && !ctx.Canceled()) throw plugin::QueryTimeoutError();
       throw;
     }
@@ -243,6 +245,7 @@ class FilesSource : public plugin::Source {
         report.snapshot = std::move(snapshot);
       }
     } catch (const std::exception& e) {
+      // A test reports every failure as its failed check rather than throwing.
       fail(e.what());
     }
     report.checks = {reached, found};

@@ -85,7 +85,7 @@ void ConvertTextDates(const Context& ctx, store::Store& st, int64_t dataset_id,
   std::optional<store::RowMap> dataset;
   try {
     dataset = store::GetDataset(st, ctx, dataset_id);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // rethrown, naming the dataset
     Wrap(absl::StrFormat("dataset %d", dataset_id));
   }
   if (!dataset) Errorf<NotFound>("dataset %d: no such dataset", dataset_id);
@@ -123,7 +123,7 @@ void ConvertTextDates(const Context& ctx, store::Store& st, int64_t dataset_id,
       conn.Exec("UPDATE _meta_datasets SET columns_json = ? WHERE id = ?",
                 {store::EncodeColumns(list), dataset_id});
       tx.Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // rethrown, naming the column
       Wrap(column.name);
     }
   }

@@ -42,7 +42,7 @@ std::vector<plugin::Endpoint> LivePlugin::Endpoints(const plugin::Config& config
   try {
     cc = ConnectorConfig(kind_, config);
     if (kind_.engine == "mssql") mode = SignInModeOf(config.Setting("auth"));
-  } catch (const std::exception&) {
+  } catch (const InvalidArgument&) {
     cc = {};
   }
   if (cc.port == 0) cc.port = kind_.port;

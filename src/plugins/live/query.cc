@@ -60,6 +60,7 @@ void LiveSource::ThrowQueryError(std::exception_ptr error) const {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Every connector failure goes out as one of the source's errors, its text redacted.
     const std::string masked = Redact(e);
     if (Is<connectors::TimeoutError>(e)) {
       try {
@@ -99,6 +100,7 @@ plugin::Result LiveSource::Query(const Context& ctx, const std::string& sql,
   } catch (const plugin::Refused&) {
     throw;
   } catch (const std::exception& e) {
+    // Without a plan the query still runs under its time limit; any other failure is reported.
     if (!Is<connectors::NoPlanError>(e)) ThrowQueryError(std::current_exception());
     result.notes.emplace_back(kCostNote);
   }
@@ -107,7 +109,7 @@ plugin::Result LiveSource::Query(const Context& ctx, const std::string& sql,
   const absl::Time start = absl::Now();
   try {
     ran = connector->Query(ctx, accepted.sql, accepted.has_top_level_limit);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // reported redacted, as a source error
     ThrowQueryError(std::current_exception());
   }
   result.duration = absl::Now() - start;

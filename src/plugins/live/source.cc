@@ -26,6 +26,7 @@ std::shared_ptr<connectors::Connector> LiveSource::Connector() const {
     try {
       conn_ = connectors::Open(cc_);
     } catch (const std::exception& e) {
+      // Any failure's text may carry the password: it is redacted.
       throw plugin::Invalid("", Redact(e));
     }
   }
@@ -72,10 +73,11 @@ plugin::Health LiveSource::GetHealth(const Context& ctx) const {
       health.status = "healthy";
       health.detail = info.product;
     } catch (const std::exception& e) {
+      // A health check reports every failure as the source's state, its text redacted.
       health.status = "failing";
       health.detail = Redact(e);
     }
-  } catch (const std::exception& e) {
+  } catch (const plugin::Invalid& e) {
     health.status = "failing";
     health.detail = e.what();
   }
@@ -88,6 +90,7 @@ plugin::Catalog LiveSource::Introspect(const Context& ctx) const {
   try {
     catalog = connector->Introspect(ctx);
   } catch (const std::exception& e) {
+    // Any failure's text may carry the password: it is redacted.
     throw Unavailable(Redact(e));
   }
   return ConvertCatalog(FilterCatalog(catalog, ChosenTables(config_)), config_.personal);
@@ -104,6 +107,7 @@ std::vector<std::string> LiveSource::Sample(const Context& ctx, const std::strin
     return connector->Sample(ctx, schema, name, column,
                              n >= 1 && n <= kMostSample ? n : kDefaultSample);
   } catch (const std::exception& e) {
+    // Any failure's text may carry the password: it is redacted.
     throw Unavailable(Redact(e));
   }
 }
@@ -114,7 +118,7 @@ connectors::Catalog LiveSource::SnapshotCatalog() const {
   }
   try {
     return CatalogFromJson(config_.snapshot->extra["catalog"]);
-  } catch (const std::exception&) {
+  } catch (const InvalidArgument&) {
     Wrap("the cached table list is unreadable; test the source again");
   }
 }

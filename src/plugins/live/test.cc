@@ -183,6 +183,163 @@ void CheckVersion(plugin::Check& check, const connectors::ServerInfo& info, cons
   }
 }
 
+namespace {
+
+// A plain TCP connection, where the address is a host and port; false when nothing answered.
+// Any other address is reached by the sign-in.
+bool CheckReached(Report& r, const connectors::Config& cc) {
+  if (cc.host.empty() || absl::StrContains(cc.host, "\\")) return true;
+  const absl::Time start = absl::Now();
+  const std::string failure = ProbeTcp(cc.host, cc.port, cc.limits.connect_timeout);
+  if (!failure.empty()) {
+    r.Set(kReached, plugin::kCheckFail, PlainNetError(failure),
+          absl::StrFormat("Check the server address (%s) and port (%d), that the database is "
+                          "running, and that no firewall blocks this computer from it.",
+                          cc.host, cc.port));
+    return false;
+  }
+  r[kReached].millis = MillisSince(start);
+  r.Set(kReached, plugin::kCheckPass, absl::StrFormat("Answered in %d ms", r[kReached].millis));
+  return true;
+}
+
+// Signs in; the server's description, or nothing when the sign-in (or, unless already
+// checked, reaching the server) failed.
+std::optional<connectors::ServerInfo> CheckSignedIn(Report& r, const Context& ctx,
+                                                    const LiveSource& source,
+                                                    connectors::Connector& connector,
+                                                    const Kind& kind,
+                                                    const plugin::Config& config) {
+  connectors::ServerInfo info;
+  const absl::Time start = absl::Now();
+  try {
+    info = connector.Ping(ctx);
+  } catch (const std::exception& e) {
+    // A test reports every failure as its failed check, its text redacted.
+    const std::string message = source.Redact(e);
+    if (r[kReached].status.empty()) {
+      if (LooksUnreachable(message)) {
+        r.Set(kReached, plugin::kCheckFail, message,
+              "Check the server address, the port or connect string, and that no firewall "
+              "blocks this computer.");
+        return std::nullopt;
+      }
+      r.Set(kReached, plugin::kCheckPass, "Reached");
+    }
+    r.Set(kSignedIn, plugin::kCheckFail, message, SignInAdvice(message, kind));
+    return std::nullopt;
+  }
+  const int64_t millis = MillisSince(start);
+  if (r[kReached].status.empty()) {
+    r[kReached].millis = millis;
+    r.Set(kReached, plugin::kCheckPass, absl::StrFormat("Answered in %d ms", millis));
+  }
+  const std::string mode = kind.engine == "mssql" ? SignInModeOf(config.Setting("auth")) : "";
+  r[kSignedIn].millis = millis;
+  r.Set(
+      kSignedIn, plugin::kCheckPass,
+      mode.empty() ? "User and password accepted" : ks::StrCat("Signed in with ", AuthLabel(mode)));
+  r.report.server = info.product;
+  r.report.notes.insert(r.report.notes.end(), info.notes.begin(), info.notes.end());
+  return info;
+}
+
+// The login's privileges, the read-only check set from them; nothing when they cannot be read.
+std::optional<connectors::PrivilegeReport> CheckReadOnly(Report& r, const Context& ctx,
+                                                         const LiveSource& source,
+                                                         connectors::Connector& connector) {
+  connectors::PrivilegeReport privileges;
+  try {
+    privileges = connector.Privileges(ctx);
+  } catch (const std::exception& e) {
+    // A test reports every failure as its failed check, its text redacted.
+    r.Set(kReadOnly, plugin::kCheckFail,
+          ks::StrCat("Could not read the account's privileges: ", source.Redact(e)),
+          "The account needs to be able to read its own privileges from the catalog; ask "
+          "whoever manages the database to run the script for this database (Installation "
+          "Guide).");
+    return std::nullopt;
+  }
+  if (privileges.verdict == connectors::kVerdictReadOnly) {
+    r.Set(kReadOnly, plugin::kCheckPass, "It cannot change or delete data");
+  } else {
+    r.Set(kReadOnly, plugin::kCheckFail,
+          ks::StrCat("The account can change data: ", Blocking(privileges)),
+          ks::StrCat(brand::Product(),
+                     " only reads. Ask whoever manages the database for an account with only "
+                     "SELECT on the tables (the script for this database is in the "
+                     "Installation Guide), or remove these privileges, then test again."));
+  }
+  return privileges;
+}
+
+// The tables the test found: as read, narrowed to the chosen ones, and converted.
+struct FoundTables {
+  connectors::Catalog read;
+  connectors::Catalog chosen;
+  plugin::Catalog converted;
+};
+
+// Reads the tables and sets the found-data check; nothing when no usable table was found.
+std::optional<FoundTables> FindData(Report& r, const Context& ctx, const LiveSource& source,
+                                    connectors::Connector& connector,
+                                    const std::vector<std::string>& chosen,
+                                    const PersonalMap& personal) {
+  FoundTables found;
+  try {
+    found.read = connector.Introspect(ctx);
+  } catch (const std::exception& e) {
+    // A test reports every failure as its failed check, its text redacted.
+    r.Set(kFoundData, plugin::kCheckFail,
+          ks::StrCat("Could not read the table list: ", source.Redact(e)),
+          "The account needs SELECT on the tables and access to the catalog.");
+    return std::nullopt;
+  }
+  found.chosen = FilterCatalog(found.read, chosen);
+  if (!chosen.empty() && found.chosen.tables.empty()) {
+    r.Set(kFoundData, plugin::kCheckFail,
+          ks::StrCat("None of the chosen tables were found (", absl::StrJoin(chosen, ", "), ")"),
+          "Choose the tables again (Choose tables), or clear Tables to use to expose every table "
+          "the account can read.");
+    return std::nullopt;
+  }
+  found.converted = ConvertCatalog(found.chosen, personal);
+  const plugin::CatalogSummary summary = plugin::Summarise(found.converted);
+  r.report.tables = summary.tables;
+  r.report.columns = summary.columns;
+  if (found.chosen.tables.empty()) {
+    const std::vector<std::string>& schemas = source.connector_config().schemas;
+    r.Set(kFoundData, plugin::kCheckFail,
+          ks::StrCat("No tables the account can read were found in ",
+                     schemas.empty() ? std::string("the account's default schema")
+                                     : ks::StrCat("the schemas ", absl::StrJoin(schemas, ", "))),
+          "Ask whoever manages the database to grant SELECT on the tables, or name the schemas "
+          "that hold them (Schemas to use).");
+    return std::nullopt;
+  }
+  r.Set(kFoundData, plugin::kCheckPass,
+        ks::StrCat(Count(summary.tables, "table", "tables"), " · ",
+                   Count(summary.columns, "column", "columns")));
+  return found;
+}
+
+// Notes a connection that cannot estimate plans.
+void NoteCostCheck(Report& r, const Context& ctx, const LiveSource& source,
+                   connectors::Connector& connector, std::string_view engine) {
+  try {
+    connector.Explain(ctx, ks::live::answerkit::CostCheckProbe(engine));
+  } catch (const std::exception& e) {
+    // Best effort: only a connection that cannot plan is noted; queries meet any other failure.
+    if (Is<connectors::NoPlanError>(e)) {
+      r.report.notes.push_back(ks::StrCat(
+          "The cost check is unavailable on this connection; the time limit still applies. (",
+          source.Redact(e), ")"));
+    }
+  }
+}
+
+}  // namespace
+
 std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
     const Context& ctx, connectors::Connector& connector,
     const connectors::Catalog& catalog) const {
@@ -215,7 +372,7 @@ std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
       samples[ks::StrCat(candidate.table->schema, ".", candidate.table->name, ".",
                          candidate.column->name)] = std::move(values);
     } catch (const std::exception&) {
-      // A column that cannot be sampled is simply left without examples.
+      // Best effort: a column that cannot be sampled is simply left without examples.
     }
   }
   return samples;
@@ -223,158 +380,52 @@ std::map<std::string, std::vector<std::string>> LiveSource::SampleColumns(
 
 plugin::TestReport LiveSource::Test(const Context& ctx) const {
   Report r;
+  if (!CheckReached(r, cc_)) return r.Finish();
 
-  // 1. A plain TCP connection, where the address is a host and port.
-  if (!cc_.host.empty() && !absl::StrContains(cc_.host, "\\")) {
-    const absl::Time start = absl::Now();
-    const std::string failure = ProbeTcp(cc_.host, cc_.port, cc_.limits.connect_timeout);
-    if (!failure.empty()) {
-      r.Set(kReached, plugin::kCheckFail, PlainNetError(failure),
-            absl::StrFormat("Check the server address (%s) and port (%d), that the database is "
-                            "running, and that no firewall blocks this computer from it.",
-                            cc_.host, cc_.port));
-      return r.Finish();
-    }
-    r[kReached].millis = MillisSince(start);
-    r.Set(kReached, plugin::kCheckPass, absl::StrFormat("Answered in %d ms", r[kReached].millis));
-  }
-
-  // 2. The connector.
   std::shared_ptr<connectors::Connector> connector;
   try {
     connector = Connector();
-  } catch (const std::exception& e) {
+  } catch (const plugin::Invalid& e) {
     r.Set(kSignedIn, plugin::kCheckFail, e.what(), "Check the connection settings.");
     if (r[kReached].status.empty())
       r.Set(kReached, plugin::kCheckSkip, "Checked with the sign-in.");
     return r.Finish();
   }
 
-  // 3. Signing in.
-  connectors::ServerInfo info;
-  const absl::Time ping_start = absl::Now();
-  try {
-    info = connector->Ping(ctx);
-  } catch (const std::exception& e) {
-    const std::string message = Redact(e);
-    if (r[kReached].status.empty()) {
-      if (LooksUnreachable(message)) {
-        r.Set(kReached, plugin::kCheckFail, message,
-              "Check the server address, the port or connect string, and that no firewall "
-              "blocks this computer.");
-        return r.Finish();
-      }
-      r.Set(kReached, plugin::kCheckPass, "Reached");
-    }
-    r.Set(kSignedIn, plugin::kCheckFail, message, SignInAdvice(message, kind_));
-    return r.Finish();
-  }
-  const int64_t ping_millis = MillisSince(ping_start);
-  if (r[kReached].status.empty()) {
-    r[kReached].millis = ping_millis;
-    r.Set(kReached, plugin::kCheckPass, absl::StrFormat("Answered in %d ms", ping_millis));
-  }
-  const std::string mode = kind_.engine == "mssql" ? SignInModeOf(config_.Setting("auth")) : "";
-  r[kSignedIn].millis = ping_millis;
-  r.Set(
-      kSignedIn, plugin::kCheckPass,
-      mode.empty() ? "User and password accepted" : ks::StrCat("Signed in with ", AuthLabel(mode)));
-  r.report.server = info.product;
-  r.report.notes.insert(r.report.notes.end(), info.notes.begin(), info.notes.end());
+  const std::optional<connectors::ServerInfo> info =
+      CheckSignedIn(r, ctx, *this, *connector, kind_, config_);
+  if (!info) return r.Finish();
 
-  // 4. Read-only: a login that can change data fails the check, but the test goes on so
-  // that the snapshot records it and every query is refused.
-  bool read_only = false;
-  connectors::PrivilegeReport privileges;
-  try {
-    privileges = connector->Privileges(ctx);
-    read_only = privileges.verdict == connectors::kVerdictReadOnly;
-    if (read_only) {
-      r.Set(kReadOnly, plugin::kCheckPass, "It cannot change or delete data");
-    } else {
-      r.Set(kReadOnly, plugin::kCheckFail,
-            ks::StrCat("The account can change data: ", Blocking(privileges)),
-            ks::StrCat(brand::Product(),
-                       " only reads. Ask whoever manages the database for an account with only "
-                       "SELECT on the tables (the script for this database is in the "
-                       "Installation Guide), or remove these privileges, then test again."));
-    }
-  } catch (const std::exception& e) {
-    r.Set(kReadOnly, plugin::kCheckFail,
-          ks::StrCat("Could not read the account's privileges: ", Redact(e)),
-          "The account needs to be able to read its own privileges from the catalog; ask "
-          "whoever manages the database to run the script for this database (Installation "
-          "Guide).");
-    return r.Finish();
-  }
+  // A login that can change data fails the check, but the test goes on so that the snapshot
+  // records it and every query is refused.
+  const std::optional<connectors::PrivilegeReport> privileges =
+      CheckReadOnly(r, ctx, *this, *connector);
+  if (!privileges) return r.Finish();
+  const bool read_only = privileges->verdict == connectors::kVerdictReadOnly;
 
-  // 5 and 6. The environment and the version.
-  if (info.env) {
+  if (info->env) {
     r.report.environment = ks::live::answerkit::EnvironmentJson(
-        *info.env, ks::live::answerkit::AssessEnvironment(kind_.engine, &info, &privileges));
+        *info->env, ks::live::answerkit::AssessEnvironment(kind_.engine, &*info, &*privileges));
   }
-  CheckVersion(r[kVersion], info, kind_);
+  CheckVersion(r[kVersion], *info, kind_);
 
-  // 7. The tables.
-  connectors::Catalog read;
-  try {
-    read = connector->Introspect(ctx);
-  } catch (const std::exception& e) {
-    r.Set(kFoundData, plugin::kCheckFail, ks::StrCat("Could not read the table list: ", Redact(e)),
-          "The account needs SELECT on the tables and access to the catalog.");
-    return r.Finish();
-  }
-  const std::vector<std::string> chosen = ChosenTables(config_);
-  const connectors::Catalog catalog = FilterCatalog(read, chosen);
-  if (!chosen.empty() && catalog.tables.empty()) {
-    r.Set(kFoundData, plugin::kCheckFail,
-          ks::StrCat("None of the chosen tables were found (", absl::StrJoin(chosen, ", "), ")"),
-          "Choose the tables again (Choose tables), or clear Tables to use to expose every table "
-          "the account can read.");
-    return r.Finish();
-  }
-  plugin::Catalog converted = ConvertCatalog(catalog, config_.personal);
-  const plugin::CatalogSummary summary = plugin::Summarise(converted);
-  r.report.tables = summary.tables;
-  r.report.columns = summary.columns;
-  if (catalog.tables.empty()) {
-    r.Set(kFoundData, plugin::kCheckFail,
-          ks::StrCat("No tables the account can read were found in ",
-                     cc_.schemas.empty()
-                         ? std::string("the account's default schema")
-                         : ks::StrCat("the schemas ", absl::StrJoin(cc_.schemas, ", "))),
-          "Ask whoever manages the database to grant SELECT on the tables, or name the schemas "
-          "that hold them (Schemas to use).");
-    return r.Finish();
-  }
-  r.Set(kFoundData, plugin::kCheckPass,
-        ks::StrCat(Count(summary.tables, "table", "tables"), " · ",
-                   Count(summary.columns, "column", "columns")));
+  std::optional<FoundTables> found =
+      FindData(r, ctx, *this, *connector, ChosenTables(config_), config_.personal);
+  if (!found) return r.Finish();
+  NoteCostCheck(r, ctx, *this, *connector, kind_.engine);
 
-  // 8. Whether this connection can estimate plans.
-  try {
-    connector->Explain(ctx, ks::live::answerkit::CostCheckProbe(kind_.engine));
-  } catch (const std::exception& e) {
-    if (Is<connectors::NoPlanError>(e)) {
-      r.report.notes.push_back(ks::StrCat(
-          "The cost check is unavailable on this connection; the time limit still applies. (",
-          Redact(e), ")"));
-    }
-  }
-
-  // 9. The snapshot.
   plugin::Snapshot snapshot;
   snapshot.tested_at = absl::Now();
-  snapshot.catalog = std::move(converted);
+  snapshot.catalog = std::move(found->converted);
   snapshot.read_only = read_only;
-  snapshot.server = info.product;
+  snapshot.server = info->product;
   nlohmann::json samples = nlohmann::json::object();
-  for (auto& [key, values] : SampleColumns(ctx, *connector, catalog)) samples[key] = values;
-  snapshot.extra = {{"catalog", CatalogToJson(catalog)},
-                    {"major", info.major},
-                    {"replica", info.replica},
+  for (auto& [key, values] : SampleColumns(ctx, *connector, found->chosen)) samples[key] = values;
+  snapshot.extra = {{"catalog", CatalogToJson(found->chosen)},
+                    {"major", info->major},
+                    {"replica", info->replica},
                     {"samples", std::move(samples)},
-                    {"available", AvailableTables(read)}};
+                    {"available", AvailableTables(found->read)}};
   r.report.snapshot = std::move(snapshot);
   return r.Finish();
 }

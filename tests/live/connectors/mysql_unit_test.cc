@@ -189,6 +189,21 @@ TEST_F(MySqlSessionTest, ConnectionThatCannotRestoreIsDiscarded) {
   EXPECT_EQ(state_->connects, 2);
 }
 
+TEST_F(MySqlSessionTest, AServerWithoutTheJsonPlanSettingStillGivesAPlan) {
+  auto my = Open();
+  state_->results["VERSION()"] = {{{"v", "VARCHAR"}}, {{std::string("8.0.36")}}};
+  state_->results["DATABASE()"] = {{{"d", "VARCHAR"}}, {{std::string("shop")}}};
+  state_->results["EXPLAIN FORMAT=JSON"] = {{{"p", "JSON"}},
+                                            {{std::string(R"({"query_block": {}})")}}};
+  state_->failures["explain_json_format_version"] =
+      "Error 1193 (HY000): Unknown system variable 'explain_json_format_version'";
+  EXPECT_NO_THROW(my->Explain(Context(), "SELECT 1"));
+  const std::vector<std::string> ran = Statements();
+  EXPECT_NE(std::find(ran.begin(), ran.end(), "SET SESSION explain_json_format_version = 2"),
+            ran.end());
+  EXPECT_NE(std::find(ran.begin(), ran.end(), "EXPLAIN FORMAT=JSON SELECT 1"), ran.end());
+}
+
 TEST_F(MySqlSessionTest, QueryAddsRowCapUnlessOwnLimit) {
   auto my = Open();
   EXPECT_EQ(my->Query(Context(), "SELECT 1", false).sql, "SELECT 1\nLIMIT 5001");
