@@ -110,9 +110,9 @@ const E* As(const std::exception& e) {
   if (nested == nullptr || nested->nested_ptr() == nullptr) return nullptr;
   try {
     std::rethrow_exception(nested->nested_ptr());
-  } catch (const std::exception& inner) {
+  } catch (const std::exception& inner) {  // only looks inside the wrapped error
     return As<E>(inner);
-  } catch (...) {
+  } catch (...) {  // a cause that is not a std::exception holds no E
     return nullptr;
   }
 }

@@ -30,7 +30,7 @@ void ParallelFor(size_t n, size_t max_threads, Fn fn) {
     for (size_t i = next++; i < n; i = next++) {
       try {
         fn(i);
-      } catch (...) {
+      } catch (...) {  // worker thread: the first failure is rethrown by the caller
         std::lock_guard<std::mutex> lock(error_mu);
         if (!error) error = std::current_exception();
       }

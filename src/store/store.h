@@ -227,7 +227,7 @@ template <class Fn>
 auto Store::WriteUnique(Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
   try {
     return Write(std::forward<Fn>(fn));
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a taken name may arrive wrapped; others travel on
     if (IsUnique(e)) ThrowAlreadyExists();
     throw;
   }
