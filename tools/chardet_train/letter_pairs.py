@@ -83,7 +83,8 @@ def build():
            "",
            "namespace ks::chardet {",
            "namespace {",
-           ""]
+           "",
+           "// clang-format off"]
     for lang, keys in sorted(tables.items()):
         out.append(f"constexpr uint32_t k{lang.capitalize()}[] = {{")
         ordered = sorted(keys)
@@ -95,7 +96,7 @@ def build():
             "  static const auto* const tables = new std::vector<LetterPairTable>{"]
     for lang in sorted(tables):
         out.append(f'      {{"{lang}", k{lang.capitalize()}}},')
-    out += ["  };", "  return *tables;", "}", "", "}  // namespace ks::chardet", ""]
+    out += ["  };", "  return *tables;", "}", "// clang-format on", "", "}  // namespace ks::chardet", ""]
     return "\n".join(out)
 
 

@@ -6,6 +6,7 @@
 namespace ks::chardet {
 namespace {
 
+// clang-format off
 constexpr uint32_t kAr[] = {
     0x00000623, 0x00000625, 0x00000627, 0x00000628, 0x0000062a, 0x0000062c, 0x0000062d, 0x0000062e,
     0x0000062f, 0x00000630, 0x00000631, 0x00000635, 0x00000637, 0x00000639, 0x0000063a, 0x00000641,
@@ -1025,5 +1026,6 @@ const std::vector<LetterPairTable>& LetterPairTables() {
   };
   return *tables;
 }
+// clang-format on
 
 }  // namespace ks::chardet
