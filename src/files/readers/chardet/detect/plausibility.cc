@@ -22,7 +22,7 @@ constexpr int kMaxJudgedPairs = 512;
 // The bytes of the sample decoded for judging: enough for kMaxJudgedPairs
 // in most text.
 constexpr size_t kJudgedBytes = 4096;
-constexpr size_t kJudgedCandidates = 16;
+constexpr size_t kJudgedCandidates = 12;
 // Fewer pairs than this say nothing either way.
 constexpr int kMinPairs = 6;
 // A leader at least this plausible keeps its place.
@@ -50,7 +50,12 @@ const Languages& GetLanguages() {
   return *languages;
 }
 
-bool IsLetter(char32_t c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) != 0; }
+bool IsAsciiLetter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+bool IsLetter(char32_t c) {
+  if (c < 0x80) return IsAsciiLetter(c);
+  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) != 0;
+}
 
 bool IsIdeographic(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
@@ -119,22 +124,32 @@ class PairTally {
 class Word {
  public:
   void Add(char32_t c) {
-    if (u_islower(c) == 0 && u_isupper(c) != 0 && !letters_.empty() && lower_before_) {
-      odd_ = true;  // a capital after a small letter: "ÏðÀ"
-    }
-    lower_before_ = u_islower(c) != 0;
+    // ASCII letters, most of the letters of most samples, without the
+    // character database.
+    const bool ascii = c < 0x80;
+    const bool lower = ascii ? c >= 'a' : u_islower(static_cast<UChar32>(c)) != 0;
+    const bool upper = ascii ? c < 'a' : !lower && u_isupper(static_cast<UChar32>(c)) != 0;
+    if (upper && lower_before_) odd_ = true;  // a capital after a small letter: "ÏðÀ"
+    lower_before_ = lower;
     UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    const UScriptCode script =
+        ascii ? USCRIPT_LATIN : uscript_getScript(static_cast<UChar32>(c), &status);
     if (script != USCRIPT_COMMON && script != USCRIPT_INHERITED) {
       if (script_ != USCRIPT_INVALID_CODE && script != script_) odd_ = true;
       script_ = script;
     }
-    letters_.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    high_ = high_ || !ascii;
+    letters_.push_back(ascii ? c | 0x20
+                             : static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
 
   bool empty() const { return letters_.empty(); }
 
   void JudgeInto(PairTally& tally) {
+    if (!high_) {  // an ASCII word: no pair of it is judged
+      Clear();
+      return;
+    }
     char32_t before = kEdge;
     for (size_t k = 0; k <= letters_.size(); ++k) {
       const char32_t c = k < letters_.size() ? letters_[k] : kEdge;
@@ -145,16 +160,22 @@ class Word {
       }
       before = c;
     }
-    letters_.clear();
-    odd_ = false;
-    lower_before_ = false;
-    script_ = USCRIPT_INVALID_CODE;
+    Clear();
   }
 
  private:
+  void Clear() {
+    letters_.clear();
+    odd_ = false;
+    lower_before_ = false;
+    high_ = false;
+    script_ = USCRIPT_INVALID_CODE;
+  }
+
   std::vector<char32_t> letters_;
   bool odd_ = false;
   bool lower_before_ = false;
+  bool high_ = false;  // a letter outside ASCII
   UScriptCode script_ = USCRIPT_INVALID_CODE;
 };
 

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,20 +114,30 @@ std::string LineOf(const std::vector<std::string>& sentences, size_t start, size
   return std::to_string(1000 + k) + ";" + cell + ";" + std::to_string(17 * k % 500) + ",50\n";
 }
 
+size_t CountCodePoints(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+}
+
 // The sentences from `start` on, cycling, in the shape: as many lines as fit
-// in `size` bytes once written in the encoding, and at least one. nullopt
-// when the encoding loses too much of them.
+// in `size` bytes once written in the encoding, and at least one. Each line
+// is written on its own (stateful encodings end a line in their initial
+// state). nullopt when the encoding loses too much of them.
 std::optional<std::string> Sample(const std::vector<std::string>& sentences, size_t start,
                                   size_t size, std::string_view enc, Shape shape) {
-  std::string text;
   std::string bytes;
+  double lost = 0;
+  size_t characters = 0;
   for (size_t k = 0;; ++k) {
-    const std::string next = text + LineOf(sentences, start, k, shape);
-    const std::optional<testing::Encoded> written = testing::EncodeTo(next, enc);
-    if (!written || written->lost > kMaxLoss) return std::nullopt;
-    if (written->bytes.size() > size && !bytes.empty()) return bytes;
-    text = next;
-    bytes = written->bytes;
+    const std::string line = LineOf(sentences, start, k, shape);
+    const std::optional<testing::Encoded> written = testing::EncodeTo(line, enc);
+    if (!written) return std::nullopt;
+    const size_t line_characters = CountCodePoints(line);
+    lost += written->lost * static_cast<double>(line_characters);
+    characters += line_characters;
+    if (lost > kMaxLoss * static_cast<double>(characters)) return std::nullopt;
+    if (bytes.size() + written->bytes.size() > size && !bytes.empty()) return bytes;
+    bytes += written->bytes;
   }
 }
 
@@ -173,11 +185,15 @@ TEST(OwnSentences, EveryFamilyReadsRightAtEverySize) {
     }
   }
 
-  // Share of samples read to their own text, per family and size.
+  // Share of samples read to their own text, per family and size. Western
+  // stays lowest: tables in a DOS page without box drawing, and English with
+  // only a dash or a pound sign in a Mac or HP page, read as the more common
+  // page where no letter tells them apart. Hebrew in EBCDIC writes its digits
+  // as high bytes, and such prose reads as Windows-1252.
   const std::map<std::string, double> floors = {
-      {"arabic", 1.00},   {"baltic", 0.87},     {"central", 0.88}, {"cjk", 1.00},
+      {"arabic", 1.00},   {"baltic", 0.95},     {"central", 0.94}, {"cjk", 1.00},
       {"cyrillic", 1.00}, {"greek", 1.00},      {"hebrew", 0.90},  {"thai", 1.00},
-      {"turkish", 0.91},  {"vietnamese", 1.00}, {"western", 0.84},
+      {"turkish", 1.00},  {"vietnamese", 1.00}, {"western", 0.88},
   };
   std::set<std::string> seen;
   for (const auto& [key, t] : tallies) {
