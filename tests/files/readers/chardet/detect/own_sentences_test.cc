@@ -188,11 +188,10 @@ TEST(OwnSentences, EveryFamilyReadsRightAtEverySize) {
   // Share of samples read to their own text, per family and size. Western
   // stays lowest: tables in a DOS page without box drawing, and English with
   // only a dash or a pound sign in a Mac or HP page, read as the more common
-  // page where no letter tells them apart. Hebrew in EBCDIC writes its digits
-  // as high bytes, and such prose reads as Windows-1252.
+  // page where no letter tells them apart.
   const std::map<std::string, double> floors = {
       {"arabic", 1.00},   {"baltic", 0.95},     {"central", 0.94}, {"cjk", 1.00},
-      {"cyrillic", 1.00}, {"greek", 1.00},      {"hebrew", 0.90},  {"thai", 1.00},
+      {"cyrillic", 1.00}, {"greek", 1.00},      {"hebrew", 1.00},  {"thai", 1.00},
       {"turkish", 1.00},  {"vietnamese", 1.00}, {"western", 0.88},
   };
   std::set<std::string> seen;
