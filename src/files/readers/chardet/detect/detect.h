@@ -9,7 +9,8 @@
 // text; and finally a statistical stage that ranks every registry encoding
 // that can decode the sample by its multibyte structure and bigram language
 // models, then prefers a reading whose letters are plausible text when the
-// leader's are not (plausibility.h). The sample is the first 200,000 bytes; when those are plain ASCII
+// leader's are not (plausibility.h).
+// The sample is the first 200,000 bytes; when those are plain ASCII
 // text and the input goes on, the stretches of the whole input around its
 // non-ASCII bytes are examined instead. The models score the sample's first
 // 16 KB, or the stretches around its non-ASCII bytes when those 16 KB hold
