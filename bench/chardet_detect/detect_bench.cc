@@ -1,4 +1,4 @@
-// Detection time per file on 300-byte, 1 KB, 16 KB and 200 KB samples, and
+// Detection time per file on 300-byte, 1 KB, 4 KB, 16 KB and 200 KB samples, and
 // the cost of the first detection in a process, against uchardet on the same
 // inputs in the same run.
 //
@@ -136,6 +136,7 @@ void BM_Detect(benchmark::State& state) {
 BENCHMARK(BM_Detect)
     ->Arg(300)
     ->Arg(1024)
+    ->Arg(4096)
     ->Arg(16 * 1024)
     ->Arg(200 * 1000)
     ->Unit(benchmark::kMillisecond);

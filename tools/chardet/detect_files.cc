@@ -1,6 +1,7 @@
 // Prints the encoding the detector names for each file, as the file readers
 // ask for it (the whole file, so that evidence past the first bytes counts),
-// and, with -v, the ranked candidates of the statistical stage.
+// and, with -v, the ranked candidates of the statistical stage with how
+// plausible the letters of each reading are.
 //
 // Usage: chardet_detect [-v] FILE...
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "files/readers/chardet/detect/detect.h"
+#include "files/readers/chardet/detect/plausibility.h"
 
 namespace {
 
@@ -36,7 +38,9 @@ int main(int argc, char** argv) {
     std::printf("%s\t%s\n", argv[i], d.found ? d.name.c_str() : "(not text)");
     if (!verbose) continue;
     for (const ks::chardet::Result& r : ks::chardet::RankCandidates(data)) {
-      std::printf("  %-16s %.4f %s\n", r.enc.c_str(), r.conf, r.lang.c_str());
+      const ks::chardet::Plausibility p = ks::chardet::JudgeReading(data, r.enc);
+      std::printf("  %-16s %.4f %-4s letters %.2f of %d (%.*s)\n", r.enc.c_str(), r.conf,
+                  r.lang.c_str(), p.share, p.pairs, static_cast<int>(p.lang.size()), p.lang.data());
     }
     std::vector<const ks::chardet::EncodingInfo*> all;
     for (const ks::chardet::EncodingInfo& info : ks::chardet::Registry()) all.push_back(&info);

@@ -41,6 +41,7 @@ constexpr double kFallbackShare = 0.5;
 constexpr double kMinEbcdicSpaceShare = 0.08;
 constexpr size_t kMinEbcdicSample = 24;
 constexpr double kMinEbcdicScore = 0.3;
+constexpr size_t kMaxEbcdicHighShare = 10;
 
 const std::map<std::string_view, std::string_view, std::less<>>& DisplayNames() {
   static const auto* const names = new std::map<std::string_view, std::string_view, std::less<>>{
@@ -128,6 +129,13 @@ bool SpacedAsEbcdic(std::string_view sample) {
   const auto ascii_spaces = static_cast<size_t>(std::count(sample.begin(), sample.end(), ' '));
   return static_cast<double>(spaces) >= kMinEbcdicSpaceShare * static_cast<double>(sample.size()) &&
          ascii_spaces * 10 < spaces;
+}
+
+// True when at most one byte in kMaxEbcdicHighShare is 0x80 or above, as in
+// EBCDIC text whose letters lie below 0x80 (Western EBCDIC puts its small
+// letters above).
+bool FewHighBytes(std::string_view sample) {
+  return CountHighBytes(sample) * kMaxEbcdicHighShare < sample.size();
 }
 
 // The EBCDIC page of text that reads as ASCII, or "" when it is no EBCDIC.
@@ -305,6 +313,12 @@ std::string RunPipeline(std::string_view data) {
     return ebcdic.empty() ? DecideAsciiStart(data) : ebcdic;
   }
   if (utf8) return "utf-8";
+  if (FewHighBytes(sample)) {
+    // Digits and a few signs are high bytes in EBCDIC: text whose letters lie
+    // below 0x80 (Hebrew in cp424) is not plain ASCII as soon as it holds one.
+    std::string ebcdic = EbcdicBelow0x80(sample);
+    if (!ebcdic.empty()) return ebcdic;
+  }
   return StatisticalStage(sample, truncated);
 }
 

@@ -8,7 +8,9 @@
 // UTF-8 validity, plain ASCII and a binary test; a charset declared in the
 // text; and finally a statistical stage that ranks every registry encoding
 // that can decode the sample by its multibyte structure and bigram language
-// models. The sample is the first 200,000 bytes; when those are plain ASCII
+// models, then prefers a reading whose letters are plausible text when the
+// leader's are not (plausibility.h).
+// The sample is the first 200,000 bytes; when those are plain ASCII
 // text and the input goes on, the stretches of the whole input around its
 // non-ASCII bytes are examined instead. The models score the sample's first
 // 16 KB, or the stretches around its non-ASCII bytes when those 16 KB hold

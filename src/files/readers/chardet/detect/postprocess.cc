@@ -13,6 +13,7 @@
 #include "files/readers/chardet/detect/detect.h"
 #include "files/readers/chardet/detect/evidence.h"
 #include "files/readers/chardet/detect/han_words.h"
+#include "files/readers/chardet/detect/plausibility.h"
 #include "files/readers/chardet/detect/structure.h"
 #include "files/readers/chardet/registry.h"
 
@@ -175,6 +176,7 @@ std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Resu
   results = RequireBoxDrawingForDos(sample, results);
   results = PromoteJapaneseOnKana(sample, results);
   results = PreferHanReadingInWords(sample, results);
+  results = PreferPlausibleReading(sample, results);
   return PreferDecodableOnTie(sample, results, truncated);
 }
 

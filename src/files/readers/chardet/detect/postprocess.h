@@ -19,8 +19,9 @@ namespace ks::chardet {
 // heat, rare-language arbitration, confusion groups, niche Latin demotion,
 // KOI8-T promotion, Mac pages on CR line endings, printable page over C1
 // controls, DOS pages only on box drawing, Japanese on kana runs, the
-// Chinese or Japanese reading whose ideographs form words, decodable
-// candidate on a dangling tail. `truncated`: the sample was cut from a longer input.
+// Chinese or Japanese reading whose ideographs form words, the reading whose
+// letters are plausible text (plausibility.h), decodable candidate on a
+// dangling tail. `truncated`: the sample was cut from a longer input.
 std::vector<Result> PostprocessResults(std::string_view sample, std::vector<Result> results,
                                        bool truncated);
 
