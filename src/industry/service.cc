@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "errcodes/error.h"
@@ -23,10 +24,8 @@ constexpr std::string_view kReasonNameTaken =
 constexpr std::string_view kReasonRepeatedKey =
     "a figure at a date, and the same one appears on more than one row";
 
-std::string Lower(std::string_view s) { return absl::AsciiStrToLower(ToAbsl(s)); }
-
 std::string DictKey(std::string_view table, std::string_view column) {
-  return Lower(StrCat(table, "|", column));
+  return AsciiLower(StrCat(table, "|", column));
 }
 
 std::string TableRef(const CatalogTable& table) {
@@ -209,7 +208,8 @@ Record Service::ApplyLocked(int64_t source_id, const packs::Industry& pack,
 
   std::set<std::string> taken_names;
   try {
-    for (const MeasureRow& row : backend_.Measures(source_id)) taken_names.insert(Lower(row.name));
+    for (const MeasureRow& row : backend_.Measures(source_id))
+      taken_names.insert(AsciiLower(row.name));
   } catch (const std::exception&) {
   }
   std::map<std::string, DictEntry> dictionary;
@@ -242,7 +242,7 @@ Record Service::ApplyLocked(int64_t source_id, const packs::Industry& pack,
         note.once = *unique;
         if (!*unique) {
           note.note = StrCat(
-              "the same ", Lower(key.role->label),
+              "the same ", AsciiLower(key.role->label),
               " appears on more than one row (one row per month, perhaps): figures at a date are "
               "not added, so that nothing is ever counted twice");
         }
@@ -255,7 +255,7 @@ Record Service::ApplyLocked(int64_t source_id, const packs::Industry& pack,
           match, measure, [&](std::string_view column) { return source->Ident(column); });
       if (!formula) continue;
       const std::string name = packs::Name(measure);
-      if (taken_names.contains(Lower(name))) {
+      if (taken_names.contains(AsciiLower(name))) {
         record.skipped.push_back({name, table_ref, std::string(kReasonNameTaken)});
         continue;
       }
@@ -271,7 +271,7 @@ Record Service::ApplyLocked(int64_t source_id, const packs::Industry& pack,
             {name, table_ref, StrCat("it does not run on this data: ", e.what())});
         continue;
       }
-      taken_names.insert(Lower(name));
+      taken_names.insert(AsciiLower(name));
       NewMeasure added;
       added.name = name;
       added.expression = *formula;
