@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "llm/redact.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string Reply(size_t bytes) {
 
 std::vector<std::string> PeerWindows(std::string_view key) {
   const char* hex = "0123456789abcdef";
-  std::string plain = ks::llm::AsciiLower(key), hex_form, percent, escape;
+  std::string plain = ks::AsciiLower(key), hex_form, percent, escape;
   for (unsigned char c : key) {
     hex_form += {hex[c >> 4], hex[c & 15]};
     percent += {'%', hex[c >> 4], hex[c & 15]};
@@ -46,7 +47,7 @@ std::vector<std::string> PeerWindows(std::string_view key) {
 
 // One search of the whole text per window, marking every find.
 std::string PeerRedact(std::string_view text, const std::vector<std::string>& windows) {
-  std::string lowered = ks::llm::AsciiLower(text);
+  std::string lowered = ks::AsciiLower(text);
   std::vector<bool> marked(text.size(), false);
   for (const std::string& window : windows) {
     for (size_t hit = lowered.find(window); hit != std::string::npos;

@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 
 namespace ks::answer {
 
-inline std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
+// The area's short name for ks::AsciiLower.
+inline std::string Lower(std::string_view text) { return AsciiLower(text); }
 
 inline bool EqualFold(std::string_view a, std::string_view b) {
   return absl::EqualsIgnoreCase(ToAbsl(a), ToAbsl(b));

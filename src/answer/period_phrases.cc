@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -53,12 +54,10 @@ constexpr int kMonthsPerYear = 12;
 constexpr int kEarliestYear = 1990;
 constexpr int kLatestYear = 2100;
 
-std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
-
 // Lower case with every run of inner white space made one space ("up  to" -> "up to").
 std::string LowerWords(std::string_view text) {
   return absl::StrJoin(
-      absl::StrSplit(Lower(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " ");
+      absl::StrSplit(AsciiLower(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " ");
 }
 
 absl::CivilDay MondayOf(absl::CivilDay day) {
@@ -220,7 +219,7 @@ Handler Marker(std::string marker) {
 bool ThisFinancialYear(const Calendar& cal, const Groups& g, Found& found) {
   const absl::CivilDay today = cal.Today();
   const DayRange year = cal.FYRange(cal.FYOf(today));
-  const std::string lower = Lower(g[0]);
+  const std::string lower = AsciiLower(g[0]);
   if (g[1].empty() && !absl::StrContains(lower, "date") && !absl::EndsWith(lower, "td")) {
     found.period = cal.Make(g[0], "fy", true, year.start, year.end);
   } else {
@@ -238,13 +237,13 @@ bool LastFinancialYear(const Calendar& cal, const Groups& g, Found& found) {
 bool Rolling(const Calendar& cal, const Groups& g, Found& found) {
   int count = 0;
   if (!absl::SimpleAtoi(g[1], &count)) {
-    const std::string word = Lower(g[1]);
+    const std::string word = AsciiLower(g[1]);
     for (const auto& [name, number] : kNumberWords) {
       if (name == word) count = number;
     }
   }
   if (count < 1) return false;
-  std::string unit = Lower(g[2]);
+  std::string unit = AsciiLower(g[2]);
   if (unit.ends_with('s')) unit.pop_back();
   const absl::CivilDay today = cal.Today();
   absl::CivilDay start, end;
@@ -265,12 +264,12 @@ bool Rolling(const Calendar& cal, const Groups& g, Found& found) {
     end = cal.FYRange(cal.FYOf(today)).start;
     start = AddMonths(end, -kMonthsPerYear * count);
   }
-  found.period = cal.Make(Lower(g[0]), "rolling_" + unit, true, start, end);
+  found.period = cal.Make(AsciiLower(g[0]), "rolling_" + unit, true, start, end);
   return true;
 }
 
 bool ThisOrLastUnit(const Calendar& cal, const Groups& g, Found& found) {
-  const std::string phrase = Lower(g[0]);
+  const std::string phrase = AsciiLower(g[0]);
   bool current = true;
   bool to_date = false;
   std::string unit;
@@ -278,7 +277,7 @@ bool ThisOrLastUnit(const Calendar& cal, const Groups& g, Found& found) {
     unit = phrase == "mtd" ? "month" : "quarter";
     to_date = true;
   } else {
-    const std::string which = Lower(g[1]);
+    const std::string which = AsciiLower(g[1]);
     current = which == "this" || which == "current";
     to_date = !g[3].empty();
     unit = LowerWords(g[2]);
@@ -320,7 +319,7 @@ bool ThisOrLastUnit(const Calendar& cal, const Groups& g, Found& found) {
 }
 
 bool TodayOrYesterday(const Calendar& cal, const Groups& g, Found& found) {
-  const std::string phrase = Lower(g[0]);
+  const std::string phrase = AsciiLower(g[0]);
   const absl::CivilDay day = cal.Today() - (phrase == "yesterday" ? 1 : 0);
   found.period = cal.Make(phrase, "day", true, day, day + 1);
   return true;
@@ -328,7 +327,7 @@ bool TodayOrYesterday(const Calendar& cal, const Groups& g, Found& found) {
 
 bool AllDates(const Calendar&, const Groups& g, Found& found) {
   Period period;
-  period.phrase = Lower(g[0]);
+  period.phrase = AsciiLower(g[0]);
   period.label = "All dates";
   period.kind = "all";
   period.from = "user";

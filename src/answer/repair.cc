@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -70,23 +71,21 @@ std::vector<std::string> QuotedContents(std::string_view text) {
   return contents;
 }
 
-std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
-
 }  // namespace
 
 RepairNames PromptNames(const plugin::Catalog* catalog, std::string_view prompt) {
   RepairNames names;
   if (catalog == nullptr) return names;
-  const std::string lower_prompt = Lower(prompt);
+  const std::string lower_prompt = AsciiLower(prompt);
   auto shown = [&](const std::string& name) {
     return !name.empty() && lower_prompt.find(name) != std::string::npos;
   };
   for (const plugin::Table& table : catalog->tables) {
-    const std::string table_name = Lower(table.name);
+    const std::string table_name = AsciiLower(table.name);
     if (!shown(table_name)) continue;
     names.insert(table_name);
     for (const plugin::Column& column : table.columns) {
-      const std::string column_name = Lower(column.name);
+      const std::string column_name = AsciiLower(column.name);
       if (shown(column_name)) names.insert(column_name);
     }
   }
@@ -120,11 +119,11 @@ std::vector<std::string> RepairFormats(std::string_view raw_error, std::string_v
 
 std::vector<std::string> RepairNamesOf(std::string_view raw_error, std::string_view sql,
                                        const RepairNames& names) {
-  const std::string lower_sql = Lower(sql);
+  const std::string lower_sql = AsciiLower(sql);
   std::vector<std::string> suggestions;
   absl::flat_hash_set<std::string> suggested;
   for (std::string content : QuotedContents(raw_error)) {
-    std::string lower = Lower(content);
+    std::string lower = AsciiLower(content);
     if (const size_t dot = lower.rfind('.'); dot != std::string::npos) {
       if (names.contains(lower.substr(dot + 1)) && names.contains(lower.substr(0, dot))) {
         content = content.substr(dot + 1);

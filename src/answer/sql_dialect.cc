@@ -44,7 +44,6 @@ const absl::flat_hash_set<std::string_view>& ReservedWords() {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The plain-name pattern of each dialect, matched on the whole name.
 bool PlainName(SqlEngine engine, std::string_view name) {
@@ -60,14 +59,15 @@ bool PlainName(SqlEngine engine, std::string_view name) {
     case SqlEngine::kDuckDB:
     case SqlEngine::kPostgres:
       return all_of([](char c) { return IsLower(c) || c == '_'; },
-                    [](char c) { return IsLower(c) || IsDigit(c) || c == '_'; });
+                    [](char c) { return IsLower(c) || absl::ascii_isdigit(c) || c == '_'; });
     case SqlEngine::kOracle:
       return all_of([](char c) { return IsUpper(c); },
-                    [](char c) { return IsUpper(c) || IsDigit(c) || c == '_'; });
+                    [](char c) { return IsUpper(c) || absl::ascii_isdigit(c) || c == '_'; });
     case SqlEngine::kMySQL:
     case SqlEngine::kMsSql:
-      return all_of([](char c) { return IsLower(c) || IsUpper(c) || c == '_'; },
-                    [](char c) { return IsLower(c) || IsUpper(c) || IsDigit(c) || c == '_'; });
+      return all_of(
+          [](char c) { return IsLower(c) || IsUpper(c) || c == '_'; },
+          [](char c) { return IsLower(c) || IsUpper(c) || absl::ascii_isdigit(c) || c == '_'; });
   }
   return false;
 }
@@ -75,7 +75,7 @@ bool PlainName(SqlEngine engine, std::string_view name) {
 bool IsRealDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   for (size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!IsDigit(text[at])) return false;
+    if (!absl::ascii_isdigit(text[at])) return false;
   }
   auto number = [&](size_t from, size_t len) {
     int value = 0;

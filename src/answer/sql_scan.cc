@@ -11,14 +11,12 @@ namespace {
 
 constexpr size_t kMaxSnakeChars = 40;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool StartsWord(char c) {
   return absl::ascii_isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '@' || c == ':' ||
          static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool InWord(char c) { return StartsWord(c) || IsDigit(c) || c == '$' || c == '#'; }
+bool InWord(char c) { return StartsWord(c) || absl::ascii_isdigit(c) || c == '$' || c == '#'; }
 
 // The offset just past a string literal whose opening quote is at `open`.
 size_t StringEnd(std::string_view text, size_t open) {
@@ -56,10 +54,10 @@ std::pair<TokKind, size_t> ReadToken(std::string_view text, size_t at) {
     const size_t close = text.find(ClosingQuote(c), at + 1);
     return {TokKind::kQuoted, close == std::string_view::npos ? text.size() : close + 1};
   }
-  if (IsDigit(c) || (c == '.' && has_next && IsDigit(text[at + 1]))) {
+  if (absl::ascii_isdigit(c) || (c == '.' && has_next && absl::ascii_isdigit(text[at + 1]))) {
     size_t end = at;
-    while (end < text.size() &&
-           (IsDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E')) {
+    while (end < text.size() && (absl::ascii_isdigit(text[end]) || text[end] == '.' ||
+                                 text[end] == 'e' || text[end] == 'E')) {
       ++end;
     }
     return {TokKind::kNumber, end};
@@ -129,7 +127,7 @@ std::string Snake(std::string_view label) {
   bool pending_gap = false;
   for (char raw : label) {
     const char c = absl::ascii_tolower(static_cast<unsigned char>(raw));
-    if ((c >= 'a' && c <= 'z') || IsDigit(c)) {
+    if ((c >= 'a' && c <= 'z') || absl::ascii_isdigit(c)) {
       if (pending_gap && !name.empty()) name += '_';
       pending_gap = false;
       name += c;
@@ -143,7 +141,7 @@ std::string Snake(std::string_view label) {
     name.resize(kMaxSnakeChars);
     while (!name.empty() && name.back() == '_') name.pop_back();
   }
-  if (!name.empty() && IsDigit(name.front())) name = "c_" + name;
+  if (!name.empty() && absl::ascii_isdigit(name.front())) name = "c_" + name;
   return name;
 }
 

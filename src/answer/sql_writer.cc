@@ -8,6 +8,7 @@
 
 #include "answer/sql_dialect.h"
 #include "answer/sql_scan.h"
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/strings.h"
 
@@ -53,8 +54,6 @@ class Writer {
   std::vector<SelectItem> keys_;
   std::vector<SelectItem> figures_;
 };
-
-std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
 
 std::string Writer::Alias(std::string_view base) {
   std::string stem = Snake(base);
@@ -141,16 +140,16 @@ Query Writer::Write(const DistributionWriter& distribution) {
   absl::flat_hash_map<std::string, std::string> alias_of_column;  // a plain list's, for the sort
   if (plain_list) {
     for (const std::string& column : c.columns) {
-      const std::string alias = Alias(Lower(column));
+      const std::string alias = Alias(AsciiLower(column));
       keys_.push_back({dialect_.Ident(column), alias});
       query.columns.push_back(alias);
-      alias_of_column.emplace(Lower(column), alias);
+      alias_of_column.emplace(AsciiLower(column), alias);
     }
   } else {
     for (const Grouping& grouping : c.groupings) {
-      std::string base = grouping.grain.empty() ? Lower(grouping.column) : grouping.grain;
+      std::string base = grouping.grain.empty() ? AsciiLower(grouping.column) : grouping.grain;
       if (!grouping.grain.empty() && taken_.contains(base)) {
-        base = StrCat(Lower(grouping.column), "_", grouping.grain);
+        base = StrCat(AsciiLower(grouping.column), "_", grouping.grain);
       }
       const std::string alias = Alias(base);
       keys_.push_back({dialect_.KeyExpr(grouping, fy_start_), alias});
@@ -198,7 +197,7 @@ Query Writer::Write(const DistributionWriter& distribution) {
   if (plain_list) {
     std::vector<std::string> order;
     if (c.sort) {
-      if (auto found = alias_of_column.find(Lower(c.sort->column));
+      if (auto found = alias_of_column.find(AsciiLower(c.sort->column));
           found != alias_of_column.end()) {
         order.push_back(StrCat(dialect_.Quote(found->second), c.sort->desc ? desc : " ASC"));
       }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "live/answerkit/masking.h"
 #include "live/engine/engine.h"
 #include "live/guard/tokens.h"
 #include "llm/catalogue.h"
 #include "llm/url.h"
-#include "plugins/files/looks_personal.h"
 
 namespace ks::answer {
 namespace {
@@ -110,7 +110,7 @@ Vocab::ValueFilter ValuesFor(const ModelPlace* model, std::string_view question)
 }
 
 bool PersonalColumn(const Vocab& vocab, std::string_view table_ref, std::string_view column) {
-  if (plugins::files::LooksPersonal(column)) return true;
+  if (live::answerkit::LooksPersonal(column)) return true;
   if (!table_ref.empty()) {
     if (const VTable* table = vocab.Table(table_ref)) {
       if (const VColumn* found = table->Column(column)) return found->personal;

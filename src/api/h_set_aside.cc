@@ -42,7 +42,7 @@ struct MaskSet {
 
   bool Hides(std::string_view lower_name) const {
     if (FixedColumn(lower_name)) return false;
-    return everything || names.contains(lower_name) || app::LooksPersonal(lower_name);
+    return everything || names.contains(lower_name) || live::answerkit::LooksPersonal(lower_name);
   }
 };
 

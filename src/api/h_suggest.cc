@@ -15,10 +15,10 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
+#include "live/answerkit/masking.h"
 #include "llm/catalogue.h"
 #include "llm/model.h"
 #include "packs/packs.h"
-#include "plugins/files/looks_personal.h"
 #include "store/dictionary_pages.h"
 #include "store/store.h"
 
@@ -151,7 +151,7 @@ void Server::DictSuggest(Call& call) {
       const bool personal =
           column["personal"].get<bool>() ||
           (column["draft"].is_object() && column["draft"].value("personal", false)) ||
-          plugins::files::LooksPersonal(name);
+          live::answerkit::LooksPersonal(name);
       if (personal) {
         ++skipped_personal;
         continue;

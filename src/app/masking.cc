@@ -24,10 +24,6 @@ bool Maskable(const plugin::ResultColumn& column) {
 
 }  // namespace
 
-bool LooksPersonal(std::string_view column_name) {
-  return live::answerkit::LooksPersonal(column_name);
-}
-
 std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user,
                                     const plugin::Source& source, int64_t source_id,
                                     const std::string& sql, const plugin::Result& result) {
@@ -63,7 +59,7 @@ std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user
   std::vector<std::string> names;
   for (const plugin::ResultColumn& column : result.columns) {
     names.push_back(column.name);
-    if (LooksPersonal(column.name)) personal.insert("result." + column.name);
+    if (live::answerkit::LooksPersonal(column.name)) personal.insert("result." + column.name);
   }
   modes = live::answerkit::MaskModes(sql, MaskingEngine(source), names, personal, &tables, false);
   if (unknown) {

@@ -29,9 +29,6 @@ using MaskMode = live::answerkit::MaskMode;
 // The fixed mask of a hidden value.
 inline constexpr std::string_view kMaskText = live::answerkit::kMask;
 
-// Whether a column name looks like that of a personal field (e-mail, phone, national ids).
-bool LooksPersonal(std::string_view column_name);
-
 // One mode per column of `result`.
 std::vector<MaskMode> MaskedColumns(store::Store& store, const store::User* user,
                                     const plugin::Source& source, int64_t source_id,

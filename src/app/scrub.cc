@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/strings.h"
 #include "base/text.h"
 
@@ -178,8 +179,6 @@ size_t QuotedRunLength(std::string_view s, size_t pos) {
 
 bool IsLetter(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
 
-std::string Lower(std::string_view s) { return absl::AsciiStrToLower(ToAbsl(s)); }
-
 // Everything the planning scrub knows of the query.
 struct QueryFacts {
   WordSet words;
@@ -187,7 +186,7 @@ struct QueryFacts {
   const std::optional<NameSet>& names;
 
   bool Known(std::string_view text) const {
-    const std::string lower = Lower(TrimSpace(text));
+    const std::string lower = AsciiLower(TrimSpace(text));
     if (Keywords().contains(lower)) return true;
     return lower.size() > 1 && names && names->contains(lower) && words.contains(lower);
   }
@@ -208,7 +207,7 @@ struct QueryFacts {
 
 QueryFacts FactsOf(std::string_view sql, const std::optional<NameSet>& names) {
   QueryFacts facts{{}, {}, names};
-  const std::string lower = Lower(sql);
+  const std::string lower = AsciiLower(sql);
   std::string field;
   std::string digits;
   auto flush_field = [&] {
@@ -272,7 +271,7 @@ std::string ScrubPlanning(std::string_view message, const QueryFacts& facts) {
     }
     const char quote = message[pos];
     const std::string_view inner = message.substr(pos + 1, length - 2);
-    const std::string trimmed = Lower(TrimSpace(inner));
+    const std::string trimmed = AsciiLower(TrimSpace(inner));
     if (trimmed.empty() || ClauseWords().contains(trimmed)) {
       quoted_done.append(message.substr(pos, length));
     } else if (inner.find(' ') != std::string_view::npos ||
@@ -422,10 +421,10 @@ std::string WithNameHint(std::string message, std::string_view sql, std::string_
       continue;  // a function call
     }
     if (index > 0 && (*tokens)[index - 1].kind == Token::Kind::kWord &&
-        Lower((*tokens)[index - 1].text) == "as") {
+        AsciiLower((*tokens)[index - 1].text) == "as") {
       continue;  // an alias
     }
-    const std::string lower = Lower(token.text);
+    const std::string lower = AsciiLower(token.text);
     bool known = CodePoints(lower) == 1 || names->contains(lower) || listed_lower.contains(lower);
     if (token.kind == Token::Kind::kWord) {
       known = known || Keywords().contains(lower) || FunctionWords().contains(lower);
@@ -456,7 +455,7 @@ std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
     std::string out = kind + " Error: " + std::string(kValueSentence);
     std::string column;
     if (RE2::PartialMatch(text, CastingPattern(), &column) &&
-        Lower(sql).find(Lower(column)) != std::string::npos) {
+        AsciiLower(sql).find(AsciiLower(column)) != std::string::npos) {
       out += std::string(kCastingSuffix) + column;
     }
     return out;
@@ -517,7 +516,7 @@ std::string ScrubDBError(std::string_view message, std::string_view sql) {
 }
 
 std::string ScrubQuotedValues(std::string_view message, std::string_view text) {
-  const std::string haystack = Lower(text);
+  const std::string haystack = AsciiLower(text);
   std::string out;
   for (size_t pos = 0; pos < message.size();) {
     const size_t length = IsQuote(message[pos]) ? QuotedRunLength(message, pos) : 0;
@@ -525,7 +524,7 @@ std::string ScrubQuotedValues(std::string_view message, std::string_view text) {
       out += message[pos++];
       continue;
     }
-    const std::string inner = Lower(TrimSpace(message.substr(pos + 1, length - 2)));
+    const std::string inner = AsciiLower(TrimSpace(message.substr(pos + 1, length - 2)));
     if (!inner.empty() && haystack.find(inner) == std::string::npos) {
       out.append({message[pos]}).append(kMask).append({message[pos]});
     } else {

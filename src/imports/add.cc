@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "base/number_text.h"
 #include "errcodes/error.h"
 #include "imports/cache.h"
 #include "imports/issue_model.h"

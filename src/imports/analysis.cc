@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "files/load/periods.h"
 #include "files/load/total_rows.h"
 #include "files/quality/analyse.h"

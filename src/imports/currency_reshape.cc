@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/number_text.h"
 #include "base/text.h"
 #include "files/core/unicode.h"
 #include "files/load/periods.h"

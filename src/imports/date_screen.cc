@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "files/readers/date.h"
 #include "imports/date_readings.h"
 #include "imports/issue_model.h"

@@ -2,15 +2,13 @@
 //
 // The wizard's one vocabulary for quality issues: `Issue` with its `Option`, `Param` and
 // `Impact`, the fixed tables that say which kinds wait for the person ("needs"), which settle
-// by themselves ("auto") and which icon a kind shows, the five currencies the wizard knows, and
-// `Thousands`, the integer form of every count the wizard writes into a text.
+// by themselves ("auto") and which icon a kind shows, the five currencies the wizard knows.
 //
 // Records are plain values; the tables are built once and never change, so everything here may
 // be used from any thread.
 //
 // Example:
 //   if (IsNeedsKind(issue.kind) && issue.HasOptions()) issue.group = "needs";
-//   std::string text = Thousands(1234567) + " rows";  // "1,234,567 rows"
 #pragma once
 
 #include <cstdint>
@@ -109,8 +107,5 @@ std::string_view KindIcon(std::string_view kind);
 std::string_view CurrencyName(std::string_view code);
 // "₹", "$", "€", "£", "¥"; empty for another code.
 std::string_view CurrencySymbol(std::string_view code);
-
-// 1234567 -> "1,234,567"; -1234 -> "-1,234". Never the lakh grouping.
-std::string Thousands(int64_t n);
 
 }  // namespace ks::imports

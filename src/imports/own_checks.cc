@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/number_text.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "files/core/text_forms.h"

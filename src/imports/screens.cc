@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "errcodes/error.h"
 #include "files/core/unicode.h"
 #include "files/quality/personal.h"

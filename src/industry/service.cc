@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
@@ -24,10 +25,8 @@ constexpr std::string_view kReasonNameTaken =
 constexpr std::string_view kReasonRepeatedKey =
     "a figure at a date, and the same one appears on more than one row";
 
-std::string Lower(std::string_view s) { return absl::AsciiStrToLower(ToAbsl(s)); }
-
 std::string DictKey(std::string_view table, std::string_view column) {
-  return Lower(StrCat(table, "|", column));
+  return AsciiLower(StrCat(table, "|", column));
 }
 
 std::string TableRef(const CatalogTable& table) {
@@ -109,7 +108,7 @@ struct PlanInputs {
 
 std::set<std::string> TakenNames(Backend& backend, int64_t source_id) {
   std::set<std::string> names;
-  for (const MeasureRow& row : backend.Measures(source_id)) names.insert(Lower(row.name));
+  for (const MeasureRow& row : backend.Measures(source_id)) names.insert(AsciiLower(row.name));
   return names;
 }
 
@@ -135,7 +134,7 @@ TableNote NoteOn(const PlanInputs& in, const std::string& table_ref,
     note.once = *unique;
     if (!*unique) {
       note.note = StrCat(
-          "the same ", Lower(key.role->label),
+          "the same ", AsciiLower(key.role->label),
           " appears on more than one row (one row per month, perhaps): figures at a date are "
           "not added, so that nothing is ever counted twice");
     }
@@ -153,7 +152,7 @@ void PlanMeasures(const PlanInputs& in, const std::string& table_ref,
         match, measure, [&](std::string_view column) { return in.source.Ident(column); });
     if (!formula) continue;
     const std::string name = packs::Name(measure);
-    if (plan.taken_names.contains(Lower(name))) {
+    if (plan.taken_names.contains(AsciiLower(name))) {
       plan.record.skipped.push_back({name, table_ref, std::string(kReasonNameTaken)});
       continue;
     }
@@ -170,7 +169,7 @@ void PlanMeasures(const PlanInputs& in, const std::string& table_ref,
           {name, table_ref, StrCat("it does not run on this data: ", e.what())});
       continue;
     }
-    plan.taken_names.insert(Lower(name));
+    plan.taken_names.insert(AsciiLower(name));
     NewMeasure added;
     added.name = name;
     added.expression = *formula;

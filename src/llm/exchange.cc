@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/ascii.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "base/text.h"

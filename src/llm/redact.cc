@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "llm/errors.h"
@@ -74,14 +75,6 @@ std::vector<Needle> Needles(std::string_view key) {
 }
 
 }  // namespace
-
-std::string AsciiLower(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
 
 std::string RedactText(std::string_view text, std::string_view key) {
   if (key.empty() || text.empty()) return std::string(text);

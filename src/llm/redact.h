@@ -38,7 +38,4 @@ std::string RedactBytes(std::string_view bytes, std::string_view key);
 // wrapped chain is dropped, since its texts may hold the key.
 std::exception_ptr Redact(std::exception_ptr error, std::string_view key);
 
-// Lower-cases A-Z only, so that byte positions stay the same.
-std::string AsciiLower(std::string_view text);
-
 }  // namespace ks::llm

@@ -14,6 +14,7 @@
 #include "store/dictionary.h"
 #include "store/sources.h"
 #include "store/store.h"
+#include "support/error_text.h"
 
 namespace ks::answer {
 namespace {
@@ -23,14 +24,7 @@ using testing::kOrdersCsv;
 using testing::kTicketsCsv;
 using testing::OrdersApp;
 
-std::string CodeOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-  }
-  return "no error";
-}
+using ::ks::testing::CodeOf;
 
 class VocabSourceTest : public ::testing::Test {
  protected:

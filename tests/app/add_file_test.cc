@@ -2,17 +2,17 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
-#include "coded.h"
 #include "files/store/datasets.h"
 #include "plugins/files/engine.h"
 #include "plugins/files/source.h"
 #include "store/sources.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::app {
 namespace {
 
-using testing::CodeOf;
+using ::ks::testing::CodeOf;
 
 constexpr char kCsv[] = "region,amount\nNorth,10\nSouth,20\n";
 

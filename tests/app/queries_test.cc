@@ -5,16 +5,16 @@
 #include "app/app.h"
 #include "app/masking.h"
 #include "app/scrub.h"
-#include "coded.h"
 #include "fake_plugin.h"
 #include "store/sources.h"
 #include "store/store.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::app {
 namespace {
 
-using testing::CodeOf;
+using ::ks::testing::CodeOf;
 
 using nlohmann::json;
 using testing::World;

@@ -4,15 +4,15 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
-#include "coded.h"
 #include "fake_plugin.h"
 #include "store/store.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::app {
 namespace {
 
-using testing::CodeOf;
+using ::ks::testing::CodeOf;
 
 using testing::World;
 

@@ -57,16 +57,6 @@ std::optional<Issue> OwnIssue(const Parsed& parsed, std::string_view kind) {
   return found ? std::optional<Issue>(*found) : std::nullopt;
 }
 
-TEST(IssueModel, ThousandsGroupsByThree) {
-  const std::pair<int64_t, std::string> cases[] = {{0, "0"},
-                                                   {999, "999"},
-                                                   {1000, "1,000"},
-                                                   {1234567, "1,234,567"},
-                                                   {-1000000, "-1,000,000"},
-                                                   {INT64_MIN, "-9,223,372,036,854,775,808"}};
-  for (const auto& [n, want] : cases) EXPECT_EQ(Thousands(n), want) << n;
-}
-
 TEST(IssueModel, JsonSendsEmptyExamplesAsListAndNoOptionsAsNull) {
   Issue issue{.id = "a", .kind = "blanks"};
   Json json = ToJson(issue);

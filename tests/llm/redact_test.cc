@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "base/ascii.h"
 #include "llm/errors.h"
 #include "llm/kept_reply.h"
 

@@ -7,6 +7,7 @@
 
 #include "llm/http_client.h"
 #include "llm/observer.h"
+#include "support/error_text.h"
 
 namespace ks::llm::testing {
 
@@ -51,15 +52,6 @@ class SentLog {
   std::vector<Sent> sent_;  // guarded by mu_
 };
 
-// The message of the exception `action` throws, or "" when it throws none.
-template <class Action>
-std::string ErrorOf(Action&& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using ::ks::testing::ErrorOf;
 
 }  // namespace ks::llm::testing

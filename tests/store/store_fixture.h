@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "store/store.h"
 #include "store/users.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 #include "vault/vault.h"
 
@@ -53,16 +54,6 @@ class StoreTest : public ::testing::Test {
   std::unique_ptr<Store> store_;
 };
 
-// The text of what `fn` throws; fails the test when it throws nothing.
-template <class Fn>
-std::string ErrorOf(Fn&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  ADD_FAILURE() << "expected an error";
-  return "";
-}
+using ::ks::testing::ErrorOf;
 
 }  // namespace ks::store::testing

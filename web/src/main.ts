@@ -90,6 +90,50 @@ function header(context: Context): HTMLElement {
   );
 }
 
+// What a screen needs the signed-in person to be allowed (a key of Me.can), and what someone
+// without that permission is told in its place.
+interface Role {
+  can: keyof Me["can"];
+  refusal: string;
+}
+
+const addsFiles: Role = { can: "add_files", refusal: "Adding files is for power users and administrators." };
+
+// The signed-in pages: the first route whose pattern matches the path draws the page, given the
+// pattern's captured parts (undefined where an optional part is absent).
+interface Route {
+  pattern: RegExp;
+  role?: Role;
+  view: (page: HTMLElement, context: Context, parts: (string | undefined)[]) => void | Promise<void>;
+}
+
+const routes: Route[] = [
+  { pattern: /^\/(?:c\/(\d+))?$/, view: (page, context, [id]) => askView(page, context, id ? Number(id) : 0) },
+  { pattern: /^\/data$/, view: (page, context) => sourcesView(page, context) },
+  { pattern: /^\/data\/add$/, role: addsFiles, view: (page, context) => uploadView(page, context) },
+  {
+    pattern: /^\/data\/import(?:\/([^/]+))?$/,
+    role: addsFiles,
+    view: (page, _context, [session]) => wizardView(page, decodeURIComponent(session ?? "")),
+  },
+  {
+    pattern: /^\/data\/connect$/,
+    role: { can: "admin", refusal: "Connecting databases is for administrators." },
+    view: (page) => connectView(page),
+  },
+  {
+    pattern: /^\/dictionary(?:\/(\d+))?$/,
+    role: { can: "draft_dictionary", refusal: "The data dictionary is for power users and administrators." },
+    view: (page, context, [source]) => dictionaryView(page, context, Number(source ?? 0)),
+  },
+  { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
+  {
+    pattern: /^\/admin\/sources$/,
+    role: { can: "admin", refusal: "Managing data sources is for administrators." },
+    view: (page, context) => adminSourcesView(page, context),
+  },
+];
+
 async function draw(brand: Brand): Promise<void> {
   const path = location.pathname;
   if (path === "/signin") return signInView(root, brand, () => void draw(brand));
@@ -125,38 +169,12 @@ async function draw(brand: Brand): Promise<void> {
 
   const page = h("div", { class: "page-slot" });
   mount(root, header(context), page);
-  const conversation = /^\/c\/(\d+)$/.exec(path);
-  if (path === "/" || conversation) return askView(page, context, conversation ? Number(conversation[1]) : 0);
-  if (path === "/data") return sourcesView(page, context);
-  const importing = /^\/data\/import(?:\/([^/]+))?$/.exec(path);
-  if (path === "/data/add" || importing) {
-    if (!me.can.add_files)
-      return mount(
-        page,
-        h("main", { class: "page" }, notice("error", "Adding files is for power users and administrators.")),
-      );
-    if (importing) return wizardView(page, decodeURIComponent(importing[1] ?? ""));
-    return uploadView(page, context);
-  }
-  if (path === "/data/connect") {
-    if (!me.can.admin)
-      return mount(page, h("main", { class: "page" }, notice("error", "Connecting databases is for administrators.")));
-    return connectView(page);
-  }
-  const dictionary = /^\/dictionary(?:\/(\d+))?$/.exec(path);
-  if (dictionary) {
-    if (!me.can.draft_dictionary)
-      return mount(
-        page,
-        h("main", { class: "page" }, notice("error", "The data dictionary is for power users and administrators.")),
-      );
-    return dictionaryView(page, context, Number(dictionary[1] ?? 0));
-  }
-  if (path === "/account") return accountView(page, context);
-  if (path === "/admin/sources") {
-    if (!me.can.admin)
-      return mount(page, h("main", { class: "page" }, notice("error", "Managing data sources is for administrators.")));
-    return adminSourcesView(page, context);
+  for (const route of routes) {
+    const match = route.pattern.exec(path);
+    if (!match) continue;
+    if (route.role && !me.can[route.role.can])
+      return mount(page, h("main", { class: "page" }, notice("error", route.role.refusal)));
+    return route.view(page, context, match.slice(1));
   }
   mount(
     page,

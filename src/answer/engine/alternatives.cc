@@ -20,6 +20,7 @@
 #include "answer/suggest.h"
 #include "app/app.h"
 #include "app/queries.h"
+#include "base/ascii.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
 
@@ -35,8 +36,6 @@ constexpr int kClosestValues = 3;
 bool SameText(std::string_view a, std::string_view b) {
   return absl::EqualsIgnoreCase(ToAbsl(a), ToAbsl(b));
 }
-
-std::string Lower(std::string_view text) { return absl::AsciiStrToLower(ToAbsl(text)); }
 
 // The classic edit distance, on bytes of lower-cased texts.
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -60,11 +59,11 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 // never among them.
 std::vector<std::string> Closest(std::string_view value, const std::vector<std::string>& samples,
                                  int n) {
-  const std::string wanted = Lower(value);
+  const std::string wanted = AsciiLower(value);
   std::vector<std::pair<size_t, size_t>> resembling;  // (distance, sample index)
   std::vector<size_t> others;
   for (size_t index = 0; index < samples.size(); ++index) {
-    const std::string sample = Lower(samples[index]);
+    const std::string sample = AsciiLower(samples[index]);
     if (sample == wanted) continue;
     const size_t distance = EditDistance(wanted, sample);
     const bool contains =
@@ -225,7 +224,7 @@ void Builder::Measures() {
   const VColumn* current_column = current.column.empty() ? nullptr : table_->Column(current.column);
   for (const VColumn& column : table_->Columns()) {
     if (column.kind != "number" || column.hidden || column.personal) continue;
-    if (SameText(column.name, current.column) || absl::EndsWith(Lower(column.name), "_id")) {
+    if (SameText(column.name, current.column) || absl::EndsWith(AsciiLower(column.name), "_id")) {
       continue;
     }
     if (current_column != nullptr &&
@@ -290,8 +289,8 @@ void Builder::Words() {
       if (SameText(dimension->name, grouping.column)) continue;
       Choices copy = Copy();
       copy.groupings[index] = Grouping{.column = dimension->name, .from = "user"};
-      Add(StrCat("By ", Lower(Chat(dimension->name))), StrCat("instead of ", Chat(grouping.column)),
-          std::move(copy));
+      Add(StrCat("By ", AsciiLower(Chat(dimension->name))),
+          StrCat("instead of ", Chat(grouping.column)), std::move(copy));
       break;
     }
   }
@@ -306,7 +305,7 @@ void Builder::Missing() {
                       [&](const Filter& f) { return SameText(f.column, column.name); });
       if (filtered) continue;
       for (const std::string& value : column.samples) {
-        const std::string lower = Lower(value);
+        const std::string lower = AsciiLower(value);
         if (!absl::StartsWith(lower, "cancel") && lower != "void" && lower != "returned" &&
             lower != "rejected") {
           continue;
@@ -325,7 +324,7 @@ void Builder::Missing() {
         copy.groupings.push_back(Grouping{.column = dimensions.front()->name, .from = "user"});
         copy.output = "ranking";
         copy.output_from = "user";
-        Add(StrCat("By ", Lower(Chat(dimensions.front()->name))), "", std::move(copy));
+        Add(StrCat("By ", AsciiLower(Chat(dimensions.front()->name))), "", std::move(copy));
       }
     }
   }

@@ -15,8 +15,8 @@
 
 #include "answer/prompt_quote.h"
 #include "answer/value_policy.h"
+#include "base/number_text.h"
 #include "base/text.h"
-#include "plugins/files/source.h"
 
 namespace ks::answer {
 namespace {
@@ -182,10 +182,9 @@ void VariantSpellings(const VTable& table, const HintQuery& query,
         continue;
       }
       lines.push_back(absl::StrCat(
-          "  ", name_b, " holds variant spellings of ", name_a, " (",
-          plugins::files::Thousands(counts[b]), " spellings for ",
-          plugins::files::Thousands(counts[a]), " real values). ALWAYS group, join and compare on ",
-          name_a, ". Grouping on ", name_b,
+          "  ", name_b, " holds variant spellings of ", name_a, " (", Thousands(counts[b]),
+          " spellings for ", Thousands(counts[a]),
+          " real values). ALWAYS group, join and compare on ", name_a, ". Grouping on ", name_b,
           " splits one real thing into several; selecting it after joining on ", name_a,
           " multiplies the rows."));
       break;

@@ -1,6 +1,8 @@
 // The strict check's tokenizer. It follows DuckDB's own lexical rules (nested
 // block comments, escape strings, dollar quoting), so that its tokens are the
 // ones DuckDB would see.
+#include <absl/strings/ascii.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +13,8 @@ namespace ks::files::ask {
 namespace {
 
 bool IsAsciiLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
 bool IsIdentStart(unsigned char b) { return IsAsciiLetter(b) || b == '_' || b >= 0x80; }
-bool IsIdentPart(unsigned char b) { return IsIdentStart(b) || IsDigit(b) || b == '$'; }
+bool IsIdentPart(unsigned char b) { return IsIdentStart(b) || absl::ascii_isdigit(b) || b == '$'; }
 
 // Reads a string body from `pos` (after the opening quote): two quotes stand
 // for one; `escapes` lets a backslash take the next byte. Returns the position
@@ -38,7 +39,7 @@ std::optional<size_t> ScanString(std::string_view text, size_t pos, bool escapes
 }
 
 bool IsHexDigit(unsigned char b) {
-  return IsDigit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+  return absl::ascii_isdigit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
 }
 
 // The end of the digits (and "_" separators) of class `is_digit` from `pos`.
@@ -67,12 +68,12 @@ size_t NumberEnd(std::string_view text, size_t pos) {
       (at(pos + 2) == '0' || at(pos + 2) == '1')) {
     return DigitsEnd(text, pos + 2, [](unsigned char b) { return b == '0' || b == '1'; });
   }
-  size_t end = DigitsEnd(text, pos, IsDigit);
-  if (at(end) == '.') end = DigitsEnd(text, end + 1, IsDigit);
+  size_t end = DigitsEnd(text, pos, absl::ascii_isdigit);
+  if (at(end) == '.') end = DigitsEnd(text, end + 1, absl::ascii_isdigit);
   if (at(end) == 'e' || at(end) == 'E') {
     size_t exponent = end + 1;
     if (at(exponent) == '+' || at(exponent) == '-') ++exponent;
-    if (IsDigit(at(exponent))) end = DigitsEnd(text, exponent, IsDigit);
+    if (absl::ascii_isdigit(at(exponent))) end = DigitsEnd(text, exponent, absl::ascii_isdigit);
   }
   return end;
 }

@@ -422,8 +422,6 @@ std::optional<int64_t> PyInt(std::string_view text) {
   return out;
 }
 
-std::string Thousands(int64_t n) { return core::Thousands(n); }
-
 int64_t ToInt64(const Value& v) {
   switch (v.kind) {
     case Value::Kind::kInt:

@@ -129,8 +129,6 @@ std::string PyReprText(std::string_view text);
 // Reads a signed 64-bit integer: trimmed, "_" removed anywhere, digits of any
 // script, one leading sign. Empty, lone sign or out of range: nullopt.
 std::optional<int64_t> PyInt(std::string_view text);
-// Decimal digits with "," between groups of three; "-" in front when negative.
-std::string Thousands(int64_t n);
 // Integers unchanged (unsigned wraps), decimal text read in base 10 (0 when
 // unreadable, clamped when out of range), 64-bit floats truncated; else 0.
 int64_t ToInt64(const Value& v);

@@ -203,8 +203,6 @@ std::string Group(std::string_view digits) {
   return out;
 }
 
-std::string CommaInt(int64_t n) { return Thousands(n); }
-
 std::string CommaFloat(int places, double x) {
   if (!std::isfinite(x)) return RoundTripFloat(x);
   std::string fixed = Printf("%.*f", places, x);

@@ -2,7 +2,7 @@
 //
 // The fixed forms of numbers and values that go into profiles, issue texts,
 // examples and recorded changes: rounding half to even to a number of places,
-// the six-significant-digit general format, comma grouping of integers and of
+// the six-significant-digit general format, comma grouping of
 // fixed-place floats, the integer digits of an integral float, the text of
 // any JSON value, and one strict reading of a float from text. The shortest
 // round-trip float (RoundTripFloat) and the quoted text form (ReprText) live
@@ -39,9 +39,6 @@ std::string FormatG(double x);
 // A text of decimal digits with "," before every group of three from the
 // right: "1234567" gives "1,234,567"; fewer than four digits stay as they are.
 std::string Group(std::string_view digits);
-
-// n with comma groups ("-1,234,567"); the same as Thousands.
-std::string CommaInt(int64_t n);
 
 // x with exactly `places` decimals (ties to even), the integer digits
 // grouped: CommaFloat(2, -0.001) is "-0.00". Infinities and NaN as

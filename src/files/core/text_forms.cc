@@ -141,22 +141,6 @@ std::string Casefold(std::string_view text) {
   return out;
 }
 
-std::string Thousands(int64_t n) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), n);
-  std::string_view text(digits, static_cast<size_t>(end - digits));
-  std::string out;
-  if (!text.empty() && text[0] == '-') {
-    out += '-';
-    text.remove_prefix(1);
-  }
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i > 0 && (text.size() - i) % 3 == 0) out += ',';
-    out += text[i];
-  }
-  return out;
-}
-
 std::string QuoteText(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
@@ -290,6 +274,13 @@ void AppendHex(std::string& out, const char* prefix, int width, char32_t c) {
   out += buf;
 }
 
+// Apostrophes, unless the text holds one and no double quote.
+char ReprQuote(std::string_view text) {
+  const bool has_apostrophe = text.find('\'') != std::string_view::npos;
+  const bool has_double = text.find('"') != std::string_view::npos;
+  return (has_apostrophe && !has_double) ? '"' : '\'';
+}
+
 }  // namespace
 
 std::string UpperText(std::string_view text) {
@@ -325,9 +316,7 @@ int DigitVal(char32_t c) {
 }
 
 std::string ReprText(std::string_view text) {
-  const bool has_apostrophe = text.find('\'') != std::string_view::npos;
-  const bool has_double = text.find('"') != std::string_view::npos;
-  const char quote = (has_apostrophe && !has_double) ? '"' : '\'';
+  const char quote = ReprQuote(text);
   std::string out;
   out.reserve(text.size() + 2);
   out += quote;
@@ -354,6 +343,50 @@ std::string ReprText(std::string_view text) {
       AppendHex(out, "\\u", 4, c);
     } else {
       AppendHex(out, "\\U", 8, c);
+    }
+  }
+  out += quote;
+  return out;
+}
+
+int64_t ReprTextLen(std::string_view text) {
+  const char quote = ReprQuote(text);
+  int64_t n = 2;
+  for (size_t pos = 0; pos < text.size();) {
+    const DecodedChar d = DecodeUtf8(text, pos);
+    pos += d.len;
+    const char32_t c = d.ch;
+    if (c == '\\' || c == static_cast<char32_t>(quote) || c == '\t' || c == '\n' || c == '\r') {
+      n += 2;
+    } else if (IsPrintableChar(c)) {
+      n += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    } else {
+      n += c <= 0xFF ? 4 : c <= 0xFFFF ? 6 : 10;
+    }
+  }
+  return n;
+}
+
+std::string ReprBytes(std::string_view bytes) {
+  const char quote = ReprQuote(bytes);
+  std::string out = "b";
+  out.reserve(bytes.size() + 3);
+  out += quote;
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b == '\\' || b == static_cast<unsigned char>(quote)) {
+      out += '\\';
+      out += ch;
+    } else if (b == '\t') {
+      out += "\\t";
+    } else if (b == '\n') {
+      out += "\\n";
+    } else if (b == '\r') {
+      out += "\\r";
+    } else if (b < 0x20 || b > 0x7E) {
+      AppendHex(out, "\\x", 2, b);
+    } else {
+      out += ch;
     }
   }
   out += quote;

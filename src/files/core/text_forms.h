@@ -1,17 +1,16 @@
 // File: files/core/text_forms.h
 //
 // The fixed textual forms of the file readers: lower-casing with the final
-// sigma rule (LowerText), full case folding (Casefold), integers with comma
-// groups (Thousands), single-quoted text (QuoteText) and the shortest
-// round-trip text of a double (RoundTripFloat). Messages, warnings, cell
-// values and word matching depend on these forms being exactly stable, so
-// that the same file always reads to the same text.
+// sigma rule (LowerText), full case folding (Casefold), single-quoted text
+// (QuoteText), Python-style quoted text and bytes (ReprText, ReprBytes) and
+// the shortest round-trip text of a double (RoundTripFloat). Messages,
+// warnings, cell values and word matching depend on these forms being exactly
+// stable, so that the same file always reads to the same text.
 //
 // Pure functions over UTF-8 text; callable from any thread.
 //
 // Example:
 //   LowerText("ΟΔΟΣ")          // "οδος" with a final sigma
-//   Thousands(-1234)           // "-1,234"
 //   RoundTripFloat(1e16)       // "1e+16"
 #pragma once
 
@@ -31,9 +30,6 @@ std::string LowerText(std::string_view text);
 // folding without the Turkic mappings (ß to ss, the fi ligature to fi).
 std::string Casefold(std::string_view text);
 
-// n in decimal with a comma before every group of three digits.
-std::string Thousands(int64_t n);
-
 // The text between single quotes with backslash, single quote, tab, line
 // feed and carriage return escaped by a backslash; nothing else changes.
 std::string QuoteText(std::string_view text);
@@ -52,8 +48,17 @@ std::string UpperText(std::string_view text);
 // The quoted form of a text: apostrophes around it, or double quotes when it
 // holds an apostrophe and no double quote; backslash and the chosen quote
 // escaped, \t \n \r, other controls and non-printable characters as \xhh,
-// \uhhhh or \Uhhhhhhhh. Invalid bytes count as U+FFFD.
+// \uhhhh or \Uhhhhhhhh. Invalid bytes count as U+FFFD. Every quoted value of
+// a message, warning or value text is written by this one function, since
+// those texts are compared and fingerprinted byte for byte.
 std::string ReprText(std::string_view text);
+// The exact byte length of ReprText(text), without building it.
+int64_t ReprTextLen(std::string_view text);
+
+// The quoted form of raw bytes: "b" and the quote ReprText would choose,
+// backslash and that quote escaped, \t \n \r, every other byte outside
+// 0x20-0x7E as \xhh ("b'\xd0\xcf'").
+std::string ReprBytes(std::string_view bytes);
 
 // The space and every character of general category L, M, N, P or S.
 bool IsPrintableChar(char32_t c);

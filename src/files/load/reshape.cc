@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -14,8 +15,6 @@ namespace ks::files::load {
 namespace {
 
 namespace core = ks::files::core;
-
-std::string FmtInt(int64_t n) { return core::Thousands(n); }
 
 std::string FinancialYearSentence(const Layout& layout, std::string_view order_of) {
   std::string start =
@@ -41,7 +40,7 @@ std::string DescribeWide(const Layout& layout, int64_t data_rows) {
       "Reshaping them into rows turns %s rows into %s, and makes questions about trends, "
       "quarters, best month and month-on-month change straightforward instead of "
       "near-impossible.",
-      count, periods.front(), periods.back(), FmtInt(data_rows), FmtInt(data_rows * count)));
+      count, periods.front(), periods.back(), Thousands(data_rows), Thousands(data_rows * count)));
   std::string total = layout.contains("total_column") ? LayoutText(layout["total_column"]) : "";
   if (!total.empty()) {
     sentences.push_back(absl::StrCat(
@@ -75,7 +74,7 @@ std::string DescribeMeasures(const Layout& layout, const MeasureList& measures, 
   sentences.push_back(absl::StrFormat(
       "Reshaping turns %s rows into %s \u2014 one per period \u2014 and keeps %s as %s. "
       "Nothing is combined and nothing is dropped.",
-      FmtInt(data_rows), FmtInt(data_rows * count), list,
+      Thousands(data_rows), Thousands(data_rows * count), list,
       measure_count > 1 ? "separate columns" : "a column"));
   if (measure_count > 1) {
     sentences.push_back(

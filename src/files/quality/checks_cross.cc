@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/number_text.h"
 #include "base/parallel.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
@@ -115,7 +116,7 @@ void ProductIssue(const FileCheck& check, const Column& a, const Column& b, cons
   if (marked == 0) return;
   IssueContent content;
   content.title =
-      *a.name + " × " + *b.name + " ≠ " + *c.name + " in " + core::CommaInt(marked) + " rows";
+      *a.name + " × " + *b.name + " ≠ " + *c.name + " in " + Thousands(marked) + " rows";
   content.detail = "In " + Share(fit.fit, fit.tested) + "% of rows " + *c.name + " equals " +
                    *a.name + " × " + *b.name + "; in these it does not.";
   content.column = *c.name;
@@ -216,7 +217,7 @@ void SequenceIssue(const FileCheck& check, const std::string& first, const DateV
     return;
   }
   IssueContent content;
-  content.title = first + " is after " + second + " in " + core::CommaInt(marked) + " rows";
+  content.title = first + " is after " + second + " in " + Thousands(marked) + " rows";
   content.detail = "In " + Share(in_order, tested) + "% of rows " + first + " comes on or before " +
                    second + ".";
   content.column = first;

@@ -2,6 +2,7 @@
 // and dates that lie in the future or before 1950.
 #include <optional>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/quality/check_helpers.h"
 #include "files/quality/checks.h"
@@ -39,9 +40,9 @@ void TwoOrdersIssue(const ColumnCheck& check, const DateOrder& order, const Regi
   const auto [day_label, month_label] = OrderLabels(region);
   IssueContent content;
   content.title = name + ": dates are written in two orders";
-  content.detail = core::CommaInt(order.day_first_only) +
+  content.detail = Thousands(order.day_first_only) +
                    " values only make sense day-first (e.g. 13/01) and " +
-                   core::CommaInt(order.month_first_only) +
+                   Thousands(order.month_first_only) +
                    " only month-first (e.g. 01/13). Every value that could be read either way — "
                    "03/04 — is therefore uncertain.";
   content.column = name;
@@ -65,9 +66,9 @@ void MonthFirstIssue(const ColumnCheck& check, const DateOrder& order, Issues& o
   const std::string quoted = FirstMarkedCell(order.month_first_mask, *check.internals.rows, name);
   IssueContent content;
   content.title = name + ": dates are written month first";
-  content.detail = core::CommaInt(order.month_first_only) +
+  content.detail = Thousands(order.month_first_only) +
                    " values only make sense month first (e.g. " + quoted +
-                   ") and none only day first, so the " + core::CommaInt(order.either) +
+                   ") and none only day first, so the " + Thousands(order.either) +
                    " that could be read either way are read month first too.";
   content.column = name;
   content.rows = order.either;
@@ -92,9 +93,8 @@ void AllAmbiguousIssue(const ColumnCheck& check, const DateOrder& order, const R
   const auto [day_label, month_label] = OrderLabels(region);
   IssueContent content;
   content.title = name + ": every date could be read two ways";
-  content.detail = "No value in " + name + " has a day over 12, so " +
-                   core::CommaInt(order.either) + " dates (e.g. " +
-                   FirstMarkedCell(order.either_mask, rows, name) +
+  content.detail = "No value in " + name + " has a day over 12, so " + Thousands(order.either) +
+                   " dates (e.g. " + FirstMarkedCell(order.either_mask, rows, name) +
                    ") could be read day first or month first. " + reason;
   content.column = name;
   content.rows = order.either;
@@ -214,13 +214,13 @@ std::pair<std::string, std::string> OrderFromOtherColumns(
   if (witness != nullptr) {
     if (month_first >= kWinFactor * day_first + kWinMargin) {
       return {"month_first", "Read month first, the month agrees with " + *witness + " on " +
-                                 core::CommaInt(month_first) + " rows (day first: " +
-                                 core::CommaInt(day_first) + "), so month first is recommended."};
+                                 Thousands(month_first) + " rows (day first: " +
+                                 Thousands(day_first) + "), so month first is recommended."};
     }
     if (day_first >= kWinFactor * month_first + kWinMargin) {
       return {"day_first", "Read day first, the month agrees with " + *witness + " on " +
-                               core::CommaInt(day_first) + " rows (month first: " +
-                               core::CommaInt(month_first) + "), so day first is recommended."};
+                               Thousands(day_first) + " rows (month first: " +
+                               Thousands(month_first) + "), so day first is recommended."};
     }
   }
   if (region.order == "mdy") {

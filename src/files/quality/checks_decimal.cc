@@ -3,6 +3,7 @@
 // issues only report: no options, no recommendation, no rows marked.
 #include <string>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/core/unicode.h"
 #include "files/quality/checks.h"
@@ -59,8 +60,8 @@ IssueRec MixedIssue(const core::ColumnDecimals& d, int64_t total_rows) {
   IssueContent content = Content(d, total_rows, d.comma + other_count);
   content.title =
       d.column + ": numbers written two ways (" + d.comma_example + " and " + other_example + ")";
-  content.detail = core::CommaInt(d.comma) + " with a decimal comma (e.g. '" + d.comma_example +
-                   "') and " + core::CommaInt(other_count) + " with " + other_phrase + " (e.g. '" +
+  content.detail = Thousands(d.comma) + " with a decimal comma (e.g. '" + d.comma_example +
+                   "') and " + Thousands(other_count) + " with " + other_phrase + " (e.g. '" +
                    other_example +
                    "'), so which way to read a value cannot be told for certain. Nothing is "
                    "guessed: values with a decimal comma are not read as numbers. Write the "

@@ -2,6 +2,7 @@
 // repeats, grand-total rows inside the data and rows of the wrong length.
 #include <string>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/quality/check_helpers.h"
 #include "files/quality/checks.h"
@@ -61,9 +62,8 @@ void KeyNotUniqueIssue(const FileCheck& check, Issues& out) {
   const int64_t distinct = Count(column_profile, "distinct");
   const int64_t repeats = filled - distinct;
   IssueContent content;
-  content.title =
-      key + ": " + core::CommaInt(repeats) + " repeated values in what looks like an ID";
-  content.detail = core::CommaInt(distinct) + " distinct values across " + core::CommaInt(filled) +
+  content.title = key + ": " + Thousands(repeats) + " repeated values in what looks like an ID";
+  content.detail = Thousands(distinct) + " distinct values across " + Thousands(filled) +
                    " rows. If each row should be one record, count distinct " + key +
                    " rather than rows.";
   content.column = key;
@@ -85,7 +85,7 @@ void TotalRowsIssue(const FileCheck& check, const Json& findings, Issues& out) {
   IssueContent content;
   content.title =
       std::to_string(count) + " grand-total row" + (count == 1 ? "" : "s") + " inside the data";
-  content.detail = "Row " + core::CommaInt(positions.front() + 1) +
+  content.detail = "Row " + Thousands(positions.front() + 1) +
                    " is, within 0.1%, the sum of all the other rows (" +
                    FmtAmount(Num(Field(first, "value"))) + " against " +
                    FmtAmount(Num(Field(first, "others_sum"))) +

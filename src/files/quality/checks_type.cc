@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/quality/checks.h"
@@ -63,7 +64,7 @@ void InvalidValuesIssue(const ColumnCheck& check, Issues& out) {
   if (!content.examples.empty()) {
     const Json& first = content.examples.front();
     content.detail += " (e.g. '" + FirstExampleValue(content.examples) + "' on row " +
-                      core::CommaInt(Count(first, "row")) + ")";
+                      Thousands(Count(first, "row")) + ")";
   }
   content.detail += ".";
   content.column = name;
@@ -88,8 +89,8 @@ void ExcelSerialIssue(const ColumnCheck& check, Issues& out) {
   const std::string& name = check.guess.original_name;
   IssueContent content;
   content.title = name + ": looks like Excel date numbers, not dates";
-  content.detail = "Every value is a whole number between " + core::CommaInt(kMinSerialDay) +
-                   " and " + core::CommaInt(kMaxSerialDay) +
+  content.detail = "Every value is a whole number between " + Thousands(kMinSerialDay) + " and " +
+                   Thousands(kMaxSerialDay) +
                    " in a column named like a date \u2014 Excel's day count, exported as "
                    "'General' instead of as a date. Loaded as numbers, no date question can use "
                    "it.";

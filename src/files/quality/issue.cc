@@ -6,6 +6,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/quality/lenient.h"
 
@@ -131,7 +132,7 @@ std::string CountWords(int64_t count, std::string_view noun, std::string_view ve
     }
     return "1 " + std::string(noun) + " " + std::string(form);
   }
-  return core::CommaInt(count) + " " + std::string(noun) + "s " + std::string(verb);
+  return Thousands(count) + " " + std::string(noun) + "s " + std::string(verb);
 }
 
 std::string FmtAmount(double amount) {

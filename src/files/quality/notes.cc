@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/number_text.h"
 #include "base/text.h"
 #include "files/core/number_forms.h"
 #include "files/core/unicode.h"
@@ -130,11 +131,10 @@ IssueRec NoteIssue(const Mask& marks, const core::Rows& rows, int64_t total_rows
       cut += core::DecodeUtf8(quoted, cut).len;
     quoted = quoted.substr(0, cut) + "\u2026";
   }
-  std::string title = notes == 1
-                          ? "1 row under the data is a note, not data"
-                          : core::CommaInt(notes) + " rows under the data are notes, not data";
+  std::string title = notes == 1 ? "1 row under the data is a note, not data"
+                                 : Thousands(notes) + " rows under the data are notes, not data";
   std::string detail =
-      "Row " + core::CommaInt(static_cast<int64_t>(first_row.value_or(0) + 1)) +
+      "Row " + Thousands(static_cast<int64_t>(first_row.value_or(0) + 1)) +
       " holds only a line of text ('" + quoted +
       "'). Loaded, it would count as one more record with every other column blank.";
   IssueContent content;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/number_text.h"
 #include "base/text.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
@@ -109,13 +110,13 @@ std::string TypeNote(std::string_view first_rows, std::string_view settled, int6
   if ((first_rows == "BIGINT" || first_rows == "DOUBLE") && settled == "VARCHAR") {
     std::string example;
     if (not_numbers >= 1) example = " (e.g. '" + std::string(first_not_number) + "')";
-    return "Looked like numbers in the first rows, but " + core::CommaInt(not_numbers) +
+    return "Looked like numbers in the first rows, but " + Thousands(not_numbers) +
            " values further down are not" + example + " \u2014 kept as text so no rows are lost.";
   }
   if (first_rows == "BIGINT" && settled == "DOUBLE") {
     std::string place;
     if (first_fraction_row)
-      place = " (row " + core::CommaInt(static_cast<int64_t>(*first_fraction_row + 1)) + ")";
+      place = " (row " + Thousands(static_cast<int64_t>(*first_fraction_row + 1)) + ")";
     return "Whole numbers in the first rows, but decimals appear later" + place +
            " \u2014 typed as decimal so they are not cut to whole numbers.";
   }

@@ -4,6 +4,7 @@
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/str_format.h>
 
+#include "base/number_text.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -287,16 +288,16 @@ Issues RuleIssues(const Json& rules, const std::vector<core::ColumnGuess>& colum
     if (FieldText(rule, "kind") == "in_master") {
       content.detail +=
           " " +
-          core::CommaInt(static_cast<int64_t>(Num(check.extra.value("distinct_unknown", Json())))) +
+          Thousands(static_cast<int64_t>(Num(check.extra.value("distinct_unknown", Json())))) +
           " different values are not in " + FieldText(check.extra, "master") +
           " \u2014 sales against them drop out of anything joined to it.";
       content.examples = Json::array();
       for (const Json& unknown : check.extra.value("unknown_examples", Json::array())) {
-        content.examples.push_back({{"row", nullptr},
-                                    {"value", FieldText(unknown, "value") + " (" +
-                                                  core::CommaInt(static_cast<int64_t>(
-                                                      Num(unknown.value("rows", Json())))) +
-                                                  " rows)"}});
+        content.examples.push_back(
+            {{"row", nullptr},
+             {"value", FieldText(unknown, "value") + " (" +
+                           Thousands(static_cast<int64_t>(Num(unknown.value("rows", Json())))) +
+                           " rows)"}});
       }
     }
     content.title = column + ": " + CountWords(broken, "row", "are") + " breaking your rule";

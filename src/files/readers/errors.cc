@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "files/core/text_forms.h"
 
 namespace ks::files::readers {
@@ -14,7 +15,7 @@ constexpr int64_t kUnpackBytesPerFileByte = 16;
 
 ParseError ErrTooManyCells(int64_t budget) {
   return ParseError("This file is too large to read: it unfolds into more than " +
-                    core::Thousands(budget) +
+                    Thousands(budget) +
                     " cells (rows \u00d7 columns). Remove empty rows and columns, or split it into "
                     "smaller files.");
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/number_text.h"
 #include "base/parallel.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
@@ -402,13 +403,13 @@ void AddShapeWarnings(const DelimiterGuess& delimiter, core::Parsed& parsed) {
   }
   if (parsed.ragged_short > 0) {
     parsed.parse_warnings.push_back(
-        core::Thousands(parsed.ragged_short) +
+        Thousands(parsed.ragged_short) +
         " row(s) had fewer values than the header has columns. They were padded with "
         "blanks, so values after the gap may be under the wrong heading.");
   }
   if (parsed.ragged_long > 0) {
     parsed.parse_warnings.push_back(
-        core::Thousands(parsed.ragged_long) +
+        Thousands(parsed.ragged_long) +
         " row(s) had more values than the header has columns. The extra values were "
         "dropped.");
   }
@@ -451,7 +452,7 @@ void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header
   const int64_t exact = parsed.duplicates["exact"].get<int64_t>();
   if (exact > 0) {
     parsed.parse_warnings.push_back(
-        core::Thousands(exact) +
+        Thousands(exact) +
         " row(s) are exact duplicates of an earlier row. They are kept -- a repeated "
         "order line can be real -- but any count will include them.");
   }

@@ -2,6 +2,8 @@
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -69,10 +71,12 @@ constexpr std::string_view kPersonalFragments[] = {
     "birth",          "salary",       "address",    "fax",      "gstin",  "contact_name",
     "contact_person", "bank_account", "card_number"};
 
+// Lower case by the root locale, so that a name compares the same whatever the process locale
+// (a Turkish one would turn "EMAIL" into "emaıl").
 std::string Lower(std::string_view text) {
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower()
+      .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
 }
@@ -407,15 +411,19 @@ bool LooksPersonal(std::string_view column_name) {
   for (std::string_view fragment : kPersonalFragments) {
     if (absl::StrContains(name, ToAbsl(fragment))) return true;
   }
-  std::string word;
-  for (size_t i = 0; i <= name.size(); ++i) {
-    const unsigned char c = i < name.size() ? name[i] : ' ';
-    if (absl::ascii_isalnum(c) || c >= 0x80) {
-      word += static_cast<char>(c);
-      continue;
+  // A word is a run of letters and digits of any script: "pan" beside "é" is not a word of its
+  // own, while "pan" beside "–" is.
+  std::string_view rest = name;
+  while (!rest.empty()) {
+    size_t word_bytes = 0;
+    size_t size = 0;
+    while (word_bytes < rest.size() &&
+           u_isalnum(static_cast<UChar32>(DecodeRune(rest.substr(word_bytes), &size)))) {
+      word_bytes += size;
     }
-    if (word == "pan") return true;
-    word.clear();
+    if (rest.substr(0, word_bytes) == "pan") return true;
+    // Past the word and the one character that ended it.
+    rest.remove_prefix(word_bytes < rest.size() ? word_bytes + size : word_bytes);
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "live/guard/internal/lexer.h"
 
+#include <absl/strings/ascii.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -20,7 +21,6 @@ constexpr std::string_view kOperatorStarts = "<>!|:=-#@";
 bool IsAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Decodes the code point at `pos`; returns its length in bytes, or 0 when the bytes there are
@@ -159,7 +159,7 @@ class Lexer {
       Quoted(TokenKind::kQuoted, pos_, '`', false, kUnterminatedQuoted);
     } else if (c == '[' && engine_ == Engine::kMssql) {
       Quoted(TokenKind::kQuoted, pos_, ']', false, "unterminated [identifier]");
-    } else if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+    } else if (absl::ascii_isdigit(c) || (c == '.' && absl::ascii_isdigit(next))) {
       Number();
     } else if (StartsParameter(c, next)) {
       Parameter(c == '@');
@@ -197,7 +197,7 @@ class Lexer {
   // Length of "$tag$" at the position (the closing "$" included), or 0 when none stands there.
   size_t DollarTagEnd() const {
     size_t pos = pos_ + 1;
-    if (Has(pos) && IsDigit(sql_[pos])) return 0;
+    if (Has(pos) && absl::ascii_isdigit(sql_[pos])) return 0;
     while (Has(pos) && (IsAsciiAlnum(sql_[pos]) || sql_[pos] == '_')) ++pos;
     return At(pos) == '$' ? pos + 1 - pos_ : 0;
   }
@@ -207,7 +207,7 @@ class Lexer {
     if (c == ':') {
       return IsWordStart(sql_.substr(pos_ + 1)) && (pos_ == 0 || sql_[pos_ - 1] != ':');
     }
-    if (c == '$') return IsDigit(next);
+    if (c == '$') return absl::ascii_isdigit(next);
     // User and system variables on MySQL read server state like SQL Server's do.
     return c == '@' && (engine_ == Engine::kMssql || Mysql());
   }
@@ -225,7 +225,7 @@ class Lexer {
     size_t end = pos_;
     while (Has(end)) {
       const char c = sql_[end];
-      if (IsDigit(c) || c == '.' || c == 'e' || c == 'E') {
+      if (absl::ascii_isdigit(c) || c == '.' || c == 'e' || c == 'E') {
         ++end;
       } else if ((c == '+' || c == '-') && end > pos_ &&
                  (sql_[end - 1] == 'e' || sql_[end - 1] == 'E')) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "base/number_text.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -19,9 +20,9 @@
 #include "files/ask/slots.h"
 #include "files/readers/parse.h"
 #include "files/store/datasets.h"
+#include "live/answerkit/masking.h"
 #include "plugin/registry.h"
 #include "plugins/files/engine.h"
-#include "plugins/files/looks_personal.h"
 
 namespace ks::plugins::files {
 namespace {
@@ -287,7 +288,7 @@ class FilesSource : public plugin::Source {
         auto marked = config_.personal.find(absl::StrCat(d.table, ".", column.name));
         column.personal = !store::Str(entry, "pii").empty() ||
                           (marked != config_.personal.end() && marked->second) ||
-                          LooksPersonal(column.name);
+                          live::answerkit::LooksPersonal(column.name);
         table.columns.push_back(std::move(column));
       }
       catalog.tables.push_back(std::move(table));
@@ -315,16 +316,6 @@ std::vector<int64_t> DatasetIds(const plugin::Config& config) {
   }
   if (ids.empty()) throw plugin::Invalid("datasets", "no file has been loaded for this source");
   return ids;
-}
-
-std::string Thousands(int64_t n) {
-  std::string digits = absl::StrCat(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); i++) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 plugin::Description FilesPlugin::Describe() const {

@@ -33,9 +33,6 @@ inline constexpr char kFilesKind[] = "files";
 // when no id is given.
 std::vector<int64_t> DatasetIds(const plugin::Config& config);
 
-// 1234567 -> "1,234,567".
-std::string Thousands(int64_t n);
-
 class FilesPlugin : public plugin::Plugin {
  public:
   plugin::Description Describe() const override;

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "base/number_text.h"
 #include "base/strings.h"
 #include "files/core/number_forms.h"
 #include "files/core/text_forms.h"
@@ -298,7 +299,7 @@ class GroupJoiner {
 // group before is appended in file order.
 // "1,234 rejected so far", or "" when none was.
 std::string RejectedNote(size_t rejected, const char* tail) {
-  return rejected == 0 ? "" : absl::StrCat(core::Thousands(static_cast<int64_t>(rejected)), tail);
+  return rejected == 0 ? "" : absl::StrCat(Thousands(static_cast<int64_t>(rejected)), tail);
 }
 
 Written CastAndAppend(const Context& ctx, store::ChunkAppender& sink, const CastJob& job,

@@ -185,14 +185,6 @@ TEST(PyInt, Reads) {
   EXPECT_EQ(DigitVal(U'\u0663'), 3);
 }
 
-TEST(Thousands, Groups) {
-  EXPECT_EQ(Thousands(0), "0");
-  EXPECT_EQ(Thousands(999), "999");
-  EXPECT_EQ(Thousands(1000), "1,000");
-  EXPECT_EQ(Thousands(-1234567), "-1,234,567");
-  EXPECT_EQ(Thousands(std::numeric_limits<int64_t>::min()), "-9,223,372,036,854,775,808");
-}
-
 TEST(ToInt64, Kinds) {
   EXPECT_EQ(ToInt64(Value::Int(-3)), -3);
   EXPECT_EQ(ToInt64(Value::Uint(18446744073709551615u)), -1);

@@ -77,10 +77,6 @@ TEST(FormatG, SixSignificantDigits) {
 }
 
 TEST(CommaForms, GroupsAndRegroupsAfterRounding) {
-  EXPECT_EQ(CommaInt(999), "999");
-  EXPECT_EQ(CommaInt(1000), "1,000");
-  EXPECT_EQ(CommaInt(-1234567), "-1,234,567");
-  EXPECT_EQ(CommaInt(std::numeric_limits<int64_t>::min()), "-9,223,372,036,854,775,808");
   EXPECT_EQ(Group("123"), "123");
   EXPECT_EQ(Group("1234567"), "1,234,567");
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace ks::files::core {
 namespace {
@@ -27,26 +28,55 @@ TEST(Casefold, FullFolding) {
   EXPECT_EQ(Casefold("ΣΑΣ"), "σασ");
 }
 
-TEST(Thousands, CommaGroups) {
-  struct Case {
-    int64_t n;
-    std::string_view want;
-  } cases[] = {{0, "0"},
-               {999, "999"},
-               {1000, "1,000"},
-               {1234567, "1,234,567"},
-               {-1234, "-1,234"},
-               {-100, "-100"},
-               {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"}};
-  for (const Case& c : cases) EXPECT_EQ(Thousands(c.n), c.want) << c.n;
-}
-
 TEST(QuoteText, EscapesOnlyFiveCharacters) {
   EXPECT_EQ(QuoteText(";"), "';'");
   EXPECT_EQ(QuoteText("it's"), "'it\\'s'");
   EXPECT_EQ(QuoteText("\t"), "'\\t'");
   EXPECT_EQ(QuoteText("\\"), "'\\\\'");
   EXPECT_EQ(QuoteText("é\x01"), "'é\x01'");
+}
+
+TEST(ReprText, ReaderMessageForms) {
+  struct Case {
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"Workbook", "'Workbook'"},
+      {"x (from SSCS)", "'x (from SSCS)'"},
+      {"\u00E9t\u00E9 \u4E2D\u03B1", "'\u00E9t\u00E9 \u4E2D\u03B1'"},
+      {"\u00AD", R"('\xad')"},  // a format character, not printable
+      {"\uFEFFx", R"('\ufeffx')"},
+      {"\U000E0001", R"('\U000e0001')"},
+      {"\t\x01", R"('\t\x01')"},
+      {"\xEF\xBF\xBD", "'\uFFFD'"},
+      {"a\xE2\x82", "'a\uFFFD\uFFFD'"},  // each byte of a cut character is one U+FFFD
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReprText(c.text), c.want) << c.want;
+}
+
+TEST(ReprTextLen, MatchesReprText) {
+  for (std::string_view s :
+       {"", "abc", "it's", "it's \"x\"", "a\\b", "\t\n\r", "\x01\x7f", "\xC2\xA0", "\xE2\x80\xA8",
+        "\xF0\x9F\x98\x80", "\xFF", "\xEF\xBF\xBD", "\xF3\xA0\x80\x81", "\xE2\x82"}) {
+    EXPECT_EQ(ReprTextLen(s), static_cast<int64_t>(ReprText(s).size())) << ReprText(s);
+  }
+}
+
+TEST(ReprBytes, Forms) {
+  struct Case {
+    std::string bytes, want;
+  };
+  const Case cases[] = {
+      {std::string("\x09\x08\x00\x06\x00\x05\x41\x00", 8), R"(b'\t\x08\x00\x06\x00\x05A\x00')"},
+      {"\xD0\xCF\x11\xE0", R"(b'\xd0\xcf\x11\xe0')"},
+      {"", "b''"},
+      {"ab'c", "b\"ab'c\""},
+      {"a'\"b", R"(b'a\'"b')"},
+      {"\\\x7F\r\n", R"(b'\\\x7f\r\n')"},
+      {" ~", "b' ~'"},
+      {"\xC3\xA9", R"(b'\xc3\xa9')"},  // UTF-8 is bytes here, never a character
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReprBytes(c.bytes), c.want) << c.want;
 }
 
 TEST(RoundTripFloat, ShortestForms) {

@@ -13,6 +13,7 @@
 #include "plugins/files/engine.h"
 #include "store/dictionary.h"
 #include "store/sources.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::imports {
@@ -22,14 +23,7 @@ namespace fstore = ks::files::store;
 using testing::Admin;
 using testing::SmallPlan;
 
-std::string CodeOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-  }
-  return "no error";
-}
+using ::ks::testing::CodeOf;
 
 class LoadsTest : public ::testing::Test {
  protected:

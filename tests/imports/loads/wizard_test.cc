@@ -11,6 +11,7 @@
 #include "plugins/files/side_tables.h"
 #include "store/sources.h"
 #include "store/users.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::imports {
@@ -18,14 +19,7 @@ namespace {
 
 namespace fstore = ks::files::store;
 
-std::string CodeOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const Error& e) {
-    return std::string(e.id()) + (e.detail().empty() ? "" : " " + e.detail());
-  }
-  return "no error";
-}
+using ::ks::testing::CodeOf;
 
 std::string Csv(int first, int count) {
   std::string text = "Region,Amount,Email\n";

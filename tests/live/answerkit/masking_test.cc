@@ -2,6 +2,9 @@
 #include "live/answerkit/masking.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <utility>
 
 namespace ks::live::answerkit {
 namespace {
@@ -53,11 +56,50 @@ TEST(MaskingTest, NothingPersonalOrAllowedShowsEverything) {
 }
 
 TEST(MaskingTest, LooksPersonal) {
-  for (const char* name : {"Email Address", "mobile-no", "DOB", "PAN", "pan card", "adobe_id"}) {
-    EXPECT_TRUE(LooksPersonal(name)) << name;
-  }
-  for (const char* name : {"Company", "pancake", "region"})
-    EXPECT_FALSE(LooksPersonal(name)) << name;
+  const std::pair<const char*, bool> cases[] = {
+      // Blanks and hyphens count as underscores; case is ignored.
+      {"Email Address", true},
+      {"EMAIL", true},
+      {"mobile-no", true},
+      {"contact-person", true},
+      {"contact person", true},
+      {"Date of Birth", true},
+      {"DOB", true},
+      {"adobe_id", true},  // a fragment counts inside a longer word
+      {"Bank_Account_No", true},
+      // camelCase is not split: only fragments without "_" are found inside it.
+      {"customerEmail", true},
+      {"homeAddress", true},
+      {"contactName", false},
+      {"panNumber", false},
+      // "pan" only as a word of its own, words being runs of letters and digits of any script.
+      {"PAN", true},
+      {"pan card", true},
+      {"pan no", true},
+      {"pan_no", true},
+      {"pan.no", true},
+      {"pan–no", true},  // en dash
+      {"pancake", false},
+      {"span_id", false},
+      {"pané", false},
+      {"épan", false},
+      {"pan2", false},
+      {"Company", false},
+      {"region", false},
+      {"amount", false},
+      {"", false},
+  };
+  for (auto [name, personal] : cases) EXPECT_EQ(LooksPersonal(name), personal) << name;
+}
+
+TEST(MaskingTest, LooksPersonalIgnoresTheProcessLocale) {
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("tr"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  const bool email = LooksPersonal("EMAIL");  // Turkish rules would lower "I" to dotless ı
+  icu::Locale::setDefault(before, status);
+  EXPECT_TRUE(email);
 }
 
 TEST(MaskingTest, Values) {

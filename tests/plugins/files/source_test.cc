@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "plugins/files/engine.h"
-#include "plugins/files/looks_personal.h"
 
 namespace ks::plugins::files {
 namespace {
@@ -59,12 +58,6 @@ TEST(FilesPlugin, DescribesItself) {
   EXPECT_THROW(FilesPlugin().Validate(WithDatasets("")), plugin::Invalid);
 }
 
-TEST(Thousands, Groups) {
-  const std::pair<int64_t, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}};
-  for (auto [n, want] : cases) EXPECT_EQ(Thousands(n), want);
-}
-
 TEST(KindOf, TypeNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"TIMESTAMP WITH TIME ZONE", "date"},
@@ -83,15 +76,6 @@ TEST(KindOf, TypeNames) {
       {"BLOB", "other"},
   };
   for (auto [type, kind] : cases) EXPECT_EQ(KindOf(type), kind) << type;
-}
-
-TEST(LooksPersonal, Names) {
-  const std::pair<const char*, bool> cases[] = {
-      {"Email Address", true}, {"contact-person", true}, {"PAN", true},
-      {"pan no", true},        {"company", false},       {"pancake", false},
-      {"span_id", false},      {"Date of Birth", true},  {"amount", false},
-  };
-  for (auto [name, personal] : cases) EXPECT_EQ(LooksPersonal(name), personal) << name;
 }
 
 TEST(FilesSource, WithoutEngineEveryReadSaysSo) {

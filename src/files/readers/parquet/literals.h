@@ -1,10 +1,10 @@
 // File: files/readers/parquet/literals.h
 //
-// The quoted and canonical forms that the Parquet value texts are built
-// from: decimals with their scale ("0.0000015", "1E-7"), quoted texts and
-// byte strings ('it\'s', b'a\x00'), UUIDs, whole numbers of 128 bits, and
-// intervals normalised to days, seconds and microseconds. Pure functions;
-// thread-safe.
+// The canonical forms that the Parquet value texts are built from: decimals
+// with their scale ("0.0000015", "1E-7"), UUIDs, whole numbers of 128 bits,
+// and intervals normalised to days, seconds and microseconds. (Texts and byte
+// strings are quoted by ReprText and ReprBytes of files/core/text_forms.h.)
+// Pure functions; thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,6 @@ std::string UnsignedText(UInt128 v);
 // rounded, trailing zeros kept, an exponent where the point would stand far
 // out ("1E-7", "0E-7").
 std::string DecimalText(Int128 unscaled, int scale);
-
-// A text in quotes: single quotes unless it holds a single quote and no
-// double quote; backslash escapes for the quote, backslash, tab, line feed,
-// carriage return and every character that is not printable (\xhh, \uhhhh,
-// \Uhhhhhhhh); invalid UTF-8 bytes as U+FFFD.
-std::string StringLiteral(std::string_view text);
-// The exact byte length of StringLiteral(text).
-int64_t StringLiteralLen(std::string_view text);
-
-// b'...' with the same quote choice; bytes outside 0x20-0x7E as \xhh.
-std::string BytesLiteral(std::string_view bytes);
 
 // 32 lowercase hexadecimal digits with dashes after the 8th, 12th, 16th and
 // 20th.

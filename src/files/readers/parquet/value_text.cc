@@ -314,13 +314,13 @@ std::string ScalarText(const Val& v) {
     case DUCKDB_TYPE_UBIGINT:
       return std::to_string(At<uint64_t>(v));
     case DUCKDB_TYPE_BLOB:
-      return BytesLiteral(StrAt(v));
+      return core::ReprBytes(StrAt(v));
     case DUCKDB_TYPE_BIT:
       return BitText(StrAt(v));
     case DUCKDB_TYPE_TIME_TZ:
       return TimeTzText(v);
     case DUCKDB_TYPE_BIGNUM:
-      return BytesLiteral(StrAt(v));
+      return core::ReprBytes(StrAt(v));
     default:
       return "";
   }
@@ -335,7 +335,7 @@ void StructLiteral(const Val& v, const DuckType* type, std::string& out) {
   auto entry = [&](const std::string& name, const Val* value, const DuckType* field_type) {
     if (!first) out += ", ";
     first = false;
-    out += StringLiteral(name);
+    out += core::ReprText(name);
     out += ": ";
     if (value == nullptr) {
       out += "None";
@@ -913,10 +913,10 @@ void LiteralText(const Val& v, const DuckType* type, std::string& out) {
       out += core::RoundTripFloat(At<double>(v));
       return;
     case DUCKDB_TYPE_VARCHAR:
-      out += StringLiteral(StrAt(v));
+      out += core::ReprText(StrAt(v));
       return;
     case DUCKDB_TYPE_ENUM:  // delivered as text
-      out += StringLiteral(EnumText(v));
+      out += core::ReprText(EnumText(v));
       return;
     case DUCKDB_TYPE_INTERVAL:
       DurationLiteral(v, out);
@@ -955,7 +955,7 @@ int64_t LiteralTextLen(const Val& v, const DuckType* type) {
   if (v.IsNull()) return 4;  // None
   switch (v.kind->id) {
     case DUCKDB_TYPE_VARCHAR:
-      return StringLiteralLen(StrAt(v));
+      return core::ReprTextLen(StrAt(v));
     case DUCKDB_TYPE_MAP: {
       int64_t n = 2;
       const DuckType* key_type = Elem(type, 0, "MAP");
@@ -987,7 +987,7 @@ int64_t LiteralTextLen(const Val& v, const DuckType* type) {
           }
         }
         const Val child = Child(v, i, duckdb_struct_vector_get_child(v.vec, i), v.row);
-        n += StringLiteralLen(k.names[i]) + LiteralTextLen(child, field_type) + 4;
+        n += core::ReprTextLen(k.names[i]) + LiteralTextLen(child, field_type) + 4;
       }
       return n;
     }

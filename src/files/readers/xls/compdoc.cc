@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "files/core/text_forms.h"
 #include "files/readers/xls/codepage.h"
-#include "files/readers/xls/value_text.h"
 
 namespace ks::xls {
 namespace {
@@ -73,7 +73,8 @@ CompDoc::CompDoc(Bytes mem) : mem_(mem) {
   }
   Bytes bom = ClampedSlice(mem, 28, 30);
   if (bom != std::string_view("\xFE\xFF", 2)) {
-    Raise(ErrorKind::kContainer, "Expected \"little-endian\" marker, found %s", QuotedBytes(bom));
+    Raise(ErrorKind::kContainer, "Expected \"little-endian\" marker, found %s",
+          files::core::ReprBytes(bom));
   }
   NeedExactly(ClampedSlice(mem, 24, 28), 4);
   Bytes sizes = ClampedSlice(mem, 30, 34);
@@ -242,11 +243,12 @@ std::pair<std::string, int64_t> CompDoc::GetStreamN(
     }
     if (sid >= table_len) {
       Raise(ErrorKind::kContainer, "OLE2 stream %s: sector allocation table invalid entry (%d)",
-            QuotedText(name), sid);
+            files::core::ReprText(name), sid);
     }
     ++visited;
     if (visited > table_len) {
-      Raise(ErrorKind::kContainer, "OLE2 stream %s: sector chain loops", QuotedText(name));
+      Raise(ErrorKind::kContainer, "OLE2 stream %s: sector chain loops",
+            files::core::ReprText(name));
     }
     sid = table[static_cast<size_t>(sid)];
   }
@@ -285,7 +287,7 @@ std::optional<LocatedStream> CompDoc::LocateNamedStream(std::string_view path) {
   const int64_t size = node.tot_size;
   if (size > mem_data_len_) {
     Raise(ErrorKind::kContainer, "%s stream length (%d bytes) > file data size (%d bytes)",
-          QuotedText(path), size, mem_data_len_);
+          files::core::ReprText(path), size, mem_data_len_);
   }
   if (size < min_size_std_stream_) {
     auto [bytes, visited] = GetStreamN(sscs_, 0, ssat_, short_sec_size_, node.first_sid, size,

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "files/core/text_forms.h"
 #include "files/readers/xls/compdoc.h"
-#include "files/readers/xls/value_text.h"
 #include "files/readers/xls/workbook.h"
 
 namespace ks::xls {
@@ -128,7 +128,8 @@ int BookState::GetBOF(int required) {
   if (opcode == kEndMarker) RaiseBof("Expected BOF record; met end of file");
   const int padded = BofPaddedLength(opcode);
   if (padded == 0) {
-    RaiseBof("Expected BOF record; found " + QuotedBytes(ClampedSlice(mem, saved, saved + 8)));
+    RaiseBof("Expected BOF record; found " +
+             files::core::ReprBytes(ClampedSlice(mem, saved, saved + 8)));
   }
   const uint32_t length = Get2Bytes();
   if (length == kEndMarker) RaiseBof("Incomplete BOF record[1]; met end of file");

@@ -39,8 +39,6 @@ bool AllDigits(std::string_view s) {
   return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // A text of 1 to 18 ASCII digits and nothing else, read without allocating.
 std::optional<int64_t> PlainInt(std::string_view s) {
   if (s.empty() || s.size() > 18 || !AllDigits(s)) return std::nullopt;
@@ -52,7 +50,7 @@ std::optional<int64_t> PlainInt(std::string_view s) {
 // Counts the ASCII digits at s[i...].
 size_t DigitRun(std::string_view s, size_t i) {
   size_t n = 0;
-  while (i + n < s.size() && IsDigit(s[i + n])) ++n;
+  while (i + n < s.size() && absl::ascii_isdigit(s[i + n])) ++n;
   return n;
 }
 
@@ -175,11 +173,11 @@ std::optional<double> FloatTextValue(std::string_view text) {
   int mantissa_digits = 0;
   auto digit_run = [&](int& count) {
     while (i < body.size()) {
-      if (IsDigit(body[i])) {
+      if (absl::ascii_isdigit(body[i])) {
         clean += body[i++];
         ++count;
-      } else if (body[i] == '_' && count > 0 && i + 1 < body.size() && IsDigit(body[i - 1]) &&
-                 IsDigit(body[i + 1])) {
+      } else if (body[i] == '_' && count > 0 && i + 1 < body.size() &&
+                 absl::ascii_isdigit(body[i - 1]) && absl::ascii_isdigit(body[i + 1])) {
         ++i;
       } else {
         break;

@@ -304,18 +304,6 @@ TEST(DecimalText, Forms) {
   EXPECT_EQ(DecimalText(5, 0), "5");
 }
 
-TEST(StringLiteral, LengthMatchesText) {
-  for (std::string_view s :
-       {"", "abc", "it's", "it's \"x\"", "a\\b", "\t\n\r", "\x01\x7f", "\xC2\xA0", "\xE2\x80\xA8",
-        "\xF0\x9F\x98\x80", "\xFF", "\xEF\xBF\xBD", "\xF3\xA0\x80\x81"}) {
-    EXPECT_EQ(StringLiteralLen(s), static_cast<int64_t>(StringLiteral(s).size()))
-        << StringLiteral(s);
-  }
-  EXPECT_EQ(StringLiteral("\xFF"), "'\xEF\xBF\xBD'");
-  EXPECT_EQ(StringLiteral("\x01"), "'\\x01'");
-  EXPECT_EQ(StringLiteral("\xF3\xA0\x80\x81"), "'\\U000e0001'");
-}
-
 TEST(IntervalParts, Normalised) {
   const IntervalParts minus_second = SplitInterval(0, 0, -1000000);
   EXPECT_EQ(minus_second.days, -1);

@@ -10,6 +10,7 @@
 #include "files/readers/errors.h"
 #include "files/readers/workbook_problems.h"
 #include "files/readers/xls/xls_builder.h"
+#include "support/error_text.h"
 
 namespace ks::files::readers {
 namespace {
@@ -28,15 +29,7 @@ std::string Rows(const core::RowList& rows) {
   return out;
 }
 
-template <typename E, typename F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.what();
-  }
-  return "no error";
-}
+using ::ks::testing::ErrorOf;
 
 TEST(XLSBridge, ListsSheets) {
   std::string ten;

@@ -6,22 +6,14 @@
 #include <vector>
 
 #include "files/readers/xls/xls_builder.h"
+#include "support/error_text.h"
 
 namespace ks::xls {
 namespace {
 
+using ::ks::testing::ErrorOf;
 using testing::Le16;
 using testing::Le32;
-
-template <typename F>
-std::string ErrorOf(F f) {
-  try {
-    f();
-  } catch (const ReaderError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 TEST(UnpackUnicode, CountsFlagsAndPositions) {
   EXPECT_EQ(UnpackUnicode(Le16(0), 0, 2), "");  // no flags byte needed
@@ -51,11 +43,11 @@ TEST(UnpackString, ClampsDeclaredLength) {
   auto [text, end] = UnpackStringUpdatePos(data, 0, "latin_1", 1);
   EXPECT_EQ(text, "abcd");
   EXPECT_EQ(end, 11);
-  EXPECT_EQ(ErrorOf([] { UnpackString("", 0, "latin_1", 1); }),
+  EXPECT_EQ(ErrorOf<ReaderError>([] { UnpackString("", 0, "latin_1", 1); }),
             "unpack requires a buffer of 1 bytes");
-  EXPECT_EQ(ErrorOf([] { UnpackString("a", 0, "latin_1", 2); }),
+  EXPECT_EQ(ErrorOf<ReaderError>([] { UnpackString("a", 0, "latin_1", 2); }),
             "unpack requires a buffer of 2 bytes");
-  EXPECT_EQ(ErrorOf([] {
+  EXPECT_EQ(ErrorOf<ReaderError>([] {
               UnpackString(
                   "\x01"
                   "a",
@@ -80,13 +72,13 @@ TEST(UnpackSSTTable, Table) {
   EXPECT_EQ(UnpackSSTTable({first}, 2), (std::vector<std::string>{"ab", "cd"}));
 
   // Count 3, the record ends exactly after the second string.
-  EXPECT_EQ(ErrorOf([&] { UnpackSSTTable({first}, 3); }), "");
+  EXPECT_EQ(ErrorOf<ReaderError>([&] { UnpackSSTTable({first}, 3); }), "");
   // One stray byte after the second string: the next count needs 2 bytes.
-  EXPECT_EQ(ErrorOf([&] { UnpackSSTTable({first + "x"}, 3); }),
+  EXPECT_EQ(ErrorOf<ReaderError>([&] { UnpackSSTTable({first + "x"}, 3); }),
             "unpack requires a buffer of 2 bytes");
   // Characters that need a further record that is not there.
   const std::string cut = SstBody({Le16(5) + std::string(1, '\0') + "ab"});
-  EXPECT_EQ(ErrorOf([&] { UnpackSSTTable({cut}, 1); }), "list index out of range");
+  EXPECT_EQ(ErrorOf<ReaderError>([&] { UnpackSSTTable({cut}, 1); }), "list index out of range");
 
   // 8-bit characters continue in a CONTINUE body after its flags byte; a
   // flags byte with bit 0 set switches to UTF-16LE.
@@ -104,9 +96,9 @@ TEST(UnpackSSTTable, Table) {
   EXPECT_EQ(UnpackSSTTable({SstBody({Compressed("ab")}), Compressed("xy")}, 2),
             (std::vector<std::string>{"ab", "xy"}));
   // A body with no bytes where a flags byte is needed.
-  EXPECT_EQ(ErrorOf([&] { UnpackSSTTable({cut, ""}, 1); }), "index out of range");
+  EXPECT_EQ(ErrorOf<ReaderError>([&] { UnpackSSTTable({cut, ""}, 1); }), "index out of range");
   // A huge declared count with little data fails without a huge allocation.
-  EXPECT_EQ(ErrorOf([&] { UnpackSSTTable({first}, 2000000000); }), "");
+  EXPECT_EQ(ErrorOf<ReaderError>([&] { UnpackSSTTable({first}, 2000000000); }), "");
   // Rich-text runs move on to the next record between two runs.
   const std::string rich = SstBody({Le16(1) + "\x08" + Le16(2) + "a" + Le32(0)});
   EXPECT_EQ(UnpackSSTTable({rich, Le32(0)}, 1), std::vector<std::string>{"a"});

@@ -7,18 +7,12 @@
 #include <string>
 
 #include "files/readers/xlsx/errors.h"
+#include "support/error_text.h"
 
 namespace ks::files::readers::xlsx {
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
+using ::ks::testing::ErrorOf;
 
 TEST(FloatText, Forms) {
   struct Case {
