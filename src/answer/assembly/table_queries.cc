@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "answer/ascii.h"
+#include "answer/assembly/services.h"
 #include "answer/units.h"
-#include "app/queries.h"
 #include "base/errors.h"
 
 namespace ks::answer {
@@ -104,7 +104,7 @@ std::vector<ColumnStats> MeasureColumns(const Context& ctx, const plugin::Source
   try {
     result = source.Query(ctx, sql, {.max_rows = 1});
   } catch (const std::exception&) {
-    throw app::QueryError(std::current_exception());
+    throw QueryError(std::current_exception());
   }
   if (result.rows.size() != 1) {
     throw Internal(
