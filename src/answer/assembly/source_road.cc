@@ -16,6 +16,7 @@ Error QueryError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Every failure is mapped to a coded error; this is what the function answers.
     if (const auto* refused = As<plugin::Refused>(e)) {
       if (refused->IsCost()) return Fail("KS3-2002", refused->reason()).WithCause(error);
       return Fail("KS3-2001", refused->reason())

@@ -48,12 +48,14 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened)
   try {
     raw = store::FindSnapshot(st, stored.id);
   } catch (const std::exception&) {
+    // No readable snapshot: the source has no successful test to build on.
     throw Fail("KS3-3004");
   }
   VocabInputs in{.source_id = stored.id, .source_name = stored.name};
   try {
     in.snapshot = plugin::SnapshotFromJson(nlohmann::json::parse(raw.snapshot));
   } catch (const std::exception&) {
+    // A table list that does not decode must come from a new test.
     throw Fail("KS3-3004", "the last test's table list is unreadable; test the source again");
   }
   in.dictionary = store::Dictionary(st, stored.id);
@@ -101,6 +103,7 @@ std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
   try {
     set = std::make_shared<const SampleSet>(TakeSamples(ctx, *opened.source, snapshot, kind));
   } catch (...) {
+    // Whatever failed, waiting tasks are woken before the failure passes on.
     std::lock_guard lock(mu_);
     sampling_.erase(id);
     sampled_.notify_all();
@@ -160,6 +163,7 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
       OpenedSource opened = services_.sources->SourceFor(ctx, user, source.id);
       reading = reader_(Vocab(ctx, opened), question, calendar);
     } catch (const std::exception&) {
+      // A source that cannot be opened or read is not picked; a cancelled pick stops.
       ctx.Check();
       continue;
     }

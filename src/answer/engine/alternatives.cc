@@ -454,6 +454,7 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
   try {
     choices = ParseChoices(owned.answer.choices);
   } catch (const std::exception&) {
+    // An answer whose choices do not read has no alternatives.
     return result;
   }
   if (choices.table.empty()) return result;
@@ -474,6 +475,7 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
     try {
       query = Generate(candidate, vocab, calendar);
     } catch (const std::exception&) {
+      // A candidate that cannot be written is not offered.
       continue;
     }
     // The same SQL read the same way is the answer itself; the same rows read as another kind
@@ -487,6 +489,7 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
     try {
       ran = services.sources->RunQuery(ctx, &user, session_key, opened, query.sql, 0);
     } catch (const std::exception&) {
+      // A candidate whose query fails is not offered; the others still are.
       continue;
     }
     if (!ran.result_id.empty()) {

@@ -20,12 +20,15 @@ Ran RunAsSystem(const EngineServices& services, const Context& ctx, const store:
   try {
     ran = services.sources->RunQuery(ctx, &system, kSystemSessionKey, opened, sql, 0);
   } catch (...) {
+    // Every failure of the run leaves as the coded query error.
     throw QueryError(std::current_exception());
   }
   if (!ran.result_id.empty()) {
     try {
       services.results->Drop(kSystemSessionKey, ran.result_id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // Best effort: a kept result left behind expires with the result area's time limit.
+      services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
     }
     ran.result_id.clear();
   }
@@ -64,6 +67,7 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
     try {
       query = GenerateAny(copy, vocab, calendar);
     } catch (const std::exception& e) {
+      // Stored choices the writer cannot turn into SQL no longer fit the vocabulary.
       throw Fail("KS3-2010", e.what()).WithCause(std::current_exception());
     }
     const Ran ran = RunAsSystem(services_, ctx, system, opened, query.sql);

@@ -58,6 +58,7 @@ void AskedFromError(store::Store& store, std::exception_ptr error, activity::Ask
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Any failure is described in the question's entry; Ask rethrows it afterwards.
     asked.error = e.what();
     if (const Error* coded = FindError(e)) {
       asked.error_code = std::string(coded->id());
@@ -73,6 +74,7 @@ void AskedFromError(store::Store& store, std::exception_ptr error, activity::Ask
       }
     }
   } catch (...) {
+    // Something that is no exception still leaves one entry.
     asked.error = "unknown failure";
   }
   if (asked.source_id == 0) return;
@@ -161,6 +163,7 @@ Card Engine::Ask(const Context& ctx, const Request& request) {
               .trimmed = trimmed};
     card = road.Run();
   } catch (...) {
+    // Every outcome leaves its activity entry first; the failure is rethrown below.
     error = std::current_exception();
   }
 

@@ -84,6 +84,7 @@ bool ReadFromChoices(std::string_view stored) {
   try {
     return !ParseChoices(stored).table.empty();
   } catch (const std::exception&) {
+    // Choices that do not read mean the answer came from SQL alone.
     return false;
   }
 }
@@ -130,6 +131,7 @@ OwnedAnswer Owned(store::Store& store, const store::User& user, int64_t answer_i
         store::FindSource(store, owned.answer.source_id, /*open_secrets=*/false);
     if (access::CanSee(&user, &source)) return owned;
   } catch (const NotFound&) {
+    // A deleted source hides its answers like any source the person may not see.
   }
   throw no_such();
 }

@@ -255,6 +255,7 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
     text = Call(ctx, model, "write SQL for a file question", {{"system", prompt}, {"user", asked}},
                 kSQLTokens, out);
   } catch (const std::exception& e) {
+    // Any failure of the model call is the model's failure as the person sees it.
     if (ctx.Canceled()) throw;
     throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
   }
@@ -315,6 +316,7 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
     try {
       text = Call(ctx, model, "write SQL for the question", messages, kSQLTokens, out);
     } catch (const std::exception& e) {
+      // Any failure of the model call is the model's failure as the person sees it.
       if (ctx.Canceled()) throw;
       throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
     }
@@ -346,6 +348,7 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
       out.ran = run(sql);
       return out;
     } catch (const std::exception& e) {
+      // A failed run gets one repair turn when the failure allows it; else it passes on.
       if (call == 2 || ctx.Canceled() || !Repairable(e)) throw;
       const Error* coded = FindError(e);
       const std::string raw =

@@ -24,6 +24,7 @@ nlohmann::json HomeCards(store::Store& store, int64_t source_id) {
     nlohmann::json cards = nlohmann::json::parse(*text);
     return cards.is_array() ? cards : nlohmann::json::array();
   } catch (const std::exception&) {
+    // The ready questions are a courtesy: unreadable home cards are left out.
     return nlohmann::json::array();
   }
 }
@@ -42,6 +43,7 @@ std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
   } catch (const Error& coded) {
     if (!IsNoModel(coded)) return error;
   } catch (...) {
+    // No coded error is the missing model: it passes on unchanged.
     return error;
   }
   const Calendar calendar = TodayCalendar(ctx);

@@ -20,6 +20,7 @@ std::optional<Choices> StrictChoices(const std::string& text) {
     if (choices.table.empty()) return std::nullopt;
     return choices;
   } catch (const std::exception&) {
+    // Stored choices that no longer read are no choices.
     return std::nullopt;
   }
 }
@@ -70,6 +71,7 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
     if (asker != user->id || answer.source_id != opened.stored.id) return std::nullopt;
     parent = std::move(answer);
   } catch (const std::exception&) {
+    // Reuse only saves a query: any failure runs the query instead.
     return std::nullopt;
   }
   if (parent.result_key.empty() || parent.status != "ok") return std::nullopt;
@@ -85,6 +87,7 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
         return std::nullopt;
       }
     } catch (const std::exception&) {
+      // Reuse only saves a query: any failure runs the query instead.
       return std::nullopt;
     }
     if (before->top) {
@@ -102,6 +105,7 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
   try {
     kept = services.results->Get(ctx, request.session_key, parent.result_key, 0);
   } catch (const std::exception&) {
+    // Reuse only saves a query: any failure runs the query instead.
     return std::nullopt;
   }
   plugin::Result& result = kept.second;
@@ -136,6 +140,7 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
     ran.result_id =
         services.results->Put(ctx, request.session_key, kept.first.source_id, result).id;
   } catch (const std::exception& e) {
+    // Best effort: the rows are shown even when the result area cannot keep them.
     services.log.Warn("reused result not kept in the result area", {slog::Err("err", e)});
   }
   ran.query_millis = absl::ToInt64Milliseconds(absl::Now() - start);

@@ -215,6 +215,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
   try {
     model = services.model(ctx);
   } catch (...) {
+    // A missing model is answered with help; NoModelHelp passes any other failure on.
     std::rethrow_exception(engine.NoModelHelp(ctx, opened.stored.id, std::current_exception()));
   }
   std::shared_ptr<ModelReader> reader = engine.model_reader();
@@ -225,6 +226,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
   try {
     read = reader->Read(ctx, *model, vocab, card.question, parsed, calendar, examples);
   } catch (const std::exception& e) {
+    // Whatever the reader throws is the model's failure as the person sees it.
     if (ctx.Canceled()) throw;
     throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
   }

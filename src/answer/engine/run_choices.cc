@@ -74,6 +74,7 @@ std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx
     DropKept(services, session_key, ran);
     return std::move(ran.rows);
   } catch (const std::exception& e) {
+    // Best effort: without the rest the top N simply shows no Others row.
     services.log.Warn("the rest of a top N was not worked out; no Others row",
                       {slog::String("source", opened.stored.name), slog::Err("error", e)});
     return {};
@@ -108,12 +109,14 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       return std::move(stats.raw);
     });
   } catch (...) {
+    // Every failure of the statistics run becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   Query query;
   try {
     query = GenerateAny(choices, vocab, calendar);
   } catch (const std::exception& e) {
+    // Choices the writer cannot turn into SQL do not fit the vocabulary.
     throw Failed(
         std::make_exception_ptr(Fail("KS3-2010", e.what()).WithCause(std::current_exception())));
   }
@@ -133,6 +136,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
     try {
       ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 0);
     } catch (...) {
+      // Every failure of the run becomes the card's coded failure.
       throw Failed(std::current_exception());
     }
   }

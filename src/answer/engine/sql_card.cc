@@ -169,6 +169,7 @@ Card Engine::Road::RunSQLCard(const std::string& sql) {
   try {
     ran = engine.services().sources->RunQuery(ctx, user, request.session_key, opened, sql, 0);
   } catch (...) {
+    // Every failure of the run becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   return SQLCard(ran, "");
@@ -187,6 +188,7 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
     written =
         reader.WriteSQL(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
   } catch (...) {
+    // Every failure of the model's query becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   if (!written.model.empty()) card.model = written.model;

@@ -43,6 +43,7 @@ Error Engine::Road::Failed(std::exception_ptr error) {
     store::AddAnswer(*services.store, row);
     answer_id = row.id;
   } catch (const std::exception& e) {
+    // Best effort: the failure is still reported when its record cannot be stored.
     services.log.Warn("failed answer not recorded", {slog::Err("err", e)});
   }
   services.log.Info(
@@ -89,6 +90,7 @@ void Engine::Road::RefuseWrite(const std::string& asked_by) {
       const store::Source source = store::FindSource(*services.store, request.source_id, false);
       if (access::CanSee(user, &source)) source_id = source.id;
     } catch (const std::exception&) {
+      // The refused question is stored without a source it cannot name.
     }
   }
   store::Question question{.conversation_id = conversation_id,
@@ -111,6 +113,7 @@ void Engine::Road::RefuseWrite(const std::string& asked_by) {
     store::AddAnswer(*services.store, refused);
     answer_id = refused.id;
   } catch (const std::exception& e) {
+    // Best effort: the refusal is still reported when its record cannot be stored.
     services.log.Warn("failed answer not recorded", {slog::Err("err", e)});
   }
   services.log.Info("question refused: it asks to change data",
@@ -171,6 +174,7 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
       store::GetConversation(*engine.services().store, request.conversation_id, user->id);
       owned = true;
     } catch (const std::exception&) {
+      // Not the person's conversation (or unreadable): no follow-up is looked for.
     }
     if (owned) {
       try {
@@ -179,6 +183,7 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
           return match;
         }
       } catch (const std::exception&) {
+        // Follow-ups are a shortcut: when they fail the question is read as usual.
       }
     }
   }
@@ -202,6 +207,7 @@ void Engine::Road::ApplyRulesCounted(Choices& choices) const {
       }
     });
   } catch (const std::exception& e) {
+    // Best effort: the usage count is a statistic; the answer stands without it.
     engine.services().log.Warn("rule use not counted", {slog::Err("err", e)});
   }
 }
