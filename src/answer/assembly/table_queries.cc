@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "answer/ascii.h"
-#include "answer/assembly/services.h"
+#include "answer/assembly/source_road.h"
 #include "answer/units.h"
 #include "base/errors.h"
 

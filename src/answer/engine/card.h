@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "answer/assembly/reading.h"
-#include "answer/assembly/services.h"
+#include "answer/assembly/source_road.h"
 #include "answer/chart.h"
 #include "answer/choices.h"
 #include "answer/plausible.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "answer/assembly/services.h"
+#include "answer/assembly/source_road.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/engine/verified.h"
