@@ -21,6 +21,7 @@
 #include "answer/shape.h"
 #include "answer/sql_writer.h"
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/queries.h"
 #include "app/source_cache.h"
 #include "plugins/files/source.h"
@@ -64,7 +65,7 @@ struct World {
     store::SourceSave form{.name = "Orders", .enabled = true};
     form.visibility.min_role = "user";
     source = app->sources().AddFile(Context(), OrdersCsv(), "orders.csv", "", form, "admin").first;
-    engine = std::make_unique<Engine>(*app);
+    engine = std::make_unique<Engine>(app::EngineServicesOf(*app));
     engine->vocab().GuessRoles(Context(), source.id, false);
     admin = store::UserByName(app->store(), "admin");
     assembled = engine->vocab().VocabFor(Context(), source.id);
@@ -87,7 +88,7 @@ struct World {
   Parsed parsed;
   Choices choices;
   Query query;
-  app::Ran ran;
+  Ran ran;
 };
 
 // Made on first use and closed at exit, which removes its data folder.

@@ -27,9 +27,9 @@ using OrderedJson = nlohmann::ordered_json;
 constexpr double kLargestPlainWhole = 1e15;
 
 // Thrown inside the reader; ParseChoices turns it into the one message callers see.
-class ReadFault : public std::runtime_error {
+class ReadFault : public InvalidArgument {
  public:
-  using std::runtime_error::runtime_error;
+  using InvalidArgument::InvalidArgument;
 };
 
 // ---- writing ----

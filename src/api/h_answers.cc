@@ -23,6 +23,7 @@
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/queries.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -64,7 +65,7 @@ std::optional<answer::Choices> BodyChoices(const nlohmann::json& body) {
 // and only when `use_model` allows it.
 nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store::User& user,
                          std::string_view typed, int64_t source_id, bool use_model) {
-  app::App& app = engine.app();
+  const answer::EngineServices& services = engine.services();
   const std::string question(absl::StripAsciiWhitespace(ToAbsl(typed)));
   if (question.empty()) throw ks::Fail("KS3-2006");
   if (answer::WritesData(question)) {
@@ -76,7 +77,7 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     source_id = engine.vocab().PickSource(ctx, &user, question, calendar);
     source_from = "default";
   }
-  const app::OpenedSource opened = app::SourceFor(app, ctx, &user, source_id);
+  const answer::OpenedSource opened = services.sources->SourceFor(ctx, &user, source_id);
   const answer::Vocab vocab = engine.vocab().Vocab(ctx, opened);
   const answer::Parsed parsed = answer::Parse(vocab, question, calendar);
 
@@ -100,10 +101,10 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   if (parsed.complete || !use_model) {
     choices = parsed.choices;
   } else {
-    app::AllowQuestion(app, user);
+    services.sources->AllowQuestion(user);
     std::unique_ptr<llm::Provider> model;
     try {
-      model = app.Model(ctx);
+      model = services.model(ctx);
     } catch (...) {
       // Any failure to reach the model is turned into the help for setting one up.
       std::rethrow_exception(engine.NoModelHelp(ctx, source_id, std::current_exception()));
@@ -162,7 +163,7 @@ answer::Engine& Server::Answers() {
   static std::mutex made;
   std::lock_guard lock(made);
   if (auto engine = app.Service<answer::Engine>()) return *engine;
-  auto engine = std::make_shared<answer::Engine>(app);
+  auto engine = std::make_shared<answer::Engine>(app::EngineServicesOf(app));
   app.SetService(engine);
   return *engine;
 }
@@ -241,7 +242,7 @@ void Server::ReadQuestion(Call& call) {
 void Server::GetAnswer(Call& call) {
   const store::User& user = SignedIn(call);
   const int64_t id = PathId(call, "id");
-  const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
+  const answer::OwnedAnswer owned = answer::Owned(AppObject().store(), user, id);
   Json feedback = nullptr;
   try {
     feedback = Json::array();
@@ -283,7 +284,7 @@ void Server::RerunAnswer(Call& call) {
   if (!asked_by.empty() && !OneOf(asked_by, {"chip", "tap", "build"})) {
     throw ks::Fail("KS3-5002", "asked_by is chip, tap or build");
   }
-  const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
+  const answer::OwnedAnswer owned = answer::Owned(AppObject().store(), user, id);
   if (choices.source_id == 0) choices.source_id = owned.answer.source_id;
   answer::Request request{.user = user,
                           .session_key = SessionKeyOf(call),
@@ -319,7 +320,7 @@ void Server::Feedback(Call& call) {
                         .expert = BoolField(body, "expert")};
   Json out = answer::Feedback(Answers(), Offered(), call.context, user, SessionKeyOf(call), id, in);
   try {
-    const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
+    const answer::OwnedAnswer owned = answer::Owned(AppObject().store(), user, id);
     AppObject().activity().Event(
         activity::CallContext{.user = user}, user, "feedback", owned.question.id,
         {{"answer_id", id}, {"verdict", in.verdict}, {"problem", in.problem}});
@@ -337,7 +338,7 @@ void Server::AnswerExport(Call& call) {
   if (!OneOf(format, {"copy", "csv", "xlsx", "png", "chart"})) {
     throw ks::Fail("KS3-5002", "format is copy, csv, xlsx, png or chart");
   }
-  const answer::OwnedAnswer owned = answer::Owned(AppObject(), user, id);
+  const answer::OwnedAnswer owned = answer::Owned(AppObject().store(), user, id);
   Audit(call, "answer.export", StrCat(id),
         {{"format", format},
          {"source_id", owned.answer.source_id},

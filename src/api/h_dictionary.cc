@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "access/visibility.h"
+#include "answer/assembly/scrub.h"
 #include "api/answer_views.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
 #include "app/industry_backend.h"
 #include "app/queries.h"
-#include "app/scrub.h"
 #include "app/source_cache.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -442,7 +442,7 @@ std::pair<std::string, std::string> Server::TryMeasure(const Call& call, int64_t
   } catch (const std::exception& e) {
     // The trial's answer: any failure of the expression is what the person is shown.
     if (const auto* refused = As<plugin::Refused>(e)) return {refused->reason(), refused->reason()};
-    const std::string audit = app::ScrubDBErrorNames(e.what(), sql, std::nullopt);
+    const std::string audit = answer::ScrubDBErrorNames(e.what(), sql, std::nullopt);
     return {IsAdmin(call) ? std::string(e.what()) : "check the column names and types", audit};
   }
 }

@@ -7,13 +7,13 @@
 #include <set>
 
 #include "access/visibility.h"
+#include "answer/assembly/scrub.h"
 #include "api/id_list.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "api/set_aside.h"
 #include "app/app.h"
 #include "app/masking.h"
-#include "app/scrub.h"
 #include "app/source_cache.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -165,7 +165,7 @@ void Server::ImportSetAside(Call& call) {
           cells[column] = csvsafe::Cell(live::answerkit::MaskValue(value));
         } else {
           std::string text = CellText(value);
-          if (masked && lower[column] == "reason") text = app::ScrubQuotedValues(text, "");
+          if (masked && lower[column] == "reason") text = answer::ScrubQuotedValues(text, "");
           cells[column] = csvsafe::Cell(text);
         }
       }

@@ -1,8 +1,5 @@
 #include "app/call_observer.h"
 
-#include <memory>
-#include <utility>
-
 namespace ks::app {
 
 activity::SentCall ToSentCall(const llm::Sent& sent) {
@@ -20,18 +17,6 @@ activity::SentCall ToSentCall(const llm::Sent& sent) {
       // A failed try always names its failure, even when the reporter left the text empty.
       .error = sent.error.empty() && sent.err ? "failed" : sent.error,
   };
-}
-
-activity::CallContext CallContextOf(const Context& ctx) {
-  activity::CallContext call;
-  if (const activity::CallContext* carried = ctx.Value<activity::CallContext>()) call = *carried;
-  if (!ctx.job().empty()) call.job = ctx.job();
-  if (!ctx.purpose().empty()) call.purpose = ctx.purpose();
-  return call;
-}
-
-Context WithCallContext(const Context& ctx, activity::CallContext call) {
-  return ctx.WithValue(std::make_shared<const activity::CallContext>(std::move(call)));
 }
 
 llm::Observer RecordCallsIn(activity::Recorder& recorder) {

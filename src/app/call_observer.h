@@ -10,6 +10,7 @@
 //   Context ctx = WithCallContext(request_ctx, activity::Recorder::Begin({}, user, text, now));
 #pragma once
 
+#include "activity/call_context.h"
 #include "activity/recorder.h"
 #include "base/context.h"
 #include "llm/observer.h"
@@ -19,12 +20,9 @@ namespace ks::app {
 // One model call as the recorder stores it.
 activity::SentCall ToSentCall(const llm::Sent& sent);
 
-// The recorder's view of `ctx`: the CallContext it carries, with the context's own job and
-// purpose where set.
-activity::CallContext CallContextOf(const Context& ctx);
-
-// `ctx` carrying `call` for the model calls made under it.
-Context WithCallContext(const Context& ctx, activity::CallContext call);
+// How a trace travels in a context; the answer engine starts its traces with them too.
+using activity::CallContextOf;
+using activity::WithCallContext;
 
 // An observer that records every reported call in `recorder`, which must outlive its use.
 llm::Observer RecordCallsIn(activity::Recorder& recorder);

@@ -7,17 +7,21 @@
 #include <utility>
 
 #include "access/visibility.h"
+#include "answer/assembly/scrub.h"
 #include "app/answer_records.h"
 #include "app/app.h"
 #include "app/masking.h"
 #include "app/rate_limiter.h"
-#include "app/scrub.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "plugin/errors.h"
 #include "store/store.h"
 
 namespace ks::app {
+
+using answer::NameSet;
+using answer::ScrubDBErrorNames;
+
 namespace {
 
 constexpr int64_t kMaxExactInteger = 9007199254740992;  // 2^53
@@ -56,13 +60,6 @@ NameSet CatalogNamesOf(const plugin::Source& source) {
   }
   names.erase("");
   return names;
-}
-
-nlohmann::ordered_json ToJson(const Column& column) {
-  nlohmann::ordered_json out = {
-      {"name", column.name}, {"kind", column.kind}, {"db_type", column.db_type}};
-  if (column.masked) out["masked"] = true;
-  return out;
 }
 
 nlohmann::ordered_json ToJson(const SQLResult& result) {
@@ -191,29 +188,6 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
   }
   ran.raw = std::move(result);
   return ran;
-}
-
-Error QueryError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    // Every failure of a query becomes its coded error here.
-    if (const auto* refused = As<plugin::Refused>(e)) {
-      if (refused->IsCost()) return Fail("KS3-2002", refused->reason()).WithCause(error);
-      return Fail("KS3-2001", refused->reason())
-          .WithCause(error)
-          .WithExtra("rule", refused->rule());
-    }
-    if (Is<plugin::NotTestedError>(e)) return Fail("KS3-3004").WithCause(error);
-    if (Is<plugin::NotReadOnlyError>(e)) return Fail("KS3-3003").WithCause(error);
-    if (Is<plugin::QueryTimeoutError>(e)) return Fail("KS3-2003", e.what()).WithCause(error);
-    if (Is<plugin::SourceBusyError>(e)) return Fail("KS3-2005").WithCause(error);
-    if (const Error* coded = FindError(e)) return *coded;
-    return Fail("KS3-2004", e.what()).WithCause(error);
-  } catch (...) {
-    // Not an exception with a text: the code alone.
-    return Fail("KS3-2004").WithCause(error);
-  }
 }
 
 std::pair<resultarea::Stored, plugin::Result> Result(App& app, const Context& ctx,

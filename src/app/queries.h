@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/assembly/source_road.h"
 #include "app/answer_records.h"
 #include "app/source_cache.h"
 #include "base/context.h"
@@ -32,28 +33,11 @@ namespace ks::app {
 
 class App;
 
-struct Column {
-  std::string name = {};
-  std::string kind = {};
-  std::string db_type = {};
-  bool masked = false;
-};
-
-// {"name", "kind", "db_type", "masked" (left out when false)}.
-nlohmann::ordered_json ToJson(const Column& column);
-
-// What RunQuery gives.
-struct Ran {
-  std::vector<Column> columns;
-  std::vector<plugin::Row> rows;  // converted and masked
-  int64_t row_count = 0;
-  bool truncated = false;
-  std::vector<std::string> notes;
-  int64_t query_millis = 0;
-  std::string result_id = {};  // empty when the result area did not keep the rows
-  std::string ran_sql = {};
-  plugin::Result raw;  // the source's own result, unmasked
-};
+// The records of the road, shared with the answer engine.
+using answer::Column;
+using answer::QueryError;
+using answer::Ran;
+using answer::ToJson;
 
 struct SQLRequest {
   const store::User* user = nullptr;
@@ -97,9 +81,6 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
 // The lower-cased schema, table and column names of the source's catalogue; none when it
 // cannot be read.
 std::set<std::string, std::less<>> CatalogNamesOf(const plugin::Source& source);
-
-// The coded error of any failure RunQuery or a source throws.
-Error QueryError(std::exception_ptr error);
 
 // Stores a failed answer: status "refused" for refusals ("KS3-2001", "KS3-2002", "KS3-2009"),
 // else "failed", with the error's code and detail. Returns its id, or 0 when it could not be

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/assembly/source_road.h"
 #include "base/context.h"
 #include "errcodes/error.h"
 #include "plugin/plugin.h"
@@ -39,10 +40,7 @@ namespace ks::app {
 class App;
 
 // An opened source and the stored record it was opened from (secrets opened).
-struct OpenedSource {
-  std::shared_ptr<plugin::Source> source;
-  store::Source stored;
-};
+using answer::OpenedSource;
 
 class SourceCache {
  public:

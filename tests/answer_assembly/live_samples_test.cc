@@ -82,7 +82,7 @@ TEST(LiveSamples, OnlySmallUnsampledTextColumnsAreQueriedUnderTheirOwnLimit) {
   testing::OrdersApp env;
   store::Source stored = AddWarehouse(env);
   auto live = std::make_shared<FakeLive>();
-  VocabSource vocabs(env.app());
+  VocabSource vocabs(env.services());
   Vocab vocab = vocabs.Vocab(Context(), {live, stored});
   EXPECT_EQ(vocab.kind, "live");
   // status came with the test; segment is a table column with an estimate; size has too many
@@ -118,7 +118,7 @@ TEST(LiveSamples, ConcurrentAssembliesShareOneSamplingRun) {
   std::promise<void> release;
   std::shared_future<void> gate = release.get_future().share();
   live->gate = &gate;
-  VocabSource vocabs(env.app());
+  VocabSource vocabs(env.services());
   std::vector<size_t> city_samples(4);
   {
     std::vector<std::jthread> tasks;

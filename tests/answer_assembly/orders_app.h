@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/source_cache.h"
 #include "plugin/plugin.h"
 #include "plugins/files/source.h"
@@ -47,6 +48,7 @@ class OrdersApp {
   }
 
   app::App& app() { return *app_; }
+  answer::EngineServices services() { return app::EngineServicesOf(*app_); }
   store::User Admin() { return store::UserByName(app_->store(), "admin"); }
 
   store::Source AddCsv(const std::string& csv, const std::string& file_name) {

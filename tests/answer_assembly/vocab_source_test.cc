@@ -28,7 +28,7 @@ using ::ks::testing::CodeOf;
 
 class VocabSourceTest : public ::testing::Test {
  protected:
-  VocabSourceTest() : vocabs_(env_.app()) {}
+  VocabSourceTest() : vocabs_(env_.services()) {}
 
   OrdersApp env_;
   VocabSource vocabs_;
@@ -67,9 +67,9 @@ TEST_F(VocabSourceTest, OrdersReadAsMoneyByDateAndRegion) {
 
 TEST_F(VocabSourceTest, SamplesAreTakenOncePerTestAndUnderTheirOwnLimit) {
   store::Source orders = env_.AddCsv(kOrdersCsv, "orders.csv");
-  app::OpenedSource opened = env_.app().sources().Open(Context(), orders.id);
+  OpenedSource opened = env_.app().sources().Open(Context(), orders.id);
   auto counting = std::make_shared<CountingSource>(opened.source);
-  app::OpenedSource wrapped{counting, opened.stored};
+  OpenedSource wrapped{counting, opened.stored};
 
   absl::Time before = absl::Now();
   vocabs_.Vocab(Context(), wrapped);
@@ -115,7 +115,7 @@ TEST_F(VocabSourceTest, ConcurrentAssembliesAgree) {
 
 TEST_F(VocabSourceTest, NeverTestedOrUnreadableSnapshotIsRefused) {
   store::Source orders = env_.AddCsv(kOrdersCsv, "orders.csv");
-  app::OpenedSource opened = env_.app().sources().Open(Context(), orders.id);
+  OpenedSource opened = env_.app().sources().Open(Context(), orders.id);
   store::SourceSnapshot snapshot = store::FindSnapshot(env_.app().store(), orders.id);
   snapshot.snapshot = "{not json";
   store::SaveSnapshot(env_.app().store(), snapshot);
@@ -191,7 +191,7 @@ TEST_F(VocabSourceTest, PickSourceScoresHintsOverLeftoverWords) {
   store::Source second = env_.AddCsv(kTicketsCsv, "b_tickets.csv");
   store::User admin = env_.Admin();
   auto pick = [&](std::map<int64_t, ReadingScore> scores) {
-    VocabSource picker(env_.app(), [&](const Vocab& vocab, std::string_view, const Calendar&) {
+    VocabSource picker(env_.services(), [&](const Vocab& vocab, std::string_view, const Calendar&) {
       return scores[vocab.source_id];
     });
     return picker.PickSource(Context(), &admin, "anything", picker.Calendar(Context()));
@@ -211,7 +211,7 @@ TEST_F(VocabSourceTest, CalendarTakesAValidStartMonthElseTheRegions) {
     env_.app().store().SetSetting("fy.start_month", c.setting, "test");
     EXPECT_EQ(vocabs_.Calendar(Context()).FYStart(), c.month) << c.setting;
   }
-  VocabSource fixed(env_.app(), {}, [] {
+  VocabSource fixed(env_.services(), {}, [] {
     return absl::FromCivil(absl::CivilDay(2025, 6, 15), absl::LocalTimeZone());
   });
   EXPECT_EQ(fixed.Calendar(Context()).Today(), absl::CivilDay(2025, 6, 15));

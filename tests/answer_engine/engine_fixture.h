@@ -10,6 +10,7 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/source_cache.h"
 #include "errcodes/error.h"
 #include "plugins/files/source.h"
@@ -47,7 +48,7 @@ class EngineTest : public ::testing::Test {
     form.visibility.min_role = "user";
     source_ = app_->sources().AddFile(Context(), kOrdersCsv, "orders.csv", "", form, "admin").first;
     EXPECT_EQ(source_.status, "healthy") << source_.status_detail;
-    engine_ = std::make_unique<Engine>(*app_);
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
     engine_->SetClock(clock_);
     // As the server does after each test of a file source.
     engine_->vocab().GuessRoles(Context(), source_.id, false);

@@ -12,6 +12,7 @@
 #include "answer/engine/llm_reader.h"
 #include "answer/reader.h"
 #include "app/model_status.h"
+#include "app/queries.h"
 #include "engine_fixture.h"
 #include "llm/factory.h"
 #include "plugin/plugin.h"
@@ -207,7 +208,7 @@ class LiveRoadTest : public ::testing::Test {
   FakeModelServer server_;
   std::unique_ptr<llm::Provider> model_;
   LlmReader reader_;
-  app::OpenedSource opened_;
+  OpenedSource opened_;
   Vocab vocab_;
 };
 
@@ -222,7 +223,7 @@ TEST_F(LiveRoadTest, AFailedQueryGetsOneRepairTurnWithTheScrubbedError) {
                  "ERROR: column \"sales.customer\" must appear in the GROUP BY clause near "
                  "\"Alice Smith\"");
     }
-    return app::Ran{.row_count = 2};
+    return Ran{.row_count = 2};
   });
   EXPECT_EQ(written.sql, "SELECT customer, SUM(amount) FROM sales GROUP BY customer");
   EXPECT_EQ(ran.size(), 2u);
@@ -237,7 +238,7 @@ TEST_F(LiveRoadTest, ASecondFailureIsFinalAndARefusalGetsNoRepair) {
   Reply("SELECT nonsense FROM sales");
   Reply("SELECT more_nonsense FROM sales");
   int runs = 0;
-  EXPECT_THROW(Write([&](const std::string&) -> app::Ran {
+  EXPECT_THROW(Write([&](const std::string&) -> Ran {
                  ++runs;
                  throw Fail("KS3-2004", "ERROR: column \"nonsense\" does not exist");
                }),
@@ -246,7 +247,7 @@ TEST_F(LiveRoadTest, ASecondFailureIsFinalAndARefusalGetsNoRepair) {
   EXPECT_EQ(server_.Requests(kChat).size(), 2u);
 
   Reply("SELECT pg_sleep(10)");
-  EXPECT_THROW(Write([&](const std::string&) -> app::Ran {
+  EXPECT_THROW(Write([&](const std::string&) -> Ran {
                  throw plugin::Refused("guard", "denied_function", "pg_sleep is not allowed");
                }),
                plugin::Refused);
@@ -258,7 +259,7 @@ TEST_F(LiveRoadTest, NoSQLTwiceIsAnErrorAndTheUnanswerableReplyRunsNothing) {
   Reply("Really, I cannot.");
   const Error error = [&] {
     try {
-      Write([](const std::string&) -> app::Ran {
+      Write([](const std::string&) -> Ran {
         ADD_FAILURE() << "ran";
         return {};
       });
@@ -270,7 +271,7 @@ TEST_F(LiveRoadTest, NoSQLTwiceIsAnErrorAndTheUnanswerableReplyRunsNothing) {
   EXPECT_EQ(error.id(), "KS3-2007");
 
   Reply("SELECT 'UNANSWERABLE' \"note\" FROM DUAL;");
-  const ModelReader::Written written = Write([](const std::string&) -> app::Ran {
+  const ModelReader::Written written = Write([](const std::string&) -> Ran {
     ADD_FAILURE() << "ran";
     return {};
   });
@@ -287,7 +288,7 @@ constexpr char kPlanCsv[] =
 TEST_F(EngineTest, TheSchemaTextOfLoadedFilesMatchesItsGoldenFile) {
   const store::Source plan =
       app_->sources().AddFile(Context(), kPlanCsv, "plan.csv", "", Visible("Plan"), "admin").first;
-  const app::OpenedSource opened = app::SourceFor(*app_, Context(), &user_, plan.id);
+  const OpenedSource opened = app::SourceFor(*app_, Context(), &user_, plan.id);
   const Vocab vocab = engine_->vocab().Vocab(Context(), opened);
   const HintQuery query = [&](const std::string& sql) {
     return opened.source->Query(Context(), sql, {});

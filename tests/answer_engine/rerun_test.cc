@@ -98,7 +98,7 @@ TEST_F(RerunTest, OnlyTheAskerMayRerunAndOnlyOnTheAnswersSource) {
   app_->store().Write([&](store::Conn& conn) {
     conn.Run("UPDATE sources SET enabled = 0 WHERE id = ?", source_.id);
   });
-  EXPECT_EQ(ErrorOf([&] { Owned(*app_, user_, parent.answer_id); }).id(), "KS3-5004");
+  EXPECT_EQ(ErrorOf([&] { Owned(app_->store(), user_, parent.answer_id); }).id(), "KS3-5004");
 }
 
 TEST_F(RerunTest, ReusedRowsKeepTheMasksTheirQueryWasGiven) {

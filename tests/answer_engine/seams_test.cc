@@ -35,7 +35,7 @@ class FakeReader : public ModelReader {
     out.llm_ms = 7;
     return out;
   }
-  Written WriteSQL(const Context&, const llm::Provider&, const app::OpenedSource&, const Vocab&,
+  Written WriteSQL(const Context&, const llm::Provider&, const OpenedSource&, const Vocab&,
                    const RunSQL& run, std::string_view, std::string_view,
                    const std::vector<VerifiedMatch>&) override {
     return {.sql = sql, .ran = run(sql), .model = "fake-writer", .llm_ms = 5};

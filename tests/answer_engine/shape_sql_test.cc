@@ -6,8 +6,8 @@
 namespace ks::answer {
 namespace {
 
-app::Ran RanOf(std::vector<app::Column> columns, std::vector<plugin::Row> rows) {
-  app::Ran ran{.columns = std::move(columns), .rows = std::move(rows)};
+Ran RanOf(std::vector<Column> columns, std::vector<plugin::Row> rows) {
+  Ran ran{.columns = std::move(columns), .rows = std::move(rows)};
   ran.row_count = static_cast<int64_t>(ran.rows.size());
   return ran;
 }
@@ -18,7 +18,7 @@ TEST(ShapeSQL, NothingMatchedAndSingleFigures) {
   const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
   struct Case {
     const char* name;
-    app::Ran ran;
+    Ran ran;
     std::string status;
     std::string headline;
   };
@@ -87,7 +87,7 @@ TEST(Card, OnlyTheDemonstrationBusinessIsSampleData) {
     Card card{.source = {.name = c.name}};
     Shaped shaped;
     shaped.chart = Chart{.type = "bars"};
-    Fill(card, shaped, app::Ran{}, nullptr);
+    Fill(card, shaped, Ran{}, nullptr);
     EXPECT_EQ(card.chart->sample_data, c.sample) << c.name;
     EXPECT_EQ(ToJson(card)["chart"].contains("sample_data"), c.sample) << c.name;
   }

@@ -8,6 +8,7 @@
 #include "answer/engine/alternatives.h"
 #include "answer/engine/engine.h"
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/source_cache.h"
 #include "base/json.h"
 #include "errcodes/error.h"
@@ -45,7 +46,7 @@ class FeedbackTest : public ::testing::Test {
     store::SourceSave form{.name = "Orders", .enabled = true};
     form.visibility.min_role = "user";
     source_ = app_->sources().AddFile(Context(), kOrdersCsv, "orders.csv", "", form, "admin").first;
-    engine_ = std::make_unique<Engine>(*app_);
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
     ann_ = AddUser("ann");
     bob_ = AddUser("bob");
   }
@@ -196,7 +197,7 @@ TEST_F(FeedbackTest, NoneOfTheseAndExpertRequests) {
 
 TEST_F(FeedbackTest, ExpertOnAnAnswerThatDidNotRun) {
   const int64_t answer = Asked();
-  store::Answer failed = Owned(*app_, ann_, answer).answer;
+  store::Answer failed = Owned(app_->store(), ann_, answer).answer;
   failed.id = 0;
   failed.status = "failed";
   store::AddAnswer(app_->store(), failed);
@@ -226,7 +227,7 @@ TEST_F(FeedbackTest, OnlyTheLatestOfferIsAccepted) {
 TEST_F(FeedbackTest, AnAnswerFromSqlKeepsAnEarlierOffer) {
   const int64_t answer = Asked();
   Alternatives(*engine_, offered_, Context(), ann_, "s1", answer, "chart");
-  store::Answer from_sql = Owned(*app_, ann_, answer).answer;
+  store::Answer from_sql = Owned(app_->store(), ann_, answer).answer;
   from_sql.id = 0;
   from_sql.choices = "{}";
   store::AddAnswer(app_->store(), from_sql);

@@ -4,7 +4,6 @@
 
 #include "app/app.h"
 #include "app/masking.h"
-#include "app/scrub.h"
 #include "fake_plugin.h"
 #include "store/sources.h"
 #include "store/store.h"

@@ -1,4 +1,4 @@
-#include "app/scrub.h"
+#include "answer/assembly/scrub.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "files/duck/duck.h"
 #include "support/db_servers.h"
 
-namespace ks::app {
+namespace ks::answer {
 namespace {
 
 const NameSet kPeople = {"people", "email", "salary", "name"};
@@ -199,4 +199,4 @@ TEST(Scrub, CapturedMariaDBMessages) {
 }
 
 }  // namespace
-}  // namespace ks::app
+}  // namespace ks::answer

@@ -77,6 +77,7 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
           set.samples[SampleKey(ref, column.name)] = std::move(values);
         }
       } catch (const std::exception&) {
+        // Samples are a hint: a column that cannot be sampled goes without.
         ctx.Check();
       }
     }

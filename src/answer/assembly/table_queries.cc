@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "answer/ascii.h"
+#include "answer/assembly/source_road.h"
 #include "answer/units.h"
-#include "app/queries.h"
 #include "base/errors.h"
 
 namespace ks::answer {
@@ -61,6 +61,7 @@ Grain FileGrain(const Context& ctx, const plugin::Source& source,
   try {
     result = source.Query(ctx, sql, {.max_rows = 1});
   } catch (const std::exception&) {
+    // The grain is a hint: a table whose count fails simply has none.
     return {};
   }
   if (result.rows.size() != 1) return {};
@@ -104,7 +105,8 @@ std::vector<ColumnStats> MeasureColumns(const Context& ctx, const plugin::Source
   try {
     result = source.Query(ctx, sql, {.max_rows = 1});
   } catch (const std::exception&) {
-    throw app::QueryError(std::current_exception());
+    // Every failure of the statistics query leaves as the coded query error.
+    throw QueryError(std::current_exception());
   }
   if (result.rows.size() != 1) {
     throw Internal(

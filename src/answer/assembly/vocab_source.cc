@@ -9,9 +9,8 @@
 #include "answer/ascii.h"
 #include "answer/assembly/builder.h"
 #include "answer/assembly/semantics.h"
+#include "answer/assembly/services.h"
 #include "answer/reader.h"
-#include "app/app.h"
-#include "app/queries.h"
 #include "base/errors.h"
 #include "errcodes/error.h"
 #include "packs/packs.h"
@@ -23,8 +22,9 @@
 
 namespace ks::answer {
 
-VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<absl::Time()> now)
-    : app_(app), reader_(std::move(reader)), now_(std::move(now)) {
+VocabSource::VocabSource(EngineServices services, QuestionReader reader,
+                         std::function<absl::Time()> now)
+    : services_(std::move(services)), reader_(std::move(reader)), now_(std::move(now)) {
   if (!reader_) {
     reader_ = [](const answer::Vocab& vocab, std::string_view question,
                  const answer::Calendar& calendar) {
@@ -36,24 +36,26 @@ VocabSource::VocabSource(app::App& app, QuestionReader reader, std::function<abs
 }
 
 VocabSource::Assembled VocabSource::VocabFor(const Context& ctx, int64_t source_id) {
-  app::OpenedSource opened = app_.sources().Open(ctx, source_id);
+  OpenedSource opened = services_.sources->Open(ctx, source_id);
   answer::Vocab vocab = Vocab(ctx, opened);
   return {std::move(vocab), std::move(opened)};
 }
 
-answer::Vocab VocabSource::Vocab(const Context& ctx, const app::OpenedSource& opened) {
-  store::Store& st = app_.store();
+answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened) {
+  store::Store& st = *services_.store;
   const store::Source& stored = opened.stored;
   store::SourceSnapshot raw;
   try {
     raw = store::FindSnapshot(st, stored.id);
   } catch (const std::exception&) {
+    // No readable snapshot: the source has no successful test to build on.
     throw Fail("KS3-3004");
   }
   VocabInputs in{.source_id = stored.id, .source_name = stored.name};
   try {
     in.snapshot = plugin::SnapshotFromJson(nlohmann::json::parse(raw.snapshot));
   } catch (const std::exception&) {
+    // A table list that does not decode must come from a new test.
     throw Fail("KS3-3004", "the last test's table list is unreadable; test the source again");
   }
   in.dictionary = store::Dictionary(st, stored.id);
@@ -82,7 +84,7 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const app::OpenedSource& op
 }
 
 std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
-                                                         const app::OpenedSource& opened,
+                                                         const OpenedSource& opened,
                                                          const plugin::Snapshot& snapshot,
                                                          std::string_view kind) {
   int64_t id = opened.stored.id;
@@ -101,6 +103,7 @@ std::shared_ptr<const SampleSet> VocabSource::SamplesFor(const Context& ctx,
   try {
     set = std::make_shared<const SampleSet>(TakeSamples(ctx, *opened.source, snapshot, kind));
   } catch (...) {
+    // Whatever failed, waiting tasks are woken before the failure passes on.
     std::lock_guard lock(mu_);
     sampling_.erase(id);
     sampled_.notify_all();
@@ -126,7 +129,8 @@ void VocabSource::WaitForSampling(std::unique_lock<std::mutex>& lock, const Cont
 
 answer::Calendar VocabSource::Calendar(const Context&) const {
   packs::RegionFacts region = packs::ActiveFacts();
-  std::string text = app_.store().Setting("fy.start_month", std::to_string(region.fy_start_month));
+  std::string text =
+      services_.store->Setting("fy.start_month", std::to_string(region.fy_start_month));
   int month = 0;
   if (!absl::SimpleAtoi(text, &month) || month < 1 || month > 12) month = region.fy_start_month;
   absl::Time now = now_ ? now_() : absl::Now();
@@ -138,12 +142,12 @@ answer::Calendar VocabSource::Calendar(const Context&) const {
 int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
                                 std::string_view question, const answer::Calendar& calendar) {
   std::vector<store::Source> ready;
-  for (store::Source& source : access::VisibleSources(user, store::Sources(app_.store()))) {
+  for (store::Source& source : access::VisibleSources(user, store::Sources(*services_.store))) {
     if (source.enabled && source.status != "not_tested") ready.push_back(std::move(source));
   }
   if (ready.empty()) {
     throw Fail("KS3-3001",
-               app_.desktop()
+               services_.desktop
                    ? "no data source is ready to answer; add one under Admin → Data sources"
                    : "no data source is ready to answer; an administrator adds one under Data "
                      "sources");
@@ -156,9 +160,10 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
   for (const store::Source& source : ready) {
     ReadingScore reading;
     try {
-      app::OpenedSource opened = app::SourceFor(app_, ctx, user, source.id);
+      OpenedSource opened = services_.sources->SourceFor(ctx, user, source.id);
       reading = reader_(Vocab(ctx, opened), question, calendar);
     } catch (const std::exception&) {
+      // A source that cannot be opened or read is not picked; a cancelled pick stops.
       ctx.Check();
       continue;
     }
@@ -171,14 +176,14 @@ int64_t VocabSource::PickSource(const Context& ctx, const store::User* user,
   return chosen;
 }
 
-std::vector<ColumnStats> VocabSource::Stats(const Context& ctx, const app::OpenedSource& opened,
+std::vector<ColumnStats> VocabSource::Stats(const Context& ctx, const OpenedSource& opened,
                                             const VTable& table) const {
   return MeasureColumns(ctx, *opened.source, table);
 }
 
 std::optional<RoleGuess> VocabSource::GuessRoles(const Context& ctx, int64_t source_id,
                                                  bool force) {
-  store::Store& st = app_.store();
+  store::Store& st = *services_.store;
   if (store::HasPersonRoles(st, source_id)) return std::nullopt;
   if (!force && store::HasRoles(st, source_id)) return std::nullopt;
   Assembled got = VocabFor(ctx, source_id);
@@ -200,11 +205,12 @@ std::optional<RoleGuess> VocabSource::GuessRoles(const Context& ctx, int64_t sou
   }
   if (!kept) return std::nullopt;
   store::SetGuessedRoles(st, source_id, kept->Roles());
-  app_.log().Info("roles guessed for a file source",
-                  {slog::Int("source_id", source_id), slog::String("table", kept->table),
-                   slog::String("measure", kept->measure), slog::String("quantity", kept->quantity),
-                   slog::String("date", kept->date), slog::String("grouping", kept->grouping),
-                   slog::String("row_counters", absl::StrJoin(kept->row_counters, ","))});
+  services_.log.Info(
+      "roles guessed for a file source",
+      {slog::Int("source_id", source_id), slog::String("table", kept->table),
+       slog::String("measure", kept->measure), slog::String("quantity", kept->quantity),
+       slog::String("date", kept->date), slog::String("grouping", kept->grouping),
+       slog::String("row_counters", absl::StrJoin(kept->row_counters, ","))});
   return kept;
 }
 
@@ -236,16 +242,17 @@ std::vector<store::ColumnSemantic> VocabSource::GuessSemantics(const Context& ct
       if (!semantic.empty()) guesses.push_back({table.ref, column.name, semantic, true});
     }
   }
-  store::SetGuessedSemantics(app_.store(), source_id, guesses);
+  store::SetGuessedSemantics(*services_.store, source_id, guesses);
   return guesses;
 }
 
 nlohmann::ordered_json VocabSource::Vocabulary(const Context& ctx, const store::User* user,
                                                int64_t source_id) {
-  app::OpenedSource opened = app::SourceFor(app_, ctx, user, source_id);
+  OpenedSource opened = services_.sources->SourceFor(ctx, user, source_id);
   answer::Vocab vocab = Vocab(ctx, opened);
   answer::Calendar calendar = Calendar(ctx);
-  return BuilderVocabulary(vocab, opened.stored, calendar, RefreshRange(app_.store(), source_id));
+  return BuilderVocabulary(vocab, opened.stored, calendar,
+                           RefreshRange(*services_.store, source_id));
 }
 
 }  // namespace ks::answer

@@ -14,7 +14,7 @@
 // samples itself only when that task failed.
 //
 // Example:
-//   VocabSource vocabs(app);
+//   VocabSource vocabs(services);
 //   VocabSource::Assembled got = vocabs.VocabFor(ctx, source_id);
 //   const VTable* table = got.vocab.Table("sales");
 #pragma once
@@ -38,16 +38,12 @@
 #include "answer/assembly/apply_rules.h"
 #include "answer/assembly/roles.h"
 #include "answer/assembly/samples.h"
+#include "answer/assembly/services.h"
 #include "answer/calendar.h"
 #include "answer/vocab.h"
-#include "app/source_cache.h"
 #include "base/context.h"
 #include "store/column_semantics.h"
 #include "store/users.h"
-
-namespace ks::app {
-class App;
-}
 
 namespace ks::answer {
 
@@ -62,17 +58,17 @@ using QuestionReader =
 
 class VocabSource {
  public:
-  // `app` must outlive the object. `reader` scores readings for PickSource; by default the
-  // rule-based reader (Parse) reads the question against each source.
-  // `now` is the clock of the calendar (the system clock when empty).
-  explicit VocabSource(app::App& app, QuestionReader reader = {},
+  // What `services` points to must outlive the object. `reader` scores readings for PickSource; by
+  // default the rule-based reader (Parse) reads the question against each source. `now` is the
+  // clock of the calendar (the system clock when empty).
+  explicit VocabSource(EngineServices services, QuestionReader reader = {},
                        std::function<absl::Time()> now = {});
   VocabSource(const VocabSource&) = delete;
   VocabSource& operator=(const VocabSource&) = delete;
 
   struct Assembled {
     answer::Vocab vocab;
-    app::OpenedSource opened;
+    OpenedSource opened;
   };
 
   // Opens the source (no person's access is checked) and assembles its vocabulary. The first
@@ -82,7 +78,7 @@ class VocabSource {
   // The vocabulary of an opened source. "KS3-3004" when the source was never tested or its
   // last test's table list is unreadable; a store failure reading the dictionary, measures or
   // rules is thrown as it is.
-  answer::Vocab Vocab(const Context& ctx, const app::OpenedSource& opened);
+  answer::Vocab Vocab(const Context& ctx, const OpenedSource& opened);
 
   // The calendar for today: the setting "fy.start_month" when it is 1 to 12, else the active
   // region's financial-year start.
@@ -108,7 +104,7 @@ class VocabSource {
   // The statistics of every column of a table of a file source, in column order, from one
   // aggregate query. Throws the coded query error, or Internal when the query returns other
   // than one row.
-  std::vector<ColumnStats> Stats(const Context& ctx, const app::OpenedSource& opened,
+  std::vector<ColumnStats> Stats(const Context& ctx, const OpenedSource& opened,
                                  const VTable& table) const;
 
  private:
@@ -117,7 +113,7 @@ class VocabSource {
     std::shared_ptr<const SampleSet> set;
   };
 
-  std::shared_ptr<const SampleSet> SamplesFor(const Context& ctx, const app::OpenedSource& opened,
+  std::shared_ptr<const SampleSet> SamplesFor(const Context& ctx, const OpenedSource& opened,
                                               const plugin::Snapshot& snapshot,
                                               std::string_view kind);
 
@@ -125,7 +121,7 @@ class VocabSource {
   // is done first.
   void WaitForSampling(std::unique_lock<std::mutex>& lock, const Context& ctx, int64_t source_id);
 
-  app::App& app_;
+  const EngineServices services_;
   QuestionReader reader_;
   std::function<absl::Time()> now_;
   std::mutex mu_;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "answer/assembly/choice_words.h"
+#include "answer/assembly/services.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/engine/engine.h"
@@ -18,11 +19,10 @@
 #include "answer/shape.h"
 #include "answer/sql_writer.h"
 #include "answer/suggest.h"
-#include "app/app.h"
-#include "app/queries.h"
 #include "base/ascii.h"
 #include "base/strings.h"
 #include "errcodes/error.h"
+#include "resultarea/area.h"
 
 namespace ks::answer {
 namespace {
@@ -441,22 +441,23 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
                   const store::User& user, const std::string& session_key, int64_t answer_id,
                   std::string_view problem) {
   if (!problem.empty() && !ProblemKind(problem)) throw Fail("KS3-5002", std::string(kProblemWords));
-  app::App& app = engine.app();
-  const OwnedAnswer owned = Owned(app, user, answer_id);
+  const EngineServices& services = engine.services();
+  const OwnedAnswer owned = Owned(*services.store, user, answer_id);
   Json result = {
       {"answer_id", answer_id},
       {"problem", problem},
       {"alternatives", Json::array()},
-      {"none", app.desktop() ? "None of these. Keep a note." : "None of these. Ask my admin."}};
+      {"none", services.desktop ? "None of these. Keep a note." : "None of these. Ask my admin."}};
 
   Choices choices;
   try {
     choices = ParseChoices(owned.answer.choices);
   } catch (const std::exception&) {
+    // An answer whose choices do not read has no alternatives.
     return result;
   }
   if (choices.table.empty()) return result;
-  const app::OpenedSource opened = app::SourceFor(app, ctx, &user, owned.answer.source_id);
+  const OpenedSource opened = services.sources->SourceFor(ctx, &user, owned.answer.source_id);
   const Vocab vocab = engine.vocab().Vocab(ctx, opened);
   const Calendar calendar = engine.TodayCalendar(ctx);
   if (Check(vocab, choices, calendar)) return result;
@@ -473,6 +474,7 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
     try {
       query = Generate(candidate, vocab, calendar);
     } catch (const std::exception&) {
+      // A candidate that cannot be written is not offered.
       continue;
     }
     // The same SQL read the same way is the answer itself; the same rows read as another kind
@@ -482,15 +484,16 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
       continue;
     }
     ++runs;
-    app::Ran ran;
+    Ran ran;
     try {
-      ran = app::RunQuery(app, ctx, &user, session_key, opened, query.sql, 0);
+      ran = services.sources->RunQuery(ctx, &user, session_key, opened, query.sql, 0);
     } catch (const std::exception&) {
+      // A candidate whose query fails is not offered; the others still are.
       continue;
     }
     if (!ran.result_id.empty()) {
       try {
-        app.results().Drop(session_key, ran.result_id);
+        services.results->Drop(session_key, ran.result_id);
       } catch (const std::exception&) {
         // Already swept: nothing is left behind either way.
       }

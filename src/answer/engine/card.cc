@@ -60,7 +60,7 @@ bool IsDemonstrationSource(std::string_view source_name) {
   return source_name.starts_with("Quillmar");
 }
 
-void Fill(Card& card, Shaped shaped, const app::Ran& ran, const store::User* user) {
+void Fill(Card& card, Shaped shaped, const Ran& ran, const store::User* user) {
   card.status = std::move(shaped.status);
   card.headline = std::move(shaped.headline);
   card.supporting = std::move(shaped.supporting);
@@ -106,7 +106,7 @@ nlohmann::ordered_json ToJson(const Card& card) {
   out["how"] = card.how;
   if (!card.sql.empty()) out["sql"] = card.sql;
   OJson columns = OJson::array();
-  for (const app::Column& column : card.columns) columns.push_back(app::ToJson(column));
+  for (const Column& column : card.columns) columns.push_back(ToJson(column));
   out["columns"] = std::move(columns);
   OJson rows = OJson::array();
   for (const plugin::Row& row : card.rows) rows.push_back(OJson(nlohmann::json(row)));

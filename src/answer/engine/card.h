@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "answer/assembly/reading.h"
+#include "answer/assembly/source_road.h"
 #include "answer/chart.h"
 #include "answer/choices.h"
 #include "answer/plausible.h"
 #include "answer/shaped.h"
 #include "answer/units.h"
-#include "app/queries.h"
 #include "plugin/records.h"
 #include "store/activity.h"
 
@@ -72,7 +72,7 @@ struct Card {
   std::optional<AnswerTable> table;
   std::string how;
   std::string sql;  // only for power users and administrators
-  std::vector<app::Column> columns;
+  std::vector<Column> columns;
   std::vector<plugin::Row> rows;
   int64_t row_count = 0;
   bool truncated = false;
@@ -101,6 +101,6 @@ bool IsDemonstrationSource(std::string_view source_name);
 // how, follow-ups, units and notes from the shaping; columns, rows, counts, the kept result and
 // the query time from the run; the sample-data mark, and the SQL as run for a `user` who may
 // see SQL.
-void Fill(Card& card, Shaped shaped, const app::Ran& ran, const store::User* user);
+void Fill(Card& card, Shaped shaped, const Ran& ran, const store::User* user);
 
 }  // namespace ks::answer

@@ -7,7 +7,6 @@
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/shape.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "resultarea/area.h"
 
@@ -15,18 +14,21 @@ namespace ks::answer {
 namespace {
 
 // Runs `sql` as the system user and drops whatever the result area kept of it.
-app::Ran RunAsSystem(app::App& app, const Context& ctx, const store::User& system,
-                     const app::OpenedSource& opened, const std::string& sql) {
-  app::Ran ran;
+Ran RunAsSystem(const EngineServices& services, const Context& ctx, const store::User& system,
+                const OpenedSource& opened, const std::string& sql) {
+  Ran ran;
   try {
-    ran = app::RunQuery(app, ctx, &system, kSystemSessionKey, opened, sql, 0);
+    ran = services.sources->RunQuery(ctx, &system, kSystemSessionKey, opened, sql, 0);
   } catch (...) {
-    throw app::QueryError(std::current_exception());
+    // Every failure of the run leaves as the coded query error.
+    throw QueryError(std::current_exception());
   }
   if (!ran.result_id.empty()) {
     try {
-      app.results().Drop(kSystemSessionKey, ran.result_id);
-    } catch (const std::exception&) {
+      services.results->Drop(kSystemSessionKey, ran.result_id);
+    } catch (const std::exception& e) {
+      // Best effort: a kept result left behind expires with the result area's time limit.
+      services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
     }
     ran.result_id.clear();
   }
@@ -38,7 +40,7 @@ app::Ran RunAsSystem(app::App& app, const Context& ctx, const store::User& syste
 Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
                      std::string_view sql) {
   VocabSource::Assembled assembled = vocab_->VocabFor(ctx, source_id);
-  const app::OpenedSource& opened = assembled.opened;
+  const OpenedSource& opened = assembled.opened;
   const Vocab& vocab = assembled.vocab;
   if (!opened.stored.enabled) throw Fail("KS3-3006");
   const Calendar calendar = TodayCalendar(ctx);
@@ -59,17 +61,18 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
       throw Fail("KS3-2010", invalid->what()).WithCause(std::make_exception_ptr(*invalid));
     }
     FitHistogram(copy, vocab, calendar, [&](const std::string& stats_sql) {
-      return RunAsSystem(app_, ctx, system, opened, stats_sql).raw;
+      return RunAsSystem(services_, ctx, system, opened, stats_sql).raw;
     });
     Query query;
     try {
       query = GenerateAny(copy, vocab, calendar);
     } catch (const std::exception& e) {
+      // Stored choices the writer cannot turn into SQL no longer fit the vocabulary.
       throw Fail("KS3-2010", e.what()).WithCause(std::current_exception());
     }
-    const app::Ran ran = RunAsSystem(app_, ctx, system, opened, query.sql);
+    const Ran ran = RunAsSystem(services_, ctx, system, opened, query.sql);
     const std::vector<plugin::Row> rest =
-        Rest(app_, ctx, &system, kSystemSessionKey, opened, copy, query, ran.rows);
+        Rest(services_, ctx, &system, kSystemSessionKey, opened, copy, query, ran.rows);
     Fill(card, ShapeWithRest(copy, query, ran.rows, rest, vocab, calendar), ran, &system);
     card.fit = "full";
     card.read_by = "user";
@@ -77,7 +80,7 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
     card.question = DescribeChoices(copy, vocab);
     card.choices = std::move(copy);
   } else if (!TrimSpace(sql).empty()) {
-    const app::Ran ran = RunAsSystem(app_, ctx, system, opened, std::string(sql));
+    const Ran ran = RunAsSystem(services_, ctx, system, opened, std::string(sql));
     Fill(card, ShapeSQL(opened.stored, ran, calendar), ran, &system);
     card.fit = "partial";
     card.fit_note = SQLFitNote();

@@ -2,13 +2,12 @@
 
 #include <utility>
 
+#include "activity/call_context.h"
 #include "activity/recorder.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/llm_reader.h"
 #include "answer/engine/road.h"
 #include "answer/reader.h"
-#include "app/app.h"
-#include "app/call_observer.h"
 #include "base/text.h"
 #include "store/sources.h"
 
@@ -59,6 +58,7 @@ void AskedFromError(store::Store& store, std::exception_ptr error, activity::Ask
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // Any failure is described in the question's entry; Ask rethrows it afterwards.
     asked.error = e.what();
     if (const Error* coded = FindError(e)) {
       asked.error_code = std::string(coded->id());
@@ -74,6 +74,7 @@ void AskedFromError(store::Store& store, std::exception_ptr error, activity::Ask
       }
     }
   } catch (...) {
+    // Something that is no exception still leaves one entry.
     asked.error = "unknown failure";
   }
   if (asked.source_id == 0) return;
@@ -92,10 +93,10 @@ int64_t MillisSince(absl::Time start, const Clock& clock) {
 
 store::User SystemUser() { return {.id = 0, .username = "system", .role = "user"}; }
 
-Engine::Engine(app::App& app)
-    : app_(app),
+Engine::Engine(EngineServices services)
+    : services_(std::move(services)),
       vocab_(std::make_unique<VocabSource>(
-          app,
+          services_,
           [](const Vocab& vocab, std::string_view question, const Calendar& calendar) {
             const Parsed parsed = Parse(vocab, question, calendar);
             return ReadingScore{.hints = static_cast<int>(parsed.hints.size()),
@@ -103,7 +104,7 @@ Engine::Engine(app::App& app)
           })),
       verified_(std::make_shared<NoVerified>()),
       reader_(std::make_shared<LlmReader>(
-          [&app] { return app.store().Setting("model.base_url", ""); })),
+          [store = services_.store] { return store->Setting("model.base_url", ""); })),
       clock_(&SystemClock()) {}
 
 Engine::~Engine() = default;
@@ -147,8 +148,8 @@ Calendar Engine::TodayCalendar(const Context& ctx) const {
 Card Engine::Ask(const Context& ctx, const Request& request) {
   const std::string trimmed(TrimSpace(request.question));
   const activity::CallContext call =
-      activity::Recorder::Begin(app::CallContextOf(ctx), request.user, trimmed, clock().Now());
-  const Context traced = app::WithCallContext(ctx, call);
+      activity::Recorder::Begin(activity::CallContextOf(ctx), request.user, trimmed, clock().Now());
+  const Context traced = activity::WithCallContext(ctx, call);
 
   std::optional<Card> card;
   std::exception_ptr error;
@@ -162,6 +163,7 @@ Card Engine::Ask(const Context& ctx, const Request& request) {
               .trimmed = trimmed};
     card = road.Run();
   } catch (...) {
+    // Every outcome leaves its activity entry first; the failure is rethrown below.
     error = std::current_exception();
   }
 
@@ -172,11 +174,11 @@ Card Engine::Ask(const Context& ctx, const Request& request) {
                                         : (request.choices ? "build" : "typed")};
   if (card) {
     if (call.trace) call.trace->set_question(card->question);
-    AskedFromCard(app_.store(), *card, asked);
+    AskedFromCard(*services_.store, *card, asked);
   } else {
-    AskedFromError(app_.store(), error, asked);
+    AskedFromError(*services_.store, error, asked);
   }
-  const std::optional<store::ActivityEntry> entry = app_.activity().Question(call.trace, asked);
+  const std::optional<store::ActivityEntry> entry = services_.activity->Question(call.trace, asked);
   if (error) std::rethrow_exception(error);
   card->trust = activity::TrustOf(entry);
   return *std::move(card);

@@ -9,13 +9,14 @@
 // Compute is the short road for background work (boards, briefs, the learning engine): stored
 // choices or SQL run as the system user, nothing stored or recorded.
 //
-// One engine per application object; it lives as long as the App and must not outlive it.
+// One engine per application object; what it uses of the application comes in as an
+// EngineServices record (services.h), whose pointees must outlive it.
 // Thread-safe: Ask and Compute run concurrently; the road takes no engine-wide lock. The
 // verified-answers provider and the model reader are replaced through their setters, which are
 // safe at any time.
 //
 // Example:
-//   Engine engine(app);
+//   Engine engine(EngineServicesOf(app));  // app/engine_services.h
 //   Card card = engine.Ask(ctx, {.user = user, .session_key = key, .question = "sales by region"});
 #pragma once
 
@@ -29,20 +30,16 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/services.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/engine/card.h"
 #include "answer/engine/model_reader.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
-#include "app/queries.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "store/users.h"
-
-namespace ks::app {
-class App;
-}
 
 namespace ks::answer {
 
@@ -70,9 +67,9 @@ inline constexpr char kSystemSessionKey[] = "system-refresh";
 
 class Engine {
  public:
-  // `app` must outlive the engine. The engine starts with NoVerified, the language-model reader
-  // (LlmReader) and the system clock.
-  explicit Engine(app::App& app);
+  // What `services` points to must outlive the engine. The engine starts with NoVerified, the
+  // language-model reader (LlmReader) and the system clock.
+  explicit Engine(EngineServices services);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -109,14 +106,14 @@ class Engine {
   void SetClock(const Clock& clock);
   const Clock& clock() const;
 
-  app::App& app() const { return app_; }
+  const EngineServices& services() const { return services_; }
   VocabSource& vocab() const { return *vocab_; }
 
  private:
   struct Road;
   friend struct Road;
 
-  app::App& app_;
+  const EngineServices services_;
   std::unique_ptr<VocabSource> vocab_;
   mutable std::mutex mu_;
   std::shared_ptr<Verified> verified_;   // guarded by mu_

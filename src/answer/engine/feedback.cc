@@ -6,7 +6,6 @@
 #include "answer/engine/alternatives.h"
 #include "answer/engine/card.h"
 #include "answer/engine/engine.h"
-#include "app/app.h"
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
@@ -85,6 +84,7 @@ bool ReadFromChoices(std::string_view stored) {
   try {
     return !ParseChoices(stored).table.empty();
   } catch (const std::exception&) {
+    // Choices that do not read mean the answer came from SQL alone.
     return false;
   }
 }
@@ -114,23 +114,24 @@ std::string Message(bool desktop, std::string_view verdict, bool expert, bool be
 
 }  // namespace
 
-OwnedAnswer Owned(app::App& app, const store::User& user, int64_t answer_id) {
+OwnedAnswer Owned(store::Store& store, const store::User& user, int64_t answer_id) {
   auto no_such = [] { return Fail("KS3-5004", "no such answer"); };
   OwnedAnswer owned;
   int64_t asked_by = 0;
   try {
-    std::tie(owned.answer, asked_by) = store::AnswerByID(app.store(), answer_id);
+    std::tie(owned.answer, asked_by) = store::AnswerByID(store, answer_id);
   } catch (const NotFound&) {
     throw no_such();
   }
   if (asked_by != user.id || user.id == 0) throw no_such();
-  owned.question = store::QuestionByID(app.store(), owned.answer.question_id);
+  owned.question = store::QuestionByID(store, owned.answer.question_id);
   if (owned.answer.source_id == 0) return owned;
   try {
     const store::Source source =
-        store::FindSource(app.store(), owned.answer.source_id, /*open_secrets=*/false);
+        store::FindSource(store, owned.answer.source_id, /*open_secrets=*/false);
     if (access::CanSee(&user, &source)) return owned;
   } catch (const NotFound&) {
+    // A deleted source hides its answers like any source the person may not see.
   }
   throw no_such();
 }
@@ -138,9 +139,9 @@ OwnedAnswer Owned(app::App& app, const store::User& user, int64_t answer_id) {
 Json Feedback(Engine& engine, const OfferedReadings& offered, const Context& ctx,
               const store::User& user, const std::string& session_key, int64_t answer_id,
               const FeedbackIn& in) {
-  app::App& app = engine.app();
-  store::Store& store = app.store();
-  const OwnedAnswer owned = Owned(app, user, answer_id);
+  const EngineServices& services = engine.services();
+  store::Store& store = *services.store;
+  const OwnedAnswer owned = Owned(*services.store, user, answer_id);
   if (in.verdict == "withdraw") {
     store::WithdrawPraise(store, answer_id, user.id);
     return {{"withdrawn", true}};
@@ -196,7 +197,7 @@ Json Feedback(Engine& engine, const OfferedReadings& offered, const Context& ctx
                       .comment = in.comment};
   store::AddFeedback(store, row);
   result["feedback_id"] = row.id;
-  result["message"] = Message(app.desktop(), in.verdict, in.expert, corrected.has_value());
+  result["message"] = Message(services.desktop, in.verdict, in.expert, corrected.has_value());
   if (corrected) result["answer"] = ToJson(*corrected);
   if (!wrong) return result;
 

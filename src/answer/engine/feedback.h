@@ -26,8 +26,8 @@
 #include "store/conversations.h"
 #include "store/users.h"
 
-namespace ks::app {
-class App;
+namespace ks::store {
+class Store;
 }
 
 namespace ks::answer {
@@ -43,7 +43,7 @@ struct OwnedAnswer {
 // The answer `answer_id` with its question, when `user` asked it and may still see its source
 // (an answer without a source always). Otherwise "KS3-5004" "no such answer"; other read
 // errors pass through.
-OwnedAnswer Owned(app::App& app, const store::User& user, int64_t answer_id);
+OwnedAnswer Owned(store::Store& store, const store::User& user, int64_t answer_id);
 
 // One verdict as the browser sends it.
 struct FeedbackIn {

@@ -6,6 +6,7 @@
 #include <absl/strings/str_join.h>
 #include <absl/time/time.h>
 
+#include "answer/assembly/scrub.h"
 #include "answer/check.h"
 #include "answer/engine/files_schema.h"
 #include "answer/engine/grounding.h"
@@ -17,7 +18,6 @@
 #include "answer/reader.h"
 #include "answer/repair.h"
 #include "answer/value_policy.h"
-#include "app/scrub.h"
 #include "base/text.h"
 #include "errcodes/error.h"
 #include "live/dialect/rules.h"
@@ -142,7 +142,7 @@ bool Repairable(const std::exception& error) {
 // taken out.
 std::string SafeText(const std::exception& error, std::string_view sql, const Vocab& vocab) {
   if (const auto* refused = As<plugin::Refused>(error)) return refused->reason();
-  app::NameSet names;
+  NameSet names;
   for (const VTable& table : vocab.Tables()) {
     names.insert(absl::AsciiStrToLower(table.name));
     names.insert(absl::AsciiStrToLower(table.ref));
@@ -151,7 +151,7 @@ std::string SafeText(const std::exception& error, std::string_view sql, const Vo
   const Error* coded = FindError(error);
   const std::string raw =
       coded != nullptr && !coded->detail().empty() ? coded->detail() : std::string(error.what());
-  return app::ScrubDBErrorNames(raw, sql, names);
+  return ScrubDBErrorNames(raw, sql, names);
 }
 
 // The vocabulary's tables and columns as a catalogue, for the names a repair may mention.
@@ -227,7 +227,7 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
 }
 
 ModelReader::Written LlmReader::WriteSQL(const Context& ctx, const llm::Provider& model,
-                                         const app::OpenedSource& opened, const Vocab& vocab,
+                                         const OpenedSource& opened, const Vocab& vocab,
                                          const RunSQL& run, std::string_view question,
                                          std::string_view terms,
                                          const std::vector<VerifiedMatch>& examples) {
@@ -238,7 +238,7 @@ ModelReader::Written LlmReader::WriteSQL(const Context& ctx, const llm::Provider
 }
 
 ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provider& model,
-                                          const app::OpenedSource& opened, const Vocab& vocab,
+                                          const OpenedSource& opened, const Vocab& vocab,
                                           const RunSQL& run, std::string_view question,
                                           std::string_view terms) const {
   const ModelPlace place{.provider = model.Name(), .base_url = base_url_ ? base_url_() : ""};
@@ -255,6 +255,7 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
     text = Call(ctx, model, "write SQL for a file question", {{"system", prompt}, {"user", asked}},
                 kSQLTokens, out);
   } catch (const std::exception& e) {
+    // Any failure of the model call is the model's failure as the person sees it.
     if (ctx.Canceled()) throw;
     throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
   }
@@ -268,7 +269,7 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
 }
 
 ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provider& model,
-                                           const app::OpenedSource& opened, const Vocab& vocab,
+                                           const OpenedSource& opened, const Vocab& vocab,
                                            const RunSQL& run, std::string_view question,
                                            std::string_view terms,
                                            const std::vector<VerifiedMatch>& examples) const {
@@ -315,6 +316,7 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
     try {
       text = Call(ctx, model, "write SQL for the question", messages, kSQLTokens, out);
     } catch (const std::exception& e) {
+      // Any failure of the model call is the model's failure as the person sees it.
       if (ctx.Canceled()) throw;
       throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
     }
@@ -346,6 +348,7 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
       out.ran = run(sql);
       return out;
     } catch (const std::exception& e) {
+      // A failed run gets one repair turn when the failure allows it; else it passes on.
       if (call == 2 || ctx.Canceled() || !Repairable(e)) throw;
       const Error* coded = FindError(e);
       const std::string raw =

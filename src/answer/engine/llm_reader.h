@@ -30,18 +30,17 @@ class LlmReader : public ModelReader {
                std::string_view question, const Parsed& parsed, const Calendar& calendar,
                const std::vector<VerifiedMatch>& examples) override;
 
-  Written WriteSQL(const Context& ctx, const llm::Provider& model, const app::OpenedSource& opened,
+  Written WriteSQL(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
                    const Vocab& vocab, const RunSQL& run, std::string_view question,
                    std::string_view terms, const std::vector<VerifiedMatch>& examples) override;
 
  private:
-  Written OverFiles(const Context& ctx, const llm::Provider& model, const app::OpenedSource& opened,
+  Written OverFiles(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
                     const Vocab& vocab, const RunSQL& run, std::string_view question,
                     std::string_view terms) const;
-  Written OverSource(const Context& ctx, const llm::Provider& model,
-                     const app::OpenedSource& opened, const Vocab& vocab, const RunSQL& run,
-                     std::string_view question, std::string_view terms,
-                     const std::vector<VerifiedMatch>& examples) const;
+  Written OverSource(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
+                     const Vocab& vocab, const RunSQL& run, std::string_view question,
+                     std::string_view terms, const std::vector<VerifiedMatch>& examples) const;
 
   std::function<std::string()> base_url_;
 };

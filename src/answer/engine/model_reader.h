@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/source_road.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
-#include "app/queries.h"
 #include "base/context.h"
 
 namespace ks::llm {
@@ -42,13 +42,13 @@ class ModelReader {
   // The SQL the model wrote and its run.
   struct Written {
     std::string sql;
-    app::Ran ran;
+    Ran ran;
     bool cannot_answer = false;
     std::string model;
     int64_t llm_ms = 0;
   };
   // Runs one SQL text through the same source checks, masking and result area as any query.
-  using RunSQL = std::function<app::Ran(const std::string& sql)>;
+  using RunSQL = std::function<Ran(const std::string& sql)>;
 
   virtual ~ModelReader() = default;
 
@@ -61,7 +61,7 @@ class ModelReader {
   // Has the model write and run one query for the question. Throws when no query could be
   // had; the error's text is shown as the failure's detail.
   virtual Written WriteSQL(const Context& ctx, const llm::Provider& model,
-                           const app::OpenedSource& opened, const Vocab& vocab, const RunSQL& run,
+                           const OpenedSource& opened, const Vocab& vocab, const RunSQL& run,
                            std::string_view question, std::string_view terms,
                            const std::vector<VerifiedMatch>& examples) = 0;
 };

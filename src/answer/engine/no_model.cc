@@ -3,7 +3,6 @@
 #include <absl/strings/ascii.h>
 
 #include "answer/engine/engine.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "errcodes/errcodes.h"
@@ -25,6 +24,7 @@ nlohmann::json HomeCards(store::Store& store, int64_t source_id) {
     nlohmann::json cards = nlohmann::json::parse(*text);
     return cards.is_array() ? cards : nlohmann::json::array();
   } catch (const std::exception&) {
+    // The ready questions are a courtesy: unreadable home cards are left out.
     return nlohmann::json::array();
   }
 }
@@ -43,11 +43,12 @@ std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
   } catch (const Error& coded) {
     if (!IsNoModel(coded)) return error;
   } catch (...) {
+    // No coded error is the missing model: it passes on unchanged.
     return error;
   }
   const Calendar calendar = TodayCalendar(ctx);
   nlohmann::ordered_json suggestions = nlohmann::ordered_json::array();
-  for (const nlohmann::json& home_card : HomeCards(app_.store(), source_id)) {
+  for (const nlohmann::json& home_card : HomeCards(*services_.store, source_id)) {
     if (suggestions.size() >= kMaxSuggestions) break;
     if (!home_card.is_object() || !home_card.contains("question") ||
         !home_card["question"].is_string()) {
@@ -73,7 +74,7 @@ std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
     example[0] = absl::ascii_tolower(static_cast<unsigned char>(example[0]));
   }
   const std::string detail =
-      std::string(app_.desktop() ? "You have" : "Your administrator has") +
+      std::string(services_.desktop ? "You have" : "Your administrator has") +
       " chosen not to use an AI model, so " + brand::Product() +
       " answers the questions it can read by itself. Try a card on the home page, or say it "
       "like \u201c" +

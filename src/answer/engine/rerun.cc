@@ -6,8 +6,7 @@
 #include "answer/engine/feedback.h"
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
-#include "app/app.h"
-#include "app/masking.h"
+#include "live/answerkit/masking.h"
 #include "resultarea/area.h"
 #include "store/sources.h"
 
@@ -21,6 +20,7 @@ std::optional<Choices> StrictChoices(const std::string& text) {
     if (choices.table.empty()) return std::nullopt;
     return choices;
   } catch (const std::exception&) {
+    // Stored choices that no longer read are no choices.
     return std::nullopt;
   }
 }
@@ -46,7 +46,7 @@ nlohmann::json AsTheSourceGaveIt(const plugin::ResultColumn& column, nlohmann::j
 
 Card Engine::Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
                    int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by) {
-  const OwnedAnswer owned = Owned(app_, user, answer_id);
+  const OwnedAnswer owned = Owned(*services_.store, user, answer_id);
   if (!choices) throw Fail("KS3-5002", "choices are required");
   Choices rerun = choices->Clone();
   if (rerun.source_id == 0) rerun.source_id = owned.answer.source_id;
@@ -61,16 +61,17 @@ Card Engine::Rerun(const Context& ctx, const store::User& user, const std::strin
                    .parent_answer_id = owned.answer.id});
 }
 
-std::optional<app::Ran> Engine::Road::FromResultArea(const Choices& choices, const Query& query) {
+std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Query& query) {
   if (request.parent_answer_id == 0 || request.session_key.empty()) return std::nullopt;
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   store::Answer parent;
   try {
-    auto [answer, asker] = store::AnswerByID(app.store(), request.parent_answer_id);
+    auto [answer, asker] = store::AnswerByID(*services.store, request.parent_answer_id);
     // Only the asker's own answer over this same source is reused.
     if (asker != user->id || answer.source_id != opened.stored.id) return std::nullopt;
     parent = std::move(answer);
   } catch (const std::exception&) {
+    // Reuse only saves a query: any failure runs the query instead.
     return std::nullopt;
   }
   if (parent.result_key.empty() || parent.status != "ok") return std::nullopt;
@@ -86,6 +87,7 @@ std::optional<app::Ran> Engine::Road::FromResultArea(const Choices& choices, con
         return std::nullopt;
       }
     } catch (const std::exception&) {
+      // Reuse only saves a query: any failure runs the query instead.
       return std::nullopt;
     }
     if (before->top) {
@@ -101,43 +103,45 @@ std::optional<app::Ran> Engine::Road::FromResultArea(const Choices& choices, con
   const absl::Time start = absl::Now();
   std::pair<resultarea::Stored, plugin::Result> kept;
   try {
-    kept = app.results().Get(ctx, request.session_key, parent.result_key, 0);
+    kept = services.results->Get(ctx, request.session_key, parent.result_key, 0);
   } catch (const std::exception&) {
+    // Reuse only saves a query: any failure runs the query instead.
     return std::nullopt;
   }
   plugin::Result& result = kept.second;
   if (keep > 0 && static_cast<size_t>(keep) < result.rows.size()) result.rows.resize(keep);
 
   // The masks the parent's query was given, decided again by the same dictionary rules.
-  std::vector<app::MaskMode> modes;
+  std::vector<live::answerkit::MaskMode> modes;
   try {
-    modes = app::MaskedColumns(app.store(), user, *opened.source, opened.stored.id, parent.ran_sql,
-                               result);
+    modes = services.sources->MaskedColumns(user, opened, parent.ran_sql, result);
   } catch (const std::exception&) {
     return std::nullopt;  // unknown masks: run the query instead
   }
-  app::Ran ran;
+  Ran ran;
   ran.row_count = static_cast<int64_t>(result.rows.size());
   ran.ran_sql = parent.ran_sql;
   for (size_t index = 0; index < result.columns.size(); ++index) {
     const plugin::ResultColumn& column = result.columns[index];
-    const bool masked = index < modes.size() && modes[index] != app::MaskMode::kNone;
+    const bool masked = index < modes.size() && modes[index] != live::answerkit::MaskMode::kNone;
     ran.columns.push_back({column.name, column.kind, column.db_type, masked});
   }
   for (plugin::Row& row : result.rows) {
     for (size_t index = 0; index < row.size() && index < modes.size(); ++index) {
-      row[index] =
-          app::ApplyMask(modes[index], index < result.columns.size()
-                                           ? AsTheSourceGaveIt(result.columns[index], row[index])
-                                           : row[index]);
+      row[index] = live::answerkit::Apply(modes[index],
+                                          index < result.columns.size()
+                                              ? AsTheSourceGaveIt(result.columns[index], row[index])
+                                              : row[index]);
     }
   }
   ran.rows = result.rows;
   result.truncated = false;
   try {
-    ran.result_id = app.results().Put(ctx, request.session_key, kept.first.source_id, result).id;
+    ran.result_id =
+        services.results->Put(ctx, request.session_key, kept.first.source_id, result).id;
   } catch (const std::exception& e) {
-    app.log().Warn("reused result not kept in the result area", {slog::Err("err", e)});
+    // Best effort: the rows are shown even when the result area cannot keep them.
+    services.log.Warn("reused result not kept in the result area", {slog::Err("err", e)});
   }
   ran.query_millis = absl::ToInt64Milliseconds(absl::Now() - start);
   ran.raw = std::move(result);

@@ -7,7 +7,6 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/reader.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "llm/model.h"
 
@@ -42,7 +41,7 @@ Card Engine::Road::Run() {
 }
 
 void Engine::Road::Begin() {
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   if (trimmed.empty() && !request.choices) throw Fail("KS3-2006");
   if (trimmed.size() > kMaxQuestionBytes) {
     throw Fail("KS3-5002", "the question is longer than 2,000 characters");
@@ -50,7 +49,7 @@ void Engine::Road::Begin() {
   asked_by = !request.asked_by.empty() ? request.asked_by : (request.choices ? "build" : "typed");
   if (user == nullptr) throw Fail("KS3-1001");
   // Every run counts, refinements of an answer too: each one runs a query on the source.
-  app::AllowQuestion(app, *user);
+  services.sources->AllowQuestion(*user);
   calendar = engine.TodayCalendar(ctx);
   if (!request.choices && WritesData(trimmed)) RefuseWrite(asked_by);
 
@@ -62,20 +61,21 @@ void Engine::Road::Begin() {
     source_from = "default";
   }
   if (request.parent_answer_id != 0) KeepToParent(source_id);
-  opened = app::SourceFor(app, ctx, user, source_id);
+  opened = services.sources->SourceFor(ctx, user, source_id);
   vocab = engine.vocab().Vocab(ctx, opened);
 
   const std::string text = !trimmed.empty() ? trimmed : DescribeChoices(*request.choices, vocab);
   store::Question question;
   if (request.question_id != 0) {
-    question = store::QuestionByID(app.store(), request.question_id);
+    question = store::QuestionByID(*services.store, request.question_id);
   } else {
-    question = {.conversation_id = app::ConversationFor(app, *user, request.conversation_id, text),
-                .user_id = user->id,
-                .source_id = opened.stored.id,
-                .text = text,
-                .asked_by = asked_by};
-    store::AddQuestion(app.store(), question);
+    question = {
+        .conversation_id = services.sources->ConversationFor(*user, request.conversation_id, text),
+        .user_id = user->id,
+        .source_id = opened.stored.id,
+        .text = text,
+        .asked_by = asked_by};
+    store::AddQuestion(*services.store, question);
   }
 
   row = {.question_id = question.id,
@@ -99,7 +99,7 @@ void Engine::Road::Begin() {
 void Engine::Road::KeepToParent(int64_t source_id) const {
   std::pair<store::Answer, int64_t> parent;
   try {
-    parent = store::AnswerByID(engine.app().store(), request.parent_answer_id);
+    parent = store::AnswerByID(*engine.services().store, request.parent_answer_id);
   } catch (const NotFound&) {
     throw Fail("KS3-5004", "no such answer");
   }
@@ -181,7 +181,7 @@ std::optional<Card> Engine::Road::UseCorrection(const VerifiedMatch& pending, Un
   card.not_reviewed = row.not_reviewed = true;
   card.correction_id = pending.review_id;
   card.notes.push_back(
-      engine.app().desktop()
+      engine.services().desktop
           ? "Your own correction of this question, not yet checked under Your corrections."
           : "Your own correction of this question, not yet reviewed by your administrator.");
   return std::nullopt;
@@ -210,11 +210,12 @@ void Engine::Road::UseVerified(VerifiedMatch match, Understood& reading) {
 
 std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& verified,
                                                 Understood& reading) {
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   std::unique_ptr<llm::Provider> model;
   try {
-    model = app.Model(ctx);
+    model = services.model(ctx);
   } catch (...) {
+    // A missing model is answered with help; NoModelHelp passes any other failure on.
     std::rethrow_exception(engine.NoModelHelp(ctx, opened.stored.id, std::current_exception()));
   }
   std::shared_ptr<ModelReader> reader = engine.model_reader();
@@ -225,6 +226,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
   try {
     read = reader->Read(ctx, *model, vocab, card.question, parsed, calendar, examples);
   } catch (const std::exception& e) {
+    // Whatever the reader throws is the model's failure as the person sees it.
     if (ctx.Canceled()) throw;
     throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
   }
@@ -235,7 +237,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
       card.read_by = "model";
       return Unanswerable(read.reason);
     case ModelReader::Reading::Outcome::kDoesNotFit:
-      app.log().Info(
+      services.log.Info(
           "question does not fit the choices",
           {slog::String("reason", read.reason), slog::String("question", card.question)});
       return AnswerBySQL(*model, *reader, read.reason, examples);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/services.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/engine/card.h"
@@ -20,7 +21,6 @@
 #include "answer/sql_writer.h"
 #include "answer/units.h"
 #include "answer/vocab.h"
-#include "app/queries.h"
 #include "base/context.h"
 #include "store/conversations.h"
 #include "store/sources.h"
@@ -41,16 +41,16 @@ Cell ResultCell(const nlohmann::json& cell);
 std::string SQLFitNote();
 
 // The generic shaping of an answer from SQL, from its result columns alone.
-Shaped ShapeSQL(const store::Source& stored, const app::Ran& ran, const Calendar& calendar);
+Shaped ShapeSQL(const store::Source& stored, const Ran& ran, const Calendar& calendar);
 
 // The business terms given to a model: one line per published measure, sorted.
 std::string GlossaryOf(const Vocab& vocab);
 
 // The rows of the Others query of a top N, or none (a failure is logged and gives none).
-std::vector<plugin::Row> Rest(app::App& app, const Context& ctx, const store::User* user,
-                              const std::string& session_key, const app::OpenedSource& opened,
-                              const Choices& choices, const Query& query,
-                              const std::vector<plugin::Row>& rows);
+std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx,
+                              const store::User* user, const std::string& session_key,
+                              const OpenedSource& opened, const Choices& choices,
+                              const Query& query, const std::vector<plugin::Row>& rows);
 
 struct Parsed;
 
@@ -65,7 +65,7 @@ struct Engine::Road {
   std::string trimmed;
   std::string asked_by;
   std::string source_from;  // "user" or "default"
-  app::OpenedSource opened;
+  OpenedSource opened;
   Vocab vocab;
   Card card;
   store::Answer row;  // begun once the question is stored
@@ -101,16 +101,16 @@ struct Engine::Road {
   // Copies the model and its time from the card into the answer row.
   void StampModel();
   // Copies what a run of the query gave (SQL, rows, time, kept result) into the answer row.
-  void RecordRun(const app::Ran& ran);
+  void RecordRun(const Ran& ran);
   // Stores the completed answer row (with the card's model) and stamps the card with its id
   // and total time.
   void Store();
 
   Card RunChoices(Choices choices, bool model_read);
   // The run made from the kept rows of the parent answer, when the new query only narrows it.
-  std::optional<app::Ran> FromResultArea(const Choices& choices, const Query& query);
+  std::optional<Ran> FromResultArea(const Choices& choices, const Query& query);
   Card RunSQLCard(const std::string& sql);
-  Card SQLCard(const app::Ran& ran, std::string_view note);
+  Card SQLCard(const Ran& ran, std::string_view note);
   Card AnswerBySQL(const llm::Provider& model, ModelReader& reader, std::string_view reason,
                    const std::vector<VerifiedMatch>& examples);
   Card Unanswerable(std::string_view reason);

@@ -12,7 +12,6 @@
 #include "answer/plausible.h"
 #include "answer/shape.h"
 #include "answer/units.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "resultarea/area.h"
 
@@ -20,10 +19,10 @@ namespace ks::answer {
 namespace {
 
 // Drops a kept one-row result at once, so that the result area holds only main results.
-void DropKept(app::App& app, const std::string& session_key, const app::Ran& ran) {
+void DropKept(const EngineServices& services, const std::string& session_key, const Ran& ran) {
   if (session_key.empty() || ran.result_id.empty()) return;
   try {
-    app.results().Drop(session_key, ran.result_id);
+    services.results->Drop(session_key, ran.result_id);
   } catch (const std::exception&) {
     // Already gone.
   }
@@ -65,18 +64,19 @@ bool Renew(Period& period, const Calendar& calendar) {
 
 }  // namespace
 
-std::vector<plugin::Row> Rest(app::App& app, const Context& ctx, const store::User* user,
-                              const std::string& session_key, const app::OpenedSource& opened,
-                              const Choices& choices, const Query& query,
-                              const std::vector<plugin::Row>& rows) {
+std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx,
+                              const store::User* user, const std::string& session_key,
+                              const OpenedSource& opened, const Choices& choices,
+                              const Query& query, const std::vector<plugin::Row>& rows) {
   if (!query.rest || !choices.top || rows.size() < static_cast<size_t>(choices.top->n)) return {};
   try {
-    app::Ran ran = app::RunQuery(app, ctx, user, session_key, opened, query.rest->sql, 1);
-    DropKept(app, session_key, ran);
+    Ran ran = services.sources->RunQuery(ctx, user, session_key, opened, query.rest->sql, 1);
+    DropKept(services, session_key, ran);
     return std::move(ran.rows);
   } catch (const std::exception& e) {
-    app.log().Warn("the rest of a top N was not worked out; no Others row",
-                   {slog::String("source", opened.stored.name), slog::Err("error", e)});
+    // Best effort: without the rest the top N simply shows no Others row.
+    services.log.Warn("the rest of a top N was not worked out; no Others row",
+                      {slog::String("source", opened.stored.name), slog::Err("error", e)});
     return {};
   }
 }
@@ -89,10 +89,11 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
   try {
     const Calendar today = engine.TodayCalendar(ctx);
     const Query query = Generate(latest, vocab, today);
-    app::App& app = engine.app();
-    const app::Ran ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 1);
+    const EngineServices& services = engine.services();
+    const Ran ran =
+        services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 1);
     if (ran.rows.empty() || ran.rows[0].empty() || ran.rows[0][0].is_null()) return "";
-    DropKept(app, request.session_key, ran);
+    DropKept(services, request.session_key, ran);
     return KeyLabel(ResultCell(ran.rows[0][0]), "day", today);
   } catch (const std::exception&) {
     return "";  // the shaping's own no-data text stays
@@ -100,20 +101,22 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 }
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   try {
     FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
-      app::Ran stats = app::RunQuery(app, ctx, user, request.session_key, opened, sql, 1);
-      DropKept(app, request.session_key, stats);
+      Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
+      DropKept(services, request.session_key, stats);
       return std::move(stats.raw);
     });
   } catch (...) {
+    // Every failure of the statistics run becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   Query query;
   try {
     query = GenerateAny(choices, vocab, calendar);
   } catch (const std::exception& e) {
+    // Choices the writer cannot turn into SQL do not fit the vocabulary.
     throw Failed(
         std::make_exception_ptr(Fail("KS3-2010", e.what()).WithCause(std::current_exception())));
   }
@@ -124,15 +127,16 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   card.reading = Reading(choices, vocab, opened.stored.name);
   for (const std::string& note : choices.notes) card.notes.push_back(note);
 
-  app::Ran ran;
-  std::optional<app::Ran> reused = FromResultArea(choices, query);
+  Ran ran;
+  std::optional<Ran> reused = FromResultArea(choices, query);
   card.from_result_area = reused.has_value();
   if (reused) {
     ran = *std::move(reused);
   } else {
     try {
-      ran = app::RunQuery(app, ctx, user, request.session_key, opened, query.sql, 0);
+      ran = services.sources->RunQuery(ctx, user, request.session_key, opened, query.sql, 0);
     } catch (...) {
+      // Every failure of the run becomes the card's coded failure.
       throw Failed(std::current_exception());
     }
   }
@@ -140,7 +144,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const std::vector<plugin::Row> rest =
       card.from_result_area
           ? std::vector<plugin::Row>{}
-          : Rest(app, ctx, user, request.session_key, opened, choices, query, ran.rows);
+          : Rest(services, ctx, user, request.session_key, opened, choices, query, ran.rows);
   Shaped shaped = ShapeWithRest(choices, query, ran.rows, rest, vocab, calendar);
   const VTable* table = vocab.Table(choices.table);
   if (shaped.status == "no_data" && choices.period && !choices.date_column.empty() &&
@@ -165,9 +169,9 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       card.checks.push_back(std::move(check));
     }
     for (const AnswerCheck& check : card.checks) {
-      app.log().Info("answer needs checking",
-                     {slog::String("source", opened.stored.name), slog::String("check", check.key),
-                      slog::String("question", card.question)});
+      services.log.Info("answer needs checking", {slog::String("source", opened.stored.name),
+                                                  slog::String("check", check.key),
+                                                  slog::String("question", card.question)});
     }
   }
 
@@ -179,12 +183,13 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   row.next_questions = JsonListText(card.ask_next);
   RecordRun(ran);
   Store();
-  app.log().Info("question answered",
-                 {slog::String("user", user->username), slog::String("source", opened.stored.name),
-                  slog::String("read_by", card.read_by), slog::Int("rows", ran.row_count),
-                  slog::Int("query_ms", ran.query_millis), slog::Int("llm_ms", card.llm_ms),
-                  slog::Int("answer_id", card.answer_id),
-                  slog::Bool("from_result_area", card.from_result_area)});
+  services.log.Info(
+      "question answered",
+      {slog::String("user", user->username), slog::String("source", opened.stored.name),
+       slog::String("read_by", card.read_by), slog::Int("rows", ran.row_count),
+       slog::Int("query_ms", ran.query_millis), slog::Int("llm_ms", card.llm_ms),
+       slog::Int("answer_id", card.answer_id),
+       slog::Bool("from_result_area", card.from_result_area)});
   return card;
 }
 

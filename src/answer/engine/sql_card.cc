@@ -13,7 +13,6 @@
 #include "answer/prompt_quote.h"
 #include "answer/shape.h"
 #include "answer/units.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "brand/brand.h"
 
@@ -59,11 +58,11 @@ std::string CellWords(const nlohmann::json& cell, const TableColumn& column,
 
 // The chart an SQL result fits: the first column that is not a number labels the items and
 // the number columns are the series; dates make a line, anything else bars.
-void ChartOf(Shaped& shaped, const app::Ran& ran, const Calendar& calendar) {
+void ChartOf(Shaped& shaped, const Ran& ran, const Calendar& calendar) {
   int label = -1;
   std::vector<int> values;
   for (size_t index = 0; index < ran.columns.size(); ++index) {
-    const app::Column& column = ran.columns[index];
+    const Column& column = ran.columns[index];
     if (column.kind == "number" && !column.masked) {
       values.push_back(static_cast<int>(index));
     } else if (label < 0) {
@@ -105,10 +104,10 @@ std::string SQLFitNote() {
          "in other words to change it.";
 }
 
-Shaped ShapeSQL(const store::Source& stored, const app::Ran& ran, const Calendar& calendar) {
+Shaped ShapeSQL(const store::Source& stored, const Ran& ran, const Calendar& calendar) {
   Shaped shaped;
   shaped.status = "ok";
-  for (const app::Column& column : ran.columns) {
+  for (const Column& column : ran.columns) {
     TableColumn out{.name = column.name, .label = UpperFirst(Words(column.name)), .role = "column"};
     if (column.kind == "number") {
       const VColumn::Shown shown = VColumn{.name = column.name, .kind = "number"}.ColumnFormat();
@@ -166,10 +165,11 @@ std::string GlossaryOf(const Vocab& vocab) {
 
 Card Engine::Road::RunSQLCard(const std::string& sql) {
   row.sql = sql;
-  app::Ran ran;
+  Ran ran;
   try {
-    ran = app::RunQuery(engine.app(), ctx, user, request.session_key, opened, sql, 0);
+    ran = engine.services().sources->RunQuery(ctx, user, request.session_key, opened, sql, 0);
   } catch (...) {
+    // Every failure of the run becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   return SQLCard(ran, "");
@@ -178,9 +178,9 @@ Card Engine::Road::RunSQLCard(const std::string& sql) {
 Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
                                std::string_view reason,
                                const std::vector<VerifiedMatch>& examples) {
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   const ModelReader::RunSQL run = [&](const std::string& sql) {
-    return app::RunQuery(app, ctx, user, request.session_key, opened, sql, 0);
+    return services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 0);
   };
   card.read_by = "sql";
   ModelReader::Written written;
@@ -188,6 +188,7 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
     written =
         reader.WriteSQL(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
   } catch (...) {
+    // Every failure of the model's query becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
   if (!written.model.empty()) card.model = written.model;
@@ -195,7 +196,7 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
   row.sql = written.sql;
   if (written.cannot_answer) return Unanswerable("");
   std::vector<std::string> names;
-  for (const app::Column& column : written.ran.columns) names.push_back(column.name);
+  for (const Column& column : written.ran.columns) names.push_back(column.name);
   std::vector<std::vector<Cell>> cells;
   for (const plugin::Row& result_row : written.ran.rows) {
     std::vector<Cell> line;
@@ -206,14 +207,14 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
     card.checks.push_back(std::move(check));
   }
   for (const AnswerCheck& check : card.checks) {
-    app.log().Info("answer needs checking",
-                   {slog::String("source", opened.stored.name), slog::String("check", check.key),
-                    slog::String("question", card.question)});
+    services.log.Info("answer needs checking",
+                      {slog::String("source", opened.stored.name), slog::String("check", check.key),
+                       slog::String("question", card.question)});
   }
   return SQLCard(written.ran, reason);
 }
 
-Card Engine::Road::SQLCard(const app::Ran& ran, std::string_view note) {
+Card Engine::Road::SQLCard(const Ran& ran, std::string_view note) {
   card.fit = "partial";
   card.fit_note = SQLFitNote();
   if (!note.empty()) card.notes.push_back("Why: " + std::string(note));
@@ -232,7 +233,7 @@ Card Engine::Road::SQLCard(const app::Ran& ran, std::string_view note) {
   row.next_questions = "[]";
   RecordRun(ran);
   Store();
-  engine.app().log().Info(
+  engine.services().log.Info(
       "question answered by the question \u2192 SQL path",
       {slog::String("user", user != nullptr ? user->username : ""),
        slog::String("source", opened.stored.name), slog::Int("rows", ran.row_count),

@@ -7,7 +7,6 @@
 #include "access/visibility.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/road.h"
-#include "app/app.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "industry/record.h"
@@ -33,20 +32,21 @@ bool Refusal(std::string_view code) {
 
 Error Engine::Road::Failed(std::exception_ptr error) {
   finished = true;
-  app::App& app = engine.app();
-  Error coded = app::QueryError(error);
+  const EngineServices& services = engine.services();
+  Error coded = QueryError(error);
   row.status = Refusal(coded.id()) ? "refused" : "failed";
   row.error_code = std::string(coded.id());
   row.error_detail = coded.detail();
   StampModel();
   int64_t answer_id = 0;
   try {
-    store::AddAnswer(app.store(), row);
+    store::AddAnswer(*services.store, row);
     answer_id = row.id;
   } catch (const std::exception& e) {
-    app.log().Warn("failed answer not recorded", {slog::Err("err", e)});
+    // Best effort: the failure is still reported when its record cannot be stored.
+    services.log.Warn("failed answer not recorded", {slog::Err("err", e)});
   }
-  app.log().Info(
+  services.log.Info(
       "answer refused or failed",
       {slog::String("user", user != nullptr ? user->username : ""),
        slog::String("source", opened.stored.name), slog::String("error_code", row.error_code),
@@ -63,7 +63,7 @@ void Engine::Road::StampModel() {
   row.llm_millis = card.llm_ms;
 }
 
-void Engine::Road::RecordRun(const app::Ran& ran) {
+void Engine::Road::RecordRun(const Ran& ran) {
   row.ran_sql = ran.ran_sql;
   row.row_count = ran.row_count;
   row.truncated = ran.truncated;
@@ -74,22 +74,23 @@ void Engine::Road::RecordRun(const app::Ran& ran) {
 void Engine::Road::Store() {
   finished = true;
   StampModel();
-  store::AddAnswer(engine.app().store(), row);
+  store::AddAnswer(*engine.services().store, row);
   card.answer_id = row.id;
   card.total_ms = MillisSince(start, clock);
 }
 
 void Engine::Road::RefuseWrite(const std::string& asked_by) {
-  app::App& app = engine.app();
+  const EngineServices& services = engine.services();
   const int64_t conversation_id =
-      app::ConversationFor(app, *user, request.conversation_id, request.question);
+      services.sources->ConversationFor(*user, request.conversation_id, request.question);
   // The source is stored only when this person may use it.
   int64_t source_id = 0;
   if (request.source_id != 0) {
     try {
-      const store::Source source = store::FindSource(app.store(), request.source_id, false);
+      const store::Source source = store::FindSource(*services.store, request.source_id, false);
       if (access::CanSee(user, &source)) source_id = source.id;
     } catch (const std::exception&) {
+      // The refused question is stored without a source it cannot name.
     }
   }
   store::Question question{.conversation_id = conversation_id,
@@ -97,7 +98,7 @@ void Engine::Road::RefuseWrite(const std::string& asked_by) {
                            .source_id = source_id,
                            .text = request.question,
                            .asked_by = asked_by};
-  store::AddQuestion(app.store(), question);
+  store::AddQuestion(*services.store, question);
   Error error = Fail("KS3-2009", brand::Product() +
                                      " only reads data. To leave rows out of an answer, ask for "
                                      "example \"net sales excluding cancelled orders\".");
@@ -109,13 +110,14 @@ void Engine::Road::RefuseWrite(const std::string& asked_by) {
                         .error_detail = error.detail()};
   int64_t answer_id = 0;
   try {
-    store::AddAnswer(app.store(), refused);
+    store::AddAnswer(*services.store, refused);
     answer_id = refused.id;
   } catch (const std::exception& e) {
-    app.log().Warn("failed answer not recorded", {slog::Err("err", e)});
+    // Best effort: the refusal is still reported when its record cannot be stored.
+    services.log.Warn("failed answer not recorded", {slog::Err("err", e)});
   }
-  app.log().Info("question refused: it asks to change data",
-                 {slog::String("user", user->username), slog::String("error_code", "KS3-2009")});
+  services.log.Info("question refused: it asks to change data",
+                    {slog::String("user", user->username), slog::String("error_code", "KS3-2009")});
   error.WithExtra("conversation_id", conversation_id)
       .WithExtra("question_id", question.id)
       .WithExtra("answer_id", answer_id);
@@ -142,7 +144,7 @@ Card Engine::Road::Unanswerable(std::string_view reason) {
 }
 
 std::string Engine::Road::PackCannot() const {
-  store::Store& store = engine.app().store();
+  store::Store& store = *engine.services().store;
   const std::optional<industry::Record> record =
       industry::ParseRecord(store.Setting(industry::RecordKey(opened.stored.id), ""));
   if (!record || record->state != "applied") return "";
@@ -169,9 +171,10 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
       RE2::PartialMatch(card.question, FollowUpPattern())) {
     bool owned = false;
     try {
-      store::GetConversation(engine.app().store(), request.conversation_id, user->id);
+      store::GetConversation(*engine.services().store, request.conversation_id, user->id);
       owned = true;
     } catch (const std::exception&) {
+      // Not the person's conversation (or unreadable): no follow-up is looked for.
     }
     if (owned) {
       try {
@@ -180,6 +183,7 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
           return match;
         }
       } catch (const std::exception&) {
+        // Follow-ups are a shortcut: when they fail the question is read as usual.
       }
     }
   }
@@ -193,7 +197,7 @@ std::optional<VerifiedMatch> Engine::Road::Lookup(Verified& verified) const {
 void Engine::Road::ApplyRulesCounted(Choices& choices) const {
   const std::vector<int64_t> applied = ApplyRules(vocab, choices, calendar);
   if (applied.empty()) return;
-  store::Store& store = engine.app().store();
+  store::Store& store = *engine.services().store;
   try {
     const std::string now = store.Now();
     store.Write([&](store::Conn& conn) {
@@ -203,7 +207,8 @@ void Engine::Road::ApplyRulesCounted(Choices& choices) const {
       }
     });
   } catch (const std::exception& e) {
-    engine.app().log().Warn("rule use not counted", {slog::Err("err", e)});
+    // Best effort: the usage count is a statistic; the answer stands without it.
+    engine.services().log.Warn("rule use not counted", {slog::Err("err", e)});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "answer/engine/engine.h"
 #include "app/app.h"
+#include "app/engine_services.h"
 #include "app/source_cache.h"
 #include "plugin/registry.h"
 #include "plugins/files/source.h"
@@ -77,7 +78,7 @@ TEST(LiveAnswerTest, TypedQuestionMatchesTheSameDataFromACsv) {
   const plugin::TestReport report = app->sources().Test(Context(), live_id, "admin", "");
   ASSERT_TRUE(report.ok) << app::FirstFailure(report);
 
-  answer::Engine engine(*app);
+  answer::Engine engine(app::EngineServicesOf(*app));
   const store::User admin = *app->first_admin().user;
   auto ask = [&](int64_t source_id) {
     return engine.Ask(Context(), {.user = admin,

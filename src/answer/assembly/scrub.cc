@@ -1,4 +1,4 @@
-#include "app/scrub.h"
+#include "answer/assembly/scrub.h"
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
@@ -13,7 +13,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 
-namespace ks::app {
+namespace ks::answer {
 namespace {
 
 constexpr std::string_view kMask = "…";
@@ -535,4 +535,4 @@ std::string ScrubQuotedValues(std::string_view message, std::string_view text) {
   return out;
 }
 
-}  // namespace ks::app
+}  // namespace ks::answer

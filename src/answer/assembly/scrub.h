@@ -1,4 +1,4 @@
-// File: app/scrub.h
+// File: answer/assembly/scrub.h
 //
 // Rewriting of database error texts for people who may not see the data. A database's
 // message often quotes the value it tripped over; the rewrite keeps what helps to fix the
@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-namespace ks::app {
+namespace ks::answer {
 
 // A set of lower-case names from a source's catalogue.
 using NameSet = std::set<std::string, std::less<>>;
@@ -40,4 +40,4 @@ std::string ScrubDBError(std::string_view message, std::string_view sql);
 // ignoring case, in `text`: the run becomes its opening quote, "…" and its closing quote.
 std::string ScrubQuotedValues(std::string_view message, std::string_view text);
 
-}  // namespace ks::app
+}  // namespace ks::answer
