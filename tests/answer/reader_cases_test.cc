@@ -106,7 +106,8 @@ TEST(Parse, ReadsMeasuresGroupingsAndGrains) {
       {"growth in sales", {"sum(amount)"}, {}, "number", false},
       {"monthly sales trend", {"sum(amount)"}, {"order_date:month"}, "trend", true},
       {"histogram of sales", {"sum(amount)"}, {}, "distribution", true},
-      {"scatter of price vs quantity", {"sum(price)", "sum(quantity)"}, {}, "number", true},
+      // Prices are averaged, never added up.
+      {"scatter of price vs quantity", {"avg(price)", "sum(quantity)"}, {}, "number", true},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Read(c.question);
