@@ -499,11 +499,12 @@ void ReadPeriodChoice(Road& road) {
   }
 }
 
-// A table kept by year without a date ("population of Norway in 2012") reads a whole calendar
-// year as a filter on its year column.
+// A table kept by year without a date reads whole calendar years as a filter on its year
+// column ("population of Norway in 2012", "titles won between 1983 and 1993"). A period that
+// has no date to apply to leaves the reading incomplete rather than dropped unseen.
 void ReadYearFilter(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
-  if (table == nullptr || !choices.period || choices.compare || !choices.date_column.empty() ||
+  if (table == nullptr || !choices.period || !choices.date_column.empty() ||
       DefaultDate(road.vocab, *table) != nullptr) {
     return;
   }
@@ -511,15 +512,24 @@ void ReadYearFilter(Road& road, const VTable* table) {
   const Period& period = *choices.period;
   int first = 0;
   int after = 0;
-  if (year == nullptr || period.start.size() != 10 || period.end.size() != 10 ||
-      !period.start.ends_with("-01-01") || !period.end.ends_with("-01-01") ||
-      !absl::SimpleAtoi(period.start.substr(0, 4), &first) ||
-      !absl::SimpleAtoi(period.end.substr(0, 4), &after) || after != first + 1) {
+  const bool whole_years = period.start.size() == 10 && period.end.size() == 10 &&
+                           period.start.ends_with("-01-01") && period.end.ends_with("-01-01") &&
+                           absl::SimpleAtoi(period.start.substr(0, 4), &first) &&
+                           absl::SimpleAtoi(period.end.substr(0, 4), &after) && after > first;
+  if (year == nullptr || !whole_years || choices.compare) {
+    road.period_unplaced = true;
+    road.out.hints.push_back(StrCat("“", period.label, "” is a period, but ", table->ref,
+                                    " has no date to apply it to"));
     return;
   }
-  choices.filters.push_back(
-      Filter{.column = year->name, .op = "=", .values = {first}, .from = "user"});
-  road.out.hints.push_back(StrCat("“", period.label, "” is the value ", first, " of ", year->name));
+  if (after == first + 1) {
+    choices.filters.push_back(
+        Filter{.column = year->name, .op = "=", .values = {first}, .from = "user"});
+  } else {
+    choices.filters.push_back(Filter{
+        .column = year->name, .op = "between", .values = {first, after - 1}, .from = "user"});
+  }
+  road.out.hints.push_back(StrCat("“", period.label, "” is read on ", year->name));
   choices.period.reset();
 }
 
@@ -566,12 +576,26 @@ void ReadWhich(Road& road) {
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
+// The words that ask for the most or the least of something.
+bool IsRankWord(std::string_view lower_word) {
+  static const absl::flat_hash_set<std::string_view> kWords = {
+      "top",    "best",  "most",   "highest", "largest",  "biggest", "leading",
+      "bottom", "worst", "lowest", "least",   "smallest", "fewest",  "greatest"};
+  return kWords.contains(lower_word);
+}
+
 void ReadLeftovers(Road& road) {
+  const Choices& choices = road.out.choices;
+  // A ranking word over a single figure asks for the one thing with the most, which the
+  // figure does not say ("who had the most caps").
+  const bool single_figure = choices.groupings.empty() && choices.output == "number";
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
-    // An average that no measure took leaves the reading unsure of what it adds up.
-    const bool stop = IsStopWord(lower) && !IsAggregationWord(lower);
-    if (stop || lower.size() < 2 || IsNumber(lower)) continue;
+    // An average that no measure took leaves the reading unsure of what it adds up, and a
+    // number that no step took is a condition it would leave out ("more than 60 points").
+    const bool stop =
+        IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
+    if (stop || (lower.size() < 2 && !IsNumber(lower))) continue;
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -661,8 +685,8 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ReadWhich(road);
   ReadLeftovers(road);
-  road.out.complete =
-      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
+  road.out.complete = !road.period_unplaced && IsComplete(road.out, chosen.table != nullptr) &&
+                      SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

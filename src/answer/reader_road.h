@@ -52,6 +52,8 @@ struct Road {
   bool change_from_words_only = false;
   // A word names money ("revenue", "takings") but the table has no main figure to read it as.
   bool measure_word_unread = false;
+  // A period was read but the table has no date (nor year number) to apply it to.
+  bool period_unplaced = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.

@@ -224,7 +224,8 @@ TEST(Parse, LeavesPointsInTimeFree) {
   const Parsed parsed = Read("sales as of 31 March 2025");
   EXPECT_THAT(parsed.hints, ElementsAre("“as of 31 March 2025” is a point in time, not a period",
                                         "“sales” is the measure sales"));
-  EXPECT_THAT(parsed.leftover, ElementsAre("March"));
+  // Numbers no step took are conditions the reading would leave out.
+  EXPECT_THAT(parsed.leftover, ElementsAre("31", "March", "2025"));
   EXPECT_FALSE(parsed.choices.period.has_value());
   EXPECT_FALSE(parsed.complete);
 }
