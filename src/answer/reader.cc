@@ -231,7 +231,8 @@ void ReadTop(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.top) return;
   std::vector<re2::StringPiece> groups;
-  if (FindIn(TopPattern(), road.question, groups)) {
+  if (FindIn(TopPattern(), road.question, groups) &&
+      !Lower(road.question.substr(0, Offset(road.question, groups[0]))).ends_with("at ")) {
     int n = 0;
     absl::SimpleAtoi(ToAbsl(View(groups[2])), &n);
     choices.top = Top{.n = n, .asc = AscWord(View(groups[1])), .from = "user"};

@@ -366,7 +366,12 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const std::string* value_before = column.kind == "text" && !column.personal
                                           ? ValueBefore(road, hit, value_start, value_end)
                                           : nullptr;
-    if (column.kind == "number" && !identifier && room && !after_by && !counted) {
+    const bool measured =
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [&](const Measure& measure) { return measure.column == column.name; });
+    if (measured && !after_by) {
+      road.column_named_twice = true;
+    } else if (column.kind == "number" && !identifier && room && !after_by && !counted) {
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
     } else if (counted && column.kind != "date") {
@@ -634,6 +639,21 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
   return true;
 }
 
+// True when the question asks for a person or a thing ("who had ...", "which team ...") but the
+// reading gives one figure for everything, or cuts a figure to a top N without naming what
+// is ranked ("at least 5 goals").
+bool AnswersAnotherQuestion(const Road& road) {
+  const Choices& choices = road.out.choices;
+  if (!choices.groupings.empty() || choices.output == "list") return false;
+  if (choices.top) return true;
+  const std::string_view lowered = road.lowered;
+  const size_t start = lowered.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  const std::string_view opening = lowered.substr(start);
+  return opening.starts_with("who ") || opening.starts_with("whom ") ||
+         opening.starts_with("whose ") || opening.starts_with("which ");
+}
+
 bool IsComplete(const Parsed& out, bool chosen) {
   const Choices& choices = out.choices;
   if (!out.leftover.empty() || !chosen) return false;
@@ -685,8 +705,9 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ReadWhich(road);
   ReadLeftovers(road);
-  road.out.complete = !road.period_unplaced && IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table);
+  road.out.complete =
+      !road.period_unplaced && !road.column_named_twice && !AnswersAnotherQuestion(road) &&
+      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

@@ -54,6 +54,9 @@ struct Road {
   bool measure_word_unread = false;
   // A period was read but the table has no date (nor year number) to apply it to.
   bool period_unplaced = false;
+  // A column already counted or added up was named again without "by" ("how many publications
+  // are print publications"): the second mention says something the reading did not take.
+  bool column_named_twice = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
