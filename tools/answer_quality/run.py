@@ -180,9 +180,12 @@ def ask_all(server, data, questions, out_dir):
             kept = {"id": question["id"], "question": question["question"], "status": status,
                     "gold": question["answer"], "answers": values}
             if isinstance(card, dict):
-                for key in ("code", "message", "detail", "headline", "choices", "sql", "status"):
+                for key in ("headline", "choices", "sql", "status"):
                     if key in card:
                         kept["card_" + key] = card[key]
+                error = card.get("error")
+                if isinstance(error, dict):
+                    kept["error"] = {k: error[k] for k in ("code", "message") if k in error}
             cards.write(json.dumps(kept) + "\n")
             if number % 50 == 0:
                 print("asked %d of %d" % (number, len(questions)), file=sys.stderr)
