@@ -12,6 +12,7 @@
 #include "answer/filter_values.h"
 #include "answer/histogram.h"
 #include "answer/period_phrases.h"
+#include "answer/sql_dialect.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
@@ -19,8 +20,8 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::string_view, 6> kDateGrains = {"day",     "week", "month",
-                                                         "quarter", "fy",   "year"};
+constexpr std::array<std::string_view, 7> kDateGrains = {"day", "week", "month",  "quarter",
+                                                         "fy",  "year", "weekday"};
 constexpr int kMaxTop = 1000;
 constexpr std::string_view kComparedAsWholes =
     "Two periods are compared as wholes, not split by date.";
@@ -102,7 +103,9 @@ std::vector<std::string> Checker::Run() {
   ApplyShareOf();
   if (choices_.output == "ranking" && !choices_.top && !choices_.groupings.empty()) {
     const Grouping& first = choices_.groupings.front();
-    if (!first.grain.empty() || PeriodLike(table_->Column(first.column), calendar_)) {
+    // Days of the week are ranked like any other grouping.
+    const bool over_time = !first.grain.empty() && first.grain != "weekday";
+    if (over_time || PeriodLike(table_->Column(first.column), calendar_)) {
       choices_.output = "trend";
     }
   }
@@ -216,7 +219,11 @@ void Checker::CheckFigure(Measure& measure) {
   }
   if (!AggregationLabel(measure.agg)) {
     Add(StrCat("unknown way of adding up ", Quote(measure.agg),
-               " (use sum, count, count_distinct, avg, min or max)"));
+               " (use sum, count, count_distinct, avg, median, min or max)"));
+    return;
+  }
+  if (measure.agg == "median" && !HasMedian(vocab_.dialect.engine)) {
+    Add("the median is not available on this database");
     return;
   }
   if (measure.column.empty() || measure.column == "*") {
@@ -230,7 +237,7 @@ void Checker::CheckFigure(Measure& measure) {
     if (column == nullptr) return;
     measure.column = column->name;
     const bool number = column->kind == "number";
-    if ((measure.agg == "sum" || measure.agg == "avg") && !number) {
+    if ((measure.agg == "sum" || measure.agg == "avg" || measure.agg == "median") && !number) {
       Add(StrCat("cannot add up or average ", Quote(column->name), ": it is not a number"));
       return;
     }
@@ -278,7 +285,7 @@ void Checker::CheckGroupings() {
     if (column->kind == "date") {
       if (grouping.grain.empty()) grouping.grain = "month";
       if (std::find(kDateGrains.begin(), kDateGrains.end(), grouping.grain) == kDateGrains.end()) {
-        Add("a date can be grouped by day, week, month, quarter, fy or year, not " +
+        Add("a date can be grouped by day, week, month, quarter, fy, year or weekday, not " +
             Quote(grouping.grain));
       }
     } else {
@@ -539,7 +546,14 @@ std::string CompletePeriod(Period& period, const Calendar& calendar) {
   return "a period needs dates or a phrase";
 }
 
+bool YearNumber(const VColumn& column) {
+  if (column.kind != "number" || column.hidden) return false;
+  const std::string words = Words(column.name);
+  return words == "year" || words == "yr" || words.ends_with(" year") || words.ends_with(" yr");
+}
+
 bool PeriodLike(const VColumn* column, const Calendar& calendar) {
+  if (column != nullptr && YearNumber(*column)) return true;
   if (column == nullptr || column->kind != "text" || column->samples.size() < 2) return false;
   for (const std::string& sample : column->samples) {
     std::optional<Period> period = Resolve(calendar, sample);

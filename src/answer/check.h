@@ -54,7 +54,11 @@ const Rule* RuleFor(const Vocab& vocab, std::string_view kind, const VTable* tab
 std::string CompletePeriod(Period& period, const Calendar& calendar);
 
 // True when `column` is a text column with at least two samples that all read as fixed
-// (not relative) periods, such as months with their years.
+// (not relative) periods, such as months with their years, or a year number (YearNumber).
 bool PeriodLike(const VColumn* column, const Calendar& calendar);
+
+// True for a visible whole-number column named as the year ("year", "yr", "fiscal_year"),
+// which tables kept by year have in place of a date.
+bool YearNumber(const VColumn& column);
 
 }  // namespace ks::answer

@@ -30,7 +30,7 @@ using Origin = std::string;
 struct Measure {
   std::string name;
   std::string column;  // "*" with agg "count" counts rows
-  std::string agg;     // "sum", "count", "count_distinct", "avg", "min", "max"
+  std::string agg;     // "sum", "count", "count_distinct", "avg", "median", "min", "max"
   std::string per;     // divides by the number of different values of this column
   std::string over;    // divides by the total of this number column
   int64_t measure_id = 0;
@@ -44,7 +44,7 @@ struct Measure {
 
 struct Grouping {
   std::string column;
-  std::string grain;  // for dates: "day", "week", "month", "quarter", "fy", "year"
+  std::string grain;  // for dates: "day", "week", "month", "quarter", "fy", "year", "weekday"
   Origin from;
 
   bool operator==(const Grouping&) const = default;

@@ -21,6 +21,7 @@ constexpr std::array kAggregationWords = {
     AggWord{"count", "count"},
     AggWord{"count_distinct", "number of different"},
     AggWord{"avg", "average"},
+    AggWord{"median", "median"},
     AggWord{"min", "smallest"},
     AggWord{"max", "largest"},
 };
@@ -65,6 +66,8 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   std::string name;
   if (measure.agg == "avg") {
     name = "average " + chat;
+  } else if (measure.agg == "median") {
+    name = "median " + chat;
   } else if (measure.agg == "max") {
     name = "largest " + chat;
   } else if (measure.agg == "min") {

@@ -94,6 +94,8 @@ std::string MeasureVerb(const VTable* table, const Measure& measure) {
   std::string verb;
   if (measure.agg == "avg") {
     verb = "averaged " + chat;
+  } else if (measure.agg == "median") {
+    verb = "found the median " + chat;
   } else if (measure.agg == "max") {
     verb = "found the largest " + chat;
   } else if (measure.agg == "min") {

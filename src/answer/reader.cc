@@ -71,7 +71,7 @@ const RE2& WhichNumberPattern() {
 
 const RE2& GrainPattern() {
   static const RE2 kPattern(
-      R"((?i)\b(?:(daily|weekly|monthly|quarterly|yearly|annually|annual)|(?:by|per|each|every|for\s+each|month\s+by)\s+(day|week|month|quarter|financial\s+year|fiscal\s+year|fy|calendar\s+year|year))\b)");
+      R"((?i)\b(?:(daily|weekly|monthly|quarterly|yearly|annually|annual)|(by|per|each|every|for\s+each|month\s+by|which|what)\s+(weekdays?|days?\s+of\s+(?:the\s+)?week|day|week|month|quarter|financial\s+year|fiscal\s+year|fy|calendar\s+year|year))\b)");
   return kPattern;
 }
 
@@ -231,7 +231,8 @@ void ReadTop(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.top) return;
   std::vector<re2::StringPiece> groups;
-  if (FindIn(TopPattern(), road.question, groups)) {
+  if (FindIn(TopPattern(), road.question, groups) &&
+      !Lower(road.question.substr(0, Offset(road.question, groups[0]))).ends_with("at ")) {
     int n = 0;
     absl::SimpleAtoi(ToAbsl(View(groups[2])), &n);
     choices.top = Top{.n = n, .asc = AscWord(View(groups[1])), .from = "user"};
@@ -253,9 +254,13 @@ void ReadTop(Road& road) {
 void ReadGrain(Road& road) {
   std::vector<re2::StringPiece> groups;
   if (!FindIn(GrainPattern(), road.question, groups)) return;
-  const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[2]));
+  const std::string word = Lower(View(groups[1].data() != nullptr ? groups[1] : groups[3]));
   if (groups[1].data() != nullptr) road.grain_word = word;
-  if (word.starts_with("da")) {
+  const std::string before = Lower(View(groups[2]));
+  road.grain_asked = before == "which" || before == "what";
+  if (word.starts_with("weekday") || Contains(word, " of")) {
+    road.grain = "weekday";
+  } else if (word.starts_with("da")) {
     road.grain = "day";
   } else if (word.starts_with("week")) {
     road.grain = "week";
@@ -308,8 +313,9 @@ void ReadIntents(Road& road) {
 namespace internal {
 
 bool AsksForTrend(const Road& road) {
-  return (!road.grain.empty() && road.grain != "fy") || Contains(road.lowered, "trend") ||
-         Contains(road.lowered, "over time");
+  // Financial years and days of the week are compared side by side, not followed over time.
+  const bool over_time = !road.grain.empty() && road.grain != "fy" && road.grain != "weekday";
+  return over_time || Contains(road.lowered, "trend") || Contains(road.lowered, "over time");
 }
 
 bool IsChangeWord(std::string_view lower_word) {

@@ -19,7 +19,7 @@ namespace {
 // An aggregation word that ends the text before a measure, with an optional "of" or "of the".
 const RE2& AggregationPattern() {
   static const RE2 kPattern(
-      R"((?:^|[^\w])((average|avg|mean|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?)\s+$)");
+      R"((?:^|[^\w])((average|avg|mean|median|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?)\s+$)");
   return kPattern;
 }
 
@@ -27,6 +27,13 @@ const RE2& AggregationPattern() {
 const RE2& CountBeforePattern() {
   static const RE2 kPattern(
       R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
+  return kPattern;
+}
+
+// Words that name the money a table is about without naming one of its columns.
+const RE2& MeasureWordPattern() {
+  static const RE2 kPattern(
+      R"(\b(revenues?|sales|turnover|takings|income|earnings|proceeds|amounts?|spend|spending|money|billings?|gmv)\b)");
   return kPattern;
 }
 
@@ -52,6 +59,7 @@ size_t OffsetIn(const Road& road, re2::StringPiece part) {
 
 std::string AggregationOf(std::string_view word) {
   if (word.starts_with("av") || word.starts_with("mean")) return "avg";
+  if (word.starts_with("median")) return "median";
   if (word.starts_with("min") || word.starts_with("smallest") || word.starts_with("lowest")) {
     return "min";
   }
@@ -87,6 +95,23 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
   add(singular);
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
+}
+
+// The table's main money figure: its main measure, else its only measure, when that holds
+// money; null otherwise (a population or a head count is no revenue).
+const VColumn* MainMoney(const VTable& table) {
+  const VColumn* only = nullptr;
+  const VColumn* main = nullptr;
+  int measures = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.role != "measure" || column.hidden) continue;
+    if (column.is_main && main == nullptr) main = &column;
+    only = &column;
+    ++measures;
+  }
+  const VColumn* figure = main != nullptr ? main : measures == 1 ? only : nullptr;
+  if (figure == nullptr || figure->ColumnFormat().format != "money") return nullptr;
+  return figure;
 }
 
 }  // namespace
@@ -171,12 +196,46 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
   }
 }
 
+void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty() || out.wants_list) return;
+  const auto is_noun = [&](size_t start, size_t end) {
+    return std::any_of(nouns.begin(), nouns.end(),
+                       [&](const Hit& noun) { return noun.a == start && noun.b == end; });
+  };
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, MeasureWordPattern(), &word)) {
+    const size_t start = OffsetIn(road, word);
+    const size_t end = start + word.size();
+    if (!road.Free(start, end) && !is_noun(start, end)) continue;
+    // "how many sales" counts them.
+    if (CountWordsBefore(road, start) || AsksForCount(road)) return;
+    const std::string_view said = road.question.substr(start, end - start);
+    const VColumn* main = MainMoney(*table);
+    if (main == nullptr) {
+      road.measure_word_unread = true;
+      out.hints.push_back(
+          StrCat("“", said, "” names no column of ", table->ref, "; say which column to add up"));
+      return;
+    }
+    std::string agg = TakeAggregationBefore(road, start);
+    road.Take(start, end);
+    choices.measures.push_back(
+        Measure{.column = main->name, .agg = agg.empty() ? "sum" : agg, .from = "default"});
+    out.hints.push_back(
+        StrCat("“", said, "” is the main figure of ", table->ref, ", ", main->name));
+    return;
+  }
+}
+
 // A question whose only measure is the table's rows ("tickets by priority", "how many orders
 // last month", "how many are open") counts them. A real measure always wins over a row noun.
 void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || !choices.measures.empty()) return;
+  if (table == nullptr || !choices.measures.empty() || road.measure_word_unread) return;
   if (choices.output == "list" || out.wants_list) return;
   if (nouns.empty() && !AsksForCount(road)) return;
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
@@ -186,7 +245,8 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
 }
 
 bool IsAggregationWord(std::string_view lower_word) {
-  return lower_word == "average" || lower_word == "avg" || lower_word == "mean";
+  return lower_word == "average" || lower_word == "avg" || lower_word == "mean" ||
+         lower_word == "median";
 }
 
 }  // namespace ks::answer::internal

@@ -1,6 +1,9 @@
 // The second half of the question reader: the vocabulary's terms found in the question, the
 // choice of one table by scoring, and the choices filled from what was found.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -234,10 +237,23 @@ void ReadChart(Road& road) {
   }
 }
 
-// The aggregation of a measure read from a column: what the words before it ask for, else a sum.
+// True for a column that holds a rate or a price per thing ("unit_price", "tax rate",
+// "discount pct"): adding such figures up means nothing.
+bool HoldsRates(const VColumn& column) {
+  static const absl::flat_hash_set<std::string_view> kRateWords = {
+      "price",      "prices", "rate", "rates",   "pct", "percent",
+      "percentage", "ratio",  "avg",  "average", "mean"};
+  const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ');
+  return std::any_of(words.begin(), words.end(),
+                     [](const std::string& word) { return kRateWords.contains(word); });
+}
+
+// The aggregation of a measure read from a column: what the words before it ask for, else a
+// sum, or the average for rates and prices ("price of the Kettle").
 std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
-  return agg.empty() ? "sum" : agg;
+  if (!agg.empty()) return agg;
+  return hit.term->col != nullptr && HoldsRates(*hit.term->col) ? "avg" : "sum";
 }
 
 // True when the column hit stands next to a value of its own column ("the North region",
@@ -341,13 +357,21 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
     const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
-    const bool counted = count && (count->distinct || column.kind == "text");
+    // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
+    // never added up.
+    const bool identifier = column.role == "id";
+    const bool counted = count && (count->distinct || column.kind == "text" || identifier);
     size_t value_start = 0;
     size_t value_end = 0;
     const std::string* value_before = column.kind == "text" && !column.personal
                                           ? ValueBefore(road, hit, value_start, value_end)
                                           : nullptr;
-    if (column.kind == "number" && room && !after_by && !counted) {
+    const bool measured =
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [&](const Measure& measure) { return measure.column == column.name; });
+    if (measured && !after_by) {
+      road.column_named_twice = true;
+    } else if (column.kind == "number" && !identifier && room && !after_by && !counted) {
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
     } else if (counted && column.kind != "date") {
@@ -357,6 +381,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
           Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
     } else if (NamesItsValue(road, hit, values)) {
       // Confirms the value's filter; a grouping would split the one value it keeps.
+    } else if (identifier && !after_by && !out.wants_rank) {
+      // Names the things the rows are about ("Sick leave"); only "by store" or "which store"
+      // groups by it.
     } else if (value_before != nullptr) {
       road.Take(value_start, value_end);
       road.values_beside.emplace_back(value_start, value_end);
@@ -381,7 +408,7 @@ void ReadMentionedColumns(Road& road, const VTable* table) {
   for (const ColumnRef& ref : road.mentioned) {
     if (table != nullptr && ref.table != table) continue;
     const VColumn& column = *ref.column;
-    if (column.kind == "number" && choices.measures.empty()) {
+    if (column.kind == "number" && column.role != "id" && choices.measures.empty()) {
       choices.measures.push_back(Measure{.column = column.name, .agg = "sum", .from = "user"});
     } else if (column.kind == "date") {
       choices.date_column = column.name;
@@ -394,12 +421,29 @@ void ReadMentionedColumns(Road& road, const VTable* table) {
   }
 }
 
+// The table's year number, for tables kept by year without a date; null when none.
+const VColumn* YearColumn(const VTable& table) {
+  for (const VColumn& column : table.Columns()) {
+    if (YearNumber(column)) return &column;
+  }
+  return nullptr;
+}
+
 void ReadGrainGrouping(Road& road, const VTable* table) {
   if (road.grain.empty()) return;
   Choices& choices = road.out.choices;
   std::string date = choices.date_column;
   if (date.empty() && table != nullptr) {
     if (const VColumn* column = DefaultDate(road.vocab, *table)) date = column->name;
+  }
+  if (date.empty() && table != nullptr && (road.grain == "year" || road.grain == "fy")) {
+    // "hires per year" over a table with a year number: its values are the years.
+    if (const VColumn* year = YearColumn(*table)) {
+      choices.groupings.push_back(Grouping{.column = year->name, .from = "user"});
+      road.out.group_at.try_emplace(year->name, road.grain_at);
+      road.out.wants_trend = !road.grain_asked;
+    }
+    return;
   }
   if (date.empty()) return;
   choices.groupings.push_back(Grouping{.column = date, .grain = road.grain, .from = "user"});
@@ -460,13 +504,49 @@ void ReadPeriodChoice(Road& road) {
   }
 }
 
+// A table kept by year without a date reads whole calendar years as a filter on its year
+// column ("population of Norway in 2012", "titles won between 1983 and 1993"). A period that
+// has no date to apply to leaves the reading incomplete rather than dropped unseen.
+void ReadYearFilter(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.period || !choices.date_column.empty() ||
+      DefaultDate(road.vocab, *table) != nullptr) {
+    return;
+  }
+  const VColumn* year = YearColumn(*table);
+  const Period& period = *choices.period;
+  int first = 0;
+  int after = 0;
+  const bool whole_years = period.start.size() == 10 && period.end.size() == 10 &&
+                           period.start.ends_with("-01-01") && period.end.ends_with("-01-01") &&
+                           absl::SimpleAtoi(period.start.substr(0, 4), &first) &&
+                           absl::SimpleAtoi(period.end.substr(0, 4), &after) && after > first;
+  if (year == nullptr || !whole_years || choices.compare) {
+    road.period_unplaced = true;
+    road.out.hints.push_back(StrCat("“", period.label, "” is a period, but ", table->ref,
+                                    " has no date to apply it to"));
+    return;
+  }
+  if (after == first + 1) {
+    choices.filters.push_back(
+        Filter{.column = year->name, .op = "=", .values = {first}, .from = "user"});
+  } else {
+    choices.filters.push_back(Filter{
+        .column = year->name, .op = "between", .values = {first, after - 1}, .from = "user"});
+  }
+  road.out.hints.push_back(StrCat("“", period.label, "” is read on ", year->name));
+  choices.period.reset();
+}
+
 void ReadOutput(Road& road) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (!out.shortcut.empty() && !choices.output.empty()) return;
   const bool grouped = !choices.groupings.empty();
-  const bool grain = std::any_of(choices.groupings.begin(), choices.groupings.end(),
-                                 [](const Grouping& grouping) { return !grouping.grain.empty(); });
+  const bool grain =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(), [](const Grouping& grouping) {
+        return !grouping.grain.empty() && grouping.grain != "weekday";
+      });
   std::string output;
   if (out.wants_list && choices.measures.empty()) {
     output = "list";
@@ -480,6 +560,9 @@ void ReadOutput(Road& road) {
     output = "comparison";
   } else if (out.wants_share && grouped) {
     output = "share";
+  } else if (road.grain_asked && out.wants_rank && grouped) {
+    // "which quarter had the most returns" ranks the quarters.
+    output = "ranking";
   } else if (grain || out.wants_trend) {
     output = "trend";
   } else if (grouped) {
@@ -494,16 +577,30 @@ void ReadOutput(Road& road) {
 void ReadWhich(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.output != "ranking" || choices.top || !road.out.wants_rank) return;
-  if (!Contains(road.lowered, "which")) return;
+  if (!Contains(road.lowered, "which") && !road.grain_asked) return;
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
+// The words that ask for the most or the least of something.
+bool IsRankWord(std::string_view lower_word) {
+  static const absl::flat_hash_set<std::string_view> kWords = {
+      "top",    "best",  "most",   "highest", "largest",  "biggest", "leading",
+      "bottom", "worst", "lowest", "least",   "smallest", "fewest",  "greatest"};
+  return kWords.contains(lower_word);
+}
+
 void ReadLeftovers(Road& road) {
+  const Choices& choices = road.out.choices;
+  // A ranking word over a single figure asks for the one thing with the most, which the
+  // figure does not say ("who had the most caps").
+  const bool single_figure = choices.groupings.empty() && choices.output == "number";
   for (std::string& word : SplitWords(road.question, road.taken)) {
     const std::string lower = LowerKeepOffsets(word);
-    // An average that no measure took leaves the reading unsure of what it adds up.
-    const bool stop = IsStopWord(lower) && !IsAggregationWord(lower);
-    if (stop || lower.size() < 2 || IsNumber(lower)) continue;
+    // An average that no measure took leaves the reading unsure of what it adds up, and a
+    // number that no step took is a condition it would leave out ("more than 60 points").
+    const bool stop =
+        IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
+    if (stop || (lower.size() < 2 && !IsNumber(lower))) continue;
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -540,6 +637,21 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
     }
   }
   return true;
+}
+
+// True when the question asks for a person or a thing ("who had ...", "which team ...") but the
+// reading gives one figure for everything, or cuts a figure to a top N without naming what
+// is ranked ("at least 5 goals").
+bool AnswersAnotherQuestion(const Road& road) {
+  const Choices& choices = road.out.choices;
+  if (!choices.groupings.empty() || choices.output == "list") return false;
+  if (choices.top) return true;
+  const std::string_view lowered = road.lowered;
+  const size_t start = lowered.find_first_not_of(' ');
+  if (start == std::string_view::npos) return false;
+  const std::string_view opening = lowered.substr(start);
+  return opening.starts_with("who ") || opening.starts_with("whom ") ||
+         opening.starts_with("whose ") || opening.starts_with("which ");
 }
 
 bool IsComplete(const Parsed& out, bool chosen) {
@@ -585,13 +697,16 @@ void ReadTerms(Road& road) {
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns);
   ReadPeriodChoice(road);
+  ReadYearFilter(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
   ReadLeftovers(road);
   road.out.complete =
+      !road.period_unplaced && !road.column_named_twice && !AnswersAnotherQuestion(road) &&
       IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
 }
 

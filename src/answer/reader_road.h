@@ -50,6 +50,15 @@ struct Road {
   // The change intent rests only on change words ("growth", "drop"), which may be part of a
   // name or a value the terms explain.
   bool change_from_words_only = false;
+  // A word names money ("revenue", "takings") but the table has no main figure to read it as.
+  bool measure_word_unread = false;
+  // A period was read but the table has no date (nor year number) to apply it to.
+  bool period_unplaced = false;
+  // A column already counted or added up was named again without "by" ("how many publications
+  // are print publications"): the second mention says something the reading did not take.
+  bool column_named_twice = false;
+  // The grain was asked for as a choice among its periods ("which quarter", "what month").
+  bool grain_asked = false;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
 
@@ -86,6 +95,11 @@ std::string PrefixBefore(const Road& road, size_t at);
 // A row noun that is also a column of its table names that column when a measure is ranked or
 // grouped by it; `hits` are all the hits found.
 void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits);
+
+// Reads a word that names money without naming a column ("total revenue", "turnover by
+// region") as the table's main figure; with none, leaves the reading incomplete with a hint
+// rather than counting rows.
+void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Counts the rows of the chosen table when the question's only measure is its rows.
 void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns);

@@ -17,28 +17,72 @@
 namespace ks::answer {
 namespace {
 
-// One set for every dialect: a name that is a keyword anywhere is quoted everywhere.
+// One set for every dialect: a name that is a keyword on any engine we write for (DuckDB,
+// PostgreSQL, MySQL and MariaDB, SQL Server, Oracle), reserved or usable only in some places, is
+// quoted everywhere, so that a column called binary, order or group never breaks a statement.
 const absl::flat_hash_set<std::string_view>& ReservedWords() {
+  // clang-format off
   static const auto* const kWords = new absl::flat_hash_set<std::string_view>{
-      "all",          "alter",    "and",        "any",          "as",           "asc",
-      "between",      "by",       "case",       "check",        "column",       "comment",
-      "constraint",   "create",   "current",    "current_date", "current_time", "current_timestamp",
-      "current_user", "date",     "day",        "default",      "delete",       "desc",
-      "distinct",     "drop",     "else",       "end",          "exists",       "false",
-      "fetch",        "file",     "for",        "foreign",      "from",         "full",
-      "grant",        "group",    "having",     "hour",         "identity",     "in",
-      "index",        "inner",    "insert",     "interval",     "into",         "is",
-      "join",         "key",      "left",       "level",        "like",         "limit",
-      "lock",         "minute",   "mode",       "month",        "not",          "null",
-      "number",       "of",       "offset",     "on",           "option",       "or",
-      "order",        "outer",    "percent",    "plan",         "primary",      "public",
-      "range",        "raw",      "references", "resource",     "right",        "row",
-      "rownum",       "rows",     "second",     "select",       "session",      "set",
-      "share",        "size",     "start",      "successful",   "synonym",      "sysdate",
-      "table",        "then",     "to",         "top",          "trigger",      "true",
-      "type",         "uid",      "union",      "unique",       "update",       "user",
-      "using",        "validate", "value",      "values",       "view",         "when",
-      "whenever",     "where",    "with",       "year"};
+      "access", "accessible", "add", "all", "alter", "analyse", "analyze", "and", "anti", "any",
+      "array", "as", "asc", "asensitive", "asof", "asymmetric", "audit", "authorization",
+      "backup", "before", "begin", "between", "bigint", "binary", "bit", "blob", "boolean",
+      "both", "break", "browse", "bulk", "by", "call", "cascade", "case", "cast", "change",
+      "char", "character", "check", "checkpoint", "close", "cluster", "clustered", "coalesce",
+      "collate", "collation", "column", "comment", "commit", "compress", "compute",
+      "concurrently", "condition", "connect", "constraint", "contains", "containstable",
+      "continue", "convert", "create", "cross", "cube", "cume_dist", "current", "current_catalog",
+      "current_date", "current_role", "current_schema", "current_time", "current_timestamp",
+      "current_user", "cursor", "database", "databases", "date", "day", "day_hour",
+      "day_microsecond", "day_minute", "day_second", "dbcc", "deallocate", "dec", "decimal",
+      "declare", "default", "deferrable", "delayed", "delete", "dense_rank", "deny", "desc",
+      "describe", "deterministic", "disk", "distinct", "distinctrow", "distributed", "div", "do",
+      "double", "drop", "dual", "dump", "each", "else", "elseif", "empty", "enclosed", "end",
+      "errlvl", "escape", "escaped", "except", "exclusive", "exec", "execute", "exists", "exit",
+      "explain", "external", "extract", "false", "fetch", "file", "fillfactor", "first_value",
+      "float", "float4", "float8", "for", "force", "foreign", "freetext", "freetexttable",
+      "freeze", "from", "full", "fulltext", "function", "generated", "get", "glob", "goto",
+      "grant", "greatest", "group", "grouping", "groups", "having", "high_priority", "holdlock",
+      "hour", "hour_microsecond", "hour_minute", "hour_second", "identified", "identity",
+      "identity_insert", "identitycol", "if", "ignore", "ilike", "immediate", "in", "increment",
+      "index", "infile", "initial", "initially", "inner", "inout", "insensitive", "insert", "int",
+      "int1", "int2", "int3", "int4", "int8", "integer", "intersect", "interval", "into",
+      "io_after_gtids", "io_before_gtids", "is", "isnull", "iterate", "join", "json_table", "key",
+      "keys", "kill", "lag", "lambda", "last_value", "lateral", "lead", "leading", "least",
+      "leave", "left", "level", "like", "limit", "linear", "lineno", "lines", "load", "localtime",
+      "localtimestamp", "lock", "long", "longblob", "longtext", "loop", "low_priority", "map",
+      "master_bind", "master_ssl_verify_server_cert", "match", "maxextents", "maxvalue",
+      "mediumblob", "mediumint", "mediumtext", "merge", "middleint", "minus", "minute",
+      "minute_microsecond", "minute_second", "mlslabel", "mod", "mode", "modifies", "modify",
+      "month", "national", "natural", "nchar", "no_write_to_binlog", "noaudit", "nocheck",
+      "nocompress", "nonclustered", "none", "normalize", "not", "notnull", "nowait", "nth_value",
+      "ntile", "null", "nullif", "number", "numeric", "of", "off", "offline", "offset", "offsets",
+      "on", "online", "only", "open", "opendatasource", "openquery", "openrowset", "openxml",
+      "optimize", "optimizer_costs", "option", "optionally", "or", "order", "out", "outer",
+      "outfile", "over", "overlaps", "overlay", "partition", "pctfree", "percent", "percent_rank",
+      "pivot", "pivot_longer", "pivot_wider", "placing", "plan", "position", "positional",
+      "precision", "primary", "print", "prior", "privileges", "proc", "procedure", "public",
+      "purge", "qualify", "raiserror", "range", "rank", "raw", "read", "read_write", "reads",
+      "readtext", "real", "reconfigure", "recursive", "references", "regexp", "release", "rename",
+      "repeat", "replace", "replication", "require", "resignal", "resource", "restore",
+      "restrict", "return", "returning", "revert", "revoke", "right", "rlike", "rollback", "row",
+      "row_number", "rowcount", "rowguidcol", "rowid", "rownum", "rows", "rule", "save", "schema",
+      "schemas", "second", "second_microsecond", "securityaudit", "select",
+      "semantickeysimilaritytable", "semanticsimilaritydetailstable", "semanticsimilaritytable",
+      "semi", "sensitive", "separator", "session", "session_user", "set", "setof", "setuser",
+      "share", "show", "shutdown", "signal", "similar", "size", "smallint", "some", "spatial",
+      "specific", "sql", "sql_big_result", "sql_calc_found_rows", "sql_small_result",
+      "sqlexception", "sqlstate", "sqlwarning", "ssl", "start", "starting", "statistics",
+      "stored", "straight_join", "struct", "substring", "successful", "summarize", "symmetric",
+      "synonym", "sysdate", "system", "system_user", "table", "tablesample", "terminated",
+      "textsize", "then", "time", "timestamp", "tinyblob", "tinyint", "tinytext", "to", "top",
+      "trailing", "tran", "transaction", "treat", "trigger", "trim", "true", "truncate",
+      "try_cast", "try_convert", "tsequal", "type", "uid", "undo", "union", "unique", "unlock",
+      "unpivot", "unsigned", "update", "updatetext", "usage", "use", "user", "using", "utc_date",
+      "utc_time", "utc_timestamp", "validate", "value", "values", "varbinary", "varchar",
+      "varchar2", "varcharacter", "variadic", "varying", "verbose", "view", "virtual", "waitfor",
+      "when", "whenever", "where", "while", "window", "with", "within", "write", "writetext",
+      "xor", "year", "year_month", "zerofill"};
+  // clang-format on
   return *kWords;
 }
 
@@ -118,6 +162,10 @@ size_t ValuesNeeded(std::string_view op) {
 }
 
 }  // namespace
+
+bool HasMedian(std::string_view engine) {
+  return engine == "duckdb" || engine == "postgres" || engine == "oracle";
+}
 
 SqlDialect SqlDialect::For(std::string_view engine, std::string_view quote_left,
                            std::string_view quote_right) {
@@ -208,6 +256,8 @@ std::string SqlDialect::Aggregate(const Measure& measure) const {
     figure = StrCat("SUM(", column, ")");
   } else if (measure.agg == "avg") {
     figure = StrCat("AVG(1.0 * ", column, ")");
+  } else if (measure.agg == "median") {
+    figure = Median(column);
   } else if (measure.agg == "min") {
     figure = StrCat("MIN(", column, ")");
   } else if (measure.agg == "max") {
@@ -224,6 +274,21 @@ std::string SqlDialect::Aggregate(const Measure& measure) const {
     StrAppend(&figure, " * 1.0 / NULLIF(SUM(", Ident(measure.over), "), 0)");
   }
   return figure;
+}
+
+std::string SqlDialect::Median(std::string_view column) const {
+  switch (engine_) {
+    case SqlEngine::kDuckDB:
+    case SqlEngine::kOracle:
+      return StrCat("MEDIAN(", column, ")");
+    case SqlEngine::kPostgres:
+      return StrCat("PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY ", column, ")");
+    case SqlEngine::kMySQL:
+    case SqlEngine::kMsSql:
+      break;
+  }
+  // Their median is a window function only; a plain figure would need another query shape.
+  throw InvalidArgument("the median is not available on this database");
 }
 
 std::string SqlDialect::WithPer(std::string figure, std::string_view per) const {
@@ -324,6 +389,22 @@ std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
                       c, " AS DATE))");
       case SqlEngine::kMySQL:
         return StrCat("DATE(DATE_SUB(", c, ", INTERVAL WEEKDAY(", c, ") DAY))");
+    }
+  }
+  if (grain == "weekday") {
+    // 1 for Monday to 7 for Sunday on every engine.
+    switch (engine_) {
+      case SqlEngine::kDuckDB:
+        return StrCat("ISODOW(", c, ")");
+      case SqlEngine::kPostgres:
+        return StrCat("CAST(EXTRACT(ISODOW FROM ", c, ") AS INTEGER)");
+      case SqlEngine::kMySQL:
+        return StrCat("WEEKDAY(", c, ") + 1");
+      case SqlEngine::kMsSql:
+        // 1 January 1900 was a Monday.
+        return StrCat("DATEDIFF(day, CAST('19000101' AS DATE), ", c, ") % 7 + 1");
+      case SqlEngine::kOracle:
+        return StrCat("TRUNC(", c, ") - TRUNC(", c, ", 'IW') + 1");
     }
   }
   if (grain == "day") {

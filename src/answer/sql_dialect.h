@@ -31,6 +31,10 @@ namespace ks::answer {
 
 enum class SqlEngine { kDuckDB, kPostgres, kMySQL, kMsSql, kOracle };
 
+// True when the engine of that name computes a median as a plain aggregate ("duckdb",
+// "postgres", "oracle"); MySQL, MariaDB and SQL Server have it only as a window function.
+bool HasMedian(std::string_view engine);
+
 class SqlDialect {
  public:
   // The dialect of an engine name with the source's identifier quote characters; an empty
@@ -84,6 +88,7 @@ class SqlDialect {
       : engine_(engine), quote_left_(std::move(quote_left)), quote_right_(std::move(quote_right)) {}
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
+  std::string Median(std::string_view column) const;
 
   SqlEngine engine_;
   std::string quote_left_;

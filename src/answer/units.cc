@@ -4,6 +4,7 @@
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_format.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -241,6 +242,11 @@ std::string KeyLabel(const Cell& key, std::string_view grain, const Calendar& ca
     }
   }
   if (grain == "year" && number) return ks::StrCat(n);
+  if (grain == "weekday" && number && n >= 1 && n <= 7) {
+    static constexpr std::array<std::string_view, 7> kDays = {
+        "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    return std::string(kDays[static_cast<size_t>(n - 1)]);
+  }
   if (grain == "month" && number) {
     const int month = static_cast<int>(n % 100);
     if (month >= 1 && month <= 12) return absl::StrFormat("%s %d", MonthAbbrev(month), n / 100);

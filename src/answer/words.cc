@@ -166,6 +166,16 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
     }
+    if (column.role == "id") {
+      // An identifier also stands for what it identifies: "stores" for store_no.
+      const std::string id_words = Words(column.name);
+      for (std::string_view ending : {" id", " no", " nos", " number", " num", " code", " key"}) {
+        if (!id_words.ends_with(ending)) continue;
+        VisitName(table, column,
+                  std::string_view(id_words).substr(0, id_words.size() - ending.size()), sink);
+        break;
+      }
+    }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text" || column.personal) continue;
     for (const std::string& sample : column.samples) {

@@ -80,8 +80,9 @@ TEST(Check, ProblemsAsListed) {
        {.table = "sales", .measures = {{.column = "note", .agg = "max"}}},
        "max of \"note\": it is neither a number nor a date"},
       {"unknown agg",
-       {.table = "sales", .measures = {{.column = "amount", .agg = "median"}}},
-       "unknown way of adding up \"median\" (use sum, count, count_distinct, avg, min or max)"},
+       {.table = "sales", .measures = {{.column = "amount", .agg = "mode"}}},
+       "unknown way of adding up \"mode\" (use sum, count, count_distinct, avg, median, min or "
+       "max)"},
       {"sum needs column", {.table = "sales", .measures = {{.agg = "sum"}}}, "sum needs a column"},
       {"no measure", {.table = "sales", .output = "number"}, "no measure was chosen"},
       {"unknown output",
@@ -101,7 +102,7 @@ TEST(Check, ProblemsAsListed) {
        {.table = "sales",
         .measures = {Sum("amount")},
         .groupings = {{.column = "order_date", .grain = "hour"}}},
-       "a date can be grouped by day, week, month, quarter, fy or year, not \"hour\""},
+       "a date can be grouped by day, week, month, quarter, fy, year or weekday, not \"hour\""},
       {"comparison without period",
        {.table = "sales", .measures = {Sum("amount")}, .output = "comparison"},
        "a comparison needs a period to compare; the period compared with needs a start and an "

@@ -106,7 +106,8 @@ TEST(Parse, ReadsMeasuresGroupingsAndGrains) {
       {"growth in sales", {"sum(amount)"}, {}, "number", false},
       {"monthly sales trend", {"sum(amount)"}, {"order_date:month"}, "trend", true},
       {"histogram of sales", {"sum(amount)"}, {}, "distribution", true},
-      {"scatter of price vs quantity", {"sum(price)", "sum(quantity)"}, {}, "number", true},
+      // Prices are averaged, never added up.
+      {"scatter of price vs quantity", {"avg(price)", "sum(quantity)"}, {}, "number", true},
   };
   for (const Case& c : cases) {
     const Parsed parsed = Read(c.question);
@@ -223,7 +224,8 @@ TEST(Parse, LeavesPointsInTimeFree) {
   const Parsed parsed = Read("sales as of 31 March 2025");
   EXPECT_THAT(parsed.hints, ElementsAre("“as of 31 March 2025” is a point in time, not a period",
                                         "“sales” is the measure sales"));
-  EXPECT_THAT(parsed.leftover, ElementsAre("March"));
+  // Numbers no step took are conditions the reading would leave out.
+  EXPECT_THAT(parsed.leftover, ElementsAre("31", "March", "2025"));
   EXPECT_FALSE(parsed.choices.period.has_value());
   EXPECT_FALSE(parsed.complete);
 }

@@ -29,6 +29,8 @@ constexpr double kHeldOutCoverageFloor = 0.91;
 constexpr double kHeldOutPrecisionFloor = 0.99;
 constexpr double kFreshCoverageFloor = 0.97;
 constexpr double kFreshPrecisionFloor = 0.97;
+constexpr double kFilesCoverageFloor = 0.9;
+constexpr double kFilesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -76,7 +78,8 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing"}) {
+  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
+                             "file_claims", "file_census"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -171,6 +174,17 @@ TEST(ReaderQuestions, FreshSetStaysAboveItsFloors) {
   EXPECT_GE(figures.precision, kFreshPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
   EXPECT_EQ(figures.writes_missed, 0);
+}
+
+// Everyday questions over single uploaded files, whose roles were guessed: money words that
+// name no column, counts with filters and distinct counts, identifiers that are never added
+// up, rankings by a time grain, and tables kept by a year number.
+TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_files.jsonl");
+  EXPECT_GE(figures.answerable, 30);
+  EXPECT_GE(figures.coverage, kFilesCoverageFloor);
+  EXPECT_GE(figures.precision, kFilesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
 }
 
 }  // namespace

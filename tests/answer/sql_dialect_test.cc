@@ -24,15 +24,37 @@ struct TextCase {
 
 TEST(SqlDialect, Ident) {
   const TextCase cases[] = {
-      {Duck(), "Region", "\"Region\""}, {Pg(), "Region", "\"Region\""},
-      {My(), "Region", "Region"},       {Ms(), "Region", "Region"},
-      {Ora(), "REGION", "REGION"},      {Ora(), "region", "\"region\""},
-      {Duck(), "region_2", "region_2"}, {Duck(), "2region", "\"2region\""},
-      {My(), "order", "`order`"},       {Ms(), "Date", "[Date]"},
-      {Ora(), "USER", "\"USER\""},      {Pg(), "value", "\"value\""},
-      {Ms(), "a]b", "[a]]b]"},          {My(), "a`b", "`a``b`"},
-      {Pg(), "a\"b", "\"a\"\"b\""},     {Pg(), "", "\"\""},
+      {Duck(), "Region", "\"Region\""},
+      {Pg(), "Region", "\"Region\""},
+      {My(), "Region", "Region"},
+      {Ms(), "Region", "Region"},
+      {Ora(), "REGION", "REGION"},
+      {Ora(), "region", "\"region\""},
+      {Duck(), "region_2", "region_2"},
+      {Duck(), "2region", "\"2region\""},
+      {My(), "order", "`order`"},
+      {Ms(), "Date", "[Date]"},
+      {Ora(), "USER", "\"USER\""},
+      {Pg(), "value", "\"value\""},
+      {Ms(), "a]b", "[a]]b]"},
+      {My(), "a`b", "`a``b`"},
+      {Pg(), "a\"b", "\"a\"\"b\""},
+      {Pg(), "", "\"\""},
       {Duck(), "naïve", "\"naïve\""},
+      // Words some engine keeps for itself are quoted on every engine.
+      {Duck(), "binary", "\"binary\""},
+      {Pg(), "binary", "\"binary\""},
+      {My(), "binary", "`binary`"},
+      {Ms(), "binary", "[binary]"},
+      {Ora(), "BINARY", "\"BINARY\""},
+      {Duck(), "qualify", "\"qualify\""},
+      {Pg(), "window", "\"window\""},
+      {My(), "Group", "`Group`"},
+      {Ms(), "Order", "[Order]"},
+      {Ora(), "ORDER", "\"ORDER\""},
+      {Ms(), "pivot", "[pivot]"},
+      {My(), "rank", "`rank`"},
+      {Pg(), "position", "\"position\""},
   };
   for (const TextCase& c : cases) EXPECT_EQ(c.dialect.Ident(c.in), c.want) << c.in;
   EXPECT_EQ(SqlDialect::For("postgres").Quote("x"), "\"x\"");
@@ -113,7 +135,14 @@ TEST(SqlDialect, Aggregate) {
        "SUM(amount) * 1.0 / NULLIF(SUM(qty), 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Pg().Aggregate(c.measure), c.want) << c.want;
-  EXPECT_THROW(Pg().Aggregate({.column = "a", .agg = "median"}), InvalidArgument);
+  EXPECT_THROW(Pg().Aggregate({.column = "a", .agg = "mode"}), InvalidArgument);
+  // The median is an aggregate where the engine has one, and refused where it has not.
+  EXPECT_EQ(Pg().Aggregate({.column = "amount", .agg = "median"}),
+            "PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY amount)");
+  EXPECT_EQ(Duck().Aggregate({.column = "amount", .agg = "median"}), "MEDIAN(amount)");
+  EXPECT_EQ(Ora().Aggregate({.column = "AMOUNT", .agg = "median"}), "MEDIAN(AMOUNT)");
+  EXPECT_THROW(My().Aggregate({.column = "amount", .agg = "median"}), InvalidArgument);
+  EXPECT_THROW(Ms().Aggregate({.column = "amount", .agg = "median"}), InvalidArgument);
 }
 
 TEST(SqlDialect, Conditions) {

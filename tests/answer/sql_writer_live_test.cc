@@ -10,6 +10,7 @@
 #include "answer/sql_dialect.h"
 #include "answer/sql_engines.h"
 #include "answer/sql_writer.h"
+#include "base/errors.h"
 
 namespace ks::answer {
 namespace {
@@ -122,6 +123,12 @@ std::vector<RowsCase> Cases() {
         .filters = {{.column = "sale_id", .op = "in", .values = {2, 3}}},
         .output = "trend"},
        {{"2024-04-29", "1"}, {"2024-05-20", "1"}}},
+      {"days of the week, Monday first",
+       {.table = "sales",
+        .measures = {Count()},
+        .groupings = {{.column = "order_date", .grain = "weekday"}},
+        .output = "trend"},
+       {{"1", "5"}, {"4", "1"}, {"5", "1"}, {"7", "1"}}},
       {"days and years",
        {.table = "sales",
         .measures = {Count()},
@@ -220,9 +227,118 @@ void RunCases(TestEngine& engine) {
   }
 }
 
+// The median is a plain aggregate where the engine has one; elsewhere the writer refuses it.
+void RunMedian(TestEngine& engine, bool available) {
+  CreateSales(engine);
+  const Vocab vocab = SalesVocab(engine);
+  const Choices choices{.table = "sales",
+                        .measures = {{.name = "median", .column = "amount", .agg = "median"}},
+                        .groupings = {{.column = "region"}},
+                        .filters = {{.column = "region", .op = "in", .values = {"North", "West"}}},
+                        .output = "ranking"};
+  if (!available) {
+    EXPECT_THROW(Generate(choices, vocab, kAprilYear), InvalidArgument);
+    return;
+  }
+  const Query query = Generate(choices, vocab, kAprilYear);
+  EXPECT_EQ(engine.Query(query.sql), (Rows{{"West", "260"}, {"North", "175.25"}})) << query.sql;
+}
+
+TEST(WrittenSql, MedianOnDuckDB) { RunMedian(*testing::OpenDuckDB(), true); }
+TEST(WrittenSql, MedianOnPostgres) { RunMedian(*testing::OpenPostgres(), true); }
+TEST(WrittenSql, MedianRefusedOnMariaDB) { RunMedian(*testing::OpenMariaDB(), false); }
+
 TEST(WrittenSql, RowsOnDuckDB) { RunCases(*testing::OpenDuckDB()); }
 TEST(WrittenSql, RowsOnPostgres) { RunCases(*testing::OpenPostgres()); }
 TEST(WrittenSql, RowsOnMariaDB) { RunCases(*testing::OpenMariaDB()); }
+
+// Columns named with words that some engine keeps for itself: every statement must still run.
+// Each name is quoted in the CREATE, so the table exists on every engine; the writer must quote
+// them as well.
+void CreateKeywordTable(TestEngine& engine) {
+  const SqlDialect dialect =
+      SqlDialect::For(engine.Name(), engine.QuoteLeft(), engine.QuoteRight());
+  const auto q = [&](std::string_view name) { return dialect.Quote(name); };
+  engine.Exec("DROP TABLE IF EXISTS " + q("order"));
+  engine.Exec("CREATE TABLE " + q("order") + " (" + q("group") + " VARCHAR(20), " + q("binary") +
+              " VARCHAR(20), " + q("key") + " INT, " + q("window") + " INT, " + q("time") +
+              " DATE, " + q("position") + " INT, " + q("qualify") + " INT)");
+  engine.Exec("INSERT INTO " + q("order") +
+              " VALUES ('a', 'x', 1, 10, DATE '2024-01-05', 3, 1),"
+              "('a', 'y', 2, 20, DATE '2024-02-05', 1, 1),"
+              "('b', 'x', 3, 5, DATE '2024-02-09', 2, 0)");
+}
+
+Vocab KeywordVocab(const TestEngine& engine) {
+  Vocab vocab;
+  vocab.dialect = {.engine = engine.Name(),
+                   .quote_left = engine.QuoteLeft(),
+                   .quote_right = engine.QuoteRight()};
+  VTable table;
+  table.ref = table.name = "order";
+  for (auto [name, kind] :
+       std::vector<std::pair<std::string, std::string>>{{"group", "text"},
+                                                        {"binary", "text"},
+                                                        {"key", "number"},
+                                                        {"window", "number"},
+                                                        {"time", "date"},
+                                                        {"position", "number"},
+                                                        {"qualify", "number"}}) {
+    table.AddColumn({.name = name, .kind = kind});
+  }
+  vocab.AddTable(std::move(table));
+  return vocab;
+}
+
+void RunKeywordColumns(TestEngine& engine) {
+  CreateKeywordTable(engine);
+  const Vocab vocab = KeywordVocab(engine);
+  const std::vector<RowsCase> cases = {
+      {"a keyword column summed by a keyword grouping",
+       {.table = "order",
+        .measures = {Sum("window")},
+        .groupings = {{.column = "group"}},
+        .top = Top{.n = 1},
+        .output = "ranking"},
+       {{"a", "30"}},
+       false,
+       {{"35"}}},
+      {"a distinct count filtered on keyword columns",
+       {.table = "order",
+        .measures = {{.name = "kinds", .column = "binary", .agg = "count_distinct"}},
+        .filters = {{.column = "qualify", .op = "=", .values = {1}},
+                    {.column = "position", .op = ">", .values = {0}}},
+        .output = "number"},
+       {{"2"}}},
+      {"a list sorted by a keyword column",
+       {.table = "order",
+        .columns = {"key", "group"},
+        .sort = Sort{.column = "key", .desc = true},
+        .output = "list"},
+       {{"3", "b"}, {"2", "a"}, {"1", "a"}}},
+      {"months of a keyword date column",
+       {.table = "order",
+        .measures = {Count()},
+        .groupings = {{.column = "time", .grain = "month"}},
+        .date_column = "time",
+        .period = Period{.start = "2024-01-01", .end = "2024-03-01"},
+        .output = "trend"},
+       {{"202401", "1"}, {"202402", "2"}}},
+  };
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Query query = Generate(c.choices, vocab, kAprilYear);
+    SCOPED_TRACE(query.sql);
+    EXPECT_EQ(engine.Query(query.sql), c.want);
+    if (query.rest) {
+      EXPECT_EQ(engine.Query(query.rest->sql), c.rest);
+    }
+  }
+}
+
+TEST(WrittenSql, KeywordColumnsOnDuckDB) { RunKeywordColumns(*testing::OpenDuckDB()); }
+TEST(WrittenSql, KeywordColumnsOnPostgres) { RunKeywordColumns(*testing::OpenPostgres()); }
+TEST(WrittenSql, KeywordColumnsOnMariaDB) { RunKeywordColumns(*testing::OpenMariaDB()); }
 
 const std::vector<std::string>& HostileValues() {
   static const std::vector<std::string> kValues = {

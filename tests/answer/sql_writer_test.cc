@@ -216,6 +216,48 @@ TEST(Generate, OthersApply) {
   }
 }
 
+// Columns named with keywords come quoted on every engine, wherever the statement names them.
+TEST(Generate, QuotesKeywordColumnsOnEveryEngine) {
+  struct Case {
+    std::string engine, left, right, sql;
+  };
+  const Case cases[] = {
+      {"duckdb", "\"", "\"",
+       "SELECT \"group\" AS \"group\", SUM(\"binary\") AS \"b\"\nFROM t\nWHERE \"order\" = 'x'\n"
+       "GROUP BY \"group\"\nORDER BY \"b\" DESC NULLS LAST, \"group\""},
+      {"postgres", "\"", "\"",
+       "SELECT \"group\" AS \"group\", SUM(\"binary\") AS \"b\"\nFROM t\nWHERE \"order\" = 'x'\n"
+       "GROUP BY \"group\"\nORDER BY \"b\" DESC NULLS LAST, \"group\""},
+      {"mysql", "`", "`",
+       "SELECT `group` AS `group`, SUM(`binary`) AS `b`\nFROM t\nWHERE `order` = 'x'\n"
+       "GROUP BY `group`\nORDER BY `b` DESC, `group`"},
+      {"mssql", "[", "]",
+       "SELECT [group] AS [group], SUM([binary]) AS [b]\nFROM t\nWHERE [order] = 'x'\n"
+       "GROUP BY [group]\nORDER BY [b] DESC, [group]"},
+      {"oracle", "\"", "\"",
+       "SELECT \"group\" AS \"group\", SUM(\"binary\") AS \"b\"\nFROM \"t\"\nWHERE \"order\" = "
+       "'x'\n"
+       "GROUP BY \"group\"\nORDER BY \"b\" DESC NULLS LAST, \"group\""},
+  };
+  for (const Case& c : cases) {
+    Vocab vocab;
+    vocab.dialect = {.engine = c.engine, .quote_left = c.left, .quote_right = c.right};
+    VTable table;
+    table.ref = table.name = "t";
+    table.AddColumn({.name = "group", .kind = "text"});
+    table.AddColumn({.name = "binary", .kind = "number"});
+    table.AddColumn({.name = "order", .kind = "text"});
+    vocab.AddTable(std::move(table));
+    const Query query = Generate({.table = "t",
+                                  .measures = {{.name = "b", .column = "binary", .agg = "sum"}},
+                                  .groupings = {{.column = "group"}},
+                                  .filters = {{.column = "order", .op = "=", .values = {"x"}}},
+                                  .output = "ranking"},
+                                 vocab, kApril);
+    EXPECT_EQ(query.sql, c.sql) << c.engine;
+  }
+}
+
 TEST(Generate, Dedupe) {
   EXPECT_EQ(Dedupe({"\"a\" DESC NULLS LAST", "\"a\"", "\"b\" ASC", "\"b\" DESC", "\"c\""}),
             (std::vector<std::string>{"\"a\" DESC NULLS LAST", "\"b\" ASC", "\"c\""}));
@@ -240,8 +282,8 @@ TEST(Generate, Errors) {
        "there is no published measure 99"},
       {"unknown aggregation",
        kMsSql,
-       {.table = "orders", .measures = {{.name = "m", .column = "Amount", .agg = "median"}}},
-       "unknown aggregation median"},
+       {.table = "orders", .measures = {{.name = "m", .column = "Amount", .agg = "mode"}}},
+       "unknown aggregation mode"},
       {"unknown operator",
        kMsSql,
        {.table = "orders",

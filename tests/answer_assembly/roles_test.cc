@@ -49,6 +49,52 @@ TEST(TableRoles, RowCounterIsHiddenAndNeverTheMeasure) {
   EXPECT_TRUE(roles[0].hide);
 }
 
+// Numbers that name things are never the figure to add up; they become "id" roles that stay
+// visible, so that they can still be counted and grouped by.
+TEST(TableRoles, IdentifiersAreNeverMeasures) {
+  struct Case {
+    ColumnStats column;
+    bool identifier;
+  };
+  const Case cases[] = {
+      {Number("store_no", 200, 40, 1, 40, 200), true},
+      {Number("StoreID", 200, 40, 1, 40, 200), true},
+      {Number("zip", 200, 150, 10001, 99950, 200), true},
+      {Number("invoice number", 200, 200, 5000, 9000, 200), true},
+      {Number("Sku Code", 200, 90, 3, 900, 200), true},
+      {Number("No.", 200, 200, 7, 206, 200), true},
+      // Unnamed whole numbers: an unbroken run, or distinct codes of one length.
+      {Number("ref_a", 200, 200, 501, 700, 200), true},
+      {Number("customer", 200, 200, 100000, 999999, 200), true},
+      // Measures: counts named "number of", money, quantities, small tables, decimals.
+      {Number("number of staff", 200, 40, 1, 90, 200), false},
+      {Number("num_orders", 200, 40, 1, 90, 200), false},
+      {Number("amount", 200, 200, 1000, 9999, 200), false},
+      {Number("units", 200, 200, 501, 700, 200), false},
+      {Number("points", 5, 5, 41, 45, 5), false},
+      {Number("population", 200, 200, 1200, 9000000, 200), false},
+      {Number("weight", 200, 200, 1000.5, 9999.5, 200, "DOUBLE"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column.name);
+    EXPECT_EQ(IsIdentifier(c.column), c.identifier);
+    if (c.identifier) {
+      EXPECT_EQ(ScoreMeasure(c.column).score, 0);
+    }
+  }
+
+  RoleGuess guess = GuessTableRoles("stores", {Number("store_no", 200, 40, 1, 40, 200),
+                                               Number("zip", 200, 150, 10001, 99950, 200),
+                                               Number("total", 200, 180, 5, 900, 200, "DOUBLE")});
+  EXPECT_EQ(guess.measure, "total");
+  EXPECT_EQ(guess.identifiers, (std::vector<std::string>{"store_no", "zip"}));
+  std::vector<store::GuessedRole> roles = guess.Roles();
+  ASSERT_EQ(roles.size(), 3u);
+  EXPECT_EQ(roles[1].column, "store_no");
+  EXPECT_EQ(roles[1].role, "id");
+  EXPECT_FALSE(roles[1].hide);
+}
+
 TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
   RoleGuess guess = GuessTableRoles(
       "sales", {Number("amount", 100, 80, 5, 900, 100, "DOUBLE"),

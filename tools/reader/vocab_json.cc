@@ -20,6 +20,8 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.name = in.at("name").get<std::string>();
   column.kind = in.value("kind", "text");
   column.role = in.value("role", "");
+  column.is_main = in.value("main", false);
+  column.format = in.value("format", "");
   column.chat = in.value("chat", answer::Words(column.name));
   column.synonyms = Texts(in, "synonyms");
   column.samples = Texts(in, "samples");

@@ -12,7 +12,9 @@
 //    "rules": [{"id": 1, "word": "gmv", "column": "amount", "table": "orders"},
 //              {"id": 2, "word": "festive season", "phrase": "1 Oct 2024 to 30 Nov 2024"}]}
 //
-// A column's chat name defaults to its name as words; "dict" marks a data-dictionary entry.
+// A column's chat name defaults to its name as words; "dict" marks a data-dictionary entry and
+// "main" the main column of its role (the table's main figure for a measure); "format" is the
+// display format ("money", "number", "percent").
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,8 @@
 #include "answer/assembly/roles.h"
 
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "answer/ascii.h"
 #include "answer/assembly/patterns.h"
+#include "answer/vocab.h"
 
 namespace ks::answer {
 namespace {
@@ -41,6 +44,39 @@ void SortByScore(std::vector<Candidate>& candidates) {
                    [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
 }
 
+// Fewer rows say too little: five league points may well run 45, 44, 43, 42, 41.
+constexpr int64_t kMinIdentifierRows = 20;
+// Codes of one length start at four digits (ZIP codes, invoice numbers); shorter numbers of one
+// length are as often small amounts.
+constexpr double kMinCodeValue = 1000;
+
+// Words that make a number column's name an identifier wherever they stand ("store_id",
+// "zip", "sku code"), and words that do so only at the end ("store no", "invoice number"):
+// "number of staff" and "num_orders" count things.
+bool NamedLikeIdentifier(std::string_view name) {
+  static const absl::flat_hash_set<std::string_view> kAnywhere = {
+      "id",   "ids",     "code",  "codes",  "zip", "zipcode", "postcode", "postal",
+      "pin",  "pincode", "key",   "sku",    "ean", "upc",     "asin",     "gtin",
+      "isbn", "serial",  "phone", "mobile", "idx", "uuid",    "ref"};
+  static const absl::flat_hash_set<std::string_view> kAtEnd = {"no", "nos", "number", "num", "#"};
+  const std::vector<std::string> words = absl::StrSplit(Words(name), ' ', absl::SkipEmpty());
+  for (const std::string& word : words) {
+    if (kAnywhere.contains(word)) return true;
+  }
+  return !words.empty() && kAtEnd.contains(words.back());
+}
+
+bool WholeNumbers(const ColumnStats& column) {
+  const std::string type = Lower(column.db_type);
+  return type.find("int") != std::string::npos ||
+         (column.min == std::floor(column.min) && column.max == std::floor(column.max) &&
+          type.find("decimal") == std::string::npos && type != "double" && type != "float");
+}
+
+int Digits(double value) {
+  return value < 1 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+}
+
 }  // namespace
 
 bool IsRowCounter(const ColumnStats& column) {
@@ -49,9 +85,24 @@ bool IsRowCounter(const ColumnStats& column) {
          column.max - column.min == static_cast<double>(column.rows - 1);
 }
 
+bool IsIdentifier(const ColumnStats& column) {
+  if (column.kind != "number") return false;
+  if (IsRowCounter(column)) return true;
+  if (Matches(names::Money(), column.name) || Matches(names::QuantityRole(), column.name)) {
+    return false;
+  }
+  if (NamedLikeIdentifier(column.name)) return true;
+  if (!WholeNumbers(column) || column.filled < kMinIdentifierRows) return false;
+  const bool all_distinct = column.distinct == column.filled;
+  const bool running =
+      all_distinct && column.max - column.min == static_cast<double>(column.filled - 1);
+  return running ||
+         (all_distinct && column.min >= kMinCodeValue && Digits(column.min) == Digits(column.max));
+}
+
 MeasureScore ScoreMeasure(const ColumnStats& column) {
   if (column.kind != "number" || column.personal || column.filled <= 0) return {};
-  if (IsRowCounter(column)) return {};
+  if (IsIdentifier(column)) return {};
   bool money = Matches(names::Money(), column.name);
   if ((Matches(names::IdentifierLike(), column.name) && !money) ||
       Matches(names::RateLike(), column.name)) {
@@ -139,6 +190,10 @@ RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<Column
       guess.row_counters.push_back(column.name);
       continue;
     }
+    if (IsIdentifier(column)) {
+      guess.identifiers.push_back(column.name);
+      continue;
+    }
     MeasureScore measure = ScoreMeasure(column);
     if (measure.score > 0) {
       if (measure.quantity) {
@@ -193,6 +248,7 @@ std::vector<store::GuessedRole> RoleGuess::Roles() const {
   if (!grouping.empty()) add(grouping, "grouping", true, "", "", false);
   for (const std::string& column : groupings) add(column, "grouping", false, "", "", false);
   for (const std::string& column : row_counters) add(column, "id", false, "", "", true);
+  for (const std::string& column : identifiers) add(column, "id", false, "", "", false);
   return out;
 }
 
@@ -208,6 +264,7 @@ nlohmann::ordered_json ToJson(const RoleGuess& guess) {
   text("grouping", guess.grouping);
   if (!guess.groupings.empty()) out["groupings"] = guess.groupings;
   if (!guess.row_counters.empty()) out["row_counters"] = guess.row_counters;
+  if (!guess.identifiers.empty()) out["identifiers"] = guess.identifiers;
   text("format", guess.format);
   text("currency", guess.currency);
   return out;

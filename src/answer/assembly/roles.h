@@ -46,6 +46,9 @@ struct RoleGuess {
   std::string grouping;
   std::vector<std::string> groupings;  // up to two further groupings
   std::vector<std::string> row_counters;
+  // Number columns that name things rather than measure them (store numbers, ZIP codes,
+  // invoice numbers): never added up, only counted or grouped by.
+  std::vector<std::string> identifiers;
   std::string format;  // "money" or "number"
   std::string currency;
 
@@ -54,7 +57,7 @@ struct RoleGuess {
 };
 
 // {"table", then "measure", "quantity", "date", "grouping", "groupings", "row_counters",
-// "format", "currency" when not empty}.
+// "identifiers", "format", "currency" when not empty}.
 nlohmann::ordered_json ToJson(const RoleGuess& guess);
 
 struct MeasureScore {
@@ -64,6 +67,11 @@ struct MeasureScore {
 
 // A number column holding 0..n-1 or 1..n in its n rows (n >= 3).
 bool IsRowCounter(const ColumnStats& column);
+// A number column that identifies rather than measures: named like one (id, no, number, code,
+// zip, key, ...) without a money word, or whole numbers that run in an unbroken sequence or
+// are all distinct with one number of digits (codes, ZIP codes, invoice numbers). Row counters
+// are identifiers too.
+bool IsIdentifier(const ColumnStats& column);
 MeasureScore ScoreMeasure(const ColumnStats& column);
 int ScoreDate(const ColumnStats& column);
 int ScoreGroup(const ColumnStats& column);

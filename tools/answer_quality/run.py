@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Measures how well typed questions over uploaded tables are answered without a language model.
+
+usage: tools/answer_quality/run.py [--exe build/Kestrane] [--data DIR] [--sample N] [--seed S]
+                                   [--out DIR] [--kind KIND]
+
+Starts `serve` on a temporary data folder, signs the first administrator in, uploads each table
+a question needs (once) as a person would, asks the question through POST /api/ask exactly as
+the browser does for a typed question, and takes the answer's values from the card. Writes
+answers.jsonl ({"id", "answers"}) and cards.jsonl (what came back) into --out, grades them with
+the data set's grade.py, and prints the share right by kind together with how many were
+declined (no card) and how many were answered wrongly with a card.
+
+The data folder holds questions.jsonl, tables/ and grade.py (see its README). A fixed seed makes
+the sample repeatable so that runs before and after a change can be compared.
+"""
+import argparse
+import collections
+import http.cookiejar
+import json
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+START_SECONDS = 60
+ASK_SECONDS = 60
+
+
+class Server:
+    """`serve` on a fresh data folder with the first administrator signed in."""
+
+    def __init__(self, exe, work):
+        self.work = work
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        self.base = "http://127.0.0.1:%d" % port
+        env = dict(os.environ, KS_DATA_DIR=os.path.join(work, "data"),
+                   KS_LISTEN="127.0.0.1:%d" % port, KS_CONFIG=os.path.join(work, "none.env"))
+        self.out = open(os.path.join(work, "serve.log"), "wb")
+        self.proc = subprocess.Popen([exe, "serve"], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=self.out, stderr=subprocess.STDOUT)
+        self.jar = http.cookiejar.CookieJar()
+        self.opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(self.jar))
+        deadline = time.time() + START_SECONDS
+        while True:
+            try:
+                self.opener.open(self.base + "/api/health", timeout=2).read()
+                break
+            except (urllib.error.URLError, ConnectionError, OSError):
+                if self.proc.poll() is not None or time.time() > deadline:
+                    raise SystemExit("serve did not start; see " + self.out.name)
+                time.sleep(0.1)
+        self._sign_in()
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        self.out.close()
+
+    def request(self, method, path, body=None, headers=None, timeout=ASK_SECONDS):
+        """Returns (status, parsed JSON body or None)."""
+        all_headers = {"X-KS": "1"}
+        all_headers.update(headers or {})
+        if isinstance(body, (dict, list)):
+            body = json.dumps(body).encode()
+            all_headers.setdefault("Content-Type", "application/json")
+        req = urllib.request.Request(self.base + path, data=body, method=method,
+                                     headers=all_headers)
+        try:
+            with self.opener.open(req, timeout=timeout) as reply:
+                status, text = reply.status, reply.read()
+        except urllib.error.HTTPError as error:
+            status, text = error.code, error.read()
+        try:
+            return status, json.loads(text) if text else None
+        except ValueError:
+            return status, None
+
+    def _sign_in(self):
+        with open(os.path.join(self.work, "data", "initial-admin-password.txt")) as f:
+            first = f.read().strip()
+        self.request("POST", "/api/auth/login", {"username": "admin", "password": first})
+        _, legal = self.request("GET", "/api/legal")
+        self.request("POST", "/api/legal/accept", {"agree": True, "versions": legal["versions"]})
+        self.request("POST", "/api/auth/password", {"current": first, "new": "quality-run-pw-1"})
+
+    def upload(self, path, name):
+        """Adds a file as a source; returns its id or None when it was refused."""
+        boundary = uuid.uuid4().hex
+        with open(path, "rb") as f:
+            content = f.read()
+        parts = [
+            b"--" + boundary.encode(),
+            b'Content-Disposition: form-data; name="name"', b"", name.encode(),
+            b"--" + boundary.encode(),
+            ('Content-Disposition: form-data; name="file"; filename="%s"'
+             % os.path.basename(path)).encode(),
+            b"Content-Type: text/csv", b"", content,
+            b"--" + boundary.encode() + b"--", b"",
+        ]
+        status, reply = self.request(
+            "POST", "/api/files", b"\r\n".join(parts),
+            {"Content-Type": "multipart/form-data; boundary=" + boundary})
+        if status != 200 or not reply:
+            return None
+        return reply["source"]["id"]
+
+
+def cell_text(value):
+    if value is None:
+        return ""
+    if isinstance(value, float) and value.is_integer():
+        return str(int(value))
+    return value if isinstance(value, str) else str(value)
+
+
+def answers_from_card(card):
+    """The values a card gives as its answer: the figures of an ungrouped answer, else the
+    labels of its rows (a ranking's winner when it was cut to the top row, a list's first
+    column)."""
+    rows = card.get("rows") or []
+    choices = card.get("choices") or {}
+    figures_only = bool(choices.get("measures")) and not choices.get("groupings")
+
+    def cell(row, index):
+        values = list(row.values()) if isinstance(row, dict) else list(row)
+        return cell_text(values[index]) if values else ""
+
+    return [cell(row, -1 if figures_only else 0) for row in rows]
+
+
+def sample_questions(data, size, seed, kind):
+    with open(os.path.join(data, "questions.jsonl"), encoding="utf-8") as f:
+        questions = [json.loads(line) for line in f if line.strip()]
+    if kind:
+        questions = [q for q in questions if q["kind"] == kind]
+    if size and size < len(questions):
+        questions = random.Random(seed).sample(questions, size)
+    return questions
+
+
+def ask_all(server, data, questions, out_dir):
+    sources = {}
+    answers_path = os.path.join(out_dir, "answers.jsonl")
+    cards_path = os.path.join(out_dir, "cards.jsonl")
+    answered = set()
+    with open(answers_path, "w", encoding="utf-8") as answers, \
+            open(cards_path, "w", encoding="utf-8") as cards:
+        for number, question in enumerate(questions, 1):
+            table = question["table"]
+            if table not in sources:
+                name = os.path.splitext(os.path.basename(table))[0]
+                sources[table] = server.upload(os.path.join(data, table), name)
+            source_id = sources[table]
+            status, card = (0, None)
+            if source_id is not None:
+                status, card = server.request("POST", "/api/ask", {
+                    "question": question["question"], "source_id": source_id,
+                    "asked_by": "typed"})
+            ok = status == 200 and isinstance(card, dict) and card.get("status") == "ok"
+            values = answers_from_card(card) if ok else []
+            if ok:
+                answered.add(question["id"])
+            answers.write(json.dumps({"id": question["id"], "answers": values}) + "\n")
+            kept = {"id": question["id"], "question": question["question"], "status": status,
+                    "gold": question["answer"], "answers": values}
+            if isinstance(card, dict):
+                for key in ("headline", "choices", "sql", "status"):
+                    if key in card:
+                        kept["card_" + key] = card[key]
+                error = card.get("error")
+                if isinstance(error, dict):
+                    kept["error"] = {k: error[k] for k in ("code", "message") if k in error}
+            cards.write(json.dumps(kept) + "\n")
+            if number % 50 == 0:
+                print("asked %d of %d" % (number, len(questions)), file=sys.stderr)
+    return answers_path, answered
+
+
+def report(data, questions, answers_path, answered, out_dir):
+    details_path = os.path.join(out_dir, "details.jsonl")
+    gold_path = os.path.join(out_dir, "gold.jsonl")
+    with open(gold_path, "w", encoding="utf-8") as gold:
+        for question in questions:
+            gold.write(json.dumps(question) + "\n")
+    graded = subprocess.run(
+        [sys.executable, os.path.join(data, "grade.py"), answers_path, "--gold", gold_path,
+         "--details", details_path], capture_output=True, text=True, check=True)
+    verdicts = {}
+    with open(details_path, encoding="utf-8") as f:
+        for line in f:
+            row = json.loads(line)
+            verdicts[row["id"]] = bool(row.get("correct"))
+    by_kind = collections.defaultdict(lambda: collections.Counter())
+    for question in questions:
+        tally = by_kind[question["kind"]]
+        tally["questions"] += 1
+        if verdicts.get(question["id"]):
+            tally["right"] += 1
+        elif question["id"] in answered:
+            tally["wrong"] += 1
+        else:
+            tally["declined"] += 1
+    total = collections.Counter()
+    for tally in by_kind.values():
+        total.update(tally)
+    summary = {"grade": json.loads(graded.stdout), "by_kind": {}}
+    print("%-14s %9s %6s %6s %8s %7s" % ("kind", "questions", "right", "wrong", "declined",
+                                         "share"))
+    for kind, tally in sorted(by_kind.items()) + [("all", total)]:
+        share = tally["right"] / tally["questions"] if tally["questions"] else 0.0
+        print("%-14s %9d %6d %6d %8d %6.1f%%" % (kind, tally["questions"], tally["right"],
+                                                 tally["wrong"], tally["declined"], 100 * share))
+        summary["by_kind"][kind] = dict(tally, share=round(share, 4))
+    with open(os.path.join(out_dir, "summary.json"), "w", encoding="utf-8") as f:
+        json.dump(summary, f, indent=2)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--exe", default=os.path.join(ROOT, "build", "Kestrane"))
+    parser.add_argument("--data", default="/work/shared/data/wtq-dev")
+    parser.add_argument("--sample", type=int, default=500, help="questions to ask; 0 for all")
+    parser.add_argument("--seed", type=int, default=55)
+    parser.add_argument("--kind", default="", help="only questions of this kind")
+    parser.add_argument("--out", default="", help="where the answers go (default: a new folder)")
+    args = parser.parse_args()
+    out_dir = args.out or tempfile.mkdtemp(prefix="answer-quality-")
+    os.makedirs(out_dir, exist_ok=True)
+    questions = sample_questions(args.data, args.sample, args.seed, args.kind)
+    work = tempfile.mkdtemp(prefix="answer-quality-serve-")
+    server = Server(os.path.abspath(args.exe), work)
+    try:
+        answers_path, answered = ask_all(server, args.data, questions, out_dir)
+    finally:
+        server.close()
+        shutil.rmtree(work, ignore_errors=True)
+    report(args.data, questions, answers_path, answered, out_dir)
+    print("answers and cards in " + out_dir)
+
+
+if __name__ == "__main__":
+    main()
