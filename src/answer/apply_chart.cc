@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "answer/ascii.h"
@@ -44,7 +45,10 @@ std::optional<double> CellNumber(const Json& value) {
       const std::string& text = value.get_ref<const std::string&>();
       const double number = std::stod(text, &used);
       if (used == text.size() && std::isfinite(number)) return number;
-    } catch (const std::exception&) {
+    } catch (const std::invalid_argument&) {
+      // Not a number: the value is not plotted.
+    } catch (const std::out_of_range&) {
+      // Beyond a double: not plotted either.
     }
   }
   return std::nullopt;

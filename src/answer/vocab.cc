@@ -13,6 +13,7 @@
 
 #include "answer/ascii.h"
 #include "answer/prompt_quote.h"
+#include "base/errors.h"
 #include "base/text.h"
 
 namespace ks::answer {
@@ -95,7 +96,7 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
     try {
       Choices holder = ParseChoices(Json{{"filters", Json::array({value})}}.dump());
       machine.filter = holder.filters.front();
-    } catch (const std::exception&) {
+    } catch (const InvalidArgument&) {  // a filter the choices reader refuses makes no rule
       return std::nullopt;
     }
   }
