@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 double PeakRssMiB() {
   rusage usage{};
@@ -60,7 +60,7 @@ std::string SstFile(int count) {
 void BM_OpenFullSheet(benchmark::State& state) {
   const std::string file = FullSheetFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    ks::xls::Book book = ks::xls::Open(file);
+    ks::files::readers::xls::Book book = ks::files::readers::xls::Open(file);
     benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).number);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -74,7 +74,7 @@ BENCHMARK(BM_OpenFullSheet)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond
 void BM_ReadXLSFullSheet(benchmark::State& state) {
   const std::string file = FullSheetFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto rows = ks::files::readers::ReadXLS(file, "");
+    auto rows = ks::files::readers::ReadXls(file, "");
     benchmark::DoNotOptimize(rows.size());
   }
   state.counters["peak_rss_MiB"] = PeakRssMiB();
@@ -84,7 +84,7 @@ BENCHMARK(BM_ReadXLSFullSheet)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisec
 void BM_OpenMillionStringSST(benchmark::State& state) {
   const std::string file = SstFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    ks::xls::Book book = ks::xls::Open(file);
+    ks::files::readers::xls::Book book = ks::files::readers::xls::Open(file);
     benchmark::DoNotOptimize(book.Sheets()[0].Cell(0, 0).text.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

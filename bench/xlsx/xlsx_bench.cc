@@ -9,7 +9,7 @@
 // loading and iterating the values of every row). It reports each one's median in cells per second,
 // our time over each one's (ratio_*), and the heap growth of our read (peak_MB).
 //
-//   ./build/bench/xlsx/bm_xlsx --benchmark_filter=ReadXLSX/50000
+//   ./build/bench/xlsx/bm_xlsx --benchmark_filter=ReadXlsx/50000
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <malloc.h>
@@ -177,12 +177,12 @@ void BM_ReadXLSX(benchmark::State& state) {
     for (int round = 0; round < kRounds; ++round) {
       ours.push_back(Seconds([&] {
         PeakSampler sampler;
-        core::RowList rows = ReadXLSX(book.data, "");
+        core::RowList rows = ReadXlsx(book.data, "");
         benchmark::DoNotOptimize(rows);
         peak_growth = std::max(peak_growth, sampler.growth());
       }));
       decoder.push_back(Seconds([&] {
-        core::RowList rows = ReadXLSX(book.data, "", XmlPath::kDecoderOnly);
+        core::RowList rows = ReadXlsx(book.data, "", XmlPath::kDecoderOnly);
         benchmark::DoNotOptimize(rows);
       }));
       floor.push_back(Seconds([&] { InflateAndTokenize(book.data); }));
@@ -216,7 +216,7 @@ BENCHMARK(BM_ReadXLSX)
 
 void BM_ListSheets(benchmark::State& state) {
   const std::string& data = Workbook(static_cast<int>(state.range(0))).data;
-  for (auto _ : state) benchmark::DoNotOptimize(ListSheetsXLSX(data));
+  for (auto _ : state) benchmark::DoNotOptimize(ListSheetsXlsx(data));
 }
 BENCHMARK(BM_ListSheets)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -229,7 +229,7 @@ void BM_RefuseZipBomb(benchmark::State& state) {
   }();
   for (auto _ : state) {
     try {
-      ReadXLSX(kBomb, "");
+      ReadXlsx(kBomb, "");
       state.SkipWithError("the bomb was read");
     } catch (const ParseError&) {
     }

@@ -53,7 +53,7 @@ bool Can(const store::User* user, std::string_view role) {
   return user != nullptr && !user->disabled && store::AtLeast(user->role, role);
 }
 
-bool SeesSQL(const store::User* user) { return Can(user, kRolePowerUser); }
+bool SeesSql(const store::User* user) { return Can(user, kRolePowerUser); }
 
 bool SeesPersonal(const store::User* user) { return Can(user, kRoleAdmin); }
 

@@ -29,7 +29,7 @@ bool CanSeeBoard(const store::User* user, const store::Board* board);
 bool CanEditBoard(const store::User* user, const store::Board* board);
 // A present, enabled user whose role meets `role` (an unknown `role` is met by nobody).
 bool Can(const store::User* user, std::string_view role);
-bool SeesSQL(const store::User* user);
+bool SeesSql(const store::User* user);
 bool SeesPersonal(const store::User* user);
 
 }  // namespace ks::access

@@ -363,7 +363,7 @@ void BuildZip(Recorder& recorder, const fs::path& target, const fs::path& folder
   }
   {
     MemberFile out(folder / "ai-calls.jsonl");
-    store::EachAICall(store, from, to, [&](const store::AICall& call) {
+    store::EachAiCall(store, from, to, [&](const store::AiCall& call) {
       out.Write(ks::ToJson(store::ToJson(call)) + "\n");
     });
     files["ai-calls.jsonl"] = out.Finish();

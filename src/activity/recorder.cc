@@ -67,12 +67,12 @@ std::string Error(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
-std::vector<store::AICall> Trace::Calls() const {
+std::vector<store::AiCall> Trace::Calls() const {
   std::lock_guard lock(mu_);
   return calls_;
 }
 
-void Trace::AddCall(const store::AICall& call) {
+void Trace::AddCall(const store::AiCall& call) {
   std::lock_guard lock(mu_);
   calls_.push_back(call);
 }
@@ -97,7 +97,7 @@ std::string CutText(std::string_view text, size_t max_bytes, std::string_view su
 
 void Recorder::Observe(const CallContext& context, const SentCall& sent) {
   if (store_ == nullptr) return;
-  store::AICall call;
+  store::AiCall call;
   call.at = sent.start;
   call.purpose = !context.purpose.empty() ? context.purpose
                  : sent.embed             ? "match the question by meaning"
@@ -123,7 +123,7 @@ void Recorder::Observe(const CallContext& context, const SentCall& sent) {
   call.username = user ? user->username : "system";
 
   try {
-    store::AddAICall(*store_, call);
+    store::AddAiCall(*store_, call);
   } catch (const std::exception& e) {  // recording never fails the request; the loss is logged
     log_.Warn("an AI request could not be recorded", {slog::String("error", Error(e))});
     return;
@@ -158,7 +158,7 @@ void Recorder::Observe(const CallContext& context, const SentCall& sent) {
   }
 }
 
-void Recorder::Flag(Trace& trace, const store::AICall& call, std::string_view request) {
+void Recorder::Flag(Trace& trace, const store::AiCall& call, std::string_view request) {
   std::vector<store::FlagFound> kept;
   const std::string& question = trace.question();
   for (const logging::Found& found : logging::Detect(question)) {
@@ -225,7 +225,7 @@ std::vector<std::string> ValuesIn(std::string_view request, const std::vector<st
 std::optional<store::ActivityEntry> Recorder::Question(const std::shared_ptr<Trace>& trace,
                                                        const Asked& asked) {
   if (store_ == nullptr || trace == nullptr) return std::nullopt;
-  const std::vector<store::AICall> calls = trace->Calls();
+  const std::vector<store::AiCall> calls = trace->Calls();
   const std::string read_by = asked.read_by == "sql" && !calls.empty() ? "model" : asked.read_by;
 
   nlohmann::json ai_calls = nlohmann::json::array();
@@ -233,7 +233,7 @@ std::optional<store::ActivityEntry> Recorder::Question(const std::shared_ptr<Tra
   bool sent_to_cloud = false;
   std::vector<std::string> in_requests;
   std::set<std::string> listed;
-  for (const store::AICall& call : calls) {
+  for (const store::AiCall& call : calls) {
     ai_calls.push_back({{"id", call.id},
                         {"sha256", call.request_sha256},
                         {"bytes", call.request_bytes},

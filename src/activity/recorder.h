@@ -62,8 +62,8 @@ class Trace {
   absl::Time started() const { return started_; }
 
   // A copy of the calls made so far, in the order they were observed.
-  std::vector<store::AICall> Calls() const;
-  void AddCall(const store::AICall& call);
+  std::vector<store::AiCall> Calls() const;
+  void AddCall(const store::AiCall& call);
   // True the first time only: a question raises at most one flag.
   bool TakeFlag() { return !flagged_.exchange(true); }
 
@@ -73,7 +73,7 @@ class Trace {
   std::string question_;
   const absl::Time started_;
   mutable std::mutex mu_;
-  std::vector<store::AICall> calls_;  // guarded by mu_
+  std::vector<store::AiCall> calls_;  // guarded by mu_
   std::atomic<bool> flagged_ = false;
 };
 
@@ -153,7 +153,7 @@ class Recorder {
              std::string_view kind, int64_t question_id, nlohmann::json detail);
 
  private:
-  void Flag(Trace& trace, const store::AICall& call, std::string_view request);
+  void Flag(Trace& trace, const store::AiCall& call, std::string_view request);
   void Forward(const store::ActivityEntry& entry) const;
 
   store::Store* const store_;

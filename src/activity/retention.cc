@@ -145,7 +145,7 @@ bool Retention::Daily(absl::Time now) {
 }
 
 void Retention::ZipBeforeRemoval(absl::Time now, absl::Time text_cut) {
-  std::optional<absl::Time> from = store::OldestAICallText(store_, text_cut);
+  std::optional<absl::Time> from = store::OldestAiCallText(store_, text_cut);
   if (!from) from = store::OldestActivity(store_, text_cut);
   if (!from) return;
   // Only what no earlier zip before removal covered.
@@ -174,7 +174,7 @@ void Retention::Retain(absl::Time now) {
   const absl::Time text_cut = DaysBefore(now, settings.ai_text_days, zone_);
   if (settings.zip_before_remove) ZipBeforeRemoval(now, text_cut);
   const slog::Logger& log = recorder_.log();
-  if (const int64_t purged = store::PurgeAICallText(store_, text_cut); purged > 0) {
+  if (const int64_t purged = store::PurgeAiCallText(store_, text_cut); purged > 0) {
     log.Info("text sent to the AI model removed after its retention period",
              {slog::Int("requests", purged), slog::Int("days", settings.ai_text_days)});
   }

@@ -78,11 +78,11 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
   } else if (measure.agg == "count") {
     name = "count of " + chat;
   } else if (measure.agg == "count_distinct") {
-    name = Plural(TrimIDWord(chat));
+    name = Plural(TrimIdWord(chat));
   } else {
     name = chat;
   }
-  if (!measure.per.empty()) name += " per " + TrimIDWord(ChatOf(&table, measure.per));
+  if (!measure.per.empty()) name += " per " + TrimIdWord(ChatOf(&table, measure.per));
   if (!measure.over.empty()) name += " per " + ChatOf(&table, measure.over);
   return UpperFirst(name);
 }
@@ -108,7 +108,7 @@ std::string MeasureDefinition(const Measure& measure, const VTable& table) {
   return StrCat(measure.name, " = ", how, " in ", table.label);
 }
 
-std::string TrimIDWord(std::string_view text) {
+std::string TrimIdWord(std::string_view text) {
   for (std::string_view ending : kIdWords) {
     if (text.size() > ending.size() && text.ends_with(ending)) {
       return std::string(text.substr(0, text.size() - ending.size()));

@@ -28,7 +28,7 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table);
 // "<name> = <how it is worked out> in <table label>".
 std::string MeasureDefinition(const Measure& measure, const VTable& table);
 // The text without one trailing " id", " code", " no", " number" or " key" (matched exactly).
-std::string TrimIDWord(std::string_view text);
+std::string TrimIdWord(std::string_view text);
 
 // The column's chat name when the table (may be null) has it, else the name as words.
 std::string ChatOf(const VTable* table, std::string_view column);

@@ -138,7 +138,7 @@ bool ChoicesNamePersonalValue(const Vocab* vocab, const Choices* choices) {
   return false;
 }
 
-bool SQLNamesPersonalValue(const Vocab* vocab, std::string_view sql) {
+bool SqlNamesPersonalValue(const Vocab* vocab, std::string_view sql) {
   if (vocab == nullptr) return false;
   std::string engine(live::engine::kPostgres);
   try {

@@ -57,6 +57,6 @@ bool PersonalColumn(const Vocab& vocab, std::string_view table_ref, std::string_
 // True when a filter or share-of condition with a value stands on a personal column.
 bool ChoicesNamePersonalValue(const Vocab* vocab, const Choices* choices);
 // True when the SQL holds a string literal and mentions a personal column, or cannot be read.
-bool SQLNamesPersonalValue(const Vocab* vocab, std::string_view sql);
+bool SqlNamesPersonalValue(const Vocab* vocab, std::string_view sql);
 
 }  // namespace ks::answer

@@ -15,7 +15,7 @@ std::string SessionKeyOf(const Call& call) { return resultarea::SessionKey(call.
 
 nlohmann::ordered_json AnswerView(const store::Answer& answer, const store::User& user) {
   nlohmann::ordered_json out = store::ToJson(answer);
-  if (!access::SeesSQL(&user)) {
+  if (!access::SeesSql(&user)) {
     out["sql"] = "";
     out["ran_sql"] = "";
   }

@@ -38,7 +38,7 @@ struct AppView {
   auth::SignInCodes* sign_in_codes = nullptr;
   auth::TabKeys* tab_keys = nullptr;
   auth::Throttle* throttle = nullptr;
-  auth::MFASteps* mfa_steps = nullptr;
+  auth::MfaSteps* mfa_steps = nullptr;
   std::string version;
   absl::Time opened_at;
   const Clock* clock = &SystemClock();

@@ -59,10 +59,10 @@ std::string Server::CheckCode(const store::User& user, const store::MFA& mfa,
   accepted = false;
   std::string code = Squeeze(typed);
   if (SixDigits(code)) {
-    auto [step, ok] = auth::VerifyTOTP(mfa.secret, code, mfa.last_step, app().clock->Now());
+    auto [step, ok] = auth::VerifyTotp(mfa.secret, code, mfa.last_step, app().clock->Now());
     if (!ok) return "";
     try {
-      accepted = store::UseMFAStep(*app().store, user.id, step);
+      accepted = store::UseMfaStep(*app().store, user.id, step);
     } catch (const std::exception& e) {
       // Refused rather than failed: a step that was not recorded could be used again.
       log().Error("recording a used code failed", {slog::Err("err", e)});
@@ -78,7 +78,7 @@ void Server::MfaSignIn(Call& call) {
   if (throttle.Blocked(call.client_ip)) throw ks::Fail("KS3-1008");
   nlohmann::json body = Decode(call, {"step", "code"});
   std::string step_token = TextField(body, "step");
-  std::optional<auth::MFASteps::Step> step = app().mfa_steps->Peek(step_token);
+  std::optional<auth::MfaSteps::Step> step = app().mfa_steps->Peek(step_token);
   if (!step) throw ks::Fail("KS3-1018");
   store::User user;
   try {
@@ -90,7 +90,7 @@ void Server::MfaSignIn(Call& call) {
   if (throttle.AccountBlocked(user.username)) throw ks::Fail("KS3-1008");
   store::MFA mfa;
   try {
-    mfa = store::MFAOf(*app().store, user.id);
+    mfa = store::MfaOf(*app().store, user.id);
   } catch (const NotFound&) {
     throw ks::Fail("KS3-1018");
   } catch (const vault::DecryptError&) {
@@ -118,14 +118,14 @@ void Server::MfaSignIn(Call& call) {
 }
 
 nlohmann::ordered_json Server::MfaState(int64_t user_id) {
-  store::MFA mfa = store::MFAOf(*app().store, user_id);
+  store::MFA mfa = store::MfaOf(*app().store, user_id);
   return {{"enabled", mfa.enabled},
           {"enabled_at", mfa.enabled_at ? nlohmann::ordered_json(FormatRFC3339Nano(*mfa.enabled_at))
                                         : nlohmann::ordered_json(nullptr)},
           {"recovery_left", mfa.recovery_left}};
 }
 
-void Server::MyMFA(Call& call) { WriteJson(call, 200, MfaState(call.user->id)); }
+void Server::MyMfa(Call& call) { WriteJson(call, 200, MfaState(call.user->id)); }
 
 bool Server::PasswordOk(const Call& call, std::string_view password) {
   if (app().desktop) return true;
@@ -143,7 +143,7 @@ void Server::MfaSetup(Call& call) {
   if (!PasswordOk(call, TextField(body, "password"))) throw ks::Fail("KS3-1002");
   const store::User& user = *call.user;
   try {
-    if (store::MFAOf(*app().store, user.id).enabled) {
+    if (store::MfaOf(*app().store, user.id).enabled) {
       throw ks::Fail("KS3-5002",
                      "two-step sign-in is already on: turn it off first to use a new phone");
     }
@@ -152,14 +152,14 @@ void Server::MfaSetup(Call& call) {
   } catch (const std::exception&) {
     // A state that cannot be read does not stop setup: a new secret replaces it.
   }
-  std::string secret = auth::NewTOTPSecret();
-  store::StartMFA(*app().store, user.id, secret);
+  std::string secret = auth::NewTotpSecret();
+  store::StartMfa(*app().store, user.id, secret);
   std::string issuer = brand::Product();
   std::string uri = auth::TOTPURI(issuer, user.username, secret);
   WriteJson(call, 200,
             {{"secret", auth::GroupedSecret(secret)},
              {"uri", uri},
-             {"qr", auth::QRDataURI(uri)},
+             {"qr", auth::QrDataUri(uri)},
              {"account", user.username},
              {"issuer", issuer}});
 }
@@ -167,14 +167,14 @@ void Server::MfaSetup(Call& call) {
 void Server::MfaEnable(Call& call) {
   nlohmann::json body = Decode(call, {"code"});
   const store::User& user = *call.user;
-  store::MFA mfa = store::MFAOf(*app().store, user.id);
+  store::MFA mfa = store::MfaOf(*app().store, user.id);
   if (mfa.enabled || mfa.secret.empty()) {
     throw ks::Fail("KS3-5002", "start with Turn on: there is no new code to check");
   }
-  auto [step, ok] = auth::VerifyTOTP(mfa.secret, TextField(body, "code"), 0, app().clock->Now());
+  auto [step, ok] = auth::VerifyTotp(mfa.secret, TextField(body, "code"), 0, app().clock->Now());
   if (!ok) throw ks::Fail("KS3-1017");
   std::vector<auth::RecoveryCode> codes = auth::NewRecoveryCodes(kRecoveryCodes);
-  store::EnableMFA(*app().store, user.id, step, Hashes(codes));
+  store::EnableMfa(*app().store, user.id, step, Hashes(codes));
   Audit(call, "mfa.enabled", user.username);
   WriteJson(call, 200, CodesJson(codes));
 }
@@ -183,7 +183,7 @@ store::MFA Server::MfaChange(Call& call) {
   nlohmann::json body = Decode(call, {"password", "code"});
   if (!PasswordOk(call, TextField(body, "password"))) throw ks::Fail("KS3-1002");
   const store::User& user = *call.user;
-  store::MFA mfa = store::MFAOf(*app().store, user.id);
+  store::MFA mfa = store::MfaOf(*app().store, user.id);
   if (!mfa.enabled) throw ks::Fail("KS3-5002", "two-step sign-in is not on");
   bool accepted = false;
   CheckCode(user, mfa, TextField(body, "code"), accepted);
@@ -196,7 +196,7 @@ store::MFA Server::MfaChange(Call& call) {
 
 void Server::MfaDisable(Call& call) {
   MfaChange(call);
-  store::DisableMFA(*app().store, call.user->id);
+  store::DisableMfa(*app().store, call.user->id);
   Audit(call, "mfa.disabled", call.user->username);
   WriteJson(call, 200, MfaState(call.user->id));
 }
@@ -217,7 +217,7 @@ void Server::MfaReset(Call& call) {
   } catch (const NotFound&) {
     throw ks::Fail("KS3-1009");
   }
-  store::DisableMFA(*app().store, user.id);
+  store::DisableMfa(*app().store, user.id);
   // The second factor is gone, so a session that a thief opened with it must not outlive it.
   int64_t ended = store::EndUserSessions(*app().store, user.username, "");
   Audit(call, "mfa.reset", user.username, {{"sessions_ended", ended}});

@@ -157,7 +157,7 @@ class Server {
 
   // Two-step sign-in.
   void MfaSignIn(Call& call);
-  void MyMFA(Call& call);
+  void MyMfa(Call& call);
   void MfaSetup(Call& call);
   void MfaEnable(Call& call);
   void MfaDisable(Call& call);
@@ -213,7 +213,7 @@ class Server {
   void FilePreview(Call& call);
   void FileAdd(Call& call);
 
-  // The import wizard's routes (h_imports.cc).
+  // The import wizard's routes (imports.cc).
   // The Manager of the application object.
   imports::Manager& Imports() const;
   // Waits for the person's slot of `kind` ("upload", "check"); "KS3-5002" "the upload was
@@ -239,10 +239,10 @@ class Server {
   void ImportDecide(Call& call);
   void ImportAdd(Call& call);
   void UndoLastLoad(Call& call);
-  // Remembered import choices (h_import_profiles.cc).
+  // Remembered import choices (import_profiles.cc).
   void ImportProfiles(Call& call);
   void ImportProfileForget(Call& call);
-  // The set-aside rows of a files source as a CSV download (h_set_aside.cc).
+  // The set-aside rows of a files source as a CSV download (set_aside.cc).
   void ImportSetAside(Call& call);
 
   // The answer engine: the one set in the options, else the application object's own, made
@@ -254,9 +254,9 @@ class Server {
   // The alternative readings offered per answer, one set per application object.
   answer::OfferedReadings& Offered();
 
-  // Asking and answers (h_answers.cc).
+  // Asking and answers (answers.cc).
   void Ask(Call& call);
-  void AskSQL(Call& call, const nlohmann::json& body);
+  void AskSql(Call& call, const nlohmann::json& body);
   void ReadQuestion(Call& call);
   void GetAnswer(Call& call);
   void RerunAnswer(Call& call);
@@ -265,7 +265,7 @@ class Server {
   void AnswerExport(Call& call);
   void Vocabulary(Call& call);
 
-  // Conversations, own corrections and kept results (h_chat.cc).
+  // Conversations, own corrections and kept results (chat.cc).
   void Conversations(Call& call);
   void Conversation(Call& call);
   void ConversationRename(Call& call);
@@ -277,7 +277,7 @@ class Server {
   void Result(Call& call);
   void ResultQuery(Call& call);
 
-  // Industry packs on a source and the packs page (h_packs.cc).
+  // Industry packs on a source and the packs page (packs.cc).
   // The stored source when the signed-in user may work on it, else "KS3-3001".
   store::Source VisibleSource(const Call& call, int64_t source_id);
   industry::Service& Industry() const;
@@ -290,7 +290,7 @@ class Server {
   void PacksPage(Call& call);
   void PacksSave(Call& call);
 
-  // The dictionary page of a source, its rules and measures (h_dictionary.cc).
+  // The dictionary page of a source, its rules and measures (dictionary.cc).
   nlohmann::ordered_json DictPage(const Call& call, int64_t source_id);
   // Runs a measure's expression once on the source; the text shown to the person and the text
   // for the audit trail, both empty when it ran.

@@ -117,7 +117,7 @@ void Server::Login(Call& call) {
     AuditAs(call, name, "login.failed");
     throw ks::Fail("KS3-1002");
   }
-  store::MFA mfa = store::MFAOf(*app().store, user.id);
+  store::MFA mfa = store::MfaOf(*app().store, user.id);
   if (mfa.enabled) {
     std::string step = app().mfa_steps->New(user.id, "/");
     WriteJson(call, 200, {{"mfa_required", true}, {"step", step}});
@@ -155,7 +155,7 @@ void Server::SignInByLink(Call& call) {
   if (!user || user->disabled) return redirect(kExpired);
   std::string next = SafeNext(call.Query("next"));
   try {
-    store::MFA mfa = store::MFAOf(*app().store, user->id);
+    store::MFA mfa = store::MfaOf(*app().store, user->id);
     if (mfa.enabled) {
       return redirect(StrCat("/signin/mfa#", app().mfa_steps->New(user->id, next)));
     }

@@ -106,7 +106,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   }
   files::formats::RegisterFileFormats();
 
-  const fs::path db_path = cfg.DBPath();
+  const fs::path db_path = cfg.DbPath();
   const fs::path key_path = cfg.VaultKeyPath();
   int64_t sealed = 0;
   try {
@@ -121,7 +121,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   app->vault_ = std::make_unique<vault::Vault>(vault::Open(key_path));
   app->store_ = store::Store::Open(db_path, app->vault_.get());
   try {
-    store::BindAPIKeys(*app->store_, [&](std::string_view provider) {
+    store::BindApiKeys(*app->store_, [&](std::string_view provider) {
       return KeyAddress(provider, app->store_->Setting("model.provider", ""),
                         app->store_->Setting("model.base_url", ""), cfg.ollama_url);
     });
@@ -142,7 +142,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
 
   app->sign_in_ = std::make_unique<auth::SignInCodes>(kSignInCodeLifetime);
   app->tab_keys_ = std::make_unique<auth::TabKeys>();
-  app->mfa_steps_ = std::make_unique<auth::MFASteps>();
+  app->mfa_steps_ = std::make_unique<auth::MfaSteps>();
   app->throttle_ = std::make_unique<auth::Throttle>();
   app->rate_ = std::make_unique<RateLimiter>();
   app->briefs_ = std::make_unique<BriefScheduler>(*app->store_, app->log_);

@@ -53,7 +53,7 @@ struct Source;
 namespace ks::auth {
 class SignInCodes;
 class TabKeys;
-class MFASteps;
+class MfaSteps;
 class Throttle;
 }  // namespace ks::auth
 namespace ks::resultarea {
@@ -151,7 +151,7 @@ class App {
   activity::Recorder& activity() const { return *activity_; }
   auth::SignInCodes& sign_in() const { return *sign_in_; }
   auth::TabKeys& tab_keys() const { return *tab_keys_; }
-  auth::MFASteps& mfa_steps() const { return *mfa_steps_; }
+  auth::MfaSteps& mfa_steps() const { return *mfa_steps_; }
   auth::Throttle& throttle() const { return *throttle_; }
   RateLimiter& rate() const { return *rate_; }
   // Requests to refresh a source's brief after a change to its figures.
@@ -207,7 +207,7 @@ class App {
   std::unique_ptr<ModelSelection> models_;
   std::unique_ptr<auth::SignInCodes> sign_in_;
   std::unique_ptr<auth::TabKeys> tab_keys_;
-  std::unique_ptr<auth::MFASteps> mfa_steps_;
+  std::unique_ptr<auth::MfaSteps> mfa_steps_;
   std::unique_ptr<auth::Throttle> throttle_;
   std::unique_ptr<RateLimiter> rate_;
   std::unique_ptr<BriefScheduler> briefs_;

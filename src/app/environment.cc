@@ -150,7 +150,7 @@ json Sources(App& app) {
 json Disk(App& app) {
   const settings::Settings& cfg = app.settings();
   return {{"data_folder_bytes", FolderSize(cfg.data_dir)},
-          {"app_db_bytes", FileSizeOf(cfg.DBPath())},
+          {"app_db_bytes", FileSizeOf(cfg.DbPath())},
           {"files_bytes", FolderSize(cfg.FilesDir())},
           {"results_bytes", FolderSize(cfg.ResultsDir())},
           {"logs_bytes", cfg.log_dir.empty() ? 0 : FolderSize(cfg.log_dir)},
@@ -189,7 +189,7 @@ void WriteText(std::string& out, const json& value, const std::string& indent) {
 }  // namespace
 
 std::string ProgramKey() {
-  return brand::Current().IsDefault() ? std::string(brand::kDefaultID) : "program";
+  return brand::Current().IsDefault() ? std::string(brand::kDefaultId) : "program";
 }
 
 int64_t FolderSize(const fs::path& folder) {
@@ -236,7 +236,7 @@ json EnvironmentReport(App& app, std::string_view generated_by) {
                  {"model", Model(app)},
                  {"sources", Sources(app)},
                  {"disk", Disk(app)}};
-  logging::RedactJSONValue(report);
+  logging::RedactJsonValue(report);
   return report;
 }
 

@@ -20,12 +20,12 @@
 namespace ks::app {
 
 using answer::NameSet;
-using answer::ScrubDBErrorNames;
+using answer::ScrubDbErrorNames;
 
 namespace {
 
 constexpr int64_t kMaxExactInteger = 9007199254740992;  // 2^53
-constexpr size_t kMaxOwnSQLChars = 20000;
+constexpr size_t kMaxOwnSqlChars = 20000;
 
 bool IsAdmin(const store::User* user) { return access::Can(user, "admin"); }
 
@@ -62,7 +62,7 @@ NameSet CatalogNamesOf(const plugin::Source& source) {
   return names;
 }
 
-nlohmann::ordered_json ToJson(const SQLResult& result) {
+nlohmann::ordered_json ToJson(const SqlResult& result) {
   nlohmann::ordered_json columns = nlohmann::ordered_json::array();
   for (const Column& column : result.columns) columns.push_back(ToJson(column));
   nlohmann::ordered_json out = {{"conversation_id", result.conversation_id},
@@ -137,7 +137,7 @@ std::exception_ptr ScrubFailure(std::exception_ptr error, const std::string& sql
   }
   std::optional<NameSet> set;
   if (names) set = names();
-  const std::string rewritten = ScrubDBErrorNames(text, sql, set);
+  const std::string rewritten = ScrubDbErrorNames(text, sql, set);
   if (rewritten == text) return error;
   // The database's own text is kept nowhere in the chain.
   return std::make_exception_ptr(
@@ -240,12 +240,12 @@ size_t CodePoints(std::string_view s) {
 
 }  // namespace
 
-SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
+SqlResult RunSql(App& app, const Context& ctx, const SqlRequest& request) {
   // The own-SQL path is for power users and administrators, whoever calls it.
-  if (!access::SeesSQL(request.user)) throw Fail("KS3-1003");
+  if (!access::SeesSql(request.user)) throw Fail("KS3-1003");
   const std::string sql(TrimSpace(request.sql));
   if (sql.empty()) throw Fail("KS3-2006");
-  if (CodePoints(sql) > kMaxOwnSQLChars) {
+  if (CodePoints(sql) > kMaxOwnSqlChars) {
     throw Fail("KS3-5002", "the query is longer than 20,000 characters");
   }
   const store::User& user = *request.user;
@@ -280,7 +280,7 @@ SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
         .WithExtra("answer_id", answer_id);
     throw error;
   }
-  SQLResult out{.conversation_id = conversation_id,
+  SqlResult out{.conversation_id = conversation_id,
                 .question_id = question.id,
                 .result_id = ran.result_id,
                 .columns = ran.columns,
@@ -289,7 +289,7 @@ SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request) {
                 .truncated = ran.truncated,
                 .notes = ran.notes,
                 .query_millis = ran.query_millis};
-  if (access::SeesSQL(request.user)) out.sql = ran.ran_sql;
+  if (access::SeesSql(request.user)) out.sql = ran.ran_sql;
   answer.result_key = ran.result_id;
   answer.status = "ok";
   answer.ran_sql = ran.ran_sql;

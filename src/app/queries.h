@@ -6,7 +6,7 @@
 // limit of their role; RunQuery runs the SQL through the source's plug-in, rewrites database
 // error texts for everyone but administrators, masks personal columns by role, turns whole
 // numbers beyond 2^53 into text, and keeps the rows in the session's result area; QueryError
-// turns any failure on that road into a coded error. RunSQL is the own-SQL path of power
+// turns any failure on that road into a coded error. RunSql is the own-SQL path of power
 // users and administrators, which stores the question and its answer itself.
 //
 // Thread-safe: these functions keep no state of their own.
@@ -39,7 +39,7 @@ using answer::QueryError;
 using answer::Ran;
 using answer::ToJson;
 
-struct SQLRequest {
+struct SqlRequest {
   const store::User* user = nullptr;
   std::string session_key = {};
   int64_t source_id = 0;
@@ -49,7 +49,7 @@ struct SQLRequest {
   std::string ip = {};
 };
 
-struct SQLResult {
+struct SqlResult {
   int64_t conversation_id = 0;
   int64_t question_id = 0;
   int64_t answer_id = 0;
@@ -63,7 +63,7 @@ struct SQLResult {
   int64_t query_millis = 0;
 };
 
-nlohmann::ordered_json ToJson(const SQLResult& result);
+nlohmann::ordered_json ToJson(const SqlResult& result);
 
 // The opened source of `source_id` for `user`. "KS3-3001" (no detail) when it does not exist
 // or the user may not see it, or it is switched off and the user is no administrator;
@@ -99,7 +99,7 @@ std::pair<resultarea::Stored, plugin::Result> Result(App& app, const Context& ct
 
 // The power user's own SQL, end to end. Refusals and failures still store the question and a
 // failed answer; the thrown error then carries their ids as extra values.
-SQLResult RunSQL(App& app, const Context& ctx, const SQLRequest& request);
+SqlResult RunSql(App& app, const Context& ctx, const SqlRequest& request);
 
 // What passes a query failure on to the person: administrators and the contract's own errors
 // keep it; any other database text is rewritten as "KS3-2004" with the rewrite as its only

@@ -95,7 +95,7 @@ ResetResult ResetAdmin(store::Store& store, std::string_view actor) {
   // as it is; any other failure stops the reset.
   bool clear_mfa = false;
   try {
-    const store::MFA mfa = store::MFAOf(store, admin.id);
+    const store::MFA mfa = store::MfaOf(store, admin.id);
     clear_mfa = mfa.enabled || !mfa.secret.empty();
   } catch (const vault::DecryptError&) {  // left as it is (see above)
   } catch (const FailedPrecondition&) {   // left as it is (see above)

@@ -70,7 +70,7 @@ std::string RenderPng(const QRcode& code) {
 
 }  // namespace
 
-std::string QRDataURI(std::string_view text) {
+std::string QrDataUri(std::string_view text) {
   const std::string data(text);
   std::unique_ptr<QRcode, QRcodeDeleter> code(
       QRcode_encodeData(static_cast<int>(data.size()),

@@ -175,7 +175,7 @@ size_t Throttle::KeyCount() {
   return fails_.size();
 }
 
-std::string MFASteps::New(int64_t user_id, std::string next) {
+std::string MfaSteps::New(int64_t user_id, std::string next) {
   std::string token = NewToken();
   std::lock_guard lock(mu_);
   const absl::Time now = clock_.Now();
@@ -184,7 +184,7 @@ std::string MFASteps::New(int64_t user_id, std::string next) {
   return token;
 }
 
-std::optional<MFASteps::Step> MFASteps::Peek(std::string_view token) {
+std::optional<MfaSteps::Step> MfaSteps::Peek(std::string_view token) {
   std::lock_guard lock(mu_);
   const auto it = steps_.find(Key(token));
   if (it == steps_.end()) return std::nullopt;
@@ -195,14 +195,14 @@ std::optional<MFASteps::Step> MFASteps::Peek(std::string_view token) {
   return it->second.step;
 }
 
-void MFASteps::Fail(std::string_view token) {
+void MfaSteps::Fail(std::string_view token) {
   std::lock_guard lock(mu_);
   const auto it = steps_.find(Key(token));
   if (it == steps_.end()) return;
   if (++it->second.tries >= kMaxTries) steps_.erase(it);
 }
 
-void MFASteps::Done(std::string_view token) {
+void MfaSteps::Done(std::string_view token) {
   std::lock_guard lock(mu_);
   steps_.erase(Key(token));
 }

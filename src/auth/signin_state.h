@@ -119,12 +119,12 @@ std::string CanonicalAddress(std::string_view address);
 std::string AccountKey(std::string_view user_name);
 
 // Second steps waiting for a code after a correct password: five minutes, five wrong codes.
-class MFASteps {
+class MfaSteps {
  public:
   static constexpr absl::Duration kLifetime = absl::Minutes(5);
   static constexpr int kMaxTries = 5;
 
-  explicit MFASteps(const Clock& clock = SystemClock()) : clock_(clock) {}
+  explicit MfaSteps(const Clock& clock = SystemClock()) : clock_(clock) {}
 
   struct Step {
     int64_t user_id;

@@ -84,11 +84,11 @@ std::string Base32Decode(std::string_view text) {
   return out;
 }
 
-std::string NewTOTPSecret() { return Base32Encode(RandomBytes(20)); }
+std::string NewTotpSecret() { return Base32Encode(RandomBytes(20)); }
 
-int64_t TOTPStep(absl::Time t) { return absl::ToUnixSeconds(t) / kStepSeconds; }
+int64_t TotpStep(absl::Time t) { return absl::ToUnixSeconds(t) / kStepSeconds; }
 
-std::string TOTPCode(std::string_view secret, int64_t step) {
+std::string TotpCode(std::string_view secret, int64_t step) {
   std::string normal = WithoutBlanks(secret);
   absl::AsciiStrToUpper(&normal);
   const std::string key = Base32Decode(normal);
@@ -113,16 +113,16 @@ std::string TOTPCode(std::string_view secret, int64_t step) {
   return absl::StrFormat("%06d", value % 1000000);
 }
 
-std::pair<int64_t, bool> VerifyTOTP(std::string_view secret, std::string_view typed,
+std::pair<int64_t, bool> VerifyTotp(std::string_view secret, std::string_view typed,
                                     int64_t last_step, absl::Time now) {
   const std::string code = WithoutBlanks(ToStd(absl::StripAsciiWhitespace(ToAbsl(typed))));
   if (code.size() != 6) return {0, false};
-  const int64_t current = TOTPStep(now);
+  const int64_t current = TotpStep(now);
   for (int64_t step = current - 1; step <= current + 1; ++step) {
     if (step <= last_step) continue;
     std::string expected;
     try {
-      expected = TOTPCode(secret, step);
+      expected = TotpCode(secret, step);
     } catch (const InvalidArgument&) {  // a secret that does not decode matches no code
       continue;
     }

@@ -5,9 +5,9 @@
 // as a QR image. Pure functions; thread-safe.
 //
 // Example:
-//   std::string secret = NewTOTPSecret();                // 32 Base32 characters
-//   auto [step, ok] = VerifyTOTP(secret, "123 456", last_step, absl::Now());
-//   if (ok) store.UseMFAStep(user, step);                // the replay guard
+//   std::string secret = NewTotpSecret();                // 32 Base32 characters
+//   auto [step, ok] = VerifyTotp(secret, "123 456", last_step, absl::Now());
+//   if (ok) store.UseMfaStep(user, step);                // the replay guard
 #pragma once
 
 #include <absl/time/time.h>
@@ -25,19 +25,19 @@ std::string Base32Encode(std::string_view bytes);
 std::string Base32Decode(std::string_view text);
 
 // 20 random bytes in Base32: 32 characters.
-std::string NewTOTPSecret();
+std::string NewTotpSecret();
 
 // Unix seconds divided by 30, rounded toward zero.
-int64_t TOTPStep(absl::Time t);
+int64_t TotpStep(absl::Time t);
 
 // The six-digit code of `step` for `secret` (blanks ignored, any case). Throws the Base32
 // decoder's error for a bad secret and InvalidArgument "time step %d is before 1970" for a
 // negative step.
-std::string TOTPCode(std::string_view secret, int64_t step);
+std::string TotpCode(std::string_view secret, int64_t step);
 
 // Checks a typed code against the steps around `now` that are later than `last_step`.
 // Returns the matched step and true, or (0, false).
-std::pair<int64_t, bool> VerifyTOTP(std::string_view secret, std::string_view typed,
+std::pair<int64_t, bool> VerifyTotp(std::string_view secret, std::string_view typed,
                                     int64_t last_step, absl::Time now);
 
 // "ABCD EFGH ..." for showing the secret to be typed by hand.
@@ -48,6 +48,6 @@ std::string TOTPURI(std::string_view issuer, std::string_view account, std::stri
 
 // "data:image/png;base64,..." of `text` as a QR code at error-correction level M, 6 pixels a
 // module with the standard four-module quiet zone. Throws when the text does not fit.
-std::string QRDataURI(std::string_view text);
+std::string QrDataUri(std::string_view text);
 
 }  // namespace ks::auth

@@ -236,7 +236,7 @@ const Brand& DefaultNames() {
   static const Brand* names = [] {
     auto* b = new Brand;
     b->executable = "Kestrane";
-    b->bundle_id = std::string(internal::kDefaultBundleID);
+    b->bundle_id = std::string(internal::kDefaultBundleId);
     b->package_prefix = "Kestrane3";
     b->file_stem = "kestrane";
     b->data_folder = "Kestrane3";
@@ -249,7 +249,7 @@ const Brand& DefaultNames() {
   return *names;
 }
 
-bool Brand::IsDefault() const { return id == kDefaultID; }
+bool Brand::IsDefault() const { return id == kDefaultId; }
 
 std::string Brand::SupportLine() const {
   std::vector<std::string> parts;

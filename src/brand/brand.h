@@ -111,7 +111,7 @@ struct Brand {
 };
 
 // The identifier of the maker's own brand.
-inline constexpr std::string_view kDefaultID = "kestrane";
+inline constexpr std::string_view kDefaultId = "kestrane";
 
 // The default brand's identifying names, built into the program independently of the brand
 // file. Only the fields that identify an installation are set.

@@ -17,7 +17,7 @@
 namespace ks::brand::internal {
 
 // The default brand's identifiers formed from the maker's domain.
-inline constexpr std::string_view kDefaultBundleID = "example.tarnholt-feldway.kestrane3";
+inline constexpr std::string_view kDefaultBundleId = "example.tarnholt-feldway.kestrane3";
 inline constexpr std::string_view kDefaultLaunchdLabel =
     "example.tarnholt-feldway.kestrane3.server";
 

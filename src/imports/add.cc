@@ -105,7 +105,7 @@ AddOutcome Manager::Add(const Context& ctx, const store::User& user, const std::
   if (all_added) {
     loaded.row.status = "added";
     state.step = "done";
-    loaded.row.expires_at = Now() + kSessionTTL;
+    loaded.row.expires_at = Now() + kSessionTtl;
     std::error_code ignored;
     std::filesystem::remove_all(dir_ / session_id, ignored);
     cache_->Forget(session_id + "/");

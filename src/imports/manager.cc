@@ -92,7 +92,7 @@ void Manager::RequireOpen(const store::ImportSession& row) {
 
 void Manager::Save(store::ImportSession& row, const State& state) {
   row.state = ToJson(state).dump();
-  if (row.status == "open") row.expires_at = Now() + kSessionTTL;
+  if (row.status == "open") row.expires_at = Now() + kSessionTtl;
   store::SaveImportSession(store_, row);
 }
 
@@ -160,7 +160,7 @@ Session Manager::Create(const Context& ctx, const store::User& user, std::vector
   }
 
   store::ImportSession row{
-      .id = store::NewImportID(), .user_id = user.id, .expires_at = Now() + kSessionTTL};
+      .id = store::NewImportId(), .user_id = user.id, .expires_at = Now() + kSessionTtl};
   State state{.replace_source_id = replace_source_id};
   MakeOwnerOnlyDirs(dir_ / row.id);
   store::CreateImportSession(store_, row);

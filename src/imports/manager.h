@@ -60,7 +60,7 @@ struct SlotState;
 
 inline constexpr int kMaxFilesPerSession = 10;
 inline constexpr int kMaxOpenSessions = 5;
-inline constexpr absl::Duration kSessionTTL = absl::Hours(24);
+inline constexpr absl::Duration kSessionTtl = absl::Hours(24);
 inline constexpr absl::Duration kStrayAge = absl::Hours(1);
 inline constexpr absl::Duration kIdleAnalysis = absl::Minutes(15);
 inline constexpr int kMaxAnalyses = 3;

@@ -146,7 +146,7 @@ void Manager::Sweep(const Context& /*ctx*/) noexcept {
   }
   std::set<std::string> stored;
   try {
-    stored = store::AllImportSessionIDs(store_);
+    stored = store::AllImportSessionIds(store_);
   } catch (const std::exception&) {
     return;  // without the list no folder is known to be stray; the next sweep tries again
   }

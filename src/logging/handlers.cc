@@ -59,7 +59,7 @@ slog::Attr MaskAttr(const slog::Attr& attr) {
     const std::string t = AnyText(v);
     if (IsIdentityKey(attr.key) || MaskFor(attr.key, t) == t) return {attr.key, v};
     nlohmann::ordered_json redacted = v.json();
-    RedactJSONValue(redacted);
+    RedactJsonValue(redacted);
     return slog::String(attr.key, MaskFor(attr.key, ToJson(redacted)));
   }
   const std::string t = AnyText(v);
@@ -98,7 +98,7 @@ slog::Attr RedactAttrIn(const slog::Attr& attr, bool in_secret) {
       return slog::String(attr.key, RedactText(AnyText(v)));
     case Kind::kJson: {
       nlohmann::ordered_json copy = v.json();
-      if (RedactJSONValue(copy)) return slog::Any(attr.key, std::move(copy));
+      if (RedactJsonValue(copy)) return slog::Any(attr.key, std::move(copy));
       return {attr.key, v};
     }
     default:

@@ -30,7 +30,7 @@ slog::Attr MaskAttr(const slog::Attr& attr);
 // any other value under a sensitive key, or inside a group with a sensitive
 // name, becomes "[REDACTED]"; texts, bytes,
 // errors and described values go through RedactText; structured values
-// through RedactJSON.
+// through RedactJson.
 slog::Attr RedactAttr(const slog::Attr& attr);
 
 // Masks the message (never as free text) and every attribute, then hands the

@@ -76,11 +76,11 @@ std::string SyslogApp(std::string_view executable, bool manager) {
   return app;
 }
 
-void MaskJSON(nlohmann::json& value, std::string_view key) {
+void MaskJson(nlohmann::json& value, std::string_view key) {
   if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) MaskJSON(it.value(), it.key());
+    for (auto it = value.begin(); it != value.end(); ++it) MaskJson(it.value(), it.key());
   } else if (value.is_array()) {
-    for (nlohmann::json& element : value) MaskJSON(element, key);
+    for (nlohmann::json& element : value) MaskJson(element, key);
   } else if (value.is_string()) {
     if (IsIdentityKey(key) || IsStructureKey(key)) return;
     value = MaskFor(key, value.get_ref<const std::string&>());
@@ -88,8 +88,8 @@ void MaskJSON(nlohmann::json& value, std::string_view key) {
 }
 
 nlohmann::json ScrubRecord(nlohmann::json value) {
-  RedactJSON(value);
-  MaskJSON(value, "");
+  RedactJson(value);
+  MaskJson(value, "");
   return value;
 }
 

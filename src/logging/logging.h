@@ -63,10 +63,10 @@ std::string SyslogApp(std::string_view executable, bool manager);
 // and structure keys ("actor", "action", "at", "hash", ...) stay; every other
 // text is masked by MaskFor with its member's name (arrays pass their key to
 // their elements; the top level has the empty key).
-void MaskJSON(nlohmann::json& value, std::string_view key);
+void MaskJson(nlohmann::json& value, std::string_view key);
 
-// The hook every forwarded audit and activity entry passes: RedactJSON, then
-// MaskJSON with the empty key.
+// The hook every forwarded audit and activity entry passes: RedactJson, then
+// MaskJson with the empty key.
 nlohmann::json ScrubRecord(nlohmann::json value);
 
 }  // namespace ks::logging

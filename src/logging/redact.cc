@@ -391,15 +391,15 @@ bool IsSensitiveKey(std::string_view name) {
   return RE2::PartialMatch(n, R().sensitive_key);
 }
 
-bool RedactJSONValue(nlohmann::json& value) { return RedactValue(value); }
-bool RedactJSONValue(nlohmann::ordered_json& value) { return RedactValue(value); }
+bool RedactJsonValue(nlohmann::json& value) { return RedactValue(value); }
+bool RedactJsonValue(nlohmann::ordered_json& value) { return RedactValue(value); }
 
-nlohmann::json& RedactJSON(nlohmann::json& value) {
+nlohmann::json& RedactJson(nlohmann::json& value) {
   RedactValue(value);
   return value;
 }
 
-nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value) {
+nlohmann::ordered_json& RedactJson(nlohmann::ordered_json& value) {
   RedactValue(value);
   return value;
 }

@@ -8,7 +8,7 @@
 // the secret parts of share links and webhooks are replaced by the fixed text
 // "[REDACTED]" wherever a text, a JSON value or a log record carries them.
 //
-// Everything here is pure (RedactJSON changes its argument in place) and safe
+// Everything here is pure (RedactJson changes its argument in place) and safe
 // to call from any thread at once.
 //
 // Example:
@@ -42,12 +42,12 @@ bool CredName(std::string_view name);
 // hold text, objects or arrays become "[REDACTED]"; every text elsewhere goes
 // through RedactText. Returns true when anything changed.
 // REQUIRES: the caller owns `value`.
-bool RedactJSONValue(nlohmann::json& value);
-bool RedactJSONValue(nlohmann::ordered_json& value);
+bool RedactJsonValue(nlohmann::json& value);
+bool RedactJsonValue(nlohmann::ordered_json& value);
 
-// RedactJSONValue, returning the value.
-nlohmann::json& RedactJSON(nlohmann::json& value);
-nlohmann::ordered_json& RedactJSON(nlohmann::ordered_json& value);
+// RedactJsonValue, returning the value.
+nlohmann::json& RedactJson(nlohmann::json& value);
+nlohmann::ordered_json& RedactJson(nlohmann::ordered_json& value);
 
 // Whether a text may hold a secret: RedactText changes it, or it mentions a
 // password, secret, token, key, authorisation, cookie or credential.

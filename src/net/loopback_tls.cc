@@ -96,8 +96,8 @@ bool VerifiesFor(X509_STORE* roots, STACK_OF(X509) * intermediates, X509* leaf,
 
 }  // namespace
 
-LoopbackTLSConfig LoopbackTLS(const std::string& cert_file) {
-  LoopbackTLSConfig config;
+LoopbackTlsConfig LoopbackTls(const std::string& cert_file) {
+  LoopbackTlsConfig config;
   config.min_version = TLS1_2_VERSION;
   config.verify = [cert_file](const PeerCertificates& peer) {
     VerifyLoopbackPeer(cert_file, peer);

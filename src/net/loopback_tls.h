@@ -11,7 +11,7 @@
 // Thread safety: the returned check holds only the file name and may run on any thread.
 //
 // Example:
-//   ks::net::LoopbackTLSConfig tls = ks::net::LoopbackTLS(settings.tls_cert);
+//   ks::net::LoopbackTlsConfig tls = ks::net::LoopbackTls(settings.tls_cert);
 //   SSL_CTX_set_min_proto_version(ctx, tls.min_version);
 //   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
 //   ... after the handshake: tls.verify(peer_certificates_der);   // throws on mismatch
@@ -27,16 +27,16 @@ namespace ks::net {
 // The peer's certificates in DER form, the server's own first.
 using PeerCertificates = std::vector<std::string>;
 
-struct LoopbackTLSConfig {
+struct LoopbackTlsConfig {
   int min_version = 0;  // TLS1_2_VERSION
   // Throws ks::PermissionDenied (or the file's read error, wrapped) when the peer is not the
   // listener that `cert_file` describes.
   std::function<void(const PeerCertificates&)> verify;
 };
 
-LoopbackTLSConfig LoopbackTLS(const std::string& cert_file);
+LoopbackTlsConfig LoopbackTls(const std::string& cert_file);
 
-// The check itself; see LoopbackTLSConfig::verify.
+// The check itself; see LoopbackTlsConfig::verify.
 void VerifyLoopbackPeer(const std::string& cert_file, const PeerCertificates& peer);
 
 }  // namespace ks::net

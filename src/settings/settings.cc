@@ -321,7 +321,7 @@ Settings Parse(const Values& values) {
   return s;
 }
 
-std::string Settings::DBPath() const { return Join(data_dir, "app.db"); }
+std::string Settings::DbPath() const { return Join(data_dir, "app.db"); }
 std::string Settings::VaultKeyPath() const { return Join(data_dir, "vault.key"); }
 std::string Settings::FilesDir() const { return Join(data_dir, "files"); }
 std::string Settings::ResultsDir() const { return Join(data_dir, "results"); }

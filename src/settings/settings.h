@@ -8,7 +8,7 @@
 //
 // Example:
 //   ks::settings::Settings s = ks::settings::Load("/etc/kestrane-3/kestrane.env", {});
-//   std::string db = s.DBPath();
+//   std::string db = s.DbPath();
 
 #pragma once
 
@@ -72,7 +72,7 @@ struct Settings {
   std::string file;
 
   // Paths inside the data folder, cleaned.
-  std::string DBPath() const;
+  std::string DbPath() const;
   std::string VaultKeyPath() const;
   std::string FilesDir() const;
   std::string ResultsDir() const;

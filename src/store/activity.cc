@@ -282,7 +282,7 @@ ChainCheck CheckActivityChain(Store& store, bool full) {
   return result;
 }
 
-ActivityEntry ActivityEntryByID(Store& store, int64_t id) {
+ActivityEntry ActivityEntryById(Store& store, int64_t id) {
   std::vector<ActivityEntry> rows =
       store.Read([&](Conn& conn) { return ActivityRows(conn, Select("WHERE id = ?"), id); });
   if (rows.empty()) ThrowNotFound();

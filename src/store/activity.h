@@ -117,7 +117,7 @@ void AppendActivity(Store& store, ActivityEntry& entry);
 ChainCheck CheckActivityChain(Store& store, bool full);
 
 // One entry; NotFound when there is none.
-ActivityEntry ActivityEntryByID(Store& store, int64_t id);
+ActivityEntry ActivityEntryById(Store& store, int64_t id);
 // The entries of one trace in id order; empty for an empty trace id.
 std::vector<ActivityEntry> ActivityTrace(Store& store, std::string_view trace);
 // The entries with from <= at < to, in id order.

@@ -142,7 +142,7 @@ std::map<std::string, int64_t> QuestionCounts(Store& store, absl::Time from, abs
   });
 }
 
-std::pair<int64_t, int64_t> QuestionsWithAI(Store& store, absl::Time from, absl::Time to) {
+std::pair<int64_t, int64_t> QuestionsWithAi(Store& store, absl::Time from, absl::Time to) {
   return TwoSums(store, "COALESCE(SUM(ai_calls_n > 0), 0), COALESCE(SUM(sent_to_cloud = 1), 0)",
                  from, to);
 }
@@ -164,7 +164,7 @@ std::vector<ActivityEntry> ActivityQuestionEvents(Store& store, int64_t question
     while (stmt.Step()) found.push_back(stmt.Int(0));
     return found;
   });
-  for (int64_t id : ids) out.push_back(ActivityEntryByID(store, id));
+  for (int64_t id : ids) out.push_back(ActivityEntryById(store, id));
   return out;
 }
 

@@ -67,7 +67,7 @@ nlohmann::ordered_json ToJson(const Usage& usage);
 // Question entries of the period per answered_by ("" for those without one).
 std::map<std::string, int64_t> QuestionCounts(Store& store, absl::Time from, absl::Time to);
 // Question entries that made a model call, and those that sent data to a cloud model.
-std::pair<int64_t, int64_t> QuestionsWithAI(Store& store, absl::Time from, absl::Time to);
+std::pair<int64_t, int64_t> QuestionsWithAi(Store& store, absl::Time from, absl::Time to);
 // Question entries whose result values were checked, and those with one found in a request.
 std::pair<int64_t, int64_t> ValueCheck(Store& store, absl::Time from, absl::Time to);
 // The download and feedback entries of a question after entry `after`, at most 50.

@@ -18,8 +18,8 @@ constexpr std::string_view kFlagColumns =
     "id, at, user_id, username, trace, ai_call_id, question, found, cloud, provider, status, "
     "coached_by, coached_at";
 
-AICall ScanAICall(const Stmt& stmt) {
-  AICall call;
+AiCall ScanAiCall(const Stmt& stmt) {
+  AiCall call;
   call.id = stmt.Int(0);
   call.at = ParseStoredTime(stmt.Text(1));
   call.trace = stmt.Text(2);
@@ -44,13 +44,13 @@ AICall ScanAICall(const Stmt& stmt) {
 }
 
 template <class... Args>
-std::vector<AICall> AICallRows(Store& store, std::string_view rest, const Args&... args) {
+std::vector<AiCall> AiCallRows(Store& store, std::string_view rest, const Args&... args) {
   return store.Read([&](Conn& conn) {
     Stmt stmt =
         conn.Prepare("SELECT " + std::string(kCallColumns) + " FROM ai_calls " + std::string(rest));
     stmt.BindAll(args...);
-    std::vector<AICall> rows;
-    while (stmt.Step()) rows.push_back(ScanAICall(stmt));
+    std::vector<AiCall> rows;
+    while (stmt.Step()) rows.push_back(ScanAiCall(stmt));
     return rows;
   });
 }
@@ -92,7 +92,7 @@ std::string Range(absl::Time t) { return FormatStoredTime(t); }
 
 }  // namespace
 
-nlohmann::ordered_json ToJson(const AICall& call) {
+nlohmann::ordered_json ToJson(const AiCall& call) {
   nlohmann::ordered_json out;
   out["id"] = call.id;
   out["at"] = FormatRFC3339Nano(call.at.value_or(absl::UnixEpoch()));
@@ -138,7 +138,7 @@ nlohmann::ordered_json ToJson(const ActivityFlag& flag) {
   return out;
 }
 
-void AddAICall(Store& store, AICall& call) {
+void AddAiCall(Store& store, AiCall& call) {
   if (!call.at) call.at = store.clock().Now();
   call.id = store.Write([&](Conn& conn) {
     conn.Run(
@@ -153,32 +153,32 @@ void AddAICall(Store& store, AICall& call) {
   });
 }
 
-AICall AICallByID(Store& store, int64_t id) {
-  std::vector<AICall> rows = AICallRows(store, "WHERE id = ?", id);
+AiCall AiCallById(Store& store, int64_t id) {
+  std::vector<AiCall> rows = AiCallRows(store, "WHERE id = ?", id);
   if (rows.empty()) ThrowNotFound();
   return std::move(rows.front());
 }
 
-std::vector<AICall> AICallsOfTrace(Store& store, std::string_view trace) {
+std::vector<AiCall> AiCallsOfTrace(Store& store, std::string_view trace) {
   if (trace.empty()) return {};
-  return AICallRows(store, "WHERE trace = ? ORDER BY id", trace);
+  return AiCallRows(store, "WHERE trace = ? ORDER BY id", trace);
 }
 
-std::vector<AICall> AICallsRange(Store& store, absl::Time from, absl::Time to) {
-  return AICallRows(store, "WHERE at >= ? AND at < ? ORDER BY id", Range(from), Range(to));
+std::vector<AiCall> AiCallsRange(Store& store, absl::Time from, absl::Time to) {
+  return AiCallRows(store, "WHERE at >= ? AND at < ? ORDER BY id", Range(from), Range(to));
 }
 
-void EachAICall(Store& store, absl::Time from, absl::Time to,
-                const std::function<void(const AICall&)>& fn) {
+void EachAiCall(Store& store, absl::Time from, absl::Time to,
+                const std::function<void(const AiCall&)>& fn) {
   store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare("SELECT " + std::string(kCallColumns) +
                              " FROM ai_calls WHERE at >= ? AND at < ? ORDER BY id");
     stmt.BindAll(Range(from), Range(to));
-    while (stmt.Step()) fn(ScanAICall(stmt));
+    while (stmt.Step()) fn(ScanAiCall(stmt));
   });
 }
 
-std::optional<absl::Time> OldestAICallText(Store& store, absl::Time before) {
+std::optional<absl::Time> OldestAiCallText(Store& store, absl::Time before) {
   const std::optional<std::string> oldest = store.Read([&](Conn& conn) {
     return conn.QueryText("SELECT MIN(at) FROM ai_calls WHERE at < ? AND purged_at IS NULL",
                           Range(before));
@@ -186,7 +186,7 @@ std::optional<absl::Time> OldestAICallText(Store& store, absl::Time before) {
   return oldest ? ParseStoredTime(*oldest) : std::nullopt;
 }
 
-int64_t PurgeAICallText(Store& store, absl::Time before) {
+int64_t PurgeAiCallText(Store& store, absl::Time before) {
   return store.Write([&](Conn& conn) {
     return conn.Run(
         "UPDATE ai_calls SET request = '', response = '', purged_at = ? "
@@ -195,7 +195,7 @@ int64_t PurgeAICallText(Store& store, absl::Time before) {
   });
 }
 
-AICallSummary AICallTotals(Store& store, absl::Time from, absl::Time to) {
+AiCallSummary AiCallTotals(Store& store, absl::Time from, absl::Time to) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(
         "SELECT COUNT(*), COALESCE(SUM(cloud = 1), 0), COALESCE(SUM(cloud = 0), 0), "
@@ -204,18 +204,18 @@ AICallSummary AICallTotals(Store& store, absl::Time from, absl::Time to) {
         "FROM ai_calls WHERE at >= ? AND at < ?");
     stmt.BindAll(Range(from), Range(to));
     stmt.Step();
-    return AICallSummary{stmt.Int(0), stmt.Int(1), stmt.Int(2), stmt.Int(3),
+    return AiCallSummary{stmt.Int(0), stmt.Int(1), stmt.Int(2), stmt.Int(3),
                          stmt.Int(4), stmt.Int(5), stmt.Int(6)};
   });
 }
 
-std::vector<AIHost> AIHosts(Store& store, absl::Time from, absl::Time to) {
+std::vector<AiHost> AiHosts(Store& store, absl::Time from, absl::Time to) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(
         "SELECT host, provider, MAX(cloud), COUNT(*), SUM(request_bytes), SUM(response_bytes) "
         "FROM ai_calls WHERE at >= ? AND at < ? GROUP BY host, provider ORDER BY COUNT(*) DESC");
     stmt.BindAll(Range(from), Range(to));
-    std::vector<AIHost> hosts;
+    std::vector<AiHost> hosts;
     while (stmt.Step()) {
       hosts.push_back(
           {stmt.Text(0), stmt.Text(1), stmt.Int(2) != 0, stmt.Int(3), stmt.Int(4), stmt.Int(5)});

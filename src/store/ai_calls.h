@@ -5,7 +5,7 @@
 // request carried personal values the person typed, in `activity_flags`.
 // Neither table is chained; the recorder appends an "ai_call" activity entry
 // beside each call. Retention removes both with the activity entries
-// (RemoveActivityBefore) and blanks old call texts earlier (PurgeAICallText).
+// (RemoveActivityBefore) and blanks old call texts earlier (PurgeAiCallText).
 //
 // Thread-safe, like Store.
 #pragma once
@@ -25,7 +25,7 @@
 
 namespace ks::store {
 
-struct AICall {
+struct AiCall {
   int64_t id = 0;
   std::optional<absl::Time> at = {};  // nothing: now, when added
   std::string trace = {};
@@ -48,7 +48,7 @@ struct AICall {
   std::optional<absl::Time> purged_at = {};
 };
 
-nlohmann::ordered_json ToJson(const AICall& call);
+nlohmann::ordered_json ToJson(const AiCall& call);
 
 // One personal value found in a question: its kind and byte offsets.
 struct FlagFound {
@@ -90,12 +90,12 @@ struct FlagPage {
   int64_t total = 0;
 };
 
-struct AICallSummary {
+struct AiCallSummary {
   int64_t calls = 0, cloud = 0, local = 0, embeddings = 0, failed = 0;
   int64_t request_bytes = 0, response_bytes = 0;
 };
 
-struct AIHost {
+struct AiHost {
   std::string host = {};
   std::string provider = {};
   bool cloud = false;
@@ -104,24 +104,24 @@ struct AIHost {
 };
 
 // Records one call; sets its id, and its time to now when it had none.
-void AddAICall(Store& store, AICall& call);
+void AddAiCall(Store& store, AiCall& call);
 // NotFound when there is none.
-AICall AICallByID(Store& store, int64_t id);
+AiCall AiCallById(Store& store, int64_t id);
 // The calls of one trace in id order; empty for an empty trace id.
-std::vector<AICall> AICallsOfTrace(Store& store, std::string_view trace);
+std::vector<AiCall> AiCallsOfTrace(Store& store, std::string_view trace);
 // The calls with from <= at < to in id order.
-std::vector<AICall> AICallsRange(Store& store, absl::Time from, absl::Time to);
-void EachAICall(Store& store, absl::Time from, absl::Time to,
-                const std::function<void(const AICall&)>& fn);
+std::vector<AiCall> AiCallsRange(Store& store, absl::Time from, absl::Time to);
+void EachAiCall(Store& store, absl::Time from, absl::Time to,
+                const std::function<void(const AiCall&)>& fn);
 // The oldest time below `before` among calls whose texts are not blanked yet.
-std::optional<absl::Time> OldestAICallText(Store& store, absl::Time before);
+std::optional<absl::Time> OldestAiCallText(Store& store, absl::Time before);
 // Blanks request and response of the calls older than `before` that still
 // have them; sizes, digest and the rest stay. Returns the number changed.
-int64_t PurgeAICallText(Store& store, absl::Time before);
+int64_t PurgeAiCallText(Store& store, absl::Time before);
 // Totals of a period; a call with a status outside 200-299 counts as failed.
-AICallSummary AICallTotals(Store& store, absl::Time from, absl::Time to);
+AiCallSummary AiCallTotals(Store& store, absl::Time from, absl::Time to);
 // The hosts used in a period, most calls first.
-std::vector<AIHost> AIHosts(Store& store, absl::Time from, absl::Time to);
+std::vector<AiHost> AiHosts(Store& store, absl::Time from, absl::Time to);
 
 // Records a flag with status "open"; sets its id, and its time to now when it
 // had none.

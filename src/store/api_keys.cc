@@ -14,13 +14,13 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 }  // namespace
 
-nlohmann::ordered_json ToJson(const APIKeyInfo& info) {
+nlohmann::ordered_json ToJson(const ApiKeyInfo& info) {
   return {{"provider", info.provider},
           {"preview", info.preview},
           {"created_at", JsonTime(info.created_at)}};
 }
 
-std::string APIKeyContext(std::string_view provider, std::string_view base_address) {
+std::string ApiKeyContext(std::string_view provider, std::string_view base_address) {
   std::string address(ks::TrimSpace(base_address));
   while (!address.empty() && address.back() == '/') address.pop_back();
   std::string context = "api_key";
@@ -39,12 +39,12 @@ std::string KeyPreview(std::string_view key) {
          std::string(key.substr(key.size() - 4));
 }
 
-void SetAPIKey(Store& store, std::string_view provider, std::string_view base_address,
+void SetApiKey(Store& store, std::string_view provider, std::string_view base_address,
                std::string_view key) {
   const std::string trimmed(ks::TrimSpace(key));
   if (trimmed.empty()) throw InvalidArgument("empty key");
   if (store.Vault() == nullptr) throw ks::FailedPrecondition("store: no vault to seal secrets");
-  const std::string sealed = store.Vault()->SealFor(trimmed, APIKeyContext(provider, base_address));
+  const std::string sealed = store.Vault()->SealFor(trimmed, ApiKeyContext(provider, base_address));
   const std::string now = store.Now();
   store.Write([&](Conn& conn) {
     conn.Run(
@@ -58,7 +58,7 @@ void SetAPIKey(Store& store, std::string_view provider, std::string_view base_ad
   });
 }
 
-void RevokeAPIKey(Store& store, std::string_view provider) {
+void RevokeApiKey(Store& store, std::string_view provider) {
   store.Write([&](Conn& conn) {
     conn.Run(
         "UPDATE api_keys SET revoked_at = ?, key_sealed = '' WHERE provider = ? AND "
@@ -67,13 +67,13 @@ void RevokeAPIKey(Store& store, std::string_view provider) {
   });
 }
 
-std::map<std::string, APIKeyInfo> APIKeys(Store& store) {
+std::map<std::string, ApiKeyInfo> ApiKeys(Store& store) {
   return store.Read([](Conn& conn) {
-    std::map<std::string, APIKeyInfo> keys;
+    std::map<std::string, ApiKeyInfo> keys;
     Stmt stmt = conn.Prepare(
         "SELECT provider, preview, created_at FROM api_keys WHERE revoked_at IS NULL ORDER BY id");
     while (stmt.Step()) {
-      APIKeyInfo info{stmt.Text(0), stmt.Text(1),
+      ApiKeyInfo info{stmt.Text(0), stmt.Text(1),
                       ParseStoredTime(stmt.Text(2)).value_or(absl::Time())};
       keys[info.provider] = std::move(info);
     }
@@ -99,7 +99,7 @@ std::string OpenAPIKey(Store& store, std::string_view provider, std::string_view
   if (sealed.empty() || !vault::Bound(sealed)) return "";
   std::string key;
   try {
-    key = store.Vault()->OpenFor(sealed, APIKeyContext(provider, base_address));
+    key = store.Vault()->OpenFor(sealed, ApiKeyContext(provider, base_address));
   } catch (const vault::DecryptError&) {
     return "";  // sealed for another address, or with another vault key: not usable here
   }
@@ -114,7 +114,7 @@ std::string OpenAPIKey(Store& store, std::string_view provider, std::string_view
   return key;
 }
 
-void BindAPIKeys(Store& store, const BaseAddressLookup& lookup) {
+void BindApiKeys(Store& store, const BaseAddressLookup& lookup) {
   if (store.Vault() == nullptr) return;
   struct Row {
     int64_t id;
@@ -139,7 +139,7 @@ void BindAPIKeys(Store& store, const BaseAddressLookup& lookup) {
     } catch (const vault::DecryptError&) {
       continue;
     }
-    const std::string bound = store.Vault()->SealFor(plain, APIKeyContext(row.provider, *address));
+    const std::string bound = store.Vault()->SealFor(plain, ApiKeyContext(row.provider, *address));
     store.Write([&](Conn& conn) {
       conn.Run("UPDATE api_keys SET key_sealed = ? WHERE id = ?", bound, row.id);
     });

@@ -19,25 +19,25 @@
 
 namespace ks::store {
 
-struct APIKeyInfo {
+struct ApiKeyInfo {
   std::string provider;
   std::string preview;
   absl::Time created_at;
 };
-nlohmann::ordered_json ToJson(const APIKeyInfo& info);
+nlohmann::ordered_json ToJson(const ApiKeyInfo& info);
 
 // "api_key", NUL, provider, NUL, the base address trimmed with trailing "/" removed.
-std::string APIKeyContext(std::string_view provider, std::string_view base_address);
+std::string ApiKeyContext(std::string_view provider, std::string_view base_address);
 // "sk-…abcd": a short, safe preview of a key.
 std::string KeyPreview(std::string_view key);
 
 // Stores a new live key for the provider, rotating out the previous one, in one transaction.
 // Throws InvalidArgument "empty key".
-void SetAPIKey(Store& store, std::string_view provider, std::string_view base_address,
+void SetApiKey(Store& store, std::string_view provider, std::string_view base_address,
                std::string_view key);
-void RevokeAPIKey(Store& store, std::string_view provider);
+void RevokeApiKey(Store& store, std::string_view provider);
 // The live key of each provider.
-std::map<std::string, APIKeyInfo> APIKeys(Store& store);
+std::map<std::string, ApiKeyInfo> ApiKeys(Store& store);
 // The plain key of the provider's newest live key for that address; empty when there is no
 // usable key (none, not bound, bound to another address or vault key). Never throws for those.
 std::string OpenAPIKey(Store& store, std::string_view provider, std::string_view base_address);
@@ -48,6 +48,6 @@ using BaseAddressLookup = std::function<std::optional<std::string>(std::string_v
 // Binds keys sealed in the older unbound form to their provider's address. A key that does
 // not open is left as it is; a key whose provider has no known address is left as it is too
 // (it cannot be bound yet, but it is kept for when that provider is chosen again).
-void BindAPIKeys(Store& store, const BaseAddressLookup& lookup);
+void BindApiKeys(Store& store, const BaseAddressLookup& lookup);
 
 }  // namespace ks::store

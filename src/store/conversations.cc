@@ -245,7 +245,7 @@ void AddQuestion(Store& store, Question& question) {
   }
 }
 
-Question QuestionByID(Store& store, int64_t id) {
+Question QuestionById(Store& store, int64_t id) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(std::string("SELECT ") + kQuestionColumns +
                              " FROM questions q WHERE q.id = ?");
@@ -278,7 +278,7 @@ void AddAnswer(Store& store, Answer& answer) {
   answer.created_at = TimeOf(now);
 }
 
-std::pair<Answer, int64_t> AnswerByID(Store& store, int64_t id) {
+std::pair<Answer, int64_t> AnswerById(Store& store, int64_t id) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(
         "SELECT a.id, a.question_id, a.parent_answer_id, a.source_id, a.choices, a.sql, "
@@ -343,7 +343,7 @@ std::vector<ConversationItem> ConversationItems(Store& store, int64_t conversati
   std::vector<ConversationItem> items;
   items.reserve(rows.size());
   for (Latest& row : rows) {
-    if (row.answer_id != 0) row.item.answer = AnswerByID(store, row.answer_id).first;
+    if (row.answer_id != 0) row.item.answer = AnswerById(store, row.answer_id).first;
     items.push_back(std::move(row.item));
   }
   return items;

@@ -83,7 +83,7 @@ struct Answer {
   int64_t query_millis = 0;
   absl::Time created_at = {};
   int64_t expert_by = 0;
-  std::string expert_name = {};  // read by AnswerByID only, never stored
+  std::string expert_name = {};  // read by AnswerById only, never stored
 };
 
 // One question of an opened conversation with its latest answer.
@@ -126,7 +126,7 @@ int64_t DeleteConversations(Store& store, int64_t id, int64_t user_id);
 void AddQuestion(Store& store, Question& question);
 
 // The question; NotFound when there is none.
-Question QuestionByID(Store& store, int64_t id);
+Question QuestionById(Store& store, int64_t id);
 
 // Inserts the answer with all its stored fields and sets its id and created_at. A status
 // outside the four allowed is refused by the database.
@@ -134,7 +134,7 @@ void AddAnswer(Store& store, Answer& answer);
 
 // The answer and the id of the user who asked its question (0 when unknown); NotFound when
 // there is none.
-std::pair<Answer, int64_t> AnswerByID(Store& store, int64_t id);
+std::pair<Answer, int64_t> AnswerById(Store& store, int64_t id);
 
 // The newest 200 questions of the conversation, oldest first, each with its latest answer.
 std::vector<ConversationItem> ConversationItems(Store& store, int64_t conversation_id);

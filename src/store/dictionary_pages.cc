@@ -83,7 +83,7 @@ std::vector<RuleRow> RuleRows(Store& store, int64_t source_id) {
   });
 }
 
-std::optional<RuleRow> RuleRowByID(Store& store, int64_t rule_id) {
+std::optional<RuleRow> RuleRowById(Store& store, int64_t rule_id) {
   return store.Read([&](Conn& conn) -> std::optional<RuleRow> {
     Stmt stmt = conn.Prepare(std::string(kSelectRule) + "WHERE r.id = ?");
     stmt.Bind(1, rule_id);

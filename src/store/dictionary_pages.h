@@ -59,7 +59,7 @@ std::vector<RuleRow> RuleRows(Store& store, int64_t source_id);
 std::vector<MeasureRow> MeasureRows(Store& store, int64_t source_id);
 std::vector<DictRow> DictRows(Store& store, int64_t source_id);
 // None when there is no such rule.
-std::optional<RuleRow> RuleRowByID(Store& store, int64_t rule_id);
+std::optional<RuleRow> RuleRowById(Store& store, int64_t rule_id);
 
 // A new rule (id 0) is inserted as a draft of its source (0: every source); an existing one
 // gets the new sentence and machine form and goes back to draft, its source unchanged. The

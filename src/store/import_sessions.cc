@@ -30,7 +30,7 @@ std::string StateText(const ImportSession& session) {
 
 }  // namespace
 
-std::string NewImportID() { return HexLower(RandomBytes(16)); }
+std::string NewImportId() { return HexLower(RandomBytes(16)); }
 
 void CreateImportSession(Store& store, ImportSession& session) {
   const absl::Time now = store.clock().Now();
@@ -93,7 +93,7 @@ std::vector<std::string> ExpiredImportSessions(Store& store, absl::Time cutoff) 
   });
 }
 
-std::set<std::string> AllImportSessionIDs(Store& store) {
+std::set<std::string> AllImportSessionIds(Store& store) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare("SELECT id FROM import_sessions");
     std::set<std::string> out;

@@ -7,7 +7,7 @@
 // Each operation is one statement on the store; failures throw the store's errors. Thread-safe.
 //
 // Example:
-//   store::ImportSession row{.id = store::NewImportID(), .user_id = 7,
+//   store::ImportSession row{.id = store::NewImportId(), .user_id = 7,
 //                            .expires_at = absl::Now() + absl::Hours(24)};
 //   store::CreateImportSession(store, row);  // row.status is "open"
 #pragma once
@@ -37,7 +37,7 @@ struct ImportSession {
 };
 
 // 16 random bytes as 32 lower-case hexadecimal digits.
-std::string NewImportID();
+std::string NewImportId();
 
 // Sets the record's created_at and updated_at to now and its status to "open", then inserts it.
 void CreateImportSession(Store& store, ImportSession& session);
@@ -58,6 +58,6 @@ void DeleteImportSession(Store& store, const std::string& id);
 std::vector<std::string> ExpiredImportSessions(Store& store, absl::Time cutoff);
 
 // The ids of every stored session.
-std::set<std::string> AllImportSessionIDs(Store& store);
+std::set<std::string> AllImportSessionIds(Store& store);
 
 }  // namespace ks::store

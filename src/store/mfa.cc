@@ -26,7 +26,7 @@ void InsertHashes(Conn& conn, int64_t user_id, const std::vector<std::string>& h
 
 }  // namespace
 
-MFA MFAOf(Store& store, int64_t user_id) {
+MFA MfaOf(Store& store, int64_t user_id) {
   struct Row {
     std::string sealed;
     std::string enabled_at;
@@ -52,7 +52,7 @@ MFA MFAOf(Store& store, int64_t user_id) {
   return mfa;
 }
 
-void StartMFA(Store& store, int64_t user_id, std::string_view secret) {
+void StartMfa(Store& store, int64_t user_id, std::string_view secret) {
   const std::string sealed = RequireVault(store, "seal").Seal(secret);
   store.Write([&](Conn& conn) {
     // A pending secret that was never confirmed may be replaced; one in use may not.
@@ -63,7 +63,7 @@ void StartMFA(Store& store, int64_t user_id, std::string_view secret) {
   });
 }
 
-void EnableMFA(Store& store, int64_t user_id, int64_t step,
+void EnableMfa(Store& store, int64_t user_id, int64_t step,
                const std::vector<std::string>& hashes) {
   store.Write([&](Conn& conn) {
     conn.Run(
@@ -78,7 +78,7 @@ void NewRecovery(Store& store, int64_t user_id, const std::vector<std::string>& 
   store.Write([&](Conn& conn) { InsertHashes(conn, user_id, hashes); });
 }
 
-void DisableMFA(Store& store, int64_t user_id) {
+void DisableMfa(Store& store, int64_t user_id) {
   store.Write([&](Conn& conn) {
     conn.Run(
         "UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
@@ -88,7 +88,7 @@ void DisableMFA(Store& store, int64_t user_id) {
   });
 }
 
-bool UseMFAStep(Store& store, int64_t user_id, int64_t step) {
+bool UseMfaStep(Store& store, int64_t user_id, int64_t step) {
   return store.Write([&](Conn& conn) {
     return conn.Run("UPDATE users SET mfa_last_step = ? WHERE id = ? AND mfa_last_step < ?", step,
                     user_id, step);

@@ -28,17 +28,17 @@ struct MFA {
 };
 
 // Throws NotFound for an unknown user, the vault's error when the secret does not open.
-MFA MFAOf(Store& store, int64_t user_id);
+MFA MfaOf(Store& store, int64_t user_id);
 // Stores a new secret while two-step sign-in is off; changes nothing while it is on.
-void StartMFA(Store& store, int64_t user_id, std::string_view secret);
+void StartMfa(Store& store, int64_t user_id, std::string_view secret);
 // Turns it on with the first matched step and the recovery-code hashes, in one transaction.
-void EnableMFA(Store& store, int64_t user_id, int64_t step, const std::vector<std::string>& hashes);
+void EnableMfa(Store& store, int64_t user_id, int64_t step, const std::vector<std::string>& hashes);
 // Replaces the recovery-code hashes.
 void NewRecovery(Store& store, int64_t user_id, const std::vector<std::string>& hashes);
 // Clears secret, time, step and hashes.
-void DisableMFA(Store& store, int64_t user_id);
+void DisableMfa(Store& store, int64_t user_id);
 // Records `step` as used; false when it is not later than the last one recorded.
-bool UseMFAStep(Store& store, int64_t user_id, int64_t step);
+bool UseMfaStep(Store& store, int64_t user_id, int64_t step);
 // Spends an unused recovery code by its stored hash; false when unknown or already spent.
 bool UseRecoveryCode(Store& store, int64_t user_id, std::string_view code_hash);
 // The stored hashes of the user's unused recovery codes.

@@ -144,7 +144,7 @@ std::vector<SavedView> SavedViews(Store& store, int64_t source_id, bool publishe
   });
 }
 
-SavedView SavedViewByID(Store& store, int64_t id) {
+SavedView SavedViewById(Store& store, int64_t id) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(std::string(kSelect) + "WHERE v.id = ?");
     stmt.Bind(1, id);

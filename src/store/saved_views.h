@@ -62,7 +62,7 @@ void AddSavedView(Store& store, SavedView& view);
 std::vector<SavedView> SavedViews(Store& store, int64_t source_id, bool published_only);
 
 // NotFound when there is no such view.
-SavedView SavedViewByID(Store& store, int64_t id);
+SavedView SavedViewById(Store& store, int64_t id);
 
 // Records one check: with a column list (possibly empty) the columns, samples
 // and attention are replaced; without one only the attention. The check time

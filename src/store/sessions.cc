@@ -142,7 +142,7 @@ std::vector<SessionInfo> ActiveSessions(Store& store, std::string_view caller_to
   });
 }
 
-void EndSessionByID(Store& store, std::string_view token_hash) {
+void EndSessionById(Store& store, std::string_view token_hash) {
   const int64_t changed = store.Write([&](Conn& conn) {
     return conn.Run("DELETE FROM sessions WHERE token_hash = ?", token_hash);
   });

@@ -57,7 +57,7 @@ nlohmann::ordered_json ToJson(const SessionInfo& session);
 // The live sessions, most recently seen first, at most 200; the caller's own is marked current.
 std::vector<SessionInfo> ActiveSessions(Store& store, std::string_view caller_token);
 // Throws NotFound when no session has that hash.
-void EndSessionByID(Store& store, std::string_view token_hash);
+void EndSessionById(Store& store, std::string_view token_hash);
 // Ends the named user's sessions except the caller's own; returns how many.
 int64_t EndUserSessions(Store& store, std::string_view username, std::string_view caller_token);
 // Ends every session except the caller's own; returns how many.

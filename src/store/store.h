@@ -16,7 +16,7 @@
 // `Store`, written in their own files (users.cc, mfa.cc, ...) on top of `Read`
 // and `Write`, for example (mfa.cc):
 //
-//   void DisableMFA(Store& store, int64_t user_id) {
+//   void DisableMfa(Store& store, int64_t user_id) {
 //     store.Write([&](Conn& conn) {
 //       conn.Run("UPDATE users SET mfa_secret = '', mfa_enabled_at = NULL, mfa_last_step = 0 "
 //                "WHERE id = ?", user_id);

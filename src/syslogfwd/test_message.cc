@@ -47,7 +47,7 @@ TestOutcome Test(const Context& ctx, std::string_view message, const Config& cfg
   try {
     std::unique_ptr<Conn> conn = Dial(cfg, tls, ctx.deadline(), cancel);
     out.result.remote = conn->Remote();
-    out.result.tls_version = conn->TLSVersion();
+    out.result.tls_version = conn->TlsVersion();
     out.result.peer = conn->Peer();
     nlohmann::ordered_json payload;
     payload["msg"] = std::string(message);

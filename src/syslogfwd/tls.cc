@@ -175,7 +175,7 @@ class TlsConn : public PlainConn {
     }
   }
 
-  std::string TLSVersion() const override {
+  std::string TlsVersion() const override {
     switch (SSL_version(ssl_)) {
       case TLS1_3_VERSION:
         return "TLS 1.3";

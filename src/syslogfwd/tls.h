@@ -54,7 +54,7 @@ class Conn {
   virtual std::string Remote() const = 0;
   // For TLS: the negotiated version ("TLS 1.3") and the subject of the
   // collector's certificate (RFC 2253); empty otherwise.
-  virtual std::string TLSVersion() const { return {}; }
+  virtual std::string TlsVersion() const { return {}; }
   virtual std::string Peer() const { return {}; }
 };
 

@@ -128,10 +128,10 @@ TEST(Visibility, RoleChecks) {
   };
   for (const Case& c : cases) {
     const User person = Person(1, c.role, {}, c.disabled);
-    EXPECT_EQ(SeesSQL(&person), c.sql) << c.role << c.disabled;
+    EXPECT_EQ(SeesSql(&person), c.sql) << c.role << c.disabled;
     EXPECT_EQ(SeesPersonal(&person), c.personal) << c.role << c.disabled;
   }
-  EXPECT_FALSE(SeesSQL(nullptr));
+  EXPECT_FALSE(SeesSql(nullptr));
   const User odd = Person(6, "owner");
   for (const std::string_view role : {"user", "power_user", "admin", "owner"}) {
     EXPECT_FALSE(Can(&odd, role)) << role;

@@ -102,7 +102,7 @@ TEST_F(ArchiveTest, WritesASignedZipThatStandardToolsAccept) {
   EXPECT_EQ(manifest["entries"], 3);
   EXPECT_EQ(manifest["made_by"], "monthly backup");
   EXPECT_EQ(manifest["chain_starts"], "");
-  EXPECT_EQ(manifest["chain_ends"], store::ActivityEntryByID(store(), 3).hash);
+  EXPECT_EQ(manifest["chain_ends"], store::ActivityEntryById(store(), 3).hash);
   EXPECT_EQ(manifest["files"].size(), 5u);
   EXPECT_EQ(manifest["key_fingerprint"], Fingerprint(PublicKey(store())));
   EXPECT_EQ(manifest["key_fingerprint"].get<std::string>().size(), 19u);

@@ -83,7 +83,7 @@ TEST_F(RecorderTest, StoresCallsAndTheirEntries) {
                          .provider = "local",
                          .request = big,
                          .error = std::string(700, 'e')});
-  const store::AICall call = store::AICallByID(store(), 1);
+  const store::AiCall call = store::AiCallById(store(), 1);
   EXPECT_EQ(call.username, "system");
   EXPECT_EQ(call.trace, "");
   EXPECT_EQ(call.purpose, "match the question by meaning");
@@ -96,7 +96,7 @@ TEST_F(RecorderTest, StoresCallsAndTheirEntries) {
   EXPECT_GT(call.request.size() - kCutNotice.size(), kMaxStoredText - 3);
   EXPECT_EQ(call.error, std::string(500, 'e') + "\u2026");
 
-  const store::ActivityEntry entry = store::ActivityEntryByID(store(), 1);
+  const store::ActivityEntry entry = store::ActivityEntryById(store(), 1);
   EXPECT_EQ(entry.kind, "ai_call");
   EXPECT_EQ(entry.username, "system");
   EXPECT_EQ(entry.detail["call_id"], 1);
@@ -108,10 +108,10 @@ TEST_F(RecorderTest, StoresCallsAndTheirEntries) {
   EXPECT_FALSE(forwarded_[0].contains("trace"));
 
   Call({.purpose = "write the SQL"}, "{}");
-  EXPECT_EQ(store::AICallByID(store(), 2).purpose, "write the SQL");
+  EXPECT_EQ(store::AiCallById(store(), 2).purpose, "write the SQL");
   Call({}, "{}");
-  EXPECT_EQ(store::AICallByID(store(), 3).purpose, "AI model");
-  EXPECT_FALSE(store::ActivityEntryByID(store(), 3).detail.contains("error"));
+  EXPECT_EQ(store::AiCallById(store(), 3).purpose, "AI model");
+  EXPECT_FALSE(store::ActivityEntryById(store(), 3).detail.contains("error"));
 }
 
 TEST_F(RecorderTest, CutsOnCharacterBoundaries) {
@@ -217,7 +217,7 @@ TEST_F(RecorderTest, QuestionEntries) {
 TEST_F(RecorderTest, EventsAndAMissingStore) {
   const CallContext context = Ask("q");
   recorder_.Event(context, ann_, "download", 7, {{"format", "csv"}});
-  const store::ActivityEntry entry = store::ActivityEntryByID(store(), 1);
+  const store::ActivityEntry entry = store::ActivityEntryById(store(), 1);
   EXPECT_EQ(entry.kind, "download");
   EXPECT_EQ(entry.question_id, 7);
   EXPECT_EQ(entry.trace, context.trace->id());

@@ -48,8 +48,8 @@ class RetentionTest : public store::testing::StoreTest {
     clock_.Set(at);
     store::ActivityEntry entry{.kind = "view"};
     store::AppendActivity(store(), entry);
-    store::AICall call{.at = at, .provider = "p", .request = "text"};
-    store::AddAICall(store(), call);
+    store::AiCall call{.at = at, .provider = "p", .request = "text"};
+    store::AddAiCall(store(), call);
   }
 
   Recorder recorder_;

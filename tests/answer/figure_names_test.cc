@@ -71,7 +71,7 @@ TEST(FigureNames, TrimIdWordAndPlural) {
                                                        {" id", " id"},
                                                        {"order no", "order"},
                                                        {"pin code key", "pin code"}};
-  for (const auto& [in, out] : trims) EXPECT_EQ(TrimIDWord(in), out) << in;
+  for (const auto& [in, out] : trims) EXPECT_EQ(TrimIdWord(in), out) << in;
   const std::pair<std::string, std::string> plurals[] = {
       {"city", "cities"}, {"key", "keys"},    {"branch", "branches"},
       {"box", "boxes"},   {"sales", "sales"}, {"region", "regions"}};

@@ -126,7 +126,7 @@ TEST(ChoicesNamePersonalValue, LooksAtFiltersWithValues) {
   EXPECT_FALSE(ChoicesNamePersonalValue(&vocab, nullptr));
 }
 
-TEST(SQLNamesPersonalValue, NeedsALiteralAndAPersonalColumn) {
+TEST(SqlNamesPersonalValue, NeedsALiteralAndAPersonalColumn) {
   const Vocab vocab = People();
   const std::pair<const char*, bool> cases[] = {
       {"SELECT phone FROM orders", false},
@@ -136,8 +136,8 @@ TEST(SQLNamesPersonalValue, NeedsALiteralAndAPersonalColumn) {
       {"SELECT phone FROM orders WHERE id = 5", false},
       {"SELECT phone FROM orders WHERE company = 'open", true},  // unreadable
   };
-  for (const auto& [sql, want] : cases) EXPECT_EQ(SQLNamesPersonalValue(&vocab, sql), want) << sql;
-  EXPECT_FALSE(SQLNamesPersonalValue(nullptr, "SELECT phone FROM t WHERE a = 'x'"));
+  for (const auto& [sql, want] : cases) EXPECT_EQ(SqlNamesPersonalValue(&vocab, sql), want) << sql;
+  EXPECT_FALSE(SqlNamesPersonalValue(nullptr, "SELECT phone FROM t WHERE a = 'x'"));
 }
 
 }  // namespace

@@ -30,13 +30,13 @@ TEST_F(EngineTest, ATypedQuestionGivesACardStoredRowsAndOneActivityEntry) {
   ASSERT_TRUE(card.choices.has_value());
   EXPECT_FALSE(card.reading.empty());
 
-  const auto [answer, asker] = store::AnswerByID(app_->store(), card.answer_id);
+  const auto [answer, asker] = store::AnswerById(app_->store(), card.answer_id);
   EXPECT_EQ(asker, user_.id);
   EXPECT_EQ(answer.status, "ok");
   EXPECT_EQ(answer.headline, card.headline);
   EXPECT_EQ(answer.row_count, 3);
   EXPECT_NE(answer.sql, "");
-  EXPECT_EQ(store::QuestionByID(app_->store(), card.question_id).text, "total amount by region");
+  EXPECT_EQ(store::QuestionById(app_->store(), card.question_id).text, "total amount by region");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM activity WHERE kind = 'question'"), 1);
   ASSERT_TRUE(card.trust.has_value());
   EXPECT_EQ(card.trust->ai_calls, 0);
@@ -68,7 +68,7 @@ TEST_F(EngineTest, AQuestionThatAsksToChangeDataIsRefusedAndStored) {
   EXPECT_EQ(error.id(), "KS3-2009");
   EXPECT_NE(error.detail().find("only reads data"), std::string::npos);
   const int64_t answer_id = error.extra().at("answer_id").get<int64_t>();
-  const auto [answer, asker] = store::AnswerByID(app_->store(), answer_id);
+  const auto [answer, asker] = store::AnswerById(app_->store(), answer_id);
   EXPECT_EQ(answer.status, "refused");
   EXPECT_EQ(answer.error_code, "KS3-2009");
   EXPECT_EQ(answer.source_id, source_.id);
@@ -133,7 +133,7 @@ TEST_F(EngineTest, WithoutAModelAnUnreadableQuestionGetsHelpAndSuggestions) {
   EXPECT_EQ(error.extra().at("example"), "sales this month");
   EXPECT_EQ(error.extra().at("no_model"), true);
   const auto [answer, asker] =
-      store::AnswerByID(app_->store(), error.extra().at("answer_id").get<int64_t>());
+      store::AnswerById(app_->store(), error.extra().at("answer_id").get<int64_t>());
   EXPECT_EQ(answer.status, "failed");
   EXPECT_EQ(answer.error_code, "KS3-4004");
 }
@@ -184,12 +184,12 @@ TEST_F(EngineTest, SqlSentByAPowerUserIsAPartialAnswer) {
   EXPECT_EQ(card.chart->type, "bars");
   EXPECT_FALSE(card.chart->sample_data);
   EXPECT_FALSE(card.choices.has_value());
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.choices, "{}");
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.choices, "{}");
 
   request.sql = "DELETE FROM " + table_;
   const Error error = ErrorOf([&] { engine_->Ask(Context(), request); });
   const auto [answer, asker] =
-      store::AnswerByID(app_->store(), error.extra().at("answer_id").get<int64_t>());
+      store::AnswerById(app_->store(), error.extra().at("answer_id").get<int64_t>());
   EXPECT_EQ(answer.status, "refused");
   EXPECT_EQ(error.extra().at("sql"), "DELETE FROM " + table_);
 
@@ -209,7 +209,7 @@ TEST_F(EngineTest, ChoicesThatDoNotFitFailWithTheirProblems) {
   EXPECT_EQ(error.id(), "KS3-2010");
   EXPECT_NE(error.detail().find("no_such_column"), std::string::npos);
   EXPECT_EQ(
-      store::AnswerByID(app_->store(), error.extra().at("answer_id").get<int64_t>()).first.status,
+      store::AnswerById(app_->store(), error.extra().at("answer_id").get<int64_t>()).first.status,
       "failed");
 }
 
@@ -222,7 +222,7 @@ TEST_F(EngineTest, AnAppliedIndustryPackNamesWhatTheDataCannotAnswer) {
   EXPECT_EQ(card.headline, "This data cannot answer that question.");
   EXPECT_EQ(card.supporting.rfind("Like-for-like growth compares only stores", 0), 0u);
   EXPECT_EQ(card.how, "I looked for it in every table of Orders and did not find it.");
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.status, "unanswerable");
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.status, "unanswerable");
 
   // A switched-off pack says nothing; the question goes on to be read.
   app_->store().SetSetting("packs.disabled", "bfsi, retail", "test");

@@ -120,7 +120,7 @@ TEST_F(ModelPathsTest, AnUnanswerableVerdictGivesAnUnanswerableCard) {
   EXPECT_EQ(Calls().size(), 1u);
 }
 
-TEST_F(ModelPathsTest, AReadingThatDoesNotFitHasTheModelWriteSQLOverTheFiles) {
+TEST_F(ModelPathsTest, AReadingThatDoesNotFitHasTheModelWriteSqlOverTheFiles) {
   Reply(R"({"fits": false, "reason": "needs arithmetic"})");
   Reply("```sql\nSELECT region, SUM(amount) AS total FROM \"" + table_ +
         "\" GROUP BY region ORDER BY region\n```\nThis sums the amounts.");
@@ -137,7 +137,7 @@ TEST_F(ModelPathsTest, AReadingThatDoesNotFitHasTheModelWriteSQLOverTheFiles) {
             std::string::npos);
 }
 
-TEST_F(ModelPathsTest, TwoUnreadableReadingsEndInOneSQLCallAndNoMore) {
+TEST_F(ModelPathsTest, TwoUnreadableReadingsEndInOneSqlCallAndNoMore) {
   Reply("no idea");
   Reply("still no idea");
   Reply("```sql\nSELECT 'unanswerable' AS note;\n```");
@@ -146,7 +146,7 @@ TEST_F(ModelPathsTest, TwoUnreadableReadingsEndInOneSQLCallAndNoMore) {
   EXPECT_EQ(Calls().size(), 3u);  // two for the reading, one for the SQL
 }
 
-TEST_F(ModelPathsTest, ModelSQLThatReadsAFileOrAnotherDatasetIsRefusedByTheGate) {
+TEST_F(ModelPathsTest, ModelSqlThatReadsAFileOrAnotherDatasetIsRefusedByTheGate) {
   const store::Source other =
       app_->sources()
           .AddFile(Context(), "secret\nhidden\n", "payroll.csv", "", Visible("Payroll"), "admin")
@@ -201,8 +201,8 @@ class LiveRoadTest : public ::testing::Test {
   void Reply(const std::string& text) {
     server_.Queue(kChat, {.body = FakeModelServer::OllamaChat(text)});
   }
-  ModelReader::Written Write(const ModelReader::RunSQL& run) {
-    return reader_.WriteSQL(Context(), *model_, opened_, vocab_, run, "sales by customer", "", {});
+  ModelReader::Written Write(const ModelReader::RunSql& run) {
+    return reader_.WriteSql(Context(), *model_, opened_, vocab_, run, "sales by customer", "", {});
   }
 
   FakeModelServer server_;
@@ -254,7 +254,7 @@ TEST_F(LiveRoadTest, ASecondFailureIsFinalAndARefusalGetsNoRepair) {
   EXPECT_EQ(server_.Requests(kChat).size(), 3u);
 }
 
-TEST_F(LiveRoadTest, NoSQLTwiceIsAnErrorAndTheUnanswerableReplyRunsNothing) {
+TEST_F(LiveRoadTest, NoSqlTwiceIsAnErrorAndTheUnanswerableReplyRunsNothing) {
   Reply("Sorry, I cannot.");
   Reply("Really, I cannot.");
   const Error error = [&] {

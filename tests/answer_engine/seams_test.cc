@@ -35,8 +35,8 @@ class FakeReader : public ModelReader {
     out.llm_ms = 7;
     return out;
   }
-  Written WriteSQL(const Context&, const llm::Provider&, const OpenedSource&, const Vocab&,
-                   const RunSQL& run, std::string_view, std::string_view,
+  Written WriteSql(const Context&, const llm::Provider&, const OpenedSource&, const Vocab&,
+                   const RunSql& run, std::string_view, std::string_view,
                    const std::vector<VerifiedMatch>&) override {
     return {.sql = sql, .ran = run(sql), .model = "fake-writer", .llm_ms = 5};
   }
@@ -96,7 +96,7 @@ TEST_F(SeamsTest, TheModelsReadingIsRunAndNamed) {
   EXPECT_EQ(card.model, "fake-model");
   EXPECT_EQ(card.llm_ms, 7);
   EXPECT_EQ(card.rows.at(0).at(0).get<double>(), 890);
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.model, "fake-model");
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.model, "fake-model");
 }
 
 TEST_F(SeamsTest, AReadingThatDoesNotFitHasTheModelWriteSql) {
@@ -110,7 +110,7 @@ TEST_F(SeamsTest, AReadingThatDoesNotFitHasTheModelWriteSql) {
   EXPECT_EQ(card.llm_ms, 12);
   EXPECT_EQ(card.headline, "Orders: 6.");
   EXPECT_EQ(card.notes.back(), "Why: it needs a ratio of two sums");
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.sql, reader_->sql);
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.sql, reader_->sql);
 }
 
 TEST_F(SeamsTest, TheModelsVerdictAndFailures) {
@@ -123,7 +123,7 @@ TEST_F(SeamsTest, TheModelsVerdictAndFailures) {
   EXPECT_EQ(card.chart->type, "table");
   const nlohmann::ordered_json json = ToJson(card);
   EXPECT_TRUE(json["table"].is_null());
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.status, "unanswerable");
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.status, "unanswerable");
 
   reader_->fail = true;
   EXPECT_EQ(ErrorOf([&] { engine_->Ask(Context(), Typed(kUnread, user_)); }).id(), "KS3-4001");
@@ -161,7 +161,7 @@ TEST_F(SeamsTest, AVerifiedAnswerIsRenewedForToday) {
   EXPECT_EQ(card.verified->by, "vera");
   EXPECT_EQ(card.choices->period->start, "2026-01-01");
   EXPECT_EQ(card.checks.at(0).key, "expert_attention");
-  EXPECT_EQ(store::AnswerByID(app_->store(), card.answer_id).first.verified_answer_id, verified_id);
+  EXPECT_EQ(store::AnswerById(app_->store(), card.answer_id).first.verified_answer_id, verified_id);
 }
 
 TEST_F(SeamsTest, APendingCorrectionWinsOverAVerifiedAnswer) {
@@ -173,7 +173,7 @@ TEST_F(SeamsTest, APendingCorrectionWinsOverAVerifiedAnswer) {
   EXPECT_EQ(card.correction_id, 9);
   EXPECT_EQ(card.notes.at(0),
             "Your own correction of this question, not yet reviewed by your administrator.");
-  EXPECT_TRUE(store::AnswerByID(app_->store(), card.answer_id).first.not_reviewed);
+  EXPECT_TRUE(store::AnswerById(app_->store(), card.answer_id).first.not_reviewed);
 
   // An expert's SQL written for this person runs as it is.
   verified_->pending = VerifiedMatch{.sql = "SELECT 1 AS one", .checked_by = ""};

@@ -14,7 +14,7 @@ Ran RanOf(std::vector<Column> columns, std::vector<plugin::Row> rows) {
 
 const store::Source kShop{.name = "Shop"};
 
-TEST(ShapeSQL, NothingMatchedAndSingleFigures) {
+TEST(ShapeSql, NothingMatchedAndSingleFigures) {
   const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
   struct Case {
     const char* name;
@@ -34,29 +34,29 @@ TEST(ShapeSQL, NothingMatchedAndSingleFigures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Shaped shaped = ShapeSQL(kShop, c.ran, calendar);
+    const Shaped shaped = ShapeSql(kShop, c.ran, calendar);
     EXPECT_EQ(shaped.status, c.status);
     EXPECT_EQ(shaped.headline, c.headline);
     ASSERT_TRUE(shaped.chart.has_value());
     EXPECT_EQ(shaped.chart->type, "table");
   }
-  EXPECT_EQ(ShapeSQL(kShop, RanOf({{"n", "number"}}, {}), calendar).supporting,
+  EXPECT_EQ(ShapeSql(kShop, RanOf({{"n", "number"}}, {}), calendar).supporting,
             "Nothing in Shop matched the question. Try a different period or fewer conditions.");
 }
 
-TEST(ShapeSQL, MoneyColumnsShowTheirShortForm) {
+TEST(ShapeSql, MoneyColumnsShowTheirShortForm) {
   const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
-  const Shaped shaped = ShapeSQL(kShop, RanOf({{"total_inr", "number"}}, {{12500000}}), calendar);
+  const Shaped shaped = ShapeSql(kShop, RanOf({{"total_inr", "number"}}, {{12500000}}), calendar);
   ASSERT_TRUE(shaped.value.has_value());
   EXPECT_EQ(*shaped.value, 12500000);
   EXPECT_NE(shaped.headline.find("Cr"), std::string::npos) << shaped.headline;
 }
 
-TEST(ShapeSQL, ChartsNameTheirSeries) {
+TEST(ShapeSql, ChartsNameTheirSeries) {
   const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
   const std::vector<plugin::Row> three = {{"North", 1, 2}, {"South", 3, 4}, {"East", 5, 6}};
   const Shaped two =
-      ShapeSQL(kShop, RanOf({{"region", "text"}, {"orders", "number"}, {"units", "number"}}, three),
+      ShapeSql(kShop, RanOf({{"region", "text"}, {"orders", "number"}, {"units", "number"}}, three),
                calendar);
   ASSERT_EQ(two.chart->series.size(), 2u);
   EXPECT_EQ(two.chart->type, "bars");
@@ -65,7 +65,7 @@ TEST(ShapeSQL, ChartsNameTheirSeries) {
   EXPECT_EQ(two.chart->categories, (std::vector<std::string>{"North", "South", "East"}));
 
   const std::vector<plugin::Row> wide = {{"a", 1, 2, 3, 4}, {"b", 5, 6, 7, 8}};
-  const Shaped four = ShapeSQL(
+  const Shaped four = ShapeSql(
       kShop,
       RanOf({{"k", "text"}, {"w", "number"}, {"x", "number"}, {"y", "number"}, {"z", "number"}},
             wide),

@@ -95,7 +95,7 @@ class ApiTest : public store::testing::StoreTest {
   auth::SignInCodes codes_{absl::Minutes(2), clock_};
   auth::TabKeys tabs_;
   auth::Throttle throttle_{clock_};
-  auth::MFASteps steps_{clock_};
+  auth::MfaSteps steps_{clock_};
   std::unique_ptr<Server> server_;
   Handler handler_;
 };

@@ -97,8 +97,8 @@ TEST_F(ApiTest, SignedInContextRecordsModelCallsForTheUser) {
                      .request = R"({"messages":[]})",
                      .status = 200,
                      .started = clock_.Now()});
-  std::vector<store::AICall> calls =
-      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1));
+  std::vector<store::AiCall> calls =
+      store::AiCallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].username, "ann");
   EXPECT_EQ(calls[0].user_id, ann.id);
@@ -110,7 +110,7 @@ TEST_F(ApiTest, SignedInContextRecordsModelCallsForTheUser) {
   EXPECT_EQ(bare.user(), "ann");
   llm::Observe(bare, {.provider = "openai", .model = "m", .started = clock_.Now()});
   EXPECT_EQ(
-      store::AICallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1))
+      store::AiCallsRange(store(), clock_.Now() - absl::Hours(1), clock_.Now() + absl::Hours(1))
           .size(),
       1u);
 }

@@ -28,7 +28,7 @@ class MfaTest : public testing::ApiTest {
     return {secret, on.Json()["recovery_codes"].get<std::vector<std::string>>()};
   }
   std::string Code(const std::string& secret, int steps_ahead = 0) {
-    return auth::TOTPCode(secret, auth::TOTPStep(clock_.Now()) + steps_ahead);
+    return auth::TotpCode(secret, auth::TotpStep(clock_.Now()) + steps_ahead);
   }
   std::string Step(std::string peer = "192.0.2.40") {
     Reply reply =
@@ -159,7 +159,7 @@ TEST_F(MfaTest, AdministratorResetEndsTheUsersSessions) {
   Reply reset = Post("/api/admin/users/" + std::to_string(ann.id) + "/mfa/reset",
                      nlohmann::json::object(), {.cookie = boss});
   ASSERT_EQ(reset.status, 200) << reset.body;
-  EXPECT_FALSE(store::MFAOf(store(), ann.id).enabled);
+  EXPECT_FALSE(store::MfaOf(store(), ann.id).enabled);
   // A session that was opened with the reset factor does not outlive it.
   EXPECT_EQ(Send("GET", "/api/me", {}, {.cookie = ann_token}).Code(), "KS3-1001");
   EXPECT_EQ(Send("GET", "/api/me", {}, {.cookie = boss}).status, 200);

@@ -85,8 +85,8 @@ TEST_F(AppCallsTest, ModelCallsOfAQuestionAreRecordedWithItsTrace) {
 
   llm::Observe(ctx, SentCall(R"({"prompt":"sales by month"})"));
 
-  const std::vector<store::AICall> calls =
-      store::AICallsOfTrace(app_->store(), question.trace->id());
+  const std::vector<store::AiCall> calls =
+      store::AiCallsOfTrace(app_->store(), question.trace->id());
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].purpose, "read the question");
   EXPECT_EQ(calls[0].provider, "Ollama");
@@ -110,8 +110,8 @@ TEST_F(AppCallsTest, BackgroundJobsAreRecordedAndCloseStopsObserving) {
     observed.wait();
   }
   const absl::Time from = absl::FromUnixSeconds(1'800'000'000);
-  std::vector<store::AICall> calls =
-      store::AICallsRange(app_->store(), from, from + absl::Seconds(1));
+  std::vector<store::AiCall> calls =
+      store::AiCallsRange(app_->store(), from, from + absl::Seconds(1));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].purpose, "suggest questions");
   EXPECT_EQ(calls[0].username, "system");

@@ -101,9 +101,9 @@ TEST_F(ModelClientTest, BuildsTheStoredChoiceOrRefusesWithItsCode) {
     store_->SetSetting("model.base_url", c.base_url, "admin");
     store_->SetSetting("model.model", c.model, "admin");
     if (c.key) {
-      store::SetAPIKey(*store_, c.key->provider, c.key->address, c.key->key);
+      store::SetApiKey(*store_, c.key->provider, c.key->address, c.key->key);
     } else {
-      for (const char* provider : {"openai", "azure"}) store::RevokeAPIKey(*store_, provider);
+      for (const char* provider : {"openai", "azure"}) store::RevokeApiKey(*store_, provider);
     }
     try {
       std::unique_ptr<llm::Provider> model = models_.Model(Context());

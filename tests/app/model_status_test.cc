@@ -96,14 +96,14 @@ TEST_F(ModelStatusTest, ProvidersWithoutAServerToAsk) {
                          {"nosuch", "", "invalid", false}}) {
     store_->SetSetting("model.provider", c.provider, "admin");
     store_->SetSetting("model.base_url", c.base_url, "admin");
-    store::RevokeAPIKey(*store_, "openai");
-    store::RevokeAPIKey(*store_, "azure");
+    store::RevokeApiKey(*store_, "openai");
+    store::RevokeApiKey(*store_, "azure");
     if (c.with_key) {
       const std::string address = c.provider == "openai" ? "https://api.openai.com" : c.base_url;
-      if (!address.empty()) store::SetAPIKey(*store_, c.provider, address, "sk-test-key");
+      if (!address.empty()) store::SetApiKey(*store_, c.provider, address, "sk-test-key");
       if (address.empty()) {
         // A key saved for the local model server's address must not be used for Azure.
-        store::SetAPIKey(*store_, "azure", cfg_.ollama_url, "sk-test-key");
+        store::SetApiKey(*store_, "azure", cfg_.ollama_url, "sk-test-key");
       }
     }
     ModelStatus status = models_.Status(Context());

@@ -273,24 +273,24 @@ TEST(QueryErrors, MapTheContractsErrors) {
       "write");
 }
 
-TEST_F(QueriesTest, OwnSQLIsForPowerUsersAndStoresItsAnswer) {
-  SQLRequest request{.user = &user_,
+TEST_F(QueriesTest, OwnSqlIsForPowerUsersAndStoresItsAnswer) {
+  SqlRequest request{.user = &user_,
                      .session_key = "s",
                      .source_id = PeopleSource(),
                      .sql = "SELECT email, name, n FROM people"};
-  EXPECT_EQ(CodeOf([&] { RunSQL(*app_, Context(), request); }), "KS3-1003");
+  EXPECT_EQ(CodeOf([&] { RunSql(*app_, Context(), request); }), "KS3-1003");
 
   request.user = &power_;
-  SQLResult result = RunSQL(*app_, Context(), request);
+  SqlResult result = RunSql(*app_, Context(), request);
   EXPECT_GT(result.answer_id, 0);
   EXPECT_GT(result.conversation_id, 0);
   EXPECT_EQ(result.sql, "SELECT email, name, n FROM people");
   EXPECT_EQ(result.rows[0][0], "a••••••••m");
 
   request.sql = "   ";
-  EXPECT_EQ(CodeOf([&] { RunSQL(*app_, Context(), request); }), "KS3-2006");
+  EXPECT_EQ(CodeOf([&] { RunSql(*app_, Context(), request); }), "KS3-2006");
   request.sql = std::string(20001, 'x');
-  EXPECT_EQ(CodeOf([&] { RunSQL(*app_, Context(), request); }),
+  EXPECT_EQ(CodeOf([&] { RunSql(*app_, Context(), request); }),
             "KS3-5002 the query is longer than 20,000 characters");
 }
 
@@ -299,13 +299,13 @@ TEST_F(QueriesTest, ARefusedOwnQueryStillStoresItsQuestionAndAnswer) {
     std::lock_guard lock(World().mu);
     World().query_error = std::make_exception_ptr(plugin::Refused("guard", "write", "writes data"));
   }
-  SQLRequest request{.user = &power_,
+  SqlRequest request{.user = &power_,
                      .session_key = "s",
                      .source_id = PeopleSource(),
                      .sql = "DELETE FROM people",
                      .conversation_id = 424242};
   try {
-    RunSQL(*app_, Context(), request);
+    RunSql(*app_, Context(), request);
     ADD_FAILURE();
   } catch (const Error& e) {
     EXPECT_EQ(e.id(), "KS3-2001");

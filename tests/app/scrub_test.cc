@@ -23,7 +23,7 @@ struct Case {
 
 void ExpectScrubs(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(ScrubDBErrorNames(c.message, c.sql, c.names), c.want) << c.name << "\n" << c.message;
+    EXPECT_EQ(ScrubDbErrorNames(c.message, c.sql, c.names), c.want) << c.name << "\n" << c.message;
   }
 }
 
@@ -113,7 +113,7 @@ struct Captured {
 void ExpectNoValueSurvives(const std::vector<Captured>& captured) {
   const std::vector<std::string> values = {"alice@example.com", "Zanzibar", "77", "123456"};
   for (const Captured& c : captured) {
-    const std::string scrubbed = ScrubDBErrorNames(c.text, c.sql, kPeople);
+    const std::string scrubbed = ScrubDbErrorNames(c.text, c.sql, kPeople);
     for (const std::string& value : values) {
       if (c.sql.find(value) != std::string::npos) continue;
       EXPECT_EQ(scrubbed.find(value), std::string::npos)
@@ -168,7 +168,7 @@ TEST(Scrub, CapturedPostgresMessages) {
   ExpectNoValueSurvives(captured);
   // A name error keeps its kind and names the unknown column.
   testing::DbFailure f = pg.Failure("SELECT emial FROM people");
-  EXPECT_EQ(ScrubDBErrorNames(f.severity + ": " + f.message + " (SQLSTATE " + f.code + ")",
+  EXPECT_EQ(ScrubDbErrorNames(f.severity + ": " + f.message + " (SQLSTATE " + f.code + ")",
                               "SELECT emial FROM people", kPeople),
             "ERROR: column \"…\" does not exist (SQLSTATE 42703) [names in the query that are not "
             "in the database: emial]");
@@ -192,7 +192,7 @@ TEST(Scrub, CapturedMariaDBMessages) {
   }
   ExpectNoValueSurvives(captured);
   testing::DbFailure f = db.Failure("SELECT emial FROM people");
-  EXPECT_EQ(ScrubDBErrorNames("Error " + f.code + " (" + f.state + "): " + f.message,
+  EXPECT_EQ(ScrubDbErrorNames("Error " + f.code + " (" + f.state + "): " + f.message,
                               "SELECT emial FROM people", kPeople),
             "Error 1054 (42S22): Unknown column '…' in 'SELECT' [names in the query that are "
             "not in the database: emial]");

@@ -110,8 +110,8 @@ TEST_F(FirstAdminTest, ResetAdminUnlocksTheAccount) {
   const store::User admin = store::UserByName(store(), "admin");
   store::SetPassword(store(), admin.id, "chosen-password");
   store::UpdateUser(store(), admin.id, {.display_name = "Boss", .role = "admin", .disabled = true});
-  store::StartMFA(store(), admin.id, "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
-  store::EnableMFA(store(), admin.id, 100, {"h1", "h2"});
+  store::StartMfa(store(), admin.id, "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+  store::EnableMfa(store(), admin.id, 100, {"h1", "h2"});
   store::NewSession(store(), admin.id, absl::Hours(1), "", "");
 
   const ResetResult reset = ResetAdmin(store(), "manager");
@@ -123,7 +123,7 @@ TEST_F(FirstAdminTest, ResetAdminUnlocksTheAccount) {
   EXPECT_EQ(after.role, "admin");
   EXPECT_EQ(after.display_name, "Boss");
   EXPECT_EQ(store::Authenticate(store(), "admin", reset.password).id, admin.id);
-  const store::MFA mfa = store::MFAOf(store(), admin.id);
+  const store::MFA mfa = store::MfaOf(store(), admin.id);
   EXPECT_FALSE(mfa.enabled);
   EXPECT_TRUE(mfa.secret.empty());
   EXPECT_EQ(mfa.recovery_left, 0);
@@ -143,7 +143,7 @@ TEST_F(FirstAdminTest, ResetAdminUnlocksTheAccount) {
 TEST_F(FirstAdminTest, ResetLeavesATwoStepStateThatDoesNotOpen) {
   Bootstrap(store(), true, PasswordFile());
   const store::User admin = store::UserByName(store(), "admin");
-  store::StartMFA(store(), admin.id, "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+  store::StartMfa(store(), admin.id, "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
   const std::string sealed = QueryText("SELECT mfa_secret FROM users");
   const vault::Vault other = vault::Vault::New(std::string(32, 'o'));
   Reopen(&other);

@@ -131,9 +131,9 @@ TEST(Throttle, ForgetsKeysNobodyChecksAgain) {
   EXPECT_EQ(throttle.KeyCount(), 1u);
 }
 
-TEST(MFASteps, LifetimeAndTries) {
+TEST(MfaSteps, LifetimeAndTries) {
   FakeClock clock;
-  MFASteps steps(clock);
+  MfaSteps steps(clock);
   const std::string token = steps.New(3, "/");
   for (int i = 0; i < 3; ++i) {
     const auto step = steps.Peek(token);

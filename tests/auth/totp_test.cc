@@ -24,7 +24,7 @@ TEST(Base32, RoundTripsAndRefusesBadInput) {
   EXPECT_EQ(Base32Decode("MZXW6"), "foo");
   EXPECT_THROW(Base32Decode("MZXW6!"), InvalidArgument);
   EXPECT_THROW(Base32Decode("A"), InvalidArgument);
-  EXPECT_EQ(NewTOTPSecret().size(), 32u);
+  EXPECT_EQ(NewTotpSecret().size(), 32u);
 }
 
 TEST(Totp, MatchesPublishedVectors) {
@@ -32,7 +32,7 @@ TEST(Totp, MatchesPublishedVectors) {
   const std::array<const char*, 10> hotp = {"755224", "287082", "359152", "969429", "338314",
                                             "254676", "287922", "162583", "399871", "520489"};
   for (int counter = 0; counter < 10; ++counter) {
-    EXPECT_EQ(TOTPCode(kRfcSecret, counter), hotp[counter]) << counter;
+    EXPECT_EQ(TotpCode(kRfcSecret, counter), hotp[counter]) << counter;
   }
   // RFC 6238 appendix B, SHA-1, last six digits.
   const struct {
@@ -41,33 +41,33 @@ TEST(Totp, MatchesPublishedVectors) {
   } totp[] = {{59, "287082"},         {1111111109, "081804"}, {1111111111, "050471"},
               {1234567890, "005924"}, {2000000000, "279037"}, {20000000000, "353130"}};
   for (const auto& c : totp) {
-    EXPECT_EQ(TOTPCode(kRfcSecret, TOTPStep(absl::FromUnixSeconds(c.unix_seconds))), c.code);
+    EXPECT_EQ(TotpCode(kRfcSecret, TotpStep(absl::FromUnixSeconds(c.unix_seconds))), c.code);
   }
   // Blanks and lower case in the secret are ignored.
-  EXPECT_EQ(TOTPCode("gezd gnbv gy3t qojq gezd gnbv gy3t qojq", 1), "287082");
-  EXPECT_THROW(TOTPCode(kRfcSecret, -1), InvalidArgument);
+  EXPECT_EQ(TotpCode("gezd gnbv gy3t qojq gezd gnbv gy3t qojq", 1), "287082");
+  EXPECT_THROW(TotpCode(kRfcSecret, -1), InvalidArgument);
 }
 
 TEST(Totp, VerifyWindowAndReplayGuard) {
   const absl::Time now = absl::FromUnixSeconds(1111111111);
-  const int64_t step = TOTPStep(now);
+  const int64_t step = TotpStep(now);
   for (int64_t delta : {-1, 0, 1}) {
-    const std::string code = TOTPCode(kRfcSecret, step + delta);
-    EXPECT_EQ(VerifyTOTP(kRfcSecret, code, 0, now), std::make_pair(step + delta, true)) << delta;
+    const std::string code = TotpCode(kRfcSecret, step + delta);
+    EXPECT_EQ(VerifyTotp(kRfcSecret, code, 0, now), std::make_pair(step + delta, true)) << delta;
   }
   for (int64_t delta : {-2, 2}) {
-    EXPECT_FALSE(VerifyTOTP(kRfcSecret, TOTPCode(kRfcSecret, step + delta), 0, now).second);
+    EXPECT_FALSE(VerifyTotp(kRfcSecret, TotpCode(kRfcSecret, step + delta), 0, now).second);
   }
-  const std::string code = TOTPCode(kRfcSecret, step);
+  const std::string code = TotpCode(kRfcSecret, step);
   EXPECT_TRUE(
-      VerifyTOTP(kRfcSecret, " " + code.substr(0, 3) + " " + code.substr(3) + "\n", 0, now).second);
-  EXPECT_FALSE(VerifyTOTP(kRfcSecret, code.substr(0, 5), 0, now).second);
-  EXPECT_FALSE(VerifyTOTP(kRfcSecret, code + "1", 0, now).second);
+      VerifyTotp(kRfcSecret, " " + code.substr(0, 3) + " " + code.substr(3) + "\n", 0, now).second);
+  EXPECT_FALSE(VerifyTotp(kRfcSecret, code.substr(0, 5), 0, now).second);
+  EXPECT_FALSE(VerifyTotp(kRfcSecret, code + "1", 0, now).second);
   // A step at or before the last accepted one is never accepted again.
-  EXPECT_FALSE(VerifyTOTP(kRfcSecret, code, step, now).second);
-  EXPECT_TRUE(VerifyTOTP(kRfcSecret, TOTPCode(kRfcSecret, step + 1), step, now).second);
+  EXPECT_FALSE(VerifyTotp(kRfcSecret, code, step, now).second);
+  EXPECT_TRUE(VerifyTotp(kRfcSecret, TotpCode(kRfcSecret, step + 1), step, now).second);
   // A stored secret that is not base32 matches no code rather than failing the sign-in.
-  EXPECT_EQ(VerifyTOTP("not base32!", "123456", 0, now), std::make_pair(int64_t{0}, false));
+  EXPECT_EQ(VerifyTotp("not base32!", "123456", 0, now), std::make_pair(int64_t{0}, false));
 }
 
 std::string RunCommand(const std::string& command) {
@@ -80,18 +80,18 @@ std::string RunCommand(const std::string& command) {
 }
 
 TEST(Totp, AgreesWithOathtool) {
-  const std::string secret = NewTOTPSecret();
+  const std::string secret = NewTotpSecret();
   const std::string out = RunCommand("oathtool --totp -b " + secret);
   ASSERT_EQ(out.size(), 7u) << "oathtool must be installed (scripts/setup): got '" << out << "'";
   const std::string code = out.substr(0, 6);
-  const auto [step, ok] = VerifyTOTP(secret, code, 0, absl::Now());
+  const auto [step, ok] = VerifyTotp(secret, code, 0, absl::Now());
   ASSERT_TRUE(ok);
   // Replayed with the accepted step recorded: refused.
-  EXPECT_FALSE(VerifyTOTP(secret, code, step, absl::Now()).second);
+  EXPECT_FALSE(VerifyTotp(secret, code, step, absl::Now()).second);
 }
 
 TEST(Enrolment, GroupedSecretAndUri) {
-  const std::string secret = NewTOTPSecret();
+  const std::string secret = NewTotpSecret();
   EXPECT_EQ(GroupedSecret(secret).size(), 39u);
   EXPECT_EQ(GroupedSecret("ABCDEFGHIJ"), "ABCD EFGH IJ");
   EXPECT_EQ(TOTPURI("Acme Insights", "ann@example.com", "ABCD"),
@@ -102,8 +102,8 @@ TEST(Enrolment, GroupedSecretAndUri) {
 }
 
 TEST(Enrolment, QrImageDecodesToTheAddress) {
-  const std::string uri = TOTPURI("Acme", "ann", NewTOTPSecret());
-  const std::string data_uri = QRDataURI(uri);
+  const std::string uri = TOTPURI("Acme", "ann", NewTotpSecret());
+  const std::string data_uri = QrDataUri(uri);
   const std::string prefix = "data:image/png;base64,";
   ASSERT_EQ(data_uri.substr(0, prefix.size()), prefix);
   testing::TempDir dir;
@@ -117,7 +117,7 @@ TEST(Enrolment, QrImageDecodesToTheAddress) {
   const std::string decoded = RunCommand("zbarimg --quiet --raw " + png);
   ASSERT_FALSE(decoded.empty()) << "zbarimg must be installed (scripts/setup)";
   EXPECT_EQ(decoded, uri + "\n");
-  EXPECT_THROW(QRDataURI(std::string(5000, 'x')), InvalidArgument);
+  EXPECT_THROW(QrDataUri(std::string(5000, 'x')), InvalidArgument);
 }
 
 TEST(Recovery, CodesAndHashes) {

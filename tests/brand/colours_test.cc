@@ -125,7 +125,7 @@ TEST(BrandRGB, ChannelFractions) {
   }
 }
 
-TEST(BrandCSS, BlocksPerThemeInTokenOrder) {
+TEST(BrandCss, BlocksPerThemeInTokenOrder) {
   Brand b;
   b.colours.dark = {{"--teal", "#2dd4bf"}, {"--bg", "#000"}};
   EXPECT_EQ(b.CSS(),

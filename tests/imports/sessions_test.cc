@@ -88,7 +88,7 @@ TEST_F(SessionsTest, RefusalsOfCreateAndAddFiles) {
   EXPECT_THAT(Refusal([&] { Create(ann_, {SalesCsv("book.xlsx")}); }),
               StartsWith("KS3-3009: book.xlsx: "));
   // Nothing of a failed create stays.
-  EXPECT_TRUE(store::AllImportSessionIDs(store()).empty());
+  EXPECT_TRUE(store::AllImportSessionIds(store()).empty());
 }
 
 TEST_F(SessionsTest, AtMostTenFilesAndNothingOfARefusedCallIsStored) {
@@ -158,7 +158,7 @@ TEST_F(SessionsTest, CancelDeletesRowAndFolder) {
   const Session session = Create(ann_, {SalesCsv()});
   manager().Cancel(ctx_, ann_, session.id);
   EXPECT_FALSE(fs::exists(SessionDir(session)));
-  EXPECT_TRUE(store::AllImportSessionIDs(store()).empty());
+  EXPECT_TRUE(store::AllImportSessionIds(store()).empty());
 }
 
 TEST_F(SessionsTest, ACancelWhoseDeleteFailsIsLoggedAndTheRowStaysForTheSweep) {
@@ -169,7 +169,7 @@ TEST_F(SessionsTest, ACancelWhoseDeleteFailsIsLoggedAndTheRowStaysForTheSweep) {
         "BEGIN SELECT RAISE(ABORT, 'the disk refused'); END");
   });
   manager().Cancel(ctx_, ann_, session.id);
-  EXPECT_THAT(store::AllImportSessionIDs(store()), ElementsAre(session.id));
+  EXPECT_THAT(store::AllImportSessionIds(store()), ElementsAre(session.id));
   EXPECT_THAT(log_.text(), HasSubstr("could not remove an import session"));
   EXPECT_THAT(log_.text(), HasSubstr("the disk refused"));
 }
@@ -216,7 +216,7 @@ TEST_F(SessionsTest, SweepDropsExpiredSessionsStrayFoldersAndStaleUploads) {
   clock_.Advance(absl::Hours(25));
   const Session fresh = Create(bob_, {SalesCsv()});  // Create sweeps first
   EXPECT_FALSE(fs::exists(SessionDir(expired)));
-  EXPECT_EQ(store::AllImportSessionIDs(store()), std::set<std::string>{fresh.id});
+  EXPECT_EQ(store::AllImportSessionIds(store()), std::set<std::string>{fresh.id});
   // The clock moved 25 hours, so every stray folder is old now; make one young again.
   clock_.Set(absl::Now());
   make(imports / "stray-young", absl::Minutes(59), true);

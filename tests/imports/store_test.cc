@@ -14,14 +14,14 @@ using testing::StoreTest;
 class ImportSessionsTest : public StoreTest {};
 
 ImportSession NewSession(int64_t user_id, absl::Time expires) {
-  return ImportSession{.id = NewImportID(), .user_id = user_id, .expires_at = expires};
+  return ImportSession{.id = NewImportId(), .user_id = user_id, .expires_at = expires};
 }
 
-TEST_F(ImportSessionsTest, NewIDsAre32HexDigitsAndDiffer) {
-  const std::string a = NewImportID();
+TEST_F(ImportSessionsTest, NewIdsAre32HexDigitsAndDiffer) {
+  const std::string a = NewImportId();
   EXPECT_EQ(a.size(), 32u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
-  EXPECT_NE(a, NewImportID());
+  EXPECT_NE(a, NewImportId());
 }
 
 TEST_F(ImportSessionsTest, CreateStoresEmptyStateAsBracesAndReadsBack) {
@@ -74,7 +74,7 @@ TEST_F(ImportSessionsTest, ExpiredIncludesEverySessionWhateverItsStatus) {
   EXPECT_EQ(expired, want);
   // The exact instant of expiry is not past it.
   EXPECT_TRUE(ExpiredImportSessions(store(), open.expires_at).empty());
-  EXPECT_EQ(AllImportSessionIDs(store()).size(), 3u);
+  EXPECT_EQ(AllImportSessionIds(store()).size(), 3u);
 }
 
 TEST_F(ImportSessionsTest, SaveAndDeleteOfUnknownIdsAreNoErrors) {
@@ -88,7 +88,7 @@ TEST_F(ImportSessionsTest, DeletingTheUserRemovesTheirSessions) {
   ImportSession session = NewSession(user.id, clock_.Now() + absl::Hours(1));
   CreateImportSession(store(), session);
   store().Write([&](Conn& conn) { conn.Run("DELETE FROM users WHERE id = ?", user.id); });
-  EXPECT_TRUE(AllImportSessionIDs(store()).empty());
+  EXPECT_TRUE(AllImportSessionIds(store()).empty());
 }
 
 class ImportProfilesTest : public StoreTest {};

@@ -131,12 +131,12 @@ TEST(CredName, Table) {
   }
 }
 
-TEST(RedactJSON, RedactsSensitiveMembersAndTexts) {
+TEST(RedactJson, RedactsSensitiveMembersAndTexts) {
   nlohmann::json v = nlohmann::json::parse(R"({
     "password": "x", "max_tokens": 256, "password_set": true, "token": null,
     "api_key": {"nested": 1}, "note": "PGPASSWORD=abc", "list": ["Bearer abcdefghijk"],
     "ok": "fine"})");
-  EXPECT_TRUE(RedactJSONValue(v));
+  EXPECT_TRUE(RedactJsonValue(v));
   EXPECT_EQ(v["password"], "[REDACTED]");
   EXPECT_EQ(v["max_tokens"], 256);
   EXPECT_EQ(v["password_set"], true);
@@ -147,9 +147,9 @@ TEST(RedactJSON, RedactsSensitiveMembersAndTexts) {
   EXPECT_EQ(v["ok"], "fine");
 }
 
-TEST(RedactJSON, AlreadyRedactedIsNoChange) {
+TEST(RedactJson, AlreadyRedactedIsNoChange) {
   nlohmann::ordered_json v = {{"token", "[REDACTED]"}, {"n", 1}};
-  EXPECT_FALSE(RedactJSONValue(v));
+  EXPECT_FALSE(RedactJsonValue(v));
 }
 
 TEST(MightHoldSecret, MentionsCount) {

@@ -76,7 +76,7 @@ std::string Pem(X509* cert) {
   return pem;
 }
 
-class LoopbackTLSTest : public ::testing::Test {
+class LoopbackTlsTest : public ::testing::Test {
  protected:
   std::string WriteFile(const std::string& text) {
     std::string path = (dir_ / "server.pem").string();
@@ -85,7 +85,7 @@ class LoopbackTLSTest : public ::testing::Test {
   }
   std::string Error(const std::string& file, const PeerCertificates& peer) {
     try {
-      LoopbackTLS(file).verify(peer);
+      LoopbackTls(file).verify(peer);
     } catch (const std::exception& e) {
       return e.what();
     }
@@ -98,15 +98,15 @@ class LoopbackTLSTest : public ::testing::Test {
   Key server_key_ = NewKey();
 };
 
-TEST_F(LoopbackTLSTest, TheExactCertificatePassesEvenSelfSignedAndExpired) {
+TEST_F(LoopbackTlsTest, TheExactCertificatePassesEvenSelfSignedAndExpired) {
   Cert expired =
       NewCert("old", server_key_.get(), nullptr, nullptr, "DNS:elsewhere", false, -30, -1);
   std::string file = WriteFile("junk before\n" + Pem(ca_.get()) + Pem(expired.get()));
   EXPECT_EQ(Error(file, {Der(expired.get())}), "");
-  EXPECT_EQ(LoopbackTLS(file).min_version, TLS1_2_VERSION);
+  EXPECT_EQ(LoopbackTls(file).min_version, TLS1_2_VERSION);
 }
 
-TEST_F(LoopbackTLSTest, ARenewedCertificateOfTheSameNamesChainsToTheFile) {
+TEST_F(LoopbackTlsTest, ARenewedCertificateOfTheSameNamesChainsToTheFile) {
   Cert old_leaf = NewCert("server", server_key_.get(), ca_.get(), ca_key_.get(),
                           "DNS:server.example,IP:127.0.0.1", false);
   Key new_key = NewKey();
@@ -126,7 +126,7 @@ TEST_F(LoopbackTLSTest, ARenewedCertificateOfTheSameNamesChainsToTheFile) {
             "the server at this computer's address did not present the certificate in " + file);
 }
 
-TEST_F(LoopbackTLSTest, FailuresSayWhatWentWrong) {
+TEST_F(LoopbackTlsTest, FailuresSayWhatWentWrong) {
   Cert leaf = NewCert("server", server_key_.get(), nullptr, nullptr, "DNS:localhost", false);
   std::string file = WriteFile(Pem(leaf.get()));
   EXPECT_EQ(Error(file, {}), "the server presented no certificate");

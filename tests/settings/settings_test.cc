@@ -67,7 +67,7 @@ TEST(SettingsParse, ConvertsUnitsAndPaths) {
   EXPECT_EQ(s.backup_every, absl::ZeroDuration());
   EXPECT_EQ(s.questions_per_hour.at("admin"), 0);
   EXPECT_EQ(s.log_dir, "/srv/k/data/logs");
-  EXPECT_EQ(s.DBPath(), "/srv/k/data/app.db");
+  EXPECT_EQ(s.DbPath(), "/srv/k/data/app.db");
   EXPECT_EQ(s.VaultKeyPath(), "/srv/k/data/vault.key");
   EXPECT_EQ(s.FilesDir(), "/srv/k/data/files");
   EXPECT_EQ(s.ResultsDir(), "/srv/k/data/results");

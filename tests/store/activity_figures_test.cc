@@ -39,10 +39,10 @@ TEST_F(ActivityFiguresTest, QuestionFigures) {
   Add("download", {{"answered_by", "model"}});
   EXPECT_EQ(QuestionCounts(store(), clock_.Now(), Later()),
             (std::map<std::string, int64_t>{{"", 1}, {"model", 2}}));
-  EXPECT_EQ(QuestionsWithAI(store(), clock_.Now(), Later()),
+  EXPECT_EQ(QuestionsWithAi(store(), clock_.Now(), Later()),
             std::make_pair(int64_t{2}, int64_t{1}));
   EXPECT_EQ(ValueCheck(store(), clock_.Now(), Later()), std::make_pair(int64_t{2}, int64_t{1}));
-  EXPECT_EQ(QuestionsWithAI(store(), Later(), Later()), std::make_pair(int64_t{0}, int64_t{0}));
+  EXPECT_EQ(QuestionsWithAi(store(), Later(), Later()), std::make_pair(int64_t{0}, int64_t{0}));
 }
 
 TEST_F(ActivityFiguresTest, TrustEventsAndDownloads) {

@@ -60,10 +60,10 @@ TEST_F(ActivityTest, AppendsAChainThatChecks) {
   EXPECT_EQ(QueryText("SELECT COALESCE(user_id, 'null') || detail FROM activity WHERE id = 2"),
             "null{}");
   EXPECT_EQ(
-      ToJson(ActivityEntryByID(store(), 2)).dump(),
+      ToJson(ActivityEntryById(store(), 2)).dump(),
       R"({"id":2,"at":"2026-01-01T00:00:01.5Z","username":"","kind":"view","detail":{},"hash":")" +
           second.hash + R"("})");
-  EXPECT_THROW(ActivityEntryByID(store(), 99), NotFound);
+  EXPECT_THROW(ActivityEntryById(store(), 99), NotFound);
   EXPECT_EQ(ActivityBefore(store(), 2), first.hash);
   EXPECT_EQ(ActivityBefore(store(), 1), "");
 

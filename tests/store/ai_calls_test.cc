@@ -12,54 +12,54 @@
 namespace ks::store {
 namespace {
 
-class AICallsTest : public testing::StoreTest {
+class AiCallsTest : public testing::StoreTest {
  protected:
-  AICall Add(AICall call) {
-    AddAICall(store(), call);
+  AiCall Add(AiCall call) {
+    AddAiCall(store(), call);
     return call;
   }
 };
 
-TEST_F(AICallsTest, RecordsAndReadsCalls) {
+TEST_F(AiCallsTest, RecordsAndReadsCalls) {
   const absl::Time given = absl::FromUnixSeconds(1767225600 - 60);
-  const AICall now = Add({.trace = "t1", .provider = "p", .request = "req", .status = 200});
-  const AICall earlier = Add({.at = given, .provider = "p", .status = 200});
+  const AiCall now = Add({.trace = "t1", .provider = "p", .request = "req", .status = 200});
+  const AiCall earlier = Add({.at = given, .provider = "p", .status = 200});
   EXPECT_EQ(now.at, clock_.Now());
   EXPECT_EQ(QueryText("SELECT at FROM ai_calls WHERE id = ?", earlier.id),
             "2025-12-31T23:59:00.000000000Z");
-  const AICall read = AICallByID(store(), now.id);
+  const AiCall read = AiCallById(store(), now.id);
   EXPECT_EQ(read.request, "req");
   EXPECT_EQ(read.user_id, 0);
   EXPECT_FALSE(read.purged_at.has_value());
-  EXPECT_THROW(AICallByID(store(), 99), NotFound);
-  EXPECT_EQ(AICallsOfTrace(store(), "t1").size(), 1u);
-  EXPECT_TRUE(AICallsOfTrace(store(), "").empty());
-  EXPECT_EQ(AICallsRange(store(), given, clock_.Now()).size(), 1u);
+  EXPECT_THROW(AiCallById(store(), 99), NotFound);
+  EXPECT_EQ(AiCallsOfTrace(store(), "t1").size(), 1u);
+  EXPECT_TRUE(AiCallsOfTrace(store(), "").empty());
+  EXPECT_EQ(AiCallsRange(store(), given, clock_.Now()).size(), 1u);
   EXPECT_FALSE(ToJson(read).contains("error"));
   EXPECT_FALSE(ToJson(read).contains("user_id"));
 }
 
-TEST_F(AICallsTest, BlankingOldTexts) {
-  const AICall old = Add({.at = clock_.Now() - absl::Hours(2),
+TEST_F(AiCallsTest, BlankingOldTexts) {
+  const AiCall old = Add({.at = clock_.Now() - absl::Hours(2),
                           .provider = "p",
                           .request = "secret question",
                           .response = "answer",
                           .request_bytes = 15,
                           .request_sha256 = "abc"});
   Add({.provider = "p", .request = "new"});
-  EXPECT_EQ(OldestAICallText(store(), clock_.Now()), old.at);
-  EXPECT_EQ(PurgeAICallText(store(), clock_.Now()), 1);
-  EXPECT_EQ(PurgeAICallText(store(), clock_.Now()), 0);
-  const AICall blanked = AICallByID(store(), old.id);
+  EXPECT_EQ(OldestAiCallText(store(), clock_.Now()), old.at);
+  EXPECT_EQ(PurgeAiCallText(store(), clock_.Now()), 1);
+  EXPECT_EQ(PurgeAiCallText(store(), clock_.Now()), 0);
+  const AiCall blanked = AiCallById(store(), old.id);
   EXPECT_EQ(blanked.request, "");
   EXPECT_EQ(blanked.response, "");
   EXPECT_EQ(blanked.request_bytes, 15);
   EXPECT_EQ(blanked.request_sha256, "abc");
   EXPECT_EQ(blanked.purged_at, clock_.Now());
-  EXPECT_EQ(OldestAICallText(store(), clock_.Now()), std::nullopt);
+  EXPECT_EQ(OldestAiCallText(store(), clock_.Now()), std::nullopt);
 }
 
-TEST_F(AICallsTest, TotalsAndHosts) {
+TEST_F(AiCallsTest, TotalsAndHosts) {
   struct Call {
     std::string host;
     bool cloud;
@@ -79,7 +79,7 @@ TEST_F(AICallsTest, TotalsAndHosts) {
          .response_bytes = 1,
          .status = c.status});
   }
-  const AICallSummary sum = AICallTotals(store(), clock_.Now(), clock_.Now() + absl::Seconds(1));
+  const AiCallSummary sum = AiCallTotals(store(), clock_.Now(), clock_.Now() + absl::Seconds(1));
   EXPECT_EQ(sum.calls, 5);
   EXPECT_EQ(sum.cloud, 1);
   EXPECT_EQ(sum.local, 4);
@@ -87,16 +87,16 @@ TEST_F(AICallsTest, TotalsAndHosts) {
   EXPECT_EQ(sum.failed, 2);  // status 0 and 503
   EXPECT_EQ(sum.request_bytes, 50);
   EXPECT_EQ(sum.response_bytes, 5);
-  const std::vector<AIHost> hosts = AIHosts(store(), clock_.Now(), clock_.Now() + absl::Seconds(1));
+  const std::vector<AiHost> hosts = AiHosts(store(), clock_.Now(), clock_.Now() + absl::Seconds(1));
   ASSERT_EQ(hosts.size(), 2u);
   EXPECT_EQ(hosts[0].host, "a");
   EXPECT_TRUE(hosts[0].cloud);
   EXPECT_EQ(hosts[0].calls, 3);
   EXPECT_FALSE(hosts[1].cloud);
-  EXPECT_EQ(AICallTotals(store(), clock_.Now() - absl::Hours(1), clock_.Now()).calls, 0);
+  EXPECT_EQ(AiCallTotals(store(), clock_.Now() - absl::Hours(1), clock_.Now()).calls, 0);
 }
 
-TEST_F(AICallsTest, Flags) {
+TEST_F(AiCallsTest, Flags) {
   const User ann = AddUser("ann");
   ActivityFlag first{.user_id = ann.id,
                      .username = "ann",

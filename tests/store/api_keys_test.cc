@@ -30,30 +30,30 @@ TEST(KeyPreview, Table) {
   for (const Case& c : cases) EXPECT_EQ(KeyPreview(c.key), c.want) << c.key;
 }
 
-TEST(APIKeyContext, TrimsTheAddress) {
-  EXPECT_EQ(APIKeyContext("openai", " https://x/v1// "),
+TEST(ApiKeyContext, TrimsTheAddress) {
+  EXPECT_EQ(ApiKeyContext("openai", " https://x/v1// "),
             std::string("api_key\0openai\0https://x/v1", 27));
-  EXPECT_EQ(APIKeyContext("openai", "https://x/v1"), APIKeyContext("openai", "https://x/v1/"));
-  EXPECT_NE(APIKeyContext("openai", "https://x/v1"), APIKeyContext("OpenAI", "https://x/v1"));
+  EXPECT_EQ(ApiKeyContext("openai", "https://x/v1"), ApiKeyContext("openai", "https://x/v1/"));
+  EXPECT_NE(ApiKeyContext("openai", "https://x/v1"), ApiKeyContext("OpenAI", "https://x/v1"));
 }
 
-class APIKeysTest : public testing::StoreTest {};
+class ApiKeysTest : public testing::StoreTest {};
 
-TEST_F(APIKeysTest, StoreRotateOpenRevoke) {
-  EXPECT_EQ(ErrorOf([&] { SetAPIKey(store(), "openai", kAddress, " \t "); }), "empty key");
-  EXPECT_TRUE(APIKeys(store()).empty());
+TEST_F(ApiKeysTest, StoreRotateOpenRevoke) {
+  EXPECT_EQ(ErrorOf([&] { SetApiKey(store(), "openai", kAddress, " \t "); }), "empty key");
+  EXPECT_TRUE(ApiKeys(store()).empty());
   EXPECT_EQ(OpenAPIKey(store(), "openai", kAddress), "");
 
-  SetAPIKey(store(), "openai", kAddress, "  sk-first-key-0001 ");
+  SetApiKey(store(), "openai", kAddress, "  sk-first-key-0001 ");
   EXPECT_EQ(QueryText("SELECT key_sealed FROM api_keys").find("sk-first"), std::string::npos);
   EXPECT_EQ(OpenAPIKey(store(), "openai", std::string(kAddress) + "/"), "sk-first-key-0001");
   EXPECT_EQ(QueryText("SELECT last_used_at FROM api_keys"), FormatStoredTime(clock_.Now()));
   const absl::Time first_at = clock_.Now();
 
   clock_.Advance(absl::Hours(1));
-  SetAPIKey(store(), "openai", kAddress, "sk-second-key-0002");
-  SetAPIKey(store(), "mistral", kAddress, "m-key-123456789");
-  const auto keys = APIKeys(store());
+  SetApiKey(store(), "openai", kAddress, "sk-second-key-0002");
+  SetApiKey(store(), "mistral", kAddress, "m-key-123456789");
+  const auto keys = ApiKeys(store());
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys.at("openai").preview, "sk-\u20260002");
   EXPECT_EQ(keys.at("openai").created_at, clock_.Now());
@@ -72,16 +72,16 @@ TEST_F(APIKeysTest, StoreRotateOpenRevoke) {
   EXPECT_EQ(OpenAPIKey(store(), "openai", "https://other.test/v1"), "");
   EXPECT_EQ(OpenAPIKey(store(), "anthropic", kAddress), "");
 
-  RevokeAPIKey(store(), "openai");
-  RevokeAPIKey(store(), "openai");  // none left: no error
-  RevokeAPIKey(store(), "nobody");
+  RevokeApiKey(store(), "openai");
+  RevokeApiKey(store(), "openai");  // none left: no error
+  RevokeApiKey(store(), "nobody");
   EXPECT_EQ(OpenAPIKey(store(), "openai", kAddress), "");
-  EXPECT_EQ(APIKeys(store()).count("openai"), 0u);
+  EXPECT_EQ(ApiKeys(store()).count("openai"), 0u);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM api_keys WHERE key_sealed <> ''"), 1);
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM api_keys"), 3);
 }
 
-TEST_F(APIKeysTest, BindAtStart) {
+TEST_F(ApiKeysTest, BindAtStart) {
   auto insert = [&](std::string_view provider, const std::string& sealed) {
     store().Write([&](Conn& conn) {
       conn.Run(
@@ -96,14 +96,14 @@ TEST_F(APIKeysTest, BindAtStart) {
   insert("openai", vault_.Seal("sk-legacy"));
   insert("localai", unplaced);
   insert("mistral", foreign);
-  const std::string bound = vault_.SealFor("sk-bound", APIKeyContext("groq", "https://groq.test"));
+  const std::string bound = vault_.SealFor("sk-bound", ApiKeyContext("groq", "https://groq.test"));
   insert("groq", bound);
 
   const BaseAddressLookup lookup = [](std::string_view provider) -> std::optional<std::string> {
     if (provider == "localai") return std::nullopt;
     return std::string(kAddress);
   };
-  BindAPIKeys(store(), lookup);
+  BindApiKeys(store(), lookup);
   EXPECT_EQ(OpenAPIKey(store(), "openai", kAddress), "sk-legacy");
   // A provider without a known address keeps its key, still unbound, for when it is chosen again.
   EXPECT_EQ(QueryText("SELECT key_sealed FROM api_keys WHERE provider = 'localai'"), unplaced);
@@ -111,7 +111,7 @@ TEST_F(APIKeysTest, BindAtStart) {
       QueryText("SELECT COALESCE(revoked_at, 'live') FROM api_keys WHERE provider = 'localai'"),
       "live");
   EXPECT_EQ(OpenAPIKey(store(), "localai", kAddress), "");
-  BindAPIKeys(store(), [](std::string_view) { return std::string("http://localhost:8080"); });
+  BindApiKeys(store(), [](std::string_view) { return std::string("http://localhost:8080"); });
   EXPECT_EQ(OpenAPIKey(store(), "localai", "http://localhost:8080/"), "sk-unplaced");
   // Not opening with this vault key: left as it is.
   EXPECT_EQ(QueryText("SELECT key_sealed FROM api_keys WHERE provider = 'mistral'"), foreign);
@@ -122,7 +122,7 @@ TEST_F(APIKeysTest, BindAtStart) {
   // Without a vault nothing happens.
   store_->Close();
   store_ = Store::Open(dir_ / "app.db", nullptr, OpenOptions{.clock = &clock_, .password_cost = 4});
-  BindAPIKeys(store(), lookup);
+  BindApiKeys(store(), lookup);
   EXPECT_EQ(OpenAPIKey(store(), "groq", "https://groq.test"), "");
 }
 

@@ -100,13 +100,13 @@ TEST_F(ConversationsTest, QuestionsStampTheirConversationAndAreCut) {
   clock_.Advance(absl::Minutes(1));
   const int64_t question_id = Ask(id, ann.id, std::string(5000, 'q'));
   EXPECT_GT(GetConversation(store(), id, ann.id).updated_at, created);
-  EXPECT_EQ(QuestionByID(store(), question_id).text.size(), 4000u);
+  EXPECT_EQ(QuestionById(store(), question_id).text.size(), 4000u);
   const int64_t loose = Ask(0, ann.id, "no conversation");
   EXPECT_EQ(QueryText("SELECT IFNULL(conversation_id, 'null') FROM questions WHERE id = ?", loose),
             "null");
-  EXPECT_EQ(QuestionByID(store(), loose).conversation_id, 0);
+  EXPECT_EQ(QuestionById(store(), loose).conversation_id, 0);
   EXPECT_EQ(ConversationQuestions(store(), id), 1);
-  EXPECT_THROW(QuestionByID(store(), 999), NotFound);
+  EXPECT_THROW(QuestionById(store(), 999), NotFound);
 }
 
 TEST_F(ConversationsTest, AnswersKeepEveryFieldAndEmptyJsonDefaults) {
@@ -129,7 +129,7 @@ TEST_F(ConversationsTest, AnswersKeepEveryFieldAndEmptyJsonDefaults) {
                 .query_millis = 34,
                 .expert_by = ann.id};
   AddAnswer(store(), answer);
-  auto [got, asker] = AnswerByID(store(), answer.id);
+  auto [got, asker] = AnswerById(store(), answer.id);
   EXPECT_EQ(asker, ann.id);
   EXPECT_EQ(got.parent_answer_id, parent.id);
   EXPECT_EQ(got.choices, R"({"v":1})");
@@ -146,13 +146,13 @@ TEST_F(ConversationsTest, AnswersKeepEveryFieldAndEmptyJsonDefaults) {
 
   // A deleted parent reads back as 0 and leaves the key out.
   store().Write([&](Conn& conn) { conn.Run("DELETE FROM answers WHERE id = ?", parent.id); });
-  const Answer orphan = AnswerByID(store(), answer.id).first;
+  const Answer orphan = AnswerById(store(), answer.id).first;
   EXPECT_EQ(orphan.parent_answer_id, 0);
   EXPECT_FALSE(ToJson(orphan).contains("parent_answer_id"));
 
   Answer bad{.question_id = question_id, .status = "maybe"};
   EXPECT_ANY_THROW(AddAnswer(store(), bad));
-  EXPECT_THROW(AnswerByID(store(), 999), NotFound);
+  EXPECT_THROW(AnswerById(store(), 999), NotFound);
 }
 
 TEST_F(ConversationsTest, AnAnswerOfADeletedAskerHasNoAsker) {
@@ -160,7 +160,7 @@ TEST_F(ConversationsTest, AnAnswerOfADeletedAskerHasNoAsker) {
   const int64_t question_id = Ask(0, ann.id, "q");
   const int64_t answer_id = Answered(question_id);
   store().Write([&](Conn& conn) { conn.Run("DELETE FROM users WHERE id = ?", ann.id); });
-  EXPECT_EQ(AnswerByID(store(), answer_id).second, 0);
+  EXPECT_EQ(AnswerById(store(), answer_id).second, 0);
 }
 
 TEST_F(ConversationsTest, OpenedConversationShowsTheNewest200WithLatestAnswers) {

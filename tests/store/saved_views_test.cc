@@ -47,7 +47,7 @@ TEST_F(SavedViewsTest, PublishingStoresTheCutTextsAndKeepsTheCallersRecordWhole)
   EXPECT_EQ(view.name.size(), 250u);
   EXPECT_EQ(view.checked_at, view.created_at);
 
-  const SavedView stored = SavedViewByID(store(), view.id);
+  const SavedView stored = SavedViewById(store(), view.id);
   EXPECT_EQ(stored.name.size(), 200u);
   EXPECT_EQ(stored.description.size(), 2000u);
   EXPECT_EQ(stored.synonyms, (std::vector<std::string>{"best buyers", "top"}));
@@ -70,11 +70,11 @@ TEST_F(SavedViewsTest, AReferenceIsUniqueAmongPublishedViewsOfOneSourceOnly) {
   RetireSavedView(store(), first.id);
   const SavedView second = Publish(source_, "top");  // a retired view frees the reference
   EXPECT_THROW(RestoreSavedView(store(), first.id), std::exception);
-  EXPECT_EQ(SavedViewByID(store(), first.id).status, "retired");
+  EXPECT_EQ(SavedViewById(store(), first.id).status, "retired");
 
   EXPECT_THROW(RetireSavedView(store(), first.id), NotFound);    // already retired
   EXPECT_THROW(RestoreSavedView(store(), second.id), NotFound);  // not retired
-  EXPECT_THROW(SavedViewByID(store(), 9999), NotFound);
+  EXPECT_THROW(SavedViewById(store(), 9999), NotFound);
 }
 
 TEST_F(SavedViewsTest, ListsBySourceAndStatusInIdOrder) {
@@ -97,7 +97,7 @@ TEST_F(SavedViewsTest, AFailedCheckKeepsTheColumnsAndSamplesAndMovesTheCheckTime
   SetViewCheck(store(), view.id, std::vector<ViewColumn>{{"region", "text", "VARCHAR"}},
                {{"region", {"North", "South"}}}, "");
   SetViewCheck(store(), view.id, std::nullopt, {}, std::string(1500, 'x'));
-  const SavedView after = SavedViewByID(store(), view.id);
+  const SavedView after = SavedViewById(store(), view.id);
   ASSERT_EQ(after.columns.size(), 1u);
   EXPECT_EQ(after.samples.at("region").size(), 2u);
   EXPECT_EQ(after.attention.size(), 1000u);

@@ -234,9 +234,9 @@ TEST_F(SessionsTest, EndingSessions) {
   EXPECT_THROW(SessionUser(store(), other_mine), NotFound);
 
   const std::string ann_token = NewSession(store(), ann.id, absl::Hours(1), "", "");
-  EndSessionByID(store(), HashToken(ann_token));
-  EXPECT_THROW(EndSessionByID(store(), HashToken(ann_token)), NotFound);
-  EXPECT_THROW(EndSessionByID(store(), "unknown"), NotFound);
+  EndSessionById(store(), HashToken(ann_token));
+  EXPECT_THROW(EndSessionById(store(), HashToken(ann_token)), NotFound);
+  EXPECT_THROW(EndSessionById(store(), "unknown"), NotFound);
 
   EXPECT_EQ(EndOtherSessions(store(), mine), 2);
   EXPECT_EQ(SessionUser(store(), mine).id, root.id);

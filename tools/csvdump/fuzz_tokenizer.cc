@@ -1,4 +1,4 @@
-// Fuzz target for CSVReader against a plain reference reader that takes the
+// Fuzz target for CsvReader against a plain reference reader that takes the
 // text one character at a time through the six-state table (no byte scans,
 // no views, no copying on demand). The first input byte picks the
 // delimiter. The two must give the same records and the same error.
@@ -63,7 +63,7 @@ class Reference {
     chars_ = 0;
   }
   void Add(std::string_view ch) {
-    if (chars_ == ks::files::readers::CSVReader::kFieldLimit) {
+    if (chars_ == ks::files::readers::CsvReader::kFieldLimit) {
       throw ks::InvalidArgument("field larger than field limit (131072)");
     }
     field_ += ch;
@@ -160,7 +160,7 @@ Records ReadWithReference(std::string_view text, char delimiter, std::string& er
 Records ReadWithReader(std::string_view text, char delimiter, std::string& error) {
   Records out;
   ks::files::core::TextArena arena;
-  ks::files::readers::CSVReader reader(text, static_cast<char32_t>(delimiter), arena);
+  ks::files::readers::CsvReader reader(text, static_cast<char32_t>(delimiter), arena);
   std::vector<std::string_view> record;
   try {
     while (reader.Next(record)) out.emplace_back(record.begin(), record.end());

@@ -14,24 +14,24 @@ constexpr int64_t kMaxWalkedCells = 1 << 18;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   try {
-    const ks::xls::Book book = ks::xls::Open(bytes);
+    const ks::files::readers::xls::Book book = ks::files::readers::xls::Open(bytes);
     size_t text_bytes = 0;
-    for (const ks::xls::Sheet& sheet : book.Sheets()) {
+    for (const ks::files::readers::xls::Sheet& sheet : book.Sheets()) {
       // A few stored cells can claim a grid of millions of positions; the
       // callers refuse such grids by a cell budget, so walk only modest ones.
       if (int64_t{sheet.NRows()} * sheet.NCols() > kMaxWalkedCells) continue;
       for (int r = 0; r < sheet.NRows(); ++r) {
         for (int c = 0; c < sheet.NCols(); ++c) {
-          const ks::xls::Cell cell = sheet.Cell(r, c);
+          const ks::files::readers::xls::Cell cell = sheet.Cell(r, c);
           text_bytes += cell.text.size();
-          if (cell.type == ks::xls::kCellDate) {
-            (void)ks::xls::XLDateAsTuple(cell.number, book.DateMode());
+          if (cell.type == ks::files::readers::xls::kCellDate) {
+            (void)ks::files::readers::xls::XLDateAsTuple(cell.number, book.DateMode());
           }
         }
       }
     }
     (void)text_bytes;
-  } catch (const ks::xls::ReaderError&) {
+  } catch (const ks::files::readers::xls::ReaderError&) {
   }
   return 0;
 }

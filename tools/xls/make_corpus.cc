@@ -9,7 +9,7 @@
 
 #include "files/readers/xls/xls_builder.h"
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 namespace {
 

@@ -56,16 +56,16 @@ std::string StoredZip(const ks::tools::xlsx::PartList& parts) {
 void ReadAll(std::string_view bytes) {
   namespace x = ks::files::readers::xlsx;
   try {
-    for (const x::SheetListing& s : x::ListSheetsXLSX(bytes)) {
+    for (const x::SheetListing& s : x::ListSheetsXlsx(bytes)) {
       try {
-        (void)x::ReadXLSX(bytes, s.name);
+        (void)x::ReadXlsx(bytes, s.name);
       } catch (const std::runtime_error&) {
       }
     }
   } catch (const std::runtime_error&) {
   }
   try {
-    (void)x::ReadXLSX(bytes, "");
+    (void)x::ReadXlsx(bytes, "");
   } catch (const std::runtime_error&) {
   }
 }

@@ -116,7 +116,7 @@ const std::set<int>& MySQLNameErrors() {
   return kSet;
 }
 
-const std::set<int>& SQLServerNameErrors() {
+const std::set<int>& SqlServerNameErrors() {
   static const std::set<int> kSet = {102, 105,  130,  147,  156,  170,  174, 189, 195,
                                      207, 208,  209,  229,  230,  262,  297, 300, 319,
                                      916, 1033, 4104, 4108, 4145, 8120, 8155};
@@ -154,11 +154,11 @@ const RE2& OraclePattern() {
   static const RE2 kRe("(?s)^" KS_CONTEXT_CHAIN "(ORA-([0-9]{5})): ([^\\n]*)");
   return kRe;
 }
-const RE2& SQLServerPattern() {
+const RE2& SqlServerPattern() {
   static const RE2 kRe("(?s)^" KS_CONTEXT_CHAIN "(mssql: .*)$");
   return kRe;
 }
-const RE2& SQLServerPartPattern() {
+const RE2& SqlServerPartPattern() {
   static const RE2 kRe("(?s)^mssql: (.*) \\(([0-9]+)\\)$");
   return kRe;
 }
@@ -442,7 +442,7 @@ int ToInt(const std::string& digits) { return std::stoi(digits); }
 
 }  // namespace
 
-std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
+std::string ScrubDbErrorNames(std::string_view message, std::string_view sql,
                               const std::optional<NameSet>& names) {
   const QueryFacts facts = FactsOf(sql, names);
   const re2::StringPiece text(message.data(), message.size());
@@ -485,7 +485,7 @@ std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
     return prefix + std::string(kValueSentence);
   }
   std::string captured;
-  if (RE2::FullMatch(text, SQLServerPattern(), &chain, &captured)) {
+  if (RE2::FullMatch(text, SqlServerPattern(), &chain, &captured)) {
     std::vector<std::string> pieces;
     size_t start = 0;
     while (true) {
@@ -498,10 +498,10 @@ std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
     for (std::string& piece : pieces) {
       if (!piece.starts_with("mssql: ")) piece = "mssql: " + piece;
       std::string piece_body, piece_number;
-      if (!RE2::FullMatch(piece, SQLServerPartPattern(), &piece_body, &piece_number)) {
+      if (!RE2::FullMatch(piece, SqlServerPartPattern(), &piece_body, &piece_number)) {
         return chain + "mssql: " + std::string(kValueSentence);
       }
-      if (piece_number.size() >= 9 || !SQLServerNameErrors().contains(ToInt(piece_number))) {
+      if (piece_number.size() >= 9 || !SqlServerNameErrors().contains(ToInt(piece_number))) {
         return chain + "mssql: " + std::string(kValueSentence) + " (" + piece_number + ")";
       }
       piece = "mssql: " + ScrubPlanning(piece_body, facts) + " (" + piece_number + ")";
@@ -511,8 +511,8 @@ std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
   return std::string(kUnknownFormSentence);
 }
 
-std::string ScrubDBError(std::string_view message, std::string_view sql) {
-  return ScrubDBErrorNames(message, sql, std::nullopt);
+std::string ScrubDbError(std::string_view message, std::string_view sql) {
+  return ScrubDbErrorNames(message, sql, std::nullopt);
 }
 
 std::string ScrubQuotedValues(std::string_view message, std::string_view text) {

@@ -12,7 +12,7 @@
 // Pure functions over tables built once; thread-safe.
 //
 // Example:
-//   std::string shown = ScrubDBErrorNames(e.what(), sql, CatalogNames(catalog));
+//   std::string shown = ScrubDbErrorNames(e.what(), sql, CatalogNames(catalog));
 #pragma once
 
 #include <optional>
@@ -32,9 +32,9 @@ inline constexpr std::string_view kUnknownFormSentence =
 
 // The rewritten message. With no name set every quoted identifier that is not an SQL keyword
 // is masked and no hint is added.
-std::string ScrubDBErrorNames(std::string_view message, std::string_view sql,
+std::string ScrubDbErrorNames(std::string_view message, std::string_view sql,
                               const std::optional<NameSet>& names);
-std::string ScrubDBError(std::string_view message, std::string_view sql);
+std::string ScrubDbError(std::string_view message, std::string_view sql);
 
 // Masks every quoted run of `message` whose trimmed content is not empty and does not occur,
 // ignoring case, in `text`: the run becomes its opening quote, "…" and its closing quote.

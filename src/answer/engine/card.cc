@@ -79,7 +79,7 @@ void Fill(Card& card, Shaped shaped, const Ran& ran, const store::User* user) {
   card.query_ms = ran.query_millis;
   for (const std::string& note : ran.notes) card.notes.push_back(note);
   if (card.chart && IsDemonstrationSource(card.source.name)) card.chart->sample_data = true;
-  if (access::SeesSQL(user)) card.sql = ran.ran_sql;
+  if (access::SeesSql(user)) card.sql = ran.ran_sql;
 }
 
 nlohmann::ordered_json ToJson(const Card& card) {

@@ -81,9 +81,9 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
     card.choices = std::move(copy);
   } else if (!TrimSpace(sql).empty()) {
     const Ran ran = RunAsSystem(services_, ctx, system, opened, std::string(sql));
-    Fill(card, ShapeSQL(opened.stored, ran, calendar), ran, &system);
+    Fill(card, ShapeSql(opened.stored, ran, calendar), ran, &system);
     card.fit = "partial";
-    card.fit_note = SQLFitNote();
+    card.fit_note = SqlFitNote();
     card.read_by = "sql";
   } else {
     throw Fail("KS3-5002", "nothing to compute");

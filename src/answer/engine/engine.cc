@@ -44,7 +44,7 @@ void AskedFromCard(store::Store& store, const Card& card, activity::Asked& asked
   if (card.verified) asked.verified_by = card.verified->by.empty() ? "verified" : card.verified->by;
   if (card.answer_id != 0) {
     try {
-      asked.sql = store::AnswerByID(store, card.answer_id).first.sql;
+      asked.sql = store::AnswerById(store, card.answer_id).first.sql;
     } catch (const std::exception&) {
       // The entry goes without the SQL.
     }

@@ -119,12 +119,12 @@ OwnedAnswer Owned(store::Store& store, const store::User& user, int64_t answer_i
   OwnedAnswer owned;
   int64_t asked_by = 0;
   try {
-    std::tie(owned.answer, asked_by) = store::AnswerByID(store, answer_id);
+    std::tie(owned.answer, asked_by) = store::AnswerById(store, answer_id);
   } catch (const NotFound&) {
     throw no_such();
   }
   if (asked_by != user.id || user.id == 0) throw no_such();
-  owned.question = store::QuestionByID(store, owned.answer.question_id);
+  owned.question = store::QuestionById(store, owned.answer.question_id);
   if (owned.answer.source_id == 0) return owned;
   try {
     const store::Source source =

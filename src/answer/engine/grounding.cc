@@ -145,7 +145,7 @@ void CheckRowCounts(const VTable& table, const Choices& choices, std::string_vie
     if (measure.agg != "count" || measure.column != "*") continue;
     for (const std::string& key : table.repeats) {
       const std::string words = Words(key);
-      const std::string rest = TrimIDWord(words);
+      const std::string rest = TrimIdWord(words);
       if (rest == words || WordIndex(lowered, rest).empty()) continue;
       problems.push_back(absl::StrCat(table.ref, " has several rows per ", key,
                                       ", so counting rows does not count ", Plural(rest),

@@ -29,7 +29,7 @@ namespace ks::answer {
 namespace {
 
 constexpr int kReadingTokens = 1000;
-constexpr int kSQLTokens = 1200;
+constexpr int kSqlTokens = 1200;
 constexpr int kHintRows = 200;
 
 constexpr char kFilesPrompt[] =
@@ -151,7 +151,7 @@ std::string SafeText(const std::exception& error, std::string_view sql, const Vo
   const Error* coded = FindError(error);
   const std::string raw =
       coded != nullptr && !coded->detail().empty() ? coded->detail() : std::string(error.what());
-  return ScrubDBErrorNames(raw, sql, names);
+  return ScrubDbErrorNames(raw, sql, names);
 }
 
 // The vocabulary's tables and columns as a catalogue, for the names a repair may mention.
@@ -167,7 +167,7 @@ plugin::Catalog CatalogOf(const Vocab& vocab) {
 
 }  // namespace
 
-std::string FilesSQLPrompt(std::string_view schema, std::string_view extra) {
+std::string FilesSqlPrompt(std::string_view schema, std::string_view extra) {
   std::string prompt = kFilesPrompt;
   prompt.replace(prompt.find("{schema}"), 8, schema);
   prompt.replace(prompt.find("{glossary}", prompt.find("Schema:\n") + 8 + schema.size()), 10,
@@ -188,7 +188,7 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
   std::vector<llm::Message> messages = {{"system", prompt}, {"user", std::string(question)}};
   for (int call = 1; call <= 2; ++call) {
     const std::string text = Call(ctx, model, "read the question", messages, kReadingTokens, out);
-    const std::optional<nlohmann::json> reply = FindJSON(text);
+    const std::optional<nlohmann::json> reply = FindJson(text);
     if (!reply) {
       if (call == 2) {
         return Ended(std::move(out), Reading::Outcome::kDoesNotFit,
@@ -226,9 +226,9 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
   return out;  // not reached: the second call always ends the reading
 }
 
-ModelReader::Written LlmReader::WriteSQL(const Context& ctx, const llm::Provider& model,
+ModelReader::Written LlmReader::WriteSql(const Context& ctx, const llm::Provider& model,
                                          const OpenedSource& opened, const Vocab& vocab,
-                                         const RunSQL& run, std::string_view question,
+                                         const RunSql& run, std::string_view question,
                                          std::string_view terms,
                                          const std::vector<VerifiedMatch>& examples) {
   if (vocab.kind == plugin::kKindFile) {
@@ -239,7 +239,7 @@ ModelReader::Written LlmReader::WriteSQL(const Context& ctx, const llm::Provider
 
 ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provider& model,
                                           const OpenedSource& opened, const Vocab& vocab,
-                                          const RunSQL& run, std::string_view question,
+                                          const RunSql& run, std::string_view question,
                                           std::string_view terms) const {
   const ModelPlace place{.provider = model.Name(), .base_url = base_url_ ? base_url_() : ""};
   const std::string asked(question);
@@ -248,19 +248,19 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
   };
   const std::string schema =
       FilesSchemaText(vocab, hints, SeesAllValues(&place) ? nullptr : &asked);
-  const std::string prompt = FilesSQLPrompt(schema, ExtraBlocks(vocab, terms));
+  const std::string prompt = FilesSqlPrompt(schema, ExtraBlocks(vocab, terms));
   Written out{.model = model.Model()};
   std::string text;
   try {
     text = Call(ctx, model, "write SQL for a file question", {{"system", prompt}, {"user", asked}},
-                kSQLTokens, out);
+                kSqlTokens, out);
   } catch (const std::exception& e) {
     // Any failure of the model call is the model's failure as the person sees it.
     if (ctx.Canceled()) throw;
     throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
   }
-  out.sql = SQLFromReply(text);
-  if (IsUnanswerableSQL(out.sql)) {
+  out.sql = SqlFromReply(text);
+  if (IsUnanswerableSql(out.sql)) {
     out.cannot_answer = true;
     return out;
   }
@@ -270,7 +270,7 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
 
 ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provider& model,
                                            const OpenedSource& opened, const Vocab& vocab,
-                                           const RunSQL& run, std::string_view question,
+                                           const RunSql& run, std::string_view question,
                                            std::string_view terms,
                                            const std::vector<VerifiedMatch>& examples) const {
   const ModelPlace place{.provider = model.Name(), .base_url = base_url_ ? base_url_() : ""};
@@ -314,13 +314,13 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
   for (int call = 1; call <= 2; ++call) {
     std::string text;
     try {
-      text = Call(ctx, model, "write SQL for the question", messages, kSQLTokens, out);
+      text = Call(ctx, model, "write SQL for the question", messages, kSqlTokens, out);
     } catch (const std::exception& e) {
       // Any failure of the model call is the model's failure as the person sees it.
       if (ctx.Canceled()) throw;
       throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
     }
-    const std::string sql = live::nlq::ExtractSQL(text);
+    const std::string sql = live::nlq::ExtractSql(text);
     if (sql.empty()) {
       if (call == 2) throw Fail("KS3-2007");
       messages.push_back({"assistant", text});
@@ -328,7 +328,7 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
       continue;
     }
     out.sql = sql;
-    if (IsUnanswerableSQL(sql)) {
+    if (IsUnanswerableSql(sql)) {
       out.cannot_answer = true;
       return out;
     }

@@ -30,16 +30,16 @@ class LlmReader : public ModelReader {
                std::string_view question, const Parsed& parsed, const Calendar& calendar,
                const std::vector<VerifiedMatch>& examples) override;
 
-  Written WriteSQL(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
-                   const Vocab& vocab, const RunSQL& run, std::string_view question,
+  Written WriteSql(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
+                   const Vocab& vocab, const RunSql& run, std::string_view question,
                    std::string_view terms, const std::vector<VerifiedMatch>& examples) override;
 
  private:
   Written OverFiles(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
-                    const Vocab& vocab, const RunSQL& run, std::string_view question,
+                    const Vocab& vocab, const RunSql& run, std::string_view question,
                     std::string_view terms) const;
   Written OverSource(const Context& ctx, const llm::Provider& model, const OpenedSource& opened,
-                     const Vocab& vocab, const RunSQL& run, std::string_view question,
+                     const Vocab& vocab, const RunSql& run, std::string_view question,
                      std::string_view terms, const std::vector<VerifiedMatch>& examples) const;
 
   std::function<std::string()> base_url_;
@@ -47,6 +47,6 @@ class LlmReader : public ModelReader {
 
 // The system prompt for DuckDB SQL over loaded files: `schema` the schema text, `extra` the
 // blocks of business terms and rules, each beginning and ending with a line feed.
-std::string FilesSQLPrompt(std::string_view schema, std::string_view extra);
+std::string FilesSqlPrompt(std::string_view schema, std::string_view extra);
 
 }  // namespace ks::answer

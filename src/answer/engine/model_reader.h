@@ -48,7 +48,7 @@ class ModelReader {
     int64_t llm_ms = 0;
   };
   // Runs one SQL text through the same source checks, masking and result area as any query.
-  using RunSQL = std::function<Ran(const std::string& sql)>;
+  using RunSql = std::function<Ran(const std::string& sql)>;
 
   virtual ~ModelReader() = default;
 
@@ -60,8 +60,8 @@ class ModelReader {
 
   // Has the model write and run one query for the question. Throws when no query could be
   // had; the error's text is shown as the failure's detail.
-  virtual Written WriteSQL(const Context& ctx, const llm::Provider& model,
-                           const OpenedSource& opened, const Vocab& vocab, const RunSQL& run,
+  virtual Written WriteSql(const Context& ctx, const llm::Provider& model,
+                           const OpenedSource& opened, const Vocab& vocab, const RunSql& run,
                            std::string_view question, std::string_view terms,
                            const std::vector<VerifiedMatch>& examples) = 0;
 };

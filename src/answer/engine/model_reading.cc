@@ -293,7 +293,7 @@ std::string ReadingPrompt(const Vocab& vocab, std::string_view question, const P
   return out;
 }
 
-std::optional<nlohmann::json> FindJSON(std::string_view reply) {
+std::optional<nlohmann::json> FindJson(std::string_view reply) {
   std::string_view text = TrimSpace(reply);
   if (const size_t fence = text.find("```"); fence != std::string_view::npos) {
     text = text.substr(fence + 3);

@@ -8,7 +8,7 @@
 //
 // Example:
 //   std::string prompt = ReadingPrompt(vocab, question, parsed, calendar, examples, policy);
-//   std::optional<nlohmann::json> reply = FindJSON(text);  // none: ask again
+//   std::optional<nlohmann::json> reply = FindJson(text);  // none: ask again
 //   Choices choices = ChoicesFromReply(*reply, question, parsed, calendar);  // throws Invalid
 #pragma once
 
@@ -38,7 +38,7 @@ std::vector<const VTable*> RelevantTables(const Vocab& vocab, std::string_view q
 // The JSON object of a reply: inside a fenced block when there is one, from the first "{" to
 // the last "}". None when there is no object or it does not decode, or a known key has the
 // wrong JSON type.
-std::optional<nlohmann::json> FindJSON(std::string_view reply);
+std::optional<nlohmann::json> FindJson(std::string_view reply);
 
 // The choices a decoded reply names. Throws Invalid when a period cannot be placed.
 Choices ChoicesFromReply(const nlohmann::json& reply, std::string_view question,

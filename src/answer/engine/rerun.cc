@@ -66,7 +66,7 @@ std::optional<Ran> Engine::Road::FromResultArea(const Choices& choices, const Qu
   const EngineServices& services = engine.services();
   store::Answer parent;
   try {
-    auto [answer, asker] = store::AnswerByID(*services.store, request.parent_answer_id);
+    auto [answer, asker] = store::AnswerById(*services.store, request.parent_answer_id);
     // Only the asker's own answer over this same source is reused.
     if (asker != user->id || answer.source_id != opened.stored.id) return std::nullopt;
     parent = std::move(answer);

@@ -67,7 +67,7 @@ void Engine::Road::Begin() {
   const std::string text = !trimmed.empty() ? trimmed : DescribeChoices(*request.choices, vocab);
   store::Question question;
   if (request.question_id != 0) {
-    question = store::QuestionByID(*services.store, request.question_id);
+    question = store::QuestionById(*services.store, request.question_id);
   } else {
     question = {
         .conversation_id = services.sources->ConversationFor(*user, request.conversation_id, text),
@@ -99,7 +99,7 @@ void Engine::Road::Begin() {
 void Engine::Road::KeepToParent(int64_t source_id) const {
   std::pair<store::Answer, int64_t> parent;
   try {
-    parent = store::AnswerByID(*engine.services().store, request.parent_answer_id);
+    parent = store::AnswerById(*engine.services().store, request.parent_answer_id);
   } catch (const NotFound&) {
     throw Fail("KS3-5004", "no such answer");
   }
@@ -120,7 +120,7 @@ Card Engine::Road::Answer() {
     }
   } else if (!request.sql.empty()) {
     card.read_by = "sql";
-    return RunSQLCard(request.sql);
+    return RunSqlCard(request.sql);
   } else if (const std::string why = PackCannot(); !why.empty()) {
     card.read_by = "parser";
     return Unanswerable(why);
@@ -172,7 +172,7 @@ std::optional<Card> Engine::Road::UseCorrection(const VerifiedMatch& pending, Un
     card.notes.push_back("Written for you by " + by +
                          "; everyone else gets it once it has passed the safety check.");
     row.expert_by = pending.expert_id;
-    return RunSQLCard(pending.sql);
+    return RunSqlCard(pending.sql);
   }
   reading.choices = pending.choices->Clone();
   RefreshRelative(*reading.choices, calendar);
@@ -240,7 +240,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
       services.log.Info(
           "question does not fit the choices",
           {slog::String("reason", read.reason), slog::String("question", card.question)});
-      return AnswerBySQL(*model, *reader, read.reason, examples);
+      return AnswerBySql(*model, *reader, read.reason, examples);
     case ModelReader::Reading::Outcome::kChoices:
       break;
   }
@@ -253,7 +253,7 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
 
 Card Engine::Road::RunReading(Understood reading) {
   if (!reading.choices) {
-    if (reading.verified_sql) return RunSQLCard(*reading.verified_sql);
+    if (reading.verified_sql) return RunSqlCard(*reading.verified_sql);
     throw Fail("KS3-2010", "no table was chosen");
   }
   Choices& choices = *reading.choices;

@@ -38,10 +38,10 @@ int64_t MillisSince(absl::Time start, const Clock& clock);
 Cell ResultCell(const nlohmann::json& cell);
 
 // The fixed note of every answer from SQL.
-std::string SQLFitNote();
+std::string SqlFitNote();
 
 // The generic shaping of an answer from SQL, from its result columns alone.
-Shaped ShapeSQL(const store::Source& stored, const Ran& ran, const Calendar& calendar);
+Shaped ShapeSql(const store::Source& stored, const Ran& ran, const Calendar& calendar);
 
 // The business terms given to a model: one line per published measure, sorted.
 std::string GlossaryOf(const Vocab& vocab);
@@ -109,9 +109,9 @@ struct Engine::Road {
   Card RunChoices(Choices choices, bool model_read);
   // The run made from the kept rows of the parent answer, when the new query only narrows it.
   std::optional<Ran> FromResultArea(const Choices& choices, const Query& query);
-  Card RunSQLCard(const std::string& sql);
-  Card SQLCard(const Ran& ran, std::string_view note);
-  Card AnswerBySQL(const llm::Provider& model, ModelReader& reader, std::string_view reason,
+  Card RunSqlCard(const std::string& sql);
+  Card SqlCard(const Ran& ran, std::string_view note);
+  Card AnswerBySql(const llm::Provider& model, ModelReader& reader, std::string_view reason,
                    const std::vector<VerifiedMatch>& examples);
   Card Unanswerable(std::string_view reason);
   [[noreturn]] void RefuseWrite(const std::string& asked_by);

@@ -96,7 +96,7 @@ void ChartOf(Shaped& shaped, const Ran& ran, const Calendar& calendar) {
 
 }  // namespace
 
-std::string SQLFitNote() {
+std::string SqlFitNote() {
   return "This question needed more than the usual choices (period, measure, grouping, "
          "filters, top N), so " +
          brand::Product() +
@@ -104,7 +104,7 @@ std::string SQLFitNote() {
          "in other words to change it.";
 }
 
-Shaped ShapeSQL(const store::Source& stored, const Ran& ran, const Calendar& calendar) {
+Shaped ShapeSql(const store::Source& stored, const Ran& ran, const Calendar& calendar) {
   Shaped shaped;
   shaped.status = "ok";
   for (const Column& column : ran.columns) {
@@ -163,7 +163,7 @@ std::string GlossaryOf(const Vocab& vocab) {
   return absl::StrJoin(lines, "\n");
 }
 
-Card Engine::Road::RunSQLCard(const std::string& sql) {
+Card Engine::Road::RunSqlCard(const std::string& sql) {
   row.sql = sql;
   Ran ran;
   try {
@@ -172,21 +172,21 @@ Card Engine::Road::RunSQLCard(const std::string& sql) {
     // Every failure of the run becomes the card's coded failure.
     throw Failed(std::current_exception());
   }
-  return SQLCard(ran, "");
+  return SqlCard(ran, "");
 }
 
-Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
+Card Engine::Road::AnswerBySql(const llm::Provider& model, ModelReader& reader,
                                std::string_view reason,
                                const std::vector<VerifiedMatch>& examples) {
   const EngineServices& services = engine.services();
-  const ModelReader::RunSQL run = [&](const std::string& sql) {
+  const ModelReader::RunSql run = [&](const std::string& sql) {
     return services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 0);
   };
   card.read_by = "sql";
   ModelReader::Written written;
   try {
     written =
-        reader.WriteSQL(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
+        reader.WriteSql(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
   } catch (...) {
     // Every failure of the model's query becomes the card's coded failure.
     throw Failed(std::current_exception());
@@ -211,14 +211,14 @@ Card Engine::Road::AnswerBySQL(const llm::Provider& model, ModelReader& reader,
                       {slog::String("source", opened.stored.name), slog::String("check", check.key),
                        slog::String("question", card.question)});
   }
-  return SQLCard(written.ran, reason);
+  return SqlCard(written.ran, reason);
 }
 
-Card Engine::Road::SQLCard(const Ran& ran, std::string_view note) {
+Card Engine::Road::SqlCard(const Ran& ran, std::string_view note) {
   card.fit = "partial";
-  card.fit_note = SQLFitNote();
+  card.fit_note = SqlFitNote();
   if (!note.empty()) card.notes.push_back("Why: " + std::string(note));
-  Fill(card, ShapeSQL(opened.stored, ran, calendar), ran, user);
+  Fill(card, ShapeSql(opened.stored, ran, calendar), ran, user);
   std::string_view from_label = OriginLabel(card.source.from);
   if (from_label.empty()) from_label = OriginLabel("default");
   card.reading = {ReadChip{.kind = "source",

@@ -84,7 +84,7 @@ std::string StripTrailingProse(std::string_view text) {
 
 }  // namespace
 
-std::string SQLFromReply(std::string_view reply) {
+std::string SqlFromReply(std::string_view reply) {
   static const RE2 fenced(R"((?is)```(?:sql)?\s*(.*?)```)");
   std::string inner;
   if (RE2::PartialMatch(reply, fenced, &inner)) {
@@ -95,7 +95,7 @@ std::string SQLFromReply(std::string_view reply) {
   return StripTrailingProse(TrimSpace(text));
 }
 
-bool IsUnanswerableSQL(std::string_view sql) {
+bool IsUnanswerableSql(std::string_view sql) {
   static const RE2 pattern(
       R"((?is)^\s*SELECT\s+'unanswerable'\s+(?:AS\s+)?"?note"?(?:\s+FROM\s+DUAL)?\s*;?\s*$)");
   return RE2::FullMatch(sql, pattern);

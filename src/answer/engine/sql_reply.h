@@ -6,9 +6,9 @@
 // Pure functions; thread-safe.
 //
 // Example:
-//   SQLFromReply("Here it is:\n```sql\nSELECT 1\n```")  // "SELECT 1"
-//   SQLFromReply("SELECT a FROM t; This gives the totals.")  // "SELECT a FROM t;"
-//   IsUnanswerableSQL("select 'unanswerable' as \"note\" from dual;")  // true
+//   SqlFromReply("Here it is:\n```sql\nSELECT 1\n```")  // "SELECT 1"
+//   SqlFromReply("SELECT a FROM t; This gives the totals.")  // "SELECT a FROM t;"
+//   IsUnanswerableSql("select 'unanswerable' as \"note\" from dual;")  // true
 #pragma once
 
 #include <string>
@@ -20,10 +20,10 @@ namespace ks::answer {
 // or WITH ... AS ( that starts a word, else the whole reply; trimmed. Prose after a first
 // statement is dropped, unless a later part starts with a statement keyword: then the text is
 // kept whole, so that the gate refuses the several statements.
-std::string SQLFromReply(std::string_view reply);
+std::string SqlFromReply(std::string_view reply);
 
 // True for SELECT 'unanswerable' [AS] note, note optionally in double quotes, an optional FROM
 // DUAL and final semicolon, in any letter case.
-bool IsUnanswerableSQL(std::string_view sql);
+bool IsUnanswerableSql(std::string_view sql);
 
 }  // namespace ks::answer

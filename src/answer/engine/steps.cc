@@ -54,7 +54,7 @@ Error Engine::Road::Failed(std::exception_ptr error) {
   coded.WithExtra("conversation_id", card.conversation_id)
       .WithExtra("question_id", card.question_id)
       .WithExtra("answer_id", answer_id);
-  if (access::SeesSQL(user) && !row.sql.empty()) coded.WithExtra("sql", row.sql);
+  if (access::SeesSql(user) && !row.sql.empty()) coded.WithExtra("sql", row.sql);
   return coded;
 }
 

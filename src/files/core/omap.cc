@@ -31,6 +31,6 @@ nlohmann::ordered_json OMap::ToValue() const {
   return out;
 }
 
-std::string OMap::MarshalJSON() const { return ks::ToJson(ToValue()); }
+std::string OMap::MarshalJson() const { return ks::ToJson(ToValue()); }
 
 }  // namespace ks::files::core

@@ -9,7 +9,7 @@
 //   OMap counts;
 //   counts.Set("N/A", 2);
 //   counts.Set("n/a", 1);
-//   std::string json = counts.MarshalJSON();   // {"N/A":2,"n/a":1}
+//   std::string json = counts.MarshalJson();   // {"N/A":2,"n/a":1}
 #pragma once
 
 #include <absl/container/flat_hash_map.h>
@@ -39,7 +39,7 @@ class OMap {
   nlohmann::ordered_json ToValue() const;
   // The compact JSON text in key order, with <, > and & and the line and
   // paragraph separators escaped.
-  std::string MarshalJSON() const;
+  std::string MarshalJson() const;
 };
 
 }  // namespace ks::files::core

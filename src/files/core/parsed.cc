@@ -92,7 +92,7 @@ void ReadBool(std::string_view key, const nlohmann::ordered_json& v, bool& out) 
 
 }  // namespace
 
-void ColumnDef::UnmarshalJSON(std::string_view document) {
+void ColumnDef::UnmarshalJson(std::string_view document) {
   nlohmann::ordered_json doc =
       nlohmann::ordered_json::parse(document, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) throw ks::InvalidArgument("json: malformed column definition");
@@ -171,7 +171,7 @@ nlohmann::ordered_json ColumnDef::ToJson() const {
   return out;
 }
 
-std::string ColumnDef::MarshalJSON() const { return ks::ToJson(ToJson()); }
+std::string ColumnDef::MarshalJson() const { return ks::ToJson(ToJson()); }
 
 std::string Date::ISO() const {
   if (y < 0) return absl::StrFormat("-%04d-%02d-%02d", -y, m, d);

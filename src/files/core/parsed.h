@@ -60,9 +60,9 @@ struct ColumnDef {
   // else without regard to case; unknown keys are ignored. Throws
   // ks::InvalidArgument on malformed JSON or a value of the wrong kind, and
   // then leaves this record unchanged.
-  void UnmarshalJSON(std::string_view document);
+  void UnmarshalJson(std::string_view document);
   nlohmann::ordered_json ToJson() const;
-  std::string MarshalJSON() const;
+  std::string MarshalJson() const;
 };
 
 // A calendar date: year, month 1-12, day 1-31.

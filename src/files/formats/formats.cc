@@ -17,12 +17,12 @@ void RegisterFileFormats() {
       "excel",
       [](std::string_view data, std::string_view sheet) {
         Read read;
-        read.rows = xlsx::ReadXLSX(data, sheet);
+        read.rows = xlsx::ReadXlsx(data, sheet);
         return read;
       },
       [](std::string_view data) {
         std::vector<nlohmann::ordered_json> sheets;
-        for (const xlsx::SheetListing& s : xlsx::ListSheetsXLSX(data)) {
+        for (const xlsx::SheetListing& s : xlsx::ListSheetsXlsx(data)) {
           sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
         }
         return sheets;
@@ -31,12 +31,12 @@ void RegisterFileFormats() {
       "excel_legacy",
       [](std::string_view data, std::string_view sheet) {
         Read read;
-        read.rows = readers::ReadXLS(data, sheet);
+        read.rows = readers::ReadXls(data, sheet);
         return read;
       },
       [](std::string_view data) {
         std::vector<nlohmann::ordered_json> sheets;
-        for (const readers::XLSSheetEntry& s : readers::ListSheetsXLS(data)) {
+        for (const readers::XlsSheetEntry& s : readers::ListSheetsXls(data)) {
           sheets.push_back({{"name", s.name}, {"rows", s.rows}, {"columns", s.columns}});
         }
         return sheets;

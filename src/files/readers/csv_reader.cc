@@ -37,24 +37,24 @@ std::string Utf8Of(char32_t c) {
 
 }  // namespace
 
-CSVReader::CSVReader(std::string_view input, char32_t delimiter, core::TextArena& arena)
+CsvReader::CsvReader(std::string_view input, char32_t delimiter, core::TextArena& arena)
     : input_(input), delimiter_(Utf8Of(delimiter)), arena_(arena) {
   stops_['\n'] = true;
   stops_['\r'] = true;
   stops_[static_cast<unsigned char>(delimiter_[0])] = true;
 }
 
-bool CSVReader::LineEndAt(size_t pos) const {
+bool CsvReader::LineEndAt(size_t pos) const {
   char c = input_[pos];
   return c == '\n' || (c == '\r' && (pos + 1 == input_.size() || input_[pos + 1] == '\n'));
 }
 
-bool CSVReader::DelimiterAt(size_t pos) const {
+bool CsvReader::DelimiterAt(size_t pos) const {
   if (delimiter_.size() == 1) return input_[pos] == delimiter_[0];
   return input_.compare(pos, delimiter_.size(), delimiter_) == 0;
 }
 
-size_t CSVReader::ScanUnquoted(size_t pos, size_t end) const {
+size_t CsvReader::ScanUnquoted(size_t pos, size_t end) const {
   // Lead bytes never stand inside another character, so a byte search for
   // the delimiter's first byte finds only whole characters.
   const auto* bytes = reinterpret_cast<const unsigned char*>(input_.data());
@@ -86,7 +86,7 @@ size_t CSVReader::ScanUnquoted(size_t pos, size_t end) const {
   return end;
 }
 
-void CSVReader::AddRange(size_t begin, size_t end) {
+void CsvReader::AddRange(size_t begin, size_t end) {
   if (begin == end) return;
   if (!has_chars_) {
     has_chars_ = true;
@@ -110,7 +110,7 @@ void CSVReader::AddRange(size_t begin, size_t end) {
   if (buffer_chars_ > kFieldLimit) FieldTooLarge();
 }
 
-void CSVReader::SaveField(std::vector<std::string_view>& record) {
+void CsvReader::SaveField(std::vector<std::string_view>& record) {
   if (copied_) {
     record.push_back(arena_.Copy(buffer_));
   } else if (has_chars_) {
@@ -127,7 +127,7 @@ void CSVReader::SaveField(std::vector<std::string_view>& record) {
   buffer_chars_ = 0;
 }
 
-void CSVReader::EndOfLine(std::vector<std::string_view>& record) {
+void CsvReader::EndOfLine(std::vector<std::string_view>& record) {
   switch (state_) {
     case State::kRecordStart:
     case State::kAfterLineEnd:
@@ -144,7 +144,7 @@ void CSVReader::EndOfLine(std::vector<std::string_view>& record) {
   }
 }
 
-void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
+void CsvReader::ProcessLine(std::vector<std::string_view>& record) {
   size_t pos = read_pos_;
   const size_t end = line_end_;
   while (pos < end) {
@@ -229,7 +229,7 @@ void CSVReader::ProcessLine(std::vector<std::string_view>& record) {
   EndOfLine(record);
 }
 
-bool CSVReader::Next(std::vector<std::string_view>& record) {
+bool CsvReader::Next(std::vector<std::string_view>& record) {
   record.clear();
   record_start_ = read_pos_;
   record_cut_ = false;

@@ -1,6 +1,6 @@
 // File: files/readers/csv_reader.h
 //
-// CSVReader splits the decoded text of a delimited file into records, each a
+// CsvReader splits the decoded text of a delimited file into records, each a
 // list of field texts. It knows one quote character, the double quote, with a
 // doubled quote inside a quoted field standing for one quote, and it is
 // lenient: stray quotes and text after a closing quote are field text, and a
@@ -20,7 +20,7 @@
 // A reader is used by one thread for one pass over one input.
 //
 // Example:
-//   CSVReader reader(text, U',', arena);
+//   CsvReader reader(text, U',', arena);
 //   std::vector<std::string_view> record;
 //   while (reader.Next(record)) Use(record);
 #pragma once
@@ -35,12 +35,12 @@
 
 namespace ks::files::readers {
 
-class CSVReader {
+class CsvReader {
  public:
   static constexpr size_t kFieldLimit = 131072;  // characters, not bytes
 
   // REQUIRES: delimiter is not the quote, CR, LF or U+FFFD.
-  CSVReader(std::string_view input, char32_t delimiter, core::TextArena& arena);
+  CsvReader(std::string_view input, char32_t delimiter, core::TextArena& arena);
 
   // Fills record with the next record's fields and returns true, or returns
   // false once the input is exhausted (and on every later call).

@@ -33,7 +33,7 @@ struct Piece {
 // Reads input (a stretch of text) to its end into rows.
 void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Piece* piece,
              size_t offset) {
-  CSVReader reader(input, delimiter, rows.arena());
+  CsvReader reader(input, delimiter, rows.arena());
   std::vector<std::string_view> record;
   while (reader.Next(record)) {
     rows.AddRowViews(record);
@@ -57,7 +57,7 @@ void ReadAll(std::string_view input, char32_t delimiter, core::RowList& rows, Pi
 // the text's end, when none does).
 size_t ReadOnToSplit(std::string_view text, size_t start, const std::vector<size_t>& points,
                      char32_t delimiter, core::RowList& rows) {
-  CSVReader reader(text.substr(start), delimiter, rows.arena());
+  CsvReader reader(text.substr(start), delimiter, rows.arena());
   std::vector<std::string_view> record;
   size_t next =
       static_cast<size_t>(std::upper_bound(points.begin(), points.end(), start) - points.begin());
@@ -151,7 +151,7 @@ core::RowList TokenizeText(std::string text, std::string_view delimiter, core::P
       std::min<size_t>(kMaxPieces, std::max(1u, std::thread::hardware_concurrency()));
   if (view.size() < kParallelBytes || threads < 2) {
     // One reader, with progress as it goes.
-    CSVReader reader(view, delim, rows.arena());
+    CsvReader reader(view, delim, rows.arena());
     std::vector<std::string_view> record;
     while (reader.Next(record)) {
       rows.AddRowViews(record);

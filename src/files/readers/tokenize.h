@@ -1,7 +1,7 @@
 // File: files/readers/tokenize.h
 //
 // TokenizeText splits a whole decoded text into the rows of a RowList with
-// the CSVReader, on several threads for large texts. The text is split after
+// the CsvReader, on several threads for large texts. The text is split after
 // line feeds; each piece is read as if a record began there, and a piece is
 // kept only when the piece before it ended with a completed record. Where a
 // quoted field runs over a split, reading goes on in order from the record

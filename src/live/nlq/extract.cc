@@ -63,7 +63,7 @@ std::string_view TrimSpace(std::string_view text) {
 
 }  // namespace
 
-std::string ExtractSQL(std::string_view reply) {
+std::string ExtractSql(std::string_view reply) {
   std::string_view sql;
   if (!FencedBlock(reply, &sql) && !BareQuery(reply, &sql)) return "";
   sql = TrimSpace(sql);

@@ -4,7 +4,7 @@
 // the first SELECT or WITH up to the next blank line.
 //
 // Example:
-//   ExtractSQL("Here you go:\n```sql\nSELECT 1;\n```")  // "SELECT 1"
+//   ExtractSql("Here you go:\n```sql\nSELECT 1;\n```")  // "SELECT 1"
 //
 // Pure; safe from any thread.
 #pragma once
@@ -16,6 +16,6 @@ namespace ks::live::nlq {
 
 // The SQL of `reply`, trimmed of surrounding white space and trailing semicolons, or "" when
 // the reply holds none (the caller treats that as no query).
-std::string ExtractSQL(std::string_view reply);
+std::string ExtractSql(std::string_view reply);
 
 }  // namespace ks::live::nlq

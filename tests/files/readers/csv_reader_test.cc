@@ -12,7 +12,7 @@ namespace {
 // Records with fields joined by "|" and records by "/"; errors as "error: <text>".
 std::string Tokenize(std::string_view input, char32_t delimiter = U',') {
   core::TextArena arena;
-  CSVReader reader(input, delimiter, arena);
+  CsvReader reader(input, delimiter, arena);
   std::vector<std::string_view> record;
   std::string out;
   try {
@@ -31,7 +31,7 @@ std::string Tokenize(std::string_view input, char32_t delimiter = U',') {
   return out;
 }
 
-TEST(CSVReader, Records) {
+TEST(CsvReader, Records) {
   struct Case {
     std::string_view input, want;
   } cases[] = {
@@ -67,28 +67,28 @@ TEST(CSVReader, Records) {
   for (const Case& c : cases) EXPECT_EQ(Tokenize(c.input), c.want) << c.input;
 }
 
-TEST(CSVReader, OtherDelimiters) {
+TEST(CsvReader, OtherDelimiters) {
   EXPECT_EQ(Tokenize("a\tb,c;d\n", U'\t'), "[a|b,c;d]");
   EXPECT_EQ(Tokenize("a;\"b;c\";d", U';'), "[a|b;c|d]");
   EXPECT_EQ(Tokenize("a\u00a7b\u00a7\"c\u00a7d\"", U'\u00a7'), "[a|b|c\u00a7d]");
 }
 
-TEST(CSVReader, FieldLimitCountsCharacters) {
-  std::string exact(CSVReader::kFieldLimit, 'x');
+TEST(CsvReader, FieldLimitCountsCharacters) {
+  std::string exact(CsvReader::kFieldLimit, 'x');
   EXPECT_EQ(Tokenize(exact + ",y").size(), exact.size() + 4);
   EXPECT_EQ(Tokenize(exact + "x"), "error: field larger than field limit (131072)");
   std::string wide;
-  for (size_t i = 0; i < CSVReader::kFieldLimit; ++i) wide += "\xc3\xa9";
+  for (size_t i = 0; i < CsvReader::kFieldLimit; ++i) wide += "\xc3\xa9";
   EXPECT_EQ(Tokenize(wide).size(), wide.size() + 2);
   EXPECT_EQ(Tokenize(wide + "\xc3\xa9"), "error: field larger than field limit (131072)");
   // A copied field (a doubled quote inside) is held to the same limit.
   EXPECT_EQ(Tokenize("\"\"\"" + exact + "\""), "error: field larger than field limit (131072)");
 }
 
-TEST(CSVReader, FieldsAreViewsUnlessAQuoteWasDropped) {
+TEST(CsvReader, FieldsAreViewsUnlessAQuoteWasDropped) {
   std::string input = "plain,\"quoted\",\"a\"\"b\"\n";
   core::TextArena arena;
-  CSVReader reader(input, U',', arena);
+  CsvReader reader(input, U',', arena);
   std::vector<std::string_view> record;
   ASSERT_TRUE(reader.Next(record));
   ASSERT_EQ(record.size(), 3u);

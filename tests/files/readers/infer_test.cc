@@ -106,12 +106,12 @@ TEST(DetectMissingTokens, CountsAndOrder) {
       Table({"a", "b"}, {{"N/A", "N/A"}, {"n/a", "NA"}, {"5", ""}, {"N/A", ""}, {"", ""}});
   std::vector<std::string> cols = {"a", "b", "unknown"};
   core::OMap got = DetectMissingTokens(rows, cols);
-  EXPECT_EQ(got.MarshalJSON(), R"({"a":{"N/A":2,"n/a":1}})");
+  EXPECT_EQ(got.MarshalJson(), R"({"a":{"N/A":2,"n/a":1}})");
 
   // Equal counts keep the order in which the spellings first appeared.
   core::Rows ties = Table({"c"}, {{"nil"}, {"NULL"}, {"-"}, {"NULL"}, {"nil"}, {"x"}});
   std::vector<std::string> c = {"c"};
-  EXPECT_EQ(DetectMissingTokens(ties, c).MarshalJSON(), R"({"c":{"nil":2,"NULL":2,"-":1}})");
+  EXPECT_EQ(DetectMissingTokens(ties, c).MarshalJson(), R"({"c":{"nil":2,"NULL":2,"-":1}})");
 }
 
 TEST(DetectMissingTokens, LongColumnsKeepTheOrderOfFirstAppearance) {
@@ -131,7 +131,7 @@ TEST(DetectMissingTokens, LongColumnsKeepTheOrderOfFirstAppearance) {
   const std::vector<std::string> cols = {"c", "all"};
   // "NULL" fills the first half, "n/a" the second; "-" and "NA" appear in
   // runs far apart, and "none" fills its column (so it is no missing word).
-  EXPECT_EQ(DetectMissingTokens(rows, cols).MarshalJSON(),
+  EXPECT_EQ(DetectMissingTokens(rows, cols).MarshalJson(),
             R"({"c":{"NULL":35,"n/a":34,"-":3,"NA":2}})");
 }
 

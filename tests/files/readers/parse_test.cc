@@ -147,7 +147,7 @@ TEST(Parse, Encodings) {
 
 TEST(Parse, MissingWordsAndDuplicates) {
   core::Parsed p = ParseFixture("missing_and_duplicates.csv");
-  EXPECT_EQ(p.missing_tokens.MarshalJSON(), R"({"status":{"N/A":2,"n/a":1}})");
+  EXPECT_EQ(p.missing_tokens.MarshalJson(), R"({"status":{"N/A":2,"n/a":1}})");
   EXPECT_EQ(p.duplicates.dump(), R"({"exact":1,"near":0,"key":{"column":"id","distinct":3}})");
   EXPECT_EQ(p.parse_warnings.back(),
             "1 row(s) are exact duplicates of an earlier row. They are kept -- a repeated order "

@@ -18,7 +18,7 @@ constexpr size_t kLarge = 9 << 20;  // above the size read on several threads
 // The records of one reader over the whole text, or the error text.
 std::vector<std::vector<std::string>> OneReader(std::string_view text, std::string* error) {
   core::TextArena arena;
-  CSVReader reader(text, U',', arena);
+  CsvReader reader(text, U',', arena);
   std::vector<std::vector<std::string>> out;
   std::vector<std::string_view> record;
   try {
@@ -89,7 +89,7 @@ TEST(TokenizeText, LineBreaksInQuotesNearManySplits) {
     text += std::to_string(i) + ",\"line one\nline " + std::to_string(i) + "\",x\r\n";
   }
   ExpectSameAsOneReader(text);
-  ExpectSameAsOneReader(text + std::string(CSVReader::kFieldLimit + 1, 'z') + "\n" + text);
+  ExpectSameAsOneReader(text + std::string(CsvReader::kFieldLimit + 1, 'z') + "\n" + text);
 }
 
 TEST(TokenizeText, StrayCarriageReturnsAndErrorsMatchOneReader) {
@@ -100,7 +100,7 @@ TEST(TokenizeText, StrayCarriageReturnsAndErrorsMatchOneReader) {
   // A stray carriage return after a split that a quoted field runs over.
   ExpectSameAsOneReader("x,\"" + std::string(kLarge, 'q') + "\nstill quoted\rfine\"\nend\rtext\n");
   // The first error in order wins, wherever the splits fall.
-  const std::string too_long(CSVReader::kFieldLimit + 1, 'z');
+  const std::string too_long(CsvReader::kFieldLimit + 1, 'z');
   ExpectSameAsOneReader(early + too_long + "\n" + text + too_long + "\n");
 }
 

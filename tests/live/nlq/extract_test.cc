@@ -6,7 +6,7 @@
 namespace ks::live::nlq {
 namespace {
 
-TEST(ExtractSQL, Cases) {
+TEST(ExtractSql, Cases) {
   struct Case {
     std::string_view reply, want;
   } cases[] = {
@@ -29,7 +29,7 @@ TEST(ExtractSQL, Cases) {
       {"  ;  ", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ExtractSQL(c.reply), c.want) << c.reply;
+    EXPECT_EQ(ExtractSql(c.reply), c.want) << c.reply;
   }
 }
 

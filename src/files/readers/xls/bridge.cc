@@ -53,7 +53,7 @@ constexpr ErrorCodeText kErrorTexts[] = {
 
 }  // namespace
 
-std::string XLSErrorText(int code) {
+std::string XlsErrorText(int code) {
   for (const ErrorCodeText& entry : kErrorTexts) {
     if (entry.code == code) return std::string(entry.text);
   }
@@ -61,7 +61,7 @@ std::string XLSErrorText(int code) {
   return "#N/A";
 }
 
-std::string XLSDateText(double serial, int date_mode, bool duration) {
+std::string XlsDateText(double serial, int date_mode, bool duration) {
   if (duration) return xlsx::ExcelTimedelta(false, 0, serial);
   const xls::DateTuple t = xls::XLDateAsTuple(serial, date_mode);
   if (!t.ok() || (serial >= 0 && serial < 1)) {
@@ -79,13 +79,13 @@ std::string XLSDateText(double serial, int date_mode, bool duration) {
   return text;
 }
 
-std::string XLSNumberText(double x) {
+std::string XlsNumberText(double x) {
   if (!std::isfinite(x) || std::trunc(x) != x) return core::RoundTripFloat(x);
   if (x == 0) return "0";
   return absl::StrFormat("%.0f", x);  // exact digits of a whole double
 }
 
-xls::Book OpenXLS(std::string_view data) {
+xls::Book OpenXls(std::string_view data) {
   try {
     return xls::Open(data);
   } catch (const xls::ReaderError& e) {
@@ -106,17 +106,17 @@ xls::Book OpenXLS(std::string_view data) {
   }
 }
 
-std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data) {
-  const xls::Book book = OpenXLS(data);
-  std::vector<XLSSheetEntry> entries;
+std::vector<XlsSheetEntry> ListSheetsXls(std::string_view data) {
+  const xls::Book book = OpenXls(data);
+  std::vector<XlsSheetEntry> entries;
   for (const xls::Sheet& sheet : book.Sheets()) {
     entries.push_back({sheet.Name(), std::max(0, sheet.NRows() - 1), sheet.NCols()});
   }
   return entries;
 }
 
-core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
-  const xls::Book book = OpenXLS(data);
+core::RowList ReadXls(std::string_view data, std::string_view sheet_name) {
+  const xls::Book book = OpenXls(data);
   if (book.Sheets().empty()) throw FormatError(std::string(kNoWorksheets));
   const xls::Sheet* sheet = nullptr;
   if (sheet_name.empty()) {
@@ -160,17 +160,17 @@ core::RowList ReadXLS(std::string_view data, std::string_view sheet_name) {
           rows.AddCell(cell.text);
           break;
         case xls::kCellNumber:
-          rows.AddCell(XLSNumberText(cell.number));
+          rows.AddCell(XlsNumberText(cell.number));
           break;
         case xls::kCellDate:
         case xls::kCellDuration:
-          rows.AddCell(XLSDateText(cell.number, book.DateMode(), cell.type == xls::kCellDuration));
+          rows.AddCell(XlsDateText(cell.number, book.DateMode(), cell.type == xls::kCellDuration));
           break;
         case xls::kCellBoolean:
           rows.AddCellView(cell.number != 0 ? "TRUE" : "FALSE");
           break;
         case xls::kCellError:
-          rows.AddCell(XLSErrorText(static_cast<int>(cell.number)));
+          rows.AddCell(XlsErrorText(static_cast<int>(cell.number)));
           break;
         default:
           rows.AddCellView("");

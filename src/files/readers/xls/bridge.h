@@ -16,8 +16,8 @@
 // failed read. Calls share nothing and may run at once.
 //
 // Example:
-//   core::RowList rows = ReadXLS(bytes, "");     // the first sheet
-//   auto sheets = ListSheetsXLS(bytes);          // [{"Data", 9, 4}, ...]
+//   core::RowList rows = ReadXls(bytes, "");     // the first sheet
+//   auto sheets = ListSheetsXls(bytes);          // [{"Data", 9, 4}, ...]
 #pragma once
 
 #include <cstdint>
@@ -31,32 +31,32 @@
 namespace ks::files::readers {
 
 // One sheet of a listing: `rows` leaves out the header row (never below 0).
-struct XLSSheetEntry {
+struct XlsSheetEntry {
   std::string name;
   int64_t rows = 0;
   int64_t columns = 0;
 };
 
 // Open of the reader, with a failure turned into a FormatError.
-xls::Book OpenXLS(std::string_view data);
+xls::Book OpenXls(std::string_view data);
 
 // The worksheets in workbook order, hidden ones included.
-std::vector<XLSSheetEntry> ListSheetsXLS(std::string_view data);
+std::vector<XlsSheetEntry> ListSheetsXls(std::string_view data);
 
 // The rows of sheet `sheet` (exact name), or of the first sheet when empty,
 // trimmed of trailing blank rows and columns.
-core::RowList ReadXLS(std::string_view data, std::string_view sheet);
+core::RowList ReadXls(std::string_view data, std::string_view sheet);
 
 // The text of an error cell's code: "#N/A", "#DIV/0!", "#REF!", ...
-std::string XLSErrorText(int code);
+std::string XlsErrorText(int code);
 
 // The text of a date cell's serial: "2024-03-07", "2024-03-07 14:05:09", a
 // time of day ("12:00:00") below 1, "#VALUE!" outside the calendar; a
 // duration cell ([h]:mm) as elapsed time ("1 day, 12:00:00").
-std::string XLSDateText(double serial, int date_mode, bool duration);
+std::string XlsDateText(double serial, int date_mode, bool duration);
 
 // The text of a number cell: whole numbers as all their digits ("3",
 // "100000000000000000000", -0.0 as "0"), others in round-trip form.
-std::string XLSNumberText(double x);
+std::string XlsNumberText(double x);
 
 }  // namespace ks::files::readers

@@ -12,7 +12,7 @@
 
 #include "files/readers/xls/reader_error.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 using Bytes = std::string_view;
 
@@ -91,4 +91,4 @@ inline uint16_t UnpackH(Bytes b) {
   return LoadU16(b.data());
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

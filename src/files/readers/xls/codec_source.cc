@@ -6,7 +6,7 @@
 
 #include "files/readers/chardet/decode.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 class RegistryConverter : public CodecSource {
@@ -37,4 +37,4 @@ std::unique_ptr<CodecSource> CodecSource::ForCodec(std::string_view codec) {
   return std::make_unique<RegistryConverter>(shared);
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

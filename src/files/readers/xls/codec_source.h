@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 class CodecSource {
  public:
@@ -25,4 +25,4 @@ class CodecSource {
   virtual std::optional<char32_t> DecodeOne(std::string_view bytes) const = 0;
 };
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

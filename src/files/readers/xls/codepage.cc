@@ -15,7 +15,7 @@
 #include "files/readers/xls/codec_source.h"
 #include "files/readers/xls/reader_error.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 using ByteTable = std::array<int32_t, 256>;
@@ -417,4 +417,4 @@ std::string DecodeWith(std::string_view bytes, std::string_view encoding) {
   return Decode(bytes, encoding);
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

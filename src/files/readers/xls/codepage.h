@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // Codec name for a CODEPAGE value: the fixed table, else "cp<N>" for 300 to
 // 1999; nullopt for the rest (the caller decides by BIFF version).
@@ -38,4 +38,4 @@ std::string Latin1(std::string_view bytes);
 // Appends UTF-8 for one code point (no checks; the reader's tables only
 // produce scalar values and BMP code units from strict decoders).
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -8,7 +8,7 @@
 #include "files/core/text_forms.h"
 #include "files/readers/xls/codepage.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr int64_t kHeaderSize = 512;
@@ -354,4 +354,4 @@ LocatedStream CompDoc::LocateStream(int32_t start, int64_t size, std::string_vie
   return result;
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -17,7 +17,7 @@
 
 #include "files/readers/xls/bytes.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // A located stream: either a view into the file (its sectors are
 // consecutive) or an owned copy. `data()` starts at the stream's first byte.
@@ -84,4 +84,4 @@ class CompDoc {
   int64_t tree_visits_ = 0;
 };
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -8,7 +8,7 @@
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr uint8_t kCellKindText = kCellText;
@@ -203,4 +203,4 @@ void BookState::XfEpilogue() {
   }
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

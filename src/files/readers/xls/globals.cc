@@ -8,7 +8,7 @@
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr uint16_t kRecExternsheet = 0x0017;
@@ -304,4 +304,4 @@ void BookState::HandleWriteaccess(Bytes data) {
   }
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

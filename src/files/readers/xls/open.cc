@@ -12,7 +12,7 @@
 #include "files/readers/xls/compdoc.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr std::string_view kBofPrefix = "Unsupported format, or corrupt file: ";
@@ -283,4 +283,4 @@ xls::Cell Sheet::Cell(int row, int col) const {
   return out;
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

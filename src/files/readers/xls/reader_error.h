@@ -14,7 +14,7 @@
 
 #include "base/errors.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 enum class ErrorKind {
   kWorkbook,
@@ -68,4 +68,4 @@ template <typename... Args>
   throw ReaderError(ErrorKind::kConsistency, std::string());
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

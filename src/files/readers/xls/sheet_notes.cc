@@ -8,7 +8,7 @@
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr std::string_view kHlinkGuid{
@@ -186,4 +186,4 @@ void SheetReader::HandleNote(Bytes data) {
   DecodeWith(text, book_.encoding);
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -6,7 +6,7 @@
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr uint16_t kRecString = 0x0207;
@@ -220,4 +220,4 @@ void SheetReader::OldRecord(uint16_t rc, Bytes data) {
   }
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

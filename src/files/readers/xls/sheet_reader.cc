@@ -7,7 +7,7 @@
 #include "files/readers/xls/strings.h"
 #include "files/readers/xls/workbook.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr uint16_t kRecNumber = 0x0203;
@@ -294,4 +294,4 @@ void SheetReader::ReadOtherRecord(uint16_t rc, Bytes data) {
   }
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -4,7 +4,7 @@
 
 #include "files/readers/xls/codepage.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr uint8_t kFlag16Bit = 0x01;
@@ -160,4 +160,4 @@ std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies, int64_
   return strings;
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

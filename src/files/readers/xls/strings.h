@@ -16,7 +16,7 @@
 
 #include "files/readers/xls/bytes.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // The length prefix (1 or 2 bytes) at pos.
 int LenPrefix(Bytes data, int64_t pos, int prefix_size);
@@ -41,4 +41,4 @@ std::pair<std::string, int64_t> UnpackUnicodeUpdatePos(Bytes data, int64_t pos, 
 // The shared string table from the SST body and its CONTINUE bodies.
 std::vector<std::string> UnpackSSTTable(const std::vector<Bytes>& bodies, int64_t count);
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

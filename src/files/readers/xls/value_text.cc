@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 std::string ShortestFloatText(double v) {
   if (std::isnan(v)) return "nan";
@@ -50,4 +50,4 @@ std::string ShortestFloatText(double v) {
   return out;
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // Shortest digits that read back to the same double: 123.0, 1e+16, 1.5e-05,
 // 0.0001, -0.0, nan, inf, -inf.
 std::string ShortestFloatText(double v);
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -18,7 +18,7 @@
 #include "files/readers/xls/bytes.h"
 #include "files/readers/xls/xls.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // Record ids used across files.
 inline constexpr uint16_t kRecEof = 0x000A;
@@ -170,4 +170,4 @@ class SheetReader {
   std::vector<std::array<uint16_t, 4>> hyperlink_ranges_;
 };
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -5,7 +5,7 @@
 #include "files/readers/xls/value_text.h"
 #include "files/readers/xls/xls.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 constexpr int64_t kJulianAddend[2] = {2415019, 2416481};
@@ -76,4 +76,4 @@ DateTuple XLDateAsTuple(double serial, int date_mode) {
   return t;
 }
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

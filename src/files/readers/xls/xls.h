@@ -11,8 +11,8 @@
 // Open keeps no shared mutable state: any number of calls may run at once.
 //
 // Example:
-//   ks::xls::Book book = ks::xls::Open(bytes);
-//   for (const ks::xls::Sheet& sheet : book.Sheets())
+//   ks::files::readers::xls::Book book = ks::files::readers::xls::Open(bytes);
+//   for (const ks::files::readers::xls::Sheet& sheet : book.Sheets())
 //     for (int r = 0; r < sheet.NRows(); ++r)
 //       for (int c = 0; c < sheet.NCols(); ++c) Use(sheet.Cell(r, c));
 #pragma once
@@ -25,7 +25,7 @@
 
 #include "files/readers/xls/reader_error.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 
 // Cell kinds.
 inline constexpr int kCellEmpty = 0;
@@ -114,4 +114,4 @@ struct DateTuple {
 };
 DateTuple XLDateAsTuple(double serial, int date_mode);
 
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

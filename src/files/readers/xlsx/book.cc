@@ -161,12 +161,12 @@ bool XlsxBook::ReadPart(std::string_view name, const std::function<XmlEvents&()>
   return PumpTokens(dec, begin());
 }
 
-XmlNode XlsxBook::ReadXML(std::string_view name, int64_t budget) {
+XmlNode XlsxBook::ReadXml(std::string_view name, int64_t budget) {
   if (!files.Has(name)) {
     throw ks::InvalidArgument(ks::StrCat("\"There is no item named '", name, "' in the archive\""));
   }
   std::unique_ptr<ByteSource> entry = open(name);
-  return ParseXMLTree(*entry, budget);
+  return ParseXmlTree(*entry, budget);
 }
 
 XlsxContentTypes ContentTypes(const XmlNode& root) {
@@ -187,7 +187,7 @@ std::map<std::string, XlsxRel> XlsxBook::rels(std::string_view part) {
   if (!files.Has(rels_path)) return out;  // a part without relationships
   XmlNode root;
   try {
-    root = ReadXML(rels_path, kSmallPartBudget);
+    root = ReadXml(rels_path, kSmallPartBudget);
   } catch (const std::exception&) {  // a damaged relationships part names no parts
     return out;
   }
@@ -209,7 +209,7 @@ std::map<std::string, XlsxRel> XlsxBook::rels(std::string_view part) {
 }
 
 void XlsxBook::ReadWorkbook(std::string_view path) {
-  const XmlNode root = ReadXML(path, kLargePartBudget);
+  const XmlNode root = ReadXml(path, kLargePartBudget);
   if (root.name.space == kStrictMainNS) throw FormatError(std::string(kStrictWorkbook));
   const std::map<std::string, XlsxRel> relations = rels(path);
   for (const XmlNode& child : root.children) {
@@ -240,7 +240,7 @@ void XlsxBook::ReadWorkbook(std::string_view path) {
 void XlsxBook::ReadStyles() {
   constexpr std::string_view kStyles = "xl/styles.xml";
   if (!files.Has(kStyles)) return;
-  const XmlNode root = ReadXML(kStyles, kLargePartBudget);
+  const XmlNode root = ReadXml(kStyles, kLargePartBudget);
   std::vector<int64_t> style_formats;
   std::map<int64_t, std::string> custom;
   for (const XmlNode& child : root.children) {
@@ -342,11 +342,11 @@ xlsx::Dimension RangeBoundaries(std::string_view ref) {
   return d;
 }
 
-std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data, XmlPath path) {
+std::unique_ptr<XlsxBook> OpenXlsx(std::string_view data, XmlPath path) {
   auto book = std::make_unique<XlsxBook>(data);
   book->xml_path = path;
   const XlsxContentTypes types =
-      ContentTypes(book->ReadXML("[Content_Types].xml", kSmallPartBudget));
+      ContentTypes(book->ReadXml("[Content_Types].xml", kSmallPartBudget));
   for (const auto& [part, type] : types.overrides) {
     if (type == kSharedStringsType) {
       std::string path = StripSlash(part);

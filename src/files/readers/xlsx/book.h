@@ -78,7 +78,7 @@ class XlsxBook : public XlsxCellContext {
   bool ReadPart(std::string_view name, const std::function<XmlEvents&()>& begin);
   // The part's root element; "\"There is no item named '%s' in the
   // archive\"" when the entry is missing.
-  XmlNode ReadXML(std::string_view name, int64_t budget);
+  XmlNode ReadXml(std::string_view name, int64_t budget);
   // Relationship id to (target, type); empty when the part is missing or
   // does not read.
   std::map<std::string, XlsxRel> rels(std::string_view part);
@@ -92,7 +92,7 @@ class XlsxBook : public XlsxCellContext {
 XlsxContentTypes ContentTypes(const XmlNode& root);
 
 // Opens a workbook: content types, shared strings, workbook part, styles.
-std::unique_ptr<XlsxBook> OpenXLSX(std::string_view data, XmlPath path = XmlPath::kAuto);
+std::unique_ptr<XlsxBook> OpenXlsx(std::string_view data, XmlPath path = XmlPath::kAuto);
 
 // "A1" gives 1,1,1,1; "$B$2:D10" gives 2,2,4,10. Throws "%s is not a valid
 // coordinate or range".

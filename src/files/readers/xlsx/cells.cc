@@ -294,9 +294,9 @@ std::string RichText(const XmlNode& is) {
 
 XlsxCell ParseCell(const XlsxCellContext& book, const XmlNode& c, int64_t& col) {
   CellSource src;
-  src.t = c.AttrOK("t");
-  src.s = c.AttrOK("s");
-  src.r = c.AttrOK("r");
+  src.t = c.AttrOk("t");
+  src.s = c.AttrOk("s");
+  src.r = c.AttrOk("r");
   const bool inline_str = src.t != nullptr && *src.t == "inlineStr";
   for (const XmlNode& child : c.children) {
     if (child.name.space != kMainNS) continue;

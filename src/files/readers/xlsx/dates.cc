@@ -174,7 +174,7 @@ std::string ExcelDate(bool whole, bool mac1904, double value) {
   }
   const int64_t ms = static_cast<int64_t>(RoundEven(86400.0 * frac * 1000.0));
   if (value >= 0 && value < 1 && FloorDiv(ms, kMillisPerDay) == 0) {
-    return TimeISO(ms * 1000);
+    return TimeIso(ms * 1000);
   }
   if (!mac1904 && value > 0 && value < 60) days_f += 1;
   if (std::fabs(days_f) > 4000000) return kValueError;
@@ -241,7 +241,7 @@ std::string DatetimeText(int64_t micros_since_epoch) {
   return out;
 }
 
-std::string TimeISO(int64_t micros) {
+std::string TimeIso(int64_t micros) {
   const int64_t secs = micros / kMicrosPerSecond;
   std::string out;
   AppendDigits(out, secs / 3600, 2);
@@ -290,7 +290,7 @@ std::string IsoCellText(std::string_view text) {
                           (hour * 3600 + minute * 60 + second) * kMicrosPerSecond + micros);
     }
     check_time();
-    return TimeISO((hour * 3600 + minute * 60 + second) * kMicrosPerSecond + micros);
+    return TimeIso((hour * 3600 + minute * 60 + second) * kMicrosPerSecond + micros);
   }
   re2::StringPiece d[8];
   if (DurationPattern().Match(input, 0, input.size(), RE2::ANCHOR_START, d, 8) &&

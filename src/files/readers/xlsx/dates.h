@@ -59,7 +59,7 @@ std::string ExcelTimedelta(bool whole, int64_t whole_value, double value);
 std::string DatetimeText(int64_t micros_since_epoch);
 
 // "HH:MM:SS[.ffffff]" of microseconds since midnight.
-std::string TimeISO(int64_t micros);
+std::string TimeIso(int64_t micros);
 
 // The text of a "d" cell. Throws ks::InvalidArgument with "day is out of range
 // for month", "hour must be in 0..23" or "Invalid datetime value %s".

@@ -269,7 +269,7 @@ class Scanner {
       rest.remove_prefix(close + 1);
       while (next < std::size(kNames) && kNames[next] != name) ++next;
       if (next == std::size(kNames) || (next > 0 && !declared_version_)) return false;
-      if (!DeclarationValueOK(next, value)) return false;
+      if (!DeclarationValueOk(next, value)) return false;
       declared_version_ = true;
       ++next;
     }
@@ -278,7 +278,7 @@ class Scanner {
     return true;
   }
 
-  static bool DeclarationValueOK(size_t which, std::string_view value) {
+  static bool DeclarationValueOk(size_t which, std::string_view value) {
     switch (which) {
       case 0:
         return value == "1.0";

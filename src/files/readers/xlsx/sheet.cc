@@ -299,7 +299,7 @@ core::RowList ReadSheet(XlsxBook& book, const XlsxSheet& sheet) {
 std::unique_ptr<XlsxBook> OpenForEntry(std::string_view data, XmlPath path,
                                        std::string_view prefix) {
   try {
-    return OpenXLSX(data, path);
+    return OpenXlsx(data, path);
   } catch (const ParseError&) {
     throw;
   } catch (const FormatError&) {
@@ -332,7 +332,7 @@ auto ReadOrDamaged(Step step) -> decltype(step()) {
 
 }  // namespace
 
-std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
+std::vector<SheetListing> ListSheetsXlsx(std::string_view data) {
   std::unique_ptr<XlsxBook> book =
       OpenForEntry(data, XmlPath::kAuto,
                    "This does not open as an Excel workbook. If it was renamed from another "
@@ -352,7 +352,7 @@ std::vector<SheetListing> ListSheetsXLSX(std::string_view data) {
   });
 }
 
-core::RowList ReadXLSX(std::string_view data, std::string_view sheet_name, XmlPath path) {
+core::RowList ReadXlsx(std::string_view data, std::string_view sheet_name, XmlPath path) {
   std::unique_ptr<XlsxBook> book =
       OpenForEntry(data, path,
                    "This does not open as an Excel workbook. If it was renamed from another "

@@ -1,7 +1,7 @@
 // File: files/readers/xlsx/xlsx.h
 //
-// The XLSX workbook reader (".xlsx", ".xlsm", ".xltx"). ListSheetsXLSX lists
-// a workbook's worksheets with their stated size; ReadXLSX reads one sheet
+// The XLSX workbook reader (".xlsx", ".xlsm", ".xltx"). ListSheetsXlsx lists
+// a workbook's worksheets with their stated size; ReadXlsx reads one sheet
 // into rows of cell texts (numbers in fixed forms, dates as ISO 8601 texts,
 // booleans as "TRUE"/"FALSE"), trimmed of trailing blank rows and columns.
 //
@@ -13,8 +13,8 @@
 // returned with a failure. Calls share nothing and may run concurrently.
 //
 // Example:
-//   core::RowList rows = ReadXLSX(bytes, "");   // the first worksheet
-//   auto sheets = ListSheetsXLSX(bytes);     // [{"Data", 120, 6}, ...]
+//   core::RowList rows = ReadXlsx(bytes, "");   // the first worksheet
+//   auto sheets = ListSheetsXlsx(bytes);     // [{"Data", 120, 6}, ...]
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct SheetListing {
 };
 
 // Worksheets in workbook order, chart sheets left out, hidden ones included.
-std::vector<SheetListing> ListSheetsXLSX(std::string_view data);
+std::vector<SheetListing> ListSheetsXlsx(std::string_view data);
 
 // How the large parts of a workbook (worksheets, shared strings) are read.
 // kAuto reads plain XML with a quick reader and anything else, failures
@@ -45,7 +45,7 @@ enum class XmlPath { kAuto, kDecoderOnly };
 
 // The rows of sheet `sheet` (exact name), or of the first worksheet when
 // `sheet` is empty, trimmed as the readers' Trim does.
-core::RowList ReadXLSX(std::string_view data, std::string_view sheet,
+core::RowList ReadXlsx(std::string_view data, std::string_view sheet,
                        XmlPath path = XmlPath::kAuto);
 
 }  // namespace ks::files::readers::xlsx

@@ -353,11 +353,11 @@ int64_t ElementCost(std::string_view space, std::span<const XmlAttrView> attrs) 
 }
 
 const std::string& XmlNode::attr(std::string_view local) const {
-  const std::string* v = AttrOK(local);
+  const std::string* v = AttrOk(local);
   return v == nullptr ? kEmpty : *v;
 }
 
-const std::string* XmlNode::AttrOK(std::string_view local) const {
+const std::string* XmlNode::AttrOk(std::string_view local) const {
   for (const XmlAttr& a : attrs) {
     if (a.space.empty() && a.local == local) return &a.value;
   }
@@ -452,7 +452,7 @@ XmlNode ReadSubtree(XmlDecoder& dec, const XmlToken& start, int64_t budget) {
   return ReadSubtreeWithin(dec, start, b, 1);
 }
 
-XmlNode ParseXMLTree(ByteSource& src, int64_t budget) {
+XmlNode ParseXmlTree(ByteSource& src, int64_t budget) {
   TagLimitReader limited(src);
   XmlDecoder dec(limited);
   for (;;) {

@@ -8,7 +8,7 @@
 //                   that limits nesting depth (64) and namespace declarations
 //                   in scope (1,024);
 //   ReadSubtree /   build an XmlNode tree from the tokens within a byte
-//   ParseXMLTree    budget and limits on nodes, attributes and depth.
+//   ParseXmlTree    budget and limits on nodes, attributes and depth.
 //
 // Large parts are read as a pushed stream of events instead (XmlEvents, with
 // views that live for one call): PumpTokens turns the decoder's tokens into
@@ -146,7 +146,7 @@ struct XmlNode {
   // The first attribute of that namespace and local name, or "".
   const std::string& AttrNS(std::string_view space, std::string_view local) const;
   // The first attribute of that local name without a namespace, or nullptr.
-  const std::string* AttrOK(std::string_view local) const;
+  const std::string* AttrOk(std::string_view local) const;
 };
 
 // Tree limits (the byte budget is the caller's).
@@ -211,7 +211,7 @@ XmlNode ReadSubtreeWithin(XmlDecoder& dec, const XmlToken& start, TreeBudget& bu
 // Reads the first element of `src` (through a TagLimitReader and an
 // XmlDecoder) as a tree. Throws "no element found" when there is none.
 // Nothing after the element's end is read.
-XmlNode ParseXMLTree(ByteSource& src, int64_t budget);
+XmlNode ParseXmlTree(ByteSource& src, int64_t budget);
 
 // A ByteSource over bytes in memory (the caller keeps them alive).
 class MemorySource : public ByteSource {

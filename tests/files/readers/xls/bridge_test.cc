@@ -15,7 +15,7 @@
 namespace ks::files::readers {
 namespace {
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 std::string Rows(const core::RowList& rows) {
   std::string out;
@@ -31,12 +31,12 @@ std::string Rows(const core::RowList& rows) {
 
 using ::ks::testing::ErrorOf;
 
-TEST(XLSBridge, ListsSheets) {
+TEST(XlsBridge, ListsSheets) {
   std::string ten;
   for (int r = 0; r < 10; ++r) ten += Number(r, 3, 0, r);
   const std::string file = XlsFile(
       WorkbookStream("", {{"Ten", ten}, {"Hidden", Number(0, 0, 0, 1), 0, 1}, {"Empty", ""}}));
-  const auto entries = ListSheetsXLS(file);
+  const auto entries = ListSheetsXls(file);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "Ten");
   EXPECT_EQ(entries[0].rows, 9);
@@ -44,10 +44,10 @@ TEST(XLSBridge, ListsSheets) {
   EXPECT_EQ(entries[1].name, "Hidden");
   EXPECT_EQ(entries[2].rows, 0);
   EXPECT_EQ(entries[2].columns, 0);
-  EXPECT_EQ(Rows(ReadXLS(file, "")).substr(0, 7), "|||0\n||");
+  EXPECT_EQ(Rows(ReadXls(file, "")).substr(0, 7), "|||0\n||");
 }
 
-TEST(XLSBridge, CellTexts) {
+TEST(XlsBridge, CellTexts) {
   const std::string globals = Sst({"hello"}) + Xf8(0) + Xf8(14);
   const std::string records =
       Number(0, 0, 0, 12) + Number(0, 1, 0, 12.5) + Number(0, 2, 0, 0.1) + Number(0, 3, 0, 1e-5) +
@@ -56,28 +56,28 @@ TEST(XLSBridge, CellTexts) {
       Number(1, 3, 1, 0.5) + BoolErr(2, 0, 0, 1, 0) + BoolErr(2, 1, 0, 0, 0) +
       BoolErr(2, 2, 0, 7, 1) + BoolErr(2, 3, 0, 42, 1) + LabelSst(2, 4, 0, 0);
   const std::string file = XlsFile(WorkbookStream(globals, {{"S", records}}));
-  EXPECT_EQ(Rows(ReadXLS(file, "S")),
+  EXPECT_EQ(Rows(ReadXls(file, "S")),
             "12|12.5|0.1|1e-05|10000000000000000|0|100000000000000000000\n"
             "2024-03-07|2024-03-07 14:05:09|00:00:00|12:00:00|||\n"
             "TRUE|FALSE|#DIV/0!|#N/A|hello||\n");
 }
 
-TEST(XLSBridge, ErrorCellsReadAsTheirTexts) {
+TEST(XlsBridge, ErrorCellsReadAsTheirTexts) {
   const struct {
     int code;
     std::string_view text;
   } cases[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"},       {0x0F, "#VALUE!"},
                {0x17, "#REF!"},  {0x1D, "#NAME?"},        {0x24, "#NUM!"},
                {0x2A, "#N/A"},   {0x2B, "#GETTING_DATA"}, {0x63, "#N/A"}};
-  for (const auto& c : cases) EXPECT_EQ(XLSErrorText(c.code), c.text) << c.code;
+  for (const auto& c : cases) EXPECT_EQ(XlsErrorText(c.code), c.text) << c.code;
   // A column of errors under a header stays text, never numbers to add up.
   const std::string records = Label8(0, 0, 0, "total") + BoolErr(1, 0, 0, 0x2A, 1) +
                               BoolErr(2, 0, 0, 0x07, 1) + BoolErr(3, 0, 0, 0x17, 1);
-  EXPECT_EQ(Rows(ReadXLS(XlsFile(WorkbookStream("", {{"S", records}})), "")),
+  EXPECT_EQ(Rows(ReadXls(XlsFile(WorkbookStream("", {{"S", records}})), "")),
             "total\n#N/A\n#DIV/0!\n#REF!\n");
 }
 
-TEST(XLSBridge, EarlyAndOddDateSerialsReadWithoutFailing) {
+TEST(XlsBridge, EarlyAndOddDateSerialsReadWithoutFailing) {
   const struct {
     double serial;
     int date_mode;
@@ -92,47 +92,47 @@ TEST(XLSBridge, EarlyAndOddDateSerialsReadWithoutFailing) {
       {1.5, 0, true, "1 day, 12:00:00"}, {0.25, 0, true, "6:00:00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(XLSDateText(c.serial, c.date_mode, c.duration), c.text)
+    EXPECT_EQ(XlsDateText(c.serial, c.date_mode, c.duration), c.text)
         << c.serial << " mode " << c.date_mode;
   }
   // In a workbook: a date format and an elapsed-time format, built in and custom.
   const std::string globals = Format8(170, "[h]:mm") + Xf8(0) + Xf8(14) + Xf8(46) + Xf8(170);
   const std::string records = Number(0, 0, 1, 1) + Number(0, 1, 1, 1.5) + Number(0, 2, 2, 1.5) +
                               Number(0, 3, 3, 1.5) + Number(0, 4, 1, 45358);
-  EXPECT_EQ(Rows(ReadXLS(XlsFile(WorkbookStream(globals, {{"S", records}})), "")),
+  EXPECT_EQ(Rows(ReadXls(XlsFile(WorkbookStream(globals, {{"S", records}})), "")),
             "1900-01-01|1900-01-01 12:00:00|1 day, 12:00:00|1 day, 12:00:00|2024-03-07\n");
 }
 
-TEST(XLSBridge, TrimsTrailingBlanks) {
+TEST(XlsBridge, TrimsTrailingBlanks) {
   const std::string records = Number(1, 0, 0, 1) + Number(2, 1, 0, 2) + Label8(3, 4, 0, " ") +
                               Label8(4, 0, 0, "") + Label8(4, 2, 0, "\t");
   const std::string file = XlsFile(WorkbookStream("", {{"S", records}}));
-  EXPECT_EQ(Rows(ReadXLS(file, "")), "|\n1|\n|2\n");
+  EXPECT_EQ(Rows(ReadXls(file, "")), "|\n1|\n|2\n");
 }
 
-TEST(XLSBridge, Failures) {
+TEST(XlsBridge, Failures) {
   std::vector<SheetSpec> fifteen;
   for (int i = 0; i < 15; ++i) fifteen.push_back({"S" + std::to_string(i), ""});
   const std::string many = XlsFile(WorkbookStream("", fifteen));
-  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXLS(many, "x"); }),
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXls(many, "x"); }),
             "This workbook has no sheet called 'x'. It has: S0, S1, S2, S3, S4, S5, S6, S7, "
             "S8, S9, S10, S11");
   const std::string two = XlsFile(WorkbookStream("", {{"Data", ""}, {"Summary", ""}}));
-  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXLS(two, "data"); }),
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXls(two, "data"); }),
             "This workbook has no sheet called 'data'. It has: Data, Summary");
-  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXLS(ZipWith({"xl/workbook.xml"}), ""); }),
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXls(ZipWith({"xl/workbook.xml"}), ""); }),
             "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a "
             ".xlsx extension. (Excel xlsx file; not supported)");
-  EXPECT_EQ(ErrorOf<FormatError>([&] { ListSheetsXLS("junk"); }),
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ListSheetsXls("junk"); }),
             "This does not open as an Excel 97-2003 workbook. If it is newer, it should have a "
             ".xlsx extension.");
-  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXLS(XlsFile(WorkbookStream("", {})), ""); }),
+  EXPECT_EQ(ErrorOf<FormatError>([&] { ReadXls(XlsFile(WorkbookStream("", {})), ""); }),
             kNoWorksheets);
   const std::string huge = XlsFile(WorkbookStream("", {{"S", Number(65535, 255, 0, 1)}}));
-  EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXLS(huge, ""); }), ErrTooManyCells(4194304).what());
+  EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXls(huge, ""); }), ErrTooManyCells(4194304).what());
 }
 
-TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
+TEST(XlsBridge, UnreadableWorkbooksAreExplainedToTheUser) {
   const std::string sound = XlsFile(WorkbookStream("", {{"S", Number(0, 0, 0, 1)}}));
   // A legacy workbook with a password: its globals hold a FILEPASS record.
   const std::string encrypted = XlsFile(
@@ -164,7 +164,7 @@ TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
   };
   for (const auto& c : cases) {
     try {
-      ReadXLS(c.data, "");
+      ReadXls(c.data, "");
       ADD_FAILURE() << c.name << ": read";
     } catch (const FormatError& e) {
       EXPECT_EQ(e.what(), c.message) << c.name;
@@ -174,11 +174,11 @@ TEST(XLSBridge, UnreadableWorkbooksAreExplainedToTheUser) {
   }
 }
 
-TEST(XLSBridge, TextBudget) {
+TEST(XlsBridge, TextBudget) {
   std::string refs;
   for (int r = 0; r < 2100; ++r) refs += LabelSst(r, 0, 0, 0);
   const std::string file = XlsFile(WorkbookStream(Sst({std::string(32767, 'x')}), {{"S", refs}}));
-  EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXLS(file, ""); }),
+  EXPECT_EQ(ErrorOf<ParseError>([&] { ReadXls(file, ""); }),
             "This file is too large when unpacked: its values add up to far more than the "
             "file's size. Split it into smaller files.");
 }

@@ -6,7 +6,7 @@
 
 #include "files/readers/xls/reader_error.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 // Decodes and shows either the UTF-8 text or "error: <message>".
@@ -136,4 +136,4 @@ TEST(NormEncoding, Forms) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

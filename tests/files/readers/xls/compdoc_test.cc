@@ -8,7 +8,7 @@
 
 #include "files/readers/xls/xls_builder.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 using testing::BuildCfb;
@@ -254,4 +254,4 @@ TEST(CompDoc, DirectoryEntry250CannotBeMarked) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

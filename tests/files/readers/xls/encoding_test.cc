@@ -7,10 +7,10 @@
 #include "files/readers/xls/workbook.h"
 #include "files/readers/xls/xls_builder.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 // The globals of `stream` read by a fresh state; its encoding afterwards.
 std::string EncodingAfterGlobals(const std::string& stream, int* codepage = nullptr) {
@@ -63,4 +63,4 @@ TEST(WorkbookEncoding, WriteAccess) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

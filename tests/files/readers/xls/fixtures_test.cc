@@ -11,7 +11,7 @@
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 std::string Fixture(const std::string& name) {
@@ -75,4 +75,4 @@ TEST(Fixtures, OfficeSavedWorkbooks) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

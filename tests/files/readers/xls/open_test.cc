@@ -8,10 +8,10 @@
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 const std::string kPrefix = "error: Unsupported format, or corrupt file: ";
 
@@ -288,4 +288,4 @@ TEST(Open, Biff4W) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -9,10 +9,10 @@
 #include "files/readers/xls/xls.h"
 #include "files/readers/xls/xls_builder.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
-using namespace ks::xls::testing;  // NOLINT: the builder's short names
+using namespace ks::files::readers::xls::testing;  // NOLINT: the builder's short names
 
 // One BIFF 8 sheet "S" with these globals and records.
 std::string Show8(const std::string& records, const std::string& globals = "") {
@@ -347,4 +347,4 @@ TEST(Sheet, Biff5NotesContinue) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

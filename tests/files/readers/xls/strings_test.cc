@@ -8,7 +8,7 @@
 #include "files/readers/xls/xls_builder.h"
 #include "support/error_text.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 using ::ks::testing::ErrorOf;
@@ -105,4 +105,4 @@ TEST(UnpackSSTTable, Table) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 TEST(ShortestFloatText, Forms) {
@@ -37,4 +37,4 @@ TEST(ShortestFloatText, Forms) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

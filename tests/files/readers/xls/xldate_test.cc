@@ -7,7 +7,7 @@
 
 #include "files/readers/xls/xls.h"
 
-namespace ks::xls {
+namespace ks::files::readers::xls {
 namespace {
 
 std::string Show(const DateTuple& t) {
@@ -64,4 +64,4 @@ TEST(XLDateAsTuple, Table) {
 }
 
 }  // namespace
-}  // namespace ks::xls
+}  // namespace ks::files::readers::xls

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace ks::xls::testing {
+namespace ks::files::readers::xls::testing {
 
 std::string Le16(uint32_t v) {
   return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
@@ -260,13 +260,13 @@ std::string XlsFile(const std::string& workbook_stream) {
   return BuildCfb({{"Workbook", workbook_stream}}, 0).bytes;
 }
 
-}  // namespace ks::xls::testing
+}  // namespace ks::files::readers::xls::testing
 
 #include <absl/strings/str_format.h>
 
 #include "files/readers/xls/xls.h"
 
-namespace ks::xls::testing {
+namespace ks::files::readers::xls::testing {
 
 std::string ZipWith(const std::vector<std::string>& names) {
   std::string local, central;
@@ -312,4 +312,4 @@ std::string OpenAndShow(const std::string& bytes) {
   }
 }
 
-}  // namespace ks::xls::testing
+}  // namespace ks::files::readers::xls::testing

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ks::xls::testing {
+namespace ks::files::readers::xls::testing {
 
 std::string Le16(uint32_t v);
 std::string Le32(uint32_t v);
@@ -87,9 +87,9 @@ Cfb BuildCfb(const std::vector<CfbStream>& streams, int64_t min_std_size = 4096)
 // The XLS file of a workbook stream: a compound document with "Workbook".
 std::string XlsFile(const std::string& workbook_stream);
 
-}  // namespace ks::xls::testing
+}  // namespace ks::files::readers::xls::testing
 
-namespace ks::xls::testing {
+namespace ks::files::readers::xls::testing {
 
 // A ZIP archive of empty stored entries with these names.
 std::string ZipWith(const std::vector<std::string>& names);
@@ -101,4 +101,4 @@ std::string ZipWith(const std::vector<std::string>& names);
 // A failure gives "error: <message>".
 std::string OpenAndShow(const std::string& bytes);
 
-}  // namespace ks::xls::testing
+}  // namespace ks::files::readers::xls::testing

@@ -119,7 +119,7 @@ XlsxCellContext PlainBook() {
 XmlNode Cell(const std::string& xml) {
   std::string doc = "<c xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" " + xml;
   MemorySource src(doc);
-  return ParseXMLTree(src, 1 << 20);
+  return ParseXmlTree(src, 1 << 20);
 }
 
 TEST(ParseCell, Values) {

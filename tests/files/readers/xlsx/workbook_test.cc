@@ -51,7 +51,7 @@ Outcome Fail(const std::function<void()>& f) {
 using Rows = std::vector<std::vector<std::string>>;
 
 Rows Read(const std::string& data, const std::string& sheet = "") {
-  core::RowList list = ReadXLSX(data, sheet);
+  core::RowList list = ReadXlsx(data, sheet);
   Rows rows;
   for (size_t i = 0; i < list.size(); ++i) {
     rows.emplace_back(list[i].begin(), list[i].end());
@@ -129,7 +129,7 @@ TEST(Workbook, GeneratedWorkbookReadsBackExactly) {
 
 TEST(Workbook, ListsSheetsWithTheirDimension) {
   const std::string data = Generate(FillTypes);
-  std::vector<SheetListing> sheets = ListSheetsXLSX(data);
+  std::vector<SheetListing> sheets = ListSheetsXlsx(data);
   ASSERT_EQ(sheets.size(), 2u);
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_EQ(sheets[0].rows, 2);
@@ -143,7 +143,7 @@ TEST(Workbook, ChartSheets) {
   const std::string data = Zip(BookParts(
       {{"Chart", "", true},
        {"Data", Worksheet("<row r=\"1\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")}}));
-  std::vector<SheetListing> sheets = ListSheetsXLSX(data);
+  std::vector<SheetListing> sheets = ListSheetsXlsx(data);
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].name, "Data");
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("a")));
@@ -153,7 +153,7 @@ TEST(Workbook, ChartSheets) {
   EXPECT_EQ(chart.kind, "format");
 
   const std::string only_charts = Zip(BookParts({{"Chart", "", true}}));
-  EXPECT_TRUE(ListSheetsXLSX(only_charts).empty());
+  EXPECT_TRUE(ListSheetsXlsx(only_charts).empty());
   EXPECT_EQ(Fail([&] { Read(only_charts); }).message, kNoWorksheets);
 
   auto parts = BookParts({{"Chart", "", true}});
@@ -287,7 +287,7 @@ TEST(Workbook, PasswordAndStrictFormatAreExplained) {
   const std::string strict = Zip(parts);
   for (const auto& read : std::vector<std::function<void(const std::string&)>>{
            [](const std::string& data) { Read(data); },
-           [](const std::string& data) { ListSheetsXLSX(data); }}) {
+           [](const std::string& data) { ListSheetsXlsx(data); }}) {
     Outcome password = Fail([&] { read(protected_book); });
     EXPECT_EQ(password.message, kPasswordProtectedWorkbook);
     EXPECT_EQ(password.kind, "format");
@@ -322,8 +322,8 @@ TEST(Workbook, StaleDimensionIsOnlyAHint) {
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("a", "", "", "d"), ElementsAre("1"),
                                       ElementsAre(""), ElementsAre(""), ElementsAre("", "5")));
   // The listing reports what the workbook states.
-  EXPECT_EQ(ListSheetsXLSX(data)[0].rows, 0);
-  EXPECT_EQ(ListSheetsXLSX(data)[0].columns, 1);
+  EXPECT_EQ(ListSheetsXlsx(data)[0].rows, 0);
+  EXPECT_EQ(ListSheetsXlsx(data)[0].columns, 1);
 }
 
 TEST(Workbook, RowAssembly) {
@@ -402,7 +402,7 @@ TEST(Workbook, PackagePaths) {
   rels2.replace(rels2.find("worksheets/sheet1"), 17, "worksheets/../worksheets/sheet1");
   parts2.erase("xl/worksheets/sheet2.xml");
   const std::string data = Zip(parts2);
-  ASSERT_EQ(ListSheetsXLSX(data).size(), 1u);
+  ASSERT_EQ(ListSheetsXlsx(data).size(), 1u);
   EXPECT_THAT(Read(data), ElementsAre(ElementsAre("2")));
 }
 
@@ -428,7 +428,7 @@ namespace {
 std::string ReadingOf(const std::string& data, XmlPath path) {
   std::string out;
   const Outcome failure = Fail([&] {
-    core::RowList list = ReadXLSX(data, "", path);
+    core::RowList list = ReadXlsx(data, "", path);
     for (size_t i = 0; i < list.size(); ++i) {
       for (std::string_view cell : list[i]) out += "[" + std::string(cell) + "]";
       out += "\n";

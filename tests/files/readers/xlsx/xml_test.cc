@@ -17,7 +17,7 @@ constexpr int64_t kBig = 1 << 30;
 
 XmlNode Parse(const std::string& doc, int64_t budget = kBig) {
   MemorySource src(doc);
-  return ParseXMLTree(src, budget);
+  return ParseXmlTree(src, budget);
 }
 
 // The message of the failure of parsing `doc`, and whether it was the
@@ -102,9 +102,9 @@ TEST(Tree, NamespacesAndAttributes) {
   EXPECT_EQ(n.name.local, "a");
   EXPECT_EQ(n.AttrNS("urn:r", "id"), "rId1");
   EXPECT_EQ(n.attr("id"), "");  // namespaced attributes need AttrNS
-  ASSERT_NE(n.AttrOK("s"), nullptr);
-  EXPECT_EQ(*n.AttrOK("s"), "");
-  EXPECT_EQ(n.AttrOK("t"), nullptr);
+  ASSERT_NE(n.AttrOk("s"), nullptr);
+  EXPECT_EQ(*n.AttrOk("s"), "");
+  EXPECT_EQ(n.AttrOk("t"), nullptr);
 }
 
 TEST(Tree, Budget) {

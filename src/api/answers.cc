@@ -141,7 +141,7 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   } else {
     try {
       const answer::Query query = answer::Generate(choices, vocab, calendar);
-      if (access::SeesSQL(&user)) out["sql"] = query.sql;
+      if (access::SeesSql(&user)) out["sql"] = query.sql;
     } catch (const std::exception&) {
       // Choices that pass the check but cannot be written show no SQL.
     }
@@ -181,7 +181,7 @@ answer::OfferedReadings& Server::Offered() {
 void Server::Ask(Call& call) {
   const nlohmann::json body =
       Decode(call, {"question", "source_id", "choices", "asked_by", "conversation_id", "sql"});
-  if (!TextField(body, "sql").empty()) return AskSQL(call, body);
+  if (!TextField(body, "sql").empty()) return AskSql(call, body);
   const std::string asked_by = TextField(body, "asked_by");
   if (!asked_by.empty() && !OneOf(asked_by, {"typed", "tap", "build", "shortcut", "chip"})) {
     throw ks::Fail("KS3-5002", "asked_by is typed, tap, build, shortcut or chip");
@@ -196,9 +196,9 @@ void Server::Ask(Call& call) {
   WriteJson(call, 200, answer::ToJson(Answers().Ask(call.context, request)));
 }
 
-void Server::AskSQL(Call& call, const nlohmann::json& body) {
+void Server::AskSql(Call& call, const nlohmann::json& body) {
   const store::User& user = SignedIn(call);
-  if (!access::SeesSQL(&user)) {
+  if (!access::SeesSql(&user)) {
     throw ks::Fail("KS3-1003", "asking with SQL is for power users and administrators");
   }
   const int64_t source_id = IntField(body, "source_id");
@@ -214,7 +214,7 @@ void Server::AskSQL(Call& call, const nlohmann::json& body) {
     throw ks::Fail("KS3-3001");
   }
   const std::string sql = TextField(body, "sql");
-  app::SQLRequest request{.user = &user,
+  app::SqlRequest request{.user = &user,
                           .session_key = SessionKeyOf(call),
                           .source_id = source_id,
                           .sql = sql,
@@ -222,7 +222,7 @@ void Server::AskSQL(Call& call, const nlohmann::json& body) {
                           .conversation_id = IntField(body, "conversation_id"),
                           .ip = call.client_ip};
   try {
-    WriteJson(call, 200, app::ToJson(app::RunSQL(AppObject(), call.context, request)));
+    WriteJson(call, 200, app::ToJson(app::RunSql(AppObject(), call.context, request)));
   } catch (Error& e) {
     e.WithExtra("sql", sql);
     throw;

@@ -388,7 +388,7 @@ void Server::DictSaveRule(Call& call) {
     rule.source_id = 0;
   }
   if (rule.id != 0) {
-    const std::optional<store::RuleRow> stored = store::RuleRowByID(*app().store, rule.id);
+    const std::optional<store::RuleRow> stored = store::RuleRowById(*app().store, rule.id);
     if (!stored || (stored->rule.source_id != 0 && stored->rule.source_id != id))
       throw ks::Fail("KS3-5004", "no such rule");
     if (stored->rule.source_id == 0 && !IsAdmin(call))
@@ -412,7 +412,7 @@ void Server::DictRetireRule(Call& call) {
   // The source is checked before anything changes: a rule for every source is never retired
   // through an id that names no source.
   VisibleSource(call, id);
-  const std::optional<store::RuleRow> stored = store::RuleRowByID(*app().store, rule_id);
+  const std::optional<store::RuleRow> stored = store::RuleRowById(*app().store, rule_id);
   if (!stored || (stored->rule.source_id != 0 && stored->rule.source_id != id))
     throw ks::Fail("KS3-5004", "no such rule");
   store::SetRuleStatus(*app().store, rule_id, "retired");
@@ -442,7 +442,7 @@ std::pair<std::string, std::string> Server::TryMeasure(const Call& call, int64_t
   } catch (const std::exception& e) {
     // The trial's answer: any failure of the expression is what the person is shown.
     if (const auto* refused = As<plugin::Refused>(e)) return {refused->reason(), refused->reason()};
-    const std::string audit = answer::ScrubDBErrorNames(e.what(), sql, std::nullopt);
+    const std::string audit = answer::ScrubDbErrorNames(e.what(), sql, std::nullopt);
     return {IsAdmin(call) ? std::string(e.what()) : "check the column names and types", audit};
   }
 }
