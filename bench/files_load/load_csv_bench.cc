@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "files/duck/duck.h"
+#include "files/engine/engine.h"
 #include "files/readers/parse.h"
 #include "files/store/store.h"
-#include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -135,4 +135,4 @@ BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 BENCHMARK(BM_DuckReadCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -15,11 +15,11 @@
 
 #include "files/core/rows.h"
 #include "files/duck/duck.h"
+#include "files/engine/typed_load.h"
 #include "files/store/store.h"
-#include "plugins/files/typed_load.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace core = ks::files::core;
@@ -150,4 +150,4 @@ BENCHMARK(BM_DuckReadCsvInsert)
     ->Iterations(3);
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -19,8 +19,8 @@
 #include "base/text.h"
 #include "csvsafe/csvsafe.h"
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "live/answerkit/masking.h"
-#include "plugins/files/engine.h"
 
 namespace ks::api {
 namespace {

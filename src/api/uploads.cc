@@ -17,7 +17,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
-#include "plugins/files/engine.h"
+#include "files/engine/engine.h"
 #include "store/roles.h"
 
 namespace ks::api {
@@ -88,11 +88,11 @@ void Server::FilePreview(Call& call) {
   app::App& app_object = AppObject();
   auto gates = FileGates(call);
   DirectUpload upload = ReadDirectUpload(call, app_object.MaxUpload());
-  plugins::files::Preview preview;
+  ks::files::engine::Preview preview;
   try {
     preview = app_object.files().PreviewFile(TakeFile(call, upload), upload.file_name,
                                              upload.fields.Value("sheet"));
-  } catch (const plugins::files::UnreadableError& e) {
+  } catch (const ks::files::engine::UnreadableError& e) {
     throw ks::Fail("KS3-3009", e.what()).WithCause(std::current_exception());
   }
   WriteJson(call, 200, {{"preview", preview.ToJson()}});

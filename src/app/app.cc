@@ -24,11 +24,11 @@
 #include "auth/signin_state.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "files/engine/engine.h"
 #include "files/formats/formats.h"
 #include "files/readers/parquet/parquet.h"
 #include "llm/model.h"
 #include "llm/observer.h"
-#include "plugins/files/engine.h"
 #include "resultarea/area.h"
 #include "settings/settings.h"
 #include "store/api_keys.h"
@@ -131,12 +131,12 @@ std::unique_ptr<App> App::Open(const Options& options) {
   if (!app->desktop_) app->store_->set_session_idle(kServerSessionIdle);
 
   try {
-    app->files_ = plugins::files::Engine::Open(
+    app->files_ = ks::files::engine::Engine::Open(
         cfg.FilesDir(), app->log_.With({slog::String("component", "files")}));
   } catch (...) {  // rethrown, naming the step
     Wrap("files engine");
   }
-  plugins::files::Attach(app->files_);
+  ks::files::engine::Attach(app->files_);
 
   app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.result_ttl, cfg.result_max_bytes);
 
@@ -193,7 +193,7 @@ void App::Close() {
   while (!services.empty()) services.pop_back();
   if (results_) results_->Close();
   if (files_) {
-    plugins::files::Detach(files_);
+    ks::files::engine::Detach(files_);
     files_->Close();
   }
   if (store_) store_->Close();

@@ -59,7 +59,7 @@ class Throttle;
 namespace ks::resultarea {
 class Area;
 }
-namespace ks::plugins::files {
+namespace ks::files::engine {
 class Engine;
 }
 namespace ks::activity {
@@ -143,7 +143,7 @@ class App {
   store::Store& store() const { return *store_; }
   resultarea::Area& results() const { return *results_; }
   // The loaded-files engine over the folder "files"; the files data-source kind uses it.
-  plugins::files::Engine& files() const { return *files_; }
+  ks::files::engine::Engine& files() const { return *files_; }
   SourceCache& sources() const { return *sources_; }
   ModelSelection& models() const { return *models_; }
   // A new chat client for the configured model; see ModelSelection::Model.
@@ -201,7 +201,7 @@ class App {
 
   std::unique_ptr<vault::Vault> vault_;
   std::unique_ptr<store::Store> store_;
-  std::shared_ptr<plugins::files::Engine> files_;
+  std::shared_ptr<ks::files::engine::Engine> files_;
   std::unique_ptr<resultarea::Area> results_;
   std::unique_ptr<SourceCache> sources_;
   std::unique_ptr<ModelSelection> models_;

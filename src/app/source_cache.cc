@@ -377,7 +377,7 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
 
 namespace ks::app {
 
-std::pair<store::Source, plugins::files::LoadReport> SourceCache::AddFile(
+std::pair<store::Source, ks::files::engine::LoadReport> SourceCache::AddFile(
     const Context& ctx, std::string bytes, const std::string& file_name, const std::string& sheet,
     store::SourceSave form, const std::string& actor) {
   constexpr int64_t kMiB = 1048576;
@@ -390,11 +390,11 @@ std::pair<store::Source, plugins::files::LoadReport> SourceCache::AddFile(
   for (const store::Source& existing : store::Sources(app_.store())) {
     if (files::core::Casefold(existing.name) == wanted) throw Fail("KS3-3007");
   }
-  plugins::files::LoadReport report;
+  ks::files::engine::LoadReport report;
   try {
     report = app_.files().Load(ctx, std::move(bytes), file_name, sheet,
                                {.actor = actor, .description = form.name, .append_to = 0});
-  } catch (const plugins::files::UnreadableError& e) {
+  } catch (const ks::files::engine::UnreadableError& e) {
     throw Fail("KS3-3009", e.what()).WithCause(std::current_exception());
   }
   form.plugin = "files";
@@ -420,7 +420,7 @@ std::vector<std::string> SourceCache::DatesFromText(const Context& ctx, int64_t 
   std::vector<std::string> converted;
   if (stored.plugin != "files") return converted;
   for (int64_t dataset_id : DatasetIds(SettingOf(stored, "datasets"), true)) {
-    const std::vector<plugins::files::TextDateColumn> columns =
+    const std::vector<ks::files::engine::TextDateColumn> columns =
         app_.files().TextDates(ctx, dataset_id);
     if (columns.empty()) continue;
     app_.files().DatesFromText(ctx, dataset_id, columns);

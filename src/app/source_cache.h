@@ -31,8 +31,8 @@
 #include "answer/assembly/source_road.h"
 #include "base/context.h"
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "plugin/plugin.h"
-#include "plugins/files/engine.h"
 #include "store/sources.h"
 
 namespace ks::app {
@@ -82,7 +82,7 @@ class SourceCache {
   // over the upload limit, "KS3-3007" when the name (the form's, else the file name without
   // its extension) is taken ignoring case, "KS3-3009" when the file cannot be read. The new
   // dataset is removed again only when the source cannot be saved.
-  std::pair<store::Source, plugins::files::LoadReport> AddFile(
+  std::pair<store::Source, ks::files::engine::LoadReport> AddFile(
       const Context& ctx, std::string bytes, const std::string& file_name, const std::string& sheet,
       store::SourceSave form, const std::string& actor);
 

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/source_cache.h"
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "files/quality/personal.h"
 #include "files/store/datasets.h"
 #include "files/store/times.h"
@@ -19,11 +20,11 @@
 #include "imports/source_loads.h"
 #include "imports/source_settings.h"
 #include "imports/source_writes.h"
-#include "plugins/files/engine.h"
 
 namespace ks::imports {
 namespace {
 
+namespace fengine = ks::files::engine;
 namespace fstore = ks::files::store;
 namespace pfiles = ks::plugins::files;
 
@@ -200,7 +201,7 @@ void SameColumns(fstore::Store& files, const Context& ctx, int64_t dataset_id,
              absl::StrCat(absl::StrJoin(differences, "; "), ". Choose Replace data instead."));
 }
 
-pfiles::SideRecord SideRecordOf(const Plan& plan, const std::vector<pfiles::RejectedRow>& rejected,
+pfiles::SideRecord SideRecordOf(const Plan& plan, const std::vector<fengine::RejectedRow>& rejected,
                                 const std::string& file_name) {
   const ColumnPolicy policy = PolicyOf(plan);
   pfiles::SideRecord side;
@@ -212,7 +213,7 @@ pfiles::SideRecord SideRecordOf(const Plan& plan, const std::vector<pfiles::Reje
     if (rows == nullptr) continue;
     side.set_aside.push_back({index + 1, reasons, KeptValues(rows->Map(at), side.columns, policy)});
   }
-  for (const pfiles::RejectedRow& row : rejected) {
+  for (const fengine::RejectedRow& row : rejected) {
     side.set_aside.push_back({row.row,
                               {absl::StrJoin(row.reasons, "; ")},
                               KeptValues(row.values, side.columns, policy)});

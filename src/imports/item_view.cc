@@ -8,9 +8,9 @@
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "files/engine/engine.h"
 #include "files/readers/date.h"
 #include "imports/date_readings.h"
-#include "plugins/files/engine.h"
 
 namespace ks::imports {
 namespace {
@@ -231,7 +231,7 @@ ItemView BuildView(std::shared_ptr<const Analysis> analysis, const Plan& plan, c
     view.preview.columns.push_back({.name = guess.suggested_name,
                                     .original = guess.original_name,
                                     .type = guess.duck_db_type,
-                                    .kind = plugins::files::KindOf(guess.duck_db_type),
+                                    .kind = ks::files::engine::KindOf(guess.duck_db_type),
                                     .note = guess.type_note});
   }
 
@@ -268,7 +268,7 @@ ItemView BuildView(std::shared_ptr<const Analysis> analysis, const Plan& plan, c
   for (const auto& guess : parsed.columns) {
     ColumnMark mark{.column = guess.original_name,
                     .name = guess.suggested_name,
-                    .kind = plugins::files::KindOf(guess.duck_db_type),
+                    .kind = ks::files::engine::KindOf(guess.duck_db_type),
                     .state = "clean"};
     for (size_t index : by_column[guess.original_name]) {
       const IssueState& state = view.issues[index];

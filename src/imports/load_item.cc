@@ -7,16 +7,17 @@
 #include "app/app.h"
 #include "app/source_cache.h"
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
 #include "files/store/times.h"
 #include "imports/source_loads.h"
 #include "imports/source_settings.h"
 #include "imports/source_writes.h"
-#include "plugins/files/engine.h"
 
 namespace ks::imports {
 namespace {
 
+namespace fengine = ks::files::engine;
 namespace fstore = ks::files::store;
 namespace pfiles = ks::plugins::files;
 
@@ -40,20 +41,20 @@ std::vector<TableColumn> PersonalMarks(const Plan& plan, const std::string& tabl
   return marks;
 }
 
-pfiles::IngestResult Ingest(app::App& app, const Context& ctx, const store::User& user,
-                            const ItemToLoad& item, const Plan& plan, int64_t append_to) {
-  pfiles::IngestOptions options;
+fengine::IngestResult Ingest(app::App& app, const Context& ctx, const store::User& user,
+                             const ItemToLoad& item, const Plan& plan, int64_t append_to) {
+  fengine::IngestOptions options;
   options.actor = user.username;
   options.description = item.name;
   options.append_to = append_to;
   options.excluded = plan.excluded;
-  options.in_transaction = [&](fstore::Conn& conn, const pfiles::IngestResult& result) {
+  options.in_transaction = [&](fstore::Conn& conn, const fengine::IngestResult& result) {
     pfiles::KeepSideRecord(conn, result.dataset_id, result.load_id, fstore::NowIso(),
                            SideRecordOf(plan, result.rejected, item.file_name));
   };
   try {
     return app.files().Ingest(ctx, plan.rows, ColumnsToLoad(plan), item.file_name, options);
-  } catch (const pfiles::IngestError& e) {
+  } catch (const fengine::IngestError& e) {
     throw Fail("KS3-3009", e.Msg()).WithCause(std::current_exception());
   }
 }
@@ -72,7 +73,7 @@ void RequireFreeName(app::App& app, const ItemToLoad& item) {
 
 // "new": a source of its own over the new dataset.
 int64_t AddAsNew(app::App& app, const Context& ctx, const store::User& user, const ItemToLoad& item,
-                 const Plan& plan, pfiles::IngestResult& loaded) {
+                 const Plan& plan, fengine::IngestResult& loaded) {
   RequireFreeName(app, item);
   loaded = Ingest(app, ctx, user, item, plan, 0);
   store::SourceSave form;
@@ -97,7 +98,7 @@ int64_t AddAsNew(app::App& app, const Context& ctx, const store::User& user, con
 // undo, and the copies an earlier replace kept are deleted once nothing names them.
 void Replace(app::App& app, const Context& ctx, const store::User& user, const ItemToLoad& item,
              const Plan& plan, const store::Source& source, const store::SourceSettings& before,
-             pfiles::IngestResult& loaded, const slog::Logger& log) {
+             fengine::IngestResult& loaded, const slog::Logger& log) {
   loaded = Ingest(app, ctx, user, item, plan, 0);
   SourceChange change;
   change.settings =
@@ -124,7 +125,7 @@ void Replace(app::App& app, const Context& ctx, const store::User& user, const I
 // marked pending, and settled once the load history tells whether the rows went in.
 void Append(app::App& app, const Context& ctx, const store::User& user, const ItemToLoad& item,
             const Plan& plan, const store::Source& source, const store::SourceSettings& before,
-            pfiles::IngestResult& loaded, const slog::Logger& log) {
+            fengine::IngestResult& loaded, const slog::Logger& log) {
   std::vector<int64_t> ids = DatasetIds(before.count("datasets") ? before.at("datasets") : "");
   if (ids.size() != 1) {
     throw Fail("KS3-3014",
@@ -167,7 +168,7 @@ AddResult LoadItem(app::App& app, const Context& ctx, const store::User& user,
   std::sort(result.personal.begin(), result.personal.end());
   result.remembered = item.remember;
 
-  pfiles::IngestResult loaded;
+  fengine::IngestResult loaded;
   if (item.mode == "new") {
     result.source_id = AddAsNew(app, ctx, user, item, plan, loaded);
   } else if (item.mode == "replace" || item.mode == "append") {

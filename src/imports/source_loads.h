@@ -27,12 +27,12 @@
 
 #include "base/context.h"
 #include "files/core/parsed.h"
+#include "files/engine/typed_load.h"
 #include "files/store/store.h"
 #include "imports/plan.h"
 #include "imports/session.h"
 #include "logging/slog/slog.h"
 #include "plugins/files/side_tables.h"
-#include "plugins/files/typed_load.h"
 #include "store/users.h"
 
 namespace ks::app {
@@ -74,7 +74,7 @@ void SameColumns(files::store::Store& files, const Context& ctx, int64_t dataset
 // What the side tables keep of a load of `plan`: the plan's set-aside rows in row order, then
 // the loader's rejected rows; only the columns the plan loads, masked where protected.
 plugins::files::SideRecord SideRecordOf(const Plan& plan,
-                                        const std::vector<plugins::files::RejectedRow>& rejected,
+                                        const std::vector<ks::files::engine::RejectedRow>& rejected,
                                         const std::string& file_name);
 
 // The table of a dataset, from its meta row; empty when it cannot be read.

@@ -4,12 +4,12 @@
 #include "app/app.h"
 #include "app/source_cache.h"
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
 #include "imports/manager.h"
 #include "imports/source_loads.h"
 #include "imports/source_settings.h"
 #include "imports/source_writes.h"
-#include "plugins/files/engine.h"
 #include "store/audit.h"
 
 namespace ks::imports {

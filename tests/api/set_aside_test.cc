@@ -9,7 +9,7 @@
 
 #include "api/sources_fixture.h"
 #include "app/fake_plugin.h"
-#include "plugins/files/engine.h"
+#include "files/engine/engine.h"
 
 namespace ks::api {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "app/source_cache.h"
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
-#include "plugins/files/engine.h"
 #include "plugins/files/source.h"
 #include "store/sources.h"
 #include "support/error_text.h"
@@ -27,9 +27,9 @@ class AddFileTest : public ::testing::Test {
     app_ = App::Open({.settings = &cfg_, .desktop = true});
   }
 
-  std::pair<store::Source, plugins::files::LoadReport> Add(const std::string& bytes,
-                                                           const std::string& file_name,
-                                                           const std::string& name = "") {
+  std::pair<store::Source, ks::files::engine::LoadReport> Add(const std::string& bytes,
+                                                              const std::string& file_name,
+                                                              const std::string& name = "") {
     store::SourceSave form;
     form.name = name;
     form.enabled = true;

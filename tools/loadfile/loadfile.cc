@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "base/files.h"
+#include "files/engine/engine.h"
 #include "files/formats/formats.h"
-#include "plugins/files/engine.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string sheet, folder, path;
-  ks::plugins::files::LoadOptions options{.actor = "loadfile"};
+  ks::files::engine::LoadOptions options{.actor = "loadfile"};
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--sheet" && i + 1 < argc) {
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   try {
     ks::files::formats::RegisterFileFormats();
     std::string bytes = ks::ReadFile(path);
-    std::shared_ptr<ks::plugins::files::Engine> engine = ks::plugins::files::Engine::Open(folder);
-    ks::plugins::files::LoadReport report;
+    std::shared_ptr<ks::files::engine::Engine> engine = ks::files::engine::Engine::Open(folder);
+    ks::files::engine::LoadReport report;
     try {
       report = engine->Load(ks::Context(), std::move(bytes),
                             std::filesystem::path(path).filename().string(), sheet, options);

@@ -186,7 +186,8 @@ class DuckLexer {
     if (At(0) != '$') return false;
     if (absl::ascii_isdigit(At(1))) {
       size_t end = pos_ + 1;
-      while (end < text_.size() && absl::ascii_isdigit(static_cast<unsigned char>(text_[end]))) ++end;
+      while (end < text_.size() && absl::ascii_isdigit(static_cast<unsigned char>(text_[end])))
+        ++end;
       Take(DuckKind::kParam, std::string(text_.substr(pos_, end - pos_)), end);
       return true;
     }

@@ -18,17 +18,18 @@
 #include "files/ask/gate.h"
 #include "files/ask/plan_check.h"
 #include "files/ask/slots.h"
+#include "files/engine/engine.h"
 #include "files/readers/parse.h"
 #include "files/store/datasets.h"
 #include "live/answerkit/masking.h"
 #include "plugin/registry.h"
-#include "plugins/files/engine.h"
 
 namespace ks::plugins::files {
 namespace {
 
 namespace ask = ks::files::ask;
 namespace store = ks::files::store;
+namespace fengine = ks::files::engine;
 using nlohmann::json;
 
 constexpr int kDefaultSample = 25;
@@ -76,7 +77,7 @@ plugin::Result ReadOnlyQuery(const Context& ctx, store::Store& st, const std::st
   }
   plugin::Result result;
   for (size_t c = 0; c < rows.columns.size(); c++) {
-    result.columns.push_back({rows.columns[c], rows.types[c], KindOf(rows.types[c])});
+    result.columns.push_back({rows.columns[c], rows.types[c], fengine::KindOf(rows.types[c])});
   }
   result.rows = std::move(rows.rows);
   result.truncated = truncated;
@@ -257,8 +258,9 @@ class FilesSource : public plugin::Source {
   }
 
  private:
-  std::pair<std::shared_ptr<Engine>, std::vector<Dataset>> Datasets(const Context& ctx) const {
-    std::shared_ptr<Engine> engine = Current();
+  std::pair<std::shared_ptr<fengine::Engine>, std::vector<Dataset>> Datasets(
+      const Context& ctx) const {
+    std::shared_ptr<fengine::Engine> engine = fengine::Current();
     std::vector<Dataset> datasets;
     for (int64_t id : ids_) {
       std::optional<store::RowMap> row = store::GetDataset(engine->St(), ctx, id);
@@ -281,7 +283,7 @@ class FilesSource : public plugin::Source {
         plugin::Column column;
         column.name = store::Str(entry, "name");
         column.db_type = store::Str(entry, "type");
-        column.kind = KindOf(column.db_type);
+        column.kind = fengine::KindOf(column.db_type);
         column.nullable = true;
         column.comment = store::Str(entry, "description");
         column.distinct_estimate = -1;

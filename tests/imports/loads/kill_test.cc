@@ -11,12 +11,12 @@
 #include <random>
 #include <thread>
 
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
 #include "imports/source_loads.h"
 #include "imports/source_settings.h"
 #include "imports/source_writes.h"
 #include "plans.h"
-#include "plugins/files/engine.h"
 #include "store/sources.h"
 #include "support/temp_dir.h"
 

@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
 #include "imports/source_loads.h"
 #include "imports/source_settings.h"
 #include "imports/source_writes.h"
 #include "plans.h"
-#include "plugins/files/engine.h"
 #include "store/dictionary.h"
 #include "store/sources.h"
 #include "support/error_text.h"

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "errcodes/error.h"
+#include "files/engine/engine.h"
 #include "files/formats/formats.h"
 #include "files/store/datasets.h"
 #include "imports/manager.h"
 #include "imports/source_settings.h"
 #include "plans.h"
-#include "plugins/files/engine.h"
 #include "plugins/files/side_tables.h"
 #include "store/sources.h"
 #include "store/users.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugins/files/engine.h"
+#include "files/engine/engine.h"
 #include "plugins/files/source.h"
 #include "support/finishes_within.h"
 #include "support/temp_dir.h"
@@ -17,6 +17,9 @@
 namespace ks::plugins::files {
 namespace {
 
+using ks::files::engine::Attach;
+using ks::files::engine::Detach;
+using ks::files::engine::Engine;
 using ks::testing::FinishesWithin;
 
 constexpr int kThreads = 8;

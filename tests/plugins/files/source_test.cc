@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "plugins/files/engine.h"
-
 namespace ks::plugins::files {
 namespace {
 
@@ -56,26 +54,6 @@ TEST(FilesPlugin, DescribesItself) {
   EXPECT_EQ(d.fields[0].name, "datasets");
   EXPECT_TRUE(d.fields[3].advanced);
   EXPECT_THROW(FilesPlugin().Validate(WithDatasets("")), plugin::Invalid);
-}
-
-TEST(KindOf, TypeNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"TIMESTAMP WITH TIME ZONE", "date"},
-      {"TIME", "date"},
-      {"date", "date"},
-      {"DECIMAL(10,2)", "number"},
-      {"UBIGINT", "number"},
-      {"INTERVAL", "number"},
-      {"real", "number"},
-      {"HUGEINT", "number"},
-      {"boolean", "bool"},
-      {"varchar", "text"},
-      {"", "text"},
-      {"VARCHAR(10)", "other"},
-      {"UUID", "other"},
-      {"BLOB", "other"},
-  };
-  for (auto [type, kind] : cases) EXPECT_EQ(KindOf(type), kind) << type;
 }
 
 TEST(FilesSource, WithoutEngineEveryReadSaysSo) {

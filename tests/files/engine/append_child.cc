@@ -4,15 +4,16 @@
 #include <string>
 
 #include "files/core/rows.h"
-#include "plugins/files/engine.h"
+#include "files/engine/engine.h"
+
+using ks::files::engine::Engine;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: files_append_child FOLDER\n");
     return 2;
   }
-  namespace files = ks::plugins::files;
-  std::shared_ptr<files::Engine> engine = files::Engine::Open(argv[1]);
+  std::shared_ptr<Engine> engine = Engine::Open(argv[1]);
   ks::files::core::Rows rows({"n", "label"});
   for (int i = 0; i < 500; i++) rows.AddRow({std::to_string(i), "row " + std::to_string(i)});
   std::vector<ks::files::core::ColumnDef> defs(2);

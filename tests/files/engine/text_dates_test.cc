@@ -1,4 +1,4 @@
-#include "plugins/files/text_dates.h"
+#include "files/engine/text_dates.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
-#include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -121,4 +121,4 @@ TEST_F(TextDatesTest, UnknownValueKeepsTheColumnAsText) {
 }
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

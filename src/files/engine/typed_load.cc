@@ -1,4 +1,4 @@
-#include "plugins/files/typed_load.h"
+#include "files/engine/typed_load.h"
 
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_cat.h>
@@ -25,7 +25,7 @@
 #include "files/readers/number.h"
 #include "files/store/datasets.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace core = ks::files::core;
@@ -594,4 +594,4 @@ std::string NoRowsMessage(int64_t total_rows,
 
 std::unique_ptr<TypedLoader> NewAppenderLoader() { return std::make_unique<AppenderLoader>(); }
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -99,4 +99,4 @@ TEST(CrashDuringAppend, RowsAndLoadHistoryAgree) {
 }
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

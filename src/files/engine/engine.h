@@ -1,4 +1,4 @@
-// File: plugins/files/engine.h
+// File: files/engine/engine.h
 //
 // The files engine owns the open files database and carries out the changes
 // to it that must not overlap: it reads and previews uploads, loads a file as
@@ -32,12 +32,12 @@
 
 #include "base/context.h"
 #include "base/errors.h"
+#include "files/engine/text_dates.h"
+#include "files/engine/typed_load.h"
 #include "files/store/store.h"
 #include "logging/slog/slog.h"
-#include "plugins/files/text_dates.h"
-#include "plugins/files/typed_load.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 
 // An upload that cannot be read or loaded: "the file could not be read: " and
 // the sentence for the user. Recognised through wrapping with ks::Is.
@@ -149,4 +149,4 @@ void Detach(const std::shared_ptr<Engine>& engine);
 // The last engine attached; throws Unavailable "the files engine is not open".
 std::shared_ptr<Engine> Current();
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -1,4 +1,4 @@
-// File: plugins/files/text_dates.h
+// File: files/engine/text_dates.h
 //
 // Text columns that hold dates. FindTextDates finds the text columns of a
 // dataset whose distinct values (2 to 5,000 of them) all read as dates in one
@@ -24,7 +24,7 @@
 #include "base/context.h"
 #include "files/store/store.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 
 struct TextDateColumn {
   std::string name;
@@ -47,4 +47,4 @@ std::vector<TextDateColumn> FindTextDates(const Context& ctx, ks::files::store::
 void ConvertTextDates(const Context& ctx, ks::files::store::Store& store, int64_t dataset_id,
                       const std::vector<TextDateColumn>& columns);
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

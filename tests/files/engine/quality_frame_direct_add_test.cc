@@ -4,11 +4,11 @@
 #include <absl/strings/str_format.h>
 #include <gtest/gtest.h>
 
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
-#include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -125,4 +125,4 @@ TEST(DirectAdd, RowsLeftOutInTheMiddleKeepTheOthersInOrder) {
 }
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

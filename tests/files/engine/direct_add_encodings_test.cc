@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
-#include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -92,4 +92,4 @@ TEST(DirectAdd, NonLatinPriceListsReadAsTheirOwnText) {
 }
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

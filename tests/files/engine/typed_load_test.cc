@@ -1,13 +1,13 @@
-#include "plugins/files/typed_load.h"
+#include "files/engine/typed_load.h"
 
 #include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
+#include "files/engine/engine.h"
 #include "files/store/datasets.h"
-#include "plugins/files/engine.h"
 #include "support/temp_dir.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace core = ks::files::core;
@@ -263,4 +263,4 @@ TEST(DirectAdd, TotalRowsLeftOutAndRefusedRowsKept) {
 }
 
 }  // namespace
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -1,4 +1,4 @@
-#include "plugins/files/text_dates.h"
+#include "files/engine/text_dates.h"
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
@@ -10,7 +10,7 @@
 #include "files/readers/date.h"
 #include "files/store/datasets.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace store = ks::files::store;
@@ -129,4 +129,4 @@ void ConvertTextDates(const Context& ctx, store::Store& st, int64_t dataset_id,
   }
 }
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -1,4 +1,4 @@
-#include "plugins/files/engine.h"
+#include "files/engine/engine.h"
 
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
@@ -21,7 +21,7 @@
 #include "files/store/datasets.h"
 #include "files/store/times.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 namespace {
 
 namespace core = ks::files::core;
@@ -500,4 +500,4 @@ std::shared_ptr<Engine> Current() {
   return Engines().back();
 }
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine

@@ -1,4 +1,4 @@
-// File: plugins/files/typed_load.h
+// File: files/engine/typed_load.h
 //
 // Typed loading: writes the rows of a read file into the files database as a
 // new dataset or as an append to one. Every cell is cast by its column's
@@ -34,7 +34,7 @@
 #include "files/core/rows.h"
 #include "files/store/store.h"
 
-namespace ks::plugins::files {
+namespace ks::files::engine {
 
 struct IngestResult;
 
@@ -121,4 +121,4 @@ std::unique_ptr<TypedLoader> NewAppenderLoader();
 std::string NoRowsMessage(int64_t total_rows,
                           const std::vector<std::pair<std::string, int64_t>>& reason_counts);
 
-}  // namespace ks::plugins::files
+}  // namespace ks::files::engine
