@@ -39,6 +39,99 @@ std::string CleanWords(const std::vector<std::string>& words) {
   return out.dump();
 }
 
+// The fields a new draft of one column starts from: its pending draft, else its published
+// values, else those of a column nobody described.
+nlohmann::json CurrentFields(Conn& conn, int64_t source_id, std::string_view table_ref,
+                             std::string_view column) {
+  nlohmann::json current = {
+      {"chat_name", ""},       {"meaning", ""},     {"synonyms", nlohmann::json::array()},
+      {"shown_in_chat", true}, {"personal", false}, {"role", ""},
+      {"is_main", false},      {"format", ""},      {"currency", ""},
+      {"guessed", false},      {"semantic", ""}};
+  Stmt stmt = conn.Prepare(
+      "SELECT COALESCE(draft, '') FROM dictionary WHERE source_id = ? AND table_ref = ? AND "
+      "column_name = ?");
+  stmt.Bind(1, source_id).Bind(2, table_ref).Bind(3, column);
+  const std::string draft_text = stmt.Step() ? stmt.Text(0) : std::string();
+  const nlohmann::json draft =
+      nlohmann::json::parse(draft_text, nullptr, /*allow_exceptions=*/false);
+  if (draft.is_object()) {
+    for (auto& [key, value] : current.items()) {
+      if (const auto it = draft.find(key); it != draft.end() && it->type() == value.type()) {
+        value = *it;
+      }
+    }
+    return current;
+  }
+  if (std::optional<DictEntry> entry = DictEntryOn(conn, source_id, table_ref, column)) {
+    current["chat_name"] = entry->chat_name;
+    current["meaning"] = entry->meaning;
+    current["synonyms"] = entry->synonyms;
+    current["shown_in_chat"] = entry->shown_in_chat;
+    current["personal"] = entry->personal;
+    current["role"] = entry->role;
+    current["is_main"] = entry->is_main;
+    current["format"] = entry->format;
+    current["currency"] = entry->currency;
+    current["guessed"] = entry->guessed;
+  }
+  return current;
+}
+
+// `fields` laid over `current`: a key the caller gave is trimmed, cut and checked, a key it left
+// out keeps its current value. Saving only a meaning thus leaves the role, format and the rest
+// as they were; a guessed role stays a guess until the caller names a role.
+nlohmann::json DraftOver(const nlohmann::json& current, const nlohmann::json& fields) {
+  auto given = [&](const char* key) { return fields.contains(key); };
+  auto text = [&](const char* key, size_t max_bytes) {
+    if (!given(key)) return current[key].get<std::string>();
+    const auto it = fields.find(key);
+    if (!it->is_string()) return std::string();
+    return std::string(
+        CutUtf8(std::string(absl::StripAsciiWhitespace(it->get<std::string>())), max_bytes));
+  };
+  auto flag = [&](const char* key) {
+    const auto it = fields.find(key);
+    return it != fields.end() && it->is_boolean() ? it->get<bool>() : current[key].get<bool>();
+  };
+  nlohmann::json synonyms = current["synonyms"];
+  if (const auto it = fields.find("synonyms"); it != fields.end()) {
+    std::vector<std::string> words;
+    if (it->is_array()) {
+      for (const nlohmann::json& word : *it) {
+        if (word.is_string()) words.push_back(word.get<std::string>());
+      }
+    }
+    synonyms = nlohmann::json::parse(CleanWords(words));
+  }
+  const std::string role = text("role", 20);
+  const std::string format = text("format", 20);
+  const std::string semantic = text("semantic", 40);
+  const bool role_known = role.empty() || role == "measure" || role == "grouping" ||
+                          role == "date" || role == "id" || role == "filter";
+  const bool format_known = format.empty() || format == "money" || format == "number" ||
+                            format == "percent" || format == "date";
+  if (!role_known || !format_known) throw InvalidArgument("unknown role or format");
+  if (!semantic.empty() && !KnownSemantic(semantic)) {
+    throw InvalidArgument("unknown semantic " + semantic);
+  }
+  const auto suggested = fields.find("suggested");
+  return {
+      {"chat_name", text("chat_name", 120)},
+      {"meaning", text("meaning", 1000)},
+      {"synonyms", synonyms},
+      {"shown_in_chat", flag("shown_in_chat")},
+      {"personal", flag("personal")},
+      {"role", role},
+      {"is_main", flag("is_main")},
+      {"format", format},
+      {"currency", absl::AsciiStrToUpper(text("currency", 10))},
+      {"suggested", suggested != fields.end() && suggested->is_boolean() && suggested->get<bool>()},
+      {"guessed", !given("role") && current["guessed"].get<bool>()},
+      {"semantic", semantic},
+      {"semantic_guessed", false}};
+}
+
 std::optional<absl::Time> TimeAt(Stmt& stmt, int column) {
   return ParseStoredTime(stmt.Text(column));
 }
@@ -226,47 +319,9 @@ DraftCounts CountDrafts(Store& store, int64_t source_id) {
 
 void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
                    std::string_view column, int64_t user_id, const nlohmann::json& fields) {
-  auto text = [&](const char* key, size_t max_bytes) {
-    const auto it = fields.find(key);
-    if (it == fields.end() || !it->is_string()) return std::string();
-    return std::string(
-        CutUtf8(std::string(absl::StripAsciiWhitespace(it->get<std::string>())), max_bytes));
-  };
-  auto flag = [&](const char* key, bool fallback) {
-    const auto it = fields.find(key);
-    return it != fields.end() && it->is_boolean() ? it->get<bool>() : fallback;
-  };
-  std::vector<std::string> synonyms;
-  if (const auto it = fields.find("synonyms"); it != fields.end() && it->is_array()) {
-    for (const nlohmann::json& word : *it) {
-      if (word.is_string()) synonyms.push_back(word.get<std::string>());
-    }
-  }
-  const std::string role = text("role", 20);
-  const std::string format = text("format", 20);
-  const std::string semantic = text("semantic", 40);
-  const bool role_known = role.empty() || role == "measure" || role == "grouping" ||
-                          role == "date" || role == "id" || role == "filter";
-  const bool format_known = format.empty() || format == "money" || format == "number" ||
-                            format == "percent" || format == "date";
-  if (!role_known || !format_known) throw InvalidArgument("unknown role or format");
-  if (!semantic.empty() && !KnownSemantic(semantic)) {
-    throw InvalidArgument("unknown semantic " + semantic);
-  }
-  const nlohmann::json draft = {{"chat_name", text("chat_name", 120)},
-                                {"meaning", text("meaning", 1000)},
-                                {"synonyms", nlohmann::json::parse(CleanWords(synonyms))},
-                                {"shown_in_chat", flag("shown_in_chat", true)},
-                                {"personal", flag("personal", false)},
-                                {"role", role},
-                                {"is_main", flag("is_main", false)},
-                                {"format", format},
-                                {"currency", absl::AsciiStrToUpper(text("currency", 10))},
-                                {"suggested", flag("suggested", false)},
-                                {"guessed", false},
-                                {"semantic", semantic},
-                                {"semantic_guessed", false}};
   store.Write([&](Conn& conn) {
+    const nlohmann::json draft =
+        DraftOver(CurrentFields(conn, source_id, table_ref, column), fields);
     const std::string now = store.Now();
     conn.Run(
         "INSERT INTO dictionary (source_id, table_ref, column_name, draft, draft_by, draft_at, "
@@ -296,13 +351,14 @@ DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
       conn.Run(
           "UPDATE dictionary SET chat_name = ?, meaning = ?, synonyms = ?, shown_in_chat = ?, "
           "personal = ?, role = ?, is_main = ?, format = ?, currency = ?, suggested = ?, "
-          "guessed = 0, draft = NULL, draft_by = NULL, draft_at = NULL, published_by = ?, "
+          "guessed = ?, draft = NULL, draft_by = NULL, draft_at = NULL, published_by = ?, "
           "published_at = ?, updated_at = ? WHERE id = ?",
           fields.value("chat_name", ""), fields.value("meaning", ""),
           fields.value("synonyms", nlohmann::json::array()).dump(),
           fields.value("shown_in_chat", true), fields.value("personal", false),
           fields.value("role", ""), fields.value("is_main", false), fields.value("format", ""),
-          fields.value("currency", ""), fields.value("suggested", false), by, now, now, row_id);
+          fields.value("currency", ""), fields.value("suggested", false),
+          fields.value("guessed", false), by, now, now, row_id);
       const std::string semantic = fields.value("semantic", "");
       if (!semantic.empty()) {
         conn.Run(

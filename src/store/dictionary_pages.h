@@ -77,13 +77,15 @@ void DeleteMeasureRow(Store& store, int64_t source_id, int64_t measure_id);
 
 DraftCounts CountDrafts(Store& store, int64_t source_id);
 
-// Stores `fields` (the page's DictFields JSON) as the draft of one column, replacing any earlier
-// draft. Throws InvalidArgument "unknown role or format" or "unknown semantic <s>"; texts are
-// trimmed and cut, synonyms cleaned, "guessed" and "semantic_guessed" cleared.
+// Stores `fields` (the page's DictFields JSON, whole or in part) as the draft of one column,
+// replacing any earlier draft. Keys left out keep the column's current values (its pending draft,
+// else what is published), so a meaning saved alone changes nothing else. Throws InvalidArgument
+// "unknown role or format" or "unknown semantic <s>"; texts are trimmed and cut, synonyms
+// cleaned, "semantic_guessed" cleared, and "guessed" kept only while no role is given.
 void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
                    std::string_view column, int64_t user_id, const nlohmann::json& fields);
-// Publishes the source's column drafts, then its draft rules, then its draft measures; returns
-// the three counts (rules of this source only).
+// Publishes the source's column drafts (a guessed role stays marked guessed), then its draft
+// rules, then its draft measures; returns the three counts (rules of this source only).
 DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id);
 // Publishes the draft rules for every source; returns how many.
 int64_t PublishGlobalRules(Store& store, int64_t user_id);

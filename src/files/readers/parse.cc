@@ -12,6 +12,7 @@
 
 #include "base/number_text.h"
 #include "base/parallel.h"
+#include "files/core/column_names.h"
 #include "files/core/text_forms.h"
 #include "files/core/unicode.h"
 #include "files/readers/detect.h"
@@ -517,6 +518,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
 
   progress.Stage("types", -1);
   parsed.columns = GuessColumns(rows, header, position, native_types);
+  core::KeepSuggestedNamesUnique(parsed.columns);
 
   progress.Stage("quality", -1);
   CheckQuality(rows, header, parsed);

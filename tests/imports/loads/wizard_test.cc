@@ -1,7 +1,10 @@
 // The wizard end to end: a file added as a new source, replaced, appended to and undone.
+#include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "errcodes/error.h"
+#include "files/duck/duck.h"
 #include "files/engine/engine.h"
 #include "files/formats/formats.h"
 #include "files/store/datasets.h"
@@ -125,6 +128,62 @@ TEST_F(WizardTest, AddReplaceUndoAppendUndo) {
                         {append_load}),
             1);
   EXPECT_FALSE(AnywhereInFiles("@example.com"));
+}
+
+// Headers that tidy to one name: each column keeps its values under a name of
+// its own, on the direct road and through the wizard alike.
+TEST_F(WizardTest, HeadersThatTidyAlikeKeepEveryColumn) {
+  const std::string csv =
+      "Amount (USD),Amount USD,amount_usd,region\n"
+      "1,10,100,North\n"
+      "2,20,200,South\n";
+  // The same table as Parquet, through the columnar reader.
+  const std::string parquet_path = (dir_ / "folded.parquet").string();
+  {
+    files::duck::Database db("");
+    files::duck::Connection conn(db);
+    files::duck::Exec(conn.get(),
+                      "COPY (SELECT * FROM (VALUES (1, 10, 100, 'North'), (2, 20, 200, 'South')) "
+                      "t(\"Amount (USD)\", \"Amount USD\", amount_usd, region)) TO " +
+                          fstore::Literal(parquet_path) + " (FORMAT parquet)");
+  }
+  const std::string parquet = ReadFile(parquet_path);
+
+  struct Loaded {
+    std::string road;
+    std::string table;
+    int64_t dataset_id;
+  };
+  std::vector<Loaded> loaded;
+  for (const auto& [name, bytes] : {std::pair{"folded.csv", csv}, {"folded.parquet", parquet}}) {
+    files::engine::LoadReport report = app_.files().Load(ctx_, bytes, name, "", {.actor = "ann"});
+    EXPECT_EQ(report.columns, 4) << name;
+    loaded.push_back({absl::StrCat("direct ", name), report.table, report.dataset_id});
+  }
+  AddResult added = AddFile("wizard.csv", csv, "new", 0);
+  loaded.push_back({"wizard", added.table, added.dataset_id});
+
+  const std::vector<std::string> want = {"amount_usd", "amount_usd_2", "amount_usd_3", "region"};
+  for (const Loaded& load : loaded) {
+    std::vector<std::string> columns;
+    for (const fstore::Column& column : Files().TableColumns(ctx_, load.table)) {
+      columns.push_back(column.name);
+    }
+    EXPECT_EQ(columns, want) << load.road;
+    std::vector<std::string> recorded;
+    const auto dataset = fstore::GetDataset(Files(), ctx_, load.dataset_id);
+    ASSERT_TRUE(dataset) << load.road;
+    for (const auto& column : nlohmann::json::parse(fstore::Str(*dataset, "columns_json"))) {
+      recorded.push_back(column["name"].get<std::string>());
+    }
+    EXPECT_EQ(recorded, want) << load.road;
+    EXPECT_EQ(Files().Int(ctx_,
+                          "SELECT SUM(amount_usd) + SUM(amount_usd_2) + SUM(amount_usd_3) "
+                          "FROM " +
+                              fstore::Q(load.table)),
+              333)
+        << load.road;
+  }
 }
 
 TEST_F(WizardTest, AnUndecidedItemStopsTheAddBeforeAnythingIsLoaded) {
