@@ -184,9 +184,10 @@ class DuckLexer {
   // lone "$" operator.
   bool ReadDollar() {
     if (At(0) != '$') return false;
-    if (IsDigit(At(1))) {
+    if (absl::ascii_isdigit(At(1))) {
       size_t end = pos_ + 1;
-      while (end < text_.size() && IsDigit(static_cast<unsigned char>(text_[end]))) ++end;
+      while (end < text_.size() && absl::ascii_isdigit(static_cast<unsigned char>(text_[end])))
+        ++end;
       Take(DuckKind::kParam, std::string(text_.substr(pos_, end - pos_)), end);
       return true;
     }
@@ -210,7 +211,7 @@ class DuckLexer {
     size_t end = pos_ + 1;
     while (end < text_.size()) {
       const auto b = static_cast<unsigned char>(text_[end]);
-      if (!(IsIdentStart(b) || IsDigit(b))) break;
+      if (!(IsIdentStart(b) || absl::ascii_isdigit(b))) break;
       ++end;
     }
     if (end < text_.size() && text_[end] == '$') return end + 1;
@@ -218,7 +219,7 @@ class DuckLexer {
   }
 
   bool ReadNumber() {
-    if (!IsDigit(At(0)) && !(At(0) == '.' && IsDigit(At(1)))) return false;
+    if (!absl::ascii_isdigit(At(0)) && !(At(0) == '.' && absl::ascii_isdigit(At(1)))) return false;
     const size_t end = NumberEnd(text_, pos_);
     Take(DuckKind::kNumber, std::string(text_.substr(pos_, end - pos_)), end);
     return true;
