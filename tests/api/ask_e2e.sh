@@ -124,6 +124,15 @@ expect_code 403 KS3-1003 "a plain user cannot query results"
 request GET "/api/results/$result_id" -b "$work/ann"
 expect_code 410 KS3-2008 "another session cannot read the result"
 
+# Choices nested far too deep are refused while the body is read; the server lives on.
+python3 -c 'n = 100000; print("{\"choices\":" + "[" * n + "]" * n + "}")' >"$work/deep.json"
+request POST /api/ask -b "$work/ann" --data-binary "@$work/deep.json"
+expect_code 400 KS3-5002 "deeply nested choices refused"
+request POST "/api/answers/$answer_id/choices" -b "$work/ann" --data-binary "@$work/deep.json"
+expect_code 400 KS3-5002 "deeply nested choices refused when asking again"
+request GET "/api/answers/$answer_id" -b "$work/ann"
+expect_status 200 "the server still answers"
+
 # How a question would be read, without running it.
 request POST /api/ask/read -b "$work/ann" --data "{\"question\":\"amount by region\",\"source_id\":$source_id,\"use_model\":false}"
 check 'j["read_by"] == "parser" and j["source_id"] > 0 and "sql" not in j' "a reading without the model"
