@@ -125,11 +125,11 @@ expect_code 403 KS3-1003 "a plain user cannot query results"
 request GET "/api/results/$result_id" -b "$work/ann"
 expect_code 410 KS3-2008 "another session cannot read the result"
 
-# A plain user's own kept result has its SQL blanked, as her answers do.
-request POST /api/ask -b "$work/ann" --data "{\"question\":\"orders\",\"source_id\":$source_id,\"choices\":{\"table\":\"$table\",\"columns\":[\"region\",\"amount\"],\"output\":\"list\"},\"asked_by\":\"build\"}"
-expect_status 200 "ann asks for a list"
-request GET "/api/results/$(json 'j["result_id"]')" -b "$work/ann"
-expect_status 200 "ann reads her kept result"
+# A plain user's own kept result has its SQL blanked, as his answers do.
+request POST /api/ask -b "$work/bob" --data "{\"question\":\"orders\",\"source_id\":$source_id,\"choices\":{\"table\":\"$table\",\"columns\":[\"region\",\"amount\"],\"output\":\"list\"},\"asked_by\":\"build\"}"
+expect_status 200 "bob asks for a list"
+request GET "/api/results/$(json 'j["result_id"]')" -b "$work/bob"
+expect_status 200 "bob reads his kept result"
 check 'j["result"]["sql"] == "" and len(j["rows"]) > 0' "the kept result's SQL blanked for a plain user"
 
 # Choices nested far too deep are refused while the body is read; the server lives on.
