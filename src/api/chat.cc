@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "access/visibility.h"
 #include "api/answer_views.h"
 #include "api/reply.h"
 #include "api/server.h"
@@ -177,11 +178,14 @@ void Server::ReviewQueue(Call& call) {
 }
 
 void Server::Result(Call& call) {
-  SignedIn(call);
+  const store::User& user = SignedIn(call);
   auto [stored, result] = app::Result(AppObject(), call.context, SessionKeyOf(call),
                                       call.Param("id"), QueryInt(call, "limit"));
+  nlohmann::ordered_json kept = resultarea::ToJson(stored);
+  // The SQL behind a result is shown by the same rule as an answer's.
+  if (!access::SeesSQL(&user)) kept["sql"] = "";
   WriteJson(call, 200,
-            {{"result", resultarea::ToJson(stored)},
+            {{"result", std::move(kept)},
              {"columns", ColumnsJson(stored.columns)},
              {"rows", result.rows}});
 }

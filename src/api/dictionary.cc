@@ -365,7 +365,11 @@ void Server::DictSaveRule(Call& call) {
     nlohmann::json form = *machine;
     if (form.is_string()) {
       const std::string text = form.get<std::string>();
-      form = text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text, nullptr, false);
+      try {
+        form = text.empty() ? nlohmann::json::object() : DecodeText(text);
+      } catch (const Error&) {
+        throw ks::Fail("KS3-5002", "machine must be a JSON object");
+      }
       if (form.is_null()) form = nlohmann::json::object();
     }
     if (!form.is_object()) throw ks::Fail("KS3-5002", "machine must be a JSON object");

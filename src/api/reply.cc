@@ -3,12 +3,11 @@
 #include <absl/strings/ascii.h>
 
 #include <charconv>
-#include <sstream>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
-#include "base/text.h"
 
 namespace ks::api {
 namespace {
@@ -69,30 +68,71 @@ void WriteError(const slog::Logger& log, Call& call, errcodes::CodeId id, std::s
   WriteError(log, call, Fail(id, std::move(detail)));
 }
 
-namespace {
-// The most of a JSON parser's reason that a refusal repeats.
-constexpr size_t kMaxReasonBytes = 200;
-}  // namespace
-
 Error BadBody(std::string_view reason) {
   return Fail("KS3-5002", StrCat("the request body is not valid JSON for this endpoint: ", reason));
 }
 
+namespace {
+
+// Builds the value as nlohmann's own reader does, but stops at the first array or object
+// nested deeper than kMaxJsonDepth: copies, dump() and the handlers walk values recursively,
+// so a deeper body would exhaust the stack. A syntax error keeps only its byte position, as
+// the parser's own message quotes the text it last read, which may be a typed password.
+class BoundedReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  explicit BoundedReader(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+
+  bool start_object(std::size_t size) { return Enter() && json_sax_dom_parser::start_object(size); }
+  bool start_array(std::size_t size) { return Enter() && json_sax_dom_parser::start_array(size); }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& /*last_token*/,
+                   const Exception& /*error*/) {
+    refusal_ = StrCat("syntax error at byte ", position);
+    return false;
+  }
+
+  // Why reading stopped; empty when it did not.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  bool Enter() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    refusal_ = StrCat("nested deeper than ", kMaxJsonDepth, " levels");
+    return false;
+  }
+
+  int depth_ = 0;
+  std::string refusal_;
+};
+
+// Reads the first JSON value of `in`; throws BadBody when it is malformed or too deep.
+template <class Input>
+nlohmann::json ReadBounded(Input&& in, bool whole) {
+  nlohmann::json value;
+  BoundedReader reader(value);
+  if (!nlohmann::json::sax_parse(std::forward<Input>(in), &reader,
+                                 nlohmann::json::input_format_t::json, whole)) {
+    throw BadBody(reader.refusal().empty() ? "syntax error" : reader.refusal());
+  }
+  return value;
+}
+
+}  // namespace
+
+nlohmann::json DecodeText(std::string_view text) { return ReadBounded(text, true); }
+
 nlohmann::json Decode(const Call& call, std::initializer_list<std::string_view> known) {
   const std::string& body = call.request().body();
-  std::istringstream in(body.substr(0, kMaxJsonBodyBytes));
-  nlohmann::json value;
-  try {
-    in >> value;
-  } catch (const nlohmann::json::exception& e) {
-    std::string reason = e.what();
-    // nlohmann prefixes its own class name; the reason reads better without it.
-    if (size_t at = reason.find("] "); at != std::string::npos) reason = reason.substr(at + 2);
-    // The reason quotes the text last read, which can be most of the body: it goes to the log
-    // and back to the client, so only its start is kept.
-    if (reason.size() > kMaxReasonBytes) reason = StrCat(CutUtf8(reason, kMaxReasonBytes), "...");
-    throw BadBody(reason);
-  }
+  // Only the first value counts, so whatever follows it is not read.
+  nlohmann::json value = ReadBounded(std::string_view(body).substr(0, kMaxJsonBodyBytes), false);
   if (value.is_null()) return nlohmann::json::object();
   if (!value.is_object()) {
     throw BadBody(StrCat("json: cannot unmarshal ", value.type_name(), " into an object"));

@@ -26,6 +26,9 @@ namespace ks::api {
 // Most bytes of a request body that Decode reads.
 inline constexpr size_t kMaxJsonBodyBytes = 1 << 20;
 
+// Deepest nesting of arrays and objects that Decode and DecodeText accept.
+inline constexpr int kMaxJsonDepth = 64;
+
 // Sets Content-Type to JSON and writes `value` as one document and a newline, with "<", ">",
 // "&", U+2028 and U+2029 escaped.
 void WriteJson(Call& call, int status, const nlohmann::ordered_json& value);
@@ -38,10 +41,14 @@ void WriteError(const slog::Logger& log, Call& call, const std::exception& error
 void WriteError(const slog::Logger& log, Call& call, errcodes::CodeId id, std::string detail = {});
 
 // Reads the body as one JSON object. Only the first kMaxJsonBodyBytes are read and only the
-// first JSON value counts; `null` reads as an empty object. A key outside `known` is refused.
-// Throws ks::Error "KS3-5002" with "the request body is not valid JSON for this endpoint: "
-// and the reason.
+// first JSON value counts; `null` reads as an empty object. A key outside `known` is refused,
+// and so is nesting deeper than kMaxJsonDepth. Throws ks::Error "KS3-5002" with "the request
+// body is not valid JSON for this endpoint: " and the reason, which quotes none of the body.
 nlohmann::json Decode(const Call& call, std::initializer_list<std::string_view> known);
+
+// Reads `text`, JSON sent inside a request, as one whole value under the same nesting bound.
+// Throws the same "KS3-5002" error as Decode.
+nlohmann::json DecodeText(std::string_view text);
 
 // Typed members of a decoded body; an absent member gives the empty value, a member of
 // another type throws the same "KS3-5002" error as Decode.

@@ -151,6 +151,10 @@ class Server {
   std::string EndPresented(const Call& call, int64_t user_id);
   std::string StartSession(Call& call, const store::User& user, std::string_view tab_key);
   void RemoveFirstPasswordFile(std::string_view replaced);
+  // True when the caller's address or account has as many recent failures as sign-in allows.
+  bool GuessesSpent(const Call& call, const store::User& user);
+  // Ends the caller's session and answers `refusal` with the cookie cleared.
+  void EndSessionWith(Call& call, const std::exception& refusal);
   // REQUIRES: `conn` is a connection of the application store the caller holds.
   bool WelcomeDue(store::Conn& conn, const store::User& user,
                   const std::map<std::string, std::string>& settings);

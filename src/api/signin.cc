@@ -203,11 +203,21 @@ void Server::ChangePassword(Call& call) {
   std::string current = TextField(body, "current");
   std::string replacement = TextField(body, "new");
   const store::User& user = *call.user;
+  // Wrong current passwords count as failed sign-ins, so a session cannot be used to guess
+  // the password faster than signing in can; past the limit the session ends.
+  auth::Throttle& throttle = *app().throttle;
+  if (GuessesSpent(call, user)) return EndSessionWith(call, ks::Fail("KS3-1008"));
   try {
     store::Authenticate(*app().store, user.username, current);
   } catch (const store::WrongLogin&) {
-    throw ks::Fail("KS3-1002", "the current password is wrong");
+    throttle.Fail(call.client_ip);
+    throttle.FailAccount(user.username);
+    Error wrong = ks::Fail("KS3-1002", "the current password is wrong");
+    if (GuessesSpent(call, user)) return EndSessionWith(call, wrong);
+    throw wrong;
   }
+  throttle.Clear(call.client_ip);
+  throttle.ClearAccount(user.username);
   try {
     store::SetPassword(*app().store, user.id, replacement);
   } catch (const InvalidArgument& e) {
@@ -217,6 +227,19 @@ void Server::ChangePassword(Call& call) {
   StartSession(call, user, TabValue(call, false));
   Audit(call, "password.change", user.username);
   WriteJson(call, 200, {{"ok", true}});
+}
+
+bool Server::GuessesSpent(const Call& call, const store::User& user) {
+  auth::Throttle& throttle = *app().throttle;
+  return throttle.Blocked(call.client_ip) || throttle.AccountBlocked(user.username);
+}
+
+void Server::EndSessionWith(Call& call, const std::exception& refusal) {
+  if (app().desktop && app().tab_keys != nullptr) app().tab_keys->Drop(call.token);
+  if (app().drop_session_results) app().drop_session_results(call.token);
+  store::EndSession(*app().store, call.token);
+  WriteErrorTo(call, refusal);
+  SetSessionCookie(call, "", -1);
 }
 
 void Server::RemoveFirstPasswordFile(std::string_view replaced) {

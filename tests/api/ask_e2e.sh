@@ -112,6 +112,7 @@ check 'j["sql"] != "" and j["result_id"]' "a power user sees the SQL"
 result_id=$(json 'j["result_id"]')
 request GET "/api/results/$result_id" -b "$work/pat"
 expect_status 200 "the kept result"
+check 'j["result"]["sql"] != ""' "a power user reads the kept result's SQL"
 kept=$(json 'j["result"]["table"]')
 request POST "/api/results/$result_id/query" -b "$work/pat" --data "{\"sql\":\"SELECT * FROM $kept\",\"max_rows\":2}"
 check 'len(j["rows"]) == 2 and j["truncated"]' "max_rows caps the rows"
@@ -123,6 +124,22 @@ request POST "/api/results/$result_id/query" -b "$work/ann" --data "{\"sql\":\"S
 expect_code 403 KS3-1003 "a plain user cannot query results"
 request GET "/api/results/$result_id" -b "$work/ann"
 expect_code 410 KS3-2008 "another session cannot read the result"
+
+# A plain user's own kept result has its SQL blanked, as his answers do.
+request POST /api/ask -b "$work/bob" --data "{\"question\":\"orders\",\"source_id\":$source_id,\"choices\":{\"table\":\"$table\",\"columns\":[\"region\",\"amount\"],\"output\":\"list\"},\"asked_by\":\"build\"}"
+expect_status 200 "bob asks for a list"
+request GET "/api/results/$(json 'j["result_id"]')" -b "$work/bob"
+expect_status 200 "bob reads his kept result"
+check 'j["result"]["sql"] == "" and len(j["rows"]) > 0' "the kept result's SQL blanked for a plain user"
+
+# Choices nested far too deep are refused while the body is read; the server lives on.
+python3 -c 'n = 100000; print("{\"choices\":" + "[" * n + "]" * n + "}")' >"$work/deep.json"
+request POST /api/ask -b "$work/ann" --data-binary "@$work/deep.json"
+expect_code 400 KS3-5002 "deeply nested choices refused"
+request POST "/api/answers/$answer_id/choices" -b "$work/ann" --data-binary "@$work/deep.json"
+expect_code 400 KS3-5002 "deeply nested choices refused when asking again"
+request GET "/api/answers/$answer_id" -b "$work/ann"
+expect_status 200 "the server still answers"
 
 # How a question would be read, without running it.
 request POST /api/ask/read -b "$work/ann" --data "{\"question\":\"amount by region\",\"source_id\":$source_id,\"use_model\":false}"

@@ -191,6 +191,11 @@ TEST(Decode, ReadsOneObjectWithinTheLimit) {
       {"unknown field", "{\"b\":1}", false},
       {"bad UTF-8", "{\"a\":\"\xff\xfe\"}", false},
       {"cut off", "{\"a\":", false},
+      {"nested to the limit",
+       "{\"a\":" + std::string(kMaxJsonDepth - 1, '[') + std::string(kMaxJsonDepth - 1, ']') + "}",
+       true},
+      {"nested past the limit",
+       "{\"a\":" + std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']') + "}", false},
   };
   for (const DecodeCase& c : cases) {
     HttpRequest request(http::verb::post, "/", 11);
@@ -207,17 +212,26 @@ TEST(Decode, ReadsOneObjectWithinTheLimit) {
   }
 }
 
-TEST(Decode, ARefusalQuotesOnlyTheStartOfWhatWasRead) {
-  // An unterminated string of nearly 1 MiB: the parser's reason quotes all it read.
-  HttpRequest request(http::verb::post, "/", 11);
-  request.body() = "{\"a\":\"" + std::string(1000, 'x') + "\u00e9" + std::string(900000, 'y');
-  Call call(request, {});
-  try {
-    Decode(call, {"a"});
-    ADD_FAILURE() << "an unterminated string was accepted";
-  } catch (const Error& e) {
-    EXPECT_LT(e.detail().size(), 400u);
-    EXPECT_TRUE(e.detail().ends_with("...")) << e.detail();
+TEST(Decode, ARefusalQuotesNoneOfTheBody) {
+  // The parser's own reason quotes the text it last read: an unterminated string of nearly
+  // 1 MiB, or the start of a typed password.
+  const std::string bodies[] = {
+      "{\"a\":\"x" + std::string(1000, 'x') + "\u00e9" + std::string(900000, 'y'),
+      "{\"a\":\"xsecret",
+      "{\"a\":xsecret}",
+  };
+  for (const std::string& body : bodies) {
+    HttpRequest request(http::verb::post, "/", 11);
+    request.body() = body;
+    Call call(request, {});
+    try {
+      Decode(call, {"a"});
+      ADD_FAILURE() << "a malformed body was accepted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.detail().find("xs"), std::string::npos) << e.detail();
+      EXPECT_EQ(e.detail().find("xx"), std::string::npos) << e.detail();
+      EXPECT_NE(e.detail().find("at byte "), std::string::npos) << e.detail();
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "api/api_fixture.h"
+#include "auth/signin_state.h"
 #include "store/sessions.h"
 #include "store/users.h"
 
@@ -118,6 +119,35 @@ TEST_F(SignInTest, PasswordChange) {
   EXPECT_EQ(
       QueryInt("SELECT count(*) FROM audit WHERE action = 'password.change' AND target = 'ann'"),
       1);
+}
+
+TEST_F(SignInTest, WrongCurrentPasswordsCountAsFailedSignIns) {
+  AddReadyUser("ann");
+  const std::string peer = "192.0.2.10";
+  const std::string spare = SignIn("ann", "password-1", peer);
+  const std::string guessing = SignIn("ann", "password-1", peer);
+  auto change = [&](const std::string& session, std::string current) {
+    return Post("/api/auth/password", {{"current", current}, {"new", "new-password-2"}},
+                {.cookie = session, .peer = peer});
+  };
+  auto me = [&](const std::string& session) {
+    return Send("GET", "/api/me", {}, {.cookie = session, .peer = peer});
+  };
+  for (size_t i = 1; i < auth::Throttle::kAddressLimit; ++i) {
+    EXPECT_EQ(change(guessing, "guess").Code(), "KS3-1002") << i;
+    EXPECT_EQ(me(guessing).status, 200) << i;
+  }
+  Reply last = change(guessing, "guess");
+  EXPECT_EQ(last.Code(), "KS3-1002");
+  EXPECT_EQ(last.Json()["error"]["detail"], "the current password is wrong");
+  EXPECT_NE(last.Header("Set-Cookie").find("Max-Age=0"), std::string::npos);
+  EXPECT_EQ(me(guessing).Code(), "KS3-1001");
+
+  // The count is sign-in's: the address may not sign in, and another session from it cannot
+  // go on guessing, not even with the right password.
+  EXPECT_EQ(Login("ann", "password-1", peer).Code(), "KS3-1008");
+  EXPECT_EQ(change(spare, "password-1").Code(), "KS3-1008");
+  EXPECT_EQ(me(spare).Code(), "KS3-1001");
 }
 
 TEST_F(SignInTest, TheFirstPasswordFileGoesOnlyWithItsOwnPassword) {
