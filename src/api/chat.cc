@@ -183,7 +183,7 @@ void Server::Result(Call& call) {
                                       call.Param("id"), QueryInt(call, "limit"));
   nlohmann::ordered_json kept = resultarea::ToJson(stored);
   // The SQL behind a result is shown by the same rule as an answer's.
-  if (!access::SeesSQL(&user)) kept["sql"] = "";
+  if (!access::SeesSql(&user)) kept["sql"] = "";
   WriteJson(call, 200,
             {{"result", std::move(kept)},
              {"columns", ColumnsJson(stored.columns)},
