@@ -26,6 +26,7 @@ void SetOption(duckdb_config config, const std::string& name, const std::string&
 }  // namespace
 
 std::error_code KeepOwnerOnly(const std::string& path) {
+  if (path.empty() || path == ":memory:") return {};
   for (const std::string& file : {path, path + ".wal"}) {
     if (::chmod(file.c_str(), S_IRUSR | S_IWUSR) != 0 && errno != ENOENT) {
       return {errno, std::generic_category()};
@@ -53,7 +54,6 @@ Database::Database(const std::string& path, const ConfigOptions& extra) {
     db_ = nullptr;
     throw ks::Internal(msg);
   }
-  if (p == nullptr || path == ":memory:") return;
   if (const std::error_code failed = KeepOwnerOnly(path)) {
     duckdb_close(&db_);
     throw ks::IoError("duckdb: cannot make " + path +

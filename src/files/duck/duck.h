@@ -28,10 +28,10 @@
 namespace ks::files::duck {
 
 // Gives the database file at `path` and its write-ahead log ("<path>.wal")
-// the mode 0600 where they exist. DuckDB creates both through the umask, and
-// deletes the log at every checkpoint and creates it again at the next write:
-// callers that write run this again after writing. Returns the first failure
-// other than a missing file.
+// the mode 0600 where they exist (nothing for an in-memory database). DuckDB
+// creates both through the umask, and deletes the log at every checkpoint and
+// creates it again at the next write: callers that write run this again after
+// writing. Returns the first failure other than a missing file.
 std::error_code KeepOwnerOnly(const std::string& path);
 
 // Configuration options given when a database is opened, as name and value.
