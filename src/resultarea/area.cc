@@ -149,6 +149,9 @@ Stored Area::Put(const Context&, const std::string& session_key, int64_t source_
     }
     throw;
   }
+  // The write may have made a new log file. Best effort: the folder is the
+  // owner's alone already.
+  (void)files::duck::KeepOwnerOnly(session.path.string());
   session.results[stored.id] = stored;
   return stored;
 }

@@ -1,5 +1,8 @@
 #include "files/duck/duck.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -22,6 +25,16 @@ void SetOption(duckdb_config config, const std::string& name, const std::string&
 
 }  // namespace
 
+std::error_code KeepOwnerOnly(const std::string& path) {
+  if (path.empty() || path == ":memory:") return {};
+  for (const std::string& file : {path, path + ".wal"}) {
+    if (::chmod(file.c_str(), S_IRUSR | S_IWUSR) != 0 && errno != ENOENT) {
+      return {errno, std::generic_category()};
+    }
+  }
+  return {};
+}
+
 Database::Database(const std::string& path, const ConfigOptions& extra) {
   duckdb_config raw_config = nullptr;
   if (duckdb_create_config(&raw_config) != DuckDBSuccess) {
@@ -40,6 +53,11 @@ Database::Database(const std::string& path, const ConfigOptions& extra) {
     duckdb_free(error);
     db_ = nullptr;
     throw ks::Internal(msg);
+  }
+  if (const std::error_code failed = KeepOwnerOnly(path)) {
+    duckdb_close(&db_);
+    throw ks::IoError("duckdb: cannot make " + path +
+                      " readable by its owner only: " + failed.message());
   }
 }
 

@@ -21,10 +21,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace ks::files::duck {
+
+// Gives the database file at `path` and its write-ahead log ("<path>.wal")
+// the mode 0600 where they exist (nothing for an in-memory database). DuckDB
+// creates both through the umask, and deletes the log at every checkpoint and
+// creates it again at the next write: callers that write run this again after
+// writing. Returns the first failure other than a missing file.
+std::error_code KeepOwnerOnly(const std::string& path);
 
 // Configuration options given when a database is opened, as name and value.
 using ConfigOptions = std::vector<std::pair<std::string, std::string>>;
@@ -32,8 +40,8 @@ using ConfigOptions = std::vector<std::pair<std::string, std::string>>;
 class Database {
  public:
   // Opens `path` (empty or ":memory:" for an in-memory database) with the
-  // `extra` options set. The database never installs or loads an extension
-  // on its own.
+  // `extra` options set, a database file owner-only (KeepOwnerOnly). The
+  // database never installs or loads an extension on its own.
   explicit Database(const std::string& path, const ConfigOptions& extra = {});
   ~Database();
   Database(const Database&) = delete;

@@ -97,8 +97,9 @@ Json Analyse(core::Parsed& parsed, const Json& findings, const Json* layout, con
   for (const core::ColumnDecimals& record : parsed.decimals) decimals[record.column] = &record;
 
   Issues issues;
+  const ColumnProfiles column_profiles(profile);
   for (const core::ColumnGuess& guess : parsed.columns) {
-    const Json& column = ColumnProfile(profile, guess.original_name);
+    const Json& column = column_profiles.Of(guess.original_name);
     const std::string type = TypeText(column);
     const ColumnCheck check{guess,          column,    type,     profile,
                             parsed.columns, internals, measures, parsed.missing_tokens,

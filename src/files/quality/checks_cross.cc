@@ -69,9 +69,10 @@ FitCount CountFit(const Floats& a, const Floats& b, const Floats& c, size_t rows
 std::vector<Column> Candidates(const FileCheck& check) {
   static const Floats kNone;
   std::vector<Column> out;
+  const ColumnProfiles column_profiles(check.profile);
   for (const core::ColumnGuess& guess : check.columns) {
     if (out.size() == kMaxCandidates) break;
-    const Json& profile = ColumnProfile(check.profile, guess.original_name);
+    const Json& profile = column_profiles.Of(guess.original_name);
     const std::string type = TypeText(profile);
     if (type != "BIGINT" && type != "DOUBLE") continue;
     if (Truthy(Field(profile, "looks_like_code")) || Num(Field(profile, "distinct")) <= 2) continue;
@@ -234,8 +235,9 @@ void SequenceIssue(const FileCheck& check, const std::string& first, const DateV
 
 void SequenceChecks(const FileCheck& check, Issues& out) {
   std::vector<const std::string*> date_columns;
+  const ColumnProfiles column_profiles(check.profile);
   for (const core::ColumnGuess& guess : check.columns) {
-    if (TypeText(ColumnProfile(check.profile, guess.original_name)) == "DATE") {
+    if (TypeText(column_profiles.Of(guess.original_name)) == "DATE") {
       date_columns.push_back(&guess.original_name);
     }
   }

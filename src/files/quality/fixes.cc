@@ -392,6 +392,7 @@ FixResult FixCells(const core::Parsed& parsed, CellEdits& cells, const Decisions
            KindRank(TextOf(b->j.value("kind", Json())));
   });
 
+  const ColumnProfiles column_profiles(parsed.profile);
   for (const IssueRec* issue : ordered) {
     const std::string id = TextOf(issue->j.value("id", Json()));
     const auto decided = decisions.find(id);
@@ -401,7 +402,7 @@ FixResult FixCells(const core::Parsed& parsed, CellEdits& cells, const Decisions
     const std::string kind = TextOf(issue->j.value("kind", Json()));
     const Json& column_value = issue->j.value("column", Json());
     const std::string column = column_value.is_string() ? column_value.get<std::string>() : "";
-    const Json& column_profile = ColumnProfile(parsed.profile, column);
+    const Json& column_profile = column_profiles.Of(column);
     const std::string profile_type =
         column_profile.contains("type") ? TextOf(column_profile["type"]) : "";
     if (TypeGated(kind)) {

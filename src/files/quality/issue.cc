@@ -147,8 +147,9 @@ std::vector<std::string> Measures(const Json& profile,
     const std::string* name;
   };
   std::vector<Candidate> candidates;
+  const ColumnProfiles column_profiles(profile);
   for (const core::ColumnGuess& guess : guesses) {
-    const Json& column = ColumnProfile(profile, guess.original_name);
+    const Json& column = column_profiles.Of(guess.original_name);
     const std::string type = TypeText(column);
     if (type != "BIGINT" && type != "DOUBLE") continue;
     if (Truthy(column.value("looks_like_code", Json()))) continue;
@@ -221,6 +222,23 @@ const Json& ColumnProfile(const Json& profile, std::string_view name) {
   const auto column = columns->find(std::string(name));
   if (column == columns->end() || !column->is_object()) return EmptyRecord();
   return *column;
+}
+
+ColumnProfiles::ColumnProfiles(const Json& profile) {
+  if (!profile.is_object()) return;
+  const auto columns = profile.find("columns");
+  if (columns == profile.end() || !columns->is_object()) return;
+  by_name_.reserve(columns->size());
+  // The first of a repeated key wins, as a search in turn finds it.
+  for (auto it = columns->begin(); it != columns->end(); ++it) {
+    by_name_.try_emplace(it.key(), &it.value());
+  }
+}
+
+const Json& ColumnProfiles::Of(std::string_view name) const {
+  const auto found = by_name_.find(name);
+  if (found == by_name_.end() || !found->second->is_object()) return EmptyRecord();
+  return *found->second;
 }
 
 std::string TypeText(const Json& column_profile) {

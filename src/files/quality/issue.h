@@ -24,6 +24,8 @@
 //                           std::move(content));
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -101,8 +103,22 @@ bool PostalCodeNamed(std::string_view name);
 bool TrailingZeros(std::string_view text);  // "110001.0"
 
 // A column's profile within the file profile (an empty object when missing or
-// not a record) and its type text.
+// not a record) and its type text. ColumnProfile searches the columns in turn:
+// a loop over the columns looks them up through ColumnProfiles instead.
 const Json& ColumnProfile(const Json& profile, std::string_view name);
 std::string TypeText(const Json& column_profile);
+
+// The column profiles of a file profile by name, for a lookup per column
+// without a search through every column each time. Views into `profile`,
+// which must outlive the index and stay unchanged.
+class ColumnProfiles {
+ public:
+  explicit ColumnProfiles(const Json& profile);
+  // As ColumnProfile(profile, name).
+  const Json& Of(std::string_view name) const;
+
+ private:
+  absl::flat_hash_map<std::string_view, const Json*> by_name_;
+};
 
 }  // namespace ks::files::quality

@@ -87,8 +87,9 @@ Mask RepeatedRows(const core::Rows& rows, int64_t data_rows) {
 std::string KeyColumn(const Json& profile, const std::vector<core::ColumnGuess>& columns) {
   std::string taken;
   double taken_pct = 0;
+  const ColumnProfiles column_profiles(profile);
   for (const core::ColumnGuess& guess : columns) {
-    const Json& column = ColumnProfile(profile, guess.original_name);
+    const Json& column = column_profiles.Of(guess.original_name);
     const double filled = Num(column.value("filled", Json()));
     const double distinct = Num(column.value("distinct", Json()));
     const double distinct_pct = Num(column.value("distinct_pct", Json()));
@@ -106,8 +107,9 @@ std::string KeyColumn(const Json& profile, const std::vector<core::ColumnGuess>&
 
 std::set<std::string, std::less<>> PersonalColumns(const Json& profile) {
   std::set<std::string, std::less<>> names;
+  const ColumnProfiles column_profiles(profile);
   for (const std::string& name : ProfileNames(profile)) {
-    if (Personal(ColumnProfile(profile, name))) names.insert(name);
+    if (Personal(column_profiles.Of(name))) names.insert(name);
   }
   return names;
 }
@@ -141,8 +143,9 @@ void MaskPersonalExamples(Issues& issues, const Json& profile) {
 Json ProfileForReport(const Json& profile) {
   const auto personal = PersonalColumns(profile);
   Json report = Json::array();
+  const ColumnProfiles column_profiles(profile);
   for (const std::string& name : ProfileNames(profile)) {
-    const Json& column = ColumnProfile(profile, name);
+    const Json& column = column_profiles.Of(name);
     Json record = Json::object();
     for (const auto& [key, value] : column.items()) {
       if (key == "variants" || absl::EndsWith(key, "_examples")) continue;

@@ -106,8 +106,9 @@ double Completeness(const Json& profile) {
   if (names.empty()) return 100;
   double sum = 0;
   double weights = 0;
+  const ColumnProfiles column_profiles(profile);
   for (const std::string& name : names) {
-    const Json& column = ColumnProfile(profile, name);
+    const Json& column = column_profiles.Of(name);
     const std::string type = TypeText(column);
     const bool heavy = type == "BIGINT" || type == "DOUBLE" || type == "DATE" ||
                        Truthy(column.value("looks_like_code", Json()));

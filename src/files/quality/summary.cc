@@ -275,8 +275,9 @@ Json Summarise(const core::Parsed& parsed) {
   // worked out in parallel, one column per task.
   std::vector<std::optional<Json>> values(names.size());
   if (internals != nullptr) internals->rows->Col("");  // builds the name index before the tasks
+  const ColumnProfiles column_profiles(profile);
   ParallelFor(names.size(), kMaxValuesThreads, [&](size_t idx) {
-    const Json& column_profile = ColumnProfile(profile, names[idx]);
+    const Json& column_profile = column_profiles.Of(names[idx]);
     const Json& type = Field(column_profile, "type");
     const double distinct = Num(Field(column_profile, "distinct"));
     if (type.is_string() && type.get<std::string>() == "VARCHAR" && distinct > 0 &&
@@ -284,13 +285,17 @@ Json Summarise(const core::Parsed& parsed) {
       values[idx] = DistinctValues(*internals, names[idx]);
     }
   });
+  // The names are the profile's distinct keys: appended directly, as setting
+  // them one by one would search the names already there each time.
   Json columns = Json::object();
+  auto& column_list = columns.get_ref<Json::object_t&>();
+  column_list.reserve(names.size());
   for (size_t idx = 0; idx < names.size(); ++idx) {
-    const Json& column_profile = ColumnProfile(profile, names[idx]);
+    const Json& column_profile = column_profiles.Of(names[idx]);
     Json column = Json::object();
     for (const char* key : kSummaryKeys) column[key] = Field(column_profile, key);
     if (values[idx]) column["values"] = std::move(*values[idx]);
-    columns[names[idx]] = std::move(column);
+    column_list.emplace_back(names[idx], std::move(column));
   }
   Json summary = {{"rows", Field(profile, "rows")},
                   {"columns", std::move(columns)},

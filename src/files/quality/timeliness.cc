@@ -43,8 +43,9 @@ const std::string* MainDateColumn(const Json& profile,
                                   const std::vector<core::ColumnGuess>& columns) {
   const std::string* main = nullptr;
   double most = 0;
+  const ColumnProfiles column_profiles(profile);
   for (const core::ColumnGuess& guess : columns) {
-    const Json& column_profile = ColumnProfile(profile, guess.original_name);
+    const Json& column_profile = column_profiles.Of(guess.original_name);
     if (TypeText(column_profile) != "DATE") continue;
     const double filled = Num(Field(column_profile, "filled"));
     if (main == nullptr || filled > most) {

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "files/core/unicode.h"
 #include "files/readers/byte_words.h"
+#include "files/readers/errors.h"
 
 namespace ks::files::readers {
 namespace {
@@ -18,6 +19,8 @@ constexpr char kQuote = '"';
 [[noreturn]] void FieldTooLarge() {
   throw ks::InvalidArgument("field larger than field limit (131072)");
 }
+
+[[noreturn]] void TooManyColumns() { throw ParseError(std::string(kTooManyColumns)); }
 
 // Characters in a stretch of input, an invalid byte counting as one.
 size_t CountChars(std::string_view text) {
@@ -111,6 +114,7 @@ void CsvReader::AddRange(size_t begin, size_t end) {
 }
 
 void CsvReader::SaveField(std::vector<std::string_view>& record) {
+  if (record.size() >= kColumnLimit) TooManyColumns();
   if (copied_) {
     record.push_back(arena_.Copy(buffer_));
   } else if (has_chars_) {

@@ -14,8 +14,11 @@
 // it; a field from which a quote was dropped mid-way is copied into the arena
 // given at construction. The input and the arena must outlive the views.
 //
-// Failure (thrown as ks::InvalidArgument, text fixed):
+// Failures (text fixed):
 //   "field larger than field limit (131072)"   a field of more characters
+//                                              (ks::InvalidArgument)
+//   kTooManyColumns                            a record of more than
+//                                              kColumnLimit fields (ParseError)
 //
 // A reader is used by one thread for one pass over one input.
 //
@@ -35,9 +38,17 @@
 
 namespace ks::files::readers {
 
+// The sentence of a delimited file with a record wider than the column limit;
+// Parquet files are held to the same number of columns.
+inline constexpr std::string_view kTooManyColumns =
+    "This file has more than 4,096 columns. Keep only the columns you need, "
+    "and save the file again.";
+
 class CsvReader {
  public:
   static constexpr size_t kFieldLimit = 131072;  // characters, not bytes
+  // Fields in one record: what every later step costs grows with the width.
+  static constexpr size_t kColumnLimit = 4096;
 
   // REQUIRES: delimiter is not the quote, CR, LF or U+FFFD.
   CsvReader(std::string_view input, char32_t delimiter, core::TextArena& arena);

@@ -588,6 +588,9 @@ void Store::Release(std::unique_ptr<duck::Connection> conn, bool broken) {
     }
   }
   pool_cv_.notify_all();  // waiters for a connection and a closing store alike
+  // The connection may have written a new log file. Best effort: the folder
+  // is the owner's alone already, and a release must not fail.
+  (void)duck::KeepOwnerOnly(path_);
 }
 
 void Store::CheckpointAndClose() {

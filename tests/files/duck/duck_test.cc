@@ -1,13 +1,64 @@
 #include "files/duck/duck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace ks::files::duck {
 namespace {
+
+namespace fs = std::filesystem;
+
+// The permission bits of a file, or -1 when it is missing.
+int ModeOf(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+// Sets the process umask for a test's lifetime: DuckDB creates its files
+// through it, so the test does not depend on the one it was started with.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(Database, FilesAreTheOwnersOnly) {
+  const Umask umask(022);
+  testing::TempDir dir;
+  const std::string path = (dir / "f.duckdb").string();
+  {
+    Database db(path);
+    EXPECT_EQ(ModeOf(path), 0600);
+    Connection conn(db);
+    // The log is made at the first write and again after every checkpoint.
+    for (const char* sql : {"CREATE TABLE t (a INT)", "CHECKPOINT", "INSERT INTO t VALUES (1)"}) {
+      Exec(conn.get(), sql);
+      EXPECT_FALSE(KeepOwnerOnly(path)) << sql;
+      EXPECT_EQ(ModeOf(path), 0600) << sql;
+      const int wal = ModeOf(path + ".wal");
+      EXPECT_TRUE(wal == 0600 || wal == -1) << sql << ": " << std::oct << wal;
+    }
+    EXPECT_EQ(ModeOf(path + ".wal"), 0600);
+  }
+  // Files left readable by others by an earlier run are mended on opening.
+  fs::permissions(path, fs::perms(0644));
+  {
+    Database reopened(path);
+    EXPECT_EQ(ModeOf(path), 0600);
+  }
+  EXPECT_FALSE(KeepOwnerOnly((dir / "missing.duckdb").string()));
+}
 
 TEST(Database, AppliesTheGivenOptionsAndRefusesUnknownOnes) {
   Database db("", {{"threads", "1"}, {"enable_external_access", "false"}});

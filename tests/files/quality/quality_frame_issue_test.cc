@@ -169,5 +169,21 @@ TEST(ColumnProfile, ReadsTypeText) {
   EXPECT_EQ(TypeText(ColumnProfile(Json(3), "A")), "");
 }
 
+// The index answers as the search does, for every kind of profile.
+TEST(ColumnProfiles, AnswersAsColumnProfile) {
+  const Json profiles[] = {
+      {{"columns", {{"A", {{"type", "DATE"}}}, {"B", 5}, {"C", {{"type", 7}}}, {"", {}}}}},
+      {{"columns", Json::array({1, 2})}},
+      {{"rows", 3}},
+      Json(3),
+  };
+  for (const Json& profile : profiles) {
+    const ColumnProfiles index(profile);
+    for (std::string_view name : {"A", "B", "C", "Z", ""}) {
+      EXPECT_EQ(index.Of(name), ColumnProfile(profile, name)) << profile.dump() << " " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ks::files::quality

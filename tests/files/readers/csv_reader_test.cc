@@ -85,6 +85,38 @@ TEST(CsvReader, FieldLimitCountsCharacters) {
   EXPECT_EQ(Tokenize("\"\"\"" + exact + "\""), "error: field larger than field limit (131072)");
 }
 
+// A record of `fields` fields "x", with `separator` between them.
+std::string WideRecord(size_t fields, std::string_view separator = ",") {
+  std::string out = "x";
+  for (size_t i = 1; i < fields; ++i) (out += separator) += "x";
+  return out;
+}
+
+TEST(CsvReader, ColumnLimitCountsFieldsOfOneRecord) {
+  const std::string refused = "error: " + std::string(kTooManyColumns);
+  const size_t limit = CsvReader::kColumnLimit;
+  struct Case {
+    std::string name, input;
+    bool ok;
+  } cases[] = {
+      {"at the limit", WideRecord(limit) + "\n", true},
+      {"one over", WideRecord(limit + 1) + "\n", false},
+      {"one over, empty fields", std::string(limit, ','), false},
+      {"one over, quoted", "\"x\"," + WideRecord(limit), false},
+      {"one over, last record unterminated", "a\n" + WideRecord(limit + 1), false},
+      // The count starts again at every record.
+      {"many records at the limit", WideRecord(limit) + "\n" + WideRecord(limit) + "\n", true},
+  };
+  for (const Case& c : cases) {
+    const std::string got = Tokenize(c.input);
+    if (c.ok) {
+      EXPECT_NE(got.substr(0, 6), "error:") << c.name;
+    } else {
+      EXPECT_EQ(got, refused) << c.name;
+    }
+  }
+}
+
 TEST(CsvReader, FieldsAreViewsUnlessAQuoteWasDropped) {
   std::string input = "plain,\"quoted\",\"a\"\"b\"\n";
   core::TextArena arena;

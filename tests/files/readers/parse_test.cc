@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/readers/csv_reader.h"
 #include "files/readers/encoding.h"
 #include "files/readers/errors.h"
 #include "files/readers/number.h"
@@ -184,6 +185,15 @@ TEST(Parse, CellBudget) {
   core::Parsed fits = Parse(BudgetFile(41943), "wide.csv", "");
   EXPECT_EQ(fits.rows.Len(), 41943u);
   EXPECT_EQ(fits.ragged_short, 41943);
+}
+
+// The column limit is the reader's own refusal, a sentence for the user, also
+// when only a data row is too wide.
+TEST(Parse, TooManyColumnsIsRefused) {
+  std::string header = "c0";
+  for (int i = 1; i < 4097; ++i) header += ",c" + std::to_string(i);
+  EXPECT_EQ(ParseErrorOf(header + "\n" + header + "\n", "wide.csv"), kTooManyColumns);
+  EXPECT_EQ(ParseErrorOf("a,b\n1,2\n" + header + "\n", "ragged.csv"), kTooManyColumns);
 }
 
 TEST(Parse, UnsureDelimiterWarns) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -144,6 +145,23 @@ TEST_F(StoreTest, AppendByNameMatchesColumnsByName) {
   store_->AppendByName(ctx_, "side", {"say \"hi\""}, {}, {{"one"}});
   store_->AppendByName(ctx_, "side", {"say \"hi\""}, {}, {{"two"}});
   EXPECT_EQ(store_->Int(ctx_, "SELECT COUNT(\"say \"\"hi\"\"\") FROM side"), 2);
+}
+
+TEST_F(StoreTest, DatabaseAndLogAreTheOwnersOnly) {
+  const std::string path = store_->path();
+  const mode_t umask = ::umask(022);  // DuckDB makes its files through the umask
+  // Written through the pool: the log, made anew after the checkpoint, is
+  // mended when the connection goes back.
+  store_->Exec(ctx_, "CREATE TABLE t (a INTEGER)");
+  store_->Checkpoint();
+  ::chmod(path.c_str(), 0644);
+  store_->Exec(ctx_, "INSERT INTO t VALUES (1)");
+  for (const std::string& file : {path, path + ".wal"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0) << file;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+  }
+  ::umask(umask);
 }
 
 TEST_F(StoreTest, CloseTwiceIsQuiet) {

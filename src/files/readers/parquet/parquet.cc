@@ -24,6 +24,7 @@
 #include "files/readers/errors.h"
 #include "files/readers/parquet/duck_type.h"
 #include "files/readers/parquet/row_ranges.h"
+#include "files/readers/parquet/schema_depth.h"
 #include "files/readers/parquet/upload_copy.h"
 #include "files/readers/parquet/value_text.h"
 
@@ -41,6 +42,9 @@ constexpr int kStreamBufferMb = 16;
 // The most streams a read splits the file's rows into.
 constexpr int kMaxStreams = 8;
 constexpr size_t kMaxReasonChars = 200;
+constexpr std::string_view kUnreadable =
+    "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
+    "not support.";
 
 std::counting_semaphore<kMaxConcurrentReads> read_slots(kMaxConcurrentReads);
 
@@ -454,12 +458,11 @@ std::string UnreadableSentence(std::string_view detail, std::string_view copy_pa
     reason.erase(0, colon + 2);
   }
   while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
-  std::string sentence =
-      "This Parquet file could not be read: it is damaged, or it uses a feature this reader does "
-      "not support.";
   const bool internal = detail.starts_with("INTERNAL");
-  if (reason.empty() || internal || reason.size() > kMaxReasonChars) return sentence;
-  return ks::StrCat(sentence, " (", reason, ")");
+  if (reason.empty() || internal || reason.size() > kMaxReasonChars) {
+    return std::string(kUnreadable);
+  }
+  return ks::StrCat(kUnreadable, " (", reason, ")");
 }
 
 MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
@@ -474,6 +477,12 @@ MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
 void UseTempDir(const std::string& folder) { UseCopyFolder(folder); }
 
 Read ReadParquet(std::string_view data, CopyPlace place) {
+  // The database walks nested groups one call level each: a deep schema is
+  // refused before it sees the file.
+  if (SchemaNestsDeeperThan(data, kMaxSchemaDepth)) {
+    throw FormatError(ks::StrCat(kUnreadable, " (its columns are nested more than ",
+                                 kMaxSchemaDepth, " levels deep)"));
+  }
   Slot slot;
   const UploadCopy copy =
       place == CopyPlace::kDisk ? UploadCopy::OnDisk(data) : UploadCopy::Make(data);

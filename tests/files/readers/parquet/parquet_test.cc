@@ -16,6 +16,7 @@
 #include "base/files.h"
 #include "files/duck/duck.h"
 #include "files/readers/errors.h"
+#include "files/readers/parquet/schema_depth.h"
 #include "support/temp_dir.h"
 
 namespace ks::files::readers::parquet {
@@ -261,6 +262,24 @@ TEST(Parquet, LeafColumnLimit) {
   Outcome got = Fail([&] { ReadParquet(over); });
   EXPECT_EQ(got.kind, "parse");
   EXPECT_EQ(got.message, kTooManyColumns);
+}
+
+// A struct nested `depth` levels deep around one number.
+std::string NestedStruct(size_t depth) {
+  std::string value = "1";
+  for (size_t level = 0; level < depth; ++level) value = "{'a': " + value + "}";
+  return "SELECT " + value + " AS s";
+}
+
+TEST(Parquet, DeepSchemaIsRefusedBeforeTheDatabaseWalksIt) {
+  // The leaf sits one level below its struct's levels.
+  const Read shallow = ReadParquet(ParquetOf(NestedStruct(kMaxSchemaDepth - 1)));
+  EXPECT_EQ(shallow.rows.size(), 2u);
+  const Outcome deep = Fail([] { ReadParquet(ParquetOf(NestedStruct(kMaxSchemaDepth))); });
+  EXPECT_EQ(deep.kind, "format");
+  EXPECT_EQ(deep.message,
+            "This Parquet file could not be read: it is damaged, or it uses a feature this reader "
+            "does not support. (its columns are nested more than 64 levels deep)");
 }
 
 TEST(Parquet, LongestValue) {
