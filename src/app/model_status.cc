@@ -60,6 +60,38 @@ std::string WithoutLatest(std::string_view name) {
   return std::string(name);
 }
 
+std::string SignatureOf(const Choice& choice) {
+  return choice.provider + "|" + choice.address + "|" + choice.model;
+}
+
+// A chat client that reports whether its calls reach the model, so that the administrators'
+// status shows a model that stopped answering even when only the calls notice it.
+class ReportingProvider : public llm::Provider {
+ public:
+  using Note = std::function<void(std::optional<std::string> failure)>;
+  ReportingProvider(std::unique_ptr<llm::Provider> inner, Note note)
+      : inner_(std::move(inner)), note_(std::move(note)) {}
+
+  llm::Response Complete(const Context& ctx, const llm::Request& request) const override {
+    llm::Response response;
+    try {
+      response = inner_->Complete(ctx, request);
+    } catch (const std::exception& e) {
+      // Only noted here: the failure passes on to the caller unchanged.
+      if (Is<llm::Unavailable>(e)) note_(std::string(e.what()));
+      throw;
+    }
+    note_(std::nullopt);
+    return response;
+  }
+  std::string Model() const override { return inner_->Model(); }
+  std::string Name() const override { return inner_->Name(); }
+
+ private:
+  const std::unique_ptr<llm::Provider> inner_;
+  const Note note_;
+};
+
 }  // namespace
 
 ModelSettingsError::ModelSettingsError(std::string_view reason)
@@ -157,6 +189,7 @@ std::unique_ptr<llm::Provider> ModelSelection::Model(const Context& ctx) {
   if (hook) return hook(ctx);
 
   Choice choice = Chosen(store_, cfg_);
+  const std::string sig = SignatureOf(choice);
   const llm::ProviderInfo* info = llm::Info(choice.provider);
   if (!info) throw Fail("KS3-4002", "unknown provider " + choice.provider);
   std::string key;
@@ -174,10 +207,23 @@ std::unique_ptr<llm::Provider> ModelSelection::Model(const Context& ctx) {
       throw Fail("KS3-4003", StrCat(info->label, " needs an API key (Admin → AI model)"));
     }
   }
+  std::unique_ptr<llm::Provider> client;
   try {
-    return llm::New(choice.provider, choice.address, choice.model, key, choice.api_version);
+    client = llm::New(choice.provider, choice.address, choice.model, key, choice.api_version);
   } catch (const llm::InvalidSettings& e) {
     throw Fail("KS3-4002", e.what()).WithCause(std::current_exception());
+  }
+  return std::make_unique<ReportingProvider>(
+      std::move(client),
+      [this, sig](std::optional<std::string> failure) { NoteCall(sig, std::move(failure)); });
+}
+
+void ModelSelection::NoteCall(const std::string& sig, std::optional<std::string> failure) {
+  std::lock_guard lock(mu_);
+  if (failure) {
+    call_failure_ = CallFailure{.sig = sig, .detail = *std::move(failure)};
+  } else if (call_failure_ && call_failure_->sig == sig) {
+    call_failure_.reset();
   }
 }
 
@@ -186,15 +232,17 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
   std::string last_sig;
   std::optional<ModelStatus> last;
   std::optional<absl::Time> last_since;
+  std::optional<CallFailure> call_failure;
   {
     std::lock_guard lock(mu_);
     hooked = static_cast<bool>(override_);
     last_sig = sig_;
     last = last_;
     last_since = since_;
+    call_failure = call_failure_;
   }
   const Choice choice = Chosen(store_, cfg_);
-  const std::string sig = choice.provider + "|" + choice.address + "|" + choice.model;
+  const std::string sig = SignatureOf(choice);
   const absl::Time now = clock_.Now();
   const llm::ProviderInfo* info = llm::Info(choice.provider);
 
@@ -260,6 +308,12 @@ ModelStatus ModelSelection::Status(const Context& ctx) {
       status.state = "unreachable";
       status.detail = status.label + " is not answering at " + choice.address;
     }
+  }
+  if (status.state == "ready" && !hooked && call_failure && call_failure->sig == sig) {
+    // The settings look right, but the last call could not reach the model.
+    status.state = "unreachable";
+    status.text.clear();
+    status.detail = call_failure->detail;
   }
   const bool was_failing = last_since.has_value() && last_sig == sig;
   if (status.state != "ready" && status.state != "none") {

@@ -82,7 +82,9 @@ class ModelSelection {
   // an empty hook removes it.
   void SetModel(ModelHook hook);
 
-  // A new chat client for the stored choice, built on every call. Throws ks::Error
+  // A new chat client for the stored choice, built on every call. A call of it that cannot
+  // reach the model is remembered for Status (state "unreachable", the failure as its detail)
+  // until a call succeeds or the settings change. Throws ks::Error
   // "KS3-4004" when the model is switched off, "KS3-4003" when a cloud provider has no key
   // stored for its address, "KS3-4002" for an unknown provider or settings model access
   // refuses.
@@ -102,6 +104,15 @@ class ModelSelection {
   std::string sig_;                  // guarded by mu_
   std::optional<ModelStatus> last_;  // guarded by mu_
   std::optional<absl::Time> since_;  // guarded by mu_
+  // The last call of a model client that could not reach the model, with the settings it had.
+  struct CallFailure {
+    std::string sig;
+    std::string detail;
+  };
+  std::optional<CallFailure> call_failure_;  // guarded by mu_
+
+  // Records how a call of a client built for the settings `sig` went; nullopt for success.
+  void NoteCall(const std::string& sig, std::optional<std::string> failure);
 };
 
 }  // namespace ks::app

@@ -16,6 +16,7 @@
 #include "engine_fixture.h"
 #include "llm/factory.h"
 #include "plugin/plugin.h"
+#include "support/memory_log.h"
 #include "support/model_server/fake_model_server.h"
 
 namespace ks::answer {
@@ -135,6 +136,63 @@ TEST_F(ModelPathsTest, AReadingThatDoesNotFitHasTheModelWriteSqlOverTheFiles) {
   EXPECT_NE(sql_call[0].find("region is always one of exactly these values: 'East', 'North', "
                              "'South'"),
             std::string::npos);
+}
+
+// A model server that does not answer is no failure of the person's question: everyone gets
+// the no-model help, and only the log names the address and what went wrong.
+TEST_F(ModelPathsTest, AModelThatDoesNotAnswerGivesTheNoModelHelpToEveryone) {
+  std::string closed_url;
+  {
+    FakeModelServer gone;
+    closed_url = gone.url();
+  }
+  app_->models().SetModel([closed_url](const Context&) {
+    return llm::New("ollama", closed_url, "fake-model", "", "");
+  });
+  ::ks::testing::MemoryLog log;
+  EngineServices services = app::EngineServicesOf(*app_);
+  services.log = log.logger();
+  engine_ = std::make_unique<Engine>(services);
+  engine_->SetClock(clock_);
+  const std::string port = closed_url.substr(closed_url.rfind(':') + 1);
+
+  store::User admin = AddUser("ada", "admin");
+  for (const store::User* asker : {&user_, &power_, &admin}) {
+    SCOPED_TRACE(asker->role);
+    const Error error = ErrorOf([&] { engine_->Ask(Context(), Typed(kUnread, *asker)); });
+    EXPECT_EQ(error.id(), "KS3-4004");
+    EXPECT_EQ(error.detail().rfind("The AI model is not answering just now, so ", 0), 0u)
+        << error.detail();
+    EXPECT_EQ(error.extra().at("no_model"), true);
+    EXPECT_TRUE(error.extra().contains("suggestions"));
+    const std::string shown = error.detail() + error.extra().dump();
+    for (const std::string& plumbing : {std::string("127.0.0.1"), port, std::string("onnect")}) {
+      EXPECT_EQ(shown.find(plumbing), std::string::npos) << plumbing << " in " << shown;
+    }
+    const auto [answer, by] =
+        store::AnswerById(app_->store(), error.extra().at("answer_id").get<int64_t>());
+    EXPECT_EQ(answer.error_code, "KS3-4004");
+  }
+  EXPECT_NE(log.text().find("port " + port), std::string::npos) << log.text();
+}
+
+// A model that answers with a failure (its reply may name internal hosts) fails the question
+// as "KS3-4001" without the reply's text, whether it was reading or writing SQL.
+TEST_F(ModelPathsTest, AModelsFailureTextStaysOutOfTheReply) {
+  constexpr char kInternal[] = "upstream 10.9.8.7:8443 refused";
+  struct Case {
+    const char* name;
+    bool reads_first;
+  };
+  for (const Case c : {Case{"reading", false}, Case{"writing SQL", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.reads_first) Reply(R"({"fits": false, "reason": "needs arithmetic"})");
+    server_.Always(kChat, {.status = 500, .body = nlohmann::json{{"error", kInternal}}.dump()});
+    const Error error = ErrorOf([&] { AskUnread(); });
+    EXPECT_EQ(error.id(), "KS3-4001");
+    EXPECT_EQ(error.detail(), "");
+    EXPECT_EQ(error.extra().dump().find("10.9.8.7"), std::string::npos);
+  }
 }
 
 TEST_F(ModelPathsTest, TwoUnreadableReadingsEndInOneSqlCallAndNoMore) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
+#include "llm/errors.h"
 #include "settings/settings.h"
 #include "store/api_keys.h"
 #include "store/store.h"
@@ -113,6 +114,30 @@ TEST_F(ModelStatusTest, ProvidersWithoutAServerToAsk) {
   EXPECT_EQ(server_.request_count(), 0);
   store_->SetSetting("model.provider", " none ", "admin");
   EXPECT_TRUE(models_.NoModel());
+}
+
+// A cloud model is never contacted by the status itself, so a call that could not reach it is
+// what tells the administrators why questions get the no-model help.
+TEST_F(ModelStatusTest, ACallThatCannotReachTheModelShowsInTheStatus) {
+  const std::string closed = "http://127.0.0.1:1";
+  store_->SetSetting("model.provider", "azure", "admin");
+  store_->SetSetting("model.base_url", closed, "admin");
+  store::SetApiKey(*store_, "azure", closed, "sk-test-key");
+  ASSERT_EQ(models_.Status(Context()).state, "ready");
+
+  const std::unique_ptr<llm::Provider> client = models_.Model(Context());
+  EXPECT_THROW(client->Complete(Context(), {.messages = {{"user", "hello"}}, .max_tokens = 5}),
+               llm::Unavailable);
+  const ModelStatus failing = models_.Status(Context());
+  EXPECT_EQ(failing.state, "unreachable");
+  EXPECT_NE(failing.detail.find("127.0.0.1"), std::string::npos) << failing.detail;
+  EXPECT_EQ(failing.text, failing.detail);
+  EXPECT_EQ(failing.since, clock_.Now());
+
+  // Other settings start afresh.
+  store_->SetSetting("model.base_url", "https://res.example", "admin");
+  store::SetApiKey(*store_, "azure", "https://res.example", "sk-test-key");
+  EXPECT_EQ(models_.Status(Context()).state, "ready");
 }
 
 TEST(ModelNames, LatestSuffix) {

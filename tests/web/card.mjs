@@ -47,6 +47,20 @@ export async function run(t) {
         query_ms: 4,
       });
     }
+    if (body.question === "weather by region") {
+      // The data cannot answer it: a declined card, stored with an id like any answer.
+      return json(route, 200, {
+        ...card,
+        question: body.question,
+        conversation_id: 7,
+        answer_id: 41,
+        status: "unanswerable",
+        headline: "This data cannot answer that question.",
+        supporting: "There is no weather data here.",
+        chart: null,
+        table: null,
+      });
+    }
     if (body.question === "too many") {
       return json(route, 429, {
         error: {
@@ -267,6 +281,17 @@ export async function run(t) {
   await alert.waitFor();
   t.check(asked[1]?.conversation_id === 7, "a further question continues the conversation");
   t.check(/too many questions in the last hour/i.test(await alert.innerText()), "a refused question shows why");
+
+  // A declined question has no answer to judge: no "Was this right?" under it.
+  await page.getByLabel("Your question").fill("weather by region");
+  await page.getByRole("button", { name: "Ask", exact: true }).click();
+  const declined = page.locator('article.card[data-answer-id="41"]');
+  await declined.waitFor();
+  t.check(
+    (await declined.locator(".headline").innerText()) === "This data cannot answer that question." &&
+      (await declined.locator(".feedback").count()) === 0,
+    "a declined card offers no feedback",
+  );
 
   // The conversation opened again from the list: stored answer, kept rows gone.
   await page.getByRole("link", { name: "New question" }).click();

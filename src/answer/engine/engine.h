@@ -89,9 +89,10 @@ class Engine {
   Card Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
              int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by);
 
-  // The error to show when the model that a question needs is not there: a "KS3-4004" becomes
-  // a new "KS3-4004" with help and up to four ready questions of the source's home page; any
-  // other error comes back unchanged.
+  // The error to show when the model that a question needs is not there: a "KS3-4004", or a
+  // failure to reach the model (llm::Unavailable anywhere in its chain, which is logged),
+  // becomes a new "KS3-4004" with help and up to four ready questions of the source's home
+  // page; any other error comes back unchanged.
   std::exception_ptr NoModelHelp(const Context& ctx, int64_t source_id, std::exception_ptr error);
 
   // The calendar of today: the financial-year start and today's date from the engine's clock.

@@ -254,10 +254,11 @@ ModelReader::Written LlmReader::OverFiles(const Context& ctx, const llm::Provide
   try {
     text = Call(ctx, model, "write SQL for a file question", {{"system", prompt}, {"user", asked}},
                 kSqlTokens, out);
-  } catch (const std::exception& e) {
-    // Any failure of the model call is the model's failure as the person sees it.
+  } catch (const std::exception&) {
+    // Any failure of the model call is the model's failure as the person sees it; its text
+    // (an address, a provider's reply) stays in the cause, for the log.
     if (ctx.Canceled()) throw;
-    throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
+    throw Fail("KS3-4001").WithCause(std::current_exception());
   }
   out.sql = SqlFromReply(text);
   if (IsUnanswerableSql(out.sql)) {
@@ -315,10 +316,11 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
     std::string text;
     try {
       text = Call(ctx, model, "write SQL for the question", messages, kSqlTokens, out);
-    } catch (const std::exception& e) {
-      // Any failure of the model call is the model's failure as the person sees it.
+    } catch (const std::exception&) {
+      // Any failure of the model call is the model's failure as the person sees it; its text
+      // stays in the cause, for the log.
       if (ctx.Canceled()) throw;
-      throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
+      throw Fail("KS3-4001").WithCause(std::current_exception());
     }
     const std::string sql = live::nlq::ExtractSql(text);
     if (sql.empty()) {

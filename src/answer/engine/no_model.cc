@@ -1,11 +1,13 @@
-// Help for a question that needs the language model when none is used here: the refusal
-// explains who chose so and offers ready questions from the source's home page.
+// Help for a question that needs the language model when none is used here or none answers:
+// the refusal explains why and offers ready questions from the source's home page. Why the model
+// did not answer goes to the log and the model status, never to the person.
 #include <absl/strings/ascii.h>
 
 #include "answer/engine/engine.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "errcodes/errcodes.h"
+#include "llm/errors.h"
 #include "store/store.h"
 
 namespace ks::answer {
@@ -34,17 +36,46 @@ bool IsNoModel(const Error& error) {
   return error.id() == want.id && error.status() == want.status && error.meaning() == want.meaning;
 }
 
+enum class Missing { kNotMissing, kSwitchedOff, kNotAnswering };
+
+// Whether `error` says the model is switched off or cannot be reached.
+Missing MissingModel(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Error& coded) {
+    if (IsNoModel(coded)) return Missing::kSwitchedOff;
+    return Is<llm::Unavailable>(coded) ? Missing::kNotAnswering : Missing::kNotMissing;
+  } catch (const std::exception& other) {
+    // Any other failure names the unreachable model only through its kind.
+    return Is<llm::Unavailable>(other) ? Missing::kNotAnswering : Missing::kNotMissing;
+  } catch (...) {
+    // Something that is no exception says nothing of the model: it passes on unchanged.
+    return Missing::kNotMissing;
+  }
+}
+
+std::string ErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    // Only the text is wanted, for the log.
+    return e.what();
+  } catch (...) {
+    // Only the text is wanted, for the log.
+    return "unknown failure";
+  }
+}
+
 }  // namespace
 
 std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
                                        std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Error& coded) {
-    if (!IsNoModel(coded)) return error;
-  } catch (...) {
-    // No coded error is the missing model: it passes on unchanged.
-    return error;
+  const Missing missing = MissingModel(error);
+  if (missing == Missing::kNotMissing) return error;
+  if (missing == Missing::kNotAnswering) {
+    // The address and the failure are for the administrators: the log and the model status.
+    services_.log.Warn("the AI model did not answer; the question gets the no-model help",
+                       {slog::String("error", ErrorText(error))});
   }
   const Calendar calendar = TodayCalendar(ctx);
   nlohmann::ordered_json suggestions = nlohmann::ordered_json::array();
@@ -73,9 +104,13 @@ std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
     example = suggestions[0]["label"].get<std::string>();
     example[0] = absl::ascii_tolower(static_cast<unsigned char>(example[0]));
   }
+  const std::string why =
+      missing == Missing::kNotAnswering
+          ? std::string("The AI model is not answering just now")
+          : std::string(services_.desktop ? "You have" : "Your administrator has") +
+                " chosen not to use an AI model";
   const std::string detail =
-      std::string(services_.desktop ? "You have" : "Your administrator has") +
-      " chosen not to use an AI model, so " + brand::Product() +
+      why + ", so " + brand::Product() +
       " answers the questions it can read by itself. Try a card on the home page, or say it "
       "like \u201c" +
       example + "\u201d.";

@@ -226,9 +226,14 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
   try {
     read = reader->Read(ctx, *model, vocab, card.question, parsed, calendar, examples);
   } catch (const std::exception& e) {
-    // Whatever the reader throws is the model's failure as the person sees it.
+    // A model that does not answer gets the no-model help; any other failure of the reader is
+    // the model's failure as the person sees it, its text kept for the log.
     if (ctx.Canceled()) throw;
-    throw Fail("KS3-4001", e.what()).WithCause(std::current_exception());
+    const std::exception_ptr failure = std::current_exception();
+    const std::exception_ptr helped = engine.NoModelHelp(ctx, opened.stored.id, failure);
+    if (helped != failure) std::rethrow_exception(helped);
+    services.log.Warn("the AI model failed to read a question", {slog::String("error", e.what())});
+    throw Fail("KS3-4001").WithCause(failure);
   }
   card.model = read.model;
   card.llm_ms = read.llm_ms;

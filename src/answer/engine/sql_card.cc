@@ -188,8 +188,9 @@ Card Engine::Road::AnswerBySql(const llm::Provider& model, ModelReader& reader,
     written =
         reader.WriteSql(ctx, model, opened, vocab, run, card.question, GlossaryOf(vocab), examples);
   } catch (...) {
-    // Every failure of the model's query becomes the card's coded failure.
-    throw Failed(std::current_exception());
+    // Every failure of the model's query becomes the card's coded failure; a model that stopped
+    // answering gets the no-model help.
+    throw Failed(engine.NoModelHelp(ctx, opened.stored.id, std::current_exception()));
   }
   if (!written.model.empty()) card.model = written.model;
   card.llm_ms += written.llm_ms;

@@ -222,7 +222,8 @@ export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElem
       ? h("details", { class: "sql" }, h("summary", null, "SQL"), h("pre", null, h("code", null, model.sql)))
       : null,
     followUps(model, handlers),
-    model.answerId ? feedbackBar(model.answerId, model.notReviewed, handlers.onCard) : null,
+    // A declined question has no answer to judge.
+    model.answerId && !unanswerable ? feedbackBar(model.answerId, model.notReviewed, handlers.onCard) : null,
     model.sourceName ? h("p", { class: "source-line muted" }, `From ${model.sourceName}`) : null,
   );
 }
