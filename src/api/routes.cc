@@ -180,7 +180,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"MfaReset", &Server::MfaReset},
       {"MfaSetup", &Server::MfaSetup},
       {"MfaSignIn", &Server::MfaSignIn},
-      {"MyMFA", &Server::MyMfa},
+      {"MyMfa", &Server::MyMfa},
       {"Notice", &Server::Notice},
       {"SignInByLink", &Server::SignInByLink},
       {"WelcomeDone", &Server::WelcomeDone},
