@@ -310,5 +310,83 @@ TEST(ShapeCompare, TwelveGroupsWaterfallThirteenChangeBars) {
   }
 }
 
+// A single-figure comparison of sales over two months, asked in either order.
+struct TwoMonths {
+  Vocab vocab = testing::SalesVocab();
+  Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  Query query;
+
+  TwoMonths(Period asked, Period compared) {
+    choices.table = "sales";
+    choices.output = "change";
+    choices.measures = {Measure{.name = "Sales", .column = "amount", .agg = "sum"}};
+    choices.period = std::move(asked);
+    choices.compare = std::move(compared);
+    query = Keyed("compare");
+    query.keys.clear();
+  }
+};
+
+const Period kJanuary{.start = "2025-01-01", .end = "2025-02-01", .label = "Jan 2025"};
+const Period kFebruary{.start = "2025-02-01", .end = "2025-03-01", .label = "Feb 2025"};
+
+TEST(ShapeCompare, ChangeRunsFromTheEarlierPeriodWhicheverWasAskedFirst) {
+  // January 100, February 120: a rise of 20 % from January to February either way round.
+  const struct {
+    Period asked, compared;
+    plugin::Row asked_row, compared_row;
+  } cases[] = {
+      {kFebruary, kJanuary, {"current", 120}, {"previous", 100}},
+      {kJanuary, kFebruary, {"current", 100}, {"previous", 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked.label);
+    TwoMonths ask(c.asked, c.compared);
+    const Shaped shaped = ShapeWithRest(ask.choices, ask.query, {c.asked_row, c.compared_row}, {},
+                                        ask.vocab, ask.calendar);
+    EXPECT_EQ(shaped.headline.find("Sales grew 20"), 0u) << shaped.headline;
+    EXPECT_NE(shaped.headline.find("in Feb 2025 to"), std::string::npos) << shaped.headline;
+    EXPECT_NE(shaped.headline.find("in Jan 2025."), std::string::npos) << shaped.headline;
+    ASSERT_TRUE(shaped.chart);
+    ASSERT_EQ(shaped.chart->tiles.size(), 2u);
+    EXPECT_EQ(shaped.chart->tiles[0].label, "Feb 2025");
+    EXPECT_EQ(shaped.chart->tiles[0].value, 120.0);
+    EXPECT_EQ(shaped.chart->tiles[1].label, "Jan 2025");
+    ASSERT_EQ(shaped.table.rows.size(), 1u);
+    const std::vector<nlohmann::json>& cells = shaped.table.rows.front();
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[0], 120);
+    EXPECT_EQ(cells[1], 100);
+    EXPECT_EQ(cells[2], 20);
+  }
+}
+
+TEST(ShapeCompare, NeverAgainstAPeriodWithoutData) {
+  // The month before the data starts: only the asked period has rows.
+  TwoMonths single(kJanuary,
+                   Period{.start = "2024-12-01", .end = "2025-01-01", .label = "Dec 2024"});
+  const Shaped one = ShapeWithRest(single.choices, single.query, {{"current", 100}}, {},
+                                   single.vocab, single.calendar);
+  EXPECT_EQ(one.status, "ok");
+  EXPECT_EQ(one.headline.find("grew"), std::string::npos) << one.headline;
+  EXPECT_NE(one.supporting.find("There is no data for Dec 2024 to compare with."),
+            std::string::npos)
+      << one.supporting;
+  for (const SummaryChip& chip : one.summary_chips) EXPECT_NE(chip.label, "Change");
+
+  TwoMonths grouped(kJanuary,
+                    Period{.start = "2024-12-01", .end = "2025-01-01", .label = "Dec 2024"});
+  grouped.choices.groupings = {Grouping{.column = "region"}};
+  grouped.query = Keyed("compare");
+  const Shaped many = ShapeWithRest(grouped.choices, grouped.query,
+                                    {{"current", "North", 70}, {"current", "East", 30}}, {},
+                                    grouped.vocab, grouped.calendar);
+  ASSERT_TRUE(many.chart);
+  EXPECT_NE(many.chart->type, "waterfall");
+  EXPECT_EQ(many.headline.find("rose"), std::string::npos) << many.headline;
+  EXPECT_NE(many.supporting.find("no data for Dec 2024"), std::string::npos) << many.supporting;
+}
+
 }  // namespace
 }  // namespace ks::answer
