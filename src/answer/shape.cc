@@ -2,6 +2,7 @@
 
 #include <absl/strings/str_format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -74,8 +75,24 @@ bool NothingToShow(const Query& query, const std::vector<PivotRow>& rows) {
 }
 
 // The dispatcher's promise to every shaper: one unit per measure.
+// Digits after the point of a plain number that is not whole by nature, as the headline writes it.
+constexpr int kAverageDecimals = 2;
+
+// True for a figure worked out by dividing (an average, a median, a per or an over).
+bool Averaged(const Measure& measure) {
+  return measure.agg == "avg" || measure.agg == "median" || !measure.per.empty() ||
+         !measure.over.empty();
+}
+
 void FillUnits(Shaped& shaped, const Choices& choices, const RegionFacts& region) {
-  for (const Measure& measure : choices.measures) shaped.units.push_back(UnitOf(measure, region));
+  for (const Measure& measure : choices.measures) {
+    Unit unit = UnitOf(measure, region);
+    // An average of whole numbers has decimals: the table must show those the headline shows.
+    if (Averaged(measure) && unit.kind == "number") {
+      unit.decimals = std::max(unit.decimals, kAverageDecimals);
+    }
+    shaped.units.push_back(std::move(unit));
+  }
 }
 
 }  // namespace

@@ -388,5 +388,64 @@ TEST(ShapeCompare, NeverAgainstAPeriodWithoutData) {
   EXPECT_NE(many.supporting.find("no data for Dec 2024"), std::string::npos) << many.supporting;
 }
 
+TEST(ShapeUnits, AveragesKeepTheDecimalsTheHeadlineShows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  const struct {
+    Measure measure;
+    int want_decimals;
+  } cases[] = {
+      {{.name = "Average amount", .column = "amount", .agg = "avg"}, 2},
+      {{.name = "Median amount", .column = "amount", .agg = "median"}, 2},
+      {{.name = "Orders per customer", .column = "*", .agg = "count", .per = "customer_id"}, 2},
+      {{.name = "Amount", .column = "amount", .agg = "sum"}, 0},
+      {{.name = "Orders", .column = "*", .agg = "count"}, 0},
+      {{.name = "Average sale", .column = "amount", .agg = "avg", .format = "money"}, 2},
+      {{.name = "Average discount", .column = "discount_pct", .agg = "avg", .format = "percent"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.measure.name);
+    Choices choices;
+    choices.table = "sales";
+    choices.measures = {c.measure};
+    choices.groupings = {Grouping{.column = "region"}};
+    const Shaped shaped = ShapeWithRest(choices, Keyed("plain"), {{"North", 12.25}, {"East", 7.5}},
+                                        {}, vocab, calendar);
+    ASSERT_GE(shaped.table.columns.size(), 2u);
+    ASSERT_TRUE(shaped.table.columns[1].unit);
+    EXPECT_EQ(shaped.table.columns[1].unit->decimals, c.want_decimals);
+  }
+}
+
+TEST(ShapeShare, HeadlineAndTableRoundTheSameShare) {
+  // 50.849999 %: once rounded it is 50.8; rounding 50.85 again would show 50.9 in the table.
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices part;
+  part.table = "sales";
+  part.output = "share";
+  part.measures = {Measure{.name = "Amount", .column = "amount", .agg = "sum"}};
+  part.share_of = {Filter{.column = "region", .op = "=", .values = {"North"}}};
+  Query part_query = Keyed("share");
+  part_query.keys.clear();
+  const Shaped one = ShapeWithRest(part, part_query, {{"whole", 100000000}, {"part", 50849999}}, {},
+                                   vocab, calendar);
+  EXPECT_NE(one.headline.find(" 50.8% "), std::string::npos) << one.headline;
+  ASSERT_EQ(one.table.rows.size(), 1u);
+  EXPECT_EQ(one.table.rows[0].back(), 50.8);
+  ASSERT_FALSE(one.summary_chips.empty());
+  EXPECT_EQ(one.summary_chips.front().value, "50.8%");
+
+  Choices groups = part;
+  groups.share_of.clear();
+  groups.groupings = {Grouping{.column = "region"}};
+  const Shaped many = ShapeWithRest(groups, Keyed("plain"),
+                                    {{"North", 50849999}, {"East", 49150001}}, {}, vocab, calendar);
+  EXPECT_NE(many.headline.find(": 50.8% "), std::string::npos) << many.headline;
+  ASSERT_FALSE(many.table.rows.empty());
+  EXPECT_EQ(many.table.rows[0].back(), 50.8);
+}
+
 }  // namespace
 }  // namespace ks::answer
