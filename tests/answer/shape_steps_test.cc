@@ -447,5 +447,34 @@ TEST(ShapeShare, HeadlineAndTableRoundTheSameShare) {
   EXPECT_EQ(many.table.rows[0].back(), 50.8);
 }
 
+TEST(ShapeMeasures, ASynonymOfAMeasureIsShownOnce) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  choices.table = "sales";
+  choices.measures = {Measure{.name = "Sales", .column = "amount", .agg = "sum"},
+                      Measure{.name = "Revenue", .column = "amount", .agg = "sum"},
+                      Measure{.name = "Orders", .column = "*", .agg = "count"}};
+  Query single = Keyed("plain", 3);
+  single.keys.clear();
+  const Shaped one = ShapeWithRest(choices, single, {{1200, 1200, 7}}, {}, vocab, calendar);
+  EXPECT_EQ(one.headline.find("Revenue"), std::string::npos) << one.headline;
+  ASSERT_TRUE(one.chart);
+  ASSERT_EQ(one.chart->tiles.size(), 2u);
+  EXPECT_EQ(one.chart->tiles[1].label, "Orders");
+  EXPECT_EQ(one.chart->tiles[1].value, 7.0);
+  EXPECT_EQ(one.units.size(), 2u);
+
+  choices.groupings = {Grouping{.column = "region"}};
+  const Shaped many =
+      ShapeWithRest(choices, Keyed("plain", 3), {{"North", 900, 900, 4}, {"East", 300, 300, 3}}, {},
+                    vocab, calendar);
+  ASSERT_EQ(many.table.columns.size(), 3u);
+  EXPECT_EQ(many.table.columns[1].label, "Sales");
+  EXPECT_EQ(many.table.columns[2].label, "Orders");
+  ASSERT_FALSE(many.table.rows.empty());
+  EXPECT_EQ(many.table.rows[0], (std::vector<nlohmann::json>{"North", 900, 4}));
+}
+
 }  // namespace
 }  // namespace ks::answer
