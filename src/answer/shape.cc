@@ -210,6 +210,9 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
 
   FillUnits(shaped, choices, region);
   shaped.how = How(choices, &vocab, found, region);
+  if (const std::string anchor = AnchorText(choices, calendar); !anchor.empty()) {
+    StrAppend(&shaped.how, " ", anchor);
+  }
 
   if (query.shape == "distribution") {
     ShapeDistribution(shaped, choices, rows, table, calendar);
