@@ -63,6 +63,17 @@ absl::CivilDay Calendar::Today() const {
   return absl::ToCivilDay(absl::Now(), absl::LocalTimeZone());
 }
 
+Calendar AnchorToData(const Calendar& calendar, std::optional<absl::CivilDay> latest) {
+  const absl::CivilDay today = calendar.Today();
+  if (!latest || *latest > today) return calendar;
+  const Quarter current = calendar.QuarterOf(today);
+  if (*latest >= calendar.QuarterRange(current.fy, current.quarter).start) return calendar;
+  Calendar anchored = calendar;
+  anchored.today = *latest;
+  anchored.data_anchor = *latest;
+  return anchored;
+}
+
 int Calendar::FYOf(absl::CivilDay day) const {
   const int start = FYStart();
   return static_cast<int>(day.year()) - (start != 1 && day.month() < start ? 1 : 0);

@@ -45,6 +45,9 @@ struct Calendar {
   std::optional<absl::CivilDay> today;
   // The active region's facts, read for labels, dates and the default start month.
   RegionFacts region;
+  // Set when `today` is the latest date of the data rather than the current date (see
+  // AnchorToData), so that an answer can say what relative periods were counted from.
+  std::optional<absl::CivilDay> data_anchor;
 
   // The start month in force.
   int FYStart() const;
@@ -77,6 +80,12 @@ struct Calendar {
   // "previous_period" gives Previous, "same_period_last_year" YearBefore, anything else none.
   std::optional<Period> RelativeTo(std::string_view marker, const Period& period) const;
 };
+
+// The calendar relative periods ("last month", "this year") are counted from, for data whose
+// latest date is `latest`. Data that ended before the current financial quarter would offer only
+// empty periods, so its latest date becomes today (and data_anchor); data reaching into the
+// current quarter, or of unknown or future end, keeps the calendar as it is.
+Calendar AnchorToData(const Calendar& calendar, std::optional<absl::CivilDay> latest);
 
 // "YYYY-MM-DD" of a day, and the reverse (nullopt for anything else or an impossible day).
 std::string FormatDay(absl::CivilDay day);

@@ -181,4 +181,14 @@ std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
   return out;
 }
 
+std::string AnchorText(const Choices& choices, const Calendar& calendar) {
+  const bool relative = (choices.period && choices.period->relative) ||
+                        (choices.compare && choices.compare->relative);
+  if (!calendar.data_anchor || !relative) return "";
+  return absl::StrFormat(
+      "Relative periods such as \u201Clast month\u201D were counted from %s, the latest date in "
+      "the data.",
+      DayLabel(*calendar.data_anchor, calendar.region));
+}
+
 }  // namespace ks::answer

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/region_facts.h"
 #include "answer/vocab.h"
@@ -42,6 +43,11 @@ std::string MeasureVerb(const VTable* table, const Measure& measure);
 // The published measure an industry pack defined for `measure`, or null (also for a null
 // vocabulary or a measure without an id).
 const StoreMeasure* PackMeasure(const Vocab* vocab, const Measure& measure);
+
+// What relative periods were counted from when that was the data's latest date and not today:
+// "Relative periods such as “last month” were counted from 30 Mar 2019, the latest date in the
+// data." Empty when the calendar has no data anchor or the choices name no relative period.
+std::string AnchorText(const Choices& choices, const Calendar& calendar);
 
 // The account of how the answer was worked out. `vocab` and `table` may be null.
 std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,

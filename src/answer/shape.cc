@@ -2,6 +2,7 @@
 
 #include <absl/strings/str_format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -73,9 +74,76 @@ bool NothingToShow(const Query& query, const std::vector<PivotRow>& rows) {
   return true;
 }
 
+// Digits after the point of a plain number that is not whole by nature, as the headline writes it.
+constexpr int kAverageDecimals = 2;
+
+// True for a figure worked out by dividing (an average, a median, a per or an over).
+bool Averaged(const Measure& measure) {
+  return measure.agg == "avg" || measure.agg == "median" || !measure.per.empty() ||
+         !measure.over.empty();
+}
+
 // The dispatcher's promise to every shaper: one unit per measure.
 void FillUnits(Shaped& shaped, const Choices& choices, const RegionFacts& region) {
-  for (const Measure& measure : choices.measures) shaped.units.push_back(UnitOf(measure, region));
+  for (const Measure& measure : choices.measures) {
+    Unit unit = UnitOf(measure, region);
+    // An average of whole numbers has decimals: the table must show those the headline shows.
+    if (Averaged(measure) && unit.kind == "number") {
+      unit.decimals = std::max(unit.decimals, kAverageDecimals);
+    }
+    shaped.units.push_back(std::move(unit));
+  }
+}
+
+// Two names for one figure (a synonym read as a second measure) work out the same thing.
+bool SameFigure(const Measure& a, const Measure& b) {
+  return a.column == b.column && a.agg == b.agg && a.per == b.per && a.over == b.over &&
+         a.measure_id == b.measure_id && a.format == b.format && a.currency == b.currency;
+}
+
+// The positions of measures that repeat an earlier one, in order.
+std::vector<size_t> RepeatedMeasures(const Choices& choices) {
+  std::vector<size_t> out;
+  for (size_t later = 1; later < choices.measures.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      if (SameFigure(choices.measures[earlier], choices.measures[later])) {
+        out.push_back(later);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+template <typename T>
+void EraseAt(std::vector<T>& items, const std::vector<size_t>& positions, size_t offset) {
+  for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
+    if (offset + *at < items.size())
+      items.erase(items.begin() + static_cast<ptrdiff_t>(offset + *at));
+  }
+}
+
+// One measure, its query figure and its cells in the raw and rest rows, all kept once.
+struct WithoutRepeats {
+  Choices choices;
+  Query query;
+  std::vector<plugin::Row> rows;
+  std::vector<plugin::Row> rest_rows;
+};
+
+WithoutRepeats DropRepeats(const Choices& choices, const Query& query,
+                           const std::vector<plugin::Row>& rows,
+                           const std::vector<plugin::Row>& rest_rows,
+                           const std::vector<size_t>& repeats) {
+  WithoutRepeats out{choices, query, rows, rest_rows};
+  const size_t key_count = query.columns.empty() ? query.keys.size() : query.columns.size();
+  const bool tagged = query.shape == kCompare || query.shape == kShare;
+  const size_t first_figure = key_count + (tagged ? 1 : 0);
+  EraseAt(out.choices.measures, repeats, 0);
+  EraseAt(out.query.measures, repeats, 0);
+  for (plugin::Row& row : out.rows) EraseAt(row, repeats, first_figure);
+  for (plugin::Row& row : out.rest_rows) EraseAt(row, repeats, 0);
+  return out;
 }
 
 }  // namespace
@@ -126,6 +194,12 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
                      const std::vector<plugin::Row>& rows,
                      const std::vector<plugin::Row>& rest_rows, const Vocab& vocab,
                      const Calendar& calendar) {
+  if (const std::vector<size_t> repeats = RepeatedMeasures(choices);
+      !repeats.empty() && query.measures.size() == choices.measures.size() &&
+      query.shape != "distribution") {
+    const WithoutRepeats once = DropRepeats(choices, query, rows, rest_rows, repeats);
+    return ShapeWithRest(once.choices, once.query, once.rows, once.rest_rows, vocab, calendar);
+  }
   const RegionFacts& region = calendar.region;
   Shaped shaped;
   const VTable* found = vocab.Table(choices.table);
@@ -136,6 +210,9 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
 
   FillUnits(shaped, choices, region);
   shaped.how = How(choices, &vocab, found, region);
+  if (const std::string anchor = AnchorText(choices, calendar); !anchor.empty()) {
+    StrAppend(&shaped.how, " ", anchor);
+  }
 
   if (query.shape == "distribution") {
     ShapeDistribution(shaped, choices, rows, table, calendar);

@@ -31,7 +31,8 @@
 namespace ks::answer {
 
 // Shapes the raw rows of `query` (in its column order). `rest_rows` is the result of the
-// query's Rest (each measure's total over every group), empty when it was not run.
+// query's Rest (each measure's total over every group), empty when it was not run. A measure
+// that repeats an earlier one under another name (a synonym) is shown once.
 Shaped ShapeWithRest(const Choices& choices, const Query& query,
                      const std::vector<plugin::Row>& rows,
                      const std::vector<plugin::Row>& rest_rows, const Vocab& vocab,

@@ -283,6 +283,39 @@ void ShapeGrouped(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   }
 }
 
+// True when some row has a figure in the period compared with.
+bool AnyPrevious(const std::vector<PivotRow>& rows) {
+  return std::any_of(rows.begin(), rows.end(), [](const PivotRow& row) {
+    return std::any_of(row.prev.begin(), row.prev.end(),
+                       [](const std::optional<double>& figure) { return figure.has_value(); });
+  });
+}
+
+// True when the period compared with starts after the asked period (both dates readable).
+bool ComparedIsLater(const Choices& choices) {
+  if (!choices.period || !choices.compare) return false;
+  const std::optional<DayRange> asked = PeriodDates(*choices.period);
+  const std::optional<DayRange> compared = PeriodDates(*choices.compare);
+  return asked && compared && compared->start > asked->start;
+}
+
+// The period compared with has no data at all: a change against it would be invented, so the
+// asked period is shown on its own and the card says why.
+void ShapeWithoutCompared(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  if (in.query.keys.empty()) {
+    ShapeNumber(shaped, in, rows);
+  } else {
+    ShapeRanking(shaped, in, rows, std::nullopt);
+  }
+  const std::string compared = in.choices.compare ? in.choices.compare->label : "";
+  if (compared.empty()) return;
+  const std::string reason = absl::StrFormat("There is no data for %s to compare with.", compared);
+  shaped.supporting = shaped.supporting.empty() ? reason : StrCat(reason, " ", shaped.supporting);
+}
+
+void ShapeInOrder(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
+                  AnswerTable table, const Periods& periods);
+
 }  // namespace
 
 std::vector<SummaryChip> ChangeChips(const std::string& best, const std::string& worst,
@@ -312,9 +345,29 @@ std::vector<SummaryChip> ChangeChips(const std::string& best, const std::string&
 }
 
 void ShapeCompare(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
-  const Periods periods{.current = in.choices.period ? in.choices.period->label : "",
-                        .compare = in.choices.compare ? in.choices.compare->label : ""};
-  AnswerTable table = CompareTable(shaped, in, rows, periods);
+  if (!AnyPrevious(rows)) {
+    ShapeWithoutCompared(shaped, in, rows);
+    return;
+  }
+  Periods periods{.current = in.choices.period ? in.choices.period->label : "",
+                  .compare = in.choices.compare ? in.choices.compare->label : ""};
+  if (!ComparedIsLater(in.choices)) {
+    AnswerTable table = CompareTable(shaped, in, rows, periods);
+    ShapeInOrder(shaped, in, rows, std::move(table), periods);
+    return;
+  }
+  // A change always runs from the earlier period to the later one, whichever was asked first.
+  std::vector<PivotRow> in_order = rows;
+  for (PivotRow& row : in_order) std::swap(row.cur, row.prev);
+  std::swap(periods.current, periods.compare);
+  AnswerTable table = CompareTable(shaped, in, in_order, periods);
+  ShapeInOrder(shaped, in, in_order, std::move(table), periods);
+}
+
+namespace {
+
+void ShapeInOrder(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows,
+                  AnswerTable table, const Periods& periods) {
   if (in.query.keys.empty()) {
     shaped.table = std::move(table);
     ShapeSingle(shaped, in, rows.front(), periods);
@@ -322,5 +375,7 @@ void ShapeCompare(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   }
   ShapeGrouped(shaped, in, rows, std::move(table), periods);
 }
+
+}  // namespace
 
 }  // namespace ks::answer

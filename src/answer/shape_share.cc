@@ -15,7 +15,9 @@ namespace ks::answer {
 namespace {
 
 constexpr int kFigureDecimals = 6;
-constexpr int kShareDecimals = 2;
+// Shares are written with one decimal; the table holds the same rounded figure as the sentences,
+// so the two never disagree in the last digit.
+constexpr int kShareDecimals = 1;
 constexpr size_t kMostTogether = 3;
 
 Unit PercentUnit() {
@@ -30,6 +32,11 @@ TableColumn ShareColumn() {
 std::optional<double> ShareOfPart(const PivotRow& row) {
   if (row.whole.empty() || !row.whole.front() || *row.whole.front() == 0) return std::nullopt;
   return 100 * FirstFigure(row) / *row.whole.front();
+}
+
+// "50.8%": a share as sentences and chips write it, from the table's rounded figure.
+std::string ShareText(double share) {
+  return absl::StrFormat("%.1f%%", Round(kShareDecimals, share));
 }
 
 std::string NoDataHeadline(const Choices& choices) {
@@ -69,9 +76,9 @@ void ShapeSharePart(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>&
       return ShareOfPart(a).value_or(0) > ShareOfPart(b).value_or(0);
     });
     if (const std::optional<double> share = ShareOfPart(rows.front())) {
-      shaped.headline =
-          absl::StrFormat("%s had the largest share from %s: %.1f%% of its %s%s.",
-                          RowLabel(rows.front()), part, *share, figure, InPeriod(choices));
+      shaped.headline = absl::StrFormat("%s had the largest share from %s: %s of its %s%s.",
+                                        RowLabel(rows.front()), part, ShareText(*share), figure,
+                                        InPeriod(choices));
     }
     chart.type = "bars";
     chart.title = "Share from " + part;
@@ -93,7 +100,7 @@ void ShapeSharePart(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>&
     return;
   }
   const std::string part_title = UpperFirst(part);
-  shaped.headline = absl::StrFormat("%s made %.1f%% of %s%s (%s of %s).", part_title, *share,
+  shaped.headline = absl::StrFormat("%s made %s of %s%s (%s of %s).", part_title, ShareText(*share),
                                     figure, InPeriod(choices), unit.Short(FirstFigure(row), region),
                                     unit.Short(*row.whole.front(), region));
   shaped.supporting = SupportingFilters(choices, in.table);
@@ -103,8 +110,8 @@ void ShapeSharePart(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>&
   chart.series.push_back(Series{.name = "Share", .values = {*share, 100 - *share}});
   shaped.chart = std::move(chart);
   shaped.value = *share;
-  shaped.summary_chips.push_back(SummaryChip{
-      .label = part_title, .value = absl::StrFormat("%.1f%%", *share), .tone = "neutral"});
+  shaped.summary_chips.push_back(
+      SummaryChip{.label = part_title, .value = ShareText(*share), .tone = "neutral"});
 }
 
 void ShapeShareGroups(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>& rows) {
@@ -154,8 +161,8 @@ void ShapeShareGroups(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow
 
   const PivotRow& first = kept_rows.front();
   shaped.headline = absl::StrFormat(
-      "%s had the largest share of %s%s: %.1f%% (%s).", RowLabel(first), figure, InPeriod(choices),
-      100 * FirstFigure(first) / total, unit.Short(FirstFigure(first), region));
+      "%s had the largest share of %s%s: %s (%s).", RowLabel(first), figure, InPeriod(choices),
+      ShareText(100 * FirstFigure(first) / total), unit.Short(FirstFigure(first), region));
   shaped.supporting = absl::StrFormat("%s in all.", unit.Short(total, region));
   if (kept >= 2) {
     const size_t together = std::min(kept, kMostTogether);

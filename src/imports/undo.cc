@@ -76,8 +76,10 @@ std::string UndoSourceLoad(app::App& app, const Context& ctx, const store::User&
   try {
     store::Audit(app.store(), user.username, "files.undo_load", source.name,
                  {{"source_id", source.id}, {"kind", kind}}, "");
-  } catch (const std::exception&) {
-    // The undo is done; a missing audit row must not report it as failed.
+  } catch (const std::exception& e) {
+    // The undo is done; a lost audit line is logged, not reported as the undo's failure.
+    log.Error("audit write failed",
+              {slog::String("action", "files.undo_load"), slog::Err("err", e)});
   }
   try {
     app.sources().Test(ctx, source.id, user.username, "");

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "answer/period_phrases.h"
+
 namespace ks::answer {
 namespace {
 
@@ -202,6 +204,37 @@ TEST(Calendar, NoPreviousWithoutTwoDatesInOrder) {
   EXPECT_FALSE(
       calendar.RelativeTo("next_period", Span(calendar, CivilDay(2025, 1, 1), CivilDay(2025, 2, 1)))
           .has_value());
+}
+
+TEST(Calendar, AnchorToDataOnlyWhenTheDataEndedBeforeThisQuarter) {
+  // Today is 15 Jun 2025; the current financial quarter began on 1 Apr 2025.
+  const Calendar calendar = WithStart(4);
+  const struct {
+    std::optional<CivilDay> latest;
+    CivilDay want_today;
+    bool anchored;
+  } cases[] = {
+      {std::nullopt, CivilDay(2025, 6, 15), false},
+      {CivilDay(2019, 3, 30), CivilDay(2019, 3, 30), true},
+      {CivilDay(2025, 3, 31), CivilDay(2025, 3, 31), true},
+      {CivilDay(2025, 4, 1), CivilDay(2025, 6, 15), false},
+      {CivilDay(2025, 6, 15), CivilDay(2025, 6, 15), false},
+      {CivilDay(2026, 1, 1), CivilDay(2025, 6, 15), false},  // a date in the future fixes nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.latest ? FormatDay(*c.latest) : "none");
+    const Calendar got = AnchorToData(calendar, c.latest);
+    EXPECT_EQ(got.Today(), c.want_today);
+    EXPECT_EQ(got.data_anchor.has_value(), c.anchored);
+    EXPECT_EQ(got.FYStart(), 4);
+  }
+
+  // Relative periods then fall where the data is.
+  const Calendar anchored = AnchorToData(calendar, CivilDay(2019, 3, 30));
+  const std::optional<Period> last_month = Resolve(anchored, "last month");
+  ASSERT_TRUE(last_month);
+  EXPECT_EQ(last_month->start, "2019-02-01");
+  EXPECT_EQ(last_month->end, "2019-03-01");
 }
 
 TEST(ParseDate, WrittenForms) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "answer/how.h"
+#include "answer/period_phrases.h"
+#include "answer/shape.h"
 #include "answer/shape_fixture.h"
 
 namespace ks::answer {
@@ -170,6 +172,38 @@ TEST(ShapeHow, DaysFollowTheRegionsOrder) {
       calendar.Make("fy", "fy", false, absl::CivilDay(2024, 4, 1), absl::CivilDay(2025, 4, 1));
   EXPECT_EQ(How(choices, nullptr, nullptr, calendar.region),
             "I added up amount from sales, for order date from Apr 1, 2024 to Mar 31, 2025.");
+}
+
+TEST(ShapeHow, SaysWhenRelativePeriodsCountFromTheData) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar today = testing::ShapeCalendar();
+  const Calendar anchored = AnchorToData(today, absl::CivilDay(2019, 3, 30));
+  const std::string kAnchor =
+      " Relative periods such as \u201Clast month\u201D were counted from 30 Mar 2019, the latest "
+      "date in the data.";
+  Query query;
+  query.shape = "plain";
+  query.measures = {"amount"};
+  const struct {
+    const char* name;
+    const Calendar& calendar;
+    std::string phrase;
+    bool says_so;
+  } cases[] = {
+      {"relative period over old data", anchored, "last month", true},
+      {"dated period over old data", anchored, "from 1 Jan 2019 to 31 Jan 2019", false},
+      {"relative period over fresh data", today, "last month", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choices choices = Base();
+    choices.measures.resize(1);
+    choices.date_column = "order_date";
+    choices.period = Resolve(c.calendar, c.phrase);
+    ASSERT_TRUE(choices.period);
+    const Shaped shaped = ShapeWithRest(choices, query, {{100}}, {}, vocab, c.calendar);
+    EXPECT_EQ(shaped.how.ends_with(kAnchor), c.says_so) << shaped.how;
+  }
 }
 
 }  // namespace

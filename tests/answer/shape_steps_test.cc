@@ -310,5 +310,171 @@ TEST(ShapeCompare, TwelveGroupsWaterfallThirteenChangeBars) {
   }
 }
 
+// A single-figure comparison of sales over two months, asked in either order.
+struct TwoMonths {
+  Vocab vocab = testing::SalesVocab();
+  Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  Query query;
+
+  TwoMonths(Period asked, Period compared) {
+    choices.table = "sales";
+    choices.output = "change";
+    choices.measures = {Measure{.name = "Sales", .column = "amount", .agg = "sum"}};
+    choices.period = std::move(asked);
+    choices.compare = std::move(compared);
+    query = Keyed("compare");
+    query.keys.clear();
+  }
+};
+
+const Period kJanuary{.start = "2025-01-01", .end = "2025-02-01", .label = "Jan 2025"};
+const Period kFebruary{.start = "2025-02-01", .end = "2025-03-01", .label = "Feb 2025"};
+
+TEST(ShapeCompare, ChangeRunsFromTheEarlierPeriodWhicheverWasAskedFirst) {
+  // January 100, February 120: a rise of 20 % from January to February either way round.
+  const struct {
+    Period asked, compared;
+    plugin::Row asked_row, compared_row;
+  } cases[] = {
+      {kFebruary, kJanuary, {"current", 120}, {"previous", 100}},
+      {kJanuary, kFebruary, {"current", 100}, {"previous", 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked.label);
+    TwoMonths ask(c.asked, c.compared);
+    const Shaped shaped = ShapeWithRest(ask.choices, ask.query, {c.asked_row, c.compared_row}, {},
+                                        ask.vocab, ask.calendar);
+    EXPECT_EQ(shaped.headline.find("Sales grew 20"), 0u) << shaped.headline;
+    EXPECT_NE(shaped.headline.find("in Feb 2025 to"), std::string::npos) << shaped.headline;
+    EXPECT_NE(shaped.headline.find("in Jan 2025."), std::string::npos) << shaped.headline;
+    ASSERT_TRUE(shaped.chart);
+    ASSERT_EQ(shaped.chart->tiles.size(), 2u);
+    EXPECT_EQ(shaped.chart->tiles[0].label, "Feb 2025");
+    EXPECT_EQ(shaped.chart->tiles[0].value, 120.0);
+    EXPECT_EQ(shaped.chart->tiles[1].label, "Jan 2025");
+    ASSERT_EQ(shaped.table.rows.size(), 1u);
+    const std::vector<nlohmann::json>& cells = shaped.table.rows.front();
+    ASSERT_GE(cells.size(), 4u);
+    EXPECT_EQ(cells[0], 120);
+    EXPECT_EQ(cells[1], 100);
+    EXPECT_EQ(cells[2], 20);
+  }
+}
+
+TEST(ShapeCompare, NeverAgainstAPeriodWithoutData) {
+  // The month before the data starts: only the asked period has rows.
+  TwoMonths single(kJanuary,
+                   Period{.start = "2024-12-01", .end = "2025-01-01", .label = "Dec 2024"});
+  const Shaped one = ShapeWithRest(single.choices, single.query, {{"current", 100}}, {},
+                                   single.vocab, single.calendar);
+  EXPECT_EQ(one.status, "ok");
+  EXPECT_EQ(one.headline.find("grew"), std::string::npos) << one.headline;
+  EXPECT_NE(one.supporting.find("There is no data for Dec 2024 to compare with."),
+            std::string::npos)
+      << one.supporting;
+  for (const SummaryChip& chip : one.summary_chips) EXPECT_NE(chip.label, "Change");
+
+  TwoMonths grouped(kJanuary,
+                    Period{.start = "2024-12-01", .end = "2025-01-01", .label = "Dec 2024"});
+  grouped.choices.groupings = {Grouping{.column = "region"}};
+  grouped.query = Keyed("compare");
+  const Shaped many = ShapeWithRest(grouped.choices, grouped.query,
+                                    {{"current", "North", 70}, {"current", "East", 30}}, {},
+                                    grouped.vocab, grouped.calendar);
+  ASSERT_TRUE(many.chart);
+  EXPECT_NE(many.chart->type, "waterfall");
+  EXPECT_EQ(many.headline.find("rose"), std::string::npos) << many.headline;
+  EXPECT_NE(many.supporting.find("no data for Dec 2024"), std::string::npos) << many.supporting;
+}
+
+TEST(ShapeUnits, AveragesKeepTheDecimalsTheHeadlineShows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  const struct {
+    Measure measure;
+    int want_decimals;
+  } cases[] = {
+      {{.name = "Average amount", .column = "amount", .agg = "avg"}, 2},
+      {{.name = "Median amount", .column = "amount", .agg = "median"}, 2},
+      {{.name = "Orders per customer", .column = "*", .agg = "count", .per = "customer_id"}, 2},
+      {{.name = "Amount", .column = "amount", .agg = "sum"}, 0},
+      {{.name = "Orders", .column = "*", .agg = "count"}, 0},
+      {{.name = "Average sale", .column = "amount", .agg = "avg", .format = "money"}, 2},
+      {{.name = "Average discount", .column = "discount_pct", .agg = "avg", .format = "percent"},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.measure.name);
+    Choices choices;
+    choices.table = "sales";
+    choices.measures = {c.measure};
+    choices.groupings = {Grouping{.column = "region"}};
+    const Shaped shaped = ShapeWithRest(choices, Keyed("plain"), {{"North", 12.25}, {"East", 7.5}},
+                                        {}, vocab, calendar);
+    ASSERT_GE(shaped.table.columns.size(), 2u);
+    ASSERT_TRUE(shaped.table.columns[1].unit);
+    EXPECT_EQ(shaped.table.columns[1].unit->decimals, c.want_decimals);
+  }
+}
+
+TEST(ShapeShare, HeadlineAndTableRoundTheSameShare) {
+  // 50.849999 %: once rounded it is 50.8; rounding 50.85 again would show 50.9 in the table.
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices part;
+  part.table = "sales";
+  part.output = "share";
+  part.measures = {Measure{.name = "Amount", .column = "amount", .agg = "sum"}};
+  part.share_of = {Filter{.column = "region", .op = "=", .values = {"North"}}};
+  Query part_query = Keyed("share");
+  part_query.keys.clear();
+  const Shaped one = ShapeWithRest(part, part_query, {{"whole", 100000000}, {"part", 50849999}}, {},
+                                   vocab, calendar);
+  EXPECT_NE(one.headline.find(" 50.8% "), std::string::npos) << one.headline;
+  ASSERT_EQ(one.table.rows.size(), 1u);
+  EXPECT_EQ(one.table.rows[0].back(), 50.8);
+  ASSERT_FALSE(one.summary_chips.empty());
+  EXPECT_EQ(one.summary_chips.front().value, "50.8%");
+
+  Choices groups = part;
+  groups.share_of.clear();
+  groups.groupings = {Grouping{.column = "region"}};
+  const Shaped many = ShapeWithRest(groups, Keyed("plain"),
+                                    {{"North", 50849999}, {"East", 49150001}}, {}, vocab, calendar);
+  EXPECT_NE(many.headline.find(": 50.8% "), std::string::npos) << many.headline;
+  ASSERT_FALSE(many.table.rows.empty());
+  EXPECT_EQ(many.table.rows[0].back(), 50.8);
+}
+
+TEST(ShapeMeasures, ASynonymOfAMeasureIsShownOnce) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices;
+  choices.table = "sales";
+  choices.measures = {Measure{.name = "Sales", .column = "amount", .agg = "sum"},
+                      Measure{.name = "Revenue", .column = "amount", .agg = "sum"},
+                      Measure{.name = "Orders", .column = "*", .agg = "count"}};
+  Query single = Keyed("plain", 3);
+  single.keys.clear();
+  const Shaped one = ShapeWithRest(choices, single, {{1200, 1200, 7}}, {}, vocab, calendar);
+  EXPECT_EQ(one.headline.find("Revenue"), std::string::npos) << one.headline;
+  ASSERT_TRUE(one.chart);
+  ASSERT_EQ(one.chart->tiles.size(), 2u);
+  EXPECT_EQ(one.chart->tiles[1].label, "Orders");
+  EXPECT_EQ(one.chart->tiles[1].value, 7.0);
+  EXPECT_EQ(one.units.size(), 2u);
+
+  choices.groupings = {Grouping{.column = "region"}};
+  const Shaped many =
+      ShapeWithRest(choices, Keyed("plain", 3), {{"North", 900, 900, 4}, {"East", 300, 300, 3}}, {},
+                    vocab, calendar);
+  ASSERT_EQ(many.table.columns.size(), 3u);
+  EXPECT_EQ(many.table.columns[1].label, "Sales");
+  EXPECT_EQ(many.table.columns[2].label, "Orders");
+  ASSERT_FALSE(many.table.rows.empty());
+  EXPECT_EQ(many.table.rows[0], (std::vector<nlohmann::json>{"North", 900, 4}));
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -108,6 +108,15 @@ const charts = {
       { from: 200, to: 300, count: 2 },
     ],
   },
+  "bars with others": {
+    type: "bars",
+    title: "Amount by region",
+    unit: money,
+    categories: ["North", "East", "Others"],
+    series: [{ name: "Amount", values: [400, 300, 900] }],
+    highlight: 0,
+    others: true,
+  },
   "broken pie": {
     type: "pie",
     title: "Nothing to slice",
@@ -241,6 +250,36 @@ export async function run(t) {
   await view.locator('figure.chart[data-chart-type="histogram"] canvas').waitFor();
   t.check(true, "a histogram is drawn from its bins");
   await t.screenshot("histogram", view);
+
+  // The Others bar of a top N is no ranked bar: the quiet colour, however tall it is.
+  view = await ask("bars with others");
+  const ranked = view.locator('figure.chart[data-chart-type="bars"]');
+  await ranked.locator("canvas").waitFor();
+  const fills = await ranked.evaluate((figure) => {
+    const canvas = figure.querySelector("canvas");
+    const plot = figure.querySelector(".u-over").getBoundingClientRect();
+    const box = canvas.getBoundingClientRect();
+    const scale = canvas.width / box.width;
+    // Just above the foot of each bar, in the middle of its slot.
+    return [0, 1, 2].map((i) => {
+      const x = Math.round((plot.left - box.left + ((i + 0.5) / 3) * plot.width) * scale);
+      const y = Math.round((plot.bottom - box.top - 3) * scale);
+      const [r, g, b] = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
+      return `rgb(${r}, ${g}, ${b})`;
+    });
+  });
+  const quiet = await page.evaluate(() => {
+    const probe = document.createElement("div");
+    probe.style.color = "var(--chart-prev)";
+    document.body.append(probe);
+    const colour = getComputedStyle(probe).color;
+    probe.remove();
+    return colour;
+  });
+  t.check(
+    fills[2] === quiet && fills[0] !== quiet && fills[1] !== quiet,
+    `the Others bar is drawn in the quiet colour, the ranked bars are not (${fills}; quiet ${quiet})`,
+  );
 
   // A record with nothing to draw leaves the table.
   view = await ask("broken pie");

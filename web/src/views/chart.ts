@@ -93,14 +93,20 @@ function plot(chart: Chart, holder: HTMLElement): uPlot {
   const groups = chart.series?.length ?? 1;
   // The category the answer is about (the leader, the period asked for) stands out.
   const highlight = chart.highlight ?? -1;
+  // The "Others" bucket of a top N is no ranked bar: it is drawn in the quiet colour, so a large
+  // rest never reads as the leader.
+  const othersAt = chart.others === true ? categories.length - 1 : -1;
+  const colourOf = (i: number): string => {
+    if (i === othersAt) return token("--chart-prev", "#94a3b8");
+    return i === highlight ? token("--chart-cur", "#134e4a") : seriesColour(0);
+  };
   const colours =
-    bars && highlight >= 0 && highlight < categories.length
+    bars && ((highlight >= 0 && highlight < categories.length) || othersAt >= 0)
       ? {
           fill: {
             unit: 3 as never, // colour values
             kind: 2 as never, // one per bar
-            values: () =>
-              categories.map((_, i) => (i === highlight ? token("--chart-cur", "#134e4a") : seriesColour(0))),
+            values: () => categories.map((_, i) => colourOf(i)),
           },
         }
       : undefined;
