@@ -1,5 +1,7 @@
 // The administrators' routes over remembered import choices: list them, and forget one so that
 // the wizard no longer offers it for that file shape.
+#include "store/import_profiles.h"
+
 #include <nlohmann/json.hpp>
 
 #include "api/reply.h"
@@ -7,7 +9,6 @@
 #include "base/errors.h"
 #include "base/time.h"
 #include "errcodes/error.h"
-#include "store/import_profiles.h"
 
 namespace ks::api {
 namespace {

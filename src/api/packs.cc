@@ -1,6 +1,8 @@
 // The industry pack routes: a source's pack status on its dictionary page, applying, undoing
 // and declining a pack there, and the administrators' packs page (packs switched on or off,
 // automatic application on or off).
+#include "packs/packs.h"
+
 #include <memory>
 #include <optional>
 
@@ -13,7 +15,6 @@
 #include "errcodes/error.h"
 #include "industry/service.h"
 #include "packs/industry.h"
-#include "packs/packs.h"
 #include "store/sources.h"
 #include "store/store.h"
 

@@ -1,6 +1,8 @@
 // The set-aside rows download: the rows a load left out of a files source, with their reasons,
 // as one CSV file. Personal values are masked for everyone but administrators; when what is
 // personal cannot be read, every value of the file's own columns is masked.
+#include "api/set_aside.h"
+
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_replace.h>
 
@@ -11,7 +13,6 @@
 #include "api/id_list.h"
 #include "api/reply.h"
 #include "api/server.h"
-#include "api/set_aside.h"
 #include "app/app.h"
 #include "app/masking.h"
 #include "app/source_cache.h"
