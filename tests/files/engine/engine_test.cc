@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/engine/engine_fixture.h"
 #include "files/formats/formats.h"
 #include "files/store/datasets.h"
 #include "support/temp_dir.h"
@@ -24,38 +25,10 @@ namespace {
 namespace store = ks::files::store;
 namespace core = ks::files::core;
 
-std::string NumbersCsv(int rows) {
-  std::string csv = "n,label\n";
-  for (int i = 1; i <= rows; i++) absl::StrAppend(&csv, i, ",row ", i, "\n");
-  return csv;
-}
+using testing::kSales;
+using testing::NumbersCsv;
 
-class EngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine_ = Engine::Open((dir_ / "files").string());
-    Attach(engine_);
-  }
-  void TearDown() override {
-    Detach(engine_);
-    engine_->Close();
-  }
-
-  LoadReport LoadCsv(const std::string& name, const std::string& csv, int64_t append_to = 0) {
-    return engine_->Load(ctx_, csv, name, "",
-                         {.actor = "ana", .description = "", .append_to = append_to});
-  }
-
-  testing::TempDir dir_;
-  Context ctx_;
-  std::shared_ptr<Engine> engine_;
-};
-
-const char kSales[] =
-    "Region,Amount,Customer Email\n"
-    "North,10,a@example.com\n"
-    "South,20,b@example.com\n"
-    "North,5,c@example.com\n";
+class EngineTest : public testing::EngineFixture {};
 
 TEST(KindOf, TypeNames) {
   const std::pair<const char*, const char*> cases[] = {
@@ -172,7 +145,7 @@ class HeldLoader : public TypedLoader {
 };
 
 TEST(EngineBusy, BusyWhileALoadIsUnderWay) {
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   auto loader = std::make_unique<HeldLoader>();
   HeldLoader* held = loader.get();
   std::shared_ptr<Engine> engine = Engine::Open(dir.path().string(), {}, std::move(loader));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/engine/engine.h"
+#include "files/engine/engine_fixture.h"
 #include "files/store/audit.h"
 #include "files/store/datasets.h"
 #include "plugins/files/source.h"
@@ -22,28 +23,11 @@ using ks::files::engine::Detach;
 using ks::files::engine::Engine;
 using ks::files::engine::LoadReport;
 
-std::string NumbersCsv(int rows) {
-  std::string csv = "n,label\n";
-  for (int i = 1; i <= rows; i++) absl::StrAppend(&csv, i, ",row ", i, "\n");
-  return csv;
-}
+using ks::files::engine::testing::kSales;
+using ks::files::engine::testing::NumbersCsv;
 
-class SourceQueryTest : public ::testing::Test {
+class SourceQueryTest : public ks::files::engine::testing::EngineFixture {
  protected:
-  void SetUp() override {
-    engine_ = Engine::Open((dir_ / "files").string());
-    Attach(engine_);
-  }
-  void TearDown() override {
-    Detach(engine_);
-    engine_->Close();
-  }
-
-  LoadReport LoadCsv(const std::string& name, const std::string& csv, int64_t append_to = 0) {
-    return engine_->Load(ctx_, csv, name, "",
-                         {.actor = "ana", .description = "", .append_to = append_to});
-  }
-
   // A source over the datasets, tested so that it may run queries.
   std::unique_ptr<plugin::Source> TestedSource(const std::string& datasets,
                                                std::map<std::string, std::string> settings = {}) {
@@ -55,17 +39,7 @@ class SourceQueryTest : public ::testing::Test {
     config.snapshot = report.snapshot;
     return FilesPlugin().Open(config);
   }
-
-  testing::TempDir dir_;
-  Context ctx_;
-  std::shared_ptr<Engine> engine_;
 };
-
-const char kSales[] =
-    "Region,Amount,Customer Email\n"
-    "North,10,a@example.com\n"
-    "South,20,b@example.com\n"
-    "North,5,c@example.com\n";
 
 TEST_F(SourceQueryTest, SmallCsvBecomesADatasetThatAnswersQueries) {
   LoadReport report = LoadCsv("sales.csv", kSales);
