@@ -692,7 +692,7 @@ void CheckSignature(store::Store& store, const Manifest& manifest, std::string_v
       check.key_fingerprint = Fingerprint(*key);
       try {
         check.this_installation = PublicKey(store) == *key;
-      } catch (const std::exception&) {  // no readable key here: made elsewhere, as far as we know
+      } catch (const SigningKeyError&) {  // no readable key here: made elsewhere, as far as we know
         check.this_installation = false;
       }
     }
