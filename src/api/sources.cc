@@ -158,6 +158,7 @@ void Server::ListVisibleSources(Call& call) {
     // Best effort: the list still names every source, each shown as not yet tested.
   }
   const store::User* user = call.user ? &*call.user : nullptr;
+  const GroupNames names = ReadGroupNames(store);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const store::Source& source : access::VisibleSources(user, all)) {
     if (!source.enabled) continue;
@@ -173,6 +174,8 @@ void Server::ListVisibleSources(Call& call) {
       entry["columns"] = it->second.columns;
       entry["rows"] = it->second.rows;
     }
+    // A source's page says who sees it, to everyone who sees it.
+    entry["visible_to"] = VisibleTo(source.visibility.min_role, source.visibility.groups, names);
     list.push_back(std::move(entry));
   }
   WriteJson(call, 200, {{"sources", list}});

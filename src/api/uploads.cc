@@ -127,9 +127,9 @@ void Server::FileAdd(Call& call) {
       throw ks::Fail("KS3-5002", e.what());
     }
   } else {
-    // Without a choice the new source is visible to the uploader's role and above, never to
-    // everyone.
-    form.visibility.min_role = call.user ? call.user->role : "admin";
+    // Without a choice the new source is everyone's, as a wizard import's is: the same file
+    // added by either road reaches the same people.
+    form.visibility.min_role = "user";
   }
   form.visibility.groups = IdList(upload.fields.Value("groups"));
   if (app().desktop) {

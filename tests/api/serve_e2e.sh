@@ -120,7 +120,7 @@ request POST /api/files -b "$jar" -F "file=@$work/sales.csv" -F "name=Sales"
 expect_status 200 "file added"
 table=$(json 'j["load"]["table"]')
 source_id=$(json 'j["source"]["id"]')
-[[ $(json 'j["source"]["visible_to"]') == "Admins" ]] && ok "added file seen by the uploader's role" || fail "visibility: $body"
+[[ $(json 'j["source"]["visible_to"]') == "Everyone" ]] && ok "added file seen by everyone" || fail "visibility: $body"
 request GET /api/sources -b "$jar"
 [[ $(json '[s["name"] for s in j["sources"]]') == "['Sales']" ]] && ok "source listed" || fail "list: $body"
 request POST "/api/admin/sources/$source_id/sample" -b "$jar" \

@@ -164,6 +164,41 @@ TEST_F(SetAsideTest, MasksEveryFileValueWhenWhatIsPersonalCannotBeRead) {
   EXPECT_NE(Download(admin_, source).body.find("plain words"), std::string::npos);
 }
 
+// The source's page asks for a summary: rows counted per reason (a row's reasons are joined by
+// "; "), most rows first, with the first rows masked as in the download but not guarded for a
+// spreadsheet, since nothing opens them as one.
+TEST_F(SetAsideTest, SummaryCountsRowsPerReason) {
+  auto [source, dataset] = AddSource("summed up");
+  SetAsideTable(dataset, "\"Email\" VARCHAR, note VARCHAR");
+  Exec("INSERT INTO \"_dq_quarantine_" + std::to_string(dataset) +
+       "\" VALUES (4, 'Sales: not a number', 'a.csv', 't', 1, 'ann@mail.io', '=SUM(A1)'), "
+       "(9, 'a note, not data; Sales: not a number', 'a.csv', 't', 1, NULL, NULL), "
+       "(12, 'a note, not data', 'a.csv', 't', 1, NULL, NULL), "
+       "(15, 'Sales: not a number', 'a.csv', 't', 1, NULL, NULL)");
+
+  Reply power = Send(
+      "GET", "/api/files/sources/" + std::to_string(source) + "/set-aside?format=json", power_);
+  ASSERT_EQ(power.status, 200) << power.body;
+  EXPECT_EQ(power.json["rows"], 4);
+  EXPECT_EQ(power.json["cut"], false);
+  EXPECT_EQ(power.json["reasons"],
+            (nlohmann::json::array({{{"reason", "Sales: not a number"}, {"rows", 3}},
+                                    {{"reason", "a note, not data"}, {"rows", 2}}})));
+  ASSERT_EQ(power.json["tables"].size(), 1u);
+  const nlohmann::json& table = power.json["tables"][0];
+  EXPECT_EQ(table["columns"],
+            (nlohmann::json::array({"data_row", "reason", "source_file", "set_aside_at", "load_id",
+                                    "Email", "note"})));
+  EXPECT_EQ(table["total"], 4);
+  EXPECT_EQ(table["rows"][0], (nlohmann::json::array({"4", "Sales: not a number", "a.csv", "t", "1",
+                                                      "a••••••••o", "=SUM(A1)"})));
+  EXPECT_EQ(table["rows"][1][5], "");
+  EXPECT_EQ(
+      LastAudit(),
+      (nlohmann::json{
+          {"source_id", source}, {"rows", 4}, {"masked", true}, {"cut", false}, {"shown", true}}));
+}
+
 TEST_F(SetAsideTest, NothingSetAsideGivesTheBareHeader) {
   auto [source, dataset] = AddSource("clean");
   Reply reply = Download(power_, source);

@@ -26,19 +26,22 @@ using source_testing::kCsv;
 using source_testing::Reply;
 using source_testing::SourcesApiTest;
 
-TEST_F(SourcesApiTest, DirectAddIsSeenByTheUploadersRoleUnlessSharedWider) {
+// A file added at once reaches everyone, as a wizard import does, unless the form keeps it to
+// fewer people.
+TEST_F(SourcesApiTest, DirectAddIsSeenByEveryoneUnlessKeptNarrower) {
   Reply added = Upload(power_, {{"file", kCsv, "C:\\data\\sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["name"], "sales");
-  EXPECT_EQ(added.json["source"]["visible_to"], "Power users, Admins");
+  EXPECT_EQ(added.json["source"]["visibility"]["min_role"], "user");
+  EXPECT_EQ(added.json["source"]["visible_to"], "Everyone");
   EXPECT_EQ(added.json["source"]["schedule"], "when_replaced");
   EXPECT_EQ(added.json["load"]["rows_loaded"], 3);
 
-  ASSERT_EQ(Upload(power_, {{"name", "Everyone's"}, {"min_role", "User"}, {"file", kCsv, "b.csv"}})
+  ASSERT_EQ(Upload(power_, {{"name", "Kept"}, {"min_role", "Power User"}, {"file", kCsv, "b.csv"}})
                 .status,
             200);
-  EXPECT_EQ(VisibleNames(user_), std::vector<std::string>{"Everyone's"});
-  EXPECT_EQ(VisibleNames(power_), (std::vector<std::string>{"Everyone's", "sales"}));
+  EXPECT_EQ(VisibleNames(user_), std::vector<std::string>{"sales"});
+  EXPECT_EQ(VisibleNames(power_), (std::vector<std::string>{"Kept", "sales"}));
 }
 
 TEST_F(SourcesApiTest, DirectAddRefusals) {
@@ -212,10 +215,15 @@ TEST_F(SourcesApiTest, VisibleToLine) {
   int64_t finance = store::CreateGroup(app_->store(), "Finance", "").id;
   int64_t sales = store::CreateGroup(app_->store(), "Sales", "").id;
   std::string groups = std::to_string(sales) + ", x," + std::to_string(finance);
-  Reply added = Upload(power_, {{"name", "s"}, {"groups", groups}, {"file", kCsv, "a.csv"}});
+  Reply added = Upload(
+      power_, {{"name", "s"}, {"min_role", "admin"}, {"groups", groups}, {"file", kCsv, "a.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["visibility"]["groups"], (nlohmann::json{finance, sales}));
-  EXPECT_EQ(added.json["source"]["visible_to"], "Power users, Admins, Finance, Sales");
+  EXPECT_EQ(added.json["source"]["visible_to"], "Admins, Finance, Sales");
+  // Every reader of the data list is told the same line.
+  Reply listed = Send("GET", "/api/sources", admin_);
+  ASSERT_EQ(listed.json["sources"].size(), 1u) << listed.json;
+  EXPECT_EQ(listed.json["sources"][0]["visible_to"], "Admins, Finance, Sales");
 }
 
 TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {

@@ -21,16 +21,16 @@ export async function run(t) {
   const row = page.locator("li.admin-source", { hasText: "Regional sales" });
   await row.waitFor();
   t.check(/1 table · 3 columns · 6 rows/.test(await row.innerText()), "a source shows what it holds");
-  t.check(/Seen by\s*Admins/.test(await row.innerText()), "a source says who can see it");
+  t.check(/Seen by\s*Everyone/.test(await row.innerText()), "a source says who can see it: everyone by default");
 
   await row.getByRole("button", { name: "Test" }).click();
   await row.locator(".notice-ok", { hasText: "Connected" }).waitFor();
   t.check(true, "a source's test shows its report");
 
-  await row.getByLabel("Who can see Regional sales").selectOption("user");
+  await row.getByLabel("Who can see Regional sales").selectOption("admin");
   await row.getByRole("button", { name: "Apply" }).click();
-  await page.locator("li.admin-source", { hasText: "Seen by" }).filter({ hasText: "Everyone" }).waitFor();
-  t.check(true, "a source can be shown to everyone");
+  await page.locator("li.admin-source", { hasText: "Seen by" }).filter({ hasText: "Admins" }).waitFor();
+  t.check(true, "a source can be kept to administrators");
   await t.screenshot("admin-sources");
 
   await row.getByRole("button", { name: "Switch off" }).click();

@@ -16,6 +16,7 @@ import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
 import { secondStepView, signInView } from "./views/signin";
+import { sourcePageView } from "./views/source-page";
 import { sourcesView } from "./views/sources";
 import { termsView } from "./views/terms";
 import { uploadView } from "./views/upload";
@@ -110,6 +111,7 @@ interface Route {
 const routes: Route[] = [
   { pattern: /^\/(?:c\/(\d+))?$/, view: (page, context, [id]) => askView(page, context, id ? Number(id) : 0) },
   { pattern: /^\/data$/, view: (page, context) => sourcesView(page, context) },
+  { pattern: /^\/data\/(\d+)$/, view: (page, context, [id]) => sourcePageView(page, context, Number(id)) },
   { pattern: /^\/data\/add$/, role: addsFiles, view: (page, context) => uploadView(page, context) },
   {
     pattern: /^\/data\/import(?:\/([^/]+))?$/,

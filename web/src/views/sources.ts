@@ -59,7 +59,7 @@ export async function sourcesView(root: Element, context: Context): Promise<void
           h(
             "li",
             { class: "source" },
-            h("strong", null, s.name),
+            h("a", { href: `/data/${s.id}`, "data-link": true, class: "source-name" }, s.name),
             h("span", { class: `status status-${s.status}` }, kStatusLabels[s.status] ?? s.status),
             s.rows !== undefined
               ? h(

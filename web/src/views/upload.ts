@@ -4,6 +4,7 @@ import { errorText, upload } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { formatValue } from "../format";
+import { audienceField, audienceSelect } from "./audience";
 import { field } from "./form";
 import { dataTable, plainCell } from "./table";
 
@@ -94,14 +95,7 @@ export function uploadView(root: Element, context: Context): void {
   const showDetails = () => {
     if (!preview || !file) return;
     const name = h("input", { name: "name", required: true, maxlength: 200, value: file.name.replace(/\.[^.]+$/, "") });
-    const who = h(
-      "select",
-      { name: "min_role" },
-      h("option", { value: "" }, "People with my role and above"),
-      h("option", { value: "user" }, "Everyone"),
-      h("option", { value: "power_user" }, "Power users and administrators"),
-      h("option", { value: "admin" }, "Administrators only"),
-    );
+    const who = audienceSelect();
     const sheet =
       preview.sheets.length > 1
         ? h(
@@ -121,7 +115,7 @@ export function uploadView(root: Element, context: Context): void {
       previewView(preview),
       sheet ? field("Sheet", sheet) : null,
       field("Name", name, "How people will see this data."),
-      context.me.edition === "server" ? field("Who can see it", who) : null,
+      context.me.edition === "server" ? audienceField(who) : null,
       add,
     );
     details.addEventListener("submit", async (event) => {
@@ -158,6 +152,7 @@ export function uploadView(root: Element, context: Context): void {
               "div",
               { class: "actions" },
               h("a", { href: "/", "data-link": true, class: "button primary" }, "Ask a question about it"),
+              h("a", { href: `/data/${reply.source.id}`, "data-link": true, class: "button" }, "Open its page"),
               h("a", { href: "/data", "data-link": true, class: "button" }, "See all data"),
             ),
           ),
