@@ -293,6 +293,9 @@ export async function run(t) {
   await page.locator('figure.chart[data-chart-type="waterfall"]').scrollIntoViewIfNeeded();
   const spill = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   t.check(spill <= 1, `the drawn charts fit a phone's width (${spill}px)`);
+  // On a phone the theme switch is in the folded menu.
+  await page.getByRole("button", { name: "Menu" }).click();
   await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
+  await page.getByRole("button", { name: "Menu" }).click();
   await t.screenshot("waterfall-phone-dark", "window");
 }

@@ -63,15 +63,10 @@ function header(context: Context): HTMLElement {
     "◐",
   );
   theme.addEventListener("click", toggleTheme);
-  return h(
-    "header",
-    { class: "topbar" },
-    h(
-      "a",
-      { href: "/", "data-link": true, class: "brand" },
-      brand.logo_url ? h("img", { src: brand.logo_url, alt: "", height: 28 }) : null,
-      h("span", null, brand.short_name || brand.product),
-    ),
+  // On a phone the menu folds behind one button, so that the bar stays one line high.
+  const menu = h(
+    "div",
+    { class: "menu", id: "main-menu" },
     h(
       "nav",
       { class: "main-nav", "aria-label": "Main" },
@@ -88,6 +83,33 @@ function header(context: Context): HTMLElement {
       theme,
       signOut,
     ),
+  );
+  const menuButton = h(
+    "button",
+    { type: "button", class: "ghost menu-button", "aria-expanded": "false", "aria-controls": "main-menu" },
+    "Menu",
+  );
+  const fold = (open: boolean) => {
+    menuButton.setAttribute("aria-expanded", String(open));
+    menu.classList.toggle("open", open);
+  };
+  menuButton.addEventListener("click", () => fold(menuButton.getAttribute("aria-expanded") !== "true"));
+  menu.addEventListener("keydown", (event) => {
+    if (event.key !== "Escape" || !menu.classList.contains("open")) return;
+    fold(false);
+    menuButton.focus();
+  });
+  return h(
+    "header",
+    { class: "topbar" },
+    h(
+      "a",
+      { href: "/", "data-link": true, class: "brand" },
+      brand.logo_url ? h("img", { src: brand.logo_url, alt: "", height: 28 }) : null,
+      h("span", null, brand.short_name || brand.product),
+    ),
+    menuButton,
+    menu,
   );
 }
 
