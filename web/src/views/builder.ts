@@ -67,10 +67,11 @@ export interface Vocabulary {
 // What the builder hands to the asking code: the question in words and its choices.
 export type BuiltQuestion = (question: string, choices: unknown) => void;
 
-function select(label: string, entries: [string, string][], chosen = ""): HTMLSelectElement {
+// A choice; its name is the visible label of the field it is put in.
+function select(entries: [string, string][], chosen = ""): HTMLSelectElement {
   return h(
     "select",
-    { "aria-label": label },
+    null,
     entries.map(([value, text]) => h("option", { value, selected: value === chosen }, text)),
   );
 }
@@ -79,34 +80,27 @@ function builderForm(vocab: Vocabulary, table: VocabTable, ask: BuiltQuestion): 
   const columns = table.columns ?? [];
   const numbers = columns.filter((c) => c.kind === "number");
   const measures = vocab.measures.filter((m) => m.table === table.ref);
-  const figure = select("Figure", [
+  const figure = select([
     ...measures.map((m): [string, string] => [`m:${m.id}`, m.name]),
     ...numbers.map((c): [string, string] => [`c:${c.name}`, c.chat_name || c.name]),
     ["c:*", "Number of rows"],
   ]);
-  const aggregation = select(
-    "How to add it up",
-    vocab.aggregations.map((a) => [a.id, a.label]),
-  );
-  const split = select("Split by", [
+  const aggregation = select(vocab.aggregations.map((a) => [a.id, a.label]));
+  const split = select([
     ["", "Nothing"],
     ...columns.filter((c) => c.kind !== "number").map((c): [string, string] => [c.name, c.chat_name || c.name]),
   ]);
   const grain = select(
-    "Time step",
     vocab.grains.map((g) => [g, g === "fy" ? "financial year" : g]),
     "month",
   );
-  const period = select("Period", [
+  const period = select([
     ["", "All the data"],
     ...vocab.periods.filter((p) => !p.compare).map((p): [string, string] => [p.phrase, p.label]),
   ]);
-  const output = select("Kind of answer", [
-    ["", "Let it choose"],
-    ...vocab.outputs.map((o): [string, string] => [o.id, o.label]),
-  ]);
-  const chart = select("Chart", [["", "Let it choose"], ...vocab.charts.map((c): [string, string] => [c.id, c.label])]);
-  const top = h("input", { type: "number", min: 1, max: 1000, placeholder: "All", "aria-label": "Top N" });
+  const output = select([["", "Let it choose"], ...vocab.outputs.map((o): [string, string] => [o.id, o.label])]);
+  const chart = select([["", "Let it choose"], ...vocab.charts.map((c): [string, string] => [c.id, c.label])]);
+  const top = h("input", { type: "number", min: 1, max: 1000, placeholder: "All" });
   const grainField = field("Time step", grain);
   const filters = filterEditor(columns, vocab.operators ?? []);
   const problem = h("div", { class: "builder-problem" });
@@ -212,10 +206,7 @@ export async function builderPanel(slot: HTMLElement, sourceId: number, ask: Bui
     return;
   }
   const formSlot = h("div");
-  const tablePick = select(
-    "Table",
-    tables.map((t) => [t.ref, t.label || t.ref]),
-  );
+  const tablePick = select(tables.map((t) => [t.ref, t.label || t.ref]));
   const showForm = () =>
     mount(formSlot, builderForm(vocab, tables.find((t) => t.ref === tablePick.value) ?? tables[0], ask));
   tablePick.addEventListener("change", showForm);

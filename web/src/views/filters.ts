@@ -66,9 +66,10 @@ function filterRow(columns: FilterColumn[], operators: Operator[], remove: () =>
   );
   const op = h("select", { "aria-label": "Comparison" });
   const first = h("input", { type: "text", "aria-label": "Value" });
-  const second = h("input", { type: "text", "aria-label": "Up to" });
-  const suggestions = h("datalist", { id: `filter-values-${++nextList}` });
-  const and = h("span", { class: "muted" }, "and");
+  const second = h("input", { type: "text", id: `filter-upper-${++nextList}` });
+  const suggestions = h("datalist", { id: `filter-values-${nextList}` });
+  // The word between the two ends names the second one, for eyes and screen readers alike.
+  const and = h("label", { class: "muted", for: second.id }, "up to");
   const removeButton = h("button", { type: "button", class: "ghost", "aria-label": "Remove filter" }, "×");
   removeButton.addEventListener("click", remove);
   const chosen = () => columns.find((c) => c.name === column.value) ?? columns[0];
