@@ -3,7 +3,7 @@
 // and the rows they set aside, with their download.
 import { errorText, get } from "../api";
 import type { Context } from "../context";
-import { h, mount, notice } from "../dom";
+import { h, mount, notice, type Child } from "../dom";
 import { formatValue } from "../format";
 import type { SourceRow } from "../types";
 import { count, kStatusLabels } from "./sources";
@@ -46,7 +46,7 @@ const kKindLabels: Record<string, string> = {
 // and reason; when and by which load they were set aside is in the download.
 const kBookkeeping = new Set(["source_file", "set_aside_at", "load_id"]);
 
-function section(title: string, ...children: HTMLElement[]): HTMLElement {
+function section(title: string, ...children: Child[]): HTMLElement {
   return h("section", { class: "panel stack", "aria-label": title }, h("h2", null, title), ...children);
 }
 
@@ -66,7 +66,7 @@ function facts(source: ListedSource): HTMLElement {
   return h(
     "dl",
     { class: "facts" },
-    fact("Who can see it", source.visible_to ?? "Administrators"),
+    fact("Who can see it", source.visible_to ?? ""),
     fact("Status", kStatusLabels[source.status] ?? source.status, `status status-${source.status}`),
     fact("Holds", held),
   );
@@ -140,7 +140,7 @@ async function findingsSection(source: ListedSource): Promise<HTMLElement> {
       summary.reasons.map((r) => h("li", null, h("strong", null, count(r.rows, "row", "rows")), `: ${r.reason}`)),
     ),
     ...summary.tables.map(setAsideRowsTable),
-    summary.cut ? notice("info", "Only part of the rows fits in one download.") : h("span", { hidden: true }),
+    summary.cut ? notice("info", "Only part of the rows fits in one download.") : null,
     h("div", { class: "actions" }, download),
   );
 }
