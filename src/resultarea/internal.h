@@ -1,18 +1,22 @@
 // File: resultarea/internal.h
 //
-// Pieces of the result area shared by its own files only: writing a result into a table,
-// reading a query's rows back read-only, and the process-wide gate of further queries.
+// Pieces of the result area shared by its own files only: a kept result's rows file, writing
+// a result into a table of a scratch database, reading a query's rows back read-only, and the
+// process-wide gate of further queries.
 #pragma once
 
 #include <absl/time/time.h>
 #include <duckdb.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/context.h"
+#include "files/duck/duck.h"
 #include "plugin/records.h"
 
 namespace ks::resultarea::internal {
@@ -38,6 +42,29 @@ std::string QuoteName(std::string_view name);
 // Creates `table` on `conn` and appends every row. Throws the database's error; the caller
 // drops the table again.
 void WriteTable(duckdb_connection conn, const std::string& table, const plugin::Result& result);
+
+// Writes `rows` as one JSON array to `path` (owner-only), returning the bytes written.
+// Throws IoError when the file cannot be written.
+int64_t WriteRows(const std::filesystem::path& path, const std::vector<plugin::Row>& rows);
+
+// The rows WriteRows wrote. Throws ks::NotFound when the file is gone.
+std::vector<plugin::Row> ReadRows(const std::filesystem::path& path);
+
+// The share of the machine's memory all scratch databases together may take.
+inline constexpr double kScratchMemoryShare = 0.125;
+
+// An in-memory database holding one kept result as `table`, for as long as a read of it
+// lasts: kept results wait on disk, so memory is taken only while one is read.
+class ScratchTable {
+ public:
+  ScratchTable(const std::string& table, const plugin::Result& result);
+
+  duckdb_connection conn() const { return conn_.get(); }
+
+ private:
+  files::duck::Database db_;
+  files::duck::Connection conn_;
+};
 
 // The kind of a DuckDB type name: "date", "bool", "number" or "text".
 std::string KindOf(std::string_view type_name);
