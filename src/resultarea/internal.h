@@ -70,7 +70,8 @@ class ScratchTable {
 std::string KindOf(std::string_view type_name);
 
 // Runs `sql` inside a read-only transaction that is always rolled back. A positive `row_cap`
-// stops reading after that many rows and marks the result truncated.
+// stops reading after that many rows and marks the result truncated. A value or a result
+// past the byte cap (budget.h) throws "KS3-2002" as it is read.
 plugin::Result ReadOnly(duckdb_connection conn, const std::string& sql, int64_t row_cap);
 
 // The gate of further queries: a slot or SourceBusyError after 5 seconds of waiting.

@@ -11,12 +11,14 @@
 #include "base/errors.h"
 #include "plugin/errors.h"
 #include "resultarea/internal.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::resultarea {
 namespace {
 
 namespace fs = std::filesystem;
+using ::ks::testing::CodeOf;
 using nlohmann::json;
 
 plugin::Result Numbers(int count) {
@@ -143,6 +145,24 @@ TEST_F(AreaTest, FurtherQueryWithoutACapStopsAtTheDefaultRowCap) {
   plugin::Result three = area->Query(ctx_, "s1", kept.id, "SELECT n FROM ds_1_result", 3);
   EXPECT_EQ(three.rows.size(), 3u);
   EXPECT_TRUE(three.truncated);
+}
+
+TEST_F(AreaTest, FurtherQueriesPastTheByteCapAreRefused) {
+  auto area = OpenArea();
+  Stored kept = area->Put(ctx_, "s1", 1, Numbers(60));
+  struct Case {
+    std::string sql;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT repeat('x', 1048576) FROM ds_1_result LIMIT 3", ::ks::testing::kNoError},
+      {"SELECT repeat('x', 1048577) FROM ds_1_result LIMIT 1",
+       "KS3-2002 a value in the result is larger than 1 MB"},
+      {"SELECT repeat('x', 1048576) FROM ds_1_result", "KS3-2002 the result is larger than 50 MB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodeOf([&] { area->Query(ctx_, "s1", kept.id, c.sql, 0); }), c.want) << c.sql;
+  }
 }
 
 TEST_F(AreaTest, UnknownResultsAreNoLongerKept) {
