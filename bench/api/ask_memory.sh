@@ -3,8 +3,8 @@
 # CSV, no model, then QUESTIONS questions (default 2,000) asked one after another over one
 # signed-in session. Reports the resident memory (VmRSS) the server keeps per question once
 # warm (the growth from question 500 to the last, divided by the questions in between), then
-# the peak resident memory (VmHWM) while CONNECTIONS clients (default 200) ask at once for
-# SECONDS seconds (default 60).
+# the peak resident memory (VmHWM) while CONNECTIONS clients (default 200), each signed in as a
+# session of its own, ask at once for SECONDS seconds (default 60).
 # Usage: bench/api/ask_memory.sh [path of the executable] [QUESTIONS] [CONNECTIONS] [SECONDS]
 set -euo pipefail
 
@@ -49,13 +49,26 @@ def kib(key):
             if line.startswith(key + ":"):
                 return int(line.split()[1])
 
-def asker(count, failures, stop=None):
+def sign_in():
+    conn = http.client.HTTPConnection(host, timeout=120)
+    conn.request("POST", "/api/auth/login",
+                 json.dumps({"username": "admin", "password": "ask-memory-password-1"}),
+                 {"X-KS": "1", "Content-Type": "application/json"})
+    reply = conn.getresponse()
+    reply.read()
+    for name, value in reply.getheaders():
+        if name.lower() == "set-cookie" and value.startswith("ks3_session="):
+            return dict(headers, Cookie=value.split(";")[0])
+    raise SystemExit(f"sign-in failed: {reply.status}")
+
+def asker(count, failures, stop=None, session=None):
+    session = session or headers
     conn = http.client.HTTPConnection(host, timeout=120)
     n = 0
     while (stop is None and n < count) or (stop is not None and not stop.is_set()):
         body = json.dumps({"question": asks[n % len(asks)], "source_id": 1})
         try:
-            conn.request("POST", "/api/ask", body, headers)
+            conn.request("POST", "/api/ask", body, session)
             reply = conn.getresponse()
             reply.read()
             if reply.status != 200:
@@ -83,7 +96,9 @@ print(f"{questions} questions one after another: {took / max(1, questions - warm
 
 stop = threading.Event()
 counts = []
-threads = [threading.Thread(target=lambda: counts.append(asker(0, failures, stop))) for _ in range(connections)]
+sessions = [sign_in() for _ in range(connections)]
+threads = [threading.Thread(target=lambda s=s: counts.append(asker(0, failures, stop, s)))
+           for s in sessions]
 failures.clear()
 for thread in threads:
     thread.start()
