@@ -15,8 +15,6 @@
 #include "base/strings.h"
 #include "base/time.h"
 #include "files/ask/gate.h"
-#include "files/duck/duck.h"
-#include "files/duck/limits.h"
 #include "plugin/errors.h"
 #include "resultarea/internal.h"
 #include "store/random.h"

@@ -50,7 +50,8 @@ int64_t WriteRows(const std::filesystem::path& path, const std::vector<plugin::R
 // The rows WriteRows wrote. Throws ks::NotFound when the file is gone.
 std::vector<plugin::Row> ReadRows(const std::filesystem::path& path);
 
-// The share of the machine's memory all scratch databases together may take.
+// The share of the machine's memory that as many scratch databases as the gate lets run may
+// take together; each gets its part.
 inline constexpr double kScratchMemoryShare = 0.125;
 
 // An in-memory database holding one kept result as `table`, for as long as a read of it
