@@ -15,6 +15,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "plugin/errors.h"
+#include "resultarea/budget.h"
 #include "store/store.h"
 
 namespace ks::app {
@@ -153,6 +154,11 @@ Ran RunQuery(App& app, const Context& ctx, const store::User* user, const std::s
   } catch (...) {  // rethrown with database names scrubbed
     std::rethrow_exception(ScrubFailure(std::current_exception(), sql, user,
                                         [&] { return CatalogNamesOf(*opened.source); }));
+  }
+  // The byte cap beside the row cap, before the rows are masked, copied and kept.
+  resultarea::RowBudget budget;
+  for (const plugin::Row& row : result.rows) {
+    for (const nlohmann::json& value : row) budget.Count(value);
   }
   Ran ran;
   ran.query_millis = absl::ToInt64Milliseconds(absl::Now() - start);

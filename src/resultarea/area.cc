@@ -15,8 +15,6 @@
 #include "base/strings.h"
 #include "base/time.h"
 #include "files/ask/gate.h"
-#include "files/duck/duck.h"
-#include "files/duck/limits.h"
 #include "plugin/errors.h"
 #include "resultarea/internal.h"
 #include "store/random.h"
@@ -24,39 +22,36 @@
 namespace ks::resultarea {
 
 namespace fs = std::filesystem;
-using files::duck::Connection;
-using files::duck::Database;
 
 namespace {
 
-constexpr absl::Duration kIdleClose = absl::Minutes(5);
 constexpr absl::Duration kSweepEvery = absl::Seconds(60);
 constexpr absl::Duration kQueryTimeout = plugin::kDefaultQueryTimeout;
-constexpr double kMemoryShare = 0.125;
+constexpr std::string_view kRowsSuffix = ".json";
 // Salt of the session key; the same in every installation so keys survive a restart of the
 // browser session's server side.
 constexpr std::string_view kSessionKeyLabel = "result-area";
 
-int64_t FileSize(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  return ec ? 0 : static_cast<int64_t>(size);
-}
-
-void RemoveFiles(const fs::path& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  fs::remove(path.string() + ".wal", ec);
+// A session key names a folder of its own: no separators, no "." or "..".
+bool NamesAFolder(std::string_view key) {
+  return !key.empty() && key != "." && key != ".." &&
+         key.find_first_of("/\\") == std::string_view::npos &&
+         key.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
 
 struct Area::Session {
   std::string key;
-  fs::path path;
-  std::shared_ptr<Database> db;  // null while closed by the sweep
+  fs::path dir;
   absl::Time last_used;
   std::map<std::string, Stored> results;
+  std::map<std::string, int64_t> bytes;  // of each result's rows file
+  int64_t total_bytes = 0;
+
+  fs::path RowsFile(const std::string& table) const {
+    return dir / (table + std::string(kRowsSuffix));
+  }
 };
 
 nlohmann::ordered_json ToJson(const Stored& stored) {
@@ -94,32 +89,28 @@ std::unique_ptr<Area> Area::Open(const std::string& dir, absl::Duration ttl, int
     throw InvalidArgument("resultarea: " + dir + " is not a folder");
   }
   MakeOwnerOnlyDirs(dir);
+  // Session folders of an earlier run, and the session databases of older versions.
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().filename().string().find(".duckdb") != std::string::npos) {
-      fs::remove(entry.path(), ec);
+    if (entry.is_directory(ec) ||
+        entry.path().filename().string().find(".duckdb") != std::string::npos) {
+      fs::remove_all(entry.path(), ec);
     }
   }
   return std::unique_ptr<Area>(new Area(dir, ttl, max_bytes, clock));
 }
 
 Area::Session& Area::OpenSession(const std::string& key) {
-  if (key.empty()) throw InvalidArgument("resultarea: no session");
-  std::unique_ptr<Session>& slot = sessions_[key];
-  if (!slot) {
-    slot = std::make_unique<Session>();
-    slot->key = key;
-    slot->path = fs::path(dir_) / (key + ".duckdb");
+  if (!NamesAFolder(key)) throw InvalidArgument("resultarea: no session");
+  auto found = sessions_.find(key);
+  if (found == sessions_.end()) {
+    auto session = std::make_unique<Session>();
+    session->key = key;
+    session->dir = fs::path(dir_) / key;
+    EnsureDir(session->dir);
+    found = sessions_.emplace(key, std::move(session)).first;
   }
-  Session& session = *slot;
-  if (!session.db) {
-    auto db = std::make_shared<Database>(session.path.string());
-    Connection conn(*db);
-    files::duck::Exec(conn.get(), "SET enable_external_access = false");
-    files::duck::LimitDuck(conn.get(), 1, kMemoryShare / internal::ProcessGateCapacity());
-    session.db = std::move(db);
-  }
-  session.last_used = clock_.Now();
-  return session;
+  found->second->last_used = clock_.Now();
+  return *found->second;
 }
 
 Stored Area::Put(const Context&, const std::string& session_key, int64_t source_id,
@@ -138,44 +129,49 @@ Stored Area::Put(const Context&, const std::string& session_key, int64_t source_
                 .truncated = result.truncated,
                 .created_at = now,
                 .last_used = now};
-  Connection conn(*session.db);
-  try {
-    internal::WriteTable(conn.get(), table, result);
-  } catch (...) {  // drops the half-written table, then the failure travels on
-    try {
-      files::duck::Exec(conn.get(), "DROP TABLE IF EXISTS " + internal::QuoteName(table));
-    } catch (const std::exception&) {
-      // The write's error is the one to report.
-    }
-    throw;
-  }
-  // The write may have made a new log file. Best effort: the folder is the
-  // owner's alone already.
-  (void)files::duck::KeepOwnerOnly(session.path.string());
+  const int64_t bytes = internal::WriteRows(session.RowsFile(table), result.rows);
   session.results[stored.id] = stored;
+  session.bytes[stored.id] = bytes;
+  session.total_bytes += bytes;
   return stored;
 }
 
-std::pair<Stored, std::shared_ptr<Database>> Area::Lookup(const std::string& key,
-                                                          const std::string& result_id) {
-  std::lock_guard lock(mu_);
-  auto found = sessions_.find(key);
-  if (found == sessions_.end() || !found->second->results.contains(result_id)) {
+std::pair<Stored, plugin::Result> Area::Load(const std::string& key, const std::string& result_id) {
+  Stored stored;
+  fs::path rows_file;
+  {
+    std::lock_guard lock(mu_);
+    auto found = sessions_.find(key);
+    if (found == sessions_.end() || !found->second->results.contains(result_id)) {
+      throw NotFound(std::string(kNotKept));
+    }
+    Session& session = OpenSession(key);
+    Stored& kept = session.results.at(result_id);
+    kept.last_used = clock_.Now();
+    stored = kept;
+    rows_file = session.RowsFile(kept.table);
+  }
+  plugin::Result result;
+  result.columns = stored.columns;
+  result.sql = stored.sql;
+  result.truncated = stored.truncated;
+  try {
+    result.rows = internal::ReadRows(rows_file);
+  } catch (const NotFound&) {
+    // Dropped or swept while this read waited.
     throw NotFound(std::string(kNotKept));
   }
-  Session& session = OpenSession(key);
-  Stored& stored = session.results.at(result_id);
-  stored.last_used = clock_.Now();
-  return {stored, session.db};
+  return {std::move(stored), std::move(result)};
 }
 
 std::pair<Stored, plugin::Result> Area::Get(const Context&, const std::string& session_key,
                                             const std::string& result_id, int64_t limit) {
-  auto [stored, db] = Lookup(session_key, result_id);
+  auto [stored, kept] = Load(session_key, result_id);
+  // Read back through the table, so the values come out as the result's column types give them.
+  internal::ScratchTable scratch(stored.table, kept);
   std::string sql = "SELECT * FROM " + internal::QuoteName(stored.table);
   if (limit >= 1) absl::StrAppend(&sql, " LIMIT ", limit);
-  Connection conn(*db);
-  plugin::Result result = internal::ReadOnly(conn.get(), sql, 0);
+  plugin::Result result = internal::ReadOnly(scratch.conn(), sql, 0);
   result.columns = stored.columns;
   result.sql = stored.sql;
   result.truncated = stored.truncated;
@@ -185,14 +181,16 @@ std::pair<Stored, plugin::Result> Area::Get(const Context&, const std::string& s
 
 plugin::Result Area::Query(const Context& ctx, const std::string& session_key,
                            const std::string& result_id, const std::string& sql, int max_rows) {
-  auto [stored, db] = Lookup(session_key, result_id);
+  auto [stored, kept] = Load(session_key, result_id);
   files::ask::Verdict verdict = files::ask::ValidateSelectOnlyTables(sql, {stored.table});
   if (!verdict.ok()) throw plugin::Refused("gate", "gate", verdict.refusal->Msg());
 
   const absl::Time start = absl::Now();
   const Context limited = ctx.WithTimeout(kQueryTimeout);
   internal::GateSlot slot(limited);
-  Connection conn(*db);
+  internal::ScratchTable scratch(stored.table, kept);
+  kept.rows.clear();
+  duckdb_connection conn = scratch.conn();
   // A watchdog interrupts the query when the time limit passes or the caller gives up.
   std::mutex mu;
   std::condition_variable_any cv;
@@ -202,13 +200,13 @@ plugin::Result Area::Query(const Context& ctx, const std::string& session_key,
     std::stop_token stop = limited.stop_token();
     cv.wait_for(lock, stop, absl::ToChronoNanoseconds(limited.Remaining()),
                 [&] { return finished; });
-    if (!finished) duckdb_interrupt(conn.get());
+    if (!finished) duckdb_interrupt(conn);
   });
   // Without a cap a further query could read every row it yields: the default row cap holds.
   const int64_t cap = max_rows > 0 ? max_rows : plugin::kDefaultMaxRows;
   plugin::Result result;
   try {
-    result = internal::ReadOnly(conn.get(), verdict.cleaned, cap);
+    result = internal::ReadOnly(conn, verdict.cleaned, cap);
   } catch (const std::exception&) {  // stops the watchdog, then the failure travels on
     {
       std::lock_guard lock(mu);
@@ -242,14 +240,15 @@ std::vector<Stored> Area::List(const std::string& session_key) {
   return list;
 }
 
-void Area::DropTable(Session& session, const std::string& table) {
-  if (!session.db) return;
-  try {
-    Connection conn(*session.db);
-    files::duck::Exec(conn.get(), "DROP TABLE IF EXISTS " + internal::QuoteName(table));
-  } catch (const std::exception&) {
-    // The record goes either way; the file goes with its session.
-  }
+void Area::Forget(Session& session, const std::string& result_id) {
+  auto found = session.results.find(result_id);
+  if (found == session.results.end()) return;
+  std::error_code ec;
+  // The record goes either way; a file left behind goes with its session's folder.
+  fs::remove(session.RowsFile(found->second.table), ec);
+  session.total_bytes -= session.bytes[result_id];
+  session.bytes.erase(result_id);
+  session.results.erase(found);
 }
 
 void Area::Drop(const std::string& session_key, const std::string& result_id) {
@@ -258,18 +257,15 @@ void Area::Drop(const std::string& session_key, const std::string& result_id) {
   if (found == sessions_.end() || !found->second->results.contains(result_id)) {
     throw NotFound(std::string(kNotKept));
   }
-  Session& session = *found->second;
-  DropTable(session, session.results.at(result_id).table);
-  session.results.erase(result_id);
+  Forget(*found->second, result_id);
 }
 
 void Area::RemoveSession(const std::string& key) {
   auto found = sessions_.find(key);
   if (found == sessions_.end()) return;
-  // A reader still holding the database keeps it open until it finishes; the file is
-  // unlinked now either way.
-  found->second->db.reset();
-  RemoveFiles(found->second->path);
+  // A read under way already holds its rows; the files go now.
+  std::error_code ec;
+  fs::remove_all(found->second->dir, ec);
   sessions_.erase(found);
 }
 
@@ -283,47 +279,28 @@ void Area::Sweep() {
   const absl::Time now = clock_.Now();
   std::vector<std::string> empty;
   for (auto& [key, session] : sessions_) {
-    for (auto it = session->results.begin(); it != session->results.end();) {
-      if (now - it->second.last_used > ttl_) {
-        DropTable(*session, it->second.table);
-        it = session->results.erase(it);
-      } else {
-        ++it;
-      }
+    std::vector<std::string> expired;
+    for (const auto& [id, stored] : session->results) {
+      if (now - stored.last_used > ttl_) expired.push_back(id);
     }
-    if (session->results.empty()) {
-      empty.push_back(key);
-    } else if (session->db && now - session->last_used > kIdleClose) {
-      try {
-        Connection conn(*session->db);
-        files::duck::Exec(conn.get(), "CHECKPOINT");
-      } catch (const std::exception&) {
-        // Closing still writes what it can.
-      }
-      session->db.reset();
-    }
+    for (const std::string& id : expired) Forget(*session, id);
+    if (session->results.empty()) empty.push_back(key);
   }
   for (const std::string& key : empty) RemoveSession(key);
   if (max_bytes_ < 1) return;
 
-  struct Sized {
-    Session* session;
-    int64_t bytes;
-  };
-  std::vector<Sized> sized;
+  std::vector<Session*> by_use;
   int64_t total = 0;
   for (auto& [key, session] : sessions_) {
-    const int64_t bytes = FileSize(session->path) + FileSize(session->path.string() + ".wal");
-    sized.push_back({session.get(), bytes});
-    total += bytes;
+    by_use.push_back(session.get());
+    total += session->total_bytes;
   }
-  std::sort(sized.begin(), sized.end(), [](const Sized& a, const Sized& b) {
-    return a.session->last_used < b.session->last_used;
-  });
-  for (const Sized& entry : sized) {
+  std::sort(by_use.begin(), by_use.end(),
+            [](const Session* a, const Session* b) { return a->last_used < b->last_used; });
+  for (Session* session : by_use) {
     if (total <= max_bytes_) break;
-    total -= entry.bytes;
-    RemoveSession(entry.session->key);
+    total -= session->total_bytes;
+    RemoveSession(session->key);
   }
 }
 

@@ -1,18 +1,18 @@
 // File: resultarea/area.h
 //
-// The result area: every answered query's rows, already masked, kept per browser session in
-// a temporary DuckDB file (the session key followed by ".duckdb") under the data folder's
-// "results" folder, one table per kept result. The browser can fetch a result again, whole
-// or up to a row limit, and power users can run further read-only SELECTs over one result
-// without touching the data source. A sweep (every 60 seconds under Run) removes results
-// unused for the time to keep, checkpoints and closes databases idle for 5 minutes, and
-// holds the folder under a size cap by removing the sessions used longest ago. Session files
-// never outlive the area: Open deletes leftovers and Close deletes every file.
+// The result area: every answered query's rows, already masked, kept per browser session on
+// disk under the data folder's "results" folder (one folder per session, named by its session
+// key, and one file of rows per kept result), so that memory stays flat however many answers
+// are kept. The browser can fetch a result again, whole or up to a row limit, and power users
+// can run further read-only SELECTs over one result without touching the data source: each
+// read loads the one result into an in-memory DuckDB database that lasts as long as the read.
+// A sweep (every 60 seconds under Run) removes results unused for the time to keep and holds
+// the folder under a size cap by removing the sessions used longest ago. Session folders
+// never outlive the area: Open deletes leftovers and Close deletes every one.
 //
 // Thread-safe: one lock guards the sessions and their records; storing a result holds it
-// throughout, reading rows back happens outside it on a connection of its own. A
-// process-wide gate limits how many further queries run at once over every area, and lets
-// no single caller take every slot.
+// throughout, reading rows back happens outside it. A process-wide gate limits how many
+// further queries run at once over every area, and lets no single caller take every slot.
 //
 // Example:
 //   auto area = Area::Open(data_dir + "/results", absl::Minutes(60), 512 << 20);
@@ -35,10 +35,6 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "plugin/records.h"
-
-namespace ks::files::duck {
-class Database;
-}
 
 namespace ks::resultarea {
 
@@ -80,8 +76,8 @@ class Area {
   ~Area();
 
   // Stores `result` as a new table of the session. Throws "resultarea: no session" for an
-  // empty key, "resultarea: a result without columns", or the database's error (nothing is
-  // kept then).
+  // empty key or one that cannot name a folder, "resultarea: a result without columns", or
+  // the file's write error (nothing is kept then).
   Stored Put(const Context& ctx, const std::string& session_key, int64_t source_id,
              const plugin::Result& result);
 
@@ -104,16 +100,16 @@ class Area {
   // Forgets one result and drops its table. Throws ks::NotFound with kNotKept when unknown.
   void Drop(const std::string& session_key, const std::string& result_id);
 
-  // Closes and deletes the session's file; nothing when unknown.
+  // Deletes the session's folder; nothing when unknown.
   void DropSession(const std::string& session_key);
 
-  // One sweep: expiry, idle close and the size cap.
+  // One sweep: expiry and the size cap.
   void Sweep();
 
   // Sweeps every 60 seconds until `ctx` is cancelled, then closes the area.
   void Run(const Context& ctx);
 
-  // Closes and deletes every session file; the area stays usable and empty.
+  // Deletes every session folder; the area stays usable and empty.
   void Close();
 
  private:
@@ -124,11 +120,11 @@ class Area {
   Session& OpenSession(const std::string& key);
   // REQUIRES: mu_ held.
   void RemoveSession(const std::string& key);
-  // REQUIRES: mu_ held.
-  void DropTable(Session& session, const std::string& table);
-  // The record (touched) and its session's database. REQUIRES: mu_ not held.
-  std::pair<Stored, std::shared_ptr<files::duck::Database>> Lookup(const std::string& key,
-                                                                   const std::string& result_id);
+  // Forgets one result and deletes its rows file. REQUIRES: mu_ held.
+  void Forget(Session& session, const std::string& result_id);
+  // The record (touched) and its rows as kept. Throws ks::NotFound with kNotKept when either
+  // is gone. REQUIRES: mu_ not held.
+  std::pair<Stored, plugin::Result> Load(const std::string& key, const std::string& result_id);
 
   const std::string dir_;
   const absl::Duration ttl_;

@@ -1,18 +1,22 @@
 // File: resultarea/internal.h
 //
-// Pieces of the result area shared by its own files only: writing a result into a table,
-// reading a query's rows back read-only, and the process-wide gate of further queries.
+// Pieces of the result area shared by its own files only: a kept result's rows file, writing
+// a result into a table of a scratch database, reading a query's rows back read-only, and the
+// process-wide gate of further queries.
 #pragma once
 
 #include <absl/time/time.h>
 #include <duckdb.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/context.h"
+#include "files/duck/duck.h"
 #include "plugin/records.h"
 
 namespace ks::resultarea::internal {
@@ -39,11 +43,36 @@ std::string QuoteName(std::string_view name);
 // drops the table again.
 void WriteTable(duckdb_connection conn, const std::string& table, const plugin::Result& result);
 
+// Writes `rows` as one JSON array to `path` (owner-only), returning the bytes written.
+// Throws IoError when the file cannot be written.
+int64_t WriteRows(const std::filesystem::path& path, const std::vector<plugin::Row>& rows);
+
+// The rows WriteRows wrote. Throws ks::NotFound when the file is gone.
+std::vector<plugin::Row> ReadRows(const std::filesystem::path& path);
+
+// The share of the machine's memory that as many scratch databases as the gate lets run may
+// take together; each gets its part.
+inline constexpr double kScratchMemoryShare = 0.125;
+
+// An in-memory database holding one kept result as `table`, for as long as a read of it
+// lasts: kept results wait on disk, so memory is taken only while one is read.
+class ScratchTable {
+ public:
+  ScratchTable(const std::string& table, const plugin::Result& result);
+
+  duckdb_connection conn() const { return conn_.get(); }
+
+ private:
+  files::duck::Database db_;
+  files::duck::Connection conn_;
+};
+
 // The kind of a DuckDB type name: "date", "bool", "number" or "text".
 std::string KindOf(std::string_view type_name);
 
 // Runs `sql` inside a read-only transaction that is always rolled back. A positive `row_cap`
-// stops reading after that many rows and marks the result truncated.
+// stops reading after that many rows and marks the result truncated. A value or a result
+// past the byte cap (budget.h) throws "KS3-2002" as it is read.
 plugin::Result ReadOnly(duckdb_connection conn, const std::string& sql, int64_t row_cap);
 
 // The gate of further queries: a slot or SourceBusyError after 5 seconds of waiting.

@@ -7,6 +7,7 @@
 
 #include "base/strings.h"
 #include "files/duck/duck.h"
+#include "resultarea/budget.h"
 #include "resultarea/internal.h"
 
 namespace ks::resultarea::internal {
@@ -98,6 +99,8 @@ plugin::Result ReadOnly(duckdb_connection conn, const std::string& sql, int64_t 
       out.columns.push_back({duckdb_column_name(res, column), type, KindOf(type)});
     }
     const idx_t rows = duckdb_row_count(res);
+    // The byte cap is checked value by value, before the reply grows past it.
+    RowBudget budget;
     for (idx_t row = 0; row < rows; ++row) {
       if (row_cap > 0 && static_cast<int64_t>(row) >= row_cap) {
         out.truncated = true;
@@ -105,8 +108,10 @@ plugin::Result ReadOnly(duckdb_connection conn, const std::string& sql, int64_t 
       }
       plugin::Row values;
       values.reserve(columns);
-      for (idx_t column = 0; column < columns; ++column)
+      for (idx_t column = 0; column < columns; ++column) {
         values.push_back(ValueOf(res, column, row));
+        budget.Count(values.back());
+      }
       out.rows.push_back(std::move(values));
     }
   } catch (...) {  // ends the read transaction, then the failure travels on

@@ -192,6 +192,30 @@ TEST_F(QueriesTest, RowsLandInTheSessionsResultArea) {
   EXPECT_EQ(unkept.rows.size(), 3u);
 }
 
+// Beside the row cap, a few huge rows are refused before they are masked, copied and kept.
+TEST_F(QueriesTest, ResultsPastTheByteCapAreRefused) {
+  const std::string mebibyte(size_t{1} << 20, 'x');
+  struct Case {
+    const char* name;
+    size_t rows;
+    std::string cell;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"a value of exactly 1 MB", 3, mebibyte, ::ks::testing::kNoError},
+      {"a value over 1 MB", 1, mebibyte + "x",
+       "KS3-2002 a value in the result is larger than 1 MB"},
+      {"fifty-one values of 1 MB", 51, mebibyte, "KS3-2002 the result is larger than 50 MB"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(World().mu);
+      World().result.rows.assign(c.rows, {"a@example.com", c.cell, 1});
+    }
+    EXPECT_EQ(CodeOf([&] { Run(admin_); }), c.want) << c.name;
+  }
+}
+
 TEST_F(QueriesTest, SourcesAUserMayNotSeeLookMissing) {
   const int64_t hidden = NewSource("Hidden", "admin", true);
   const int64_t off = NewSource("Off", "user", false);

@@ -4,18 +4,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/clock.h"
 #include "base/errors.h"
 #include "plugin/errors.h"
 #include "resultarea/internal.h"
+#include "support/error_text.h"
 #include "support/temp_dir.h"
 
 namespace ks::resultarea {
 namespace {
 
 namespace fs = std::filesystem;
+using ::ks::testing::CodeOf;
 using nlohmann::json;
 
 plugin::Result Numbers(int count) {
@@ -43,7 +46,7 @@ TEST_F(AreaTest, StoresAndReadsBack) {
   EXPECT_EQ(kept.rows, 25);
   EXPECT_EQ(kept.source_id, 42);
   EXPECT_EQ(kept.id.size(), 17u);
-  EXPECT_TRUE(fs::exists(dir_ / "results" / "s1.duckdb"));
+  EXPECT_TRUE(fs::exists(dir_ / "results" / "s1" / "ds_1_result.json"));
 
   for (auto [limit, want] : std::vector<std::pair<int64_t, size_t>>{{0, 25}, {10, 10}, {-1, 25}}) {
     auto [record, result] = area->Get(ctx_, "s1", kept.id, limit);
@@ -144,6 +147,24 @@ TEST_F(AreaTest, FurtherQueryWithoutACapStopsAtTheDefaultRowCap) {
   EXPECT_TRUE(three.truncated);
 }
 
+TEST_F(AreaTest, FurtherQueriesPastTheByteCapAreRefused) {
+  auto area = OpenArea();
+  Stored kept = area->Put(ctx_, "s1", 1, Numbers(60));
+  struct Case {
+    std::string sql;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"SELECT repeat('x', 1048576) FROM ds_1_result LIMIT 3", ::ks::testing::kNoError},
+      {"SELECT repeat('x', 1048577) FROM ds_1_result LIMIT 1",
+       "KS3-2002 a value in the result is larger than 1 MB"},
+      {"SELECT repeat('x', 1048576) FROM ds_1_result", "KS3-2002 the result is larger than 50 MB"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CodeOf([&] { area->Query(ctx_, "s1", kept.id, c.sql, 0); }), c.want) << c.sql;
+  }
+}
+
 TEST_F(AreaTest, UnknownResultsAreNoLongerKept) {
   auto area = OpenArea();
   Stored kept = area->Put(ctx_, "s1", 1, Numbers(1));
@@ -161,7 +182,55 @@ TEST_F(AreaTest, UnknownResultsAreNoLongerKept) {
   Stored again = area->Put(ctx_, "s1", 1, Numbers(1));
   area->Close();
   EXPECT_THROW(area->Get(ctx_, "s1", again.id, 0), NotFound);
-  EXPECT_FALSE(fs::exists(dir_ / "results" / "s1.duckdb"));
+  EXPECT_FALSE(fs::exists(dir_ / "results" / "s1"));
+}
+
+// Kept rows wait on disk, not in memory: memory must not grow with every answer kept.
+TEST_F(AreaTest, RowsWaitOnDiskUntilRead) {
+  auto area = OpenArea();
+  Stored first = area->Put(ctx_, "s1", 1, Numbers(3));
+  Stored second = area->Put(ctx_, "s1", 1, Numbers(2));
+  const fs::path session = dir_ / "results" / "s1";
+  EXPECT_EQ(fs::status(session).permissions() & fs::perms::all, fs::perms::owner_all);
+  const fs::path first_rows = session / (first.table + ".json");
+  EXPECT_EQ(fs::status(first_rows).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A result whose file went is no longer kept; the others are read from theirs.
+  fs::remove(first_rows);
+  try {
+    area->Get(ctx_, "s1", first.id, 0);
+    ADD_FAILURE();
+  } catch (const NotFound& e) {
+    EXPECT_EQ(e.what(), kNotKept);
+  }
+  EXPECT_THROW(area->Query(ctx_, "s1", first.id, "SELECT * FROM " + first.table, 0), NotFound);
+  EXPECT_EQ(area->Get(ctx_, "s1", second.id, 0).second.rows.size(), 2u);
+
+  area->Drop("s1", second.id);
+  EXPECT_FALSE(fs::exists(session / (second.table + ".json")));
+}
+
+TEST_F(AreaTest, OpenClearsWhatAnEarlierRunLeft) {
+  const fs::path results = dir_ / "results";
+  fs::create_directories(results / "oldsession");
+  std::ofstream(results / "oldsession" / "ds_1_result.json") << "[]";
+  std::ofstream(results / "older.duckdb") << "x";
+  std::ofstream(results / "older.duckdb.wal") << "x";
+  std::ofstream(results / "notes.txt") << "x";
+  auto area = OpenArea();
+  EXPECT_FALSE(fs::exists(results / "oldsession"));
+  EXPECT_FALSE(fs::exists(results / "older.duckdb"));
+  EXPECT_FALSE(fs::exists(results / "older.duckdb.wal"));
+  EXPECT_TRUE(fs::exists(results / "notes.txt"));
+}
+
+TEST_F(AreaTest, SessionKeysThatCannotNameAFolderAreRefused) {
+  auto area = OpenArea();
+  for (const std::string key : {"", ".", "..", "../s1", "a/b", "a\\b"}) {
+    EXPECT_THROW(area->Put(ctx_, key, 1, Numbers(1)), InvalidArgument) << key;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "s1"));
 }
 
 TEST_F(AreaTest, SweepExpiresUnusedResultsAndTheirSessions) {
@@ -172,8 +241,7 @@ TEST_F(AreaTest, SweepExpiresUnusedResultsAndTheirSessions) {
   clock_.Advance(absl::Minutes(11));
   area->Sweep();
   EXPECT_THROW(area->Get(ctx_, "s1", old.id, 0), NotFound);
-  EXPECT_FALSE(fs::exists(dir_ / "results" / "s1.duckdb"));
-  // The idle database of s2 was closed by the sweep and opens again on use.
+  EXPECT_FALSE(fs::exists(dir_ / "results" / "s1"));
   EXPECT_EQ(area->Get(ctx_, "s2", fresh.id, 0).second.rows.size(), 1u);
   EXPECT_EQ(area->List("s2").size(), 1u);
   EXPECT_TRUE(area->List("s1").empty());
@@ -182,8 +250,8 @@ TEST_F(AreaTest, SweepExpiresUnusedResultsAndTheirSessions) {
 TEST_F(AreaTest, SizeCapRemovesTheSessionsUsedLongestAgo) {
   auto probe = OpenArea();
   probe->Put(ctx_, "probe", 1, Numbers(10));
-  probe->Sweep();  // closes nothing; measure one small session's file
-  const int64_t one = static_cast<int64_t>(fs::file_size(dir_ / "results" / "probe.duckdb"));
+  const int64_t one =
+      static_cast<int64_t>(fs::file_size(dir_ / "results" / "probe" / "ds_1_result.json"));
   probe.reset();
 
   auto area = OpenArea(one * 2 + one / 2);
