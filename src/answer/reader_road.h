@@ -59,6 +59,11 @@ struct Road {
   bool column_named_twice = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
+  // The text columns that row nouns name in a question asking for a thing, which counts no
+  // rows ("which river ...").
+  std::vector<const VColumn*> noun_columns;
+  // The identifier columns named without "by" that no step grouped or counted.
+  std::vector<const VColumn*> identifiers_named;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
 
@@ -101,8 +106,10 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
 // rather than counting rows.
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
-// Counts the rows of the chosen table when the question's only measure is its rows.
-void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Counts the rows of the chosen table when the question's only measure is its rows; `hits`
+// are all the hits found.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns,
+                  const std::vector<Hit>& hits);
 
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
@@ -139,6 +146,13 @@ bool IsChangeWord(std::string_view lower_word);
 // True when a change word of the question stands outside every given span ("growth in Growth
 // plan" holds one; "mrr in the Growth plan" none).
 bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans);
+
+// Reads a question about one row ("what is the capital of Norway", "who won in 2004") as a
+// list of one column over the rows exact values pick. Only when each value stands in one
+// column alone, and the rows are picked by a column with one row per value or by a year, or
+// the asked column holds one row per value itself ("which river ..."): anything less certain
+// is left as it was read, which declines it.
+void ReadLookup(Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
