@@ -629,7 +629,9 @@ void ReadLeftovers(Road& road) {
     // number that no step took is a condition it would leave out ("more than 60 points").
     const bool stop =
         IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
-    if (stop || (lower.size() < 2 && !IsNumber(lower))) continue;
+    // The possessive ending of a name the reading took ("Asloum's") says nothing more.
+    const bool possessive = lower == "'s" || lower == "\u2019s";
+    if (stop || possessive || (lower.size() < 2 && !IsNumber(lower))) continue;
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -713,10 +715,12 @@ void ReadTerms(Road& road) {
   }
   const std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
-  ReadMeasures(road, OfKind(chosen.accepted, "measure"));
-  if (chosen.table != nullptr) {
-    ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"), values);
-  }
+  std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
+  std::vector<Hit> columns = OfKind(chosen.accepted, "column");
+  ReadNumberConditions(road, measures);
+  ReadNumberConditions(road, columns);
+  ReadMeasures(road, measures);
+  if (chosen.table != nullptr) ReadColumns(road, *chosen.table, columns, values);
   ReadMentionedColumns(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
@@ -729,6 +733,7 @@ void ReadTerms(Road& road) {
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
+  ReadCountNoun(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
   ReadOutput(road);

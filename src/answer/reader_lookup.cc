@@ -14,13 +14,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when each value of the text column stands on one row only: its samples hold all its
-// different values (they are cut short for columns with many) and there are as many as rows.
-bool OneRowPerValue(const VTable& table, const VColumn& column) {
-  return column.kind == "text" && table.rows > 0 && !column.samples.empty() &&
-         static_cast<int64_t>(column.samples.size()) == table.rows;
-}
-
 // The number of the table's text columns that hold `value` as a whole cell.
 int ColumnsHolding(const VTable& table, const std::string& value) {
   int holding = 0;
@@ -53,35 +46,46 @@ const VColumn* AskedColumn(const Road& road, const VTable& table) {
   return asked.size() == 1 ? asked.front() : nullptr;
 }
 
-// True when the filters pick rows by exact values only, one of them names a single row or
-// a year, and none is on the asked column.
+// True for a comparison a number column may be filtered by.
+bool NumberComparison(std::string_view op) {
+  return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "between";
+}
+
+// True when the filters pick rows by exact text values and number comparisons only, none is on
+// the asked column, and the rows picked are certain: a text value or a year names one row, or
+// the asked column holds one row per value ("which river ...", listed whichever rows match).
 bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VColumn& asked) {
   if (filters.empty()) return false;
   bool picks = false;
   for (const Filter& filter : filters) {
-    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
-        EqualFold(filter.column, asked.name)) {
+    const VColumn* column = table.Column(filter.column);
+    if (filter.from != "user" || column == nullptr || EqualFold(filter.column, asked.name)) {
       return false;
     }
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr) return false;
     if (column->kind == "text") {
+      if (filter.op != "=" || filter.values.size() != 1) return false;
       const nlohmann::json& value = filter.values.front();
       // A cell text that two columns hold may mean either.
       if (!value.is_string() || ColumnsHolding(table, value.get<std::string>()) != 1) {
         return false;
       }
       picks = picks || OneRowPerValue(table, *column);
-    } else {
+    } else if (column->kind == "number" && NumberComparison(filter.op)) {
       // A year read from the question ("in 2004") names the row of that year.
-      picks = picks || YearNumber(*column);
+      picks = picks || (filter.op == "=" && YearNumber(*column));
+    } else {
+      return false;
     }
   }
-  // Rows that are one thing each ("which river ...") may be listed whichever value picks them.
   return picks || OneRowPerValue(table, asked);
 }
 
 }  // namespace
+
+bool OneRowPerValue(const VTable& table, const VColumn& column) {
+  return column.kind == "text" && table.rows > 0 && !column.samples.empty() &&
+         static_cast<int64_t>(column.samples.size()) == table.rows;
+}
 
 void ReadLookup(Road& road, const VTable* table) {
   if (table == nullptr || AsksForMore(road)) return;

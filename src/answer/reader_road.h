@@ -154,6 +154,20 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// True when each value of the text column stands on one row only: its samples hold all its
+// different values (they are cut short for columns with many) and there are as many as rows.
+bool OneRowPerValue(const VTable& table, const VColumn& column);
+
+// Reads a comparison with a number said next to a number column ("attendance of more than
+// 90,000", "at least one point") as a filter on that column, and drops its hit from
+// `column_hits` so that it is not also read as the measure.
+void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
+
+// Takes the plural noun right after the count words of a row count ("how many athletes",
+// "number of times"): it names the rows counted. Leaves it when the filters pick a single row,
+// whose count would always be one.
+void ReadCountNoun(Road& road, const VTable* table);
+
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
 

@@ -190,9 +190,10 @@ TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
-// Questions about one row, picked by an exact value or a year, and spans of whole years on a
-// year column or a date: a value that names several rows, or stands in two columns, is
-// declined rather than answered with one of them.
+// Questions about one row, picked by an exact value or a year; spans of whole years on a year
+// column or a date; counts and figures under a condition on a number ("more than 10 points").
+// A value that names several rows, or stands in two columns, is declined rather than answered
+// with one of them, and a count of the rows one value names is no answer.
 TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_lookups.jsonl");
   EXPECT_GE(figures.answerable, 15);
