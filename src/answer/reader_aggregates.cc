@@ -239,14 +239,6 @@ bool AsksForAThing(const Road& road) {
   return RE2::PartialMatch(road.lowered, kOpening);
 }
 
-// True when a grouping was asked for with "by", "per" or "each" ("orders by region").
-bool GroupedByWord(const Road& road) {
-  return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
-    const std::string prefix = PrefixBefore(road, entry.second);
-    return prefix.ends_with("by") || prefix.ends_with("per") || prefix.ends_with("each");
-  });
-}
-
 // The text column a row noun also names ("river" for the rows of rivers and their River).
 const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
@@ -260,6 +252,13 @@ const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
 }
 
 }  // namespace
+
+bool GroupedByWord(const Road& road) {
+  return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
+    const std::string prefix = PrefixBefore(road, entry.second);
+    return prefix.ends_with("by") || prefix.ends_with("per") || prefix.ends_with("each");
+  });
+}
 
 // A question whose only measure is the table's rows ("tickets by priority", "how many orders
 // last month", "how many are open") counts them. A real measure always wins over a row noun.

@@ -740,9 +740,10 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadLookup(road, chosen.table);
   ReadLeftovers(road);
-  road.out.complete =
-      !road.period_unplaced && !road.column_named_twice && !AnswersAnotherQuestion(road) &&
-      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
+  road.out.complete = !road.period_unplaced && !road.column_named_twice &&
+                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+                      IsComplete(road.out, chosen.table != nullptr) &&
+                      SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

@@ -168,6 +168,14 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
 // whose count would always be one.
 void ReadCountNoun(Road& road, const VTable* table);
 
+// True when a grouping was asked for with "by", "per" or "each" ("orders by region").
+bool GroupedByWord(const Road& road);
+
+// True when the reading's answer would say nothing or answer another question: a column
+// counted or grouped while kept to one value, groups of the single row one value names, or
+// groups and several figures for "how many". Such a reading is not answered on its own.
+bool DoubtfulReading(const Road& road, const VTable* table);
+
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
 
