@@ -42,6 +42,24 @@ bool GroupsOneRow(const Choices& choices, const VTable& table) {
   });
 }
 
+// True when most sampled cells of the text column begin with a digit ("134 / 250", "12th"):
+// they are figures written as text, and counting their different texts counts nothing.
+bool FiguresAsText(const VColumn& column) {
+  if (column.kind != "text" || column.samples.empty()) return false;
+  const auto digit_first = [](const std::string& sample) {
+    return !sample.empty() && sample.front() >= '0' && sample.front() <= '9';
+  };
+  const auto figures = std::count_if(column.samples.begin(), column.samples.end(), digit_first);
+  return static_cast<size_t>(figures) * 2 > column.samples.size();
+}
+
+bool CountsFigureTexts(const Choices& choices, const VTable& table) {
+  return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
+    const VColumn* column = table.Column(m.column);
+    return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column);
+  });
+}
+
 bool IsCount(const Measure& measure) {
   return measure.agg == "count" || measure.agg == "count_distinct";
 }
@@ -65,7 +83,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
-         CountAnsweredWithMore(road);
+         CountAnsweredWithMore(road) || CountsFigureTexts(choices, *table);
 }
 
 }  // namespace ks::answer::internal
