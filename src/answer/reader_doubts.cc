@@ -42,8 +42,7 @@ bool GroupsOneRow(const Choices& choices, const VTable& table) {
   });
 }
 
-// True when most sampled cells of the text column begin with a digit ("134 / 250", "12th"):
-// they are figures written as text, and counting their different texts counts nothing.
+// True when most sampled cells of the text column begin with a digit ("134 / 250", "12th").
 bool FiguresAsText(const VColumn& column) {
   if (column.kind != "text" || column.samples.empty()) return false;
   const auto digit_first = [](const std::string& sample) {
@@ -53,7 +52,12 @@ bool FiguresAsText(const VColumn& column) {
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
 
-bool CountsFigureTexts(const Choices& choices, const VTable& table) {
+// True when a total is asked of a column of figures written as text ("the total number of
+// MPs" over cells such as "134 / 250"): counting its different texts is no total. Seasons
+// ("1996-97") and track numbers are counted rightly when no total is asked.
+bool CountsFigureTexts(const Road& road, const Choices& choices, const VTable& table) {
+  static const RE2 kTotal(R"(\btotal\b)");
+  if (!RE2::PartialMatch(road.lowered, kTotal)) return false;
   return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
     const VColumn* column = table.Column(m.column);
     return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column);
@@ -83,7 +87,7 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
-         CountAnsweredWithMore(road) || CountsFigureTexts(choices, *table);
+         CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table);
 }
 
 }  // namespace ks::answer::internal

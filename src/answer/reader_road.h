@@ -174,7 +174,7 @@ bool GroupedByWord(const Road& road);
 // True when the reading's answer would say nothing or answer another question: a column
 // counted or grouped while kept to one value, groups of the single row one value names,
 // groups or a count mixed with a total for "how many", or the different texts of figures
-// written as text counted. Such a reading is not answered on its own.
+// written as text counted for a total. Such a reading is not answered on its own.
 bool DoubtfulReading(const Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
