@@ -53,6 +53,8 @@ constexpr int kMonthsPerQuarter = 3;
 constexpr int kMonthsPerYear = 12;
 constexpr int kEarliestYear = 1990;
 constexpr int kLatestYear = 2100;
+constexpr int kEarliestNamedYear = 1800;
+constexpr int kYearsPerDecade = 10;
 
 // Lower case with every run of inner white space made one space ("up  to" -> "up to").
 std::string LowerWords(std::string_view text) {
@@ -209,6 +211,49 @@ bool YearAfterWord(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// A year said as one ("from 1990 to 2000", "in the 1970s"), which may lie long before
+// the data of a sales table: a table of winners or censuses goes back further.
+bool NamedYear(int year) { return year >= kEarliestNamedYear && year <= kLatestYear; }
+
+bool YearRange(const Calendar& cal, const Groups& g, Found& found) {
+  const int first = ToInt(g[1]);
+  const int last = ToInt(g[2]);
+  if (!NamedYear(first) || !NamedYear(last) || last < first) return false;
+  found.period =
+      cal.Make(g[0], "range", false, absl::CivilDay(first, 1, 1), absl::CivilDay(last + 1, 1, 1));
+  return true;
+}
+
+// "before 1980" ends where 1980 begins; "after 2001" begins with 2002; "since 2003" and
+// "from 2003 on" begin with 2003; "until 1999" and "up to 1999" take 1999 in.
+bool YearWithWord(const Calendar& cal, const Groups& g, Found& found) {
+  const int year = ToInt(g[2]);
+  // "after 1998-99" names a season, not a year.
+  if (!NamedYear(year) || !g[3].empty()) return false;
+  const std::string word = LowerWords(g[1]);
+  const absl::CivilDay start(year, 1, 1);
+  const absl::CivilDay after(year + 1, 1, 1);
+  if (word == "before") {
+    found.period = cal.Make(g[0], "range", false, std::nullopt, start);
+  } else if (word == "after") {
+    found.period = cal.Make(g[0], "range", false, after, std::nullopt);
+  } else if (word == "since") {
+    found.period = cal.Make(g[0], "range", false, start, std::nullopt);
+  } else {
+    found.period = cal.Make(g[0], "range", false, std::nullopt, after);
+  }
+  return true;
+}
+
+// "the 1990s", "1980s": the ten years of a decade.
+bool Decade(const Calendar& cal, const Groups& g, Found& found) {
+  const int first = ToInt(g[1]);
+  if (!NamedYear(first) || first % kYearsPerDecade != 0) return false;
+  found.period = cal.Make(g[0], "range", false, absl::CivilDay(first, 1, 1),
+                          absl::CivilDay(first + kYearsPerDecade, 1, 1));
+  return true;
+}
+
 Handler Marker(std::string marker) {
   return [marker](const Calendar&, const Groups&, Found& found) {
     found.marker = marker;
@@ -359,6 +404,11 @@ std::vector<PhrasePattern> BuildPatterns() {
       {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
        DateWithWord},
       {R"(((?:@DATE@)))", SingleDate},
+      {R"((?:from|between)\s+(?:the\s+years?\s+)?(\d{4})\s+(?:to|and|till|until|through|-|–)\s+(\d{4})\b)",
+       YearRange},
+      {R"((before|after|since|until|till|up\s+to|through)\s+(?:the\s+year\s+)?(\d{4})\b(\s*[-–/]\s*\d)?)",
+       YearWithWord},
+      {R"((?:the\s+)?(\d{3}0)'?s\b)", Decade},
       {R"(@MONTHYEAR@)", SingleMonth},
       {R"((?:in|during|for|of|year)\s+(\d{4})\b)", YearAfterWord},
       {R"(same\s+(?:period|quarter|month|week|time|fy|financial\s+year)\s+(?:last|a|the\s+previous|previous|of\s+the\s+previous|of\s+last)\s+(?:fy|financial\s+)?year|year[\s-]+on[\s-]+year|year[\s-]+over[\s-]+year|yoy)",

@@ -95,7 +95,7 @@ const RE2& ListPattern() {
 
 const RE2& RankPattern() {
   static const RE2 kPattern(
-      R"((?i)\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|rank|ranking)\b)");
+      R"((?i)\b(top|best|most|highest|largest|biggest|greatest|leading|bottom|worst|lowest|least|fewest|smallest|rank|ranking)\b)");
   return kPattern;
 }
 
@@ -119,7 +119,7 @@ std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size
 bool AscWord(std::string_view word) {
   const std::string lower = Lower(word);
   return lower == "bottom" || lower == "worst" || lower == "lowest" || lower == "smallest" ||
-         lower == "least";
+         lower == "least" || lower == "fewest";
 }
 
 std::string_view TrimSpace(std::string_view text) {

@@ -230,14 +230,53 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
   }
 }
 
+namespace {
+
+// True when the question opens by asking for a thing rather than a figure ("which river ...",
+// "who won ...", "what is the mouth of ...").
+bool AsksForAThing(const Road& road) {
+  static const RE2 kOpening(R"(^\s*(?:what|which|who|whom|whose|where|when|name)\b)");
+  return RE2::PartialMatch(road.lowered, kOpening);
+}
+
+// The text column a row noun also names ("river" for the rows of rivers and their River).
+const VColumn* NounColumn(const Hit& noun, const std::vector<Hit>& hits) {
+  for (const Hit& hit : hits) {
+    const VColumn* column = hit.term->col;
+    if (hit.term->table == noun.term->table && hit.term->kind == "column" && column != nullptr &&
+        column->kind == "text" && hit.a == noun.a && hit.b == noun.b) {
+      return column;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool GroupedByWord(const Road& road) {
+  return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
+    const std::string prefix = PrefixBefore(road, entry.second);
+    return prefix.ends_with("by") || prefix.ends_with("per") || prefix.ends_with("each");
+  });
+}
+
 // A question whose only measure is the table's rows ("tickets by priority", "how many orders
 // last month", "how many are open") counts them. A real measure always wins over a row noun.
-void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+// A question asking for a thing ("which river flows into the Black Sea") counts nothing unless
+// it says so: its row noun may name the column it asks for.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns,
+                  const std::vector<Hit>& hits) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (table == nullptr || !choices.measures.empty() || road.measure_word_unread) return;
   if (choices.output == "list" || out.wants_list) return;
   if (nouns.empty() && !AsksForCount(road)) return;
+  if (AsksForAThing(road) && !AsksForCount(road) && !out.wants_rank && !GroupedByWord(road)) {
+    for (const Hit& noun : nouns) {
+      if (const VColumn* column = NounColumn(noun, hits)) road.noun_columns.push_back(column);
+    }
+    return;
+  }
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",

@@ -383,7 +383,8 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
       // Confirms the value's filter; a grouping would split the one value it keeps.
     } else if (identifier && !after_by && !out.wants_rank) {
       // Names the things the rows are about ("Sick leave"); only "by store" or "which store"
-      // groups by it.
+      // groups by it. A look-up may still show it ("what year was ...").
+      road.identifiers_named.push_back(&column);
     } else if (value_before != nullptr) {
       road.Take(value_start, value_end);
       road.values_beside.emplace_back(value_start, value_end);
@@ -504,9 +505,47 @@ void ReadPeriodChoice(Road& road) {
   }
 }
 
+// The year a period's edge "YYYY-01-01" begins; nullopt for an empty edge or one inside a year.
+std::optional<int> YearEdge(const std::string& edge) {
+  int year = 0;
+  if (edge.size() != 10 || !edge.ends_with("-01-01") ||
+      !absl::SimpleAtoi(edge.substr(0, 4), &year)) {
+    return std::nullopt;
+  }
+  return year;
+}
+
+// The filter on a year column that keeps the whole calendar years of `period`, open ends
+// included ("before 1980" keeps the years up to 1979); nullopt when an edge falls inside a year.
+std::optional<Filter> WholeYears(const Period& period, const std::string& column) {
+  const std::optional<int> first = YearEdge(period.start);
+  const std::optional<int> after = YearEdge(period.end);
+  if ((!period.start.empty() && !first) || (!period.end.empty() && !after) || (!first && !after)) {
+    return std::nullopt;
+  }
+  Filter filter{.column = column, .from = "user"};
+  if (!first) {
+    filter.op = "<";
+    filter.values = {*after};
+  } else if (!after) {
+    filter.op = ">=";
+    filter.values = {*first};
+  } else if (*after <= *first) {
+    return std::nullopt;
+  } else if (*after == *first + 1) {
+    filter.op = "=";
+    filter.values = {*first};
+  } else {
+    filter.op = "between";
+    filter.values = {*first, *after - 1};
+  }
+  return filter;
+}
+
 // A table kept by year without a date reads whole calendar years as a filter on its year
-// column ("population of Norway in 2012", "titles won between 1983 and 1993"). A period that
-// has no date to apply to leaves the reading incomplete rather than dropped unseen.
+// column ("population of Norway in 2012", "titles won between 1983 and 1993", "before 1980").
+// A period that has no date to apply to leaves the reading incomplete rather than dropped
+// unseen.
 void ReadYearFilter(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.period || !choices.date_column.empty() ||
@@ -515,25 +554,15 @@ void ReadYearFilter(Road& road, const VTable* table) {
   }
   const VColumn* year = YearColumn(*table);
   const Period& period = *choices.period;
-  int first = 0;
-  int after = 0;
-  const bool whole_years = period.start.size() == 10 && period.end.size() == 10 &&
-                           period.start.ends_with("-01-01") && period.end.ends_with("-01-01") &&
-                           absl::SimpleAtoi(period.start.substr(0, 4), &first) &&
-                           absl::SimpleAtoi(period.end.substr(0, 4), &after) && after > first;
-  if (year == nullptr || !whole_years || choices.compare) {
+  const std::optional<Filter> filter =
+      year == nullptr || choices.compare ? std::nullopt : WholeYears(period, year->name);
+  if (!filter) {
     road.period_unplaced = true;
     road.out.hints.push_back(StrCat("“", period.label, "” is a period, but ", table->ref,
                                     " has no date to apply it to"));
     return;
   }
-  if (after == first + 1) {
-    choices.filters.push_back(
-        Filter{.column = year->name, .op = "=", .values = {first}, .from = "user"});
-  } else {
-    choices.filters.push_back(Filter{
-        .column = year->name, .op = "between", .values = {first, after - 1}, .from = "user"});
-  }
+  choices.filters.push_back(*filter);
   road.out.hints.push_back(StrCat("“", period.label, "” is read on ", year->name));
   choices.period.reset();
 }
@@ -600,7 +629,9 @@ void ReadLeftovers(Road& road) {
     // number that no step took is a condition it would leave out ("more than 60 points").
     const bool stop =
         IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
-    if (stop || (lower.size() < 2 && !IsNumber(lower))) continue;
+    // The possessive ending of a name the reading took ("Asloum's") says nothing more.
+    const bool possessive = lower == "'s" || lower == "\u2019s";
+    if (stop || possessive || (lower.size() < 2 && !IsNumber(lower))) continue;
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -684,10 +715,12 @@ void ReadTerms(Road& road) {
   }
   const std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
-  ReadMeasures(road, OfKind(chosen.accepted, "measure"));
-  if (chosen.table != nullptr) {
-    ReadColumns(road, *chosen.table, OfKind(chosen.accepted, "column"), values);
-  }
+  std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
+  std::vector<Hit> columns = OfKind(chosen.accepted, "column");
+  ReadNumberConditions(road, measures);
+  ReadNumberConditions(road, columns);
+  ReadMeasures(road, measures);
+  if (chosen.table != nullptr) ReadColumns(road, *chosen.table, columns, values);
   ReadMentionedColumns(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
@@ -699,15 +732,18 @@ void ReadTerms(Road& road) {
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
-  ReadRowCount(road, chosen.table, nouns);
+  ReadRowCount(road, chosen.table, nouns, found.hits);
+  ReadCountNoun(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
+  ReadLookup(road, chosen.table);
   ReadLeftovers(road);
-  road.out.complete =
-      !road.period_unplaced && !road.column_named_twice && !AnswersAnotherQuestion(road) &&
-      IsComplete(road.out, chosen.table != nullptr) && SureOfPassedWords(road, chosen.table);
+  road.out.complete = !road.period_unplaced && !road.column_named_twice &&
+                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+                      IsComplete(road.out, chosen.table != nullptr) &&
+                      SureOfPassedWords(road, chosen.table);
 }
 
 }  // namespace ks::answer::internal

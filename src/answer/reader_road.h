@@ -59,6 +59,11 @@ struct Road {
   bool column_named_twice = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
+  // The text columns that row nouns name in a question asking for a thing, which counts no
+  // rows ("which river ...").
+  std::vector<const VColumn*> noun_columns;
+  // The identifier columns named without "by" that no step grouped or counted.
+  std::vector<const VColumn*> identifiers_named;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
 
@@ -101,8 +106,10 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
 // rather than counting rows.
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
-// Counts the rows of the chosen table when the question's only measure is its rows.
-void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Counts the rows of the chosen table when the question's only measure is its rows; `hits`
+// are all the hits found.
+void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns,
+                  const std::vector<Hit>& hits);
 
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
@@ -139,6 +146,36 @@ bool IsChangeWord(std::string_view lower_word);
 // True when a change word of the question stands outside every given span ("growth in Growth
 // plan" holds one; "mrr in the Growth plan" none).
 bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, size_t>>& spans);
+
+// Reads a question about one row ("what is the capital of Norway", "who won in 2004") as a
+// list of one column over the rows exact values pick. Only when each value stands in one
+// column alone, and the rows are picked by a column with one row per value or by a year, or
+// the asked column holds one row per value itself ("which river ..."): anything less certain
+// is left as it was read, which declines it.
+void ReadLookup(Road& road, const VTable* table);
+
+// True when each value of the text column stands on one row only: its samples hold all its
+// different values (they are cut short for columns with many) and there are as many as rows.
+bool OneRowPerValue(const VTable& table, const VColumn& column);
+
+// Reads a comparison with a number said next to a number column ("attendance of more than
+// 90,000", "at least one point") as a filter on that column, and drops its hit from
+// `column_hits` so that it is not also read as the measure.
+void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
+
+// Takes the plural noun right after the count words of a row count ("how many athletes",
+// "number of times"): it names the rows counted. Leaves it when the filters pick a single row,
+// whose count would always be one.
+void ReadCountNoun(Road& road, const VTable* table);
+
+// True when a grouping was asked for with "by", "per" or "each" ("orders by region").
+bool GroupedByWord(const Road& road);
+
+// True when the reading's answer would say nothing or answer another question: a column
+// counted or grouped while kept to one value, groups of the single row one value names,
+// groups or a count mixed with a total for "how many", or the different texts of figures
+// written as text counted for a total. Such a reading is not answered on its own.
+bool DoubtfulReading(const Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

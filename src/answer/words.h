@@ -67,7 +67,7 @@ std::vector<std::string> SplitWords(std::string_view text, const Marks& taken);
 // True when the text, stripped of leading and trailing ",", "." and "%", reads as a number.
 bool IsNumber(std::string_view text);
 
-// True for one of the reader's 212 stop words (lower case).
+// True for one of the reader's 215 stop words (lower case).
 bool IsStopWord(std::string_view word);
 
 // The terms of the vocabulary, with the given saved views, in the fixed order that decides ties:

@@ -81,6 +81,17 @@ const PhraseCase kPhraseCases[] = {
     {"03/04/2025", "day", "2025-04-03", "2025-04-04", "3 Apr 2025", "03/04/2025", false},
     {"March 2025", "month", "2025-03-01", "2025-04-01", "Mar 2025", "March 2025", false},
     {"Sept. 2024", "month", "2024-09-01", "2024-10-01", "Sep 2024", "Sept. 2024", false},
+    // Whole years named as numbers, closed, open or as a decade.
+    {"between 1983 and 1993", "range", "1983-01-01", "1994-01-01", "Jan 1983–Dec 1993",
+     "between 1983 and 1993", false},
+    {"from the years 2005 to 2010", "range", "2005-01-01", "2011-01-01", "Jan 2005–Dec 2010",
+     "from the years 2005 to 2010", false},
+    {"before 1980", "range", "", "1980-01-01", "Before 1 Jan 1980", "before 1980", false},
+    {"after 2001", "range", "2002-01-01", "", "From 1 Jan 2002", "after 2001", false},
+    {"since 2003", "range", "2003-01-01", "", "From 1 Jan 2003", "since 2003", false},
+    {"up to 1999", "range", "", "2000-01-01", "Before 1 Jan 2000", "up to 1999", false},
+    {"in the 1990s", "range", "1990-01-01", "2000-01-01", "Jan 1990–Dec 1999", "the 1990s", false},
+    {"1880's", "range", "1880-01-01", "1890-01-01", "Jan 1880–Dec 1889", "1880's", false},
     {"in 2024", "year", "2024-01-01", "2025-01-01", "Calendar year 2024", "in 2024", false},
     {"during 1990", "year", "1990-01-01", "1991-01-01", "Calendar year 1990", "during 1990", false},
     // The current financial year.
@@ -202,7 +213,8 @@ TEST(FindPeriods, PointInTimeIsMarkedAsOf) {
 TEST(FindPeriods, NothingFound) {
   for (const std::string text :
        {"in 1985", "2024-2025", "revenue every region", "sales momentum", "everything",
-        "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26"}) {
+        "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
+        "before 1700", "the 1995s", "between 2010 and 2005"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(FindPeriods(June15(), text).empty());
   }

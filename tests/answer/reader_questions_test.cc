@@ -31,6 +31,8 @@ constexpr double kFreshCoverageFloor = 0.97;
 constexpr double kFreshPrecisionFloor = 0.97;
 constexpr double kFilesCoverageFloor = 0.9;
 constexpr double kFilesPrecisionFloor = 1.0;
+constexpr double kLookupCoverageFloor = 0.9;
+constexpr double kLookupPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -63,6 +65,7 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   compare("compare", ExpectedPeriod(entry, "c", calendar), testing::PeriodText(choices.compare));
   compare("top", entry.value("top", ""), testing::TopText(choices));
   compare("output", entry.value("o", ""), choices.output);
+  if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
   return out;
 }
 
@@ -79,7 +82,7 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
-                             "file_claims", "file_census"}) {
+                             "file_claims", "file_census", "file_lookup"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -184,6 +187,18 @@ TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 30);
   EXPECT_GE(figures.coverage, kFilesCoverageFloor);
   EXPECT_GE(figures.precision, kFilesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Questions about one row, picked by an exact value or a year; spans of whole years on a year
+// column or a date; counts and figures under a condition on a number ("more than 10 points").
+// A value that names several rows, or stands in two columns, is declined rather than answered
+// with one of them, and a count of the rows one value names is no answer.
+TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_lookups.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kLookupCoverageFloor);
+  EXPECT_GE(figures.precision, kLookupPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -70,7 +70,8 @@ TEST(IsNumber, ReadsNumbersWithStrayPunctuation) {
 }
 
 TEST(StopWords, AreTheFixedSet) {
-  for (const char* word : {"the", "sales" /* not one */, "all-time", "full", "percentage"}) {
+  for (const char* word :
+       {"the", "sales" /* not one */, "all-time", "full", "percentage", "fewest"}) {
     EXPECT_EQ(IsStopWord(word), std::string(word) != "sales") << word;
   }
 }

@@ -14,7 +14,8 @@
 //
 // A column's chat name defaults to its name as words; "dict" marks a data-dictionary entry and
 // "main" the main column of its role (the table's main figure for a measure); "format" is the
-// display format ("money", "number", "percent").
+// display format ("money", "number", "percent"). A table's "rows" is its row count (0 when
+// unknown).
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,0 +1,161 @@
+// Conditions on numbers ("games with an attendance of more than 90,000", "riders with at least
+// one point") and the noun that names the rows a count counts ("how many athletes ...").
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// "no more than" comes before "more than" so that the longer phrase wins.
+constexpr std::string_view kComparison =
+    R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly))";
+constexpr std::string_view kNumber =
+    R"((\d[\d,]*(?:\.\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
+
+// The comparison and number right after a column, past a few linking words ("attendance of
+// more than 90,000", "points were above 10").
+const RE2& AfterColumn() {
+  static const RE2 kPattern(
+      StrCat(R"(^\s*(?:(?:of|was|were|is|are|had|has|have|with|an?|the)\s+){0,3})", kComparison,
+             R"(\s+)", kNumber, R"(\b)"));
+  return kPattern;
+}
+
+// The comparison and number right before a column ("at least one point").
+const RE2& BeforeColumn() {
+  static const RE2 kPattern(StrCat(kComparison, R"(\s+)", kNumber, R"(\s+$)"));
+  return kPattern;
+}
+
+std::string OperatorOf(std::string_view words) {
+  const std::string said = StrCat(words);
+  if (said.starts_with("no") || said.starts_with("not") || said.starts_with("at most")) {
+    return "<=";
+  }
+  if (said.starts_with("at least")) return ">=";
+  if (said.starts_with("exactly")) return "=";
+  if (said.starts_with("fewer") || said.starts_with("less") || said.starts_with("lower") ||
+      said.starts_with("under") || said.starts_with("below")) {
+    return "<";
+  }
+  return ">";
+}
+
+std::optional<double> NumberOf(std::string_view text) {
+  static constexpr std::array<std::string_view, 12> kWords = {"one",  "two", "three",  "four",
+                                                              "five", "six", "seven",  "eight",
+                                                              "nine", "ten", "eleven", "twelve"};
+  for (size_t index = 0; index < kWords.size(); ++index) {
+    if (text == kWords[index]) return static_cast<double>(index + 1);
+  }
+  double value = 0;
+  std::string digits(text);
+  std::erase(digits, ',');
+  if (!absl::SimpleAtod(digits, &value) || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+nlohmann::json JsonNumber(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15) {
+    return static_cast<int64_t>(value);
+  }
+  return value;
+}
+
+struct Condition {
+  size_t start = 0;
+  size_t end = 0;
+  std::string op;
+  double value = 0;
+};
+
+// The condition said next to the column hit; nullopt when none stands there free.
+std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
+  re2::StringPiece comparison;
+  re2::StringPiece number;
+  const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
+  Condition condition;
+  if (RE2::PartialMatch(after, AfterColumn(), &comparison, &number)) {
+    condition.start = static_cast<size_t>(comparison.data() - road.lowered.data());
+    condition.end = static_cast<size_t>(number.data() - road.lowered.data()) + number.size();
+  } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), BeforeColumn(),
+                               &comparison, &number)) {
+    condition.start = static_cast<size_t>(comparison.data() - road.lowered.data());
+    condition.end = static_cast<size_t>(number.data() - road.lowered.data()) + number.size();
+  } else {
+    return std::nullopt;
+  }
+  const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+  if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
+  condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  condition.value = *value;
+  return condition;
+}
+
+// The nouns people count that do not end in "s".
+bool IrregularPlural(std::string_view word) {
+  return word == "people" || word == "men" || word == "women" || word == "children";
+}
+
+}  // namespace
+
+void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
+  Choices& choices = road.out.choices;
+  std::erase_if(column_hits, [&](const Hit& hit) {
+    const VColumn* column = hit.term->col;
+    if (column == nullptr || column->kind != "number" || column->role == "id") return false;
+    const std::optional<Condition> condition = ConditionBeside(road, hit);
+    if (!condition) return false;
+    road.Take(condition->start, condition->end);
+    choices.filters.push_back(Filter{.column = column->name,
+                                     .op = condition->op,
+                                     .values = {JsonNumber(condition->value)},
+                                     .from = "user"});
+    road.out.hints.push_back(
+        StrCat("“", TextOf(road, hit), " ",
+               road.question.substr(condition->start, condition->end - condition->start),
+               "” is a condition on ", column->name));
+    return true;
+  });
+}
+
+void ReadCountNoun(Road& road, const VTable* table) {
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.size() != 1 || choices.measures.front().column != "*" ||
+      choices.measures.front().agg != "count") {
+    return;
+  }
+  // Counting the rows one value names gives one: the question counts something else.
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (filter.op == "=" && column != nullptr && OneRowPerValue(*table, *column)) return;
+  }
+  static const RE2 kCountedNoun(
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|different|distinct|total)\s+)?([a-z]+)\b)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece noun;
+  while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {
+    const size_t start = static_cast<size_t>(noun.data() - road.lowered.data());
+    const std::string_view word(noun.data(), noun.size());
+    const bool plural =
+        (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
+    if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
+    road.Take(start, start + word.size());
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                    "” are the rows of ", table->ref, ", counted"));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal

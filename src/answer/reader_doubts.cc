@@ -1,0 +1,93 @@
+// Readings whose answer would say nothing, or answer another question: the card would look
+// finished and be wrong, so such a reading is not answered on its own.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool OneValue(const Filter& filter) { return filter.op == "=" && filter.values.size() == 1; }
+
+// True when a column both is kept to one value and is counted or grouped: the count is one,
+// the only group is the value itself ("how many locations are from Chipperfield").
+bool MeasuresItsOwnFilter(const Choices& choices) {
+  const auto filtered_to_one = [&](const std::string& column) {
+    return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+      return OneValue(filter) && EqualFold(filter.column, column);
+    });
+  };
+  const bool counted =
+      std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& measure) {
+        return measure.agg == "count_distinct" && filtered_to_one(measure.column);
+      });
+  const bool grouped =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return filtered_to_one(grouping.column); });
+  return counted || grouped;
+}
+
+// True when groups are asked of the rows one value names: there is one row, so the ranking
+// shows that row's cell as if it had won ("who has the same age as Ana": her height).
+bool GroupsOneRow(const Choices& choices, const VTable& table) {
+  if (choices.groupings.empty()) return false;
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    return OneValue(filter) && column != nullptr && OneRowPerValue(table, *column);
+  });
+}
+
+// True when most sampled cells of the text column begin with a digit ("134 / 250", "12th").
+bool FiguresAsText(const VColumn& column) {
+  if (column.kind != "text" || column.samples.empty()) return false;
+  const auto digit_first = [](const std::string& sample) {
+    return !sample.empty() && sample.front() >= '0' && sample.front() <= '9';
+  };
+  const auto figures = std::count_if(column.samples.begin(), column.samples.end(), digit_first);
+  return static_cast<size_t>(figures) * 2 > column.samples.size();
+}
+
+// True when a total is asked of a column of figures written as text ("the total number of
+// MPs" over cells such as "134 / 250"): counting its different texts is no total. Seasons
+// ("1996-97") and track numbers are counted rightly when no total is asked.
+bool CountsFigureTexts(const Road& road, const Choices& choices, const VTable& table) {
+  static const RE2 kTotal(R"(\btotal\b)");
+  if (!RE2::PartialMatch(road.lowered, kTotal)) return false;
+  return std::any_of(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
+    const VColumn* column = table.Column(m.column);
+    return m.agg == "count_distinct" && column != nullptr && FiguresAsText(*column);
+  });
+}
+
+bool IsCount(const Measure& measure) {
+  return measure.agg == "count" || measure.agg == "count_distinct";
+}
+
+// True when "how many" or "how much" asks for figures but the reading gives groups that no
+// "by" asked for, or mixes a count with a total ("how many swaras lie between A and B" read
+// as the sum of their positions and the count of swaras).
+bool CountAnsweredWithMore(const Road& road) {
+  static const RE2 kOpening(R"(^\s*(?:how\s+many|how\s+much)\b)");
+  if (!RE2::PartialMatch(road.lowered, kOpening)) return false;
+  const Choices& choices = road.out.choices;
+  const std::vector<Measure>& measures = choices.measures;
+  const bool mixed = std::any_of(measures.begin(), measures.end(), IsCount) &&
+                     !std::all_of(measures.begin(), measures.end(), IsCount);
+  return mixed || (!choices.groupings.empty() && !GroupedByWord(road));
+}
+
+}  // namespace
+
+bool DoubtfulReading(const Road& road, const VTable* table) {
+  if (table == nullptr) return false;
+  const Choices& choices = road.out.choices;
+  return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
+         CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table);
+}
+
+}  // namespace ks::answer::internal

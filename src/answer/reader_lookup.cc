@@ -1,0 +1,105 @@
+// Look-ups: a question about one row ("what is the capital of Norway", "who won in 2004") picks
+// its rows by an exact value and shows one column of them. A wrong row shown with confidence is
+// worse than no answer, so every doubt leaves the reading as it was.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The number of the table's text columns that hold `value` as a whole cell.
+int ColumnsHolding(const VTable& table, const std::string& value) {
+  int holding = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal) continue;
+    const auto same = [&](const std::string& sample) { return EqualFold(sample, value); };
+    if (std::any_of(column.samples.begin(), column.samples.end(), same)) ++holding;
+  }
+  return holding;
+}
+
+// True when the reading asks for something beyond the cells of the picked rows.
+bool AsksForMore(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return !out.shortcut.empty() || !choices.measures.empty() || !choices.chart.empty() ||
+         choices.period || choices.compare || choices.top || out.wants_rank || out.wants_share ||
+         out.wants_change || out.wants_trend || out.wants_list || !choices.share_of.empty();
+}
+
+// The one column the question asks to see; null when there is not exactly one. A grouping by a
+// column, an identifier named, and a row noun that names a column each ask for one.
+const VColumn* AskedColumn(const Road& road, const VTable& table) {
+  std::vector<const VColumn*> asked;
+  for (const Grouping& grouping : road.out.choices.groupings) {
+    asked.push_back(grouping.grain.empty() ? table.Column(grouping.column) : nullptr);
+  }
+  asked.insert(asked.end(), road.identifiers_named.begin(), road.identifiers_named.end());
+  asked.insert(asked.end(), road.noun_columns.begin(), road.noun_columns.end());
+  return asked.size() == 1 ? asked.front() : nullptr;
+}
+
+// True for a comparison a number column may be filtered by.
+bool NumberComparison(std::string_view op) {
+  return op == "=" || op == "<" || op == "<=" || op == ">" || op == ">=" || op == "between";
+}
+
+// True when the filters pick rows by exact text values and number comparisons only, none is on
+// the asked column, and the rows picked are certain: a text value or a year names one row, or
+// the asked column holds one row per value ("which river ...", listed whichever rows match).
+bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VColumn& asked) {
+  if (filters.empty()) return false;
+  bool picks = false;
+  for (const Filter& filter : filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (filter.from != "user" || column == nullptr || EqualFold(filter.column, asked.name)) {
+      return false;
+    }
+    if (column->kind == "text") {
+      if (filter.op != "=" || filter.values.size() != 1) return false;
+      const nlohmann::json& value = filter.values.front();
+      // A cell text that two columns hold may mean either.
+      if (!value.is_string() || ColumnsHolding(table, value.get<std::string>()) != 1) {
+        return false;
+      }
+      picks = picks || OneRowPerValue(table, *column);
+    } else if (column->kind == "number" && NumberComparison(filter.op)) {
+      // A year read from the question ("in 2004") names the row of that year.
+      picks = picks || (filter.op == "=" && YearNumber(*column));
+    } else {
+      return false;
+    }
+  }
+  return picks || OneRowPerValue(table, asked);
+}
+
+}  // namespace
+
+bool OneRowPerValue(const VTable& table, const VColumn& column) {
+  return column.kind == "text" && table.rows > 0 && !column.samples.empty() &&
+         static_cast<int64_t>(column.samples.size()) == table.rows;
+}
+
+void ReadLookup(Road& road, const VTable* table) {
+  if (table == nullptr || AsksForMore(road)) return;
+  Choices& choices = road.out.choices;
+  const VColumn* asked = AskedColumn(road, *table);
+  if (asked == nullptr || asked->personal || !PicksRows(*table, choices.filters, *asked)) return;
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  choices.columns = {asked->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat(asked->name, " is shown for the rows the values pick"));
+}
+
+}  // namespace ks::answer::internal
