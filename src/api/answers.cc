@@ -115,8 +115,15 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     try {
       reading = reader->Read(ctx, *model, vocab, question, parsed, calendar, {});
     } catch (const std::exception& e) {
-      // The model's own failure is what the person is told ("KS3-4001").
-      throw ks::Fail("KS3-4001", e.what());
+      // A model that does not answer gets the no-model help. Any other failure of the reader
+      // is the coded model failure; its text, which can name internal addresses, goes to the
+      // log only.
+      if (ctx.Canceled()) throw;
+      const std::exception_ptr failure = std::current_exception();
+      const std::exception_ptr helped = engine.NoModelHelp(ctx, source_id, failure);
+      if (helped != failure) std::rethrow_exception(helped);
+      services.log.Warn("the AI model failed to read a question", {slog::Err("error", e)});
+      throw ks::Fail("KS3-4001").WithCause(failure);
     }
     out["llm_ms"] = reading.llm_ms;
     using Outcome = answer::ModelReader::Reading::Outcome;

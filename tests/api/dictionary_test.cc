@@ -552,6 +552,39 @@ TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) 
   EXPECT_EQ(region["draft"]["synonyms"], (nlohmann::json{"zone", "area", "territory"}));
 }
 
+// A model whose every call fails with text that names an internal address.
+class FailingModel final : public llm::Provider {
+ public:
+  llm::Response Complete(const Context&, const llm::Request&) const override {
+    throw std::runtime_error("POST http://127.0.0.1:11434/api/chat: upstream refused");
+  }
+  std::string Model() const override { return "fake-1"; }
+  std::string Name() const override { return "ollama"; }
+};
+
+// The person is told the model failed; the address and the failure go to the log only.
+TEST_F(DataSetupTest, AModelsFailureTextStaysOutOfTheReply) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_, "areas.csv", "region,amount\nNorth,10\n");
+  app_->models().SetModel([](const Context&) { return std::make_unique<FailingModel>(); });
+  struct Case {
+    std::string name, target, body;
+  } cases[] = {
+      {"suggested meanings", Dict(id) + "/suggest", R"({"table":""})"},
+      {"reading a question", "/api/ask/read",
+       R"({"question":"blorp the fizzbang quarkily","source_id":)" + std::to_string(id) + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reply reply = Send("POST", c.target, power_, c.body);
+    EXPECT_EQ(reply.Code(), "KS3-4001") << reply.body;
+    for (const char* plumbing : {"127.0.0.1", "11434", "upstream"}) {
+      EXPECT_EQ(reply.body.find(plumbing), std::string::npos) << plumbing << " in " << reply.body;
+    }
+  }
+  app_->models().SetModel({});
+}
+
 TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_, "people.csv", "region,amount\nNorth,10\n");
