@@ -359,7 +359,7 @@ void Server::AnswerExport(Call& call) {
 void Server::Vocabulary(Call& call) {
   const store::User& user = SignedIn(call);
   const int64_t id = PathId(call, "id");
-  WriteJson(call, 200, Answers().vocab().Vocabulary(call.context, &user, id));
+  WriteJson(call, 200, Answers().BuilderVocabulary(call.context, user, id));
 }
 
 }  // namespace ks::api

@@ -105,3 +105,37 @@ TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// Whether the period of a card's choices overlaps the orders (3 Dec 2025 to 9 Jan 2026).
+bool OverlapsTheOrders(const nlohmann::json& period) {
+  return period.value("start", "") <= "2026-01-09" && period.value("end", "9999") > "2025-12-03";
+}
+
+TEST_F(EngineTest, TheBuilderOffersOldFileDataItsOwnPeriods) {
+  clock_.Set(absl::FromCivil(absl::CivilSecond(2028, 6, 15, 12, 0, 0), absl::LocalTimeZone()));
+  const nlohmann::ordered_json vocab = engine_->BuilderVocabulary(Context(), user_, source_.id);
+  EXPECT_EQ(vocab["data_range"],
+            (nlohmann::json{{"earliest", "2025-12-03"}, {"latest", "2026-01-09"}}));
+  // The cards that name the data's last quarter or its financial year so far reach its rows
+  // (the change cards compare whole months, which this short fixture lacks).
+  int reaching = 0;
+  for (const auto& card : vocab["cards"]) {
+    const std::string id = card["id"];
+    SCOPED_TRACE(id);
+    if (id != "winning" && id != "lookup") continue;
+    EXPECT_TRUE(OverlapsTheOrders(card["choices"]["period"])) << card["choices"]["period"];
+    ++reaching;
+  }
+  EXPECT_EQ(reaching, 2) << vocab["cards"];
+  bool any_with_data = false;
+  for (const auto& period : vocab["builder_periods"]) {
+    any_with_data = any_with_data || (period.value("has_data", false) && period.contains("start"));
+  }
+  EXPECT_TRUE(any_with_data) << vocab["builder_periods"];
+}
+
+}  // namespace
+}  // namespace ks::answer

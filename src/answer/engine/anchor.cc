@@ -1,5 +1,6 @@
 #include "answer/engine/anchor.h"
 
+#include "answer/assembly/templates.h"
 #include "answer/check.h"
 #include "answer/engine/engine.h"
 #include "answer/period_phrases.h"
@@ -10,6 +11,16 @@ namespace {
 
 // "YYYY-MM-DD" is all of a day a date or timestamp cell needs to give.
 constexpr size_t kDayChars = 10;
+
+// The day a date or timestamp cell holds, or nullopt.
+std::optional<absl::CivilDay> DayOf(const nlohmann::json& cell) {
+  if (!cell.is_string()) return std::nullopt;
+  return ParseDay(std::string_view(cell.get_ref<const std::string&>()).substr(0, kDayChars));
+}
+
+Measure DateMeasure(std::string name, const std::string& column, std::string agg) {
+  return {.name = std::move(name), .column = column, .agg = std::move(agg), .format = "date"};
+}
 
 bool MovesWithToday(const std::optional<Period>& period, const Calendar& calendar) {
   if (!period) return false;
@@ -36,12 +47,29 @@ std::optional<absl::CivilDay> LatestDay(const Choices& choices, const Vocab& voc
   }
   Choices latest{
       .v = 1, .source_id = choices.source_id, .table = choices.table, .output = "number"};
-  latest.measures.push_back(
-      {.name = "Latest", .column = date_column, .agg = "max", .format = "date"});
+  latest.measures.push_back(DateMeasure("Latest", date_column, "max"));
   const std::vector<plugin::Row> rows = run(Generate(latest, vocab, calendar).sql);
-  if (rows.empty() || rows[0].empty() || !rows[0][0].is_string()) return std::nullopt;
-  const std::string text = rows[0][0].get<std::string>();
-  return ParseDay(std::string_view(text).substr(0, kDayChars));
+  if (rows.empty() || rows[0].empty()) return std::nullopt;
+  return DayOf(rows[0][0]);
+}
+
+DataRange FileDataRange(const Vocab& vocab, const Calendar& calendar, const RunRows& run) {
+  if (vocab.kind != plugin::kKindFile) return {};
+  const std::optional<MainMeasureOf> main = MainMeasure(vocab);
+  const VTable* table = main && main->table != nullptr ? main->table
+                        : vocab.Tables().empty()       ? nullptr
+                                                       : &vocab.Tables().front();
+  const VColumn* date = table != nullptr ? DefaultDate(vocab, *table) : nullptr;
+  if (date == nullptr) return {};
+  Choices range{.v = 1, .source_id = vocab.source_id, .table = table->ref, .output = "number"};
+  range.measures = {DateMeasure("Earliest", date->name, "min"),
+                    DateMeasure("Latest", date->name, "max")};
+  const std::vector<plugin::Row> rows = run(Generate(range, vocab, calendar).sql);
+  if (rows.empty() || rows[0].size() < 2) return {};
+  const std::optional<absl::CivilDay> earliest = DayOf(rows[0][0]);
+  const std::optional<absl::CivilDay> latest = DayOf(rows[0][1]);
+  if (!earliest || !latest) return {};
+  return {.earliest = FormatDay(*earliest), .latest = FormatDay(*latest)};
 }
 
 Calendar AnchorToFileData(const Choices& choices, const Vocab& vocab, const Calendar& calendar,

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/assembly/builder.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/vocab.h"
@@ -51,5 +52,11 @@ Calendar AnchorToFileData(const Choices& choices, const Vocab& vocab, const Cale
 // renewed on it; otherwise `calendar` as it is. A failed look-up leaves both as they are.
 Calendar AnchorChoices(Choices& choices, const Vocab& vocab, const Calendar& calendar,
                        const RunRows& run);
+
+// The first and last day of a file source's dated data, for the question builder and its
+// ready-made cards when no refresh has recorded them: the main measure's table (else the first
+// table) and its default date column. Empty texts for another kind of source, without a date
+// column, for an empty table or values that are not days. Throws what `run` throws.
+DataRange FileDataRange(const Vocab& vocab, const Calendar& calendar, const RunRows& run);
 
 }  // namespace ks::answer
