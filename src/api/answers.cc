@@ -13,6 +13,7 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/engine/alternatives.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/card.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
@@ -62,7 +63,8 @@ std::optional<answer::Choices> BodyChoices(const nlohmann::json& body) {
 // How `question` would be read against a source, without running or storing anything: the
 // reader's result, the choices (with the dictionary's rules applied) and their chips, and the
 // SQL they would run for power users. The model reads only what the reader leaves incomplete,
-// and only when `use_model` allows it.
+// and only when `use_model` allows it. The only query run is the look-up of an old file's
+// latest date for relative periods.
 nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store::User& user,
                          std::string_view typed, int64_t source_id, bool use_model) {
   const answer::EngineServices& services = engine.services();
@@ -146,8 +148,12 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   if (auto invalid = answer::Check(vocab, choices, calendar)) {
     out["problems"] = invalid->what();
   } else {
+    // Relative periods read as the answer will count them (anchor.h).
+    const std::string session_key = answer::kSystemSessionKey;
+    const answer::Calendar counted = answer::AnchorChoices(
+        choices, vocab, calendar, answer::LookUpRows(services, ctx, &user, session_key, opened));
     try {
-      const answer::Query query = answer::Generate(choices, vocab, calendar);
+      const answer::Query query = answer::Generate(choices, vocab, counted);
       if (access::SeesSql(&user)) out["sql"] = query.sql;
     } catch (const std::exception&) {
       // Choices that pass the check but cannot be written show no SQL.

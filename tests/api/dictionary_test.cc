@@ -585,6 +585,20 @@ TEST_F(DataSetupTest, AModelsFailureTextStaysOutOfTheReply) {
   app_->models().SetModel({});
 }
 
+// The reading shown before asking counts "last month" as the answer will: from the latest
+// date of a file whose data ended long ago.
+TEST_F(DataSetupTest, TheReadingOfOldDataCountsRelativePeriodsFromItsLatestDate) {
+  const int64_t id = AddLoans(power_, "takings.csv",
+                              "day,region,amount\n2019-02-10,North,10\n2019-03-30,South,5\n");
+  const Reply read =
+      Send("POST", "/api/ask/read", power_,
+           R"({"question":"how many rows last month","use_model":false,"source_id":)" +
+               std::to_string(id) + "}");
+  ASSERT_EQ(read.status, 200) << read.body;
+  ASSERT_TRUE(read.json["choices"].contains("period")) << read.json;
+  EXPECT_EQ(read.json["choices"]["period"]["start"], "2019-02-01") << read.json;
+}
+
 TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_, "people.csv", "region,amount\nNorth,10\n");

@@ -473,11 +473,8 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
   Calendar calendar = engine.TodayCalendar(ctx);
   if (Check(vocab, choices, calendar)) return result;
   // The other periods offered are counted from the same day as the answer's own.
-  calendar = AnchorToFileData(choices, vocab, calendar, [&](const std::string& sql) {
-    Ran latest = services.sources->RunQuery(ctx, &user, session_key, opened, sql, 1);
-    DropQuietly(services, session_key, latest);
-    return std::move(latest.rows);
-  });
+  calendar = AnchorToFileData(choices, vocab, calendar,
+                              LookUpRows(services, ctx, &user, session_key, opened));
 
   std::vector<Alternative> readings;
   std::optional<Alternative> set_aside;

@@ -5,6 +5,7 @@
 #include "answer/engine/engine.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_writer.h"
+#include "resultarea/area.h"
 
 namespace ks::answer {
 namespace {
@@ -31,6 +32,21 @@ bool MovesWithToday(const std::optional<Period>& period, const Calendar& calenda
 }
 
 }  // namespace
+
+RunRows LookUpRows(const EngineServices& services, const Context& ctx, const store::User* user,
+                   const std::string& session_key, const OpenedSource& opened) {
+  return [&services, &ctx, user, &session_key, &opened](const std::string& sql) {
+    Ran ran = services.sources->RunQuery(ctx, user, session_key, opened, sql, 1);
+    if (!session_key.empty() && !ran.result_id.empty()) {
+      try {
+        services.results->Drop(session_key, ran.result_id);
+      } catch (const std::exception&) {
+        // Already swept: a kept result expires with the result area's time limit anyway.
+      }
+    }
+    return std::move(ran.rows);
+  };
+}
 
 bool NamesRelativePeriod(const Choices& choices, const Calendar& calendar) {
   return MovesWithToday(choices.period, calendar) || MovesWithToday(choices.compare, calendar);

@@ -21,15 +21,22 @@
 #include <vector>
 
 #include "answer/assembly/builder.h"
+#include "answer/assembly/services.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
 #include "answer/vocab.h"
+#include "base/context.h"
 #include "plugin/records.h"
 
 namespace ks::answer {
 
 // Runs one query of the source and gives its rows.
 using RunRows = std::function<std::vector<plugin::Row>(const std::string& sql)>;
+
+// Runs one-row look-ups on the opened source for `user`, dropping what the result area kept of
+// them. What it refers to must outlive the function returned.
+RunRows LookUpRows(const EngineServices& services, const Context& ctx, const store::User* user,
+                   const std::string& session_key, const OpenedSource& opened);
 
 // Whether the period or the comparison of the choices moves with today ("last month", "this
 // FY so far"), a period sent with only its phrase included.

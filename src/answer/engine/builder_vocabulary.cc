@@ -3,22 +3,8 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/engine.h"
-#include "resultarea/area.h"
 
 namespace ks::answer {
-namespace {
-
-// Drops the one-row result the look-up left in the result area.
-void DropQuietly(const EngineServices& services, const Ran& ran) {
-  if (ran.result_id.empty()) return;
-  try {
-    services.results->Drop(kSystemSessionKey, ran.result_id);
-  } catch (const std::exception&) {
-    // Already swept: a kept result expires with the result area's time limit anyway.
-  }
-}
-
-}  // namespace
 
 nlohmann::ordered_json Engine::BuilderVocabulary(const Context& ctx, const store::User& user,
                                                  int64_t source_id) {
@@ -28,11 +14,9 @@ nlohmann::ordered_json Engine::BuilderVocabulary(const Context& ctx, const store
   DataRange range = RefreshRange(*services_.store, source_id);
   if (range.earliest.empty() || range.latest.empty()) {
     try {
-      range = FileDataRange(vocab, calendar, [&](const std::string& sql) {
-        Ran ran = services_.sources->RunQuery(ctx, &user, kSystemSessionKey, opened, sql, 1);
-        DropQuietly(services_, ran);
-        return std::move(ran.rows);
-      });
+      const std::string session_key = kSystemSessionKey;
+      range =
+          FileDataRange(vocab, calendar, LookUpRows(services_, ctx, &user, session_key, opened));
     } catch (const std::exception& e) {
       // Best effort: without the range the builder offers the periods counted from today.
       ctx.Check();

@@ -103,11 +103,8 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const EngineServices& services = engine.services();
-  calendar = AnchorChoices(choices, vocab, calendar, [&](const std::string& sql) {
-    Ran latest = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
-    DropKept(services, request.session_key, latest);
-    return std::move(latest.rows);
-  });
+  calendar = AnchorChoices(choices, vocab, calendar,
+                           LookUpRows(services, ctx, user, request.session_key, opened));
   try {
     FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
       Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
