@@ -25,6 +25,7 @@ TEST(FollowUp, LeadWordsMarkAFollowUpAndStayOutOfTheBody) {
       {"same but for South", true, "for South"},
       {"also by region", true, "by region"},
       {"just cancelled ones", true, "cancelled ones"},
+      {"how  about   March", true, "March"},
       {"total amount by region", false, ""},
       {"which region sold most", false, ""},
       {"only " + std::string(130, 'x'), false, ""},  // too long for a follow-up

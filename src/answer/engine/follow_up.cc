@@ -101,16 +101,13 @@ std::string_view FollowUpBody(std::string_view text) {
   if (!RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), FollowUpPattern(), &keep)) {
     return text;
   }
-  const size_t from = static_cast<size_t>(keep.data() - text.data());
-  std::string_view body = text.substr(from);
-  // The lead words left in the kept group are for the pattern, not the reader.
-  for (std::string_view lead : {"what about", "how about", "only", "just"}) {
-    if (body.size() >= lead.size() && EqualFold(body.substr(0, lead.size()), lead)) {
-      body.remove_prefix(lead.size());
-      break;
-    }
+  size_t from = static_cast<size_t>(keep.data() - text.data());
+  // A group of lead words alone ("what about", "only") is for the pattern, not the reader.
+  const std::string first = Lower(text.substr(from, std::min<size_t>(keep.size(), 4)));
+  if (first == "what" || first == "how " || first == "only" || first == "just") {
+    from += keep.size();
   }
-  return TrimSpace(body);
+  return TrimSpace(text.substr(from));
 }
 
 std::optional<Choices> ApplyFollowUp(const Choices& previous, const Parsed& parsed,
