@@ -13,6 +13,7 @@
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
 #include "answer/engine/alternatives.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/card.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
@@ -62,7 +63,8 @@ std::optional<answer::Choices> BodyChoices(const nlohmann::json& body) {
 // How `question` would be read against a source, without running or storing anything: the
 // reader's result, the choices (with the dictionary's rules applied) and their chips, and the
 // SQL they would run for power users. The model reads only what the reader leaves incomplete,
-// and only when `use_model` allows it.
+// and only when `use_model` allows it. The only query run is the look-up of an old file's
+// latest date for relative periods.
 nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store::User& user,
                          std::string_view typed, int64_t source_id, bool use_model) {
   const answer::EngineServices& services = engine.services();
@@ -115,8 +117,15 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
     try {
       reading = reader->Read(ctx, *model, vocab, question, parsed, calendar, {});
     } catch (const std::exception& e) {
-      // The model's own failure is what the person is told ("KS3-4001").
-      throw ks::Fail("KS3-4001", e.what());
+      // A model that does not answer gets the no-model help. Any other failure of the reader
+      // is the coded model failure; its text, which can name internal addresses, goes to the
+      // log only.
+      if (ctx.Canceled()) throw;
+      const std::exception_ptr failure = std::current_exception();
+      const std::exception_ptr helped = engine.NoModelHelp(ctx, source_id, failure);
+      if (helped != failure) std::rethrow_exception(helped);
+      services.log.Warn("the AI model failed to read a question", {slog::Err("error", e)});
+      throw ks::Fail("KS3-4001").WithCause(failure);
     }
     out["llm_ms"] = reading.llm_ms;
     using Outcome = answer::ModelReader::Reading::Outcome;
@@ -139,8 +148,12 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   if (auto invalid = answer::Check(vocab, choices, calendar)) {
     out["problems"] = invalid->what();
   } else {
+    // Relative periods read as the answer will count them (anchor.h).
+    const std::string session_key = answer::kSystemSessionKey;
+    const answer::Calendar counted = answer::AnchorChoices(
+        choices, vocab, calendar, answer::LookUpRows(services, ctx, &user, session_key, opened));
     try {
-      const answer::Query query = answer::Generate(choices, vocab, calendar);
+      const answer::Query query = answer::Generate(choices, vocab, counted);
       if (access::SeesSql(&user)) out["sql"] = query.sql;
     } catch (const std::exception&) {
       // Choices that pass the check but cannot be written show no SQL.
@@ -352,7 +365,7 @@ void Server::AnswerExport(Call& call) {
 void Server::Vocabulary(Call& call) {
   const store::User& user = SignedIn(call);
   const int64_t id = PathId(call, "id");
-  WriteJson(call, 200, Answers().vocab().Vocabulary(call.context, &user, id));
+  WriteJson(call, 200, Answers().BuilderVocabulary(call.context, user, id));
 }
 
 }  // namespace ks::api

@@ -177,8 +177,11 @@ void Server::DictSuggest(Call& call) {
       found = AskForMeanings(call.context, *model, source.name, table["label"].get<std::string>(),
                              lines);
     } catch (const std::exception& e) {
-      // The model's own failure is what the person is told ("KS3-4001").
-      throw ks::Fail("KS3-4001", e.what());
+      // The person is told the model failed ("KS3-4001"); its text, which can name internal
+      // addresses, goes to the log only.
+      log().Warn("the AI model failed to suggest meanings",
+                 {slog::String("source", source.name), slog::Err("error", e)});
+      throw ks::Fail("KS3-4001").WithCause(std::current_exception());
     }
     for (const Suggestion& s : found) {
       const auto it = sent.find(s.column);

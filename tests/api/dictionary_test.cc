@@ -552,6 +552,53 @@ TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) 
   EXPECT_EQ(region["draft"]["synonyms"], (nlohmann::json{"zone", "area", "territory"}));
 }
 
+// A model whose every call fails with text that names an internal address.
+class FailingModel final : public llm::Provider {
+ public:
+  llm::Response Complete(const Context&, const llm::Request&) const override {
+    throw std::runtime_error("POST http://127.0.0.1:11434/api/chat: upstream refused");
+  }
+  std::string Model() const override { return "fake-1"; }
+  std::string Name() const override { return "ollama"; }
+};
+
+// The person is told the model failed; the address and the failure go to the log only.
+TEST_F(DataSetupTest, AModelsFailureTextStaysOutOfTheReply) {
+  ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
+  const int64_t id = AddLoans(power_, "areas.csv", "region,amount\nNorth,10\n");
+  app_->models().SetModel([](const Context&) { return std::make_unique<FailingModel>(); });
+  struct Case {
+    std::string name, target, body;
+  } cases[] = {
+      {"suggested meanings", Dict(id) + "/suggest", R"({"table":""})"},
+      {"reading a question", "/api/ask/read",
+       R"({"question":"blorp the fizzbang quarkily","source_id":)" + std::to_string(id) + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reply reply = Send("POST", c.target, power_, c.body);
+    EXPECT_EQ(reply.Code(), "KS3-4001") << reply.body;
+    for (const char* plumbing : {"127.0.0.1", "11434", "upstream"}) {
+      EXPECT_EQ(reply.body.find(plumbing), std::string::npos) << plumbing << " in " << reply.body;
+    }
+  }
+  app_->models().SetModel({});
+}
+
+// The reading shown before asking counts "last month" as the answer will: from the latest
+// date of a file whose data ended long ago.
+TEST_F(DataSetupTest, TheReadingOfOldDataCountsRelativePeriodsFromItsLatestDate) {
+  const int64_t id = AddLoans(power_, "takings.csv",
+                              "day,region,amount\n2019-02-10,North,10\n2019-03-30,South,5\n");
+  const Reply read =
+      Send("POST", "/api/ask/read", power_,
+           R"({"question":"how many rows last month","use_model":false,"source_id":)" +
+               std::to_string(id) + "}");
+  ASSERT_EQ(read.status, 200) << read.body;
+  ASSERT_TRUE(read.json["choices"].contains("period")) << read.json;
+  EXPECT_EQ(read.json["choices"]["period"]["start"], "2019-02-01") << read.json;
+}
+
 TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_, "people.csv", "region,amount\nNorth,10\n");

@@ -11,6 +11,7 @@
 #include "answer/assembly/services.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
 #include "answer/figure_names.h"
@@ -32,6 +33,16 @@ using Json = nlohmann::ordered_json;
 constexpr size_t kMaxOffered = 3;
 constexpr int kMaxRuns = 8;
 constexpr int kClosestValues = 3;
+
+// Drops what the result area kept of a run of a candidate or a look-up.
+void DropQuietly(const EngineServices& services, const std::string& session_key, const Ran& ran) {
+  if (ran.result_id.empty()) return;
+  try {
+    services.results->Drop(session_key, ran.result_id);
+  } catch (const std::exception&) {
+    // Already swept: nothing is left behind either way.
+  }
+}
 
 bool SameText(std::string_view a, std::string_view b) {
   return absl::EqualsIgnoreCase(ToAbsl(a), ToAbsl(b));
@@ -459,8 +470,11 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
   if (choices.table.empty()) return result;
   const OpenedSource opened = services.sources->SourceFor(ctx, &user, owned.answer.source_id);
   const Vocab vocab = engine.vocab().Vocab(ctx, opened);
-  const Calendar calendar = engine.TodayCalendar(ctx);
+  Calendar calendar = engine.TodayCalendar(ctx);
   if (Check(vocab, choices, calendar)) return result;
+  // The other periods offered are counted from the same day as the answer's own.
+  calendar = AnchorToFileData(choices, vocab, calendar,
+                              LookUpRows(services, ctx, &user, session_key, opened));
 
   std::vector<Alternative> readings;
   std::optional<Alternative> set_aside;
@@ -491,13 +505,7 @@ Json Alternatives(Engine& engine, OfferedReadings& offered, const Context& ctx,
       // A candidate whose query fails is not offered; the others still are.
       continue;
     }
-    if (!ran.result_id.empty()) {
-      try {
-        services.results->Drop(session_key, ran.result_id);
-      } catch (const std::exception&) {
-        // Already swept: nothing is left behind either way.
-      }
-    }
+    DropQuietly(services, session_key, ran);
     const Shaped shaped = ShapeWithRest(candidate, query, ran.rows, {}, vocab, calendar);
     Alternative reading{.id = StrCat("a", place + 1),
                         .label = variants[place].label,

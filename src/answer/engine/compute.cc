@@ -4,6 +4,7 @@
 #include "answer/assembly/reading.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/shape.h"
@@ -43,7 +44,7 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
   const OpenedSource& opened = assembled.opened;
   const Vocab& vocab = assembled.vocab;
   if (!opened.stored.enabled) throw Fail("KS3-3006");
-  const Calendar calendar = TodayCalendar(ctx);
+  Calendar calendar = TodayCalendar(ctx);
   const Clock& now = clock();
   const absl::Time start = now.Now();
   const store::User system = SystemUser();
@@ -60,6 +61,9 @@ Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<
     if (std::optional<Invalid> invalid = Check(vocab, copy, calendar)) {
       throw Fail("KS3-2010", invalid->what()).WithCause(std::make_exception_ptr(*invalid));
     }
+    calendar = AnchorChoices(copy, vocab, calendar, [&](const std::string& latest_sql) {
+      return RunAsSystem(services_, ctx, system, opened, latest_sql).rows;
+    });
     FitHistogram(copy, vocab, calendar, [&](const std::string& stats_sql) {
       return RunAsSystem(services_, ctx, system, opened, stats_sql).raw;
     });

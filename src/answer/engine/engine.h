@@ -98,6 +98,12 @@ class Engine {
   // The calendar of today: the financial-year start and today's date from the engine's clock.
   Calendar TodayCalendar(const Context& ctx) const;
 
+  // The question builder's vocabulary of a source the user may see, with its ready-made cards
+  // and periods. The data's range is the refresh state's; for a file source without one it is
+  // looked up in the data, so that old data offers its own periods rather than empty ones.
+  nlohmann::ordered_json BuilderVocabulary(const Context& ctx, const store::User& user,
+                                           int64_t source_id);
+
   void SetVerified(std::shared_ptr<Verified> verified);
   std::shared_ptr<Verified> verified() const;
   // Where the language model reads questions and writes SQL; none until one is plugged in.

@@ -6,7 +6,9 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
+#include "answer/engine/follow_up.h"
 #include "answer/reader.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "llm/model.h"
 
@@ -149,6 +151,11 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     UseVerified(*std::move(match), reading);
     return std::nullopt;
   }
+  if (std::optional<Choices> carried = ReadFollowUp()) {
+    reading.choices = std::move(carried);
+    card.read_by = "parser";
+    return std::nullopt;
+  }
   if (parsed.complete) {
     reading.choices = parsed.choices;
     card.read_by = "parser";
@@ -156,6 +163,37 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     return std::nullopt;
   }
   return ReadWithModel(parsed, *verified, reading);
+}
+
+std::optional<Choices> Engine::Road::ReadFollowUp() const {
+  // Only the asker's own conversation carries a reading over.
+  if (request.conversation_id == 0 || card.conversation_id != request.conversation_id ||
+      !LooksLikeFollowUp(card.question)) {
+    return std::nullopt;
+  }
+  std::optional<Choices> previous = PreviousChoices();
+  if (!previous) return std::nullopt;
+  RefreshRelative(*previous, calendar);
+  const Parsed body = Parse(vocab, FollowUpBody(card.question), calendar);
+  return ApplyFollowUp(*previous, body, card.question, vocab, calendar);
+}
+
+std::optional<Choices> Engine::Road::PreviousChoices() const {
+  const std::vector<store::ConversationItem> items =
+      store::ConversationItems(*engine.services().store, card.conversation_id);
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    if (item->question.id == card.question_id || !item->answer) continue;
+    const store::Answer& answer = *item->answer;
+    if (answer.status != "ok" || answer.source_id != opened.stored.id) return std::nullopt;
+    try {
+      Choices choices = ParseChoices(answer.choices);
+      if (choices.table.empty()) return std::nullopt;
+      return choices;
+    } catch (const InvalidArgument&) {
+      return std::nullopt;  // stored choices that no longer read: the question is read fresh
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Card> Engine::Road::UseCorrection(const VerifiedMatch& pending, Understood& reading) {

@@ -91,6 +91,10 @@ struct Engine::Road {
   std::optional<Card> ReadQuestion(Understood& reading);
   std::optional<Card> UseCorrection(const VerifiedMatch& pending, Understood& reading);
   void UseVerified(VerifiedMatch match, Understood& reading);
+  // The previous answer's choices with what a typed follow-up changes, or none when the
+  // question is not such a follow-up in the asker's conversation.
+  std::optional<Choices> ReadFollowUp() const;
+  std::optional<Choices> PreviousChoices() const;
   std::optional<Card> ReadWithModel(const Parsed& parsed, Verified& verified, Understood& reading);
   // Checks and runs the reading's choices (or the verified SQL).
   Card RunReading(Understood reading);

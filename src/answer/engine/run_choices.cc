@@ -5,6 +5,7 @@
 
 #include "answer/assembly/reading.h"
 #include "answer/check.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/histogram_writer.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
@@ -102,6 +103,8 @@ std::string Engine::Road::LatestDate(const Choices& choices) const {
 
 Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const EngineServices& services = engine.services();
+  calendar = AnchorChoices(choices, vocab, calendar,
+                           LookUpRows(services, ctx, user, request.session_key, opened));
   try {
     FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
       Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
