@@ -280,9 +280,17 @@ export async function askView(root: Element, context: Context, conversationId: n
   );
   question.focus();
 
+  // The source of a reopened conversation, chosen once both it and the list of sources are in.
+  let reopenedSource = "";
+  const restoreSource = () => {
+    if (!reopenedSource || ![...source.options].some((o) => o.value === reopenedSource)) return;
+    source.value = reopenedSource;
+    reopenedSource = "";
+  };
   get<{ sources: SourceRow[] }>("/api/sources")
     .then(({ sources }) => {
       for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
+      restoreSource();
       // A builder opened before the list arrived offers the data now.
       openBuilder();
       void showSuggestions();
@@ -310,8 +318,15 @@ export async function askView(root: Element, context: Context, conversationId: n
       for (const item of reply.items) {
         thread.append(h("div", { class: "you-asked" }, item.question.text));
         if (item.answer)
-          thread.append(answerView(modelOfStored(item.answer), { onCard: (next) => addExchange(next.question, next) }));
+          thread.append(
+            answerView(modelOfStored(item.answer, item.question), {
+              onCard: (next) => addExchange(next.question, next),
+            }),
+          );
       }
+      // The next question goes to the source the last one was asked of.
+      reopenedSource = String(reply.items.at(-1)?.question.source_id ?? 0);
+      restoreSource();
     } catch (error) {
       thread.append(notice("error", errorText(error)));
     }
