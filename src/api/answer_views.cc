@@ -61,7 +61,8 @@ void ReopenedReadings::AddTo(nlohmann::ordered_json& out, const store::Answer& a
                    {"plugin", seen->opened.stored.plugin},
                    {"from", choices && !choices->source_from.empty() ? choices->source_from
                                                                      : std::string("user")}};
-  if (!choices) return;
+  // A declined question or one asked in SQL was read into no table: it had no chips.
+  if (!choices || choices->table.empty()) return;
   nlohmann::ordered_json reading = nlohmann::ordered_json::array();
   for (const answer::ReadChip& chip :
        answer::Reading(*choices, seen->vocab, seen->opened.stored.name)) {

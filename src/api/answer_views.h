@@ -46,7 +46,8 @@ class ReopenedReadings {
 
   // Adds "source" ({"id", "name", "kind", "plugin", "from"}) and "reading" (the chips of the
   // stored choices) to `out`. Nothing is added when the person may no longer see the source
-  // or it cannot be opened now; "reading" is left out when the answer has no readable choices.
+  // or it cannot be opened now; "reading" is left out when the answer has no readable choices
+  // naming a table (a declined question, a query in SQL).
   void AddTo(nlohmann::ordered_json& out, const store::Answer& answer);
 
  private:
