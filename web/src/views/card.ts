@@ -125,7 +125,8 @@ export function modelOfStored(answer: ReopenedAnswer, question: Question): Answe
     askNext: parsed<Suggestion[]>(answer.next_questions, []),
     notReviewed: answer.not_reviewed ?? false,
     fitNote: "",
-    sourceName: answer.source?.name ?? "",
+    // A declined question is drawn without its source, as when it was first asked.
+    sourceName: failed ? "" : (answer.source?.name ?? ""),
   };
 }
 
