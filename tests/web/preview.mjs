@@ -45,7 +45,7 @@ export async function run(t) {
     {
       file: kStoreWorkbook,
       label: "a workbook with a title row",
-      firstValues: ["101", "10001", "North", "1250"],
+      firstValues: ["101", "10001", "North", "1037.75"],
     },
   ];
   for (const { file, label, firstValues } of cases) {

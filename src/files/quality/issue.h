@@ -100,6 +100,9 @@ bool Truthy(const Json& value);
 bool AmountNamed(std::string_view name);
 bool PeriodNamed(std::string_view name);
 bool PostalCodeNamed(std::string_view name);
+// A name that ends in an identifier word, however it is written ("Store Number", "store no.",
+// "store_id", "StoreID", "Item Code"), and names no count ("Number of stores", "Total no").
+bool IdentifierNamed(std::string_view name);
 bool TrailingZeros(std::string_view text);  // "110001.0"
 
 // A column's profile within the file profile (an empty object when missing or
