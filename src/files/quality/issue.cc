@@ -69,10 +69,11 @@ const RE2& PeriodPattern() {
   return kPattern;
 }
 
-// An identifier word closing the name, after a separator or (camel case) a small letter.
+// An identifier word closing a name of more than that word, after a separator or (camel case)
+// a small letter: "Store No", "store_id", "StoreID", but not a bare "id" or "number".
 const RE2& IdentifierPattern() {
   static const RE2 kPattern(
-      R"((?i:(?:^|[^\p{L}\p{N}])(?:id|code|no|nr|num|number|key|sku))\.?\s*$|)"
+      R"((?i:[\p{L}\p{N}][^\p{L}\p{N}]+(?:id|code|no|nr|num|number|key|sku))\.?\s*$|)"
       R"(\p{Ll}(?:ID|Id|No|Nr|Num|Number|Code|Key)\.?\s*$)");
   return kPattern;
 }
@@ -229,7 +230,8 @@ bool AmountNamed(std::string_view name) { return RE2::PartialMatch(name, AmountP
 bool PeriodNamed(std::string_view name) { return RE2::PartialMatch(name, PeriodPattern()); }
 bool PostalCodeNamed(std::string_view name) { return RE2::PartialMatch(name, PostalPattern()); }
 bool IdentifierNamed(std::string_view name) {
-  return RE2::PartialMatch(name, IdentifierPattern()) && !RE2::PartialMatch(name, CountPattern());
+  return RE2::PartialMatch(name, IdentifierPattern()) && !RE2::PartialMatch(name, CountPattern()) &&
+         !PeriodNamed(name);  // a month or week number counts time
 }
 bool TrailingZeros(std::string_view text) { return RE2::FullMatch(text, TrailingZerosPattern()); }
 

@@ -149,7 +149,7 @@ TEST(CodeAsTextIssue, PostalCodeNames) {
 TEST(CodeAsTextIssue, KeepsIdentifiersAsText) {
   // However a store number is written, it is offered as text like a postal code.
   for (const char* name : {"Store Number", "store no", "Store No.", "store_id", "StoreID",
-                           "storeNo", "Item Code", "SKU", "id"}) {
+                           "storeNo", "Item Code", "Product SKU"}) {
     EXPECT_TRUE(IdentifierNamed(name)) << name;
     Issues issues = PostalCodes(name, {"101.0", "102"}, {101, 102}).Run(CodeAsTextIssue);
     ASSERT_EQ(issues.size(), 1u) << name;
@@ -161,8 +161,9 @@ TEST(CodeAsTextIssue, KeepsIdentifiersAsText) {
     EXPECT_EQ(issues[0].j["fix"]["recommended"], "text");
   }
   // Counts and amounts stay numbers, and so do words that merely end like an identifier.
-  for (const char* name : {"Number of stores", "No. of items", "Total No", "Units", "Casino",
-                           "Piano", "Video", "Sales $", "Order count"}) {
+  for (const char* name :
+       {"Number of stores", "No. of items", "Total No", "Units", "Casino", "Piano", "Video",
+        "Sales $", "Order count", "id", "Number", "month_no", "Week Number"}) {
     EXPECT_FALSE(IdentifierNamed(name)) << name;
     EXPECT_TRUE(PostalCodes(name, {"101"}, {101}).Run(CodeAsTextIssue).empty()) << name;
   }
