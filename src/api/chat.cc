@@ -75,10 +75,12 @@ void Server::Conversation(Call& call) {
   const std::vector<store::ConversationItem> items = store::ConversationItems(*app().store, id);
   Json items_json = Json::array();
   std::vector<int64_t> answer_ids;
+  ReopenedReadings readings(Answers(), call.context, user);
   for (const store::ConversationItem& item : items) {
     Json one = store::ToJson(item);
     if (item.answer) {
       one["answer"] = AnswerView(*item.answer, user);
+      readings.AddTo(one["answer"], *item.answer);
       answer_ids.push_back(item.answer->id);
     }
     items_json.push_back(std::move(one));

@@ -9,6 +9,7 @@
 #include "files/load/periods.h"
 #include "files/load/total_rows.h"
 #include "files/quality/analyse.h"
+#include "files/quality/issue.h"
 #include "files/quality/profile.h"
 #include "files/readers/errors.h"
 #include "files/readers/parse.h"
@@ -168,7 +169,8 @@ void Enrich(Issue& issue, const Parsed& parsed) {
   } else if (kind == "code_as_text") {
     issue.headline = col + " kept as text";
     issue.reason =
-        "Postal codes are labels: as numbers they would be added up and lose their leading zeros.";
+        std::string(files::quality::PostalCodeNamed(col) ? "Postal codes" : "Identifiers") +
+        " are labels: as numbers they would be added up and lose their leading zeros.";
   } else if (kind == "empty_column") {
     issue.headline = col + " is empty";
   } else if (kind == "hidden_chars") {

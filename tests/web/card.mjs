@@ -293,7 +293,8 @@ export async function run(t) {
     "a declined card offers no feedback",
   );
 
-  // The conversation opened again from the list: stored answer, kept rows gone.
+  // The conversation opened again from the list: stored answer, kept rows gone; its table is
+  // drawn again from the stored chart.
   await page.getByRole("link", { name: "New question" }).click();
   await page.locator('.conv-list a[href="/c/7"]').click();
   const again = page.locator("article.card").first();
@@ -303,9 +304,10 @@ export async function run(t) {
     "the reopened conversation shows the stored answer",
   );
   await again.locator("figure.chart canvas").first().waitFor();
+  const reopenedRows = (await again.locator("table.figures tbody tr").allInnerTexts()).join(" | ");
   t.check(
-    /no longer kept/.test(await again.locator(".table-slot").innerText()),
-    "rows no longer kept say to ask again",
+    reopenedRows === "North\t250.50 | East\t196.25 | South\t150.50",
+    `the reopened answer's table needs no kept rows (${reopenedRows})`,
   );
   await again.getByRole("button", { name: /Wrong/ }).click();
   await again.getByLabel("What was wrong?").selectOption("time_period");

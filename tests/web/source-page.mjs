@@ -13,7 +13,7 @@ const kStoreSales = path.join(
   "tests",
   "web",
   "fixtures",
-  "store-sales.csv",
+  "source-page-sales.csv",
 );
 
 export async function run(t) {

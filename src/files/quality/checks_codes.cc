@@ -1,6 +1,7 @@
 // Codes that look like numbers: values whose leading zero (or plus sign)
 // loading as a number would drop, and numeric columns that hold postal
-// codes, which are kept as text without the ".0" an export left on them.
+// codes or identifiers (store numbers, item codes), which are kept as text
+// without the ".0" an export left on them.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -52,7 +53,8 @@ void LeadingZerosIssue(const ColumnCheck& check, Issues& out) {
 void CodeAsTextIssue(const ColumnCheck& check, Issues& out) {
   const std::string& name = check.guess.original_name;
   if (check.type != "BIGINT" && check.type != "DOUBLE") return;
-  if (Count(check.profile, "leading_zeros") != 0 || !PostalCodeNamed(name)) return;
+  const bool postal = PostalCodeNamed(name);
+  if (Count(check.profile, "leading_zeros") != 0 || (!postal && !IdentifierNamed(name))) return;
   const auto numbers = check.internals.numbers.find(name);
   if (numbers == check.internals.numbers.end()) return;
   const Floats& floats = numbers->second;
@@ -83,9 +85,9 @@ void CodeAsTextIssue(const ColumnCheck& check, Issues& out) {
   if (!any_read) return;
 
   IssueContent content;
-  content.title = name + ": postal codes kept as text";
-  content.detail =
-      "Postal codes are labels, not amounts: loaded as text they are never added up or averaged.";
+  content.title = name + (postal ? ": postal codes kept as text" : ": identifiers kept as text");
+  content.detail = std::string(postal ? "Postal codes" : "Identifiers") +
+                   " are labels, not amounts: loaded as text they are never added up or averaged.";
   if (marked_count > 0) {
     content.detail += " " + CountWords(marked_count, "value", "end") + " in .0 (e.g. '" +
                       first_marked +

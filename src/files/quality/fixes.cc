@@ -303,7 +303,9 @@ bool Apply(Fixer& fix, std::string_view kind, std::string_view action, const Iss
     if (kind == "code_as_text") {
       fix.EachMarked([&](size_t row) {
         const std::string_view trimmed = fix.Trimmed(row);
-        fix.Record(row, trimmed.substr(0, trimmed.find('.')), "postal code written as a number");
+        fix.Record(row, trimmed.substr(0, trimmed.find('.')),
+                   PostalCodeNamed(fix.column()) ? "postal code written as a number"
+                                                 : "identifier written as a number");
       });
     }
     return true;

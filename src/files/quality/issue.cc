@@ -69,6 +69,22 @@ const RE2& PeriodPattern() {
   return kPattern;
 }
 
+// An identifier word closing a name of more than that word, after a separator or (camel case)
+// a small letter: "Store No", "store_id", "StoreID", but not a bare "id" or "number".
+const RE2& IdentifierPattern() {
+  static const RE2 kPattern(
+      R"((?i:[\p{L}\p{N}][^\p{L}\p{N}]+(?:id|code|no|nr|num|number|key|sku))\.?\s*$|)"
+      R"(\p{Ll}(?:ID|Id|No|Nr|Num|Number|Code|Key)\.?\s*$)");
+  return kPattern;
+}
+
+// Words that make a number a count or an amount, whatever else the name says.
+const RE2& CountPattern() {
+  static const RE2 kPattern(
+      R"((?i)(?:^|[^\p{L}])(?:of|total|count|sum|qty|quantity|amount|units?)(?:[^\p{L}]|$))");
+  return kPattern;
+}
+
 const RE2& PostalPattern() {
   static const RE2 kPattern(
       "(?i)postal|post[ _-]?code|pin[ _-]?code|(^|[^a-z])pin($|[^a-z])|(^|[^a-z])zip");
@@ -213,6 +229,10 @@ bool Truthy(const Json& value) {
 bool AmountNamed(std::string_view name) { return RE2::PartialMatch(name, AmountPattern()); }
 bool PeriodNamed(std::string_view name) { return RE2::PartialMatch(name, PeriodPattern()); }
 bool PostalCodeNamed(std::string_view name) { return RE2::PartialMatch(name, PostalPattern()); }
+bool IdentifierNamed(std::string_view name) {
+  return RE2::PartialMatch(name, IdentifierPattern()) && !RE2::PartialMatch(name, CountPattern()) &&
+         !PeriodNamed(name);  // a month or week number counts time
+}
 bool TrailingZeros(std::string_view text) { return RE2::FullMatch(text, TrailingZerosPattern()); }
 
 const Json& ColumnProfile(const Json& profile, std::string_view name) {

@@ -100,6 +100,10 @@ bool Truthy(const Json& value);
 bool AmountNamed(std::string_view name);
 bool PeriodNamed(std::string_view name);
 bool PostalCodeNamed(std::string_view name);
+// A name of what is identified followed by an identifier word, however it is written ("Store
+// Number", "store no.", "store_id", "StoreID", "Item Code"), naming no count ("Number of
+// stores", "Total no") and no period ("month_no", "Week Number"). A bare "id" is not one.
+bool IdentifierNamed(std::string_view name);
 bool TrailingZeros(std::string_view text);  // "110001.0"
 
 // A column's profile within the file profile (an empty object when missing or

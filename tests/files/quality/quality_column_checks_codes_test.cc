@@ -146,5 +146,30 @@ TEST(CodeAsTextIssue, PostalCodeNames) {
   }
 }
 
+TEST(CodeAsTextIssue, KeepsIdentifiersAsText) {
+  // However a store number is written, it is offered as text like a postal code.
+  for (const char* name : {"Store Number", "store no", "Store No.", "store_id", "StoreID",
+                           "storeNo", "Item Code", "Product SKU"}) {
+    EXPECT_TRUE(IdentifierNamed(name)) << name;
+    Issues issues = PostalCodes(name, {"101.0", "102"}, {101, 102}).Run(CodeAsTextIssue);
+    ASSERT_EQ(issues.size(), 1u) << name;
+    EXPECT_EQ(issues[0].j["title"], std::string(name) + ": identifiers kept as text");
+    EXPECT_EQ(issues[0].j["detail"],
+              "Identifiers are labels, not amounts: loaded as text they are never added up or "
+              "averaged. 1 value ends in .0 (e.g. '101.0'), written by the program that exported "
+              "the file; the .0 is removed.");
+    EXPECT_EQ(issues[0].j["fix"]["recommended"], "text");
+  }
+  // Counts and amounts stay numbers, and so do words that merely end like an identifier.
+  for (const char* name :
+       {"Number of stores", "No. of items", "Total No", "Units", "Casino", "Piano", "Video",
+        "Sales $", "Order count", "id", "Number", "month_no", "Week Number"}) {
+    EXPECT_FALSE(IdentifierNamed(name)) << name;
+    EXPECT_TRUE(PostalCodes(name, {"101"}, {101}).Run(CodeAsTextIssue).empty()) << name;
+  }
+  // A store number with a fraction is an amount after all.
+  EXPECT_TRUE(PostalCodes("Store No", {"101.5"}, {101.5}).Run(CodeAsTextIssue).empty());
+}
+
 }  // namespace
 }  // namespace ks::files::quality

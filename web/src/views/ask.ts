@@ -1,5 +1,5 @@
 // Asking: the question box, the conversation so far, and the list of earlier conversations.
-import { errorText, get, post } from "../api";
+import { ApiError, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
@@ -35,6 +35,23 @@ function cardOfSqlResult(text: string, result: SqlResult): Card {
     headline: `${result.row_count} ${result.row_count === 1 ? "row" : "rows"}${result.truncated ? " (more exist)" : ""}`,
     supporting: `The query ran in ${result.query_ms} ms.`,
     notes: result.notes ?? [],
+  };
+}
+
+// A question the server declined but recorded (its error names the answer kept for it), as the
+// card a reopened conversation shows for it; null for any other failure.
+function declinedCard(text: string, error: unknown): Card | null {
+  if (!(error instanceof ApiError)) return null;
+  const answerId = Number(error.extra.answer_id ?? 0);
+  if (!answerId) return null;
+  return {
+    conversation_id: Number(error.extra.conversation_id ?? 0),
+    question_id: Number(error.extra.question_id ?? 0),
+    answer_id: answerId,
+    question: text,
+    status: "failed",
+    headline: "This question could not be answered.",
+    supporting: error.detail || error.text,
   };
 }
 
@@ -154,6 +171,14 @@ export async function askView(root: Element, context: Context, conversationId: n
     thread.lastElementChild?.scrollIntoView({ behavior: "smooth", block: "start" });
   };
 
+  // The first exchange of a new conversation makes it the open one, chosen in the list.
+  const joinConversation = (id: number) => {
+    if (currentConversation || !id) return;
+    currentConversation = id;
+    navigate(`/c/${id}`, { quiet: true });
+    sidebarSlot.replaceChildren(conversationList(currentConversation));
+  };
+
   question.addEventListener("keydown", (event) => {
     // Enter asks; Shift+Enter starts a new line.
     // Ctrl+Enter always asks, also in SQL mode, where Enter starts a new line.
@@ -187,12 +212,17 @@ export async function askView(root: Element, context: Context, conversationId: n
       question.value = "";
       suggestions.replaceChildren();
       addExchange(text, card);
-      if (!currentConversation && card.conversation_id) {
-        currentConversation = card.conversation_id;
-        navigate(`/c/${card.conversation_id}`, { quiet: true });
-        sidebarSlot.replaceChildren(conversationList(currentConversation));
-      }
+      joinConversation(card.conversation_id);
     } catch (error) {
+      const declined = declinedCard(text, error);
+      if (declined) {
+        // Kept in the box for rewording; the refusal stands in the thread as it will when reopened.
+        status.replaceChildren();
+        suggestions.replaceChildren();
+        addExchange(text, declined);
+        joinConversation(declined.conversation_id);
+        return;
+      }
       mount(
         status,
         (error as Error).name === "AbortError"
@@ -280,9 +310,17 @@ export async function askView(root: Element, context: Context, conversationId: n
   );
   question.focus();
 
+  // The source of a reopened conversation, chosen once both it and the list of sources are in.
+  let reopenedSource = "";
+  const restoreSource = () => {
+    if (!reopenedSource || ![...source.options].some((o) => o.value === reopenedSource)) return;
+    source.value = reopenedSource;
+    reopenedSource = "";
+  };
   get<{ sources: SourceRow[] }>("/api/sources")
     .then(({ sources }) => {
       for (const s of sources) source.append(h("option", { value: String(s.id) }, s.name));
+      restoreSource();
       // A builder opened before the list arrived offers the data now.
       openBuilder();
       void showSuggestions();
@@ -310,8 +348,15 @@ export async function askView(root: Element, context: Context, conversationId: n
       for (const item of reply.items) {
         thread.append(h("div", { class: "you-asked" }, item.question.text));
         if (item.answer)
-          thread.append(answerView(modelOfStored(item.answer), { onCard: (next) => addExchange(next.question, next) }));
+          thread.append(
+            answerView(modelOfStored(item.answer, item.question), {
+              onCard: (next) => addExchange(next.question, next),
+            }),
+          );
       }
+      // The next question goes to the source the last one was asked of.
+      reopenedSource = String(reply.items.at(-1)?.question.source_id ?? 0);
+      restoreSource();
     } catch (error) {
       thread.append(notice("error", errorText(error)));
     }

@@ -4,12 +4,22 @@
 // same way from the fields it keeps.
 import { ApiError, errorText, get, post } from "../api";
 import { h, mount, notice } from "../dom";
-import type { Card, Chart, ResultColumn, StoredAnswer, Suggestion, SummaryChip, Table } from "../types";
+import type {
+  Card,
+  Chart,
+  Question,
+  ReadChip,
+  ResultColumn,
+  StoredAnswer,
+  Suggestion,
+  SummaryChip,
+  Table,
+} from "../types";
 import { chartView, drawableChart } from "./chart";
 import { readingChips } from "./chips";
 import { exportBar, type Grid } from "./export";
 import { feedbackBar } from "./feedback";
-import { figuresTable, resultTable } from "./table";
+import { figuresTable, resultTable, tableOfChart, type MeasureChoice } from "./table";
 
 interface AnswerModel {
   answerId: number;
@@ -17,7 +27,8 @@ interface AnswerModel {
   headline: string;
   supporting: string;
   chips: SummaryChip[];
-  // The card as it came, for changing it with its reading chips; absent for a stored answer.
+  // The card as it came, for changing it with its reading chips; for a stored answer, what the
+  // chips need of it, and absent when the answer has none.
   card: Card | null;
   chart: Chart | null;
   table: Table | null;
@@ -67,18 +78,44 @@ function parsed<T>(value: T | string | null | undefined, fallback: T): T {
   }
 }
 
-export function modelOfStored(answer: StoredAnswer): AnswerModel {
+// A stored answer as a reopened conversation sends it: also its choices, and its source with the
+// reading chips when the person may still see that source.
+export interface ReopenedAnswer extends StoredAnswer {
+  choices?: Record<string, unknown> | string | null;
+  source?: Card["source"];
+  reading?: ReadChip[];
+}
+
+// The card of a reopened answer, as far as its reading chips need one to change it.
+function cardOfStored(answer: ReopenedAnswer, question: Question, choices: Record<string, unknown> | null): Card {
+  return {
+    conversation_id: question.conversation_id,
+    question_id: question.id,
+    answer_id: answer.id,
+    question: question.text,
+    status: answer.status,
+    headline: answer.headline,
+    source: answer.source,
+    choices,
+    reading: answer.reading,
+  };
+}
+
+export function modelOfStored(answer: ReopenedAnswer, question: Question): AnswerModel {
   const chart = parsed<Chart | null>(answer.chart, null);
+  const drawn = chart && chart.type ? chart : null;
   const failed = answer.status === "failed" || answer.status === "refused";
+  const choices = parsed<Record<string, unknown> | null>(answer.choices, null);
+  const measures = (choices?.measures as MeasureChoice[] | undefined) ?? [];
   return {
     answerId: answer.id,
     status: answer.status,
     headline: failed ? "This question could not be answered." : answer.headline,
     supporting: failed ? (answer.error_detail ?? "") : "",
     chips: parsed<SummaryChip[]>(answer.summary_chips, []),
-    card: null,
-    chart: chart && chart.type ? chart : null,
-    table: null,
+    card: answer.reading?.length ? cardOfStored(answer, question, choices) : null,
+    chart: drawn,
+    table: failed ? null : tableOfChart(drawn, measures),
     result: null,
     resultKey: answer.result_key ?? "",
     how: answer.explanation ?? "",
@@ -88,7 +125,8 @@ export function modelOfStored(answer: StoredAnswer): AnswerModel {
     askNext: parsed<Suggestion[]>(answer.next_questions, []),
     notReviewed: answer.not_reviewed ?? false,
     fitNote: "",
-    sourceName: "",
+    // A declined question is drawn without its source, as when it was first asked.
+    sourceName: failed ? "" : (answer.source?.name ?? ""),
   };
 }
 

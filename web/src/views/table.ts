@@ -3,7 +3,7 @@
 // 500 rows.
 import { h, type Child } from "../dom";
 import { formatValue } from "../format";
-import type { ResultColumn, Table } from "../types";
+import type { Chart, ResultColumn, Table, TableColumn } from "../types";
 
 const kMaxRowsShown = 500;
 
@@ -78,4 +78,51 @@ export function resultTable(columns: ResultColumn[], rows: unknown[][]): HTMLEle
     columns.map((c) => ({ label: c.name })),
     rows.map((row) => row.map(plainCell)),
   );
+}
+
+// A measure of stored choices, as far as the table of figures needs it.
+export interface MeasureChoice {
+  format?: string;
+  agg?: string;
+  per?: string;
+  over?: string;
+  measure_id?: number;
+}
+
+// Sums and counts over plain columns add up across rows; averages, shares and stored
+// measures do not.
+function additive(measure: MeasureChoice): boolean {
+  return !measure.measure_id && !measure.per && !measure.over && (measure.agg === "sum" || measure.agg === "count");
+}
+
+// The table of figures of a stored answer, rebuilt from its chart: the chart keeps the key
+// labels, the figure names and the unit the first card's table showed, which the kept raw rows
+// lack. Only a chart with one series per measure has the table's shape; null for any other.
+export function tableOfChart(chart: Chart | null, measures: MeasureChoice[]): Table | null {
+  const categories = chart?.categories ?? [];
+  const series = chart?.series ?? [];
+  if (!chart || !categories.length || !series.length) return null;
+  if (series.length !== Math.max(measures.length, 1)) return null;
+  const first = measures[0]?.format;
+  const columns: TableColumn[] = [
+    { name: "key", label: chart.category_label ?? "", role: "key" },
+    ...series.map((s, i) => ({
+      name: `m${i}`,
+      label: s.name,
+      role: "measure",
+      // The chart keeps the first figure's unit; a figure of another kind is a plain number.
+      unit: i === 0 || measures[i]?.format === first ? chart.unit : undefined,
+    })),
+  ];
+  const rows = categories.map((label, r) => [label, ...series.map((s) => s.values[r] ?? null)]);
+  const table: Table = { columns, rows, others: chart.others ?? false };
+  if (rows.length >= 2 && measures.some(additive)) {
+    table.totals = [
+      "Total",
+      ...series.map((s, i) =>
+        additive(measures[i] ?? {}) ? s.values.reduce<number>((sum, v) => sum + (v ?? 0), 0) : null,
+      ),
+    ];
+  }
+  return table;
 }

@@ -48,9 +48,14 @@ export function progressBar(label: string): { element: HTMLElement; set: (fracti
   };
 }
 
+// The cells of a preview row in column order. A row sent as an object is keyed by the file's
+// own header, which differs from the tidied name shown for "Sales $" or "Order Date".
 export function cells(row: unknown, columns: PreviewColumn[]): unknown[] {
   if (Array.isArray(row)) return row;
-  if (row && typeof row === "object") return columns.map((c) => (row as Record<string, unknown>)[c.name]);
+  if (row && typeof row === "object") {
+    const byHeader = row as Record<string, unknown>;
+    return columns.map((c) => (c.original in byHeader ? byHeader[c.original] : byHeader[c.name]));
+  }
   return [row];
 }
 
