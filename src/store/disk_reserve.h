@@ -3,9 +3,10 @@
 // A few megabytes kept on the application database's disk for the writes that
 // must not fail when the disk fills: a sign-in's session, a question and its
 // answer. The reserve is a plain file beside the database ("app.db.reserve"),
-// made when the store opens and the disk has room for it. A write made with
-// WriteWithReserve that fails because the disk is full gives the reserve up and
-// tries once more; everything else fails as the disk makes it fail.
+// made when the store opens and again after a write that needed no reserve, once
+// the disk has room for it. A write made with WriteWithReserve that fails
+// because the disk is full gives the reserve up and tries once more; everything
+// else fails as the disk makes it fail.
 //
 // Thread-safe: the reserve is a file; giving it up twice gives up nothing more.
 //
@@ -35,12 +36,21 @@ bool ReleaseDiskReserve(const std::filesystem::path& db) noexcept;
 bool IsDiskFull(const SqliteError& e);
 
 // As store.Write(fn); when that fails because the disk is full and the reserve was still
-// there, gives the reserve up and runs the write once more.
+// there, gives the reserve up and runs the write once more. A write that goes through at once
+// makes a spent reserve again (the disk has room once more).
 // REQUIRES: fn may run twice (its first run is rolled back): it only writes through conn.
 template <class Fn>
 auto WriteWithReserve(Store& store, Fn&& fn) -> std::invoke_result_t<Fn&, Conn&> {
   try {
-    return store.Write(fn);
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Conn&>>) {
+      store.Write(fn);
+      KeepDiskReserve(store.Path());
+      return;
+    } else {
+      auto result = store.Write(fn);
+      KeepDiskReserve(store.Path());
+      return result;
+    }
   } catch (const SqliteError& e) {
     if (!IsDiskFull(e) || !ReleaseDiskReserve(store.Path())) throw;
   }

@@ -58,5 +58,17 @@ TEST_F(DiskReserveTest, AFullDiskGivesUpTheReserveOnce) {
   }
 }
 
+// Once the disk has room again, the next write that needs no reserve makes it anew.
+TEST_F(DiskReserveTest, AWriteWithRoomMakesASpentReserveAgain) {
+  ReleaseDiskReserve(store().Path());
+  const int64_t id = WriteWithReserve(store(), [](Conn& conn) {
+    conn.Run(
+        "INSERT INTO settings (key, value, updated_by, updated_at) VALUES ('mark', '', '', '')");
+    return conn.LastInsertId();
+  });
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(std::filesystem::file_size(Reserve()), kDiskReserveBytes);
+}
+
 }  // namespace
 }  // namespace ks::store
