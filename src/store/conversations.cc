@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "logging/text_util.h"
 #include "store/activity.h"
+#include "store/disk_reserve.h"
 
 namespace ks::store {
 namespace {
@@ -124,7 +125,8 @@ nlohmann::ordered_json ToJson(const ConversationItem& item) {
 
 int64_t CreateConversation(Store& store, int64_t user_id, std::string_view title) {
   const std::string now = store.Now();
-  return store.Write([&](Conn& conn) {
+  // A new question opens its conversation: on a full disk it may take the disk reserve too.
+  return WriteWithReserve(store, [&](Conn& conn) {
     conn.Run(
         "INSERT INTO conversations (user_id, title, created_at, updated_at) VALUES (?, ?, ?, ?)",
         user_id, Title(title), now, now);
@@ -223,7 +225,8 @@ int64_t DeleteConversations(Store& store, int64_t id, int64_t user_id) {
 
 void AddQuestion(Store& store, Question& question) {
   const std::string now = store.Now();
-  question.id = store.Write([&](Conn& conn) {
+  // Asking must keep working on a full disk: the question may take the disk reserve.
+  question.id = WriteWithReserve(store, [&](Conn& conn) {
     conn.Run(
         "INSERT INTO questions (conversation_id, user_id, source_id, text, asked_by, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?)",
@@ -257,7 +260,7 @@ Question QuestionById(Store& store, int64_t id) {
 
 void AddAnswer(Store& store, Answer& answer) {
   const std::string now = store.Now();
-  answer.id = store.Write([&](Conn& conn) {
+  answer.id = WriteWithReserve(store, [&](Conn& conn) {
     Stmt stmt = conn.Prepare(
         "INSERT INTO answers (question_id, parent_answer_id, source_id, choices, sql, ran_sql, "
         "headline, explanation, chart, summary_chips, next_questions, status, error_code, "

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "store/disk_reserve.h"
 #include "store/random.h"
 
 namespace ks::store {
@@ -21,7 +22,8 @@ std::string NewSession(Store& store, int64_t user_id, absl::Duration lifetime, s
                        std::string_view user_agent) {
   std::string token = NewToken();
   const absl::Time now = store.clock().Now();
-  store.Write([&](Conn& conn) {
+  // A full disk must not lock everyone out: the session may take the disk reserve.
+  WriteWithReserve(store, [&](Conn& conn) {
     conn.Run(
         "INSERT INTO sessions (token_hash, user_id, created_at, expires_at, last_seen_at, ip, "
         "user_agent) VALUES (?, ?, ?, ?, ?, ?, ?)",

@@ -16,6 +16,7 @@
 #include "base/time.h"
 #include "brand/brand.h"
 #include "logging/slog/slog.h"
+#include "store/disk_reserve.h"
 #include "store/migrations.h"
 #include "store/setting_rows.h"
 
@@ -99,6 +100,7 @@ std::unique_ptr<Store> Store::Open(const fs::path& path, const vault::Vault* vau
                          path.string()));
   }
   ::chmod(path.c_str(), 0600);  // best effort: the folder is owner-only already
+  KeepDiskReserve(path);
   return store;
 }
 

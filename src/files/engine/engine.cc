@@ -7,6 +7,7 @@
 #include <absl/strings/str_join.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <shared_mutex>
 #include <utility>
 
@@ -30,6 +31,9 @@ namespace store = ks::files::store;
 namespace quality = ks::files::quality;
 
 constexpr size_t kPreviewRows = 5;
+// Free bytes a checkpoint may need for its own writes (the metadata and the blocks of the last
+// changes); below this it is left for later.
+constexpr uint64_t kCheckpointRoom = 64ull << 20;
 
 std::shared_mutex engines_mu;
 std::vector<std::shared_ptr<Engine>>& Engines() {  // guarded by engines_mu
@@ -328,14 +332,36 @@ nlohmann::ordered_json LoadReport::ToJson() const {
   return out;
 }
 
-Engine::Engine(std::unique_ptr<store::Store> store, std::unique_ptr<TypedLoader> loader)
-    : store_(std::move(store)), loader_(std::move(loader)) {}
+Engine::Engine(std::unique_ptr<store::Store> store, std::unique_ptr<TypedLoader> loader,
+               FreeSpaceFn free_space)
+    : store_(std::move(store)), loader_(std::move(loader)), free_space_(std::move(free_space)) {}
 
 std::shared_ptr<Engine> Engine::Open(const std::string& folder, slog::Logger log,
-                                     std::unique_ptr<TypedLoader> loader) {
+                                     std::unique_ptr<TypedLoader> loader, FreeSpaceFn free_space) {
   auto st = store::Store::Open(folder + "/files.duckdb", std::move(log));
   if (loader == nullptr) loader = NewAppenderLoader();
-  return std::shared_ptr<Engine>(new Engine(std::move(st), std::move(loader)));
+  if (!free_space) free_space = FreeSpaceOf;
+  return std::shared_ptr<Engine>(
+      new Engine(std::move(st), std::move(loader), std::move(free_space)));
+}
+
+void Engine::GiveBackSpace(const std::string& error) {
+  store_->log().Warn("a load ran out of disk space", {slog::String("error", error)});
+  // The failed load's blocks are free inside the file; a checkpoint hands them back to the disk.
+  // A checkpoint that itself runs out of space would leave the database unusable until a
+  // restart, so it is taken only with room to spare; otherwise the next one gives them back.
+  const std::optional<uint64_t> free =
+      free_space_(std::filesystem::path(store_->path()).parent_path());
+  if (free && *free >= kCheckpointRoom) {
+    try {
+      store_->Checkpoint();
+    } catch (const store::DatabaseError& e) {
+      // The person hears that the disk is full either way; the log keeps why the space stayed.
+      store_->log().Warn("the checkpoint after a full disk failed",
+                         {slog::String("error", e.what())});
+    }
+  }
+  throw DiskFull();
 }
 
 void Engine::Close() {
@@ -374,6 +400,7 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
 LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string& filename,
                         const std::string& sheet, const LoadOptions& options) {
   BusyScope busy(busy_);
+  RequireRoomFor(free_space_, std::filesystem::path(store_->path()).parent_path(), bytes.size());
   std::string first_sheet;
   if (sheet.empty()) {
     try {
@@ -407,6 +434,9 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
       result = loader_->Ingest(ctx, *store_, rows.load, defs, name, ingest);
     } catch (const IngestError& e) {
       throw UnreadableError(e.Msg());
+    } catch (const store::DatabaseError& e) {
+      if (!store::IsDiskFull(e)) throw;
+      GiveBackSpace(e.what());
     }
     std::vector<SetAsideRow> kept = std::move(rows.set_aside);
     for (const RejectedRow& r : result.rejected)
@@ -453,7 +483,12 @@ IngestResult Engine::Ingest(const Context& ctx, const core::Rows& rows,
                             const std::string& filename, const IngestOptions& options) {
   BusyScope busy(busy_);
   std::lock_guard lock(load_mu_);
-  return loader_->Ingest(ctx, *store_, rows, columns, filename, options);
+  try {
+    return loader_->Ingest(ctx, *store_, rows, columns, filename, options);
+  } catch (const store::DatabaseError& e) {
+    if (!store::IsDiskFull(e)) throw;
+    GiveBackSpace(e.what());
+  }
 }
 
 void Engine::Drop(const Context& ctx, int64_t dataset_id) {

@@ -32,6 +32,7 @@
 
 #include "base/context.h"
 #include "base/errors.h"
+#include "files/engine/disk_room.h"
 #include "files/engine/text_dates.h"
 #include "files/engine/typed_load.h"
 #include "files/store/store.h"
@@ -96,9 +97,11 @@ struct LoadReport {
 
 class Engine {
  public:
-  // Opens files.duckdb in `folder`. Without a loader the appender loader is used.
+  // Opens files.duckdb in `folder`. Without a loader the appender loader is used; without a
+  // free-space probe, the file system's own reading.
   static std::shared_ptr<Engine> Open(const std::string& folder, slog::Logger log = {},
-                                      std::unique_ptr<TypedLoader> loader = nullptr);
+                                      std::unique_ptr<TypedLoader> loader = nullptr,
+                                      FreeSpaceFn free_space = {});
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -114,11 +117,14 @@ class Engine {
 
   // Reads the file and loads it as a new dataset or an append, then records
   // an "ingest" audit entry. Unreadable files and loads in which no row fits
-  // give UnreadableError.
+  // give UnreadableError. Refused with KS3-3010 before reading when the disk
+  // has less than twice the file's size free, and when the load runs out of
+  // disk space (what it wrote is given back to the disk).
   LoadReport Load(const Context& ctx, std::string bytes, const std::string& filename,
                   const std::string& sheet, const LoadOptions& options);
 
-  // The import wizard's typed load, under the load lock.
+  // The import wizard's typed load, under the load lock; KS3-3010 when it runs
+  // out of disk space.
   IngestResult Ingest(const Context& ctx, const ks::files::core::Rows& rows,
                       const std::vector<ks::files::core::ColumnDef>& columns,
                       const std::string& filename, const IngestOptions& options);
@@ -135,10 +141,14 @@ class Engine {
                      const std::vector<TextDateColumn>& columns);
 
  private:
-  Engine(std::unique_ptr<ks::files::store::Store> store, std::unique_ptr<TypedLoader> loader);
+  Engine(std::unique_ptr<ks::files::store::Store> store, std::unique_ptr<TypedLoader> loader,
+         FreeSpaceFn free_space);
+  // Hands back to the disk what a load that ran out of space wrote, then throws DiskFull.
+  [[noreturn]] void GiveBackSpace(const std::string& error);
 
   std::unique_ptr<ks::files::store::Store> store_;
   std::unique_ptr<TypedLoader> loader_;
+  const FreeSpaceFn free_space_;
   std::mutex load_mu_;  // the load lock
   std::atomic<int> busy_{0};
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "base/text.h"
 #include "files/core/unicode.h"
@@ -88,28 +89,78 @@ struct Span {
   size_t alo, ahi, blo, bhi;
 };
 
-using Index = absl::flat_hash_map<char32_t, std::vector<size_t>>;
+size_t Shorter(const Span& s) { return std::min(s.ahi - s.alo, s.bhi - s.blo); }
 
-Match LongestMatch(std::u32string_view a, std::u32string_view b, const Index& index,
-                   const Span& s) {
-  Match best{s.alo, s.blo, 0};
-  absl::flat_hash_map<size_t, size_t> prev_runs, runs;
-  for (size_t i = s.alo; i < s.ahi; ++i) {
-    runs.clear();
-    if (auto it = index.find(a[i]); it != index.end()) {
-      for (size_t j : it->second) {
-        if (j < s.blo) continue;
-        if (j >= s.bhi) break;
-        size_t k = 1;
-        if (j > 0) {
-          if (auto p = prev_runs.find(j - 1); p != prev_runs.end()) k = p->second + 1;
-        }
-        runs[j] = k;
-        if (k > best.k) best = {i - k + 1, j - k + 1, k};
-      }
-    }
-    std::swap(prev_runs, runs);
+// The runs of equal characters ending at each position of b, for one position of a and the
+// one before it; slot j + 1 holds the run ending at b[j]. Only the slots written are cleared,
+// so a step costs what it touches, not the length of b.
+class RunRows {
+ public:
+  explicit RunRows(size_t b_size) : prev_(b_size + 1, 0), cur_(b_size + 1, 0) {}
+
+  // The run ending at b[j] once a[i] == b[j]: one more than the run ending at a[i-1], b[j-1].
+  size_t Extend(size_t j) {
+    const size_t k = prev_[j] + 1;
+    cur_[j + 1] = k;
+    cur_written_.push_back(j + 1);
+    return k;
   }
+  // Moves on to the next position of a.
+  void Next() {
+    for (size_t slot : prev_written_) prev_[slot] = 0;
+    prev_written_.clear();
+    std::swap(prev_, cur_);
+    std::swap(prev_written_, cur_written_);
+  }
+  // Clears both rows for the next span. After Next the current row is always clear.
+  void Reset() { Next(); }
+
+ private:
+  std::vector<size_t> prev_, cur_;
+  std::vector<size_t> prev_written_, cur_written_;
+};
+
+// A position of a whose character starts matches in b, with that character's positions in b.
+struct Seed {
+  size_t i;
+  const std::vector<size_t>* positions;
+};
+
+// The seeds of a against b, by position in a. Found from a's distinct characters, so that a
+// long text whose characters are all popular in b costs little.
+std::vector<Seed> SeedsOf(const SeqIndex& a, const SeqIndex& b) {
+  std::vector<Seed> seeds;
+  a.ForEachChar([&](char32_t c, const std::vector<size_t>& at) {
+    if (const std::vector<size_t>* positions = b.Find(c)) {
+      for (size_t i : at) seeds.push_back({i, positions});
+    }
+  });
+  std::sort(seeds.begin(), seeds.end(), [](const Seed& x, const Seed& y) { return x.i < y.i; });
+  return seeds;
+}
+
+// The longest block of a[alo:ahi] equal to b[blo:bhi], seeded only where b's character is
+// indexed, then widened over equal characters (popular ones included), as difflib does.
+Match LongestMatch(std::u32string_view a, std::u32string_view b, const std::vector<Seed>& seeds,
+                   const Span& s, RunRows& runs) {
+  Match best{s.alo, s.blo, 0};
+  auto seed = std::lower_bound(seeds.begin(), seeds.end(), s.alo,
+                               [](const Seed& x, size_t i) { return x.i < i; });
+  size_t last_i = s.alo;
+  for (; seed != seeds.end() && seed->i < s.ahi; ++seed) {
+    const size_t i = seed->i;
+    // A position without seeds leaves no runs for the next one to extend.
+    if (i != s.alo && i != last_i + 1) runs.Next();
+    for (auto it = std::lower_bound(seed->positions->begin(), seed->positions->end(), s.blo);
+         it != seed->positions->end() && *it < s.bhi; ++it) {
+      const size_t j = *it;
+      const size_t k = runs.Extend(j);
+      if (k > best.k) best = {i - k + 1, j - k + 1, k};
+    }
+    runs.Next();
+    last_i = i;
+  }
+  runs.Reset();
   while (best.i > s.alo && best.j > s.blo && a[best.i - 1] == b[best.j - 1]) {
     --best.i;
     --best.j;
@@ -119,6 +170,45 @@ Match LongestMatch(std::u32string_view a, std::u32string_view b, const Index& in
          a[best.i + best.k] == b[best.j + best.k])
     ++best.k;
   return best;
+}
+
+// The ratio of `matched` characters over two texts of `total` characters.
+double RatioOf(size_t matched, size_t total) {
+  return 2.0 * static_cast<double>(matched) / static_cast<double>(total);
+}
+
+// The characters matched between a's and b's texts by the recursive longest-match walk. Once
+// even matching every character of the spans still open could not give a ratio of
+// `min_ratio`, the walk stops and gives that (smaller) bound: matches within a span never
+// outnumber its shorter side, and the blocks found do not depend on the order of the spans.
+size_t MatchedChars(const SeqIndex& a_index, const SeqIndex& b_index, double min_ratio) {
+  const std::u32string_view a = a_index.text();
+  const std::u32string_view b = b_index.text();
+  const size_t total = a.size() + b.size();
+  const std::vector<Seed> seeds = SeedsOf(a_index, b_index);
+  // Without seeds no run is ever kept: the rows (as long as b) are not worth clearing.
+  RunRows runs(seeds.empty() ? 0 : b.size());
+  size_t matched = 0;
+  std::vector<Span> stack = {{0, a.size(), 0, b.size()}};
+  size_t open = Shorter(stack.back());  // the most the spans on the stack can still add
+  while (!stack.empty()) {
+    if (total > 0 && RatioOf(matched + open, total) < min_ratio) return matched + open;
+    const Span s = stack.back();
+    stack.pop_back();
+    open -= Shorter(s);
+    const Match m = LongestMatch(a, b, seeds, s, runs);
+    if (m.k == 0) continue;
+    matched += m.k;
+    if (s.alo < m.i && s.blo < m.j) {
+      stack.push_back({s.alo, m.i, s.blo, m.j});
+      open += Shorter(stack.back());
+    }
+    if (m.i + m.k < s.ahi && m.j + m.k < s.bhi) {
+      stack.push_back({m.i + m.k, s.ahi, m.j + m.k, s.bhi});
+      open += Shorter(stack.back());
+    }
+  }
+  return matched;
 }
 
 // Union-find over norms with path halving; the later root becomes the
@@ -245,31 +335,52 @@ FuzzyCoreOf FuzzyCore(std::string_view text) {
   return out;
 }
 
+SeqIndex::SeqIndex(std::u32string_view text) : text_(text) {
+  for (size_t pos = 0; pos < text.size(); ++pos) positions_[text[pos]].push_back(pos);
+  popular_above_ = text.size() >= kPopularFrom ? text.size() / 100 + 1 : text.size();
+  for (const auto& [c, at] : positions_) counts_.emplace_back(c, at.size());
+  std::sort(counts_.begin(), counts_.end());
+}
+
+size_t SeqIndex::SharedChars(const SeqIndex& other) const {
+  size_t shared = 0;
+  auto mine = counts_.begin();
+  auto theirs = other.counts_.begin();
+  while (mine != counts_.end() && theirs != other.counts_.end()) {
+    if (mine->first < theirs->first) {
+      ++mine;
+    } else if (theirs->first < mine->first) {
+      ++theirs;
+    } else {
+      shared += std::min(mine->second, theirs->second);
+      ++mine;
+      ++theirs;
+    }
+  }
+  return shared;
+}
+
+const std::vector<size_t>* SeqIndex::Find(char32_t c) const {
+  const auto found = positions_.find(c);
+  if (found == positions_.end() || found->second.size() > popular_above_) return nullptr;
+  return &found->second;
+}
+
 size_t MatchingChars(std::u32string_view a, std::u32string_view b) {
-  Index index;
-  for (size_t j = 0; j < b.size(); ++j) index[b[j]].push_back(j);
-  if (b.size() >= kPopularFrom) {
-    const size_t limit = b.size() / 100 + 1;
-    absl::erase_if(index, [&](const auto& entry) { return entry.second.size() > limit; });
-  }
-  size_t matched = 0;
-  std::vector<Span> stack = {{0, a.size(), 0, b.size()}};
-  while (!stack.empty()) {
-    const Span s = stack.back();
-    stack.pop_back();
-    const Match m = LongestMatch(a, b, index, s);
-    if (m.k == 0) continue;
-    matched += m.k;
-    if (s.alo < m.i && s.blo < m.j) stack.push_back({s.alo, m.i, s.blo, m.j});
-    if (m.i + m.k < s.ahi && m.j + m.k < s.bhi)
-      stack.push_back({m.i + m.k, s.ahi, m.j + m.k, s.bhi});
-  }
-  return matched;
+  return MatchedChars(SeqIndex(a), SeqIndex(b), 0.0);
 }
 
 double SeqRatio(std::u32string_view a, std::u32string_view b) {
   if (a.empty() && b.empty()) return 1.0;
-  return 2.0 * static_cast<double>(MatchingChars(a, b)) / static_cast<double>(a.size() + b.size());
+  return RatioOf(MatchingChars(a, b), a.size() + b.size());
+}
+
+bool RatioAtLeast(const SeqIndex& a, const SeqIndex& b, double min_ratio) {
+  const size_t total = a.text().size() + b.text().size();
+  if (total == 0) return 1.0 >= min_ratio;
+  // Matched characters are shared characters, so the shared count bounds the ratio cheaply.
+  if (RatioOf(a.SharedChars(b), total) < min_ratio) return false;
+  return RatioOf(MatchedChars(a, b, min_ratio), total) >= min_ratio;
 }
 
 std::vector<FuzzyGroup> FuzzyGroups(std::span<const std::string_view> values) {
@@ -311,6 +422,12 @@ std::vector<FuzzyGroup> FuzzyGroups(std::span<const std::string_view> values) {
   }
   std::vector<size_t> parent(norms.size());
   std::iota(parent.begin(), parent.end(), 0);
+  // Each norm's index is made once, the first time it is compared.
+  std::vector<std::optional<SeqIndex>> indexes(norms.size());
+  auto index_of = [&](size_t n) -> const SeqIndex& {
+    if (!indexes[n]) indexes[n].emplace(norms[n].core);
+    return *indexes[n];
+  };
   for (const std::vector<size_t>& block : blocks) {
     const size_t compared = std::min(block.size(), kMaxBlockNorms);
     for (size_t x = 0; x < compared; ++x) {
@@ -318,7 +435,9 @@ std::vector<FuzzyGroup> FuzzyGroups(std::span<const std::string_view> values) {
         const Norm& first = norms[block[x]];
         const Norm& later = norms[block[y]];
         if (first.digits != later.digits) continue;
-        if (first.core != later.core && SeqRatio(first.core, later.core) < kMinRatio) continue;
+        if (first.core != later.core &&
+            !RatioAtLeast(index_of(block[x]), index_of(block[y]), kMinRatio))
+          continue;
         const size_t root_first = Find(parent, block[x]);
         const size_t root_later = Find(parent, block[y]);
         if (root_first != root_later) parent[root_first] = root_later;

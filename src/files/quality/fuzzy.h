@@ -13,11 +13,14 @@
 //   double r = SeqRatio(U"abcd", U"bcde");   // 0.75
 #pragma once
 
+#include <absl/container/flat_hash_map.h>
+
 #include <map>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ks::files::quality {
@@ -54,5 +57,34 @@ std::vector<FuzzyGroup> FuzzyGroups(std::span<const std::string_view> values);
 // empty texts. Not symmetric.
 double SeqRatio(std::u32string_view a, std::u32string_view b);
 size_t MatchingChars(std::u32string_view a, std::u32string_view b);
+
+// The positions of each character of a text, made once to compare the text with many others.
+// As the second text of a comparison, characters of a text of 200 or more that stand in more
+// than 1% of it start no match (they may still extend one). The text must outlive the index.
+class SeqIndex {
+ public:
+  explicit SeqIndex(std::u32string_view text);
+  std::u32string_view text() const { return text_; }
+  // The positions, ascending, of a character that starts matches; null for any other.
+  const std::vector<size_t>* Find(char32_t c) const;
+  // The characters the two texts have in common, each counted as often as the text holding
+  // it fewer times holds it: the most any comparison of the two can match.
+  size_t SharedChars(const SeqIndex& other) const;
+  // Calls fn(character, its positions) for each distinct character.
+  template <class Fn>
+  void ForEachChar(Fn&& fn) const {
+    for (const auto& [c, at] : positions_) fn(c, at);
+  }
+
+ private:
+  std::u32string_view text_;
+  absl::flat_hash_map<char32_t, std::vector<size_t>> positions_;
+  size_t popular_above_ = 0;  // more positions than this make a character popular
+  std::vector<std::pair<char32_t, size_t>> counts_;  // by character
+};
+
+// SeqRatio(a.text(), b.text()) >= min_ratio. Stops comparing as soon as the ratio cannot be
+// reached, so that most pairs of unlike long texts cost little more than a look at them.
+bool RatioAtLeast(const SeqIndex& a, const SeqIndex& b, double min_ratio);
 
 }  // namespace ks::files::quality

@@ -277,6 +277,10 @@ void Conn::Append(const std::string& table, const std::vector<std::vector<json>>
   appender.Close();
 }
 
+bool IsDiskFull(const DatabaseError& e) {
+  return absl::StrContains(e.what(), "No space left on device");
+}
+
 // Appender
 
 Appender::Appender(Conn& conn, const std::string& table) : conn_(conn) {

@@ -74,6 +74,10 @@ class DatabaseError : public KindError {
   using KindError::KindError;
 };
 
+// Whether DuckDB failed because the disk ran out of space (it passes on the
+// file system's "No space left on device").
+bool IsDiskFull(const DatabaseError& e);
+
 // `name` in double quotes, inner double quotes doubled.
 std::string Q(std::string_view name);
 // `text` as a single-quoted SQL literal, inner single quotes doubled.
