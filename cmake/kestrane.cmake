@@ -19,6 +19,7 @@ function(ks_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  ks_use_pch(${name} src)
 endfunction()
 
 # ks_add_test(area_test SOURCES x_test.cc ... DEPS ks_area ks_test_support)
@@ -33,6 +34,7 @@ function(ks_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KS_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  ks_use_pch(${name} test)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "KS_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

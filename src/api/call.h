@@ -7,7 +7,10 @@
 // A Call belongs to the task that serves its connection; nothing in it is shared.
 #pragma once
 
-#include <boost/beast/http.hpp>
+// Only the message types: reading and writing them (the rest of Beast and Asio) stays in
+// the listener.
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 #include <cstdint>
 #include <functional>
