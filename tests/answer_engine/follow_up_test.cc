@@ -88,7 +88,7 @@ TEST_F(EngineTest, AFollowUpThatAsksSomethingElseIsReadFresh) {
   const Card first = engine_->Ask(Context(), Typed("total amount by status", power_));
   ASSERT_EQ(first.status, "ok");
   // Names its own measure and grouping: a question of its own, not the previous one narrowed.
-  Request request = Typed("for North, count of orders by region", power_);
+  Request request = Typed("for North, count of orders by status", power_);
   request.conversation_id = first.conversation_id;
   const Card card = engine_->Ask(Context(), request);
   ASSERT_TRUE(card.choices.has_value());
