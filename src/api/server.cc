@@ -9,6 +9,7 @@
 #include "api/client.h"
 #include "api/reply.h"
 #include "api/routes.h"
+#include "api/uploads.h"
 #include "app/app.h"
 #include "base/embedded.h"
 #include "base/errors.h"
@@ -23,6 +24,9 @@ namespace ks::api {
 namespace {
 
 constexpr std::string_view kSessionCookie = "ks3_session";
+// A sign-in body is a name, a password or a code: it is read before anyone is known, so it is
+// held to far less than the standard body.
+constexpr size_t kSignInBodyBytes = 8 << 10;
 
 // 8 random bytes as 16 lowercase hexadecimal digits.
 std::string NewRequestId() { return store::HexLower(store::RandomBytes(8)); }
@@ -63,7 +67,18 @@ Handler Server::BuildHandler() {
     RegisterBrandFiles(*router);
     router->SetFallback([this](Call& call) { Pages(call); });
   }
+  router_ = router;
   return [this, router](Call& call) { Middleware(*router, call); };
+}
+
+size_t Server::BodyLimit(std::string_view method, std::string_view target, size_t standard) const {
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (!StateChanging(method) || router_ == nullptr || !router_->Serves(method, path)) return 0;
+  if (method == "POST" && (path == "/api/auth/login" || path == "/api/auth/mfa")) {
+    return kSignInBodyBytes;
+  }
+  if (options_.app.app == nullptr) return standard;
+  return UploadBodyLimit(method, target, options_.app.app->MaxUpload(), standard);
 }
 
 bool Server::RunsInline(std::string_view method, std::string_view target) {

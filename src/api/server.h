@@ -87,6 +87,12 @@ class Server {
   // handler. A refusal is answered and logged as the handler path would answer and log it.
   Admit BuildAdmission();
 
+  // The largest request body the transport reads for `method` and `target`: none where no
+  // route takes a body (GET and HEAD, a path or method no route serves), a few KiB for the
+  // sign-in routes, the upload limits on the upload routes and `standard` on the others.
+  // REQUIRES: BuildHandler has run.
+  size_t BodyLimit(std::string_view method, std::string_view target, size_t standard) const;
+
   // Whether the handler answers a request without blocking (no database, file or network),
   // so that the listener may run it on its I/O thread.
   static bool RunsInline(std::string_view method, std::string_view target);
@@ -316,6 +322,7 @@ class Server {
 
   ServerOptions options_;
   Maintenance maint_;
+  std::shared_ptr<const Router> router_;  // set once by BuildHandler
 };
 
 // The stored acceptance of the legal documents in `text`, or nothing when it is empty or does

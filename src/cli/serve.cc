@@ -162,16 +162,17 @@ std::unique_ptr<app::App> OpenApplication(const settings::Settings& s, const slo
 }
 
 // The HTTP server on KS_LISTEN, not yet started; a port already taken is told as such.
-// REQUIRES: `app` outlives the returned server.
+// REQUIRES: `server` outlives the returned server.
 std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
-                                        const std::string& settings_file, app::App& app,
-                                        api::Server& server, const api::Handler& handler) {
+                                        const std::string& settings_file, api::Server& server,
+                                        const api::Handler& handler) {
   try {
     api::ListenerLimits limits;
-    // The upload routes read files of up to the upload limit.
-    limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
-                                                                 std::string_view target) {
-      return api::UploadBodyLimit(method, target, app.MaxUpload(), standard);
+    // Each route reads the body it takes: none, a sign-in's few KiB, or files of up to the
+    // upload limit.
+    limits.body_bytes_for = [&server, standard = limits.body_bytes](std::string_view method,
+                                                                    std::string_view target) {
+      return server.BodyLimit(method, target, standard);
     };
     limits.runs_inline = api::Server::RunsInline;
     // Their senders are admitted before a byte of such a body is read.
@@ -295,7 +296,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
-  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, *app, server, handler);
+  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, server, handler);
 
   // A certificate that does not load ends the serving: the start messages still appear, then
   // the command fails with the certificate's error.

@@ -13,6 +13,33 @@ namespace {
 using testing::ApiTest;
 using testing::Reply;
 
+TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
+  constexpr size_t kStandard = 4 << 20;
+  struct Case {
+    std::string_view method;
+    std::string_view target;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {"GET", "/api/health", 0},
+      {"HEAD", "/api/health", 0},
+      {"GET", "/api/answers/7", 0},
+      {"POST", "/api/nowhere", 0},    // no route: answered before its body
+      {"PUT", "/api/auth/login", 0},  // a method the path does not take
+      {"POST", "/legal/terms", 0},
+      {"POST", "/api/auth/login", 8 << 10},  // read before anyone is known
+      {"POST", "/api/auth/mfa", 8 << 10},
+      {"POST", "/api/ask", kStandard},
+      {"POST", "/api/ask?x=1", kStandard},
+      {"DELETE", "/api/boards/7", kStandard},
+      {"PUT", "/api/conversations/3", kStandard},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->BodyLimit(c.method, c.target, kStandard), c.limit)
+        << c.method << " " << c.target;
+  }
+}
+
 TEST_F(ApiTest, StateChangingApiRequestsNeedTheHeader) {
   struct Case {
     std::string method;
