@@ -40,6 +40,39 @@ TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
   }
 }
 
+TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
+  struct Case {
+    const char* name;
+    bool stopping;
+    std::function<void(Call&)> work;
+    int status;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"the work notices the stop", true, [](Call& call) { call.context.Check(); }, 503,
+       "KS3-5022"},
+      {"the work fails in its own words once stopped (an interrupted query)", true,
+       [](Call&) { throw std::runtime_error("INTERRUPT Error: Interrupted!"); }, 503, "KS3-5022"},
+      {"the work ends before the stop takes hold", true,
+       [](Call& call) { WriteJson(call, 200, {}); }, 200, ""},
+      {"a failure while running on is still unexpected", false,
+       [](Call&) { throw std::runtime_error("disk on fire"); }, 500, "KS3-5001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server({.app = server_->app(), .log = server_->log(), .extra = [&c](Router& router) {
+                     router.Add("POST", "/api/work", c.work);
+                   }});
+    handler_ = server.BuildHandler();
+    std::stop_source stop;
+    if (c.stopping) stop.request_stop();
+    Reply reply =
+        Send("POST", "/api/work", "{}", {.headers = {{"X-KS", "1"}}, .stop = stop.get_token()});
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_EQ(reply.Code(), c.code) << reply.body;
+  }
+}
+
 TEST_F(ApiTest, StateChangingApiRequestsNeedTheHeader) {
   struct Case {
     std::string method;
