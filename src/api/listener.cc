@@ -69,8 +69,10 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
   bool Enter(const std::string& host) {
     std::lock_guard lock(mu);
     int& from_host = per_address[host];
+    const bool per_host_limited = limits.connections_per_address > 0 &&
+                                  !(limits.shared_address && limits.shared_address(host));
     if ((limits.connections > 0 && placed >= limits.connections) ||
-        (limits.connections_per_address > 0 && from_host >= limits.connections_per_address)) {
+        (per_host_limited && from_host >= limits.connections_per_address)) {
       if (from_host == 0) per_address.erase(host);
       return false;
     }

@@ -71,6 +71,9 @@ struct ListenerLimits {
   // Connections open at once from one client address, and in all; 0: no limit.
   int connections_per_address = 64;
   int connections = 1024;
+  // Addresses that many clients may share (a reverse proxy's): held to the total alone;
+  // absent: none.
+  std::function<bool(std::string_view host)> shared_address = {};
   // The slowest a body may arrive once `body_grace` has passed since its first byte was
   // awaited; 0: no minimum (the request limit alone bounds it).
   size_t body_bytes_per_second = 16 << 10;

@@ -19,7 +19,6 @@
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
-#include "api/uploads.h"
 #include "app/app.h"
 #include "app/environment.h"
 #include "base/errors.h"
@@ -175,6 +174,8 @@ std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
       return server.BodyLimit(method, target, standard);
     };
     limits.runs_inline = api::Server::RunsInline;
+    // A reverse proxy on this machine brings every client from the loopback address.
+    limits.shared_address = [](std::string_view host) { return api::LoopbackAddress(host); };
     // Their senders are admitted before a byte of such a body is read.
     limits.admit = server.BuildAdmission();
     if (!s.tls_cert.empty()) {

@@ -159,13 +159,16 @@ TEST_F(ListenerTest, ConnectionsAreBoundedPerAddressAndInAll) {
     const char* name;
     int per_address;
     int total;
+    bool shared;  // the address counts as one that many clients share
     int allowed;
   };
-  for (const Case& c : {Case{"per address", 3, 0, 3}, Case{"in all", 0, 2, 2}}) {
+  for (const Case& c : {Case{"per address", 3, 0, false, 3}, Case{"in all", 0, 2, false, 2},
+                        Case{"a shared address: in all only", 1, 2, true, 2}}) {
     SCOPED_TRACE(c.name);
     ListenerLimits limits;
     limits.connections_per_address = c.per_address;
     limits.connections = c.total;
+    if (c.shared) limits.shared_address = [](std::string_view) { return true; };
     // Held connections send nothing; they must outlast the test's steps.
     Start(limits, absl::Seconds(30));
     calls_ = 0;
