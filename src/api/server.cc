@@ -156,10 +156,10 @@ void Server::Dispatch(const Router& router, Call& call) {
   try {
     router.Serve(call);
   } catch (const std::exception& e) {
-    // The one place a handler's failure becomes its reply. A request's context ends only
-    // when the server stops: whatever the work then failed with, it was cut short, and the
-    // person may simply send it again.
-    if (call.context.Canceled()) {
+    // The one place a handler's failure becomes its reply. Once the server stops, a request
+    // whose context has ended was cut short by the stop, whatever its work then failed with,
+    // and the person may simply send it again.
+    if (stopping_ && call.context.Canceled()) {
       log().Info("request cut short by the server stopping",
                  {slog::String("request_id", call.request_id), slog::String("err", e.what())});
       WriteErrorTo(call, ks::Fail("KS3-5022"));

@@ -18,6 +18,7 @@
 //   api::Handler handler = server.BuildHandler();
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -105,6 +106,11 @@ class Server {
   // "X-KS-Tab", else the URL key "kst") checks out and whose session is live. Always false on
   // the server edition.
   bool TabSession(const Call& call);
+
+  // Tells the server that it is stopping: from now on a request whose context has ended
+  // answers "KS3-5022" (the server is stopping; try again) whatever its work failed with.
+  // Call it before the transport ends the requests' contexts.
+  void MarkStopping() { stopping_ = true; }
 
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
@@ -323,6 +329,7 @@ class Server {
   ServerOptions options_;
   Maintenance maint_;
   std::shared_ptr<const Router> router_;  // set once by BuildHandler
+  std::atomic<bool> stopping_{false};
 };
 
 // The stored acceptance of the legal documents in `text`, or nothing when it is empty or does

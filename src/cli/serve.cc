@@ -314,6 +314,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   if (serving_failed) std::rethrow_exception(serving_failed);
   WaitFor(stop.stop_token());
   logger.Info("shutting down");
+  server.MarkStopping();
   http->Shutdown(kShutdownLimit);
   http.reset();
 }

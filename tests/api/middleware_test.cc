@@ -43,20 +43,26 @@ TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
 TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
   struct Case {
     const char* name;
-    bool stopping;
+    bool server_stopping;
+    bool context_ended;
     std::function<void(Call&)> work;
     int status;
     std::string code;
   };
   const Case cases[] = {
-      {"the work notices the stop", true, [](Call& call) { call.context.Check(); }, 503,
+      {"the work notices the stop", true, true, [](Call& call) { call.context.Check(); }, 503,
        "KS3-5022"},
-      {"the work fails in its own words once stopped (an interrupted query)", true,
+      {"the work fails in its own words once stopped (an interrupted query)", true, true,
        [](Call&) { throw std::runtime_error("INTERRUPT Error: Interrupted!"); }, 503, "KS3-5022"},
-      {"the work ends before the stop takes hold", true,
+      {"the work ends before the stop takes hold", true, true,
        [](Call& call) { WriteJson(call, 200, {}); }, 200, ""},
-      {"a failure while running on is still unexpected", false,
+      {"a failure while running on is still unexpected", false, false,
        [](Call&) { throw std::runtime_error("disk on fire"); }, 500, "KS3-5001"},
+      {"a request whose client left keeps its own answer", false, true,
+       [](Call& call) {
+         if (call.context.Canceled()) throw ks::Fail("KS3-5002", "the upload was stopped");
+       },
+       400, "KS3-5002"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +70,9 @@ TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
                      router.Add("POST", "/api/work", c.work);
                    }});
     handler_ = server.BuildHandler();
+    if (c.server_stopping) server.MarkStopping();
     std::stop_source stop;
-    if (c.stopping) stop.request_stop();
+    if (c.context_ended) stop.request_stop();
     Reply reply =
         Send("POST", "/api/work", "{}", {.headers = {{"X-KS", "1"}}, .stop = stop.get_token()});
     EXPECT_EQ(reply.status, c.status) << reply.body;
