@@ -17,6 +17,7 @@
 #include <boost/url/parse.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -63,6 +64,29 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::lock_guard lock(mu);
     if (--live == 0) gone.notify_all();
   }
+  // Takes a place for one more connection from `host`; false when that address or the
+  // server already holds as many as the limits allow.
+  bool Enter(const std::string& host) {
+    std::lock_guard lock(mu);
+    int& from_host = per_address[host];
+    const bool per_host_limited = limits.connections_per_address > 0 &&
+                                  !(limits.shared_address && limits.shared_address(host));
+    if ((limits.connections > 0 && placed >= limits.connections) ||
+        (per_host_limited && from_host >= limits.connections_per_address)) {
+      if (from_host == 0) per_address.erase(host);
+      return false;
+    }
+    ++from_host;
+    ++placed;
+    return true;
+  }
+  void Leave(const std::string& host) {
+    std::lock_guard lock(mu);
+    --placed;
+    if (auto it = per_address.find(host); it != per_address.end() && --it->second <= 0) {
+      per_address.erase(it);
+    }
+  }
   bool RunsInline(const HttpRequest& request) const {
     return limits.runs_inline && limits.runs_inline(std::string_view(request.method_string()),
                                                     std::string_view(request.target()));
@@ -86,6 +110,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
   std::condition_variable gone;
   int64_t live = 0;                                 // guarded by mu
   std::vector<std::weak_ptr<Connection>> sessions;  // guarded by mu
+  std::map<std::string, int> per_address;           // open connections by host; guarded by mu
+  int placed = 0;                                   // open connections in all; guarded by mu
 };
 
 namespace {
@@ -96,10 +122,28 @@ constexpr auto kLinger = std::chrono::seconds(1);
 constexpr auto kRedirectDeadline = std::chrono::seconds(5);
 constexpr size_t kRedirectBodyBytes = 64 << 10;
 
+// A connection's place under the connection limits, given back when the connection ends (it
+// passes from one stage of a connection to the next).
+class Place {
+ public:
+  Place(std::shared_ptr<HttpServer::Impl> server, std::string host)
+      : server_(std::move(server)), host_(std::move(host)) {}
+  Place(Place&& other) noexcept = default;
+  Place& operator=(Place&&) = delete;
+  ~Place() {
+    if (server_) server_->Leave(host_);
+  }
+
+ private:
+  std::shared_ptr<HttpServer::Impl> server_;  // null once moved from
+  std::string host_;
+};
+
 // What Shutdown does to a connection, whatever its stage.
 class Connection {
  public:
-  explicit Connection(std::shared_ptr<HttpServer::Impl> server) : server_(std::move(server)) {
+  Connection(std::shared_ptr<HttpServer::Impl> server, Place place)
+      : server_(std::move(server)), place_(std::move(place)) {
     server_->Added();
   }
   virtual ~Connection() { server_->Removed(); }
@@ -110,6 +154,7 @@ class Connection {
 
  protected:
   std::shared_ptr<HttpServer::Impl> server_;
+  Place place_;
 };
 
 // The remote address without port, an IPv4-mapped IPv6 address in its IPv4 form.
@@ -138,8 +183,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
  public:
   static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-  Session(Stream stream, beast::flat_buffer buffer, std::shared_ptr<HttpServer::Impl> server)
-      : Connection(std::move(server)),
+  Session(Stream stream, beast::flat_buffer buffer, std::shared_ptr<HttpServer::Impl> server,
+          Place place)
+      : Connection(std::move(server), std::move(place)),
         stream_(std::move(stream)),
         buffer_(std::move(buffer)),
         peer_host_(PeerHost(Lowest().socket())) {}
@@ -325,26 +371,45 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   }
 
   void ReadBody() {
-    Lowest().expires_at(request_deadline_);
+    body_started_ = std::chrono::steady_clock::now();
+    body_bytes_read_ = 0;
     // Each read takes at most the buffer's free room, which after the head is a few
     // kilobytes: a large upload would arrive in tens of thousands of small reads, each a
     // hand-off between threads. The room goes back once the body is in.
     if (buffer_.capacity() - buffer_.size() < kBodyReadRoom) {
       buffer_.reserve(buffer_.size() + kBodyReadRoom);
     }
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                       self->buffer_.shrink_to_fit();
-                       if (ec == http::error::body_limit) return self->Handle(true);
-                       if (ClientGone(ec) || ec == http::error::partial_message) {
-                         return self->Close();
-                       }
-                       if (ec) {
-                         return self->Refuse(http::status::bad_request,
-                                             "the request body could not be read");
-                       }
-                       self->Handle(false);
-                     });
+    ReadBodyPart();
+  }
+
+  // Reads what has come of the body, each read bounded by BodyDeadline.
+  void ReadBodyPart() {
+    Lowest().expires_at(BodyDeadline());
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                            self->body_bytes_read_ += n;
+                            if (!ec && !self->parser_->is_done()) return self->ReadBodyPart();
+                            self->BodyRead(ec);
+                          });
+  }
+
+  void BodyRead(beast::error_code ec) {
+    buffer_.shrink_to_fit();
+    if (ec == http::error::body_limit) return Handle(true);
+    if (ClientGone(ec) || ec == http::error::partial_message) return Close();
+    if (ec) return Refuse(http::status::bad_request, "the request body could not be read");
+    Handle(false);
+  }
+
+  // When the body read so far must have grown by: the request's own deadline, and before it
+  // the pace of the minimum rate counted from the end of the grace.
+  std::chrono::steady_clock::time_point BodyDeadline() const {
+    const size_t rate = server_->limits.body_bytes_per_second;
+    if (rate == 0) return request_deadline_;
+    auto paced = body_started_ + Chrono(server_->limits.body_grace) +
+                 std::chrono::milliseconds(body_bytes_read_ / rate * 1000 +
+                                           body_bytes_read_ % rate * 1000 / rate);
+    return std::min(paced, request_deadline_);
   }
 
   // Runs the handler: on this I/O thread when the request never blocks, else on a worker,
@@ -454,6 +519,8 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::string peer_host_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::chrono::steady_clock::time_point request_deadline_;
+  std::chrono::steady_clock::time_point body_started_;  // when the body was first awaited
+  size_t body_bytes_read_ = 0;                          // of the body being read
   std::array<char, 4096> discard_;
   bool close_after_reply_ =
       false;  // the body was not read whole: the connection ends after the reply
@@ -496,8 +563,10 @@ std::string RedirectTarget(const http::request<http::empty_body>& request,
 class Redirect : public Connection, public std::enable_shared_from_this<Redirect> {
  public:
   Redirect(beast::tcp_stream stream, beast::flat_buffer buffer,
-           std::shared_ptr<HttpServer::Impl> server)
-      : Connection(std::move(server)), stream_(std::move(stream)), buffer_(std::move(buffer)) {}
+           std::shared_ptr<HttpServer::Impl> server, Place place)
+      : Connection(std::move(server), std::move(place)),
+        stream_(std::move(stream)),
+        buffer_(std::move(buffer)) {}
 
   void Start() {
     stream_.expires_after(kRedirectDeadline);
@@ -557,8 +626,8 @@ class Redirect : public Connection, public std::enable_shared_from_this<Redirect
 // goes on to an HTTPS session, anything else is answered with the redirect.
 class Detector : public Connection, public std::enable_shared_from_this<Detector> {
  public:
-  Detector(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server)
-      : Connection(std::move(server)), stream_(std::move(socket)) {}
+  Detector(tcp::socket socket, std::shared_ptr<HttpServer::Impl> server, Place place)
+      : Connection(std::move(server), std::move(place)), stream_(std::move(socket)) {}
 
   void Start() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
@@ -579,12 +648,14 @@ class Detector : public Connection, public std::enable_shared_from_this<Detector
     if (tls) {
       // asio's own TLS stream: Beast 1.81's wrapper cannot take the bytes read while detecting.
       using TlsStream = ssl::stream<beast::tcp_stream>;
-      auto session = std::make_shared<Session<TlsStream>>(
-          TlsStream(std::move(stream_), *server_->tls), std::move(buffer_), server_);
+      auto session =
+          std::make_shared<Session<TlsStream>>(TlsStream(std::move(stream_), *server_->tls),
+                                               std::move(buffer_), server_, std::move(place_));
       server_->Track(session);
       return session->Start();
     }
-    auto redirect = std::make_shared<Redirect>(std::move(stream_), std::move(buffer_), server_);
+    auto redirect = std::make_shared<Redirect>(std::move(stream_), std::move(buffer_), server_,
+                                               std::move(place_));
     server_->Track(redirect);
     redirect->Start();
   }
@@ -644,6 +715,23 @@ std::unique_ptr<ssl::context> LoadTls(const TlsFiles& files) {
   return context;
 }
 
+// Refuses a connection past the connection limits: a plain-HTTP client is told so in one
+// attempt to write (a client that does not take it at once is not waited for), then the
+// connection is closed unread.
+void TurnAway(tcp::socket& socket, bool tls) {
+  static constexpr std::string_view kBusy =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+      "Content-Length: 21\r\nRetry-After: 1\r\nConnection: close\r\n\r\n"
+      "too many connections\n";
+  beast::error_code ec;
+  if (!tls) {
+    socket.non_blocking(true, ec);
+    if (!ec) socket.write_some(asio::buffer(kBusy.data(), kBusy.size()), ec);
+  }
+  socket.shutdown(tcp::socket::shutdown_both, ec);
+  socket.close(ec);
+}
+
 tcp::endpoint Resolve(asio::io_context& ioc, std::string_view address) {
   size_t colon = address.rfind(':');
   if (colon == std::string_view::npos)
@@ -668,28 +756,34 @@ void HttpServer::Impl::Track(const std::shared_ptr<Connection>& connection) {
 }
 
 void HttpServer::Impl::Accept() {
-  acceptor.async_accept(asio::make_strand(ioc),
-                        [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-                          if (self->stopping || !self->acceptor.is_open()) return;
-                          if (ec) {
-                            // Out of descriptors or memory: wait a moment rather than spin on the
-                            // failing accept.
-                            self->retry.expires_after(std::chrono::milliseconds(50));
-                            self->retry.async_wait([self](beast::error_code) { self->Accept(); });
-                            return;
-                          }
-                          if (self->tls) {
-                            auto detector = std::make_shared<Detector>(std::move(socket), self);
-                            self->Track(detector);
-                            detector->Start();
-                          } else {
-                            auto session = std::make_shared<Session<beast::tcp_stream>>(
-                                beast::tcp_stream(std::move(socket)), beast::flat_buffer(), self);
-                            self->Track(session);
-                            session->Start();
-                          }
-                          self->Accept();
-                        });
+  acceptor.async_accept(asio::make_strand(ioc), [self = shared_from_this()](beast::error_code ec,
+                                                                            tcp::socket socket) {
+    if (self->stopping || !self->acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors or memory: wait a moment rather than spin on the
+      // failing accept.
+      self->retry.expires_after(std::chrono::milliseconds(50));
+      self->retry.async_wait([self](beast::error_code) { self->Accept(); });
+      return;
+    }
+    std::string host = PeerHost(socket);
+    if (!self->Enter(host)) {
+      TurnAway(socket, self->tls != nullptr);
+      return self->Accept();
+    }
+    Place place(self, std::move(host));
+    if (self->tls) {
+      auto detector = std::make_shared<Detector>(std::move(socket), self, std::move(place));
+      self->Track(detector);
+      detector->Start();
+    } else {
+      auto session = std::make_shared<Session<beast::tcp_stream>>(
+          beast::tcp_stream(std::move(socket)), beast::flat_buffer(), self, std::move(place));
+      self->Track(session);
+      session->Start();
+    }
+    self->Accept();
+  });
 }
 
 HttpServer::HttpServer(std::string_view address, Handler handler, ListenerLimits limits)

@@ -17,6 +17,11 @@
 // the connection ends. An admission that waits gives up when the client closes its side or
 // the server stops.
 //
+// Each client address may hold a few connections at once and the server a bounded number in
+// all; a connection past either is answered 503 and closed before a byte of it is read. A
+// body must keep arriving at a minimum rate once a short grace has passed: a sender that
+// falls behind is cut off, so that a slowly sent body cannot hold its memory for long.
+//
 // Connections are served by a small pool of I/O threads, each connection on its own strand.
 // Handlers that may block (on the database, a file, another server) run on a bounded pool of
 // worker threads, so that a slow handler never holds up the reading and writing of other
@@ -63,6 +68,16 @@ struct ListenerLimits {
   // Runs over the head of a request whose body limit is above body_bytes, before its body is
   // read (see the header comment); absent: such bodies are read at once.
   Admit admit = {};
+  // Connections open at once from one client address, and in all; 0: no limit.
+  int connections_per_address = 64;
+  int connections = 1024;
+  // Addresses that many clients may share (a reverse proxy's): held to the total alone;
+  // absent: none.
+  std::function<bool(std::string_view host)> shared_address = {};
+  // The slowest a body may arrive once `body_grace` has passed since its first byte was
+  // awaited; 0: no minimum (the request limit alone bounds it).
+  size_t body_bytes_per_second = 16 << 10;
+  absl::Duration body_grace = absl::Seconds(10);
 };
 
 // The certificate (PEM, the leaf then its intermediates) and key (PEM) files of an HTTPS

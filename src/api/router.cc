@@ -139,6 +139,17 @@ void Router::Serve(Call& call) const {
   PlainText(call, http::status::method_not_allowed, "Method Not Allowed");
 }
 
+bool Router::Serves(std::string_view method, std::string_view path) const {
+  std::vector<Match> matches;
+  std::map<std::string, std::string, std::less<>> params;
+  Collect(*root_, Segments(path), 0, params, matches);
+  for (const Match& match : matches) {
+    if (match.handlers->contains(method)) return true;
+    if (method == "HEAD" && match.handlers->contains("GET")) return true;
+  }
+  return false;
+}
+
 void PlainText(Call& call, http::status status, std::string_view text) {
   call.response.result(status);
   call.response.set(http::field::content_type, "text/plain; charset=utf-8");

@@ -39,6 +39,8 @@ class Router {
   void SetFallback(Handler handler);
 
   void Serve(Call& call) const;
+  // Whether a pattern (not the fallback) serves `method` at `path`.
+  bool Serves(std::string_view method, std::string_view path) const;
 
   struct Node;  // the pattern tree; opaque outside router.cc
 

@@ -9,6 +9,7 @@
 #include "api/client.h"
 #include "api/reply.h"
 #include "api/routes.h"
+#include "api/uploads.h"
 #include "app/app.h"
 #include "base/embedded.h"
 #include "base/errors.h"
@@ -23,6 +24,9 @@ namespace ks::api {
 namespace {
 
 constexpr std::string_view kSessionCookie = "ks3_session";
+// A sign-in body is a name, a password or a code: it is read before anyone is known, so it is
+// held to far less than the standard body.
+constexpr size_t kSignInBodyBytes = 8 << 10;
 
 // 8 random bytes as 16 lowercase hexadecimal digits.
 std::string NewRequestId() { return store::HexLower(store::RandomBytes(8)); }
@@ -63,7 +67,18 @@ Handler Server::BuildHandler() {
     RegisterBrandFiles(*router);
     router->SetFallback([this](Call& call) { Pages(call); });
   }
+  router_ = router;
   return [this, router](Call& call) { Middleware(*router, call); };
+}
+
+size_t Server::BodyLimit(std::string_view method, std::string_view target, size_t standard) const {
+  const std::string_view path = target.substr(0, target.find('?'));
+  if (!StateChanging(method) || router_ == nullptr || !router_->Serves(method, path)) return 0;
+  if (method == "POST" && (path == "/api/auth/login" || path == "/api/auth/mfa")) {
+    return kSignInBodyBytes;
+  }
+  if (options_.app.app == nullptr) return standard;
+  return UploadBodyLimit(method, target, options_.app.app->MaxUpload(), standard);
 }
 
 bool Server::RunsInline(std::string_view method, std::string_view target) {
@@ -141,7 +156,15 @@ void Server::Dispatch(const Router& router, Call& call) {
   try {
     router.Serve(call);
   } catch (const std::exception& e) {
-    // The one place a handler's failure becomes its reply.
+    // The one place a handler's failure becomes its reply. Once the server stops, a request
+    // whose context has ended was cut short by the stop, whatever its work then failed with,
+    // and the person may simply send it again.
+    if (stopping_ && call.context.Canceled()) {
+      log().Info("request cut short by the server stopping",
+                 {slog::String("request_id", call.request_id), slog::String("err", e.what())});
+      WriteErrorTo(call, ks::Fail("KS3-5022"));
+      return;
+    }
     WriteErrorTo(call, e);
   } catch (...) {
     // Even a thrown value that is not an exception gets a reply.

@@ -18,6 +18,7 @@
 //   api::Handler handler = server.BuildHandler();
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -87,6 +88,12 @@ class Server {
   // handler. A refusal is answered and logged as the handler path would answer and log it.
   Admit BuildAdmission();
 
+  // The largest request body the transport reads for `method` and `target`: none where no
+  // route takes a body (GET and HEAD, a path or method no route serves), a few KiB for the
+  // sign-in routes, the upload limits on the upload routes and `standard` on the others.
+  // REQUIRES: BuildHandler has run.
+  size_t BodyLimit(std::string_view method, std::string_view target, size_t standard) const;
+
   // Whether the handler answers a request without blocking (no database, file or network),
   // so that the listener may run it on its I/O thread.
   static bool RunsInline(std::string_view method, std::string_view target);
@@ -99,6 +106,11 @@ class Server {
   // "X-KS-Tab", else the URL key "kst") checks out and whose session is live. Always false on
   // the server edition.
   bool TabSession(const Call& call);
+
+  // Tells the server that it is stopping: from now on a request whose context has ended
+  // answers "KS3-5022" (the server is stopping; try again) whatever its work failed with.
+  // Call it before the transport ends the requests' contexts.
+  void MarkStopping() { stopping_ = true; }
 
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
@@ -316,6 +328,8 @@ class Server {
 
   ServerOptions options_;
   Maintenance maint_;
+  std::shared_ptr<const Router> router_;  // set once by BuildHandler
+  std::atomic<bool> stopping_{false};
 };
 
 // The stored acceptance of the legal documents in `text`, or nothing when it is empty or does

@@ -377,6 +377,9 @@ store::Source SourceCache::Delete(const Context& ctx, int64_t source_id) {
 
 namespace ks::app {
 
+// How long the first test of a newly added file may take.
+constexpr absl::Duration kFirstTestLimit = absl::Seconds(60);
+
 std::pair<store::Source, ks::files::engine::LoadReport> SourceCache::AddFile(
     const Context& ctx, std::string bytes, const std::string& file_name, const std::string& sheet,
     store::SourceSave form, const std::string& actor) {
@@ -402,16 +405,20 @@ std::pair<store::Source, ks::files::engine::LoadReport> SourceCache::AddFile(
   if (!report.sheet.empty()) form.settings["sheet"] = report.sheet;
   store::Source saved;
   try {
+    ctx.Check();  // a stop that came during the load gives the table back rather than save it
     saved = Save(ctx, 0, form);
   } catch (...) {  // undoes the load, then rethrows
     try {
-      app_.files().Drop(ctx, report.dataset_id);
+      // Not under `ctx`: the undo must run also when the request's context has ended.
+      app_.files().Drop(Context(), report.dataset_id);
     } catch (const std::exception&) {
       // The save's error is the one to report.
     }
     throw;
   }
-  Test(ctx, saved.id, actor, "");
+  // The source is saved: its first test runs to its end even when the request's context ends,
+  // so that a source that was added is never reported as failed.
+  Test(Context().WithTimeout(kFirstTestLimit), saved.id, actor, "");
   return {ReadSource(app_.store(), saved.id, false), std::move(report)};
 }
 

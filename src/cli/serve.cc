@@ -19,7 +19,6 @@
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
-#include "api/uploads.h"
 #include "app/app.h"
 #include "app/environment.h"
 #include "base/errors.h"
@@ -162,18 +161,21 @@ std::unique_ptr<app::App> OpenApplication(const settings::Settings& s, const slo
 }
 
 // The HTTP server on KS_LISTEN, not yet started; a port already taken is told as such.
-// REQUIRES: `app` outlives the returned server.
+// REQUIRES: `server` outlives the returned server.
 std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
-                                        const std::string& settings_file, app::App& app,
-                                        api::Server& server, const api::Handler& handler) {
+                                        const std::string& settings_file, api::Server& server,
+                                        const api::Handler& handler) {
   try {
     api::ListenerLimits limits;
-    // The upload routes read files of up to the upload limit.
-    limits.body_bytes_for = [&app, standard = limits.body_bytes](std::string_view method,
-                                                                 std::string_view target) {
-      return api::UploadBodyLimit(method, target, app.MaxUpload(), standard);
+    // Each route reads the body it takes: none, a sign-in's few KiB, or files of up to the
+    // upload limit.
+    limits.body_bytes_for = [&server, standard = limits.body_bytes](std::string_view method,
+                                                                    std::string_view target) {
+      return server.BodyLimit(method, target, standard);
     };
     limits.runs_inline = api::Server::RunsInline;
+    // A reverse proxy on this machine brings every client from the loopback address.
+    limits.shared_address = [](std::string_view host) { return api::LoopbackAddress(host); };
     // Their senders are admitted before a byte of such a body is read.
     limits.admit = server.BuildAdmission();
     if (!s.tls_cert.empty()) {
@@ -295,7 +297,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
-  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, *app, server, handler);
+  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, server, handler);
 
   // A certificate that does not load ends the serving: the start messages still appear, then
   // the command fails with the certificate's error.
@@ -312,6 +314,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   if (serving_failed) std::rethrow_exception(serving_failed);
   WaitFor(stop.stop_token());
   logger.Info("shutting down");
+  server.MarkStopping();
   http->Shutdown(kShutdownLimit);
   http.reset();
 }

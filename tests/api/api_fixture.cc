@@ -101,6 +101,7 @@ Reply ApiTest::Send(std::string_view method, std::string_view target, std::strin
   request.body() = std::move(body);
   Call call(request, Peer{options.peer, false});
   call.body_too_large = options.body_too_large;
+  call.context = Context(options.stop);
   handler_(call);
   Reply reply;
   reply.status = call.status();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,7 @@ struct SendOptions {
   std::string peer = "127.0.0.1";  // the connection's remote address
   std::string host = "127.0.0.1:8930";
   bool body_too_large = false;
+  std::stop_token stop = {};  // ends the request's context (the server stopping)
 };
 
 class ApiTest : public store::testing::StoreTest {

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 
 class ListenerTest : public ::testing::Test {
  protected:
-  void Start(ListenerLimits limits = {}) {
-    limits.header = absl::Milliseconds(300);
+  void Start(ListenerLimits limits = {}, absl::Duration header = absl::Milliseconds(300)) {
+    limits.header = header;
     limits.idle = absl::Milliseconds(500);
     limits.body_bytes = 1024;
     limits.threads = 2;
@@ -152,6 +152,101 @@ TEST_F(ListenerTest, ARouteMayTakeABodyLargerThanTheStandardLimit) {
   asio::write(huge, asio::buffer(std::string(
                         "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\n")));
   EXPECT_NE(ReadAll(huge, 1000ms).find("too large"), std::string::npos);
+}
+
+TEST_F(ListenerTest, ConnectionsAreBoundedPerAddressAndInAll) {
+  struct Case {
+    const char* name;
+    int per_address;
+    int total;
+    bool shared;  // the address counts as one that many clients share
+    int allowed;
+  };
+  for (const Case& c : {Case{"per address", 3, 0, false, 3}, Case{"in all", 0, 2, false, 2},
+                        Case{"a shared address: in all only", 1, 2, true, 2}}) {
+    SCOPED_TRACE(c.name);
+    ListenerLimits limits;
+    limits.connections_per_address = c.per_address;
+    limits.connections = c.total;
+    if (c.shared) limits.shared_address = [](std::string_view) { return true; };
+    // Held connections send nothing; they must outlast the test's steps.
+    Start(limits, absl::Seconds(30));
+    calls_ = 0;
+    std::vector<tcp::socket> held;
+    for (int i = 0; i < c.allowed; ++i) held.push_back(Connect());
+    tcp::socket extra = Connect();
+    asio::write(extra, asio::buffer(std::string("GET /x HTTP/1.1\r\nHost: x\r\n\r\n")));
+    std::string refused = ReadAll(extra, 1000ms);
+    EXPECT_EQ(refused.find("200 OK"), std::string::npos) << refused;
+    EXPECT_EQ(calls_, 0);
+
+    // A place given back is free for the next connection.
+    held.back().close();
+    std::string served;
+    for (int attempt = 0; attempt < 50 && served.find("200 OK") == std::string::npos; ++attempt) {
+      tcp::socket next = Connect();
+      asio::write(
+          next,
+          asio::buffer(std::string("GET /x HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")));
+      served = ReadAll(next, 500ms);
+    }
+    EXPECT_NE(served.find("200 OK"), std::string::npos) << served;
+    held.clear();
+    server_->Shutdown(absl::Seconds(1));
+  }
+}
+
+TEST_F(ListenerTest, ABodyARouteDoesNotTakeIsAnsweredUnreadThenClosed) {
+  ListenerLimits limits;
+  limits.body_bytes_for = [](std::string_view, std::string_view target) -> size_t {
+    return target == "/takes" ? 1024 : 0;
+  };
+  Start(limits);
+  // The declared body never comes: the answer must not wait for it.
+  tcp::socket socket = Connect();
+  asio::write(socket, asio::buffer(std::string(
+                          "POST /nowhere HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n\r\n")));
+  std::string reply = ReadAll(socket, 700ms);
+  EXPECT_NE(reply.find("too large"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+  EXPECT_TRUE(Closed(socket, 2000ms));
+
+  tcp::socket chunked = Connect();
+  asio::write(chunked, asio::buffer(std::string("POST /nowhere HTTP/1.1\r\nHost: x\r\n"
+                                                "Transfer-Encoding: chunked\r\n\r\n5\r\nhello")));
+  EXPECT_NE(ReadAll(chunked, 700ms).find("too large"), std::string::npos);
+
+  tcp::socket takes = Connect();
+  asio::write(
+      takes,
+      asio::buffer(std::string("POST /takes HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nok")));
+  EXPECT_NE(ReadAll(takes, 700ms).find("hello ok"), std::string::npos);
+}
+
+TEST_F(ListenerTest, ABodySentTooSlowlyIsCutOff) {
+  ListenerLimits limits;
+  limits.body_bytes_per_second = 1000;
+  limits.body_grace = absl::Milliseconds(500);
+  Start(limits, absl::Seconds(10));
+  auto send_body = [this](size_t piece, std::chrono::milliseconds every) {
+    tcp::socket socket = Connect();
+    asio::write(
+        socket,
+        asio::buffer(std::string("POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n")));
+    boost::system::error_code ec;
+    for (size_t sent = 0; sent < 1000 && !ec; sent += piece) {
+      std::this_thread::sleep_for(every);
+      asio::write(socket, asio::buffer(std::string(piece, 'z')), ec);
+    }
+    return ReadAll(socket, 1000ms);
+  };
+  // 100 bytes a second falls behind the minimum once the grace has passed.
+  std::string slow = send_body(10, 100ms);
+  EXPECT_EQ(slow.find("hello"), std::string::npos) << slow;
+  EXPECT_EQ(calls_, 0);
+  // 2,000 bytes a second keeps ahead of it.
+  std::string quick = send_body(100, 50ms);
+  EXPECT_NE(quick.find("hello zzz"), std::string::npos) << quick;
 }
 
 TEST_F(ListenerTest, ShutdownClosesIdleConnectionsAndFinishesRunningRequests) {

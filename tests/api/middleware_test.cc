@@ -13,6 +13,73 @@ namespace {
 using testing::ApiTest;
 using testing::Reply;
 
+TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
+  constexpr size_t kStandard = 4 << 20;
+  struct Case {
+    std::string_view method;
+    std::string_view target;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {"GET", "/api/health", 0},
+      {"HEAD", "/api/health", 0},
+      {"GET", "/api/answers/7", 0},
+      {"POST", "/api/nowhere", 0},    // no route: answered before its body
+      {"PUT", "/api/auth/login", 0},  // a method the path does not take
+      {"POST", "/legal/terms", 0},
+      {"POST", "/api/auth/login", 8 << 10},  // read before anyone is known
+      {"POST", "/api/auth/mfa", 8 << 10},
+      {"POST", "/api/ask", kStandard},
+      {"POST", "/api/ask?x=1", kStandard},
+      {"DELETE", "/api/boards/7", kStandard},
+      {"PUT", "/api/conversations/3", kStandard},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->BodyLimit(c.method, c.target, kStandard), c.limit)
+        << c.method << " " << c.target;
+  }
+}
+
+TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
+  struct Case {
+    const char* name;
+    bool server_stopping;
+    bool context_ended;
+    std::function<void(Call&)> work;
+    int status;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"the work notices the stop", true, true, [](Call& call) { call.context.Check(); }, 503,
+       "KS3-5022"},
+      {"the work fails in its own words once stopped (an interrupted query)", true, true,
+       [](Call&) { throw std::runtime_error("INTERRUPT Error: Interrupted!"); }, 503, "KS3-5022"},
+      {"the work ends before the stop takes hold", true, true,
+       [](Call& call) { WriteJson(call, 200, {}); }, 200, ""},
+      {"a failure while running on is still unexpected", false, false,
+       [](Call&) { throw std::runtime_error("disk on fire"); }, 500, "KS3-5001"},
+      {"a request whose client left keeps its own answer", false, true,
+       [](Call& call) {
+         if (call.context.Canceled()) throw ks::Fail("KS3-5002", "the upload was stopped");
+       },
+       400, "KS3-5002"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server({.app = server_->app(), .log = server_->log(), .extra = [&c](Router& router) {
+                     router.Add("POST", "/api/work", c.work);
+                   }});
+    handler_ = server.BuildHandler();
+    if (c.server_stopping) server.MarkStopping();
+    std::stop_source stop;
+    if (c.context_ended) stop.request_stop();
+    Reply reply =
+        Send("POST", "/api/work", "{}", {.headers = {{"X-KS", "1"}}, .stop = stop.get_token()});
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_EQ(reply.Code(), c.code) << reply.body;
+  }
+}
+
 TEST_F(ApiTest, StateChangingApiRequestsNeedTheHeader) {
   struct Case {
     std::string method;
