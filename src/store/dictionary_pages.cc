@@ -1,6 +1,7 @@
 #include "store/dictionary_pages.h"
 
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_cat.h>
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@
 #include "base/text.h"
 #include "base/time.h"
 #include "store/column_semantics.h"
+#include "store/dictionary_pending.h"
 
 namespace ks::store {
 namespace {
@@ -172,6 +174,7 @@ std::vector<RuleRow> RuleRows(Store& store, int64_t source_id) {
                              "ORDER BY r.status = 'retired', r.id");
     stmt.Bind(1, source_id);
     while (stmt.Step()) out.push_back(RuleAt(stmt));
+    for (RuleRow& row : out) row.pending = PendingRuleOn(conn, row.rule);
     return out;
   });
 }
@@ -181,7 +184,9 @@ std::optional<RuleRow> RuleRowById(Store& store, int64_t rule_id) {
     Stmt stmt = conn.Prepare(std::string(kSelectRule) + "WHERE r.id = ?");
     stmt.Bind(1, rule_id);
     if (!stmt.Step()) return std::nullopt;
-    return RuleAt(stmt);
+    RuleRow row = RuleAt(stmt);
+    row.pending = PendingRuleOn(conn, row.rule);
+    return row;
   });
 }
 
@@ -206,6 +211,7 @@ std::vector<MeasureRow> MeasureRows(Store& store, int64_t source_id) {
                                  .status = stmt.Text(9)},
                      .published_at = TimeAt(stmt, 10)});
     }
+    for (MeasureRow& row : out) row.pending = PendingMeasureOn(conn, row.measure);
     return out;
   });
 }
@@ -245,11 +251,20 @@ int64_t SaveRuleRow(Store& store, int64_t user_id, const Rule& rule) {
         {.source_id = rule.source_id, .sentence = sentence, .machine = machine, .status = "draft"});
   }
   store.Write([&](Conn& conn) {
-    if (conn.Run("UPDATE rules SET sentence = ?, machine = ?, status = 'draft', updated_at = ? "
-                 "WHERE id = ?",
-                 sentence, machine, store.Now(), rule.id) == 0) {
-      ThrowNotFound();
+    const std::optional<std::string> status =
+        conn.QueryText("SELECT status FROM rules WHERE id = ?", rule.id);
+    if (!status) ThrowNotFound();
+    // A published rule stays in force until an administrator publishes the edit.
+    if (*status == "published") {
+      SavePendingRuleOn(conn, store.Now(), user_id,
+                        {.id = rule.id, .sentence = sentence, .machine = machine});
+      return;
     }
+    conn.Run(
+        "UPDATE rules SET sentence = ?, machine = ?, status = 'draft', updated_at = ? "
+        "WHERE id = ?",
+        sentence, machine, store.Now(), rule.id);
+    DropPendingRuleOn(conn, rule.id);
   });
   return rule.id;
 }
@@ -260,6 +275,7 @@ void SetRuleStatus(Store& store, int64_t rule_id, std::string_view status) {
                  rule_id) == 0) {
       ThrowNotFound();
     }
+    DropPendingRuleOn(conn, rule_id);
   });
 }
 
@@ -281,21 +297,36 @@ int64_t SaveMeasureRow(Store& store, int64_t user_id, const Measure& measure) {
         [&](Conn& conn) { return PutMeasureOn(conn, store.Now(), user_id, clean); });
   }
   store.WriteUnique([&](Conn& conn) {
-    if (conn.Run("UPDATE measures SET name = ?, expression = ?, table_ref = ?, description = ?, "
-                 "format = ?, currency = ?, synonyms = ?, status = 'draft', updated_at = ? "
-                 "WHERE id = ? AND source_id = ?",
-                 clean.name, clean.expression, clean.table_ref, clean.description, clean.format,
-                 clean.currency, CleanWords(clean.synonyms), store.Now(), clean.id,
-                 clean.source_id) == 0) {
-      ThrowNotFound();
+    const std::optional<std::string> status = conn.QueryText(
+        "SELECT status FROM measures WHERE id = ? AND source_id = ?", clean.id, clean.source_id);
+    if (!status) ThrowNotFound();
+    // A published measure stays in force until an administrator publishes the edit; the
+    // edit's name is held to the same uniqueness as a stored one.
+    if (*status == "published") {
+      if (conn.QueryInt("SELECT 1 FROM measures WHERE source_id = ? AND name = ? AND id <> ?",
+                        clean.source_id, clean.name, clean.id)) {
+        ThrowAlreadyExists();
+      }
+      SavePendingMeasureOn(conn, store.Now(), user_id, clean, CleanWords(clean.synonyms));
+      return;
     }
+    conn.Run(
+        "UPDATE measures SET name = ?, expression = ?, table_ref = ?, description = ?, "
+        "format = ?, currency = ?, synonyms = ?, status = 'draft', updated_at = ? "
+        "WHERE id = ? AND source_id = ?",
+        clean.name, clean.expression, clean.table_ref, clean.description, clean.format,
+        clean.currency, CleanWords(clean.synonyms), store.Now(), clean.id, clean.source_id);
+    DropPendingMeasureOn(conn, clean.id);
   });
   return clean.id;
 }
 
 void DeleteMeasureRow(Store& store, int64_t source_id, int64_t measure_id) {
   store.Write([&](Conn& conn) {
-    conn.Run("DELETE FROM measures WHERE id = ? AND source_id = ?", measure_id, source_id);
+    if (conn.Run("DELETE FROM measures WHERE id = ? AND source_id = ?", measure_id, source_id) >
+        0) {
+      DropPendingMeasureOn(conn, measure_id);
+    }
   });
 }
 
@@ -311,9 +342,16 @@ DraftCounts CountDrafts(Store& store, int64_t source_id) {
   };
   counts.columns =
       count("SELECT COUNT(*) FROM dictionary WHERE source_id = ? AND draft IS NOT NULL");
-  counts.rules = count(
-      "SELECT COUNT(*) FROM rules WHERE status = 'draft' AND (source_id = ? OR source_id IS NULL)");
-  counts.measures = count("SELECT COUNT(*) FROM measures WHERE source_id = ? AND status = 'draft'");
+  const std::string rules = absl::StrCat(
+      "SELECT COUNT(*) FROM rules WHERE (source_id = ? OR source_id IS NULL) AND "
+      "(status = 'draft' OR (status = 'published' AND ",
+      kRuleHasPendingEdit, "))");
+  counts.rules = count(rules.c_str());
+  const std::string measures = absl::StrCat(
+      "SELECT COUNT(*) FROM measures WHERE source_id = ? AND "
+      "(status = 'draft' OR (status = 'published' AND ",
+      kMeasureHasPendingEdit, "))");
+  counts.measures = count(measures.c_str());
   return counts;
 }
 
@@ -373,14 +411,16 @@ DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
   }
   store.Write([&](Conn& conn) {
     const std::string now = store.Now();
-    counts.rules = conn.Run(
+    counts.rules = PublishPendingRulesOn(conn, now, source_id, by);
+    counts.rules += conn.Run(
         "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
         "updated_at = ? WHERE source_id = ? AND status = 'draft'",
         by, now, now, source_id);
   });
   store.Write([&](Conn& conn) {
     const std::string now = store.Now();
-    counts.measures = conn.Run(
+    counts.measures = PublishPendingMeasuresOn(conn, now, source_id);
+    counts.measures += conn.Run(
         "UPDATE measures SET status = 'published', published_at = ?, updated_at = ? "
         "WHERE source_id = ? AND status = 'draft'",
         now, now, source_id);
@@ -391,10 +431,11 @@ DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id) {
 int64_t PublishGlobalRules(Store& store, int64_t user_id) {
   return store.Write([&](Conn& conn) {
     const std::string now = store.Now();
-    return conn.Run(
-        "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
-        "updated_at = ? WHERE source_id IS NULL AND status = 'draft'",
-        NullIfZero(user_id), now, now);
+    return PublishPendingRulesOn(conn, now, 0, NullIfZero(user_id)) +
+           conn.Run(
+               "UPDATE rules SET status = 'published', published_by = ?, published_at = ?, "
+               "updated_at = ? WHERE source_id IS NULL AND status = 'draft'",
+               NullIfZero(user_id), now, now);
   });
 }
 
@@ -421,11 +462,25 @@ nlohmann::ordered_json ToJson(const RuleRow& row) {
                                 {"published_at", TimeOrNull(row.published_at)},
                                 {"updated_at", FormatRFC3339Nano(row.updated_at)}};
   if (row.from_correction) out["from_correction"] = true;
+  out["pending"] = nullptr;
+  if (row.pending) {
+    nlohmann::ordered_json machine_edit =
+        nlohmann::ordered_json::parse(row.pending->machine, nullptr, false);
+    if (machine_edit.is_discarded()) machine_edit = nlohmann::ordered_json::object();
+    out["pending"] = {{"sentence", row.pending->sentence}, {"machine", std::move(machine_edit)}};
+  }
   return out;
 }
 
 nlohmann::ordered_json ToJson(const MeasureRow& row) {
   const Measure& m = row.measure;
+  nlohmann::ordered_json pending = nullptr;
+  if (const std::optional<Measure>& p = row.pending) {
+    pending = {{"name", p->name},           {"expression", p->expression},
+               {"table_ref", p->table_ref}, {"description", p->description},
+               {"format", p->format},       {"currency", p->currency},
+               {"synonyms", p->synonyms}};
+  }
   return {{"id", m.id},
           {"source_id", m.source_id},
           {"name", m.name},
@@ -436,7 +491,8 @@ nlohmann::ordered_json ToJson(const MeasureRow& row) {
           {"currency", m.currency},
           {"synonyms", m.synonyms},
           {"status", m.status},
-          {"published_at", TimeOrNull(row.published_at)}};
+          {"published_at", TimeOrNull(row.published_at)},
+          {"pending", std::move(pending)}};
 }
 
 }  // namespace ks::store

@@ -30,11 +30,15 @@ struct RuleRow {
   std::optional<absl::Time> published_at;
   absl::Time updated_at;
   bool from_correction = false;
+  // An edit of a published rule waiting for publication; the rule stays in force meanwhile.
+  std::optional<Rule> pending;
 };
 
 struct MeasureRow {
   Measure measure;
   std::optional<absl::Time> published_at;
+  // An edit of a published measure waiting for publication; the measure stays in force meanwhile.
+  std::optional<Measure> pending;
 };
 
 // A dictionary row with its pending draft (the draft's fields as stored JSON, null when none).
@@ -61,16 +65,19 @@ std::vector<DictRow> DictRows(Store& store, int64_t source_id);
 // None when there is no such rule.
 std::optional<RuleRow> RuleRowById(Store& store, int64_t rule_id);
 
-// A new rule (id 0) is inserted as a draft of its source (0: every source); an existing one
-// gets the new sentence and machine form and goes back to draft, its source unchanged. The
-// sentence is trimmed and cut to 500 bytes. Returns the rule's id; NotFound for an unknown id.
+// A new rule (id 0) is inserted as a draft of its source (0: every source). A published one
+// keeps applying as it is and gets the new sentence and machine form as its pending edit; any
+// other gets them at once and goes back to draft; its source stays. The sentence is trimmed and
+// cut to 500 bytes. Returns the rule's id; NotFound for an unknown id.
 int64_t SaveRuleRow(Store& store, int64_t user_id, const Rule& rule);
+// Also forgets the rule's pending edit.
 void SetRuleStatus(Store& store, int64_t rule_id, std::string_view status);
 
 // Trims the name (cut to 120 bytes) and the expression and requires both ("a measure needs a
 // name and an expression"); a format other than "money", "number" and "percent" becomes
-// "number", the currency is upper-cased. Id 0 inserts a draft; another id changes that measure
-// of the source and sets it back to draft (NotFound when the source has none of that id).
+// "number", the currency is upper-cased. Id 0 inserts a draft; another id of the source makes
+// the values the pending edit of a published measure (which stays in force) and changes any
+// other at once, setting it back to draft (NotFound when the source has none of that id).
 // AlreadyExists when the name is taken.
 int64_t SaveMeasureRow(Store& store, int64_t user_id, const Measure& measure);
 void DeleteMeasureRow(Store& store, int64_t source_id, int64_t measure_id);
@@ -85,9 +92,10 @@ DraftCounts CountDrafts(Store& store, int64_t source_id);
 void SaveDictDraft(Store& store, int64_t source_id, std::string_view table_ref,
                    std::string_view column, int64_t user_id, const nlohmann::json& fields);
 // Publishes the source's column drafts (a guessed role stays marked guessed), then its draft
-// rules, then its draft measures; returns the three counts (rules of this source only).
+// rules and pending rule edits, then its draft measures and pending measure edits; returns the
+// three counts (rules of this source only).
 DraftCounts PublishSource(Store& store, int64_t source_id, int64_t user_id);
-// Publishes the draft rules for every source; returns how many.
+// Publishes the draft rules and pending rule edits for every source; returns how many.
 int64_t PublishGlobalRules(Store& store, int64_t user_id);
 // Removes the source's column drafts; returns how many.
 int64_t DiscardDictDrafts(Store& store, int64_t source_id);

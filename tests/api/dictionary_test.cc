@@ -247,6 +247,17 @@ TEST_F(DataSetupTest, Rules) {
   const std::string retire = "/rules/" + std::to_string(global_id);
   EXPECT_EQ(Send("DELETE", Dict(id + 100) + retire, admin_).Code(), "KS3-3001");
   EXPECT_EQ(Send("GET", Dict(id), admin_).json["rules"][1]["status"], "draft");
+  // A power user's edit of a published rule leaves it applying until an administrator
+  // publishes; retiring stays an administrator's.
+  ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
+  const int64_t own_id = own.json["rules"][0]["id"];
+  Reply edited = Send("POST", rules, power_,
+                      nlohmann::json{{"id", own_id}, {"sentence", "Sales means gross"}}.dump());
+  ASSERT_EQ(edited.status, 200) << edited.json;
+  EXPECT_EQ(edited.json["rules"][0]["status"], "published");
+  EXPECT_EQ(edited.json["rules"][0]["sentence"], "Sales means net sales");
+  EXPECT_EQ(edited.json["rules"][0]["pending"]["sentence"], "Sales means gross");
+  EXPECT_EQ(Send("DELETE", rules + "/" + std::to_string(own_id), power_).status, 403);
   Reply retired = Send("DELETE", Dict(id) + retire, admin_);
   ASSERT_EQ(retired.status, 200) << retired.json;
   EXPECT_EQ(retired.json["rules"][1]["status"], "retired");
@@ -297,6 +308,23 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   const std::string one = measures + "/" + std::to_string(measure_id);
   app_->store().DB().Acquire()->Run("UPDATE measures SET status = 'published' WHERE id = ?",
                                     measure_id);
+  // A power user's edit waits for an administrator: the published measure stays in force and
+  // stays out of the power user's reach for deletion.
+  nlohmann::json edit = nlohmann::json::parse(body("Book", "COUNT(*)"));
+  edit["id"] = measure_id;
+  Reply edited = Send("POST", measures, power_, edit.dump());
+  ASSERT_EQ(edited.status, 200) << edited.json;
+  EXPECT_EQ(edited.json["measures"][0]["status"], "published");
+  EXPECT_EQ(edited.json["measures"][0]["expression"], "SUM(principal_outstanding)");
+  EXPECT_EQ(edited.json["measures"][0]["pending"]["expression"], "COUNT(*)");
+  EXPECT_EQ(edited.json["counts"]["draft_measures"], 1);
+  EXPECT_EQ(MeasureNames(id, true), std::vector<std::string>{"Book"});
+  EXPECT_EQ(Send("DELETE", one, power_).Code(), "KS3-1003");
+  EXPECT_EQ(Send("POST", Dict(id) + "/publish", power_).status, 403);
+  Reply published = Send("POST", Dict(id) + "/publish", admin_);
+  ASSERT_EQ(published.status, 200) << published.json;
+  EXPECT_EQ(published.json["measures"][0]["expression"], "COUNT(*)");
+  EXPECT_TRUE(published.json["measures"][0]["pending"].is_null());
   EXPECT_EQ(Send("DELETE", one, power_).Code(), "KS3-1003");
   ASSERT_EQ(Send("DELETE", one, admin_).status, 200);
   EXPECT_TRUE(MeasureNames(id, false).empty());

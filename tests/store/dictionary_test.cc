@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/column_semantics.h"
+#include "store/dictionary_pages.h"
 #include "store/rules_measures.h"
 #include "store/sources.h"
 #include "store/store_fixture.h"
@@ -138,6 +139,108 @@ TEST_F(DictionaryTest, PublishedRulesAndMeasures) {
   EXPECT_EQ(published[0].format, "number");
   EXPECT_EQ(published[1].synonyms, std::vector<std::string>{"sales"});
   EXPECT_EQ(Measures(store(), source_, false).size(), 3u);
+}
+
+// An edit of a published measure waits beside it: the answer engine keeps reading the
+// published values until a publication writes the edit over them.
+TEST_F(DictionaryTest, AnEditedPublishedMeasureStaysInForceUntilPublished) {
+  const int64_t revenue = PutMeasure(
+      store(), 0,
+      {.source_id = source_, .name = "Revenue", .expression = "SUM(x)", .status = "published"});
+  PutMeasure(store(), 0,
+             {.source_id = source_, .name = "Cost", .expression = "SUM(z)", .status = "published"});
+  EXPECT_EQ(ErrorOf([&] {
+              SaveMeasureRow(
+                  store(), 0,
+                  {.id = revenue, .source_id = source_, .name = "Cost", .expression = "SUM(y)"});
+            }),
+            "already exists");
+  SaveMeasureRow(store(), 0,
+                 {.id = revenue,
+                  .source_id = source_,
+                  .name = " Net revenue ",
+                  .expression = "SUM(x) - SUM(r)",
+                  .synonyms = {"net", " net "}});
+
+  std::vector<Measure> in_force = Measures(store(), source_, true);
+  ASSERT_EQ(in_force.size(), 2u);
+  EXPECT_EQ(in_force[1].name, "Revenue");
+  EXPECT_EQ(in_force[1].expression, "SUM(x)");
+  EXPECT_EQ(CountDrafts(store(), source_).measures, 1);
+  const std::vector<MeasureRow> rows = MeasureRows(store(), source_);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].measure.status, "published");
+  ASSERT_TRUE(rows[1].pending.has_value());
+  EXPECT_EQ(rows[1].pending->name, "Net revenue");
+  EXPECT_EQ(rows[1].pending->synonyms, std::vector<std::string>{"net"});
+  EXPECT_EQ(ToJson(rows[1])["pending"]["expression"], "SUM(x) - SUM(r)");
+  EXPECT_TRUE(ToJson(rows[0])["pending"].is_null());
+
+  EXPECT_EQ(PublishSource(store(), source_, 0).measures, 1);
+  in_force = Measures(store(), source_, true);
+  ASSERT_EQ(in_force.size(), 2u);
+  EXPECT_EQ(in_force[1].name, "Net revenue");
+  EXPECT_EQ(in_force[1].expression, "SUM(x) - SUM(r)");
+  EXPECT_EQ(CountDrafts(store(), source_).measures, 0);
+  EXPECT_FALSE(MeasureRows(store(), source_)[1].pending.has_value());
+}
+
+TEST_F(DictionaryTest, APendingMeasureEditWhoseNameWasTakenWaits) {
+  const int64_t revenue = PutMeasure(
+      store(), 0,
+      {.source_id = source_, .name = "Revenue", .expression = "SUM(x)", .status = "published"});
+  SaveMeasureRow(store(), 0,
+                 {.id = revenue, .source_id = source_, .name = "Sales", .expression = "SUM(x)"});
+  SaveMeasureRow(store(), 0, {.source_id = source_, .name = "Sales", .expression = "SUM(s)"});
+  EXPECT_EQ(PublishSource(store(), source_, 0).measures, 1);  // the new draft only
+  EXPECT_EQ(Measures(store(), source_, true)[0].name, "Revenue");
+  EXPECT_EQ(CountDrafts(store(), source_).measures, 1);
+}
+
+TEST_F(DictionaryTest, DeletingAMeasureForgetsItsPendingEdit) {
+  const int64_t revenue = PutMeasure(
+      store(), 0,
+      {.source_id = source_, .name = "Revenue", .expression = "SUM(x)", .status = "published"});
+  SaveMeasureRow(store(), 0,
+                 {.id = revenue, .source_id = source_, .name = "Revenue", .expression = "1"});
+  DeleteMeasureRow(store(), source_, revenue);
+  EXPECT_EQ(store().Setting("dictionary.pending_measure." + std::to_string(revenue), "none"),
+            "none");
+}
+
+// The same for rules of one source and of every source; a draft rule still changes at once.
+TEST_F(DictionaryTest, AnEditedPublishedRuleStaysInForceUntilPublished) {
+  const int64_t own =
+      PutRule(store(), 0, {.source_id = source_, .sentence = "old", .status = "published"});
+  const int64_t global = PutRule(store(), 0, {.sentence = "global old", .status = "published"});
+  const int64_t draft = PutRule(store(), 0, {.source_id = source_, .sentence = "draft"});
+  SaveRuleRow(store(), 0, {.id = own, .sentence = "new", .machine = R"({"kind":"word"})"});
+  SaveRuleRow(store(), 0, {.id = global, .sentence = "global new"});
+  SaveRuleRow(store(), 0, {.id = draft, .sentence = "draft 2"});
+
+  auto sentences = [&] {
+    std::vector<std::string> out;
+    for (const Rule& rule : Rules(store(), source_)) out.push_back(rule.sentence);
+    return out;
+  };
+  EXPECT_EQ(sentences(), (std::vector<std::string>{"old", "global old"}));
+  EXPECT_EQ(CountDrafts(store(), source_).rules, 3);
+  const std::optional<RuleRow> row = RuleRowById(store(), own);
+  ASSERT_TRUE(row && row->pending);
+  EXPECT_EQ(row->rule.status, "published");
+  EXPECT_EQ(ToJson(*row)["pending"]["machine"]["kind"], "word");
+
+  EXPECT_EQ(PublishSource(store(), source_, 0).rules, 2);
+  EXPECT_EQ(sentences(), (std::vector<std::string>{"new", "global old", "draft 2"}));
+  EXPECT_EQ(PublishGlobalRules(store(), 0), 1);
+  EXPECT_EQ(sentences(), (std::vector<std::string>{"new", "global new", "draft 2"}));
+  EXPECT_EQ(CountDrafts(store(), source_).rules, 0);
+
+  // Retiring drops a pending edit, so a later publication cannot bring the rule back changed.
+  SaveRuleRow(store(), 0, {.id = own, .sentence = "newer"});
+  SetRuleStatus(store(), own, "retired");
+  EXPECT_FALSE(RuleRowById(store(), own)->pending.has_value());
+  EXPECT_EQ(CountDrafts(store(), source_).rules, 0);
 }
 
 TEST_F(DictionaryTest, SemanticsGuessesAndPersons) {

@@ -96,7 +96,18 @@ export async function run(t) {
   );
 
   await form.getByLabel("Name *").fill("Stock");
+  // Metadata and link-local addresses are named plainly, and still sent as typed.
+  const warning = form.locator(".field", { hasText: "Host" }).locator(".address-warning");
+  for (const [host, words] of [
+    ["169.254.169.254", /cloud metadata address/],
+    [" [FE80::1%eth0] ", /link-local address/],
+    ["169.254.10.3", /link-local address/],
+  ]) {
+    await form.getByLabel("Host *").fill(host);
+    t.check(words.test(await warning.innerText()), `the form warns about ${host.trim()}`);
+  }
   await form.getByLabel("Host *").fill("db.example.internal");
+  t.check((await warning.count()) === 0, "an ordinary address shows no warning");
   await form.getByLabel("Database *").fill("shop");
   await form.getByLabel("User *").fill("reader");
   await form.getByLabel("Password").fill("s3cret-pass");

@@ -59,6 +59,36 @@ bool IsSecretParam(std::string_view name) {
          absl::StrContains(upper, "SECRET") || absl::EndsWith(upper, "TOKEN");
 }
 
+// The PostgreSQL and MySQL driver parameters that would send the connection to another
+// server, port or account than the form's fields name.
+constexpr std::string_view kEndpointParams[] = {"host", "hostaddr", "port",
+                                                "user", "service",  "servicefile"};
+
+bool IsEndpointParam(const Kind& kind, std::string_view name) {
+  if (kind.engine != "postgres" && kind.engine != "mysql") return false;
+  const std::string lower = absl::AsciiStrToLower(ToAbsl(name));
+  return absl::c_linear_search(kEndpointParams, lower);
+}
+
+// Why `host` cannot be a server's address, or "" when it can. A host name or IP literal holds
+// no blank or control character, and for the engines whose address is written as a URL none
+// of the characters that end the URL's host part. The unspecified address names no server.
+std::string HostProblem(const Kind& kind, std::string_view host) {
+  for (unsigned char c : host) {
+    if (c <= ' ' || c == 0x7f) {
+      return "the server address must not contain spaces or control characters";
+    }
+  }
+  if ((kind.engine == "postgres" || kind.engine == "mysql") &&
+      host.find_first_of("/?#@\\,") != std::string_view::npos) {
+    return "the server address must be a host name or an IP address";
+  }
+  if (host == "0.0.0.0" || host == "::" || host == "[::]") {
+    return ks::StrCat(host, " names no server: give the database server's name or IP address");
+  }
+  return "";
+}
+
 void ReadParams(const Kind& kind, const plugin::Config& config, connectors::Config& cc) {
   int line_number = 0;
   for (absl::string_view raw : absl::StrSplit(config.Setting("params"), '\n')) {
@@ -75,6 +105,11 @@ void ReadParams(const Kind& kind, const plugin::Config& config, connectors::Conf
       throw plugin::Invalid("params", ks::StrCat(Quote(ToStd(key)),
                                                  " looks like a secret: put it in a password "
                                                  "field, never in the driver parameters"));
+    }
+    if (IsEndpointParam(kind, ToStd(key))) {
+      throw plugin::Invalid(
+          "params", ks::StrCat(Quote(ToStd(key)),
+                               " would override the server, port or user of the form; remove it"));
     }
     if (kind.engine == "mssql" && IsDriverAuthKey(ToStd(key))) {
       throw plugin::Invalid(
@@ -219,6 +254,9 @@ connectors::Config ConnectorConfig(const Kind& kind, const plugin::Config& confi
   const bool oracle = kind.engine == "oracle";
   if (cc.host.empty() && !oracle) {
     throw plugin::Invalid("host", "the server address is required");
+  }
+  if (std::string problem = HostProblem(kind, cc.host); !problem.empty()) {
+    throw plugin::Invalid("host", problem);
   }
   if (cc.database.empty()) {
     throw plugin::Invalid("database", oracle ? "the service name, SID or connect string is required"

@@ -49,7 +49,11 @@ bool Truthy(std::string_view text);
 // The connector settings of a source of `kind` configured as `config`: host, port, database,
 // user and password, driver parameters from "params", the encryption choice, Oracle's target
 // and wallet, SQL Server's sign-in, schemas and limits (defaults filled in). Throws
-// plugin::Invalid with the field and reason of the first unusable setting.
+// plugin::Invalid with the field and reason of the first unusable setting: among them a host
+// with blanks or control characters, or the unspecified address 0.0.0.0 or ::, and for
+// PostgreSQL and MySQL a host the connection address would read as more than a host and a
+// driver parameter that would replace the server, port or user (host, hostaddr, port, user,
+// service, servicefile).
 connectors::Config ConnectorConfig(const Kind& kind, const plugin::Config& config);
 
 // `text` with the password, when it has three or more characters, and its URL-escaped forms

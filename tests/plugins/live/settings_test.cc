@@ -106,6 +106,52 @@ TEST(LiveSettingsTest, RefusesUnusableSettings) {
   }
 }
 
+// A saved address can only name the server the form shows: no text that the connection
+// string would read as something else, and no driver parameter that replaces the server,
+// port or account. Link-local and metadata addresses are warned about in the form, not refused.
+TEST(LiveSettingsTest, TheServerAddressIsTheOneInTheForm) {
+  const std::string spaces =
+      "host: the server address must not contain spaces or control characters";
+  const std::string not_host = "host: the server address must be a host name or an IP address";
+  const std::string overrides = " would override the server, port or user of the form; remove it";
+  struct Case {
+    std::string kind;
+    std::map<std::string, std::string> settings;
+    std::string refusal;
+  } cases[] = {
+      {"postgres", {{"host", "db\nevil"}}, spaces},
+      {"postgres", {{"host", "db.local\n"}}, ""},  // surrounding blanks are trimmed
+      {"mysql", {{"host", "db local"}}, spaces},
+      {"mysql", {{"host", std::string("db\0x", 4)}}, spaces},
+      {"mssql", {{"host", "db\tx"}}, spaces},
+      {"postgres", {{"host", "db.local/other?hostaddr=10.0.0.1"}}, not_host},
+      {"postgres", {{"host", "evil@db.local"}}, not_host},
+      {"postgres", {{"host", "a,b"}}, not_host},
+      {"mssql", {{"host", "db\\SQLEXPRESS"}}, ""},  // a named instance
+      {"postgres",
+       {{"host", "0.0.0.0"}},
+       "host: 0.0.0.0 names no server: give the database server's name or IP address"},
+      {"mysql",
+       {{"host", "::"}},
+       "host: :: names no server: give the database server's name or IP address"},
+      {"postgres", {{"host", "169.254.169.254"}}, ""},
+      {"postgres", {{"host", "fe80::1%eth0"}}, ""},
+      {"postgres", {{"host", "::1"}}, ""},
+      {"postgres", {{"params", "hostaddr=169.254.169.254"}}, "params: \"hostaddr\"" + overrides},
+      {"postgres", {{"params", "Host=other"}}, "params: \"Host\"" + overrides},
+      {"postgres", {{"params", "port=1"}}, "params: \"port\"" + overrides},
+      {"postgres", {{"params", "user=postgres"}}, "params: \"user\"" + overrides},
+      {"postgres", {{"params", "service=prod"}}, "params: \"service\"" + overrides},
+      {"postgres", {{"params", "servicefile=/tmp/x"}}, "params: \"servicefile\"" + overrides},
+      {"mysql", {{"params", "host=other"}}, "params: \"host\"" + overrides},
+      {"postgres", {{"params", "sslmode=disable\napplication_name=x"}}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.kind, Base(c.settings)), c.refusal)
+        << c.kind << " " << c.settings.begin()->second;
+  }
+}
+
 TEST(LiveSettingsTest, PasswordRulesFollowTheSignIn) {
   plugin::Config config = Base({{"auth", "kerberos"}});
   config.secrets.clear();

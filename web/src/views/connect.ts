@@ -93,6 +93,29 @@ export function filledScript(
   return { ...script, template: text };
 }
 
+// Addresses where clouds serve a machine's own identity and secrets; never a database.
+const kMetadataHosts = ["169.254.169.254", "fd00:ec2::254", "100.100.100.200", "metadata.google.internal"];
+
+// A plain warning when the server address is a cloud metadata or link-local address, which a
+// database rarely has and a mistaken or planted address often does; "" otherwise. The address
+// is saved all the same.
+export function addressWarning(host: string): string {
+  const address = host
+    .trim()
+    .toLowerCase()
+    .replace(/^\[(.*)\]$/, "$1")
+    .replace(/\.$/, "");
+  if (kMetadataHosts.includes(address)) {
+    return "This is a cloud metadata address, not a database server: it hands out this machine's own credentials. Check the address.";
+  }
+  const linkLocalV4 = /^169\.254\.\d{1,3}\.\d{1,3}$/.test(address);
+  const linkLocalV6 = /^fe[89ab][0-9a-f]:/.test(address);
+  if (linkLocalV4 || linkLocalV6) {
+    return "This is a link-local address (169.254.0.0/16 or fe80::/10): it reaches only this machine's own network link, where cloud metadata services live. Check it is really the database server.";
+  }
+  return "";
+}
+
 function control(spec: FieldSpec): Control {
   const common = { name: spec.name, required: spec.required ?? false };
   switch (spec.type) {
@@ -194,6 +217,14 @@ function kindForm(root: HTMLElement, plugin: Plugin): void {
     if (status.querySelector(".notice-error")) status.replaceChildren();
     const current = values();
     for (const { spec, row } of inputs.values()) row.hidden = !shown(spec, current);
+    const host = inputs.get("host");
+    if (host) {
+      const warning = addressWarning(current.host ?? "");
+      const slot = host.row.querySelector(".address-warning");
+      if (!warning) slot?.remove();
+      else
+        (slot ?? host.row.appendChild(h("p", { class: "hint address-warning", role: "status" }))).textContent = warning;
+    }
     // Under the sign-in choice, the help of the chosen way of signing in.
     const auth = inputs.get("auth");
     if (auth && plugin.sign_in?.length) {
