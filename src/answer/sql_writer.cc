@@ -71,7 +71,12 @@ std::string Writer::TableRef() const {
 }
 
 std::string Writer::Figure(const Measure& measure) const {
-  if (measure.measure_id == 0) return dialect_.Aggregate(measure);
+  if (measure.measure_id == 0) {
+    return dialect_.Aggregate(measure, [&](std::string_view column) -> std::string {
+      const VColumn* found = table_.Column(column);
+      return found == nullptr ? "" : found->db_type;
+    });
+  }
   const StoreMeasure* published = vocab_.Measure(measure.measure_id);
   if (published == nullptr) {
     Errorf<InvalidArgument>("there is no published measure %d", measure.measure_id);
