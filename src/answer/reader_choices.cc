@@ -739,6 +739,7 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ReadWhich(road);
   ReadLookup(road, chosen.table);
+  ReadWhichOfTwo(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

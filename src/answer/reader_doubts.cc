@@ -81,13 +81,25 @@ bool CountAnsweredWithMore(const Road& road) {
   return mixed || (!choices.groupings.empty() && !GroupedByWord(road));
 }
 
+// True when one figure is asked of two or more values set against each other ("did Japan win
+// more gold than Iran", "the difference in points between A and B"): a total over both says
+// nothing about which has more, nor by how much.
+bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
+  static const RE2 kAgainst(R"(\b(than|difference|versus|vs|compared|compare)\b)");
+  if (!choices.groupings.empty() || choices.measures.empty()) return false;
+  const bool several = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                   [](const Filter& filter) { return filter.op == "in"; });
+  return several && RE2::PartialMatch(road.lowered, kAgainst);
+}
+
 }  // namespace
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
   if (table == nullptr) return false;
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
-         CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table);
+         CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
+         AddsUpWhatIsCompared(road, choices);
 }
 
 }  // namespace ks::answer::internal

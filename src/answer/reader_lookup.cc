@@ -14,17 +14,6 @@
 namespace ks::answer::internal {
 namespace {
 
-// The number of the table's text columns that hold `value` as a whole cell.
-int ColumnsHolding(const VTable& table, const std::string& value) {
-  int holding = 0;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.personal) continue;
-    const auto same = [&](const std::string& sample) { return EqualFold(sample, value); };
-    if (std::any_of(column.samples.begin(), column.samples.end(), same)) ++holding;
-  }
-  return holding;
-}
-
 // True when the reading asks for something beyond the cells of the picked rows.
 bool AsksForMore(const Road& road) {
   const Parsed& out = road.out;
@@ -81,6 +70,16 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
 }
 
 }  // namespace
+
+int ColumnsHolding(const VTable& table, const std::string& value) {
+  int holding = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal) continue;
+    const auto same = [&](const std::string& sample) { return EqualFold(sample, value); };
+    if (std::any_of(column.samples.begin(), column.samples.end(), same)) ++holding;
+  }
+  return holding;
+}
 
 bool OneRowPerValue(const VTable& table, const VColumn& column) {
   return column.kind == "text" && table.rows > 0 && !column.samples.empty() &&

@@ -154,6 +154,16 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// The number of the table's text columns, personal ones aside, that hold `value` as a whole
+// cell among their samples.
+int ColumnsHolding(const VTable& table, const std::string& value);
+
+// Reads "which|who ... A or B" with a direction word ("more", "fewer") over one number column
+// as a ranking of the two rows A and B pick, top one first. Only when A and B are whole cells
+// of one column that holds one row per value, and of no other column: each figure is then the
+// cell of one row; anything less certain is left as it was read.
+void ReadWhichOfTwo(Road& road, const VTable* table);
+
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.
 bool OneRowPerValue(const VTable& table, const VColumn& column);
@@ -173,8 +183,9 @@ bool GroupedByWord(const Road& road);
 
 // True when the reading's answer would say nothing or answer another question: a column
 // counted or grouped while kept to one value, groups of the single row one value names,
-// groups or a count mixed with a total for "how many", or the different texts of figures
-// written as text counted for a total. Such a reading is not answered on its own.
+// groups or a count mixed with a total for "how many", the different texts of figures
+// written as text counted for a total, or one total of values set against each other. Such a
+// reading is not answered on its own.
 bool DoubtfulReading(const Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.

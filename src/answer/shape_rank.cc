@@ -50,8 +50,33 @@ std::string Then(const std::vector<std::string>& runner_ups) {
   return StrCat("Then ", JoinOr(runner_ups, "and"), ".");
 }
 
+// True when a top-one ranking came back with more than one row: the query keeps every group
+// tied for the top figure.
+bool TiedAtTop(const Choices& choices, const std::vector<PivotRow>& rows) {
+  return choices.top && choices.top->n == 1 && rows.size() > 1;
+}
+
+// "North and West tie with 520 of sales each." No winner is named among equals.
+void TieTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  std::vector<std::string> labels;
+  for (const PivotRow& row : rows) labels.push_back(RowLabel(row));
+  const std::string period = choices.period ? InPeriod(choices) : "";
+  shaped.headline = absl::StrFormat(
+      "%s tie for the %s %s%s, with %s each.", JoinOr(labels, "and"),
+      choices.top->asc ? "lowest" : "highest", LowerFirst(choices.measures.front().name), period,
+      FirstUnit(shaped).Short(FirstFigure(rows.front()), in.calendar.region));
+  if (rows.size() >= static_cast<size_t>(kTopTies)) {
+    shaped.supporting = absl::StrFormat("Only the first %d of those tied are shown.", kTopTies);
+  }
+}
+
 void RankingTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
   const Choices& choices = in.choices;
+  if (TiedAtTop(choices, rows)) {
+    TieTexts(shaped, in, rows);
+    return;
+  }
   const Measure& measure = choices.measures.front();
   const Unit& unit = FirstUnit(shaped);
   const RegionFacts& region = in.calendar.region;
@@ -101,7 +126,7 @@ void RankingChips(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
                       .value = "",
                       .tone = "neutral"});
     }
-    if (!ascending) {
+    if (!ascending && !TiedAtTop(choices, rows)) {
       shaped.summary_chips.push_back(
           SummaryChip{.label = StrCat("Ahead of ", RowLabel(rows[1]), " by"),
                       .value = unit.Short(FirstFigure(top) - FirstFigure(rows[1]), region),

@@ -155,6 +155,19 @@ std::string ValueText(const nlohmann::json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
+bool IsFloating(std::string_view db_type) {
+  const std::string type = absl::AsciiStrToUpper(ToAbsl(db_type));
+  return type == "DOUBLE" || type == "FLOAT" || type == "REAL" || type == "FLOAT4" ||
+         type == "FLOAT8" || type == "DOUBLE PRECISION";
+}
+
+// DuckDB adds up a floating-point column in parallel, in whichever order its threads finish,
+// so one question could give 268514047.6699994 once and 268514047.6700001 the next time.
+// Decimals add up exactly in any order. Ten decimal places hold every figure an ordinary file
+// writes out (money, measures, rates) exactly, and leave 28 digits before the point: no value
+// below 10^28 overflows, nor does a sum of fewer than 10^10 of them.
+constexpr std::string_view kExactSumType = "DECIMAL(38, 10)";
+
 size_t ValuesNeeded(std::string_view op) {
   if (op == "is_null" || op == "not_null") return 0;
   if (op == "between") return 2;
@@ -249,13 +262,28 @@ std::string SqlDialect::Lit(const nlohmann::json& value, std::string_view column
   return column_kind == "date" ? DateLit(text) : Str(text);
 }
 
-std::string SqlDialect::Aggregate(const Measure& measure) const {
+std::string SqlDialect::Addend(std::string_view column, const TypeOf& type_of) const {
+  const std::string ident = Ident(column);
+  if (engine_ != SqlEngine::kDuckDB || !type_of || !IsFloating(type_of(column))) return ident;
+  return StrCat("CAST(", ident, " AS ", kExactSumType, ")");
+}
+
+std::string SqlDialect::Sum(std::string_view column, const TypeOf& type_of) const {
+  const std::string addend = Addend(column, type_of);
+  if (addend == Ident(column)) return StrCat("SUM(", addend, ")");
+  // Back to DOUBLE so that the figure keeps the column's type for the shaping.
+  return StrCat("CAST(SUM(", addend, ") AS DOUBLE)");
+}
+
+std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of) const {
   const std::string column = Ident(measure.column);
   std::string figure;
   if (measure.agg == "sum") {
-    figure = StrCat("SUM(", column, ")");
+    figure = Sum(measure.column, type_of);
   } else if (measure.agg == "avg") {
-    figure = StrCat("AVG(1.0 * ", column, ")");
+    // DuckDB averages a decimal over an exact integer sum into a DOUBLE, so it is stable too.
+    const std::string addend = Addend(measure.column, type_of);
+    figure = addend == column ? StrCat("AVG(1.0 * ", column, ")") : StrCat("AVG(", addend, ")");
   } else if (measure.agg == "median") {
     figure = Median(column);
   } else if (measure.agg == "min") {
@@ -271,7 +299,7 @@ std::string SqlDialect::Aggregate(const Measure& measure) const {
   }
   figure = WithPer(std::move(figure), measure.per);
   if (!measure.over.empty()) {
-    StrAppend(&figure, " * 1.0 / NULLIF(SUM(", Ident(measure.over), "), 0)");
+    StrAppend(&figure, " * 1.0 / NULLIF(", Sum(measure.over, type_of), ", 0)");
   }
   return figure;
 }

@@ -60,9 +60,14 @@ class SqlDialect {
   // else through Str. Throws InvalidArgument for an unreadable date or a non-finite number.
   std::string Lit(const nlohmann::json& value, std::string_view column_kind) const;
 
+  // A column's database type as the source reports it ("DOUBLE", "INTEGER"; "" when unknown).
+  using TypeOf = std::function<std::string(std::string_view column)>;
+
   // The aggregate figure of a measure over a column (published measures excluded), with its
-  // per and over divisors. Throws InvalidArgument "unknown aggregation x".
-  std::string Aggregate(const Measure& measure) const;
+  // per and over divisors. On DuckDB a sum or average of a floating-point column (by
+  // `type_of`) is added up as decimals, so that the same question always gives the same
+  // figure. Throws InvalidArgument "unknown aggregation x".
+  std::string Aggregate(const Measure& measure, const TypeOf& type_of = nullptr) const;
   // Appends the per divisor to an already written figure (published measures take it too).
   std::string WithPer(std::string figure, std::string_view per) const;
 
@@ -89,6 +94,10 @@ class SqlDialect {
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
   std::string Median(std::string_view column) const;
+  // SUM of a column, exact and independent of the summing order where the column is floating.
+  std::string Sum(std::string_view column, const TypeOf& type_of) const;
+  // The column as the argument of an aggregate that adds it up.
+  std::string Addend(std::string_view column, const TypeOf& type_of) const;
 
   SqlEngine engine_;
   std::string quote_left_;

@@ -15,6 +15,9 @@
 namespace ks::answer {
 namespace {
 
+// The name of the grouped figures a top-one ranking picks its winners from.
+constexpr std::string_view kGroupsName = "top_ties_groups";
+
 struct SelectItem {
   std::string expr;
   std::string alias;
@@ -44,6 +47,10 @@ class Writer {
   std::vector<std::string> PeriodWhere(const std::optional<Period>& period) const;
   std::string Select(const SelectItem* label, const std::vector<std::string>& conditions, int limit,
                      bool distinct, const std::vector<std::string>& order) const;
+  void AppendOrder(std::string& sql, const std::vector<std::string>& order, int limit) const;
+  // The groups tied for the top (or, `lowest`, the bottom) figure, sorted by `order`.
+  std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
+                      const std::vector<std::string>& order) const;
 
   const Choices& choices_;
   const Vocab& vocab_;
@@ -71,7 +78,12 @@ std::string Writer::TableRef() const {
 }
 
 std::string Writer::Figure(const Measure& measure) const {
-  if (measure.measure_id == 0) return dialect_.Aggregate(measure);
+  if (measure.measure_id == 0) {
+    return dialect_.Aggregate(measure, [&](std::string_view column) -> std::string {
+      const VColumn* found = table_.Column(column);
+      return found == nullptr ? "" : found->db_type;
+    });
+  }
   const StoreMeasure* published = vocab_.Measure(measure.measure_id);
   if (published == nullptr) {
     Errorf<InvalidArgument>("there is no published measure %d", measure.measure_id);
@@ -112,6 +124,11 @@ std::string Writer::Select(const SelectItem* label, const std::vector<std::strin
     for (const SelectItem& key : keys_) exprs.push_back(key.expr);
     StrAppend(&sql, "\nGROUP BY ", absl::StrJoin(exprs, ", "));
   }
+  AppendOrder(sql, order, limit);
+  return sql;
+}
+
+void Writer::AppendOrder(std::string& sql, const std::vector<std::string>& order, int limit) const {
   if (!order.empty()) StrAppend(&sql, "\nORDER BY ", absl::StrJoin(order, ", "));
   if (limit > 0) {
     switch (dialect_.engine()) {
@@ -124,6 +141,17 @@ std::string Writer::Select(const SelectItem* label, const std::vector<std::strin
         StrAppend(&sql, "\nLIMIT ", limit);
     }
   }
+}
+
+std::string Writer::TopTies(const std::vector<std::string>& conditions, bool lowest,
+                            const std::vector<std::string>& order) const {
+  const std::string figure = dialect_.Quote(figures_.front().alias);
+  std::string sql = StrCat("WITH ", kGroupsName, " AS (\n",
+                           Select(nullptr, conditions, 0, false, {}), "\n)\nSELECT ");
+  if (dialect_.engine() == SqlEngine::kMsSql) StrAppend(&sql, "TOP ", kTopTies, " ");
+  StrAppend(&sql, "*\nFROM ", kGroupsName, "\nWHERE ", figure, " = (SELECT ",
+            lowest ? "MIN(" : "MAX(", figure, ") FROM ", kGroupsName, ")");
+  AppendOrder(sql, order, kTopTies);
   return sql;
 }
 
@@ -218,7 +246,9 @@ Query Writer::Write(const DistributionWriter& distribution) {
         StrCat(dialect_.Quote(query.measures[0]), lowest ? std::string_view(" ASC") : desc)};
     for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
     const int limit = c.output == "share" ? 0 : top;
-    query.sql = Select(nullptr, conditions, limit, false, order);
+    // One winner picked by the sort among equal figures would be an arbitrary one.
+    query.sql = limit == 1 ? TopTies(conditions, lowest, order)
+                           : Select(nullptr, conditions, limit, false, order);
     if (limit > 0 && OthersApply(c)) {
       Choices total = c.Clone();
       total.groupings.clear();

@@ -52,6 +52,10 @@ struct Query {
   nlohmann::ordered_json Json() const;
 };
 
+// A ranking cut to its top one keeps every group tied for the top figure, up to this many:
+// one of them alone would be an arbitrary winner.
+inline constexpr int kTopTies = 10;
+
 // Fills `query` for a histogram from the key expressions, figure expressions and conditions;
 // throws to refuse the choices.
 using DistributionWriter = std::function<void(

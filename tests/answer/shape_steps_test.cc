@@ -478,3 +478,45 @@ TEST(ShapeMeasures, ASynonymOfAMeasureIsShownOnce) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// A top-one ranking whose query kept every group tied at the top names them all as a tie,
+// with no winner and no lead of one over the other.
+TEST(ShapeRanking, ATieAtTheTopNamesEveryTiedGroup) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  struct Case {
+    bool asc;
+    std::vector<plugin::Row> rows;
+    std::string headline_start;
+  };
+  const Case cases[] = {
+      {false, {{"North", 520}, {"West", 520}}, "North and West tie for the highest"},
+      {true, {{"East", 5}, {"North", 5}, {"South", 5}}, "East, North and South tie for the lowest"},
+  };
+  for (const Case& c : cases) {
+    const Choices choices{.table = "sales",
+                          .measures = {{.name = "Sales", .column = "amount", .agg = "sum"}},
+                          .groupings = {{.column = "region"}},
+                          .top = Top{.n = 1, .asc = c.asc},
+                          .output = "ranking"};
+    const Shaped shaped = ShapeWithRest(choices, Keyed("plain"), c.rows, {}, vocab, calendar);
+    EXPECT_EQ(shaped.headline.find(c.headline_start), 0u) << shaped.headline;
+    for (const SummaryChip& chip : shaped.summary_chips) {
+      EXPECT_EQ(chip.label.find("Ahead of"), std::string::npos) << chip.label;
+    }
+  }
+  // One row is a plain winner.
+  const Choices one{.table = "sales",
+                    .measures = {{.name = "Sales", .column = "amount", .agg = "sum"}},
+                    .groupings = {{.column = "region"}},
+                    .top = Top{.n = 1},
+                    .output = "ranking"};
+  const Shaped winner = ShapeWithRest(one, Keyed("plain"), {{"West", 520}}, {}, vocab, calendar);
+  EXPECT_EQ(winner.headline.find("tie"), std::string::npos) << winner.headline;
+}
+
+}  // namespace
+}  // namespace ks::answer

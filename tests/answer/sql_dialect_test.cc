@@ -145,6 +145,35 @@ TEST(SqlDialect, Aggregate) {
   EXPECT_THROW(Ms().Aggregate({.column = "amount", .agg = "median"}), InvalidArgument);
 }
 
+// DuckDB adds floating-point columns up as decimals (its parallel DOUBLE sum depends on the
+// order its threads finish); whole numbers, unknown types and other engines stay as they were.
+TEST(SqlDialect, SumsOfFloatingColumns) {
+  const SqlDialect::TypeOf type_of = [](std::string_view column) -> std::string {
+    if (column == "price" || column == "weight") return column == "price" ? "DOUBLE" : "float";
+    return column == "qty" ? "INTEGER" : "";
+  };
+  struct Case {
+    SqlDialect dialect;
+    Measure measure;
+    std::string want;
+  };
+  const Case cases[] = {
+      {Duck(),
+       {.column = "price", .agg = "sum"},
+       "CAST(SUM(CAST(price AS DECIMAL(38, 10))) AS DOUBLE)"},
+      {Duck(), {.column = "weight", .agg = "avg"}, "AVG(CAST(weight AS DECIMAL(38, 10)))"},
+      {Duck(),
+       {.column = "qty", .agg = "sum", .over = "price"},
+       "SUM(qty) * 1.0 / NULLIF(CAST(SUM(CAST(price AS DECIMAL(38, 10))) AS DOUBLE), 0)"},
+      {Duck(), {.column = "price", .agg = "max"}, "MAX(price)"},
+      {Duck(), {.column = "qty", .agg = "sum"}, "SUM(qty)"},
+      {Duck(), {.column = "amount", .agg = "avg"}, "AVG(1.0 * amount)"},
+      {Pg(), {.column = "price", .agg = "sum"}, "SUM(price)"},
+      {My(), {.column = "price", .agg = "avg"}, "AVG(1.0 * price)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.dialect.Aggregate(c.measure, type_of), c.want);
+}
+
 TEST(SqlDialect, Conditions) {
   struct Case {
     SqlDialect dialect;

@@ -76,6 +76,21 @@ TEST(Generate, Goldens) {
        "GROUP BY REGION\n"
        "ORDER BY \"sales\" ASC, \"region\"\n"
        "FETCH FIRST 5 ROWS ONLY"},
+      {"mssql top one keeps the groups tied for it",
+       &kMsSql,
+       {.table = "dbo.Orders",
+        .measures = {SumAmount()},
+        .groupings = {{.column = "REGION"}},
+        .top = Top{.n = 1}},
+       "WITH top_ties_groups AS (\n"
+       "SELECT REGION AS [region], SUM(Amount) AS [sales]\n"
+       "FROM dbo.Orders\n"
+       "GROUP BY REGION\n"
+       ")\n"
+       "SELECT TOP 10 *\n"
+       "FROM top_ties_groups\n"
+       "WHERE [sales] = (SELECT MAX([sales]) FROM top_ties_groups)\n"
+       "ORDER BY [sales] DESC, [region]"},
       {"mssql distinct list sorted by its own column",
        &kMsSql,
        {.table = "orders",

@@ -1,0 +1,110 @@
+// Which of two named things has more of a figure ("which had more gold, Japan or Iran", "who
+// scored fewer points, Ann or Bo"): the rows the two names pick, ranked by the figure, with the
+// winner on top. Only when each name is a whole cell of one column that holds one row per
+// value, so that each figure is that one row's cell; anything less certain is left as read.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The word that says which way the two are compared, with its bytes. It may have been taken
+// already ("more" beside the measure); the reading holds no other condition it could belong to.
+struct Direction {
+  bool fewer = false;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::optional<Direction> DirectionWord(const Road& road) {
+  static const RE2 kMore(R"(\b(more|higher|larger|bigger|greater)\b)");
+  static const RE2 kFewer(R"(\b(less|fewer|lower|smaller)\b)");
+  std::optional<Direction> found;
+  for (const auto& [pattern, fewer] : {std::pair{&kMore, false}, std::pair{&kFewer, true}}) {
+    re2::StringPiece rest(road.lowered), word;
+    while (RE2::FindAndConsume(&rest, *pattern, &word)) {
+      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      // Both ways named ("more or less") leave the winner open.
+      if (found && found->fewer != fewer) return std::nullopt;
+      found = Direction{.fewer = fewer, .start = start, .end = start + word.size()};
+    }
+  }
+  return found;
+}
+
+// True when the two values are offered as a choice: "which|who ... A or B".
+bool AsksWhichOfTwo(const Road& road) {
+  static const RE2 kWhich(R"(^\s*(which|who)\b)");
+  static const RE2 kOr(R"(\bor\b)");
+  return RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr);
+}
+
+// True when `value` is a whole cell of exactly one row of `names` and of no other column.
+bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json& value) {
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  const auto same = [&](const std::string& sample) { return EqualFold(sample, text); };
+  return std::count_if(names.samples.begin(), names.samples.end(), same) == 1 &&
+         ColumnsHolding(table, text) == 1;
+}
+
+// The column whose two values the question names, when the reading is one figure of one
+// number column kept to exactly those two rows; null otherwise.
+const VColumn* PairColumn(const Road& road, const VTable& table) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
+      choices.period || choices.compare || choices.top || !choices.share_of.empty() ||
+      out.wants_share || out.wants_change || out.wants_trend || out.wants_list) {
+    return nullptr;
+  }
+  if (choices.measures.size() != 1 || choices.filters.size() != 1) return nullptr;
+  const Measure& measure = choices.measures.front();
+  const VColumn* figure = table.Column(measure.column);
+  if (measure.measure_id != 0 || measure.agg != "sum" || !measure.per.empty() ||
+      !measure.over.empty() || figure == nullptr || figure->kind != "number") {
+    return nullptr;
+  }
+  const Filter& filter = choices.filters.front();
+  if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
+  const VColumn* names = table.Column(filter.column);
+  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
+  // "which nation ..." may already group by the column the two names stand in; nothing else.
+  if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
+                                     !EqualFold(choices.groupings.front().column, names->name))) {
+    return nullptr;
+  }
+  for (const nlohmann::json& value : filter.values) {
+    if (!NamesOneRow(table, *names, value)) return nullptr;
+  }
+  return names;
+}
+
+}  // namespace
+
+void ReadWhichOfTwo(Road& road, const VTable* table) {
+  if (table == nullptr || !AsksWhichOfTwo(road)) return;
+  const VColumn* names = PairColumn(road, *table);
+  if (names == nullptr) return;
+  const std::optional<Direction> direction = DirectionWord(road);
+  if (!direction) return;
+  road.Take(direction->start, direction->end);
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = direction->fewer;
+  road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by ",
+                                  choices.measures.front().column));
+}
+
+}  // namespace ks::answer::internal

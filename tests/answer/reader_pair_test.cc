@@ -1,0 +1,83 @@
+// Two named things set against each other: "which ... A or B" ranks the two rows they pick;
+// anything less certain, and a single total over things being compared, is declined.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FilterTexts;
+using testing::GroupingTexts;
+using testing::TopText;
+
+// A medal table with one row per nation; a fixtures table where a team has many rows; Chile
+// is both a nation and a host.
+Vocab Medals() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 3,
+    "tables": [
+      {"ref": "medals", "rows": 4, "columns": [
+        {"name": "Nation", "kind": "text", "samples": ["Japan", "Iran", "Chile", "Kenya"]},
+        {"name": "Host", "kind": "text", "samples": ["Chile", "Peru"]},
+        {"name": "Gold", "kind": "number", "role": "measure"},
+        {"name": "Silver", "kind": "number", "role": "measure"}]},
+      {"ref": "games", "rows": 9, "columns": [
+        {"name": "Team", "kind": "text", "samples": ["Lions", "Hawks"]},
+        {"name": "Goals", "kind": "number", "role": "measure"}]}]})"));
+}
+
+Parsed Read(std::string_view question) {
+  static const Vocab kMedals = Medals();
+  return Parse(kMedals, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(WhichOfTwo, RanksTheTwoRowsTheNamesPick) {
+  struct Case {
+    const char* question;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"which nation had more gold, Japan or Iran?", "1"},
+      {"Who had fewer silver: Iran or Japan", "1 asc"},
+      {"which had the higher gold, japan or kenya", "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+    EXPECT_EQ(parsed.choices.output, "ranking") << c.question;
+    ASSERT_EQ(FilterTexts(parsed.choices).size(), 1u) << c.question;
+    EXPECT_TRUE(FilterTexts(parsed.choices).front().starts_with("Nation in ")) << c.question;
+  }
+}
+
+TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "which nation won more gold, Japan or Chile",         // Chile is also a host
+      "which team scored more goals, Lions or Hawks",       // many rows per team
+      "which nation won more or less gold, Japan or Iran",  // no one direction
+      "which nation won gold, Japan or Iran",               // no direction at all
+      // A single total of the things compared says nothing about which has more.
+      "did Japan win more gold than Iran",
+      "difference in gold between Japan and Iran",
+      "gold of Japan compared to Iran",
+  };
+  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+}
+
+TEST(WhichOfTwo, KeepsTotalsOfSeveralValues) {
+  const Parsed parsed = Read("gold of Japan or Iran");
+  EXPECT_TRUE(parsed.complete);
+  EXPECT_TRUE(parsed.choices.groupings.empty());
+  EXPECT_EQ(parsed.choices.output, "number");
+}
+
+}  // namespace
+}  // namespace ks::answer
