@@ -89,10 +89,11 @@ void ReplaceMembers(errcodes::CodeId code, Fn&& replace) {
 template <class Fn>
 std::optional<Error> GroupsRefusal(Fn&& replace) {
   try {
-    ReplaceMembers("KS3-1012", replace);
+    replace();
     return std::nullopt;
-  } catch (const Error& e) {
-    return e;
+  } catch (const std::exception& e) {  // only an unknown group is answered
+    if (!Is<NotFound>(e)) throw;
+    return ks::Fail("KS3-1012", e.what());
   }
 }
 
