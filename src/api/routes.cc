@@ -250,6 +250,22 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"UndoLastLoad", &Server::UndoLastLoad},
       {"ImportProfiles", &Server::ImportProfiles},
       {"ImportProfileForget", &Server::ImportProfileForget},
+      {"ListUsers", &Server::ListUsers},
+      {"CreateUser", &Server::CreateUser},
+      {"UpdateUser", &Server::UpdateUser},
+      {"ResetPassword", &Server::ResetPassword},
+      {"UserUsage", &Server::UserUsage},
+      {"DeleteUser", &Server::DeleteUser},
+      {"ListGroups", &Server::ListGroups},
+      {"CreateGroup", &Server::CreateGroup},
+      {"UpdateGroup", &Server::UpdateGroup},
+      {"DeleteGroup", &Server::DeleteGroup},
+      {"SecuritySessions", &Server::SecuritySessions},
+      {"SecuritySetHours", &Server::SecuritySetHours},
+      {"SecurityHoursReset", &Server::SecurityHoursReset},
+      {"SecurityEndOne", &Server::SecurityEndOne},
+      {"SecurityEndUser", &Server::SecurityEndUser},
+      {"SecurityEndOthers", &Server::SecurityEndOthers},
   };
   return *handlers;
 }

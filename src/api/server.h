@@ -185,6 +185,32 @@ class Server {
   store::MFA MfaChange(Call& call);
   nlohmann::ordered_json MfaState(int64_t user_id);
 
+  // People and groups (users.cc).
+  void ListUsers(Call& call);
+  void CreateUser(Call& call);
+  void UpdateUser(Call& call);
+  void ResetPassword(Call& call);
+  void UserUsage(Call& call);
+  void DeleteUser(Call& call);
+  void ListGroups(Call& call);
+  void CreateGroup(Call& call);
+  void UpdateGroup(Call& call);
+  void DeleteGroup(Call& call);
+  // The user of the path's {id}; "KS3-1009" when there is none.
+  store::User UserOfPath(const Call& call);
+  // Renames `user` to the body's trimmed "username" when that is given and differs, audited.
+  void RenameFromBody(const Call& call, const store::User& user, const nlohmann::json& body);
+
+  // Live sessions and the sign-in lifetime (sessions_admin.cc).
+  void SecuritySessions(Call& call);
+  void SecuritySetHours(Call& call);
+  void SecurityHoursReset(Call& call);
+  void SecurityEndOne(Call& call);
+  void SecurityEndUser(Call& call);
+  void SecurityEndOthers(Call& call);
+  // Answers 200 with the live sessions and the lifetime in force.
+  void WriteSessions(Call& call);
+
   // Legal terms.
   void LegalTexts(Call& call);
   void LegalAccept(Call& call);

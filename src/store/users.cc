@@ -88,6 +88,25 @@ void RequireValidRole(std::string_view role) {
   if (!RoleValid(role)) Errorf<InvalidArgument>("unknown role %s", Quote(role));
 }
 
+std::optional<std::string> Trimmed(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string(ks::TrimSpace(*text));
+}
+
+// The guard of CheckAdminLeft on a connection; inside a write it holds the write lock, so no
+// other change can slip between the count and the caller's change.
+void RefuseLastAdmin(Conn& conn, int64_t user_id, bool stays_admin) {
+  if (stays_admin) return;
+  const bool active_admin =
+      conn.QueryInt("SELECT COUNT(*) FROM users WHERE id = ? AND role = 'admin' AND disabled = 0",
+                    user_id)
+          .value_or(0) > 0;
+  if (!active_admin) return;
+  const int64_t admins =
+      conn.QueryInt("SELECT COUNT(*) FROM users WHERE role = 'admin' AND disabled = 0").value_or(0);
+  if (admins <= 1) throw NoAdminLeft();
+}
+
 std::vector<Group> SelectGroups(Store& store, std::optional<int64_t> id) {
   return store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare(id ? "SELECT id, name, description, created_at FROM groups "
@@ -225,6 +244,10 @@ ActiveCounts CountActive(Store& store) {
   });
 }
 
+void CheckAdminLeft(Store& store, int64_t user_id, bool stays_admin) {
+  store.Read([&](Conn& conn) { RefuseLastAdmin(conn, user_id, stays_admin); });
+}
+
 User Authenticate(Store& store, std::string_view name, std::string_view password) {
   struct Row {
     int64_t id;
@@ -270,23 +293,40 @@ void ForcePasswordChange(Store& store, int64_t user_id) {
   });
 }
 
-void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update) {
-  RequireValidRole(update.role);
+void ResetPassword(Store& store, int64_t user_id, std::string_view password) {
+  const std::string hash = HashPassword(password, store.password_cost());
+  // One transaction: a reset that left the mark unset would let the one-time password stay.
   const int64_t changed = store.Write([&](Conn& conn) {
-    return conn.Run(
-        "UPDATE users SET display_name = ?, email = ?, role = ?, disabled = ?, "
-        "audit_access = ? WHERE id = ?",
-        ks::TrimSpace(update.display_name), ks::TrimSpace(update.email), update.role,
-        update.disabled, update.audit_access, user_id);
+    const int64_t rows = conn.Run(
+        "UPDATE users SET password_hash = ?, must_change_password = 1 WHERE id = ?", hash, user_id);
+    conn.Run("DELETE FROM sessions WHERE user_id = ?", user_id);
+    return rows;
   });
   if (changed == 0) ThrowNotFound();
-  if (update.disabled) {
-    store.Write([&](Conn& conn) { conn.Run("DELETE FROM sessions WHERE user_id = ?", user_id); });
-  }
 }
 
-void DeleteUser(Store& store, int64_t user_id) {
+void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update) {
+  RequireValidRole(update.role);
+  store.Write([&](Conn& conn) {
+    const std::optional<int64_t> stored =
+        conn.QueryInt("SELECT disabled FROM users WHERE id = ?", user_id);
+    if (!stored) ThrowNotFound();
+    const bool disabled = update.disabled.value_or(*stored != 0);
+    if (update.guard == AdminGuard::kKeepOne) {
+      RefuseLastAdmin(conn, user_id, update.role == kRoleAdmin && !disabled);
+    }
+    conn.Run(
+        "UPDATE users SET display_name = COALESCE(?, display_name), email = COALESCE(?, email), "
+        "role = ?, disabled = ?, audit_access = COALESCE(?, audit_access) WHERE id = ?",
+        Trimmed(update.display_name), Trimmed(update.email), update.role, disabled,
+        update.audit_access, user_id);
+    if (disabled) conn.Run("DELETE FROM sessions WHERE user_id = ?", user_id);
+  });
+}
+
+void DeleteUser(Store& store, int64_t user_id, AdminGuard guard) {
   const int64_t changed = store.Write([&](Conn& conn) {
+    if (guard == AdminGuard::kKeepOne) RefuseLastAdmin(conn, user_id, false);
     RecordUserDeletion(store, conn, user_id);
     return conn.Run("DELETE FROM users WHERE id = ?", user_id);
   });

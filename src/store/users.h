@@ -54,12 +54,23 @@ struct NewUser {
   bool audit_access = false;
 };
 
+// Whether a change may leave the system with no enabled administrator.
+enum class AdminGuard { kNone, kKeepOne };
+
+// The refusal of a change that would leave no enabled administrator; nothing was changed.
+class NoAdminLeft : public FailedPrecondition {
+ public:
+  NoAdminLeft() : FailedPrecondition("no enabled administrator would be left") {}
+};
+
+// A change of a user; an absent field keeps the stored value.
 struct UserUpdate {
-  std::string display_name = {};
-  std::string email = {};
+  std::optional<std::string> display_name = {};
+  std::optional<std::string> email = {};
   std::string role = {};
-  bool disabled = false;
-  bool audit_access = false;
+  std::optional<bool> disabled = {};
+  std::optional<bool> audit_access = {};
+  AdminGuard guard = AdminGuard::kNone;
 };
 
 struct Group {
@@ -98,6 +109,10 @@ User UserByName(Store& store, std::string_view name);
 std::vector<User> Users(Store& store);
 int64_t CountUsers(Store& store);
 int64_t CountActiveAdmins(Store& store);
+// Throws NoAdminLeft when the user is an enabled administrator, would not stay one, and no
+// other enabled administrator exists. A read only: the writes that must not race with it
+// (UpdateUser, DeleteUser with AdminGuard::kKeepOne) repeat it inside their transaction.
+void CheckAdminLeft(Store& store, int64_t user_id, bool stays_admin);
 struct ActiveCounts {
   int64_t users = 0;
   int64_t admins = 0;
@@ -110,9 +125,16 @@ User Authenticate(Store& store, std::string_view name, std::string_view password
 // Stores a new hash, clears must-change, then ends every session of the user.
 void SetPassword(Store& store, int64_t user_id, std::string_view password);
 void ForcePasswordChange(Store& store, int64_t user_id);
-// Throws "unknown role %q" before writing, NotFound. A switched-off user loses every session.
+// An administrator's reset: stores a new hash and marks that it must be changed at the next
+// sign-in, and ends every session of the user, in one transaction. Throws PasswordTooShort /
+// PasswordTooLong before writing, NotFound.
+void ResetPassword(Store& store, int64_t user_id, std::string_view password);
+// Throws "unknown role %q" before writing, NotFound; with AdminGuard::kKeepOne, NoAdminLeft
+// (the count and the change are one transaction, so two administrators demoting each other at
+// once leave one). A switched-off user loses every session.
 void UpdateUser(Store& store, int64_t user_id, const UserUpdate& update);
-void DeleteUser(Store& store, int64_t user_id);
+// Throws NotFound; NoAdminLeft as UpdateUser.
+void DeleteUser(Store& store, int64_t user_id, AdminGuard guard = AdminGuard::kNone);
 UserUsage UserUsageOf(Store& store, int64_t user_id);
 
 // Throws "a group name is required", AlreadyExists.

@@ -13,7 +13,7 @@ start_serve
 
 password="correct horse battery staple"
 admin_with_password "$password"
-# People: two plain users and a power user, written as an administrator's tool would.
+# People: two plain users and a power user, added by the administrator.
 add_people "$password" ann:user bob:user pat:power_user
 
 # A file of orders that everyone may ask about.

@@ -171,22 +171,20 @@ admin_with_password() {
   expect_status 200 "administrator sets a password"
 }
 
-# add_people PASSWORD NAME:ROLE...: writes those people into the application database as an
-# administrator's tool would, each with PASSWORD, then signs each in (cookies in $work/NAME).
+# add_people PASSWORD NAME:ROLE...: the administrator (cookies in $work/admin) adds those people
+# with a first password; each signs in, accepts the terms and chooses PASSWORD in its place, as
+# every added person must (cookies in $work/NAME).
 add_people() {
-  local password=$1
+  local password=$1 first="first-$1" person name
   shift
-  python3 -W ignore - "$work/data/app.db" "$password" "$@" <<'PY'
-import crypt, sqlite3, sys, datetime
-db = sqlite3.connect(sys.argv[1], timeout=10)
-digest = crypt.crypt(sys.argv[2], crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=16))
-now = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000000000Z")
-for person in sys.argv[3:]:
-    name, role = person.split(":")
-    db.execute("INSERT INTO users (username, password_hash, role, created_at) VALUES (?, ?, ?, ?)",
-               (name, digest, role, now))
-db.commit()
-PY
-  local person
-  for person in "$@"; do sign_in "${person%%:*}" "$password"; done
+  for person in "$@"; do
+    name=${person%%:*}
+    request POST /api/admin/users -b "$work/admin" \
+      --data "{\"username\":\"$name\",\"role\":\"${person#*:}\",\"password\":\"$first\"}"
+    expect_status 200 "the administrator adds $name"
+    sign_in "$name" "$first"
+    request POST /api/auth/password -b "$work/$name" -c "$work/$name" \
+      --data "{\"current\":\"$first\",\"new\":\"$password\"}"
+    expect_status 200 "$name chooses a password"
+  done
 }
