@@ -107,7 +107,7 @@ TEST_F(UsersApiTest, CreateRefusals) {
 TEST_F(UsersApiTest, RolesAreReadLeniently) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"user", "user"},        {"Power user", "power_user"}, {"poweruser", "power_user"},
-      {"POWER", "power_user"}, {"Administrator", "admin"},     {"admin", "admin"},
+      {"POWER", "power_user"}, {"Administrator", "admin"},   {"admin", "admin"},
   };
   int n = 0;
   for (const auto& [typed, stored] : cases) {
