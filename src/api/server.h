@@ -231,6 +231,7 @@ class Server {
   // Answers 200 with the model page: the catalogue with the stored keys' previews, the choice,
   // the notes and the model's state (a local server may be asked, 5 seconds at most).
   void WriteModelPage(Call& call);
+
   // Legal terms.
   void LegalTexts(Call& call);
   void LegalAccept(Call& call);
@@ -391,6 +392,7 @@ bool SameOrigin(const Call& call);
 // The month the financial year starts: the stored "fy.start_month" when it reads as 1 to 12,
 // else the active region pack's.
 int CalendarStart(store::Store& store);
+
 // One column's meaning as the model suggested it.
 struct Suggestion {
   std::string column;
