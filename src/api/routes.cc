@@ -266,6 +266,14 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"SecurityEndOne", &Server::SecurityEndOne},
       {"SecurityEndUser", &Server::SecurityEndUser},
       {"SecurityEndOthers", &Server::SecurityEndOthers},
+      {"GetSettings", &Server::GetSettings},
+      {"PutSettings", &Server::PutSettings},
+      {"Regions", &Server::Regions},
+      {"ModelPage", &Server::ModelPage},
+      {"ModelSave", &Server::ModelSave},
+      {"ModelTest", &Server::ModelTest},
+      {"ModelStatus", &Server::ModelStatus},
+      {"ModelDeleteKey", &Server::ModelDeleteKey},
   };
   return *handlers;
 }

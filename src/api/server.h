@@ -211,6 +211,27 @@ class Server {
   // Answers 200 with the live sessions and the lifetime in force.
   void WriteSessions(Call& call);
 
+  // The general settings and the region packs (settings_admin.cc).
+  void GetSettings(Call& call);
+  void PutSettings(Call& call);
+  void Regions(Call& call);
+  // The defaults of the nine general settings, worked out now (two follow the active region).
+  nlohmann::ordered_json SettingDefaults() const;
+  // Answers 200 with the nine settings as stored, else their defaults.
+  void WriteSettings(Call& call);
+  // The AI model page (model_admin.cc).
+  void ModelPage(Call& call);
+  void ModelSave(Call& call);
+  void ModelTest(Call& call);
+  void ModelStatus(Call& call);
+  void ModelDeleteKey(Call& call);
+  // The stored "model." setting `key` trimmed, else its default (the settings file's for the
+  // address and the models, "ollama" for the provider, else empty).
+  std::string ModelSetting(std::string_view key);
+  // Answers 200 with the model page: the catalogue with the stored keys' previews, the choice,
+  // the notes and the model's state (a local server may be asked, 5 seconds at most).
+  void WriteModelPage(Call& call);
+
   // Legal terms.
   void LegalTexts(Call& call);
   void LegalAccept(Call& call);
@@ -367,6 +388,10 @@ bool AcceptanceCurrent(const std::optional<nlohmann::ordered_json>& accepted);
 // Whether the request comes from this site's own pages: "Sec-Fetch-Site" is "same-origin"
 // when the browser sends it; otherwise "Origin" is "http://" or "https://" and the Host.
 bool SameOrigin(const Call& call);
+
+// The month the financial year starts: the stored "fy.start_month" when it reads as 1 to 12,
+// else the active region pack's.
+int CalendarStart(store::Store& store);
 
 // One column's meaning as the model suggested it.
 struct Suggestion {
