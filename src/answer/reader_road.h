@@ -164,6 +164,11 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // cell of one row; anything less certain is left as it was read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
 
+// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than B" as
+// the gap between the figures of the two rows A and B pick (output "difference"), under the same
+// certainty as ReadWhichOfTwo; anything less certain is left as it was read.
+void ReadGapOfTwo(Road& road, const VTable* table);
+
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.
 bool OneRowPerValue(const VTable& table, const VColumn& column);

@@ -234,7 +234,9 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     return shaped;
   }
 
-  if (query.shape == kCompare) {
+  if (query.shape == "difference") {
+    ShapeDifference(shaped, in, pivoted);
+  } else if (query.shape == kCompare) {
     ShapeCompare(shaped, in, pivoted);
   } else if (query.shape == kShare) {
     ShapeSharePart(shaped, in, pivoted);
@@ -248,7 +250,8 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     ShapeNumber(shaped, in, pivoted);
   }
 
-  if (!shaped.value && !pivoted.empty() && !pivoted.front().cur.empty()) {
+  // A gap with a row missing is no answer: no first figure stands in for it.
+  if (!shaped.value && shaped.status == "ok" && !pivoted.empty() && !pivoted.front().cur.empty()) {
     shaped.value = pivoted.front().cur.front();
   }
   shaped.ask_next = AskNext(choices, vocab, calendar, &pivoted);

@@ -520,3 +520,50 @@ TEST(ShapeRanking, ATieAtTheTopNamesEveryTiedGroup) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The gap between two named rows: taken in the order they were named, either way without a
+// top, and no answer when a name picks no row or several.
+TEST(ShapeDifference, GapOfTheTwoNamedRows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
+                  .groupings = {{.column = "region"}},
+                  .filters = {{.column = "region", .op = "in", .values = {"North", "East"}}},
+                  .output = "difference"};
+  Query query = Keyed("difference");
+  const std::vector<plugin::Row> rows = {{"East", 28}, {"North", 40}};
+  struct Case {
+    std::optional<Top> top;
+    double value;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 12}, Case{Top{.n = 1}, 12}, Case{Top{.n = 1, .asc = true}, -12}}) {
+    choices.top = c.top;
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "ok");
+    EXPECT_EQ(shaped.value, c.value);
+    EXPECT_EQ(shaped.headline, "North had 12 more Quantity than East (40 vs 28).");
+  }
+  choices.top.reset();
+  choices.filters.front().values = {"East", "North"};
+  EXPECT_EQ(ShapeWithRest(choices, query, rows, {}, vocab, calendar).headline,
+            "East had 12 less Quantity than North (28 vs 40).");
+
+  const std::vector<std::vector<plugin::Row>> unsure = {
+      {{"North", 40}},                              // East picks no row
+      {{"East", 28}, {"North", 40}, {"North", 3}},  // North picks two
+      {{"East", nullptr}, {"North", 40}},           // East has no figure
+  };
+  for (const std::vector<plugin::Row>& odd : unsure) {
+    const Shaped shaped = ShapeWithRest(choices, query, odd, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "no_data") << shaped.headline;
+    EXPECT_FALSE(shaped.value.has_value()) << shaped.headline;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
