@@ -741,6 +741,7 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
+  ReadFirstOrLast(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -154,6 +154,16 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// The one column the question asks to see; null when there is not exactly one. A grouping by a
+// column, an identifier named, and a row noun that names a column each ask for one.
+const VColumn* AskedColumn(const Road& road, const VTable& table);
+
+// Reads "which|who|what was the first|last|earliest|latest X" as the values of the asked column
+// ranked by the table's one whole-number year column, earliest or latest on top with every
+// value tied for it. Without exactly one such column it is left as read: the order of a file's
+// rows says nothing about time.
+void ReadFirstOrLast(Road& road, const VTable* table);
+
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
 // cell among their samples.
 int ColumnsHolding(const VTable& table, const std::string& value);

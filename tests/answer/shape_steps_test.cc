@@ -567,3 +567,37 @@ TEST(ShapeDifference, GapOfTheTwoNamedRows) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The earliest or latest year of a ranking is a year: written 1990, never 1,990.
+TEST(ShapeYears, EarliestYearIsWrittenAsAYear) {
+  Vocab vocab;
+  VTable table;
+  table.ref = table.name = table.label = "finals";
+  table.AddColumn({.name = "Year", .kind = "number"});
+  table.AddColumn({.name = "Champion", .kind = "text"});
+  vocab.AddTable(std::move(table));
+  const Choices choices{.table = "finals",
+                        .measures = {{.name = "Year", .column = "Year", .agg = "min"}},
+                        .groupings = {{.column = "Champion"}},
+                        .top = Top{.n = 1, .asc = true},
+                        .output = "ranking"};
+  Query query;
+  query.shape = "plain";
+  query.keys = {Key{.alias = "champion", .column = "Champion"}};
+  query.measures = {"year"};
+  for (const std::vector<plugin::Row>& rows :
+       {std::vector<plugin::Row>{{"Lions", 1990}},
+        std::vector<plugin::Row>{{"Lions", 1990}, {"Hawks", 1990}}}) {
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, testing::ShapeCalendar());
+    EXPECT_NE(shaped.headline.find("1990"), std::string::npos) << shaped.headline;
+    EXPECT_EQ(shaped.headline.find("1,990"), std::string::npos) << shaped.headline;
+    ASSERT_FALSE(shaped.units.empty());
+    EXPECT_EQ(shaped.units.front().kind, "year");
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
