@@ -130,11 +130,14 @@ def cell_text(value):
 
 
 def answers_from_card(card):
-    """The values a card gives as its answer: the figures of an ungrouped answer, else the
+    """The values a card gives as its answer: the figures of an ungrouped answer or a gap, else the
     labels of its rows (a ranking's winner when it was cut to the top row, a list's first
     column)."""
     rows = card.get("rows") or []
     choices = card.get("choices") or {}
+    # The gap between two named rows is the card's figure, not the labels of the two rows.
+    if choices.get("output") == "difference" and card.get("value") is not None:
+        return [cell_text(card["value"])]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
 
     def cell(row, index):
