@@ -484,6 +484,8 @@ const std::vector<std::string>& OutputKinds() {
 }
 
 bool ValidOutput(std::string_view output) {
+  // The gap between two named rows is read from a question only, never offered to build.
+  if (output == "difference") return true;
   const auto& kinds = OutputKinds();
   return std::find(kinds.begin(), kinds.end(), output) != kinds.end();
 }

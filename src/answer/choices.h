@@ -140,7 +140,8 @@ Choices ParseChoices(std::string_view text);
 
 // The known answer kinds, in display order.
 const std::vector<std::string>& OutputKinds();
-// True when `output` is one of OutputKinds(), compared exactly.
+// True when `output` is one of OutputKinds(), or "difference" (the gap between the figures of
+// two named rows, which the reader alone writes), compared exactly.
 bool ValidOutput(std::string_view output);
 // True for the kinds that need a comparison period ("comparison", "change").
 bool NeedsCompare(std::string_view output);

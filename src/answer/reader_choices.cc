@@ -740,6 +740,8 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
+  ReadGapOfTwo(road, chosen.table);
+  ReadFirstOrLast(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -78,7 +78,9 @@ bool CountAnsweredWithMore(const Road& road) {
   const std::vector<Measure>& measures = choices.measures;
   const bool mixed = std::any_of(measures.begin(), measures.end(), IsCount) &&
                      !std::all_of(measures.begin(), measures.end(), IsCount);
-  return mixed || (!choices.groupings.empty() && !GroupedByWord(road));
+  // "how many more gold did A win than B" groups by the two names to set them against each other.
+  return mixed ||
+         (!choices.groupings.empty() && !GroupedByWord(road) && choices.output != "difference");
 }
 
 // True when one figure is asked of two or more values set against each other ("did Japan win

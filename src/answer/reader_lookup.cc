@@ -23,8 +23,8 @@ bool AsksForMore(const Road& road) {
          out.wants_change || out.wants_trend || out.wants_list || !choices.share_of.empty();
 }
 
-// The one column the question asks to see; null when there is not exactly one. A grouping by a
-// column, an identifier named, and a row noun that names a column each ask for one.
+}  // namespace
+
 const VColumn* AskedColumn(const Road& road, const VTable& table) {
   std::vector<const VColumn*> asked;
   for (const Grouping& grouping : road.out.choices.groupings) {
@@ -34,6 +34,8 @@ const VColumn* AskedColumn(const Road& road, const VTable& table) {
   asked.insert(asked.end(), road.noun_columns.begin(), road.noun_columns.end());
   return asked.size() == 1 ? asked.front() : nullptr;
 }
+
+namespace {
 
 // True for a comparison a number column may be filtered by.
 bool NumberComparison(std::string_view op) {

@@ -1,7 +1,8 @@
-// Which of two named things has more of a figure ("which had more gold, Japan or Iran", "who
-// scored fewer points, Ann or Bo"): the rows the two names pick, ranked by the figure, with the
-// winner on top. Only when each name is a whole cell of one column that holds one row per
-// value, so that each figure is that one row's cell; anything less certain is left as read.
+// Two named things set against each other on a figure: "which had more gold, Japan or Iran"
+// ranks the rows the two names pick with the winner on top; "the difference in gold between
+// Japan and Iran" and "how many more gold did Japan win than Iran" answer the gap between the
+// two figures. Only when each name is a whole cell of one column that holds one row per value,
+// so that each figure is that one row's cell; anything less certain is left as read.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -87,7 +88,70 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
   return names;
 }
 
+// How a gap between the two rows was asked for.
+enum class GapAsked { kNone, kDifference, kMore, kFewer };
+
+// "difference ... between A and B" asks for the gap either way; "how many more|fewer ... than"
+// for the first named less the second (or the other way round for "fewer").
+GapAsked AsksForGap(const Road& road) {
+  static const RE2 kDifference(R"(\bdifference\b.*\bbetween\b.*\band\b)");
+  static const RE2 kHowMany(R"(^\s*how\s+(many|much)\s+(more|fewer|less)\b.*\bthan\b)");
+  if (RE2::PartialMatch(road.lowered, kDifference)) return GapAsked::kDifference;
+  std::string way;
+  if (!RE2::PartialMatch(road.lowered, kHowMany, nullptr, &way)) return GapAsked::kNone;
+  return way == "more" ? GapAsked::kMore : GapAsked::kFewer;
+}
+
+// Where the value is first written in the question; npos when it is not written there whole.
+size_t WrittenAt(const Road& road, const nlohmann::json& value) {
+  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
+                           : std::string::npos;
+}
+
+// Puts the two values of the pair filter in the order the question names them, so that the
+// gap is the first named less the second; false when either is not written in the question.
+bool OrderAsNamed(const Road& road, Filter& filter) {
+  const size_t first = WrittenAt(road, filter.values[0]);
+  const size_t second = WrittenAt(road, filter.values[1]);
+  if (first == std::string::npos || second == std::string::npos || first == second) return false;
+  if (second < first) std::swap(filter.values[0], filter.values[1]);
+  return true;
+}
+
+// Takes the free words that only say a gap is asked for, so that they are not left over.
+void TakeGapWords(Road& road) {
+  static const RE2 kWords(
+      R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
+      R"(has|had|in|of|win|won|get|got|score|scored)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWords, &word)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
+}
+
 }  // namespace
+
+void ReadGapOfTwo(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const GapAsked asked = AsksForGap(road);
+  if (asked == GapAsked::kNone) return;
+  const VColumn* names = PairColumn(road, *table);
+  if (names == nullptr || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  TakeGapWords(road);
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  // No top asks for the gap either way; a top for the first named less the second, its bottom
+  // for the second less the first.
+  choices.top.reset();
+  if (asked != GapAsked::kDifference) {
+    choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
+  }
+  choices.output = "difference";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+                                  names->name, " are set against each other"));
+}
 
 void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (table == nullptr || !AsksWhichOfTwo(road)) return;

@@ -154,6 +154,16 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// The one column the question asks to see; null when there is not exactly one. A grouping by a
+// column, an identifier named, and a row noun that names a column each ask for one.
+const VColumn* AskedColumn(const Road& road, const VTable& table);
+
+// Reads "which|who|what was the first|last|earliest|latest X" as the values of the asked column
+// ranked by the table's one whole-number year column, earliest or latest on top with every
+// value tied for it. Without exactly one such column it is left as read: the order of a file's
+// rows says nothing about time.
+void ReadFirstOrLast(Road& road, const VTable* table);
+
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
 // cell among their samples.
 int ColumnsHolding(const VTable& table, const std::string& value);
@@ -163,6 +173,11 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // of one column that holds one row per value, and of no other column: each figure is then the
 // cell of one row; anything less certain is left as it was read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
+
+// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than B" as
+// the gap between the figures of the two rows A and B pick (output "difference"), under the same
+// certainty as ReadWhichOfTwo; anything less certain is left as it was read.
+void ReadGapOfTwo(Road& road, const VTable* table);
 
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.

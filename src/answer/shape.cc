@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "answer/apply_chart.h"
+#include "answer/check.h"
 #include "answer/figure_names.h"
 #include "answer/histogram.h"
 #include "answer/how.h"
@@ -83,10 +84,19 @@ bool Averaged(const Measure& measure) {
          !measure.over.empty();
 }
 
+// True for the earliest or latest of a whole-number year column: a year, not a quantity.
+bool YearFigure(const Measure& measure, const VTable& table) {
+  const VColumn* column = table.Column(measure.column);
+  return (measure.agg == "min" || measure.agg == "max") && measure.measure_id == 0 &&
+         column != nullptr && YearNumber(*column);
+}
+
 // The dispatcher's promise to every shaper: one unit per measure.
-void FillUnits(Shaped& shaped, const Choices& choices, const RegionFacts& region) {
+void FillUnits(Shaped& shaped, const Choices& choices, const VTable& table,
+               const RegionFacts& region) {
   for (const Measure& measure : choices.measures) {
     Unit unit = UnitOf(measure, region);
+    if (YearFigure(measure, table)) unit.kind = "year";
     // An average of whole numbers has decimals: the table must show those the headline shows.
     if (Averaged(measure) && unit.kind == "number") {
       unit.decimals = std::max(unit.decimals, kAverageDecimals);
@@ -208,7 +218,7 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
   unknown.ref = unknown.name = unknown.label = choices.table;
   const VTable& table = found != nullptr ? *found : unknown;
 
-  FillUnits(shaped, choices, region);
+  FillUnits(shaped, choices, table, region);
   shaped.how = How(choices, &vocab, found, region);
   if (const std::string anchor = AnchorText(choices, calendar); !anchor.empty()) {
     StrAppend(&shaped.how, " ", anchor);
@@ -234,7 +244,9 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     return shaped;
   }
 
-  if (query.shape == kCompare) {
+  if (query.shape == "difference") {
+    ShapeDifference(shaped, in, pivoted);
+  } else if (query.shape == kCompare) {
     ShapeCompare(shaped, in, pivoted);
   } else if (query.shape == kShare) {
     ShapeSharePart(shaped, in, pivoted);
@@ -248,7 +260,8 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     ShapeNumber(shaped, in, pivoted);
   }
 
-  if (!shaped.value && !pivoted.empty() && !pivoted.front().cur.empty()) {
+  // A gap with a row missing is no answer: no first figure stands in for it.
+  if (!shaped.value && shaped.status == "ok" && !pivoted.empty() && !pivoted.front().cur.empty()) {
     shaped.value = pivoted.front().cur.front();
   }
   shaped.ask_next = AskNext(choices, vocab, calendar, &pivoted);

@@ -110,6 +110,10 @@ void ShapeSharePart(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>&
 // Each group's share of the total of all groups. Sorts the rows by figure.
 void ShapeShareGroups(Shaped& shaped, const ShapeInput& in, std::vector<PivotRow>& rows);
 
+// The gap between the figures of the two rows the pair filter names, each picked by its one
+// key; "no_data" when either is not found exactly once.
+void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows);
+
 // A plain table of the chosen columns.
 void ShapeList(Shaped& shaped, const ShapeInput& in, const std::vector<plugin::Row>& rows);
 

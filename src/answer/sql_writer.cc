@@ -240,6 +240,14 @@ Query Writer::Write(const DistributionWriter& distribution) {
     query.sql = Select(nullptr, conditions, 0, false, order);
     return query;
   }
+  if (c.output == "difference") {
+    // Both named rows' figures in one query; the shaping sets them against each other.
+    query.shape = "difference";
+    std::vector<std::string> order;
+    for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
+    query.sql = Select(nullptr, conditions, 0, false, order);
+    return query;
+  }
   if (!keys_.empty() && !figures_.empty()) {
     const bool lowest = c.top && c.top->asc;
     std::vector<std::string> order{

@@ -100,6 +100,7 @@ std::string Unit::Short(double value, const RegionFacts& region) const {
   if (auto word = NonFinite(value)) return *word;
   const std::string sign = value < 0 ? "-" : "";
   const double m = std::fabs(value);
+  if (kind == "year") return ks::StrCat(sign, WholeDigits(std::round(m)));
   if (kind == "days") return ks::StrCat(sign, Fixed(m, 1), " days");
   if (kind == "percent") return ks::StrCat(sign, Fixed(m, 1), "%");
   if (kind == "money") {
@@ -133,6 +134,7 @@ std::string Unit::Full(double value, const RegionFacts& region) const {
     fraction = text.substr(1);
   }
   const std::string sign = value < 0 ? "-" : "";
+  if (kind == "year") return ks::StrCat(sign, WholeDigits(std::round(m)));
   const std::string digits = GroupWhole(whole, style);
   if (kind == "money") return ks::StrCat(sign, Symbol(region, currency), digits, fraction);
   if (kind == "percent") return ks::StrCat(sign, digits, fraction, "%");

@@ -32,7 +32,8 @@
 namespace ks::answer {
 
 struct Unit {
-  std::string kind;      // "number", "money", "percent", "days"; anything else is a number
+  std::string kind;      // "number", "money", "percent", "days", "year" (written without
+                         // grouping: 1990); anything else is a number
   std::string currency;  // ISO 4217 code of a money figure
   std::string style;     // "indian" or "western"
   int decimals = 0;      // digits after the point in the full form

@@ -66,8 +66,41 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which nation won gold, Japan or Iran",               // no direction at all
       // A single total of the things compared says nothing about which has more.
       "did Japan win more gold than Iran",
-      "difference in gold between Japan and Iran",
       "gold of Japan compared to Iran",
+  };
+  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+}
+
+// The gap between two named rows: the pair filter keeps the order the question names them in,
+// and the top says which way round the gap is taken (none: either way).
+TEST(GapOfTwo, ReadsTheGapBetweenTheTwoRows) {
+  struct Case {
+    const char* question;
+    const char* filter;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"difference in gold between Japan and Iran", "Nation in Japan|Iran", ""},
+      {"what is the difference in silver between Iran and Japan?", "Nation in Iran|Japan", ""},
+      {"how many more gold did Iran win than Japan", "Nation in Iran|Japan", "1"},
+      {"How many fewer silver did Kenya get than Japan", "Nation in Kenya|Japan", "1 asc"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "difference") << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+}
+
+TEST(GapOfTwo, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "difference in gold between Japan and Chile",      // Chile is also a host
+      "difference in goals between Lions and Hawks",     // many rows per team
+      "how many more goals did Lions score than Hawks",  // many rows per team
+      "difference in gold between Japan and Narnia",     // Narnia is no value
   };
   for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
 }

@@ -520,3 +520,84 @@ TEST(ShapeRanking, ATieAtTheTopNamesEveryTiedGroup) {
 
 }  // namespace
 }  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The gap between two named rows: taken in the order they were named, either way without a
+// top, and no answer when a name picks no row or several.
+TEST(ShapeDifference, GapOfTheTwoNamedRows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
+                  .groupings = {{.column = "region"}},
+                  .filters = {{.column = "region", .op = "in", .values = {"North", "East"}}},
+                  .output = "difference"};
+  Query query = Keyed("difference");
+  const std::vector<plugin::Row> rows = {{"East", 28}, {"North", 40}};
+  struct Case {
+    std::optional<Top> top;
+    double value;
+  };
+  for (const Case& c :
+       {Case{std::nullopt, 12}, Case{Top{.n = 1}, 12}, Case{Top{.n = 1, .asc = true}, -12}}) {
+    choices.top = c.top;
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "ok");
+    EXPECT_EQ(shaped.value, c.value);
+    EXPECT_EQ(shaped.headline, "North had 12 more Quantity than East (40 vs 28).");
+  }
+  choices.top.reset();
+  choices.filters.front().values = {"East", "North"};
+  EXPECT_EQ(ShapeWithRest(choices, query, rows, {}, vocab, calendar).headline,
+            "East had 12 less Quantity than North (28 vs 40).");
+
+  const std::vector<std::vector<plugin::Row>> unsure = {
+      {{"North", 40}},                              // East picks no row
+      {{"East", 28}, {"North", 40}, {"North", 3}},  // North picks two
+      {{"East", nullptr}, {"North", 40}},           // East has no figure
+  };
+  for (const std::vector<plugin::Row>& odd : unsure) {
+    const Shaped shaped = ShapeWithRest(choices, query, odd, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "no_data") << shaped.headline;
+    EXPECT_FALSE(shaped.value.has_value()) << shaped.headline;
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
+// The earliest or latest year of a ranking is a year: written 1990, never 1,990.
+TEST(ShapeYears, EarliestYearIsWrittenAsAYear) {
+  Vocab vocab;
+  VTable table;
+  table.ref = table.name = table.label = "finals";
+  table.AddColumn({.name = "Year", .kind = "number"});
+  table.AddColumn({.name = "Champion", .kind = "text"});
+  vocab.AddTable(std::move(table));
+  const Choices choices{.table = "finals",
+                        .measures = {{.name = "Year", .column = "Year", .agg = "min"}},
+                        .groupings = {{.column = "Champion"}},
+                        .top = Top{.n = 1, .asc = true},
+                        .output = "ranking"};
+  Query query;
+  query.shape = "plain";
+  query.keys = {Key{.alias = "champion", .column = "Champion"}};
+  query.measures = {"year"};
+  for (const std::vector<plugin::Row>& rows :
+       {std::vector<plugin::Row>{{"Lions", 1990}},
+        std::vector<plugin::Row>{{"Lions", 1990}, {"Hawks", 1990}}}) {
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, testing::ShapeCalendar());
+    EXPECT_NE(shaped.headline.find("1990"), std::string::npos) << shaped.headline;
+    EXPECT_EQ(shaped.headline.find("1,990"), std::string::npos) << shaped.headline;
+    ASSERT_FALSE(shaped.units.empty());
+    EXPECT_EQ(shaped.units.front().kind, "year");
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer

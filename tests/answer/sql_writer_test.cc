@@ -91,6 +91,19 @@ TEST(Generate, Goldens) {
        "FROM top_ties_groups\n"
        "WHERE [sales] = (SELECT MAX([sales]) FROM top_ties_groups)\n"
        "ORDER BY [sales] DESC, [region]"},
+      {"the gap of two named rows reads both rows whichever way it is taken",
+       &kMsSql,
+       {.table = "dbo.Orders",
+        .measures = {SumAmount()},
+        .groupings = {{.column = "REGION"}},
+        .filters = {{.column = "REGION", .op = "in", .values = {"North", "East"}}},
+        .top = Top{.n = 1, .asc = true},
+        .output = "difference"},
+       "SELECT REGION AS [region], SUM(Amount) AS [sales]\n"
+       "FROM dbo.Orders\n"
+       "WHERE REGION IN ('North', 'East')\n"
+       "GROUP BY REGION\n"
+       "ORDER BY [region]"},
       {"mssql distinct list sorted by its own column",
        &kMsSql,
        {.table = "orders",

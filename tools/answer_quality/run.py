@@ -129,12 +129,30 @@ def cell_text(value):
     return value if isinstance(value, str) else str(value)
 
 
+def gap_from_card(rows, choices):
+    """The gap the card states between its two named rows, taken as the choices ask it."""
+    figures = {str(row[0]).lower(): row[-1] for row in rows if isinstance(row, list) and row}
+    names = next((f["values"] for f in choices.get("filters", []) if f.get("op") == "in"), [])
+    if len(names) != 2 or any(str(n).lower() not in figures for n in names):
+        return ""
+    try:
+        first, second = (float(figures[str(n).lower()]) for n in names)
+    except (TypeError, ValueError):
+        return ""
+    top = choices.get("top")
+    gap = abs(first - second) if not top else (second - first if top.get("asc") else first - second)
+    return cell_text(float(gap))
+
+
 def answers_from_card(card):
-    """The values a card gives as its answer: the figures of an ungrouped answer, else the
+    """The values a card gives as its answer: the figures of an ungrouped answer or a gap, else the
     labels of its rows (a ranking's winner when it was cut to the top row, a list's first
     column)."""
     rows = card.get("rows") or []
     choices = card.get("choices") or {}
+    # The gap between two named rows is the card's figure, not the labels of the two rows.
+    if choices.get("output") == "difference":
+        return [gap_from_card(rows, choices)]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
 
     def cell(row, index):

@@ -15,7 +15,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kOutputLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kOutputLabels = {{
     {"number", "One number"},
     {"ranking", "Ranking"},
     {"trend", "Trend over time"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kOutputLa
     {"share", "Share of the total"},
     {"distribution", "How it is spread"},
     {"list", "List of rows"},
+    {"difference", "Difference between two"},
 }};
 
 class Chips {

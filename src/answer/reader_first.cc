@@ -1,0 +1,96 @@
+// "Which was the first X", "who was the last champion before 2000": the values of the asked
+// column ranked by the year of their rows. Only a whole-number year column orders rows in time;
+// the order of a loaded file's rows carries no meaning, so without one the question is left
+// as read.
+#include <re2/re2.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The free word that asks for the earliest or the latest, with its bytes.
+struct Edge {
+  bool earliest = false;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+std::optional<Edge> EdgeWord(const Road& road) {
+  static const RE2 kOpening(R"(^\s*(which|who|what)\b)");
+  static const RE2 kEdge(R"(\b(first|earliest|last|latest)\b)");
+  if (!RE2::PartialMatch(road.lowered, kOpening)) return std::nullopt;
+  std::optional<Edge> found;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kEdge, &word)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (!road.Free(start, start + word.size())) continue;
+    // Two edge words ("the first and the last") ask for more than one ranking.
+    if (found) return std::nullopt;
+    found = Edge{.earliest = word == "first" || word == "earliest",
+                 .start = start,
+                 .end = start + word.size()};
+  }
+  return found;
+}
+
+// The table's one whole-number year column; null when it has none or several.
+const VColumn* YearColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!YearNumber(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when the reading so far is the asked column alone, perhaps over some rows.
+bool PlainAsk(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
+         !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty();
+}
+
+}  // namespace
+
+void ReadFirstOrLast(Road& road, const VTable* table) {
+  if (table == nullptr || !PlainAsk(road)) return;
+  const std::optional<Edge> edge = EdgeWord(road);
+  if (!edge) return;
+  const VColumn* years = YearColumn(*table);
+  // A question asking for a plain list has already been read as one; rank only what is asked.
+  const VColumn* asked = road.out.choices.output == "list" && !road.out.choices.columns.empty()
+                             ? nullptr
+                             : AskedColumn(road, *table);
+  if (years == nullptr || asked == nullptr || asked == years || asked->kind != "text" ||
+      asked->personal) {
+    return;
+  }
+  road.Take(edge->start, edge->end);
+  Choices& choices = road.out.choices;
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  choices.groupings = {Grouping{.column = asked->name, .from = "user"}};
+  choices.measures = {Measure{.name = years->name,
+                              .column = years->name,
+                              .agg = edge->earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.top = Top{.n = 1, .asc = edge->earliest, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = edge->earliest;
+  road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
+                                  edge->earliest ? "earliest" : "latest", " ", years->name));
+}
+
+}  // namespace ks::answer::internal

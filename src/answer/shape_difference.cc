@@ -1,0 +1,90 @@
+// The gap between the figures of two named rows: "Japan had 12 more Gold than Iran (40 vs 28)".
+// Each figure is the one row its name picks; a name that picks no row or several, or a row
+// without a figure, gives no answer rather than a gap worked out from something else.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/shape_steps.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+// The figure of the one row whose key is `name`; nullopt when none or several are, or it has
+// no figure.
+std::optional<double> FigureOf(const std::vector<PivotRow>& rows, const std::string& name) {
+  std::optional<double> found;
+  int matches = 0;
+  for (const PivotRow& row : rows) {
+    if (row.labels.size() != 1 || !EqualFold(row.labels.front(), name)) continue;
+    ++matches;
+    if (!row.cur.empty()) found = row.cur.front();
+  }
+  return matches == 1 ? found : std::nullopt;
+}
+
+std::string NameOf(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// The pair filter's two values, first named first.
+std::optional<std::pair<std::string, std::string>> PairNames(const Choices& choices) {
+  for (const Filter& filter : choices.filters) {
+    if (filter.op == "in" && filter.values.size() == 2 && !choices.groupings.empty() &&
+        EqualFold(filter.column, choices.groupings.front().column)) {
+      return std::pair{NameOf(filter.values[0]), NameOf(filter.values[1])};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows) {
+  const Choices& choices = in.choices;
+  const std::optional<std::pair<std::string, std::string>> names = PairNames(choices);
+  const std::optional<double> first = names ? FigureOf(rows, names->first) : std::nullopt;
+  const std::optional<double> second = names ? FigureOf(rows, names->second) : std::nullopt;
+  if (!first || !second) {
+    ShapeNothing(shaped, in, rows);
+    return;
+  }
+  const RegionFacts& region = in.calendar.region;
+  const Unit& unit = FirstUnit(shaped);
+  const std::string& figure_name = choices.measures.front().name;
+  const double gap = *first - *second;
+  // No top asks for the gap either way; a top for the first less the second, a bottom for the
+  // second less the first ("how many fewer").
+  shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
+  const std::string both =
+      StrCat(" (", unit.Short(*first, region), " vs ", unit.Short(*second, region), ")");
+  if (gap == 0) {
+    shaped.headline =
+        StrCat(names->first, " and ", names->second, " had the same ", figure_name, both, ".");
+  } else {
+    shaped.headline =
+        StrCat(names->first, " had ", unit.Short(std::abs(gap), region),
+               gap > 0 ? " more " : " less ", figure_name, " than ", names->second, both, ".");
+  }
+  Chart chart;
+  chart.type = "tiles";
+  chart.title = figure_name;
+  chart.unit = unit;
+  chart.highlight = -1;
+  for (const auto& [name, figure] : {std::pair{names->first, *first}, {names->second, *second}}) {
+    chart.tiles.push_back(Tile{.label = name,
+                               .value = figure,
+                               .text = unit.Short(figure, region),
+                               .delta = "",
+                               .tone = "",
+                               .unit = unit});
+  }
+  shaped.supporting = SupportingFilters(choices, in.table);
+  shaped.chart = std::move(chart);
+  shaped.table = BaseTable(choices, in.query, rows, shaped.units, in.table);
+}
+
+}  // namespace ks::answer

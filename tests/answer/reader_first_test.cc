@@ -1,0 +1,74 @@
+// "The first X", "the last X": the values of the asked column ranked by the table's year, with
+// ties kept; declined where no one year column orders the rows in time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::TopText;
+
+// Finals with a year; a list of albums with no year; hosts with two year columns.
+Vocab Finals() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 4,
+    "tables": [
+      {"ref": "finals", "rows": 6, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Champion", "kind": "text", "samples": ["Lions", "Hawks", "Otters"]},
+        {"name": "Venue", "kind": "text", "samples": ["Mill Lane", "Old Quarry"]}]},
+      {"ref": "albums", "rows": 5, "columns": [
+        {"name": "Album", "kind": "text", "samples": ["Blue", "Red", "Green", "Grey", "Pink"]},
+        {"name": "Label", "kind": "text", "samples": ["Acme", "Zeta"]}]},
+      {"ref": "hosts", "rows": 4, "columns": [
+        {"name": "Bid year", "kind": "number"},
+        {"name": "Games year", "kind": "number"},
+        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]}]})"));
+}
+
+Parsed Read(std::string_view question) {
+  static const Vocab kFinals = Finals();
+  return Parse(kFinals, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(FirstOrLast, RanksTheAskedValuesByYear) {
+  struct Case {
+    const char* question;
+    const char* measure;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"who was the first champion?", "min(Year)", "1 asc"},
+      {"which venue was the latest", "max(Year)", "1"},
+      {"what was the last venue", "max(Year)", "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+    EXPECT_EQ(parsed.choices.output, "ranking") << c.question;
+  }
+  EXPECT_EQ(GroupingTexts(Read("who was the first champion").choices),
+            std::vector<std::string>{"Champion"});
+}
+
+TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
+  const char* const cases[] = {
+      "which was the first album",                // no year: row order means nothing
+      "which city was the first",                 // two year columns
+      "who was the first and the last champion",  // two rankings at once
+  };
+  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+}
+
+}  // namespace
+}  // namespace ks::answer
