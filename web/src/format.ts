@@ -25,6 +25,9 @@ export function formatValue(value: unknown, unit?: Unit): string {
       return `${plain(value)}%`;
     case "days":
       return `${plain(value)} ${value === 1 ? "day" : "days"}`;
+    case "year":
+      // A year is a name for a time, never a quantity: 1990, not "1,990".
+      return String(Math.round(value));
     default:
       return plain(value);
   }
@@ -32,6 +35,7 @@ export function formatValue(value: unknown, unit?: Unit): string {
 
 // A short form for chart axes: 1.2K, 3.4M.
 export function formatAxis(value: number, unit?: Unit): string {
+  if (unit?.kind === "year") return String(Math.round(value));
   const abs = Math.abs(value);
   const compact = new Intl.NumberFormat(unit?.style === "indian" ? "en-IN" : "en-US", {
     notation: abs >= 10000 ? "compact" : "standard",
