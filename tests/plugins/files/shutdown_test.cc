@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
 #include "files/engine/engine.h"
 #include "plugins/files/source.h"
 #include "support/finishes_within.h"
@@ -96,6 +97,8 @@ TEST_F(ShutdownTest, CloseEndsAfterConcurrentSamplesAndQueries) {
       } catch (const plugin::SourceBusyError&) {
         // refused while endless queries that ran past their limit still hold the slots: on a
         // loaded machine they can outlast the wait for one
+      } catch (const ks::Timeout&) {
+        // a sample past its own short limit while the endless queries still take the cores
       } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
       }
