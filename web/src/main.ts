@@ -10,7 +10,7 @@ import { loadTabKey, startHeartbeat } from "./tab";
 import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
-import { adminSourcesView } from "./views/admin-sources";
+import { adminPage, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
@@ -151,12 +151,18 @@ const routes: Route[] = [
     view: (page, context, [source]) => dictionaryView(page, context, Number(source ?? 0)),
   },
   { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
-  {
-    pattern: /^\/admin\/sources$/,
-    role: { can: "admin", refusal: "Managing data sources is for administrators." },
-    view: (page, context) => adminSourcesView(page, context),
-  },
 ];
+
+const kAdministers: Role = { can: "admin", refusal: "The administration pages are for administrators." };
+
+// The administration pages of this edition, each under the tab bar.
+function adminRoutes(context: Context): Route[] {
+  return adminTabsFor(context).map((tab) => ({
+    pattern: new RegExp(`^${tab.path}$`),
+    role: kAdministers,
+    view: (page, pageContext) => adminPage(page, pageContext, tab),
+  }));
+}
 
 async function draw(brand: Brand): Promise<void> {
   const path = location.pathname;
@@ -193,7 +199,7 @@ async function draw(brand: Brand): Promise<void> {
 
   const page = h("div", { class: "page-slot" });
   mount(root, header(context), page);
-  for (const route of routes) {
+  for (const route of [...routes, ...adminRoutes(context)]) {
     const match = route.pattern.exec(path);
     if (!match) continue;
     if (route.role && !me.can[route.role.can])

@@ -1,0 +1,272 @@
+// People for administrators, against the real server: the administrator adds "analyst" as a
+// power user without a password and reads the one-time password once; the last administrator
+// cannot demote themself; "analyst" signs in with the one-time password, must choose a new one
+// and sees no administration.
+import http from "node:http";
+import { firstSignIn } from "./steps.mjs";
+
+const kAnalystPassword = "analyst-Password-7";
+
+// Every button, input and select of the page whose accessible name differs from its visible
+// label (the text of a button, the label element of a field); empty when they all agree.
+async function labelMismatches(page) {
+  return page.evaluate(() => {
+    const wrong = [];
+    const visible = (el) => el.getClientRects().length > 0;
+    for (const el of document.querySelectorAll(
+      "main button, main input, main select, nav.admin-tabs a",
+    )) {
+      if (!visible(el) || el.type === "hidden") continue;
+      const shown =
+        el.tagName === "BUTTON" || el.tagName === "A"
+          ? el.textContent.trim()
+          : [...(el.labels ?? [])]
+              .map((label) => label.textContent.trim())
+              .join(" ");
+      const named = el.getAttribute("aria-label") ?? shown;
+      if (!shown || named !== shown)
+        wrong.push(
+          `${el.tagName.toLowerCase()} "${named}" shown as "${shown}"`,
+        );
+    }
+    return wrong;
+  });
+}
+
+async function openTab(page, name) {
+  await page
+    .getByRole("navigation", { name: "Administration" })
+    .getByRole("link", { name })
+    .click();
+  await page.getByRole("heading", { name, level: 1 }).waitFor();
+}
+
+async function addAnalyst(t) {
+  const { page } = t;
+  const form = page.locator("form", {
+    has: page.getByRole("heading", { name: "Add a person" }),
+  });
+  await form.getByLabel("User name").fill("analyst");
+  await form.getByLabel("Display name").fill("Ann Analyst");
+  await form.getByLabel("Role").selectOption({ label: "Power user" });
+  await form.getByRole("button", { name: "Add the person" }).click();
+  const secret = page.locator(".one-time-password");
+  await secret.waitFor();
+  const password = (await secret.innerText()).trim();
+  t.check(
+    /^[A-Za-z0-9]{16}$/.test(password),
+    "a person added without a password gets 16 letters and digits once",
+  );
+  const row = page.locator("li.admin-user", { hasText: "analyst" });
+  t.check(
+    /Power user/.test(await row.innerText()),
+    "the new person is listed with the chosen role",
+  );
+  t.check(
+    /Must choose a password/.test(await row.innerText()),
+    "the new person must choose a password",
+  );
+  await t.screenshot("people-added");
+  return password;
+}
+
+async function demoteSelf(t) {
+  const { page } = t;
+  const row = page
+    .locator("li.admin-user", { hasText: "admin" })
+    .filter({ hasNotText: "analyst" });
+  t.check(
+    (await row.getByRole("button", { name: "Remove…" }).count()) === 0,
+    "nobody is offered their own removal",
+  );
+  await row.getByRole("button", { name: "Edit" }).click();
+  await row.getByLabel("Role").selectOption("user");
+  await row.getByRole("button", { name: "Save changes" }).click();
+  const alert = row.getByRole("alert");
+  await alert.waitFor();
+  t.check(
+    /this would leave nobody who can manage/i.test(await alert.innerText()),
+    "the last administrator demoting themself is refused",
+  );
+  await row.getByRole("button", { name: "Cancel" }).click();
+  await page.reload();
+  const again = page
+    .locator("li.admin-user", { hasText: "admin" })
+    .filter({ hasNotText: "analyst" });
+  t.check(
+    /Admin/.test(await again.locator(".badge").first().innerText()),
+    "the refused change left the role alone",
+  );
+}
+
+async function groups(t) {
+  const { page } = t;
+  await page.getByRole("button", { name: "Add a group" }).click();
+  const form = page.locator("section.admin-groups form");
+  await form.getByLabel("Group name").fill("Finance");
+  await form.getByLabel("Ann Analyst (analyst)").check();
+  await form.getByRole("button", { name: "Add the group" }).click();
+  await page.getByText("The group Finance was added.").waitFor();
+  const group = page.locator("li.admin-group", { hasText: "Finance" });
+  t.check(
+    /Members\s*analyst/.test(await group.innerText()),
+    "a group lists its members",
+  );
+  const analyst = page.locator("li.admin-user", { hasText: "analyst" });
+  t.check(
+    /Groups\s*Finance/.test(await analyst.innerText()),
+    "a person lists their groups",
+  );
+}
+
+// A stand-in for a model server on this computer, speaking the chat-completions protocol; it
+// counts the chat requests it answered.
+async function startModelServer() {
+  const server = http.createServer((request, response) => {
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      response.setHeader("Content-Type", "application/json");
+      if (request.method === "GET" && request.url === "/v1/models") {
+        response.end(
+          JSON.stringify({
+            object: "list",
+            data: [{ id: "local-model", object: "model" }],
+          }),
+        );
+      } else if (
+        request.method === "POST" &&
+        request.url === "/v1/chat/completions"
+      ) {
+        server.chats++;
+        response.end(
+          JSON.stringify({
+            model: JSON.parse(body).model ?? "local-model",
+            choices: [
+              {
+                index: 0,
+                message: { role: "assistant", content: "OK" },
+                finish_reason: "stop",
+              },
+            ],
+            usage: { prompt_tokens: 9, completion_tokens: 1 },
+          }),
+        );
+      } else {
+        response.statusCode = 404;
+        response.end(JSON.stringify({ error: "not found" }));
+      }
+    });
+  });
+  server.chats = 0;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return server;
+}
+
+async function chooseModel(t) {
+  const { page } = t;
+  const server = await startModelServer();
+  try {
+    await openTab(page, "AI model");
+    const form = page.locator("form", {
+      has: page.getByRole("heading", { name: "Choice" }),
+    });
+    await form.getByLabel("Provider").selectOption("lm_studio");
+    await form
+      .getByLabel("Base URL")
+      .fill(`http://127.0.0.1:${server.address().port}`);
+    await form.getByLabel("Model", { exact: true }).fill("local-model");
+    t.check(
+      (await form.getByLabel("API key").count()) === 0,
+      "a model on this computer asks for no API key",
+    );
+    await form.getByRole("button", { name: "Save" }).click();
+    await page.getByText("Saved. LM Studio is the AI model now.").waitFor();
+    const saved = page.locator("form", {
+      has: page.getByRole("heading", { name: "Choice" }),
+    });
+    t.check(
+      (await saved.getByLabel("Provider").inputValue()) === "lm_studio",
+      "the saved provider is shown again",
+    );
+    t.check(
+      (await saved.getByLabel("Base URL").inputValue()) ===
+        `http://127.0.0.1:${server.address().port}`,
+      "the saved address is shown again",
+    );
+    await saved.getByRole("button", { name: "Test" }).click();
+    const result = saved.locator(".notice-ok", {
+      hasText: "Connected to LM Studio.",
+    });
+    await result.waitFor({ timeout: 60000 });
+    t.check(
+      /replied in \d+ ms: “OK”/.test(await result.innerText()),
+      "the test shows the model's reply",
+    );
+    t.check(server.chats === 1, "the test asked the stand-in once");
+    await t.screenshot("model-tested");
+    t.check(
+      (await labelMismatches(page)).length === 0,
+      `model: every control's label is its name ${await labelMismatches(page)}`,
+    );
+
+    await saved.getByLabel("Provider").selectOption("none");
+    t.check(
+      await saved.getByText("No AI model is called.").isVisible(),
+      "choosing no model says what that means",
+    );
+  } finally {
+    server.close();
+  }
+}
+
+async function analystSignsIn(t, password) {
+  const { page } = t;
+  await page.getByRole("button", { name: "Sign out" }).click();
+  await page.getByLabel("User name").waitFor();
+  await page.getByLabel("User name").fill("analyst");
+  await page.getByLabel("Password").fill(password);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  const terms = page.getByRole("heading", { name: "Before you start" });
+  const change = page.getByRole("heading", {
+    name: "Choose your own password",
+  });
+  await terms.or(change).waitFor();
+  if (await terms.isVisible()) {
+    await page.getByLabel("I have read and agree").check();
+    await page.getByRole("button", { name: "Accept and continue" }).click();
+  }
+  await change.waitFor();
+  t.check(true, "a one-time password signs in and asks for a new password");
+  await page.getByLabel("Current password").fill(password);
+  await page.getByLabel("New password", { exact: true }).fill(kAnalystPassword);
+  await page.getByLabel("New password again").fill(kAnalystPassword);
+  await page.getByRole("button", { name: "Change password" }).click();
+  await page.getByLabel("Your question").waitFor();
+  const nav = page.getByRole("navigation", { name: "Main" });
+  t.check(
+    (await nav.getByRole("link", { name: "Admin" }).count()) === 0,
+    "a power user sees no Admin link",
+  );
+  await page.goto("/admin/people");
+  t.check(
+    /for administrators/.test(await page.getByRole("alert").innerText()),
+    "a power user who types an administration address is refused",
+  );
+}
+
+export async function run(t) {
+  const { page } = t;
+  await firstSignIn(t);
+  await page.getByRole("link", { name: "Admin" }).click();
+  await page.getByRole("heading", { name: "Data sources" }).waitFor();
+  await openTab(page, "People");
+  const password = await addAnalyst(t);
+  await demoteSelf(t);
+  await groups(t);
+  t.check(
+    (await labelMismatches(page)).length === 0,
+    `people: every control's label is its name ${await labelMismatches(page)}`,
+  );
+  await analystSignsIn(t, password);
+}

@@ -1,0 +1,41 @@
+// The administration pages under one tab bar. Each page is a row of kAdminTabs: its address, the
+// tab's label, whether it exists only on the server edition (the desktop has one person, so no
+// people or sign-ins to manage), and the view that draws it.
+import type { Context } from "../context";
+import { h, mount } from "../dom";
+import { adminPeopleView } from "./admin-people";
+import { adminSourcesView } from "./admin-sources";
+
+export interface AdminTab {
+  path: string;
+  label: string;
+  serverOnly: boolean;
+  view: (root: HTMLElement, context: Context) => void | Promise<void>;
+}
+
+export const kAdminTabs: AdminTab[] = [
+  { path: "/admin/sources", label: "Data sources", serverOnly: false, view: adminSourcesView },
+  { path: "/admin/people", label: "People", serverOnly: true, view: adminPeopleView },
+];
+
+// The tabs this edition shows.
+export function adminTabsFor(context: Context): AdminTab[] {
+  return kAdminTabs.filter((tab) => !tab.serverOnly || context.me.edition === "server");
+}
+
+function tabBar(context: Context, current: AdminTab): HTMLElement {
+  return h(
+    "nav",
+    { class: "admin-tabs", "aria-label": "Administration" },
+    adminTabsFor(context).map((tab) =>
+      h("a", { href: tab.path, "data-link": true, "aria-current": tab === current ? "page" : null }, tab.label),
+    ),
+  );
+}
+
+// Draws `tab`'s page under the tab bar.
+export function adminPage(page: HTMLElement, context: Context, tab: AdminTab): void | Promise<void> {
+  const slot = h("div", { class: "admin-page" });
+  mount(page, tabBar(context, tab), slot);
+  return tab.view(slot, context);
+}
