@@ -268,5 +268,6 @@ export async function run(t) {
     (await labelMismatches(page)).length === 0,
     `people: every control's label is its name ${await labelMismatches(page)}`,
   );
+  await chooseModel(t);
   await analystSignsIn(t, password);
 }

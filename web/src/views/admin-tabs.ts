@@ -3,6 +3,7 @@
 // people or sign-ins to manage), and the view that draws it.
 import type { Context } from "../context";
 import { h, mount } from "../dom";
+import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
 import { adminSourcesView } from "./admin-sources";
 
@@ -16,6 +17,7 @@ export interface AdminTab {
 export const kAdminTabs: AdminTab[] = [
   { path: "/admin/sources", label: "Data sources", serverOnly: false, view: adminSourcesView },
   { path: "/admin/people", label: "People", serverOnly: true, view: adminPeopleView },
+  { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
 ];
 
 // The tabs this edition shows.
