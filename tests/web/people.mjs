@@ -3,7 +3,7 @@
 // cannot demote themself; "analyst" signs in with the one-time password, must choose a new one
 // and sees no administration.
 import http from "node:http";
-import { firstSignIn } from "./steps.mjs";
+import { firstSignIn, kNewPassword } from "./steps.mjs";
 
 const kAnalystPassword = "analyst-Password-7";
 
@@ -255,6 +255,87 @@ async function analystSignsIn(t, password) {
   );
 }
 
+async function adminSignsInAgain(t) {
+  const { page } = t;
+  await page.getByRole("button", { name: "Sign out" }).click();
+  await page.getByLabel("User name").fill("admin");
+  await page.getByLabel("Password").fill(kNewPassword);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByLabel("Your question").waitFor();
+  await page.getByRole("link", { name: "Admin" }).click();
+  await page.getByRole("heading", { name: "Data sources" }).waitFor();
+}
+
+// A session of `username` opened elsewhere (not in this browser).
+async function signInElsewhere(t, username, password) {
+  const reply = await fetch(`${t.base}/api/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", "X-KS": "1" },
+    body: JSON.stringify({ username, password }),
+  });
+  if (!reply.ok)
+    throw new Error(`signing ${username} in elsewhere: HTTP ${reply.status}`);
+}
+
+async function sessions(t) {
+  const { page } = t;
+  await signInElsewhere(t, "analyst", kAnalystPassword);
+  await openTab(page, "Sign-in");
+  const table = page.locator("table.sessions");
+  await table.waitFor();
+  t.check(
+    (await table.locator("tbody tr").count()) === 2,
+    "the live sessions are listed",
+  );
+  t.check(
+    /This session/.test(
+      await table.locator("tbody tr", { hasText: "admin" }).innerText(),
+    ),
+    "this session is marked",
+  );
+  await page.getByLabel("Person").selectOption("analyst");
+  await page.getByRole("button", { name: "End their sessions" }).click();
+  await page.getByText("The sessions of analyst were ended.").waitFor();
+  t.check(
+    (await table.locator("tbody tr").count()) === 1,
+    "ending a person's sessions leaves only this one",
+  );
+
+  const lifetime = page.locator("form", {
+    has: page.getByRole("heading", { name: "How long a sign-in lasts" }),
+  });
+  for (const refused of ["0", "721"]) {
+    await lifetime.getByLabel("Hours").fill(refused);
+    await lifetime.getByRole("button", { name: "Save" }).click();
+    const alert = lifetime.getByRole("alert");
+    await alert.waitFor();
+    t.check(
+      /720 hours/.test(await alert.innerText()),
+      `a sign-in lifetime of ${refused} hours is refused`,
+    );
+  }
+  await lifetime.getByLabel("Hours").fill("8");
+  await lifetime.getByRole("button", { name: "Save" }).click();
+  await page.getByText("A new sign-in lasts 8 hours.").waitFor();
+  t.check(
+    (await page.getByLabel("Hours").inputValue()) === "8",
+    "the lifetime in force is shown",
+  );
+  await page.getByRole("button", { name: /Use the settings file's/ }).click();
+  await page
+    .getByText("A sign-in lasts as long as the settings file says.")
+    .waitFor();
+  t.check(
+    (await page.getByLabel("Hours").inputValue()) === "12",
+    "the lifetime goes back to the settings file's",
+  );
+  await t.screenshot("sign-in");
+  t.check(
+    (await labelMismatches(page)).length === 0,
+    `sign-in: every control's label is its name ${await labelMismatches(page)}`,
+  );
+}
+
 export async function run(t) {
   const { page } = t;
   await firstSignIn(t);
@@ -270,4 +351,6 @@ export async function run(t) {
   );
   await chooseModel(t);
   await analystSignsIn(t, password);
+  await adminSignsInAgain(t);
+  await sessions(t);
 }

@@ -5,6 +5,7 @@ import type { Context } from "../context";
 import { h, mount } from "../dom";
 import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
+import { adminSessionsView } from "./admin-sessions";
 import { adminSourcesView } from "./admin-sources";
 
 export interface AdminTab {
@@ -17,6 +18,7 @@ export interface AdminTab {
 export const kAdminTabs: AdminTab[] = [
   { path: "/admin/sources", label: "Data sources", serverOnly: false, view: adminSourcesView },
   { path: "/admin/people", label: "People", serverOnly: true, view: adminPeopleView },
+  { path: "/admin/sign-in", label: "Sign-in", serverOnly: true, view: adminSessionsView },
   { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
 ];
 
