@@ -268,6 +268,7 @@ function usesPanel(page: ModelPage): HTMLElement {
     h("p", { class: "hint" }, page.suggestions_note),
     h("p", null, `Voice input: ${page.voice_enabled ? "on" : "off"}.`),
     h("p", { class: "hint" }, page.voice_note),
+    h("p", null, h("a", { href: "/admin/settings", "data-link": true }, "Change these in Settings")),
   );
 }
 

@@ -6,6 +6,7 @@ import { h, mount } from "../dom";
 import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
 import { adminSessionsView } from "./admin-sessions";
+import { adminSettingsView } from "./admin-settings";
 import { adminSourcesView } from "./admin-sources";
 
 export interface AdminTab {
@@ -19,6 +20,7 @@ export const kAdminTabs: AdminTab[] = [
   { path: "/admin/sources", label: "Data sources", serverOnly: false, view: adminSourcesView },
   { path: "/admin/people", label: "People", serverOnly: true, view: adminPeopleView },
   { path: "/admin/sign-in", label: "Sign-in", serverOnly: true, view: adminSessionsView },
+  { path: "/admin/settings", label: "Settings", serverOnly: false, view: adminSettingsView },
   { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
 ];
 
