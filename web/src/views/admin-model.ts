@@ -143,10 +143,12 @@ function storedKey(provider: Provider, redraw: Redraw, status: HTMLElement): HTM
 function providerFields(page: ModelPage, provider: Provider, redraw: Redraw, status: HTMLElement): ChoiceFields {
   const saved = !page.none.on && page.current.provider === provider.id;
   const has = (name: string) => provider.fields.includes(name);
+  const needs = (name: string) => provider.required.includes(name);
   const baseUrl = h("input", {
     type: "url",
     value: saved ? page.current.base_url : provider.id === "ollama" ? page.defaults.base_url : "",
     placeholder: provider.base_url_placeholder,
+    required: needs("base_url"),
   });
   const list = h("datalist", { id: `models-${provider.id}` });
   const fillList = (names: string[]) =>
@@ -158,13 +160,19 @@ function providerFields(page: ModelPage, provider: Provider, redraw: Redraw, sta
   const model = h("input", {
     value: saved ? page.current.model : "",
     placeholder: provider.model_placeholder,
+    required: needs("model"),
     list: list.id,
     autocomplete: "off",
   });
   const apiVersion = h("input", {
     value: saved ? page.current.api_version || provider.api_version_default : provider.api_version_default,
   });
-  const apiKey = h("input", { type: "password", autocomplete: "off" });
+  // A stored key is used when none is typed.
+  const apiKey = h("input", {
+    type: "password",
+    autocomplete: "off",
+    required: needs("api_key") && !provider.key_stored,
+  });
   const embedModel = h("input", { value: page.current.embed_model || page.defaults.embed_model, autocomplete: "off" });
   const keyHint = provider.key_stored ? "Leave empty to keep the stored key." : "";
   const elements = [

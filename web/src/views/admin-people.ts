@@ -137,7 +137,7 @@ function addUserForm(people: People, redraw: Redraw): HTMLElement {
     h("h2", null, "Add a person"),
     fields.elements,
     status,
-    submit,
+    h("div", { class: "actions" }, submit),
   );
   form.addEventListener("submit", async (event) => {
     event.preventDefault();
