@@ -40,6 +40,27 @@ TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
   }
 }
 
+TEST_F(ApiTest, BodiesOnRoutesThatNeedASessionWaitForTheSignInCheck) {
+  struct Case {
+    std::string_view method;
+    std::string_view target;
+    bool admitted_first;
+  };
+  const Case cases[] = {
+      {"POST", "/api/ask", true},
+      {"POST", "/api/ask?x=1", true},
+      {"PUT", "/api/conversations/3", true},
+      {"POST", "/api/files", true},
+      {"POST", "/api/auth/login", false},  // read before anyone is known
+      {"POST", "/api/nowhere", false},     // no route: refused before its body anyway
+      {"PUT", "/api/auth/login", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->AdmitsFirst(c.method, c.target), c.admitted_first)
+        << c.method << " " << c.target;
+  }
+}
+
 TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
   struct Case {
     const char* name;
