@@ -285,7 +285,13 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       return Handle(true);
     }
     if (parser_->is_done()) return Handle(false);
-    if (server_->limits.admit && body_limit > server_->limits.body_bytes) return Admit();
+    if (server_->limits.admit &&
+        (body_limit > server_->limits.body_bytes ||
+         (server_->limits.admit_first &&
+          server_->limits.admit_first(std::string_view(head.method_string()),
+                                      std::string_view(head.target()))))) {
+      return Admit();
+    }
     ContinueThenRead();
   }
 

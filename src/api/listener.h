@@ -10,12 +10,12 @@
 // their body, marked `body_too_large`, and the connection closes after the reply). Slow
 // clients cost a socket and a timer each, never a thread.
 //
-// A request whose route takes a larger body than the standard (an upload) is first admitted
-// over its head alone, on a worker: a refused request gets its reply without its body being
-// read and the connection closes; an admitted one is read (a "100 Continue" is sent only now)
-// and handled under what the admission holds, which is let go once the reply is written or
-// the connection ends. An admission that waits gives up when the client closes its side or
-// the server stops.
+// A request whose route takes a larger body than the standard (an upload), or one that
+// `admit_first` names, is first admitted over its head alone, on a worker: a refused request
+// gets its reply without its body being read and the connection closes; an admitted one is
+// read (a "100 Continue" is sent only now) and handled under what the admission holds, which
+// is let go once the reply is written or the connection ends. An admission that waits gives
+// up when the client closes its side or the server stops.
 //
 // Each client address may hold a few connections at once and the server a bounded number in
 // all; a connection past either is answered 503 and closed before a byte of it is read. A
@@ -68,6 +68,9 @@ struct ListenerLimits {
   // Runs over the head of a request whose body limit is above body_bytes, before its body is
   // read (see the header comment); absent: such bodies are read at once.
   Admit admit = {};
+  // Requests within body_bytes whose sender is admitted too before their body is read (the
+  // routes that need a session: nobody unknown has a body read there); absent: none.
+  std::function<bool(std::string_view method, std::string_view target)> admit_first = {};
   // Connections open at once from one client address, and in all; 0: no limit.
   int connections_per_address = 64;
   int connections = 1024;

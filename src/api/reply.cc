@@ -3,11 +3,13 @@
 #include <absl/strings/ascii.h>
 
 #include <charconv>
+#include <optional>
 #include <utility>
 
 #include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
+#include "store/disk_reserve.h"
 
 namespace ks::api {
 namespace {
@@ -45,6 +47,14 @@ void WriteError(const slog::Logger& log, Call& call, const std::exception& error
   const Error* coded = FindError(error);
   Error unexpected = Fail("KS3-5001", error.what());
   if (coded == nullptr) coded = &unexpected;
+  // A write the full disk refused is no fault of the program: the person hears what to do,
+  // the log keeps the cause.
+  std::optional<Error> disk_full;
+  if (coded->Is("KS3-5001") && store::FailedForSpace(error)) {
+    disk_full = Fail("KS3-5023");
+    disk_full->WithCause(std::make_exception_ptr(Internal(error.what())));
+    coded = &*disk_full;
+  }
   std::string path = LogPath(call.path());
   if (coded->status() >= 500 && !coded->Is("KS3-5007")) {
     log.Error("request failed",

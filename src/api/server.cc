@@ -40,6 +40,21 @@ void CommonHeaders(Call& call) {
 
 bool StateChanging(std::string_view method) { return method != "GET" && method != "HEAD"; }
 
+// The routes of the table that need a session, each with a handler that does nothing: only
+// which requests they match counts.
+Router SignedInRoutes() {
+  Router router;
+  for (const Route& route : Routes()) {
+    if (!route.role.empty()) router.Add(route.method, route.path, [](Call&) {});
+  }
+  return router;
+}
+
+// Whether `route` takes files (its body limit is the upload limit's, not the standard's).
+bool TakesFiles(const Route& route) {
+  return UploadBodyLimit(route.method, route.path, /*max_upload=*/1, /*standard=*/0) > 0;
+}
+
 }  // namespace
 
 uint64_t NextGeneration() {
@@ -53,7 +68,8 @@ FileTree EmbeddedTree(std::string prefix) {
   };
 }
 
-Server::Server(ServerOptions options) : options_(std::move(options)) {}
+Server::Server(ServerOptions options)
+    : options_(std::move(options)), signed_in_routes_(SignedInRoutes()) {}
 
 Handler Server::BuildHandler() {
   auto router = std::make_shared<Router>();
@@ -79,6 +95,10 @@ size_t Server::BodyLimit(std::string_view method, std::string_view target, size_
   }
   if (options_.app.app == nullptr) return standard;
   return UploadBodyLimit(method, target, options_.app.app->MaxUpload(), standard);
+}
+
+bool Server::AdmitsFirst(std::string_view method, std::string_view target) const {
+  return signed_in_routes_.Serves(method, target.substr(0, target.find('?')));
 }
 
 bool Server::RunsInline(std::string_view method, std::string_view target) {
@@ -107,11 +127,9 @@ void Server::Middleware(const Router& router, Call& call) {
 Admit Server::BuildAdmission() {
   auto router = std::make_shared<Router>();
   for (const Route& route : Routes()) {
-    router->Add(route.method, route.path, [this, route](Call& call) {
-      if (!route.role.empty()) {
-        Guard(route, call);
-        call.admission->upload_slot = UploadSlot(call);
-      }
+    router->Add(route.method, route.path, [this, route, files = TakesFiles(route)](Call& call) {
+      if (!route.role.empty()) Guard(route, call);
+      if (files && !route.role.empty()) call.admission->upload_slot = UploadSlot(call);
       call.admission->admitted = true;
     });
   }

@@ -84,8 +84,9 @@ class Server {
   Handler BuildHandler();
   // The admission of a request whose body is read only once its sender is admitted (the
   // listener's `admit`): the middleware's checks that need no body, the route's sign-in,
-  // terms, password change and role guards, then the person's upload slot, taken for the
-  // handler. A refusal is answered and logged as the handler path would answer and log it.
+  // terms, password change and role guards, then on an upload route the person's upload
+  // slot, taken for the handler. A refusal is answered and logged as the handler path would answer
+  // and log it.
   Admit BuildAdmission();
 
   // The largest request body the transport reads for `method` and `target`: none where no
@@ -93,6 +94,11 @@ class Server {
   // sign-in routes, the upload limits on the upload routes and `standard` on the others.
   // REQUIRES: BuildHandler has run.
   size_t BodyLimit(std::string_view method, std::string_view target, size_t standard) const;
+
+  // Whether the sender of a request is admitted (BuildAdmission) before its body is read
+  // however small the body: true on the routes that need a session, so that nobody unknown
+  // has a body read there.
+  bool AdmitsFirst(std::string_view method, std::string_view target) const;
 
   // Whether the handler answers a request without blocking (no database, file or network),
   // so that the listener may run it on its I/O thread.
@@ -376,6 +382,7 @@ class Server {
   ServerOptions options_;
   Maintenance maint_;
   std::shared_ptr<const Router> router_;  // set once by BuildHandler
+  const Router signed_in_routes_;         // the routes that need a session, doing nothing
   std::atomic<bool> stopping_{false};
 };
 

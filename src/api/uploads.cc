@@ -91,7 +91,7 @@ void Server::FilePreview(Call& call) {
   ks::files::engine::Preview preview;
   try {
     preview = app_object.files().PreviewFile(TakeFile(call, upload), upload.file_name,
-                                             upload.fields.Value("sheet"));
+                                             upload.fields.Value("sheet"), call.context);
   } catch (const ks::files::engine::UnreadableError& e) {
     throw ks::Fail("KS3-3009", e.what()).WithCause(std::current_exception());
   }

@@ -176,8 +176,12 @@ std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
     limits.runs_inline = api::Server::RunsInline;
     // A reverse proxy on this machine brings every client from the loopback address.
     limits.shared_address = [](std::string_view host) { return api::LoopbackAddress(host); };
-    // Their senders are admitted before a byte of such a body is read.
+    // Their senders are admitted before a byte of such a body is read, as are those of any
+    // body on a route that needs a session.
     limits.admit = server.BuildAdmission();
+    limits.admit_first = [&server](std::string_view method, std::string_view target) {
+      return server.AdmitsFirst(method, target);
+    };
     if (!s.tls_cert.empty()) {
       return std::make_unique<api::HttpServer>(s.listen, handler, limits,
                                                api::TlsFiles{s.tls_cert, s.tls_key});

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 #include "base/errors.h"
 #include "base/files.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr absl::Duration kSweepEvery = absl::Seconds(60);
 constexpr absl::Duration kQueryTimeout = plugin::kDefaultQueryTimeout;
 constexpr std::string_view kRowsSuffix = ".json";
+constexpr std::string_view kRecordSuffix = ".record";
 // Salt of the session key; the same in every installation so keys survive a restart of the
 // browser session's server side.
 constexpr std::string_view kSessionKeyLabel = "result-area";
@@ -41,16 +43,73 @@ bool NamesAFolder(std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// What memory keeps of a result: what the sweep and the look-ups need. The rest of its record
+// (the SQL, the columns) waits on disk beside its rows, so that the memory an answer holds
+// stays small for as long as it is kept.
+struct Kept {
+  std::string table;
+  int64_t bytes = 0;  // of its rows file
+  absl::Time created_at;
+  absl::Time last_used;
+};
+
+// The record's part that is kept on disk, as written by WriteRecord.
+nlohmann::json RecordJson(const Stored& stored) {
+  nlohmann::json columns = nlohmann::json::array();
+  for (const plugin::ResultColumn& column : stored.columns) {
+    columns.push_back({column.name, column.db_type, column.kind});
+  }
+  return {{"source_id", stored.source_id},
+          {"sql", stored.sql},
+          {"columns", std::move(columns)},
+          {"rows", stored.rows},
+          {"truncated", stored.truncated}};
+}
+
+void WriteRecord(const fs::path& path, const Stored& stored) {
+  const std::string text =
+      RecordJson(stored).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  internal::WriteKeptFile(path, text);
+}
+
+// The whole record of the result `id` whose in-memory part is `kept`. Throws ks::NotFound when
+// the file is gone (the result was dropped meanwhile).
+Stored ReadRecord(const fs::path& path, const std::string& id, const Kept& kept) {
+  const std::string text = ReadFile(path);
+  Stored stored{
+      .id = id, .table = kept.table, .created_at = kept.created_at, .last_used = kept.last_used};
+  try {
+    const nlohmann::json record = nlohmann::json::parse(text);
+    stored.source_id = record.at("source_id").get<int64_t>();
+    stored.sql = record.at("sql").get<std::string>();
+    for (const nlohmann::json& column : record.at("columns")) {
+      stored.columns.push_back({column.at(0).get<std::string>(), column.at(1).get<std::string>(),
+                                column.at(2).get<std::string>()});
+    }
+    stored.rows = record.at("rows").get<int64_t>();
+    stored.truncated = record.at("truncated").get<bool>();
+  } catch (const nlohmann::json::exception& e) {
+    throw Internal("resultarea: " + path.string() + " is damaged: " + e.what());
+  }
+  return stored;
+}
+
+}  // namespace
+
 struct Area::Session {
   std::string key;
   fs::path dir;
   absl::Time last_used;
-  std::map<std::string, Stored> results;
-  std::map<std::string, int64_t> bytes;  // of each result's rows file
+  std::map<std::string, Kept> results;
   int64_t total_bytes = 0;
 
   fs::path RowsFile(const std::string& table) const {
     return dir / (table + std::string(kRowsSuffix));
+  }
+  fs::path RecordFile(const std::string& table) const {
+    return dir / (table + std::string(kRecordSuffix));
   }
 };
 
@@ -130,15 +189,23 @@ Stored Area::Put(const Context&, const std::string& session_key, int64_t source_
                 .created_at = now,
                 .last_used = now};
   const int64_t bytes = internal::WriteRows(session.RowsFile(table), result.rows);
-  session.results[stored.id] = stored;
-  session.bytes[stored.id] = bytes;
+  try {
+    WriteRecord(session.RecordFile(table), stored);
+  } catch (const std::exception&) {  // the rows file goes too, then the failure travels on
+    std::error_code ignored;
+    fs::remove(session.RowsFile(table), ignored);
+    throw;
+  }
+  session.results[stored.id] =
+      Kept{.table = table, .bytes = bytes, .created_at = now, .last_used = now};
   session.total_bytes += bytes;
   return stored;
 }
 
 std::pair<Stored, plugin::Result> Area::Load(const std::string& key, const std::string& result_id) {
-  Stored stored;
+  Kept kept;
   fs::path rows_file;
+  fs::path record_file;
   {
     std::lock_guard lock(mu_);
     auto found = sessions_.find(key);
@@ -146,21 +213,24 @@ std::pair<Stored, plugin::Result> Area::Load(const std::string& key, const std::
       throw NotFound(std::string(kNotKept));
     }
     Session& session = OpenSession(key);
-    Stored& kept = session.results.at(result_id);
-    kept.last_used = clock_.Now();
-    stored = kept;
+    Kept& in_memory = session.results.at(result_id);
+    in_memory.last_used = clock_.Now();
+    kept = in_memory;
     rows_file = session.RowsFile(kept.table);
+    record_file = session.RecordFile(kept.table);
   }
+  Stored stored;
   plugin::Result result;
-  result.columns = stored.columns;
-  result.sql = stored.sql;
-  result.truncated = stored.truncated;
   try {
+    stored = ReadRecord(record_file, result_id, kept);
     result.rows = internal::ReadRows(rows_file);
   } catch (const NotFound&) {
     // Dropped or swept while this read waited.
     throw NotFound(std::string(kNotKept));
   }
+  result.columns = stored.columns;
+  result.sql = stored.sql;
+  result.truncated = stored.truncated;
   return {std::move(stored), std::move(result)};
 }
 
@@ -230,11 +300,25 @@ plugin::Result Area::Query(const Context& ctx, const std::string& session_key,
 }
 
 std::vector<Stored> Area::List(const std::string& session_key) {
-  std::lock_guard lock(mu_);
+  std::vector<std::tuple<std::string, Kept, fs::path>> listed;
+  {
+    std::lock_guard lock(mu_);
+    auto found = sessions_.find(session_key);
+    if (found == sessions_.end()) return {};
+    const Session& session = *found->second;
+    for (const auto& [id, kept] : session.results) {
+      listed.emplace_back(id, kept, session.RecordFile(kept.table));
+    }
+  }
+  // The records are read outside the lock: one dropped meanwhile is left out.
   std::vector<Stored> list;
-  auto found = sessions_.find(session_key);
-  if (found == sessions_.end()) return list;
-  for (const auto& [id, stored] : found->second->results) list.push_back(stored);
+  for (const auto& [id, kept, record_file] : listed) {
+    try {
+      list.push_back(ReadRecord(record_file, id, kept));
+    } catch (const NotFound&) {
+      continue;
+    }
+  }
   std::sort(list.begin(), list.end(),
             [](const Stored& a, const Stored& b) { return a.created_at > b.created_at; });
   return list;
@@ -246,8 +330,8 @@ void Area::Forget(Session& session, const std::string& result_id) {
   std::error_code ec;
   // The record goes either way; a file left behind goes with its session's folder.
   fs::remove(session.RowsFile(found->second.table), ec);
-  session.total_bytes -= session.bytes[result_id];
-  session.bytes.erase(result_id);
+  fs::remove(session.RecordFile(found->second.table), ec);
+  session.total_bytes -= found->second.bytes;
   session.results.erase(found);
 }
 
@@ -280,8 +364,8 @@ void Area::Sweep() {
   std::vector<std::string> empty;
   for (auto& [key, session] : sessions_) {
     std::vector<std::string> expired;
-    for (const auto& [id, stored] : session->results) {
-      if (now - stored.last_used > ttl_) expired.push_back(id);
+    for (const auto& [id, kept] : session->results) {
+      if (now - kept.last_used > ttl_) expired.push_back(id);
     }
     for (const std::string& id : expired) Forget(*session, id);
     if (session->results.empty()) empty.push_back(key);

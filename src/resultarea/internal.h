@@ -47,6 +47,9 @@ void WriteTable(duckdb_connection conn, const std::string& table, const plugin::
 // Throws IoError when the file cannot be written.
 int64_t WriteRows(const std::filesystem::path& path, const std::vector<plugin::Row>& rows);
 
+// Writes `text` to `path` (owner-only) as WriteRows does, returning the bytes written.
+int64_t WriteKeptFile(const std::filesystem::path& path, std::string_view text);
+
 // The rows WriteRows wrote. Throws ks::NotFound when the file is gone.
 std::vector<plugin::Row> ReadRows(const std::filesystem::path& path);
 

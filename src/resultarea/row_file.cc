@@ -14,8 +14,11 @@ namespace ks::resultarea::internal {
 int64_t WriteRows(const std::filesystem::path& path, const std::vector<plugin::Row>& rows) {
   // Text that is not UTF-8 is kept with replacement characters rather than refused: the
   // person was already shown the same rows.
-  const std::string text =
-      nlohmann::json(rows).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return WriteKeptFile(
+      path, nlohmann::json(rows).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+int64_t WriteKeptFile(const std::filesystem::path& path, std::string_view text) {
   // A kept result lives no longer than the area, so it needs no atomic rename or sync.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!fd.valid()) {

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include "base/errors.h"
 
 namespace ks::store {
 namespace {
@@ -35,5 +38,17 @@ bool ReleaseDiskReserve(const std::filesystem::path& db) noexcept {
 }
 
 bool IsDiskFull(const SqliteError& e) { return e.code() == SQLITE_FULL; }
+
+bool FailedForSpace(const std::exception& e) {
+  if (const SqliteError* sqlite = As<SqliteError>(e); sqlite != nullptr && IsDiskFull(*sqlite)) {
+    return true;
+  }
+  if (const auto* system = As<std::system_error>(e);
+      system != nullptr && system->code() == std::errc::no_space_on_device) {
+    return true;
+  }
+  // A wrapping error's text carries its cause's, so one look covers the chain.
+  return std::string_view(e.what()).find("No space left on device") != std::string_view::npos;
+}
 
 }  // namespace ks::store

@@ -35,6 +35,11 @@ bool ReleaseDiskReserve(const std::filesystem::path& db) noexcept;
 // Whether SQLite failed because the disk (or the database's size limit) is full.
 bool IsDiskFull(const SqliteError& e);
 
+// Whether `e`, or a failure it wraps, is a write refused for want of space: SQLite's
+// SQLITE_FULL, the system's ENOSPC, or DuckDB's "No space left on device" (its failures
+// carry only their text).
+bool FailedForSpace(const std::exception& e);
+
 // As store.Write(fn); when that fails because the disk is full and the reserve was still
 // there, gives the reserve up and runs the write once more. A write that goes through at once
 // makes a spent reserve again (the disk has room once more).

@@ -30,6 +30,35 @@ with open(sys.argv[1], "w") as f:
                 f"{1 + i % 28:02d},note {i * 7919 % 100003}\n")
 PY
 
+# send NAME UNTIL [curl options...]: POSTs as the administrator in the background ($client is
+# curl), the reply's status to $work/NAME_status and body to $work/NAME_body, and returns once
+# curl has sent the request, however slowly the server takes it: for UNTIL "upload" the whole
+# of a file upload, for "head" the head (a small body leaves with it). The moments the trials
+# choose are counted from there, not from when curl started.
+send() {
+  local name=$1 sent
+  case $2 in
+    upload) sent='completely uploaded|upload completely sent' ;;
+    head) sent=$'^> ?\r?$' ;;
+  esac
+  shift 2
+  rm -f "$work/${name}_status" "$work/${name}_body" "$work/${name}_trace"
+  curl -sv -o "$work/${name}_body" -w '%{http_code}' -X POST -H 'X-KS: 1' -b "$work/admin" \
+    "$@" >"$work/${name}_status" 2>"$work/${name}_trace" &
+  client=$!
+  await_line "$work/${name}_trace" "$sent" ||
+    fail "$name: the request was not sent within $wait_seconds s"
+}
+
+# reply NAME: waits for the reply to the request `send NAME` made (curl ends once the reply is
+# whole or the connection is gone), then sets $status ("000" for none) and $body.
+reply() {
+  wait "$client" || true
+  status=$(cat "$work/${1}_status" 2>/dev/null || true)
+  [[ -n $status ]] || status=000
+  body=$(cat "$work/${1}_body" 2>/dev/null || true)
+}
+
 # crash: kills the server outright and forgets it.
 crash() {
   kill -KILL "$pid"
@@ -86,13 +115,11 @@ else: print("ok")' "${2:-}" "$rows" <<<"$body")
 # --- A direct add killed at chosen moments.
 for delay in $add_delays; do
   name="sales_${delay/./_}"
-  curl -s -o "$work/add_body" -w '%{http_code}' -X POST -H 'X-KS: 1' -b "$work/admin" \
-    -F "file=@$work/sales.csv" -F "name=$name" "$base/api/files" >"$work/add_status" 2>/dev/null &
-  client=$!
+  send add upload -F "file=@$work/sales.csv" -F "name=$name" "$base/api/files"
   sleep "$delay"
   crash
-  wait "$client" || true
-  answered=$(cat "$work/add_status")
+  reply add
+  answered=$status
   restart "add killed after ${delay}s"
   if [[ $answered == 200 ]]; then
     sources_whole "add killed after ${delay}s (answered)" "$name"
@@ -102,16 +129,12 @@ for delay in $add_delays; do
 done
 
 # --- A polite stop during an add asks the person to try again.
-curl -s -o "$work/add_body" -w '%{http_code}' -X POST -H 'X-KS: 1' -b "$work/admin" \
-  -F "file=@$work/sales.csv" -F "name=sales_stopped" "$base/api/files" >"$work/add_status" &
-client=$!
+send add upload -F "file=@$work/sales.csv" -F "name=sales_stopped" "$base/api/files"
 sleep 0.3
 kill -INT "$pid"
-wait "$client" || true
+reply add
 wait "$pid" || true
 pid=
-body=$(cat "$work/add_body")
-status=$(cat "$work/add_status")
 if [[ $status == 200 ]] || json 'j["error"]["code"] == "KS3-5022"' 2>/dev/null | grep -q True; then
   ok "an add cut short by the stop is answered $status"
 else
@@ -123,14 +146,11 @@ sources_whole "stopped during an add"
 # --- A password change killed at chosen moments: exactly one password works afterwards.
 for delay in 0.05 0.2; do
   new="$password and $delay"
-  curl -s -o "$work/pw_body" -w '%{http_code}' -X POST -H 'X-KS: 1' -b "$work/admin" \
-    --data "{\"current\":\"$password\",\"new\":\"$new\"}" "$base/api/auth/password" \
-    >"$work/pw_status" 2>/dev/null &
-  client=$!
+  send pw head --data "{\"current\":\"$password\",\"new\":\"$new\"}" "$base/api/auth/password"
   sleep "$delay"
   crash
-  wait "$client" || true
-  answered=$(cat "$work/pw_status")
+  reply pw
+  answered=$status
   store_intact "password change killed after ${delay}s"
   start_serve
   if signs_in "$new"; then
@@ -151,9 +171,9 @@ done
 request GET /api/admin/sources -b "$work/admin"
 source_id=$(json '[s["id"] for s in j["sources"] if s["plugin"] == "files"][0]' 2>/dev/null || true)
 if [[ -z $source_id ]]; then
-  curl -s -o "$work/add_body" -X POST -H 'X-KS: 1' -b "$work/admin" \
-    -F "file=@$work/sales.csv" -F "name=sales_whole" "$base/api/files"
-  body=$(cat "$work/add_body")
+  send add upload -F "file=@$work/sales.csv" -F "name=sales_whole" "$base/api/files"
+  reply add
+  [[ $status == 200 ]] || fail "a whole add: status $status: $body"
   source_id=$(json 'j["source"]["id"]')
 fi
 request GET "/api/dictionary/$source_id" -b "$work/admin"
@@ -164,13 +184,11 @@ for delay in 0.02 0.1; do
   request PUT "/api/dictionary/$source_id/columns" -b "$work/admin" \
     --data "{\"table\":\"$table\",\"column\":\"amount\",\"fields\":{\"meaning\":\"$meaning\"}}"
   expect_status 200 "a meaning is saved as a draft"
-  curl -s -o "$work/pub_body" -w '%{http_code}' -X POST -H 'X-KS: 1' -b "$work/admin" \
-    "$base/api/dictionary/$source_id/publish" >"$work/pub_status" 2>/dev/null &
-  client=$!
+  send pub head --data '' "$base/api/dictionary/$source_id/publish"
   sleep "$delay"
   crash
-  wait "$client" || true
-  answered=$(cat "$work/pub_status")
+  reply pub
+  answered=$status
   restart "publish killed after ${delay}s"
   request GET "/api/dictionary/$source_id" -b "$work/admin"
   state=$(python3 -c '

@@ -2,10 +2,15 @@
 // the request log line, the client address behind proxies, the body reader, path ids and the
 // error body.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
 
 #include "api/api_fixture.h"
 #include "api/client.h"
 #include "api/reply.h"
+#include "store/disk_reserve.h"
 
 namespace ks::api {
 namespace {
@@ -36,6 +41,27 @@ TEST_F(ApiTest, EachRouteReadsOnlyTheBodyItTakes) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(server_->BodyLimit(c.method, c.target, kStandard), c.limit)
+        << c.method << " " << c.target;
+  }
+}
+
+TEST_F(ApiTest, BodiesOnRoutesThatNeedASessionWaitForTheSignInCheck) {
+  struct Case {
+    std::string_view method;
+    std::string_view target;
+    bool admitted_first;
+  };
+  const Case cases[] = {
+      {"POST", "/api/ask", true},
+      {"POST", "/api/ask?x=1", true},
+      {"PUT", "/api/conversations/3", true},
+      {"POST", "/api/files", true},
+      {"POST", "/api/auth/login", false},  // read before anyone is known
+      {"POST", "/api/nowhere", false},     // no route: refused before its body anyway
+      {"PUT", "/api/auth/login", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(server_->AdmitsFirst(c.method, c.target), c.admitted_first)
         << c.method << " " << c.target;
   }
 }
@@ -78,6 +104,59 @@ TEST_F(ApiTest, WorkCutShortByTheServerStoppingAsksToTryAgain) {
     EXPECT_EQ(reply.status, c.status) << reply.body;
     EXPECT_EQ(reply.Code(), c.code) << reply.body;
   }
+}
+
+TEST_F(ApiTest, WritesTheFullDiskRefusesSayTheDiskIsFull) {
+  auto sqlite_full = [] {
+    return store::SqliteError(SQLITE_FULL, SQLITE_FULL, "database or disk is full");
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Call&)> work;
+    int status;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"a store write once the reserve is spent",
+       [&](Call&) { store::WriteWithReserve(store(), [&](store::Conn&) { throw sqlite_full(); }); },
+       507, "KS3-5023"},
+      {"a wrapped store write", [&](Call&) { Wrap("saving the answer", sqlite_full()); }, 507,
+       "KS3-5023"},
+      {"a file written by the program",
+       [](Call&) {
+         throw std::filesystem::filesystem_error(
+             "writing the result", std::make_error_code(std::errc::no_space_on_device));
+       },
+       507, "KS3-5023"},
+      {"the files database",
+       [](Call&) {
+         throw std::runtime_error(
+             "IO Error: Could not write file \"files.duckdb.wal\": No space left on device");
+       },
+       507, "KS3-5023"},
+      {"another store failure stays unexpected",
+       [](Call&) { throw store::SqliteError(SQLITE_IOERR, SQLITE_IOERR, "disk I/O error"); }, 500,
+       "KS3-5001"},
+      {"a coded refusal keeps its code",
+       [](Call&) { throw ks::Fail("KS3-3010", "the disk is full; nothing was added"); }, 413,
+       "KS3-3010"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::KeepDiskReserve(store().Path());
+    Server server({.app = server_->app(), .log = server_->log(), .extra = [&c](Router& router) {
+                     router.Add("POST", "/api/work", c.work);
+                   }});
+    handler_ = server.BuildHandler();
+    Reply reply = Send("POST", "/api/work", "{}", {.headers = {{"X-KS", "1"}}});
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_EQ(reply.Code(), c.code) << reply.body;
+    // The database's own words stay in the log.
+    for (std::string_view raw : {"database or disk", "No space left"}) {
+      EXPECT_EQ(reply.body.find(raw), std::string::npos) << reply.body;
+    }
+  }
+  EXPECT_TRUE(Logged("database or disk is full"));
 }
 
 TEST_F(ApiTest, StateChangingApiRequestsNeedTheHeader) {

@@ -59,6 +59,9 @@ class UploadAdmissionTest : public source_testing::SourcesApiTest {
       return UploadBodyLimit(method, target, app_->MaxUpload(), kStandardBody);
     };
     limits.admit = server_->BuildAdmission();
+    limits.admit_first = [this](std::string_view method, std::string_view target) {
+      return server_->AdmitsFirst(method, target);
+    };
     limits.threads = 2;
     http_ = std::make_unique<HttpServer>("127.0.0.1:0", handler_, limits);
     http_->Start();
@@ -219,6 +222,55 @@ TEST_F(UploadAdmissionTest, RefusalsArriveBeforeTheBodyIsRead) {
   }
   // Refused at admission, logged as the handler path logs a refusal.
   EXPECT_TRUE(Logged("path=/api/files/preview status=401"));
+}
+
+TEST_F(UploadAdmissionTest, SmallBodiesOnSignedInRoutesAreRefusedBeforeTheyAreRead) {
+  struct Case {
+    std::string method;
+    std::string target;
+    std::string token;
+    int status;
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "/api/ask", "", 401, "KS3-1001"},
+      {"POST", "/api/ask", "not-a-session", 401, "KS3-1001"},
+      {"PUT", "/api/conversations/7", "", 401, "KS3-1001"},
+      {"POST", "/api/boards", user_, 403, "KS3-1003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.target + " " + c.code);
+    tcp::socket socket = Connect();
+    // A body just within the standard limit, of which only the first kilobyte is sent.
+    std::string head = Head(c.target, c.token, kStandardBody - 1);
+    head.replace(0, 4, c.method);
+    SendAll(socket, head + std::string(1024, 'x'));
+    Wire wire = Read(socket, 5s);
+    EXPECT_EQ(wire.status, c.status) << wire.body;
+    EXPECT_EQ(Code(wire), c.code);
+    EXPECT_TRUE(wire.closed);
+  }
+}
+
+TEST_F(UploadAdmissionTest, SignedInBodiesAreReadOnceAdmitted) {
+  const std::string body = R"({"title":"Sales"})";
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"X-KS: 1"},
+        std::vector<std::string>{"X-KS: 1", "Expect: 100-continue"}}) {
+    tcp::socket socket = Connect();
+    std::string head = Head("/api/conversations/7", power_, body.size(), extra);
+    head.replace(0, 4, "PUT");
+    SendAll(socket, head);
+    if (extra.size() > 1) {
+      EXPECT_EQ(Read(socket, 5s, /*interim=*/true).interim, "HTTP/1.1 100 Continue");
+    }
+    SendAll(socket, body);
+    Wire wire = Read(socket, 5s);
+    // The handler answered (no such conversation), not the sign-in check.
+    EXPECT_NE(wire.status, 0);
+    EXPECT_NE(Code(wire), "KS3-1001") << wire.body;
+    EXPECT_FALSE(wire.closed);
+  }
 }
 
 TEST_F(UploadAdmissionTest, ContinueIsSentOnlyToAnAdmittedSender) {

@@ -211,6 +211,37 @@ TEST_F(AreaTest, RowsWaitOnDiskUntilRead) {
   EXPECT_FALSE(fs::exists(session / (second.table + ".json")));
 }
 
+TEST_F(AreaTest, RecordsWaitOnDiskBesideTheirRows) {
+  auto area = OpenArea();
+  plugin::Result result = Numbers(4);
+  result.sql = "SELECT n, label FROM t WHERE label <> '" + std::string(2000, 'x') + "'";
+  result.truncated = true;
+  Stored kept = area->Put(ctx_, "s1", 42, result);
+  const fs::path record = dir_ / "results" / "s1" / (kept.table + ".record");
+  ASSERT_TRUE(fs::exists(record));
+  EXPECT_EQ(fs::status(record).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // What the disk keeps comes back whole, through a read and through the list.
+  auto [read, rows] = area->Get(ctx_, "s1", kept.id, 0);
+  std::vector<Stored> listed = area->List("s1");
+  ASSERT_EQ(listed.size(), 1u);
+  for (const Stored& stored : {read, listed[0]}) {
+    EXPECT_EQ(ToJson(stored)["sql"], result.sql);
+    EXPECT_EQ(ToJson(stored)["columns"], ToJson(kept)["columns"]);
+    EXPECT_EQ(ToJson(stored)["created_at"], ToJson(kept)["created_at"]);
+    EXPECT_EQ(stored.source_id, 42);
+    EXPECT_EQ(stored.rows, 4);
+    EXPECT_TRUE(stored.truncated);
+  }
+  EXPECT_EQ(rows.sql, result.sql);
+  EXPECT_TRUE(rows.truncated);
+
+  area->Drop("s1", kept.id);
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_TRUE(area->List("s1").empty());
+}
+
 TEST_F(AreaTest, OpenClearsWhatAnEarlierRunLeft) {
   const fs::path results = dir_ / "results";
   fs::create_directories(results / "oldsession");

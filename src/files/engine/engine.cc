@@ -53,10 +53,11 @@ class BusyScope {
   std::atomic<int>& counter_;
 };
 
-core::Parsed ReadFile(std::string bytes, const std::string& filename, const std::string& sheet) {
+core::Parsed ReadFile(std::string bytes, const std::string& filename, const std::string& sheet,
+                      const Context& ctx) {
   core::Parsed parsed;
   try {
-    parsed = readers::Parse(std::move(bytes), filename, sheet);
+    parsed = readers::Parse(std::move(bytes), filename, sheet, nullptr, ctx);
   } catch (const readers::ParseError& e) {
     throw UnreadableError(e.Msg());
   } catch (const ks::InvalidArgument& e) {
@@ -69,8 +70,8 @@ core::Parsed ReadFile(std::string bytes, const std::string& filename, const std:
 // Reads, profiles and analyses a file; the grand-total rows found are kept
 // as the file's total-row indexes.
 core::Parsed ReadAndAnalyse(std::string bytes, const std::string& filename,
-                            const std::string& sheet) {
-  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet);
+                            const std::string& sheet, const Context& ctx) {
+  core::Parsed parsed = ReadFile(std::move(bytes), filename, sheet, ctx);
   const quality::FileAnalysis analysis = quality::ProfileAndAnalyse(parsed);
   if (const quality::Evidence* evidence = quality::EvidenceOf(parsed)) {
     for (core::ColumnGuess& guess : parsed.columns) {
@@ -370,7 +371,7 @@ void Engine::Close() {
 }
 
 Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
-                            const std::string& sheet) {
+                            const std::string& sheet, const Context& ctx) {
   std::vector<nlohmann::ordered_json> sheets;
   try {
     sheets = readers::ListSheets(bytes, filename);
@@ -378,7 +379,7 @@ Preview Engine::PreviewFile(std::string bytes, const std::string& filename,
     // A workbook whose sheets do not list is refused by the read below, in its own words.
     sheets.clear();
   }
-  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
+  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet, ctx);
   Preview preview;
   preview.filename = parsed.filename.empty() ? filename : parsed.filename;
   preview.sheets = sheets;
@@ -411,7 +412,7 @@ LoadReport Engine::Load(const Context& ctx, std::string bytes, const std::string
       // A workbook whose sheets do not list is refused by the read below, in its own words.
     }
   }
-  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet);
+  core::Parsed parsed = ReadAndAnalyse(std::move(bytes), filename, sheet, ctx);
   const nlohmann::ordered_json issues = IssuesOf(parsed);
   const quality::Decisions decisions = quality::RecommendedDecisions(issues);
   std::map<std::string, std::string, std::less<>> types;

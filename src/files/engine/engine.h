@@ -112,8 +112,9 @@ class Engine {
   // Checkpoints and closes the database.
   void Close();
 
-  // Reads the file without touching the database.
-  Preview PreviewFile(std::string bytes, const std::string& filename, const std::string& sheet);
+  // Reads the file without touching the database; a long read stops once `ctx` ends.
+  Preview PreviewFile(std::string bytes, const std::string& filename, const std::string& sheet,
+                      const Context& ctx = {});
 
   // Reads the file and loads it as a new dataset or an append, then records
   // an "ingest" audit entry. Unreadable files and loads in which no row fits

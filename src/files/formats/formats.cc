@@ -15,7 +15,7 @@ namespace xlsx = readers::xlsx;
 void RegisterFileFormats() {
   RegisterFormatReader(
       "excel",
-      [](std::string_view data, std::string_view sheet) {
+      [](std::string_view data, std::string_view sheet, const Context&) {
         Read read;
         read.rows = xlsx::ReadXlsx(data, sheet);
         return read;
@@ -29,7 +29,7 @@ void RegisterFileFormats() {
       });
   RegisterFormatReader(
       "excel_legacy",
-      [](std::string_view data, std::string_view sheet) {
+      [](std::string_view data, std::string_view sheet, const Context&) {
         Read read;
         read.rows = readers::ReadXls(data, sheet);
         return read;
@@ -42,7 +42,10 @@ void RegisterFileFormats() {
         return sheets;
       });
   RegisterFormatReader(
-      "parquet", [](std::string_view data, std::string_view) { return parquet::ReadParquet(data); },
+      "parquet",
+      [](std::string_view data, std::string_view, const Context& ctx) {
+        return parquet::ReadParquet(data, parquet::CopyPlace::kMemoryFirst, ctx);
+      },
       nullptr);
 }
 

@@ -124,13 +124,14 @@ std::vector<nlohmann::ordered_json> ListSheets(std::string_view data, std::strin
   return registered->lister(data);
 }
 
-Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet) {
+Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet,
+              const Context& ctx) {
   std::string format = DetectFormat(file_name);
   std::optional<Registered> registered = format == "delimited" ? std::nullopt : Lookup(format);
   if (!registered || !registered->reader) {
     throw FormatError(std::string(file_name) + " is not a format this reader handles.");
   }
-  Read read = registered->reader(data, sheet);
+  Read read = registered->reader(data, sheet, ctx);
   if (format != "parquet") {
     read.sheet = std::string(sheet);
     read.native_types.reset();
@@ -258,7 +259,7 @@ struct RawRows {
 // Decodes and splits a delimited text, or reads a workbook or Parquet file
 // through its registered reader.
 RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_view sheet,
-                    std::string_view source_format, core::Progress& progress) {
+                    std::string_view source_format, core::Progress& progress, const Context& ctx) {
   RawRows raw;
   if (source_format == "delimited") {
     DecodedText decoded = DecodeText(std::move(data));
@@ -271,7 +272,7 @@ RawRows ReadRawRows(std::string data, std::string_view file_name, std::string_vi
   progress.Stage("read", -1);
   Read read;
   try {
-    read = ReadRows(data, file_name, sheet);
+    read = ReadRows(data, file_name, sheet, ctx);
   } catch (const FormatError& e) {
     // The reader's technical detail stays nested, for the log.
     std::throw_with_nested(ParseError(e.what()));
@@ -462,7 +463,7 @@ void CheckQuality(const core::Rows& rows, const std::vector<std::string>& header
 }  // namespace
 
 core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet,
-                   core::Progress* progress_hook) {
+                   core::Progress* progress_hook, const Context& ctx) {
   core::Progress& progress = progress_hook != nullptr ? *progress_hook : core::NullProgress();
   if (OnlyAsciiSpace(data))
     throw ParseError("The uploaded file is empty or contains no readable data.");
@@ -473,7 +474,7 @@ core::Parsed Parse(std::string data, std::string_view file_name, std::string_vie
   parsed.source_format = DetectFormat(file_name);
   const bool delimited = parsed.source_format == "delimited";
 
-  RawRows raw = ReadRawRows(std::move(data), file_name, sheet, parsed.source_format, progress);
+  RawRows raw = ReadRawRows(std::move(data), file_name, sheet, parsed.source_format, progress, ctx);
   const EncodingGuess& encoding = raw.encoding;
   const DelimiterGuess& delimiter = raw.delimiter;
   const std::optional<core::OMap>& native_types = raw.native_types;

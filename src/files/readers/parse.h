@@ -32,14 +32,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/context.h"
 #include "files/core/parsed.h"
 #include "files/core/progress.h"
 #include "files/readers/read.h"
 
 namespace ks::files::readers {
 
-// Reads the rows of one sheet (empty: the first) of a file of the format.
-using FormatReader = std::function<Read(std::string_view data, std::string_view sheet)>;
+// Reads the rows of one sheet (empty: the first) of a file of the format; a reader that can
+// take long stops once `ctx` ends.
+using FormatReader =
+    std::function<Read(std::string_view data, std::string_view sheet, const Context& ctx)>;
 // Lists the sheets of a workbook: maps with "name", "rows" and "columns".
 using SheetLister = std::function<std::vector<nlohmann::ordered_json>(std::string_view data)>;
 
@@ -47,9 +50,10 @@ using SheetLister = std::function<std::vector<nlohmann::ordered_json>(std::strin
 // be empty. Call at start-up; thread-safe.
 void RegisterFormatReader(std::string_view format, FormatReader reader, SheetLister lister);
 
-// Reads one file. sheet is used only for workbooks; progress may be null.
+// Reads one file. sheet is used only for workbooks; progress may be null. A Parquet read
+// stops once `ctx` ends (Canceled or Timeout).
 core::Parsed Parse(std::string data, std::string_view file_name, std::string_view sheet,
-                   core::Progress* progress = nullptr);
+                   core::Progress* progress = nullptr, const Context& ctx = {});
 
 // "excel", "excel_legacy", "parquet" or "delimited", by the file's extension.
 std::string DetectFormat(std::string_view file_name);
@@ -65,7 +69,8 @@ std::vector<std::string> AcceptedExtensions();
 std::vector<nlohmann::ordered_json> ListSheets(std::string_view data, std::string_view file_name);
 
 // The rows of a workbook or Parquet file; FormatError for delimited text.
-Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet);
+Read ReadRows(std::string_view data, std::string_view file_name, std::string_view sheet,
+              const Context& ctx = {});
 
 // Header cells trimmed, blanks named "column_<position>", repeats numbered
 // ("amount_1", "amount_2") so that every name is distinct.

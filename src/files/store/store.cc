@@ -69,9 +69,10 @@ void Bind(duckdb_prepared_statement stmt, const Args& args) {
 }
 
 // Reads chunks of a streaming result until the limit; `truncated` tells
-// whether a row beyond the limit existed. Returns whether the result was read
-// to its end.
-bool Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
+// whether a row beyond the limit existed, `check` (when given) sees each value
+// before it is kept. Returns whether the result was read to its end.
+bool Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated,
+             const ValueCheck& check) {
   idx_t column_count = duckdb_column_count(&res);
   std::vector<std::unique_ptr<duck::LogicalType>> types;
   for (idx_t c = 0; c < column_count; c++) {
@@ -97,6 +98,7 @@ bool Collect(duckdb_result& res, int64_t limit, Result& out, bool* truncated) {
       for (idx_t c = 0; c < column_count; c++) {
         row.push_back(JsonValue(duckdb_data_chunk_get_vector(chunk.get(), c), types[c]->get(), r,
                                 out.types[c]));
+        if (check) check(row.back());
       }
       out.rows.push_back(std::move(row));
     }
@@ -180,7 +182,7 @@ void EndUnreadResult(Conn& conn) {
 // Runs a prepared statement and collects its rows. The statement has ended
 // when this returns or throws: a Conn never holds a result between calls.
 Result RunPrepared(Conn& conn, duckdb_prepared_statement stmt, const Args& args, int64_t limit,
-                   bool* truncated) {
+                   bool* truncated, const ValueCheck& check = {}) {
   Bind(stmt, args);
   Result out;
   bool read_to_end = false;
@@ -193,7 +195,7 @@ Result RunPrepared(Conn& conn, duckdb_prepared_statement stmt, const Args& args,
     if (duckdb_execute_pending(pending.pending, res.get()) != DuckDBSuccess) {
       Fail(duckdb_result_error(res.get()), "running the statement failed");
     }
-    read_to_end = Collect(*res.get(), limit, out, truncated);
+    read_to_end = Collect(*res.get(), limit, out, truncated, check);
   } catch (...) {  // cleanup only: the connection must not keep a result; rethrown
     EndUnreadResult(conn);
     throw;
@@ -218,7 +220,8 @@ Result Conn::Query(const std::string& sql, const Args& args, int64_t limit, bool
   return RunPrepared(*this, prepared.stmt, args, limit, truncated);
 }
 
-Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncated) {
+Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncated,
+                           const ValueCheck& check) {
   CheckOpen();
   Extracted extracted;
   idx_t count = duckdb_extract_statements(get(), sql.c_str(), &extracted.statements);
@@ -230,7 +233,7 @@ Result Conn::QueryExpanded(const std::string& sql, int64_t limit, bool* truncate
         DuckDBSuccess) {
       Fail(duckdb_prepare_error(prepared.stmt), "preparing the statement failed");
     }
-    if (i + 1 == count) return RunPrepared(*this, prepared.stmt, {}, limit, truncated);
+    if (i + 1 == count) return RunPrepared(*this, prepared.stmt, {}, limit, truncated, check);
     // Only the type definitions DuckDB puts before a PIVOT may come first.
     if (duckdb_prepared_statement_type(prepared.stmt) != DUCKDB_STATEMENT_TYPE_CREATE) {
       throw DatabaseError("only one statement may run");

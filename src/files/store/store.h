@@ -29,6 +29,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,10 @@ namespace ks::files::store {
 // Statement parameters for "?" placeholders: null, booleans, integers,
 // doubles and texts.
 using Args = std::vector<nlohmann::json>;
+
+// Looks at each value of a result as it is read, before it is kept; throws to end the read
+// there (a byte cap on what a query may return).
+using ValueCheck = std::function<void(const nlohmann::json& value)>;
 
 // One result row as a map from column name to value (a later column of the
 // same name overwrites an earlier one); NULL columns are present as null.
@@ -113,7 +118,9 @@ class Conn {
   // As Query without arguments, for a text DuckDB may expand into several
   // statements (a PIVOT over values it must look up first defines their
   // types before the query): only such definitions may precede the query.
-  Result QueryExpanded(const std::string& sql, int64_t limit, bool* truncated);
+  // `check`, when given, sees every value as it is read.
+  Result QueryExpanded(const std::string& sql, int64_t limit, bool* truncated,
+                       const ValueCheck& check = {});
   void Exec(const std::string& sql, const Args& args = {});
   // The first row as a map, or nullopt when there is none.
   std::optional<RowMap> QueryOne(const std::string& sql, const Args& args = {});

@@ -63,7 +63,21 @@ Base::Base(std::unique_ptr<Driver> driver, Config cfg, PoolOptions pool_options,
       pool_(std::move(driver), SizedFor(cfg_.limits, std::move(pool_options))),
       slots_(cfg_.limits.max_concurrent, slot_wait) {}
 
-Result ReadRows(DriverRows& rows, int cap) {
+namespace {
+
+// The bytes a value takes in a reply, as RowBudget counts a JSON value: a text's length, 8
+// for anything else.
+int64_t ReplyBytes(const Value& value) {
+  constexpr int64_t kScalarBytes = 8;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    return static_cast<int64_t>(text->size());
+  }
+  return kScalarBytes;
+}
+
+}  // namespace
+
+Result ReadRows(DriverRows& rows, int cap, resultarea::RowBudget* budget) {
   Result result;
   for (const DriverColumn& c : rows.Columns()) result.columns.push_back({c.name, c.db_type});
   const size_t width = result.columns.size();
@@ -74,8 +88,10 @@ Result ReadRows(DriverRows& rows, int cap) {
     }
     std::vector<Value> row;
     row.reserve(width);
-    for (size_t i = 0; i < width; ++i)
+    for (size_t i = 0; i < width; ++i) {
       row.push_back(Normalise(rows.Get(i), result.columns[i].db_type));
+      if (budget != nullptr) budget->CountText(ReplyBytes(row.back()));
+    }
     result.rows.push_back(std::move(row));
   }
   return result;

@@ -29,6 +29,7 @@
 #include "live/connectors/driver.h"
 #include "live/connectors/pool.h"
 #include "live/connectors/types.h"
+#include "resultarea/budget.h"
 
 namespace ks::live::connectors {
 
@@ -89,8 +90,10 @@ class Base {
 };
 
 // Reads `rows` into a Result: at most `cap` rows are kept; a further row sets `truncated`
-// (it is not read) and hides a later failure of the cursor.
-Result ReadRows(DriverRows& rows, int cap);
+// (it is not read) and hides a later failure of the cursor. With a `budget`, each value is
+// counted against the byte cap as it is read, so that a result past it ends the read there
+// ("KS3-2002") rather than being held whole first.
+Result ReadRows(DriverRows& rows, int cap, resultarea::RowBudget* budget = nullptr);
 
 // A driver value as one of the plain kinds of Value; bytes are read as a number when the
 // column's type name is exactly an integer or float type (any case), else kept as text.

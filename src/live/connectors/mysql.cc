@@ -139,8 +139,9 @@ class MySql : public Connector {
     return Run(limited, limits.query_timeout, [&](DriverConnection& conn) {
       Result result;
       {
+        resultarea::RowBudget budget;
         std::unique_ptr<DriverRows> rows = conn.Query(limited, text);
-        result = ReadRows(*rows, limits.max_rows);
+        result = ReadRows(*rows, limits.max_rows, &budget);
       }
       result.duration = absl::Now() - start;
       result.sql = text;

@@ -188,8 +188,9 @@ Result Postgres::Query(const Context& ctx, std::string_view statement, bool has_
     ReadOnlyTx tx(base_.pool(), limited, limits.query_timeout);
     Result result;
     {
+      resultarea::RowBudget budget;
       std::unique_ptr<DriverRows> rows = tx->Query(limited, text);
-      result = ReadRows(*rows, limits.max_rows);
+      result = ReadRows(*rows, limits.max_rows, &budget);
     }
     result.duration = absl::Now() - start;
     result.sql = text;

@@ -23,6 +23,7 @@
 #include "files/store/datasets.h"
 #include "live/answerkit/masking.h"
 #include "plugin/registry.h"
+#include "resultarea/budget.h"
 
 namespace ks::plugins::files {
 namespace {
@@ -73,7 +74,11 @@ plugin::Result ReadOnlyQuery(const Context& ctx, store::Store& st, const std::st
   store::Result rows;
   {
     store::InterruptOnDone interrupt(conn, ctx);
-    rows = conn.QueryExpanded(sql, limit, &truncated);
+    // The byte cap is counted while the rows are read, so that a few huge values stop the
+    // read before they are all held.
+    resultarea::RowBudget budget;
+    rows = conn.QueryExpanded(sql, limit, &truncated,
+                              [&budget](const nlohmann::json& value) { budget.Count(value); });
   }
   plugin::Result result;
   for (size_t c = 0; c < rows.columns.size(); c++) {

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/strings.h"
+#include "errcodes/error.h"
 #include "live/connectors/cost.h"
 #include "live/connectors/errors.h"
 #include "live/guard/guard.h"
@@ -60,6 +61,8 @@ void LiveSource::ThrowQueryError(std::exception_ptr error) const {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
+    // A refusal already worded for the person (the byte cap) goes out as it is.
+    if (FindError(e) != nullptr) throw;
     // Every connector failure goes out as one of the source's errors, its text redacted.
     const std::string masked = Redact(e);
     if (Is<connectors::TimeoutError>(e)) {

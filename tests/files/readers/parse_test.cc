@@ -315,7 +315,7 @@ TEST(Parse, AHookThatFailsStopsTheParse) {
 TEST(Parse, RegisteredFormatReaders) {
   RegisterFormatReader(
       "parquet",
-      [](std::string_view, std::string_view) {
+      [](std::string_view, std::string_view, const Context&) {
         Read read;
         read.rows.AddRowViews(std::vector<std::string_view>{"amount", "label"});
         read.rows.AddRow();

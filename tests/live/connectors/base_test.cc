@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "errcodes/error.h"
 #include "live/connectors/errors.h"
 #include "live/connectors/fake_driver.h"
 
@@ -174,6 +175,58 @@ TEST(ReadRowsTest, KeepsAtMostTheCapAndMarksTruncation) {
     ASSERT_EQ(r.columns.size(), 1u);
     EXPECT_EQ(r.columns[0].db_type, "INT4");
   }
+}
+
+// Rows of one text column, each value made only when it is read.
+class GeneratedText : public DriverRows {
+ public:
+  GeneratedText(int rows, size_t bytes) : rows_(rows), bytes_(bytes) {}
+  const std::vector<DriverColumn>& Columns() override { return columns_; }
+  bool Next() override {
+    if (read_ == rows_) return false;
+    ++read_;
+    return true;
+  }
+  DriverValue Get(size_t) override { return std::string(bytes_, 'x'); }
+  int read() const { return read_; }
+
+ private:
+  std::vector<DriverColumn> columns_ = {{"v", "TEXT"}};
+  int rows_;
+  size_t bytes_;
+  int read_ = 0;
+};
+
+TEST(ReadRowsTest, TheByteCapEndsTheReadWhereItIsPassed) {
+  struct Case {
+    std::string name;
+    int rows;
+    size_t bytes;
+    std::string detail;  // empty: all rows read
+    int most_read;
+  };
+  const Case cases[] = {
+      {"one value too large", 5, (1 << 20) + 1, "a value in the result is larger than 1 MB", 1},
+      {"values too large together", 1000, 512 << 10, "the result is larger than 50 MB", 101},
+      {"under the cap", 20, 512 << 10, "", 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GeneratedText rows(c.rows, c.bytes);
+    resultarea::RowBudget budget;
+    try {
+      const Result read = ReadRows(rows, 5000, &budget);
+      EXPECT_EQ(c.detail, "");
+      EXPECT_EQ(read.rows.size(), static_cast<size_t>(c.rows));
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), "KS3-2002");
+      EXPECT_EQ(e.detail(), c.detail);
+    }
+    EXPECT_LE(rows.read(), c.most_read);
+  }
+  // The catalogue's own statements are read without a budget.
+  GeneratedText catalogue(3, (1 << 20) + 1);
+  EXPECT_EQ(ReadRows(catalogue, 5000).rows.size(), 3u);
 }
 
 TEST(ReadRowsTest, LateCursorFailureCountsOnlyWithoutTruncation) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "errcodes/error.h"
 #include "files/engine/engine.h"
 #include "files/engine/engine_fixture.h"
 #include "files/store/audit.h"
@@ -133,6 +134,34 @@ TEST_F(SourceQueryTest, RowLimitsAndTruncation) {
   EXPECT_TRUE(exact.notes.empty());
   EXPECT_EQ(source->Query(ctx_, "SELECT n FROM ds_1_numbers", {.max_rows = 3}).rows.size(), 3u);
   EXPECT_EQ(source->Query(ctx_, "SELECT n FROM ds_1_numbers", {.max_rows = 100}).rows.size(), 5u);
+}
+
+TEST_F(SourceQueryTest, TheByteCapStopsTheReadOfHugeValues) {
+  LoadCsv("numbers.csv", NumbersCsv(200));
+  auto source = TestedSource("1");
+  struct Case {
+    std::string sql;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"SELECT repeat('x', 2000000) AS v FROM ds_1_numbers LIMIT 5",
+       "a value in the result is larger than 1 MB"},
+      // 200 rows of 600,000 characters: each value is allowed, their sum is not.
+      {"SELECT repeat('x', 600000) AS v FROM ds_1_numbers", "the result is larger than 50 MB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      source->Query(ctx_, c.sql, {});
+      ADD_FAILURE() << "no refusal for " << c.sql;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.id(), "KS3-2002") << c.sql;
+      EXPECT_EQ(e.detail(), c.detail) << c.sql;
+    }
+  }
+  // Under the cap, the same values are answered.
+  EXPECT_EQ(source->Query(ctx_, "SELECT repeat('x', 600000) AS v FROM ds_1_numbers LIMIT 5", {})
+                .rows.size(),
+            5u);
 }
 
 TEST_F(SourceQueryTest, SlowQueryStopsAtTheTimeLimit) {

@@ -21,6 +21,7 @@
 #include "base/parallel.h"
 #include "base/strings.h"
 #include "files/duck/duck.h"
+#include "files/duck/interrupt.h"
 #include "files/readers/errors.h"
 #include "files/readers/parquet/duck_type.h"
 #include "files/readers/parquet/row_ranges.h"
@@ -237,12 +238,15 @@ class StreamedResult {
 // One range of the file's rows, streamed on a connection of its own, and
 // the text of its chunks in the order they were fetched.
 struct RangeStream {
-  RangeStream(duck::Database& db, const std::string& sql, int buffer_mb) : conn(db) {
+  RangeStream(duck::Database& db, const std::string& sql, int buffer_mb,
+              duck::Interrupter& interrupter)
+      : conn(db), watched(interrupter.Watch(conn.get())) {
     duck::Exec(conn.get(), absl::StrFormat("SET streaming_buffer_size = '%dMB'", buffer_mb));
     result.emplace(conn.get(), sql);
   }
 
   duck::Connection conn;
+  duck::Interrupter::Watched watched;
   std::optional<StreamedResult> result;
   std::mutex mu;
   bool finished = false;             // guarded by mu
@@ -269,11 +273,11 @@ std::vector<std::string> RangeQueries(const std::string& path, std::span<const i
 // after range, each range's in the order they were fetched.
 Read ScanParquet(duck::Database& db, const std::vector<std::string>& queries,
                  const std::vector<std::string>& type_texts, int64_t cell_budget,
-                 int64_t text_budget) {
+                 int64_t text_budget, duck::Interrupter& interrupter) {
   const int buffer_mb = std::max(1, kStreamBufferMb / static_cast<int>(queries.size()));
   std::vector<std::unique_ptr<RangeStream>> streams;
   for (const std::string& sql : queries) {
-    streams.push_back(std::make_unique<RangeStream>(db, sql, buffer_mb));
+    streams.push_back(std::make_unique<RangeStream>(db, sql, buffer_mb, interrupter));
   }
   duckdb_result* first = streams[0]->result->get();
   const idx_t cols = duckdb_column_count(first);
@@ -364,9 +368,11 @@ bool ReadableInRanges(const std::vector<std::string>& names) {
   });
 }
 
-Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_budget) {
+Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_budget,
+                  duck::Interrupter& interrupter) {
   duck::Database db("");
   duck::Connection conn(db);
+  const duck::Interrupter::Watched watched = interrupter.Watch(conn.get());
   const duckdb_connection c = conn.get();
   const MemoryLimits limits = ParquetMemoryLimits(text_budget, MachineMemory());
   duck::Exec(c, absl::StrFormat("SET threads = %d", DecodingThreads()));
@@ -420,7 +426,8 @@ Read QueryParquet(const std::string& path, int64_t cell_budget, int64_t text_bud
   }
 
   try {
-    Read read = ScanParquet(db, RangeQueries(path, cuts), types, cell_budget, text_budget);
+    Read read =
+        ScanParquet(db, RangeQueries(path, cuts), types, cell_budget, text_budget, interrupter);
     read.native_types = std::move(native);
     return read;
   } catch (const ParseError&) {
@@ -476,7 +483,7 @@ MemoryLimits ParquetMemoryLimits(int64_t text_budget, int64_t machine_bytes) {
 
 void UseTempDir(const std::string& folder) { UseCopyFolder(folder); }
 
-Read ReadParquet(std::string_view data, CopyPlace place) {
+Read ReadParquet(std::string_view data, CopyPlace place, const Context& ctx) {
   // The database walks nested groups one call level each: a deep schema is
   // refused before it sees the file.
   if (SchemaNestsDeeperThan(data, kMaxSchemaDepth)) {
@@ -484,14 +491,18 @@ Read ReadParquet(std::string_view data, CopyPlace place) {
                                  kMaxSchemaDepth, " levels deep)"));
   }
   Slot slot;
+  ctx.Check();  // the request may have ended while it waited for its turn
   const UploadCopy copy =
       place == CopyPlace::kDisk ? UploadCopy::OnDisk(data) : UploadCopy::Make(data);
   const auto size = static_cast<int64_t>(data.size());
+  duck::Interrupter interrupter(ctx);
   try {
-    return QueryParquet(copy.path(), CellBudget(size), UnpackBudget(size));
+    return QueryParquet(copy.path(), CellBudget(size), UnpackBudget(size), interrupter);
   } catch (const ParseError&) {
     throw;
   } catch (const std::exception& e) {
+    // A read stopped because its request ended says so, not that the file is unreadable.
+    if (interrupter.Fired()) ctx.Check();
     // The database's full text (stack traces, the copy's path, the query)
     // stays nested for the log.
     std::throw_with_nested(FormatError(UnreadableSentence(e.what(), copy.path())));

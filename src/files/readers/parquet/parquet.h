@@ -29,6 +29,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/context.h"
 #include "files/readers/read.h"
 
 namespace ks::files::readers::parquet {
@@ -61,8 +62,10 @@ enum class CopyPlace { kMemoryFirst, kDisk };
 // record; native_types maps each column name to its DuckDB type text.
 // Throws ParseError (budgets), FormatError (UnreadableSentence, with the
 // database's full error nested inside for the log) or the file system's
-// error for the temporary copy.
-Read ReadParquet(std::string_view data, CopyPlace place = CopyPlace::kMemoryFirst);
+// error for the temporary copy. Once `ctx` ends the database is interrupted
+// and the read throws Canceled or Timeout.
+Read ReadParquet(std::string_view data, CopyPlace place = CopyPlace::kMemoryFirst,
+                 const Context& ctx = {});
 
 // The one sentence a user sees for a file the database cannot read, from the
 // database's error text: the first line, without the temporary copy's path

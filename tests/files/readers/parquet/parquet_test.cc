@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,6 +189,20 @@ TEST(Parquet, RowGroupsReadSideBySideKeepFileOrder) {
 TEST(Parquet, NoRecordsGivesTheHeaderOnly) {
   const Read read = ReadParquet(ParquetOf("SELECT 1 AS a, 'x' AS b WHERE false"));
   EXPECT_THAT(Rows(read), ElementsAre(ElementsAre("a", "b")));
+}
+
+TEST(Parquet, AReadWhoseRequestEndedStopsWithThatReason) {
+  const std::string data = ParquetOf("SELECT range AS a FROM range(1000)");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW(ReadParquet(data, CopyPlace::kMemoryFirst, Context(stop.get_token())), Canceled);
+  EXPECT_THROW(ReadParquet(data, CopyPlace::kMemoryFirst,
+                           Context().WithDeadline(absl::Now() - absl::Seconds(1))),
+               Timeout);
+  // A context that lasts changes nothing.
+  EXPECT_EQ(ReadParquet(data, CopyPlace::kMemoryFirst, Context().WithTimeout(absl::Minutes(5)))
+                .rows.size(),
+            1001u);
 }
 
 TEST(Parquet, UnreadableFilesGetOnePlainSentence) {
