@@ -94,6 +94,56 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
   return several && RE2::PartialMatch(road.lowered, kAgainst);
 }
 
+// True when rows are counted in groups of a column that holds one row per value: every group
+// counts one, and the "winner" is any of them ("which club has the most titles" over a table
+// of one row per club, whose titles are a column the reading did not find).
+bool CountsSingleRows(const Choices& choices, const VTable& table) {
+  const bool counts_rows = std::any_of(
+      choices.measures.begin(), choices.measures.end(),
+      [](const Measure& measure) { return measure.agg == "count" && measure.column == "*"; });
+  if (!counts_rows) return false;
+  return std::any_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
+    const VColumn* column = table.Column(g.column);
+    return g.grain.empty() && column != nullptr && column->kind == "text" &&
+           OneRowPerValue(table, *column);
+  });
+}
+
+// True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
+// "Gold*", "Won [a]"): the data writes the value more than one way, and a filter on the bare
+// value would miss the others.
+bool WrittenSeveralWays(const VColumn& column, std::string_view value) {
+  constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021"};
+  return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    const std::string_view text = cell;
+    if (text.size() <= value.size() || !EqualFold(text.substr(0, value.size()), value)) {
+      return false;
+    }
+    const size_t mark = text.find_first_not_of(' ', value.size());
+    if (mark == std::string_view::npos) return false;
+    return std::any_of(std::begin(kMarks), std::end(kMarks),
+                       [&](std::string_view sign) { return text.substr(mark).starts_with(sign); });
+  });
+}
+
+// True when a value the question names is written more than one way in its column.
+bool FiltersOnePartOfAValue(const Choices& choices, const VTable& table) {
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || (filter.op != "=" && filter.op != "in")) return false;
+    return std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& v) {
+      return v.is_string() && WrittenSeveralWays(*column, v.get_ref<const std::string&>());
+    });
+  });
+}
+
+// True when a list of cells answers a question that asks for a count or a total ("what is the
+// total of the network's channels").
+bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
+  static const RE2 kCountWords(R"(\b(total|how\s+many|number\s+of|count)\b)");
+  return choices.output == "list" && RE2::PartialMatch(road.lowered, kCountWords);
+}
+
 }  // namespace
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
@@ -101,7 +151,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
-         AddsUpWhatIsCompared(road, choices);
+         AddsUpWhatIsCompared(road, choices) || CountsSingleRows(choices, *table) ||
+         FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices);
 }
 
 }  // namespace ks::answer::internal
