@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -281,6 +282,69 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
                                              table->ref, ", counted"));
+}
+
+namespace {
+
+// True when the words just before `at` ask for the most or the fewest ("the most players").
+bool MostOrFewestBefore(const Road& road, size_t at) {
+  const std::string prefix = PrefixBefore(road, at);
+  return prefix.ends_with("most") || prefix.ends_with("fewest") || prefix.ends_with("least");
+}
+
+// The free word that says rows stand for the thing ranked ("which label is listed the most"),
+// right before the rank word; nullopt when none.
+std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
+  static const RE2 kOccurs(
+      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kOccurs, &word)) return std::nullopt;
+  const size_t start = OffsetIn(road, word);
+  if (!road.Free(start, start + word.size())) return std::nullopt;
+  return std::pair{start, start + word.size()};
+}
+
+bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
+  const VColumn* column = table.Column(grouping.column);
+  return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
+}
+
+}  // namespace
+
+void ReadCountPerGroup(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty() || choices.output != "ranking" ||
+      !choices.top || choices.top->n != 1 || !out.shortcut.empty() || out.wants_share ||
+      out.wants_change || choices.groupings.empty() || choices.groupings.size() > 2) {
+    return;
+  }
+  for (const Grouping& grouping : choices.groupings) {
+    if (!PlainTextGrouping(*table, grouping)) return;
+  }
+  const Grouping ranked = choices.groupings.front();
+  if (choices.groupings.size() == 2) {
+    // "which nationality has the most players": the different players of each nationality.
+    const std::string counted = choices.groupings.back().column;
+    const auto ranked_at = out.group_at.find(ranked.column);
+    const auto counted_at = out.group_at.find(counted);
+    if (ranked_at == out.group_at.end() || counted_at == out.group_at.end() ||
+        counted_at->second < ranked_at->second || !MostOrFewestBefore(road, counted_at->second)) {
+      return;
+    }
+    choices.groupings.pop_back();
+    out.group_at.erase(counted);
+    choices.measures.push_back(Measure{.column = counted, .agg = "count_distinct", .from = "user"});
+    out.hints.push_back(
+        StrCat("the different ", counted, " of each ", ranked.column, " are counted"));
+    return;
+  }
+  // "which label is listed the most": the rows of each label.
+  const std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
+  if (!occurs) return;
+  road.Take(occurs->first, occurs->second);
+  choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  out.hints.push_back(StrCat("the rows of each ", ranked.column, " are counted"));
 }
 
 bool IsAggregationWord(std::string_view lower_word) {

@@ -757,6 +757,7 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
+  ReadCountPerGroup(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);

@@ -144,6 +144,38 @@ bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
   return choices.output == "list" && RE2::PartialMatch(road.lowered, kCountWords);
 }
 
+// The text column that holds a row of totals ("Total", "Grand total"); null when none does.
+const VColumn* TotalRowColumn(const VTable& table) {
+  constexpr std::string_view kTotals[] = {"total", "totals", "grand total", "overall total"};
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& cell : column.samples) {
+      for (std::string_view total : kTotals) {
+        if (EqualFold(cell, total)) return &column;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// True when a table that holds a row of totals is counted, added up, ranked or sifted by a
+// figure without picking its rows by name: the total row would be counted or ranked as if it
+// were one more entity ("jurisdictions with at least 10,000 priests" counting "Total").
+bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
+  const VColumn* totals = TotalRowColumn(table);
+  if (totals == nullptr) return false;
+  const bool picked_by_name =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, totals->name) && (filter.op == "=" || filter.op == "in");
+      });
+  if (picked_by_name) return false;
+  const bool by_figure =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return !filter.values.empty() && filter.values.front().is_number();
+      });
+  return !choices.measures.empty() || by_figure;
+}
+
 }  // namespace
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
@@ -152,7 +184,8 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
          AddsUpWhatIsCompared(road, choices) || CountsSingleRows(choices, *table) ||
-         FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices);
+         FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices) ||
+         TakesInTheTotalRow(choices, *table);
 }
 
 }  // namespace ks::answer::internal
