@@ -304,6 +304,30 @@ std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   return std::pair{start, start + word.size()};
 }
 
+// True when the column named at `at` is written in the plural ("the most players"): things
+// counted, not one figure written as text ("the most length").
+bool NamedInThePlural(const Road& road, const VColumn& column, size_t at) {
+  const std::string words = column.chat.empty() ? Words(column.name) : column.chat;
+  const size_t word_count = static_cast<size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
+  const std::string_view text = std::string_view(road.lowered).substr(at);
+  size_t end = 0;
+  for (size_t word = 0; word < word_count && end < text.size(); ++word) {
+    while (end < text.size() && text[end] == ' ') ++end;
+    while (end < text.size() && text[end] != ' ' && text[end] != '?' && text[end] != ',') ++end;
+  }
+  const std::string_view last = text.substr(0, end);
+  return last.ends_with('s') && !last.ends_with("ss");
+}
+
+// True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
+bool FiguresWritten(const VColumn& column) {
+  const auto digit_first = [](const std::string& cell) {
+    return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
+  };
+  const auto figures = std::count_if(column.samples.begin(), column.samples.end(), digit_first);
+  return static_cast<size_t>(figures) * 2 > column.samples.size();
+}
+
 bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
   const VColumn* column = table.Column(grouping.column);
   return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
@@ -330,6 +354,11 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
     const auto counted_at = out.group_at.find(counted);
     if (ranked_at == out.group_at.end() || counted_at == out.group_at.end() ||
         counted_at->second < ranked_at->second || !MostOrFewestBefore(road, counted_at->second)) {
+      return;
+    }
+    const VColumn* column = table->Column(counted);
+    if (column == nullptr || FiguresWritten(*column) ||
+        !NamedInThePlural(road, *column, counted_at->second)) {
       return;
     }
     choices.groupings.pop_back();
