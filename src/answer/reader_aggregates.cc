@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -281,6 +282,98 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",
                                              table->ref, ", counted"));
+}
+
+namespace {
+
+// True when the words just before `at` ask for the most or the fewest ("the most players").
+bool MostOrFewestBefore(const Road& road, size_t at) {
+  const std::string prefix = PrefixBefore(road, at);
+  return prefix.ends_with("most") || prefix.ends_with("fewest") || prefix.ends_with("least");
+}
+
+// The free word that says rows stand for the thing ranked ("which label is listed the most"),
+// right before the rank word; nullopt when none.
+std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
+  static const RE2 kOccurs(
+      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kOccurs, &word)) return std::nullopt;
+  const size_t start = OffsetIn(road, word);
+  if (!road.Free(start, start + word.size())) return std::nullopt;
+  return std::pair{start, start + word.size()};
+}
+
+// True when the column named at `at` is written in the plural ("the most players"): things
+// counted, not one figure written as text ("the most length").
+bool NamedInThePlural(const Road& road, const VColumn& column, size_t at) {
+  const std::string words = column.chat.empty() ? Words(column.name) : column.chat;
+  const size_t word_count = static_cast<size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
+  const std::string_view text = std::string_view(road.lowered).substr(at);
+  size_t end = 0;
+  for (size_t word = 0; word < word_count && end < text.size(); ++word) {
+    while (end < text.size() && text[end] == ' ') ++end;
+    while (end < text.size() && text[end] != ' ' && text[end] != '?' && text[end] != ',') ++end;
+  }
+  const std::string_view last = text.substr(0, end);
+  return last.ends_with('s') && !last.ends_with("ss");
+}
+
+// True when most sampled cells begin with a digit ("382 km", "12th"): figures written as text.
+bool FiguresWritten(const VColumn& column) {
+  const auto digit_first = [](const std::string& cell) {
+    return !cell.empty() && cell.front() >= '0' && cell.front() <= '9';
+  };
+  const auto figures = std::count_if(column.samples.begin(), column.samples.end(), digit_first);
+  return static_cast<size_t>(figures) * 2 > column.samples.size();
+}
+
+bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
+  const VColumn* column = table.Column(grouping.column);
+  return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
+}
+
+}  // namespace
+
+void ReadCountPerGroup(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty() || choices.output != "ranking" ||
+      !choices.top || choices.top->n != 1 || !out.shortcut.empty() || out.wants_share ||
+      out.wants_change || choices.groupings.empty() || choices.groupings.size() > 2) {
+    return;
+  }
+  for (const Grouping& grouping : choices.groupings) {
+    if (!PlainTextGrouping(*table, grouping)) return;
+  }
+  const Grouping ranked = choices.groupings.front();
+  if (choices.groupings.size() == 2) {
+    // "which nationality has the most players": the different players of each nationality.
+    const std::string counted = choices.groupings.back().column;
+    const auto ranked_at = out.group_at.find(ranked.column);
+    const auto counted_at = out.group_at.find(counted);
+    if (ranked_at == out.group_at.end() || counted_at == out.group_at.end() ||
+        counted_at->second < ranked_at->second || !MostOrFewestBefore(road, counted_at->second)) {
+      return;
+    }
+    const VColumn* column = table->Column(counted);
+    if (column == nullptr || FiguresWritten(*column) ||
+        !NamedInThePlural(road, *column, counted_at->second)) {
+      return;
+    }
+    choices.groupings.pop_back();
+    out.group_at.erase(counted);
+    choices.measures.push_back(Measure{.column = counted, .agg = "count_distinct", .from = "user"});
+    out.hints.push_back(
+        StrCat("the different ", counted, " of each ", ranked.column, " are counted"));
+    return;
+  }
+  // "which label is listed the most": the rows of each label.
+  const std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
+  if (!occurs) return;
+  road.Take(occurs->first, occurs->second);
+  choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+  out.hints.push_back(StrCat("the rows of each ", ranked.column, " are counted"));
 }
 
 bool IsAggregationWord(std::string_view lower_word) {

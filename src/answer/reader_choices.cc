@@ -618,6 +618,26 @@ bool IsRankWord(std::string_view lower_word) {
   return kWords.contains(lower_word);
 }
 
+// A count of what the table holds is often said with words about the table itself ("how many
+// albums are listed", "the number of players in the table", "how many times did Canada
+// appear"): they say where, not which.
+void TakeCountFillers(Road& road) {
+  static const RE2 kFillers(
+      R"(\b(listed|shown|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  const bool counts_only =
+      !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
+        return m.agg == "count" || m.agg == "count_distinct";
+      });
+  if (!counts_only || road.out.choices.output != "number") return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece words;
+  while (RE2::FindAndConsume(&rest, kFillers, &words)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+  }
+}
+
 void ReadLeftovers(Road& road) {
   const Choices& choices = road.out.choices;
   // A ranking word over a single figure asks for the one thing with the most, which the
@@ -738,10 +758,12 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
+  ReadCountPerGroup(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  TakeCountFillers(road);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

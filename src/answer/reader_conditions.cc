@@ -73,11 +73,33 @@ nlohmann::json JsonNumber(double value) {
   return value;
 }
 
+// The negation in the few words before the comparison ("did not have less than 7 rebounds",
+// "never scored more than 2"), whose condition is the opposite one; nullopt when none.
+std::optional<std::pair<size_t, size_t>> NegationBefore(const Road& road, size_t at) {
+  static const RE2 kNegation(R"((\bnot|\bnever|n't)\s+(?:[a-z]+\s+){0,2}$)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation, &word)) {
+    return std::nullopt;
+  }
+  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  return std::pair{start, start + word.size()};
+}
+
+std::string Opposite(std::string_view op) {
+  if (op == "<") return ">=";
+  if (op == "<=") return ">";
+  if (op == ">") return "<=";
+  if (op == ">=") return "<";
+  return "!=";
+}
+
 struct Condition {
   size_t start = 0;
   size_t end = 0;
   std::string op;
   double value = 0;
+  // The bytes of a negation that turned the condition round.
+  std::optional<std::pair<size_t, size_t>> negation;
 };
 
 // The condition said next to the column hit; nullopt when none stands there free.
@@ -99,6 +121,8 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
   condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  condition.negation = NegationBefore(road, condition.start);
+  if (condition.negation) condition.op = Opposite(condition.op);
   condition.value = *value;
   return condition;
 }
@@ -118,6 +142,7 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
     const std::optional<Condition> condition = ConditionBeside(road, hit);
     if (!condition) return false;
     road.Take(condition->start, condition->end);
+    if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
     choices.filters.push_back(Filter{.column = column->name,
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},

@@ -94,6 +94,88 @@ bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
   return several && RE2::PartialMatch(road.lowered, kAgainst);
 }
 
+// True when rows are counted in groups of a column that holds one row per value: every group
+// counts one, and the "winner" is any of them ("which club has the most titles" over a table
+// of one row per club, whose titles are a column the reading did not find).
+bool CountsSingleRows(const Choices& choices, const VTable& table) {
+  const bool counts_rows = std::any_of(
+      choices.measures.begin(), choices.measures.end(),
+      [](const Measure& measure) { return measure.agg == "count" && measure.column == "*"; });
+  if (!counts_rows) return false;
+  return std::any_of(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
+    const VColumn* column = table.Column(g.column);
+    return g.grain.empty() && column != nullptr && column->kind == "text" &&
+           OneRowPerValue(table, *column);
+  });
+}
+
+// True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
+// "Gold*", "Won [a]"): the data writes the value more than one way, and a filter on the bare
+// value would miss the others.
+bool WrittenSeveralWays(const VColumn& column, std::string_view value) {
+  constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021"};
+  return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    const std::string_view text = cell;
+    if (text.size() <= value.size() || !EqualFold(text.substr(0, value.size()), value)) {
+      return false;
+    }
+    const size_t mark = text.find_first_not_of(' ', value.size());
+    if (mark == std::string_view::npos) return false;
+    return std::any_of(std::begin(kMarks), std::end(kMarks),
+                       [&](std::string_view sign) { return text.substr(mark).starts_with(sign); });
+  });
+}
+
+// True when a value the question names is written more than one way in its column.
+bool FiltersOnePartOfAValue(const Choices& choices, const VTable& table) {
+  return std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || (filter.op != "=" && filter.op != "in")) return false;
+    return std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& v) {
+      return v.is_string() && WrittenSeveralWays(*column, v.get_ref<const std::string&>());
+    });
+  });
+}
+
+// True when a list of cells answers a question that asks for a count or a total ("what is the
+// total of the network's channels").
+bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
+  static const RE2 kCountWords(R"(\b(total|how\s+many|number\s+of|count)\b)");
+  return choices.output == "list" && RE2::PartialMatch(road.lowered, kCountWords);
+}
+
+// The text column that holds a row of totals ("Total", "Grand total"); null when none does.
+const VColumn* TotalRowColumn(const VTable& table) {
+  constexpr std::string_view kTotals[] = {"total", "totals", "grand total", "overall total"};
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& cell : column.samples) {
+      for (std::string_view total : kTotals) {
+        if (EqualFold(cell, total)) return &column;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// True when a table that holds a row of totals is counted, added up, ranked or sifted by a
+// figure without picking its rows by name: the total row would be counted or ranked as if it
+// were one more entity ("jurisdictions with at least 10,000 priests" counting "Total").
+bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
+  const VColumn* totals = TotalRowColumn(table);
+  if (totals == nullptr) return false;
+  const bool picked_by_name =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return EqualFold(filter.column, totals->name) && (filter.op == "=" || filter.op == "in");
+      });
+  if (picked_by_name) return false;
+  const bool by_figure =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return !filter.values.empty() && filter.values.front().is_number();
+      });
+  return !choices.measures.empty() || by_figure;
+}
+
 }  // namespace
 
 bool DoubtfulReading(const Road& road, const VTable* table) {
@@ -101,7 +183,9 @@ bool DoubtfulReading(const Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   return MeasuresItsOwnFilter(choices) || GroupsOneRow(choices, *table) ||
          CountAnsweredWithMore(road) || CountsFigureTexts(road, choices, *table) ||
-         AddsUpWhatIsCompared(road, choices);
+         AddsUpWhatIsCompared(road, choices) || CountsSingleRows(choices, *table) ||
+         FiltersOnePartOfAValue(choices, *table) || ListsWhatIsCounted(road, choices) ||
+         TakesInTheTotalRow(choices, *table);
 }
 
 }  // namespace ks::answer::internal

@@ -111,6 +111,11 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
 void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns,
                   const std::vector<Hit>& hits);
 
+// Reads "which X has the most Y" over text columns, with no figure named, as the different Y
+// counted for each X, and "which X is listed|appears the most" as the rows of each X counted;
+// the ranking to the top one is already read.
+void ReadCountPerGroup(Road& road, const VTable* table);
+
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
 

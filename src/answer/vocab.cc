@@ -1,5 +1,6 @@
 #include "answer/vocab.h"
 
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
 #include <absl/strings/str_cat.h>
@@ -115,13 +116,11 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (ContainsAny(n, {"usd", "dollar"})) return {"money", "USD"};
   if (ContainsAny(n, {"gbp"})) return {"money", "GBP"};
   if (ContainsAny(n, {"eur"})) return {"money", "EUR"};
-  if (ContainsAny(
-          n, {"amount", "sales",  "revenue", "price", "value",       "cost",         "credit",
-              "target", "gst",    "tax",     "paid",  "outstanding", "discount_amt", "turnover",
-              "profit", "margin", "income",  "spend", "budget",      "fee",          "total"})) {
-    return {"money", ""};
-  }
+  // "payment_days" counts days.
   if (ContainsAny(n, {"days"})) return {"days", ""};
+  // A bare "total" or "value" may as well count points or goals: only the dictionary, or the
+  // role guess that saw the figures, makes it money.
+  if (MoneyInName(name) == MoneyName::kYes) return {"money", ""};
   return {"number", ""};
 }
 
@@ -316,6 +315,32 @@ Vocab BuildVocab(const VocabInputs& in) {
     }
   }
   return vocab;
+}
+
+MoneyName MoneyInName(std::string_view name) {
+  static const absl::flat_hash_set<std::string_view> kMoney = {
+      "amount",   "amounts",  "amt",     "sales",    "sale",     "revenue",     "revenues",
+      "turnover", "income",   "billing", "billings", "invoiced", "profit",      "profits",
+      "spend",    "spending", "cost",    "costs",    "paid",     "payment",     "payments",
+      "price",    "prices",   "fee",     "fees",     "budget",   "earnings",    "salary",
+      "wage",     "wages",    "credit",  "gst",      "tax",      "outstanding", "inr",
+      "usd",      "eur",      "gbp",     "rupee",    "rupees",   "rs",          "dollar",
+      "dollars",  "euro",     "euros",   "pounds",   "subtotal"};
+  // Words that qualify a figure: money when nothing else is named ("Net", "Total value"), a
+  // count or a score beside another noun ("Total points", "Net goals").
+  static const absl::flat_hash_set<std::string_view> kQualifiers = {
+      "total", "net", "gross", "value", "target", "margin", "sum", "grand"};
+  const std::string words = Words(name);
+  const std::vector<std::string> split = absl::StrSplit(words, ' ', absl::SkipEmpty());
+  if (std::any_of(split.begin(), split.end(),
+                  [](const std::string& word) { return kMoney.contains(word); })) {
+    return MoneyName::kYes;
+  }
+  const bool qualifiers_only =
+      !split.empty() && std::all_of(split.begin(), split.end(), [](const std::string& word) {
+        return kQualifiers.contains(word);
+      });
+  return qualifiers_only ? MoneyName::kQualifierOnly : MoneyName::kNo;
 }
 
 std::string Words(std::string_view name) {

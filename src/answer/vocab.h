@@ -185,6 +185,12 @@ struct VocabInputs {
 // Builds the vocabulary; never fails (an unreadable rule is left out).
 Vocab BuildVocab(const VocabInputs& in);
 
+// How a column's name speaks of money: kYes when a word names money ("amount", "Net sales",
+// "fee_usd"); kQualifierOnly when its words only qualify a figure ("Total", "Net value"), which
+// is money only where the figures say so; kNo otherwise ("Total points", "Goals", "Network").
+enum class MoneyName { kNo, kQualifierOnly, kYes };
+MoneyName MoneyInName(std::string_view name);
+
 // A table or column name as lower-case words: "customerID" -> "customer id",
 // "Net-Sales.2024" -> "net sales 2024".
 std::string Words(std::string_view name);

@@ -33,6 +33,8 @@ constexpr double kFilesCoverageFloor = 0.9;
 constexpr double kFilesPrecisionFloor = 1.0;
 constexpr double kLookupCoverageFloor = 0.9;
 constexpr double kLookupPrecisionFloor = 1.0;
+constexpr double kCountsCoverageFloor = 0.9;
+constexpr double kCountsPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -82,7 +84,7 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
-                             "file_claims", "file_census", "file_lookup"}) {
+                             "file_claims", "file_census", "file_lookup", "file_games"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -199,6 +201,18 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kLookupCoverageFloor);
   EXPECT_GE(figures.precision, kLookupPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Counts of rows under a condition, said with words about the table ("how many clubs are
+// listed"), and conditions turned round by a negation ("did not have less than 7"). A value
+// the data also writes with a note ("Win (OT)"), rows counted in groups of one row each, and
+// a list where a count or a total is asked are declined rather than answered wrongly.
+TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counts.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kCountsCoverageFloor);
+  EXPECT_GE(figures.precision, kCountsPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -151,7 +151,17 @@ TEST(Vocab, ColumnFormat) {
       {"discount_pct", "number", "", "", "percent", ""},
       {"payment_days", "number", "", "", "days", ""},
       {"price_usd", "number", "", "", "money", "USD"},
-      {"total", "number", "", "", "money", ""},
+      // Money only where a word says money: a bare total may count points or goals, and only
+      // the dictionary (or the role guess that saw the figures) makes it money.
+      {"total", "number", "", "", "number", ""},
+      {"total", "number", "money", "", "money", ""},
+      {"Total points", "number", "", "", "number", ""},
+      {"Goals", "number", "", "", "number", ""},
+      {"Network", "number", "", "", "number", ""},
+      {"net_sales", "number", "", "", "money", ""},
+      {"TotalAmount", "number", "", "", "money", ""},
+      {"subtotal", "number", "", "", "money", ""},
+      {"unit_price", "number", "", "", "money", ""},
       {"qty", "number", "", "", "number", ""},
       {"amount", "text", "", "", "number", ""},
       {"amount", "text", "money", "EUR", "money", "EUR"},

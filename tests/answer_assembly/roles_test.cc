@@ -120,6 +120,28 @@ TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
   EXPECT_EQ(roles[1].format, "number");
 }
 
+// A name says money through a money word; words that only qualify a figure ("Total", "Net")
+// say it only over figures with fractions, since whole-number totals count points and medals.
+TEST(TableRoles, MoneyOnlyWhereTheNameOrTheFiguresSayIt) {
+  struct Case {
+    ColumnStats column;
+    std::string format;  // of the guess with this column as the only number
+  } cases[] = {
+      {Number("Total points", 30, 25, 3, 90, 30), "number"},
+      {Number("Goals", 30, 12, 1, 40, 30), "number"},
+      {Number("Network", 30, 25, 3, 90, 30), "number"},
+      {Number("Total", 30, 25, 3, 90, 30), "number"},
+      {Number("Total", 30, 25, 3.5, 90.25, 30, "DOUBLE"), "money"},
+      {Number("Net sales", 30, 25, 3, 90, 30), "money"},
+      {Number("amount_usd", 30, 25, 3, 90, 30), "money"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column.name);
+    const RoleGuess guess = GuessTableRoles("t", {c.column});
+    EXPECT_EQ(guess.format, c.format);
+  }
+}
+
 TEST(TableRoles, OnlyAQuantityBecomesTheMeasureAsANumber) {
   RoleGuess guess = GuessTableRoles("t", {Number("qty", 50, 10, 1, 40, 50)});
   EXPECT_EQ(guess.measure, "qty");

@@ -73,6 +73,13 @@ bool WholeNumbers(const ColumnStats& column) {
           type.find("decimal") == std::string::npos && type != "double" && type != "float");
 }
 
+// A name that says money, or only qualifies a figure ("Total", "Net") over figures with
+// fractions: whole-number totals count points, goals or medals as often as money.
+bool NamesMoney(const ColumnStats& column) {
+  const MoneyName said = MoneyInName(column.name);
+  return said == MoneyName::kYes || (said == MoneyName::kQualifierOnly && !WholeNumbers(column));
+}
+
 int Digits(double value) {
   return value < 1 ? 1 : static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
 }
@@ -88,7 +95,7 @@ bool IsRowCounter(const ColumnStats& column) {
 bool IsIdentifier(const ColumnStats& column) {
   if (column.kind != "number") return false;
   if (IsRowCounter(column)) return true;
-  if (Matches(names::Money(), column.name) || Matches(names::QuantityRole(), column.name)) {
+  if (MoneyInName(column.name) != MoneyName::kNo || Matches(names::QuantityRole(), column.name)) {
     return false;
   }
   if (NamedLikeIdentifier(column.name)) return true;
@@ -103,7 +110,7 @@ bool IsIdentifier(const ColumnStats& column) {
 MeasureScore ScoreMeasure(const ColumnStats& column) {
   if (column.kind != "number" || column.personal || column.filled <= 0) return {};
   if (IsIdentifier(column)) return {};
-  bool money = Matches(names::Money(), column.name);
+  bool money = NamesMoney(column);
   if ((Matches(names::IdentifierLike(), column.name) && !money) ||
       Matches(names::RateLike(), column.name)) {
     return {};
@@ -198,7 +205,7 @@ RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<Column
     if (measure.score > 0) {
       if (measure.quantity) {
         quantities.push_back({column.name, measure.score});
-      } else if (Matches(names::Money(), column.name)) {
+      } else if (NamesMoney(column)) {
         money.push_back({column.name, measure.score});
       } else {
         others.push_back({column.name, measure.score});
