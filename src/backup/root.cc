@@ -153,7 +153,9 @@ void Root::Rename(std::string_view from, const Root& target, std::string_view to
   auto [from_parent, from_leaf] = Parent(from);
   auto [to_parent, to_leaf] = target.Parent(to);
   if (!IsPlainElement(from_leaf) || !IsPlainElement(to_leaf)) Fail(EINVAL, "rename", from);
-  if (::renameat(from_parent.get(), from_leaf.c_str(), to_parent.get(), to_leaf.c_str()) != 0) {
+  // Never over an existing entry: a restore copy or a data folder file is never replaced.
+  if (::renameat2(from_parent.get(), from_leaf.c_str(), to_parent.get(), to_leaf.c_str(),
+                  RENAME_NOREPLACE) != 0) {
     Fail(errno, "rename", (path_ / std::string(from)).string());
   }
 }

@@ -48,7 +48,7 @@ class Root {
 
   // Makes the folder `name`; false when an entry of that name exists already.
   bool MakeFolder(std::string_view name, mode_t mode) const;
-  // Renames `from` beneath this root to `to` beneath `target`.
+  // Renames `from` beneath this root to `to` beneath `target`; EEXIST when `to` exists.
   void Rename(std::string_view from, const Root& target, std::string_view to) const;
   // Removes the file or empty folder `name`.
   void Remove(std::string_view name, bool folder = false) const;

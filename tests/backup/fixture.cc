@@ -62,9 +62,12 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
        ++it) {
     struct stat st {};
     ::lstat(it->path().c_str(), &st);
-    entries[fs::relative(it->path(), dir).string()] =
-        std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
-        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    std::string& entry = entries[fs::relative(it->path(), dir).string()];
+    entry = std::to_string(st.st_mode);
+    // A folder's time and size change with every entry moved through it.
+    if (S_ISDIR(st.st_mode)) continue;
+    entry += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+             std::to_string(st.st_mtim.tv_nsec);
   }
   return entries;
 }

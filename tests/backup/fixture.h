@@ -36,8 +36,8 @@ void MakeFilesDb(const std::filesystem::path& path);
 void WriteText(const std::filesystem::path& path, std::string_view text);
 std::string ReadText(const std::filesystem::path& path);
 
-// Every entry below `dir` (links not followed) with its size and modification time, so a
-// test can tell that nothing was added, removed or changed.
+// Every entry below `dir` (links not followed) with its mode, and for files their size and
+// modification time, so a test can tell that nothing was added, removed or changed.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir);
 
 }  // namespace ks::backup::testing
