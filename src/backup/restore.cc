@@ -3,7 +3,9 @@
 #include <absl/cleanup/cleanup.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_format.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -91,9 +93,10 @@ class Swap {
     try {
       MoveAside();
       MoveIn(stage_root);
-    } catch (...) {
+    } catch (...) {  // whatever failed after the first move, the former files go back first
       PutBackAndReport(std::current_exception());
     }
+    SyncFolders();
     return moved_aside_.empty() ? "" : AsidePath();
   }
 
@@ -153,6 +156,18 @@ class Swap {
       if (part.empty()) continue;
       path = path.empty() ? std::string(part) : path + "/" + std::string(part);
       if (data_.MakeFolder(path, kFolderMode)) made_in_aside_.push_back(path);
+    }
+  }
+
+  // The renames survive a power cut only once the folders that hold them are flushed. Best
+  // effort, as SyncDir: the files themselves are complete either way.
+  void SyncFolders() const {
+    for (const std::string& folder :
+         {std::string(), std::string("files"), aside_ + "/files", aside_}) {
+      const std::optional<struct stat> st = data_.Look(folder);
+      if (!st || !S_ISDIR(st->st_mode)) continue;
+      const UniqueFd fd = data_.OpenAt(folder, O_RDONLY | O_DIRECTORY);
+      ::fsync(fd.get());
     }
   }
 

@@ -209,6 +209,11 @@ TEST(OpenPlain, NeverFollowsALinkSwappedInAfterTheLook) {
       ++opened;
     } catch (const std::exception&) {  // refused or gone: both keep the secret
     }
+    // The walk that serves where the kernel refuses openat2 never follows the link either.
+    const UniqueFd walked(internal::OpenBeneathWalk(root.fd(), "vault.key", O_RDONLY, 0));
+    if (walked.valid()) {
+      EXPECT_EQ(ReadAll(walked.get()), "plain");
+    }
   }
   stop = true;
   swapper.join();
