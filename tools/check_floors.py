@@ -21,7 +21,7 @@ FLOORS = [
     ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd",
      "vault", "llm", "packs"],
     ["store", "files", "plugin"],
-    ["auth", "access", "activity", "environ", "resultarea", "live", "industry"],
+    ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
     ["answer"],
     ["app"],
     ["plugins", "imports"],
