@@ -40,8 +40,10 @@ VerifiedAnswer ReadVerified(const Stmt& stmt) {
   out.choices = stmt.Text(column++);
   out.sql = stmt.Text(column++);
   out.expected = stmt.Text(column++);
-  out.embedding = DecodeEmbedding(stmt.IsNull(column) ? "" : stmt.Blob(column));
+  const std::string blob = stmt.IsNull(column) ? "" : stmt.Blob(column);
   ++column;
+  out.embedding = DecodeEmbedding(blob);
+  out.embedding_cut = blob.size() % 4 != 0;
   out.embedding_model = stmt.Text(column++);
   out.status = stmt.Text(column++);
   out.usage_count = IntOrZero(stmt, column++);

@@ -41,6 +41,7 @@ struct VerifiedAnswer {
   std::string sql = {};
   std::string expected = {};          // JSON; "{}" when empty
   std::vector<float> embedding = {};  // empty when not computed
+  bool embedding_cut = false;         // the stored value had 1 to 3 trailing bytes (read only)
   std::string embedding_model = {};
   std::string status = {};  // "active" or "retired"
   int64_t usage_count = 0;

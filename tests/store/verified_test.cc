@@ -97,13 +97,18 @@ TEST_F(VerifiedTest, StoredEmbeddingLengthsDecode) {
   struct Case {
     std::string bytes;
     size_t floats;
+    bool cut;
   };
-  const Case cases[] = {
-      {"", 0}, {"\x01\x02\x03", 0}, {std::string(7, '\0'), 1}, {std::string(8, '\0'), 2}};
+  const Case cases[] = {{"", 0, false},
+                        {"\x01\x02\x03", 0, true},
+                        {std::string(7, '\0'), 1, true},
+                        {std::string(8, '\0'), 2, false}};
   const int64_t id = Add(sources_[0]).id;
   for (const Case& c : cases) {
     SetBlob(id, c.bytes);
-    EXPECT_EQ(Verified(store(), id).embedding.size(), c.floats) << c.bytes.size() << " bytes";
+    const VerifiedAnswer read = Verified(store(), id);
+    EXPECT_EQ(read.embedding.size(), c.floats) << c.bytes.size() << " bytes";
+    EXPECT_EQ(read.embedding_cut, c.cut) << c.bytes.size() << " bytes";
   }
 }
 
