@@ -23,7 +23,7 @@ FLOORS = [
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
     ["answer"],
-    ["app"],
+    ["app", "learn"],
     ["plugins", "imports"],
     ["api"],
     ["cli"],

@@ -30,6 +30,7 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "errcodes/error.h"
+#include "learn/learner.h"
 #include "llm/model.h"
 #include "resultarea/area.h"
 #include "store/activity_figures.h"
@@ -177,7 +178,24 @@ answer::Engine& Server::Answers() {
   std::lock_guard lock(made);
   if (auto engine = app.Service<answer::Engine>()) return *engine;
   auto engine = std::make_shared<answer::Engine>(app::EngineServicesOf(app));
+  // One learner per application object answers the engine's verified-answer questions. It
+  // reaches the engine through a plain pointer: the engine owns it and outlives its calls.
+  answer::Engine* made_engine = engine.get();
+  auto learner = std::make_shared<learn::Learner>(
+      learn::LearnerServices{
+          .store = &app.store(),
+          .settings = &app.settings(),
+          .log = app.log(),
+          .vocab_for =
+              [made_engine](const Context& ctx, int64_t source_id) {
+                return made_engine->vocab().VocabFor(ctx, source_id).vocab;
+              },
+          .calendar =
+              [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); }},
+      learn::LearnerOptions{});
+  engine->SetVerified(learner);
   app.SetService(engine);
+  app.SetService(learner);
   return *engine;
 }
 
