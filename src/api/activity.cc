@@ -140,6 +140,14 @@ store::ActivityFilter FilterOf(const Call& call) {
   return filter;
 }
 
+// Another person's entry: its text and its SQL with personal values masked.
+void MaskEntry(store::ActivityEntry& entry) {
+  entry.text = logging::MaskPersonal(entry.text);
+  if (auto sql = entry.detail.find("sql"); sql != entry.detail.end() && sql->is_string()) {
+    *sql = logging::MaskPersonal(sql->get<std::string>());
+  }
+}
+
 void RemoveSql(nlohmann::json& detail) {
   if (detail.is_object()) detail.erase("sql");
 }
@@ -271,11 +279,9 @@ void Server::ActivityEntry(Call& call) {
     for (store::ActivityEntry& event : after) RemoveSql(event.detail);
   }
   if (!owner) {
-    entry.text = logging::MaskPersonal(entry.text);
-    for (store::ActivityEntry& step : trail) step.text = logging::MaskPersonal(step.text);
-    if (auto sql = entry.detail.find("sql"); sql != entry.detail.end() && sql->is_string()) {
-      *sql = logging::MaskPersonal(sql->get<std::string>());
-    }
+    // The trail holds the question entry again, SQL and all: masked alike.
+    MaskEntry(entry);
+    for (store::ActivityEntry& step : trail) MaskEntry(step);
   }
   ordered_json trail_json = ordered_json::array();
   for (const store::ActivityEntry& step : trail) trail_json.push_back(store::ToJson(step));
