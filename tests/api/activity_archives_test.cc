@@ -4,11 +4,15 @@
 // settings keep what a change leaves out.
 #include <gtest/gtest.h>
 
+#include <boost/asio.hpp>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "api/api_fixture.h"
+#include "api/listener.h"
 #include "api/spooled_body.h"
 #include "base/strings.h"
 #include "store/activity.h"
@@ -197,6 +201,45 @@ TEST_F(ArchivesApiTest, SettingsKeepWhatAChangeLeavesOutAndRefuseValuesOutOfRang
       QueryText("SELECT detail FROM audit WHERE action = 'activity.settings' "
                 "ORDER BY id LIMIT 1"),
       R"({"keep_days":365,"ai_text_days":90,"zip_before_remove":true,"schedule":"off","keep_zip_months":12})");
+}
+
+// Over real sockets: the body goes into the spool file, not memory, and the file is gone once
+// the reply is written.
+TEST_F(ArchivesApiTest, TheTransportSpoolsTheUploadToDiskAndRemovesIt) {
+  namespace asio = boost::asio;
+  using namespace std::chrono_literals;
+  Reply zip = Get("/api/activity/export?from=2026-01-01&to=2026-01-01");
+  ASSERT_EQ(zip.status, 200);
+  ListenerLimits limits;
+  limits.body_bytes = 64 << 10;
+  limits.body_bytes_for = [this](std::string_view method, std::string_view target) {
+    return server_->BodyLimit(method, target, 64 << 10);
+  };
+  limits.admit = server_->BuildAdmission();
+  limits.threads = 2;
+  HttpServer http("127.0.0.1:0", handler_, limits);
+  http.Start();
+  const std::string address = http.LocalAddress();
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"),
+                  static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)))});
+  asio::write(socket, asio::buffer(StrCat("POST /api/activity/verify HTTP/1.1\r\nHost: "
+                                          "127.0.0.1:8930\r\nX-KS: 1\r\nCookie: ks3_session=",
+                                          token_, "\r\nContent-Length: ", zip.body.size(),
+                                          "\r\nConnection: close\r\n\r\n", zip.body)));
+  std::string reply;
+  boost::system::error_code ec;
+  char buffer[4096];
+  for (;;) {
+    size_t n = socket.read_some(asio::buffer(buffer), ec);
+    if (ec) break;
+    reply.append(buffer, n);
+  }
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  EXPECT_NE(reply.find("\"ok\":true"), std::string::npos) << reply;
+  http.Shutdown(absl::Seconds(5));
+  EXPECT_TRUE(fs::is_empty(Data() / "tmp"));
 }
 
 }  // namespace
