@@ -22,19 +22,43 @@ function(ks_add_library name)
   ks_use_pch(${name} src)
 endfunction()
 
+# ks_compile_as_test(target): test code is compiled for a quick build, the code under test
+# is not. Line tables are enough to debug a failing test; full debug information for every test
+# file's macros and templates doubles their compile and link time, and -O2 over the expanded
+# assertions costs a quarter more compile time than -O1 for nothing a test needs. Test programs,
+# the libraries only tests link, and their precompiled header (cmake/pch.cmake) all use it.
+function(ks_compile_as_test name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  target_compile_definitions(${name} PRIVATE
+    KS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KS_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+endfunction()
+
+# ks_add_test_library(ks_name SOURCES ... DEPS ...): a static library of test helpers, compiled
+# as the tests that link it are, include paths rooted at src/ and tests/.
+function(ks_add_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  # GoogleTest's definitions too, which the tests' precompiled header was made with.
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gmock)
+  ks_compile_as_test(${name})
+  ks_use_pch(${name} test)
+endfunction()
+
 # ks_add_test(area_test SOURCES x_test.cc ... DEPS ks_area ks_test_support)
 # Tests see KS_SOURCE_DIR (the checkout) and KS_FIXTURES_DIR (tests/fixtures).
 function(ks_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # Line tables are enough to debug a failing test; full debug information for every test
-  # file's macros and templates doubles their compile and link time.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KS_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  ks_compile_as_test(${name})
   ks_use_pch(${name} test)
+  if(KS_UNITY)
+    # Every test file pays a few seconds for the instantiations its precompiled headers leave
+    # pending; compiled in batches, a test program pays them once per batch.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "KS_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

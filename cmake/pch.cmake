@@ -5,8 +5,8 @@
 # compiles three headers where it used to parse these hundreds of times.
 #
 # A reused header is only valid for files compiled with the same flags and macros, which is
-# why each set's object library is compiled exactly as its users are (the test set with the
-# tests' -g1 and definitions). g++ checks this itself and, with -Winvalid-pch, says so when
+# why each set's object library is compiled exactly as its users are (the test set as
+# ks_compile_as_test compiles tests). g++ checks this itself and, with -Winvalid-pch, says so when
 # it falls back to the plain headers. The sets hold only headers that read no macro of ours,
 # so a file's meaning is the same with them or without.
 #
@@ -34,9 +34,7 @@ if(KS_PCH)
   # Test programs, compiled as ks_add_test compiles them.
   add_library(ks_pch_test OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch/anchor.cc)
   target_link_libraries(ks_pch_test PRIVATE dep::absl dep::json GTest::gmock GTest::gtest)
-  target_compile_options(ks_pch_test PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
-  target_compile_definitions(ks_pch_test PRIVATE
-    KS_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KS_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  ks_compile_as_test(ks_pch_test)
   target_precompile_headers(ks_pch_test PRIVATE ${ks_pch_common} <gmock/gmock.h> <gtest/gtest.h>)
 endif()
 

@@ -26,7 +26,7 @@ VTable Customers() {
   return table;
 }
 
-Measure Sum(std::string column) { return Measure{.column = std::move(column), .agg = "sum"}; }
+Measure SumOf(std::string column) { return Measure{.column = std::move(column), .agg = "sum"}; }
 
 TEST(ReadChartWords, EarliestFreeWordWins) {
   const struct {
@@ -99,20 +99,20 @@ TEST(FitChart, Reshapes) {
     EXPECT_TRUE(tab.bin.has_value());
   }
   {  // scatter over two plain number columns becomes a list of them
-    Choices c{.measures = {Sum("sales"), Sum("qty")}, .chart = "scatter"};
+    Choices c{.measures = {SumOf("sales"), SumOf("qty")}, .chart = "scatter"};
     EXPECT_EQ(FitChart(c, table), "");
     EXPECT_EQ(c.output, "list");
     EXPECT_EQ(c.columns, (std::vector<std::string>{"sales", "qty"}));
     EXPECT_TRUE(c.measures.empty());
     ASSERT_TRUE(c.top.has_value());
     EXPECT_EQ(c.top->n, 1000);
-    Choices published{.measures = {Sum("sales"), {.measure_id = 3}}, .chart = "scatter"};
+    Choices published{.measures = {SumOf("sales"), {.measure_id = 3}}, .chart = "scatter"};
     EXPECT_EQ(FitChart(published, table), "");
     EXPECT_EQ(published.output, "");
     EXPECT_EQ(published.measures.size(), 2u);
   }
   {  // bubble by customer: adds the first free measure column, then the row count
-    Choices c{.measures = {Sum("sales")},
+    Choices c{.measures = {SumOf("sales")},
               .groupings = {{.column = "customer"}},
               .compare = Period{},
               .chart = "bubble"};
@@ -127,7 +127,7 @@ TEST(FitChart, Reshapes) {
   }
   {  // with the measure column taken, the next plain number column that is no code
     Choices scatter{
-        .measures = {Sum("discount")}, .groupings = {{.column = "customer"}}, .chart = "scatter"};
+        .measures = {SumOf("discount")}, .groupings = {{.column = "customer"}}, .chart = "scatter"};
     EXPECT_EQ(FitChart(scatter, table), "");
     EXPECT_EQ(scatter.measures[1].column, "sales");
   }
@@ -143,7 +143,7 @@ TEST(FitChart, Reshapes) {
     EXPECT_EQ(trend.output, "trend");
   }
   {  // histogram keeps one figure and the first grouping without a grain
-    Choices c{.measures = {Sum("sales"), Sum("qty")},
+    Choices c{.measures = {SumOf("sales"), SumOf("qty")},
               .groupings = {{.column = "d", .grain = "month"}, {.column = "customer"}},
               .columns = {"x"},
               .sort = Sort{},
@@ -166,7 +166,7 @@ TEST(NextFigure, SkipsCodesIdsAndChosenColumns) {
   table.AddColumn(VColumn{.name = "id", .kind = "number"});
   table.AddColumn(VColumn{.name = "ref", .kind = "number", .role = "id"});
   table.AddColumn(VColumn{.name = "Sales", .kind = "number"});
-  const Choices chosen{.measures = {Sum("sales")}};
+  const Choices chosen{.measures = {SumOf("sales")}};
   const Measure got = NextFigure(chosen, table, false);
   EXPECT_EQ(got.column, "*");  // nothing left but codes
   EXPECT_EQ(got.name, "Rows");

@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-const Calendar kCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+const Calendar kFilterCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
 
 TEST(NormaliseOp, AliasesAndPassThrough) {
   const std::pair<std::string, std::string> cases[] = {
@@ -75,7 +75,7 @@ TEST(Coerce, ByColumnKind) {
   };
   for (const CoerceCase& c : cases) {
     const VColumn column{.name = "c", .kind = c.kind};
-    const Coerced got = Coerce(c.value, column, "=", kCalendar);
+    const Coerced got = Coerce(c.value, column, "=", kFilterCalendar);
     EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
     if (c.error.empty()) {
       EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
@@ -100,7 +100,7 @@ TEST(Coerce, TextMatchesStoredSample) {
       {2.5, "=", "2.5"},
   };
   for (const auto& c : cases) {
-    const Coerced got = Coerce(c.value, column, c.op, kCalendar);
+    const Coerced got = Coerce(c.value, column, c.op, kFilterCalendar);
     EXPECT_EQ(got.error, "");
     EXPECT_EQ(got.value, c.want) << c.value.dump();
   }

@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-const Calendar kCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+const Calendar kHistogramCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
 
 SqlNames DuckNames(std::string table) {
   auto quote = [](std::string_view name) {
@@ -188,7 +188,7 @@ Shaped ShapeRows(const std::vector<plugin::Row>& rows, double width, bool groupe
   if (grouped) choices.groupings = {{.column = "customer"}};
   Shaped shaped;
   shaped.units = {Unit{.kind = "number", .style = "indian", .decimals = 0}};
-  ShapeDistribution(shaped, choices, rows, Orders(), kCalendar);
+  ShapeDistribution(shaped, choices, rows, Orders(), kHistogramCalendar);
   return shaped;
 }
 
@@ -235,7 +235,7 @@ TEST(Histogram, CountsUseIndianGroupingInAnyRegion) {
                   .bin = Bin{.width = 10}};
   Shaped shaped;
   shaped.units = {Unit{.kind = "number", .style = "western", .decimals = 0}};
-  Calendar western = kCalendar;
+  Calendar western = kHistogramCalendar;
   western.region.number_style = "western";
   ShapeDistribution(shaped, choices, {{0, 150000}, {1, 50000}}, Orders(), western);
   EXPECT_TRUE(shaped.headline.ends_with(": 1,50,000 of 2,00,000 (75%).")) << shaped.headline;

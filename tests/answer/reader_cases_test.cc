@@ -45,7 +45,7 @@ Calendar June2025(int fy_start = 4) {
 
 std::string Range(std::string_view phrase) { return PeriodText(Resolve(June2025(), phrase)); }
 
-Parsed Read(std::string_view question, int fy_start = 4) {
+Parsed ReadCase(std::string_view question, int fy_start = 4) {
   static const Vocab kShop = Shop();
   return Parse(kShop, question, June2025(fy_start));
 }
@@ -75,7 +75,7 @@ TEST(WritesData, RefusesOnlyQuestionsThatAskToChangeData) {
 }
 
 TEST(Parse, AWriteIsOnlyRefused) {
-  const Parsed parsed = Read("Please delete the old orders in Mumbai");
+  const Parsed parsed = ReadCase("Please delete the old orders in Mumbai");
   EXPECT_TRUE(parsed.writes_data);
   EXPECT_FALSE(parsed.complete);
   EXPECT_EQ(parsed.choices.table, "");
@@ -110,7 +110,7 @@ TEST(Parse, ReadsMeasuresGroupingsAndGrains) {
       {"scatter of price vs quantity", {"avg(price)", "sum(quantity)"}, {}, "number", true},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadCase(c.question);
     EXPECT_EQ(parsed.choices.table, "orders") << c.question;
     EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
@@ -120,14 +120,14 @@ TEST(Parse, ReadsMeasuresGroupingsAndGrains) {
 }
 
 TEST(Parse, ExplainsEachReading) {
-  const Parsed parsed = Read("sales by month in Mumbai");
+  const Parsed parsed = ReadCase("sales by month in Mumbai");
   EXPECT_EQ(parsed.choices.date_column, "order_date");
   EXPECT_EQ(parsed.choices.date_column_from, "default");
   EXPECT_THAT(parsed.hints, ElementsAre("“sales” is the measure sales",
                                         "“Mumbai” is the value 'Mumbai' of city"));
-  EXPECT_THAT(Read("sales by colour").leftover, ElementsAre("colour"));
+  EXPECT_THAT(ReadCase("sales by colour").leftover, ElementsAre("colour"));
   EXPECT_THAT(
-      Read("Sales by Region").hints,
+      ReadCase("Sales by Region").hints,
       ElementsAre("“Sales” is the measure sales", "“Region” is the column region of orders"));
 }
 
@@ -144,10 +144,10 @@ TEST(Parse, ReadsTopAndBottomN) {
       {"sales by region", ""},
   };
   for (const auto& [question, top] : cases)
-    EXPECT_EQ(TopText(Read(question).choices), top) << question;
-  EXPECT_EQ(Read("/list 3").choices.output, "list");
-  EXPECT_EQ(Read("/bottom sales by region").choices.output, "ranking");
-  const Parsed compare = Read("/compare sales");
+    EXPECT_EQ(TopText(ReadCase(question).choices), top) << question;
+  EXPECT_EQ(ReadCase("/list 3").choices.output, "list");
+  EXPECT_EQ(ReadCase("/bottom sales by region").choices.output, "ranking");
+  const Parsed compare = ReadCase("/compare sales");
   EXPECT_TRUE(compare.wants_change);
   EXPECT_EQ(compare.shortcut, "compare");
   EXPECT_FALSE(compare.complete);
@@ -162,7 +162,7 @@ TEST(Parse, ReadsWhichQuestionsAsTheTopOne) {
       {"which sales by month", ""},               // a trend, not a ranking
   };
   for (const auto& [question, top] : cases)
-    EXPECT_EQ(TopText(Read(question).choices), top) << question;
+    EXPECT_EQ(TopText(ReadCase(question).choices), top) << question;
 }
 
 TEST(Parse, NegatesValuesAfterExcludingWords) {
@@ -176,7 +176,7 @@ TEST(Parse, NegatesValuesAfterExcludingWords) {
       {"sales except Mumbai and Delhi", {"city not_in Mumbai|Delhi"}},
   };
   for (const auto& [question, filters] : cases) {
-    EXPECT_EQ(FilterTexts(Read(question).choices), filters) << question;
+    EXPECT_EQ(FilterTexts(ReadCase(question).choices), filters) << question;
   }
 }
 
@@ -189,7 +189,7 @@ TEST(Parse, MergesValuesOfOneColumnIntoOneCondition) {
       {"sales in Mumbai or mumbai", {"city = Mumbai"}},
   };
   for (const auto& [question, filters] : cases) {
-    EXPECT_EQ(FilterTexts(Read(question).choices), filters) << question;
+    EXPECT_EQ(FilterTexts(ReadCase(question).choices), filters) << question;
   }
 }
 
@@ -209,19 +209,19 @@ TEST(Parse, ReadsPeriodsAndComparisons) {
        ""},  // the rule word inside a found period adds none
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadCase(c.question);
     EXPECT_EQ(PeriodText(parsed.choices.period), c.period) << c.question;
     EXPECT_EQ(PeriodText(parsed.choices.compare), c.compare) << c.question;
     EXPECT_TRUE(parsed.complete) << c.question;
   }
-  EXPECT_TRUE(Read("sales in 2023 and in 2024").wants_change);
-  EXPECT_FALSE(Read("sales in 2024 and in 2024").wants_change);
-  EXPECT_EQ(Read("sales during festive").choices.period->from, "rule");
-  EXPECT_EQ(Read("sales last month").periods.size(), 1u);
+  EXPECT_TRUE(ReadCase("sales in 2023 and in 2024").wants_change);
+  EXPECT_FALSE(ReadCase("sales in 2024 and in 2024").wants_change);
+  EXPECT_EQ(ReadCase("sales during festive").choices.period->from, "rule");
+  EXPECT_EQ(ReadCase("sales last month").periods.size(), 1u);
 }
 
 TEST(Parse, LeavesPointsInTimeFree) {
-  const Parsed parsed = Read("sales as of 31 March 2025");
+  const Parsed parsed = ReadCase("sales as of 31 March 2025");
   EXPECT_THAT(parsed.hints, ElementsAre("“as of 31 March 2025” is a point in time, not a period",
                                         "“sales” is the measure sales"));
   // Numbers no step took are conditions the reading would leave out.
@@ -231,27 +231,27 @@ TEST(Parse, LeavesPointsInTimeFree) {
 }
 
 TEST(Parse, ReadsGrainsByTheFinancialYear) {
-  EXPECT_THAT(GroupingTexts(Read("sales by year").choices), ElementsAre("order_date:fy"));
-  EXPECT_THAT(GroupingTexts(Read("sales by year", 1).choices), ElementsAre("order_date:year"));
-  EXPECT_THAT(GroupingTexts(Read("sales by calendar year").choices),
+  EXPECT_THAT(GroupingTexts(ReadCase("sales by year").choices), ElementsAre("order_date:fy"));
+  EXPECT_THAT(GroupingTexts(ReadCase("sales by year", 1).choices), ElementsAre("order_date:year"));
+  EXPECT_THAT(GroupingTexts(ReadCase("sales by calendar year").choices),
               ElementsAre("order_date:year"));
-  EXPECT_THAT(GroupingTexts(Read("yearly sales").choices), ElementsAre("order_date:fy"));
-  EXPECT_FALSE(Read("sales by year").wants_trend);  // a financial-year grain is no trend word
+  EXPECT_THAT(GroupingTexts(ReadCase("yearly sales").choices), ElementsAre("order_date:fy"));
+  EXPECT_FALSE(ReadCase("sales by year").wants_trend);  // a financial-year grain is no trend word
 }
 
 TEST(Parse, ReadsShareOnlyFromWords) {
-  EXPECT_FALSE(Read("50% of sales").wants_share);
-  EXPECT_TRUE(Read("percent of sales").wants_share);
-  EXPECT_TRUE(Read("sales 50%share").wants_share);  // "%" between two word characters
+  EXPECT_FALSE(ReadCase("50% of sales").wants_share);
+  EXPECT_TRUE(ReadCase("percent of sales").wants_share);
+  EXPECT_TRUE(ReadCase("sales 50%share").wants_share);  // "%" between two word characters
 }
 
 TEST(Parse, ResolvesMentions) {
-  const Parsed parsed = Read("@[amount] by @region");
+  const Parsed parsed = ReadCase("@[amount] by @region");
   EXPECT_THAT(parsed.mentions, ElementsAre("amount", "region"));
   EXPECT_THAT(MeasureTexts(parsed.choices), ElementsAre("sum(amount)"));
   EXPECT_THAT(GroupingTexts(parsed.choices), ElementsAre("region"));
   EXPECT_TRUE(parsed.complete);
-  const Parsed unknown = Read("sales by @colour");
+  const Parsed unknown = ReadCase("sales by @colour");
   EXPECT_THAT(unknown.mentions, IsEmpty());
   EXPECT_THAT(unknown.leftover, ElementsAre("colour"));
 }
@@ -283,10 +283,10 @@ TEST(Parse, ReadsASavedViewOnlyWhenTheQuestionNamesIt) {
 }
 
 TEST(Parse, ReadsAnEmptyQuestion) {
-  const Parsed parsed = Read("");
+  const Parsed parsed = ReadCase("");
   EXPECT_EQ(parsed.choices.table, "orders");  // the only table
   EXPECT_FALSE(parsed.complete);
-  const Parsed odd = Read("\xff\xfe @ / ?? \"");
+  const Parsed odd = ReadCase("\xff\xfe @ / ?? \"");
   EXPECT_FALSE(odd.complete);
 }
 

@@ -34,7 +34,7 @@ Vocab Finals() {
         {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]}]})"));
 }
 
-Parsed Read(std::string_view question) {
+Parsed ReadFirst(std::string_view question) {
   static const Vocab kFinals = Finals();
   return Parse(kFinals, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
@@ -51,13 +51,13 @@ TEST(FirstOrLast, RanksTheAskedValuesByYear) {
       {"what was the last venue", "max(Year)", "1"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadFirst(c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure}) << c.question;
     EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
     EXPECT_EQ(parsed.choices.output, "ranking") << c.question;
   }
-  EXPECT_EQ(GroupingTexts(Read("who was the first champion").choices),
+  EXPECT_EQ(GroupingTexts(ReadFirst("who was the first champion").choices),
             std::vector<std::string>{"Champion"});
 }
 
@@ -67,7 +67,7 @@ TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
       "which city was the first",                 // two year columns
       "who was the first and the last champion",  // two rankings at once
   };
-  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+  for (const char* question : cases) EXPECT_FALSE(ReadFirst(question).complete) << question;
 }
 
 }  // namespace

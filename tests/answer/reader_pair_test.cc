@@ -32,7 +32,7 @@ Vocab Medals() {
         {"name": "Goals", "kind": "number", "role": "measure"}]}]})"));
 }
 
-Parsed Read(std::string_view question) {
+Parsed ReadPair(std::string_view question) {
   static const Vocab kMedals = Medals();
   return Parse(kMedals, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
 }
@@ -48,7 +48,7 @@ TEST(WhichOfTwo, RanksTheTwoRowsTheNamesPick) {
       {"which had the higher gold, japan or kenya", "1"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadPair(c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
     EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
@@ -68,7 +68,7 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "did Japan win more gold than Iran",
       "gold of Japan compared to Iran",
   };
-  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+  for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
 }
 
 // The gap between two named rows: the pair filter keeps the order the question names them in,
@@ -86,7 +86,7 @@ TEST(GapOfTwo, ReadsTheGapBetweenTheTwoRows) {
       {"How many fewer silver did Kenya get than Japan", "Nation in Kenya|Japan", "1 asc"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadPair(c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.output, "difference") << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
@@ -102,11 +102,11 @@ TEST(GapOfTwo, DeclinesWhatItCannotBeSureOf) {
       "how many more goals did Lions score than Hawks",  // many rows per team
       "difference in gold between Japan and Narnia",     // Narnia is no value
   };
-  for (const char* question : cases) EXPECT_FALSE(Read(question).complete) << question;
+  for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
 }
 
 TEST(WhichOfTwo, KeepsTotalsOfSeveralValues) {
-  const Parsed parsed = Read("gold of Japan or Iran");
+  const Parsed parsed = ReadPair("gold of Japan or Iran");
   EXPECT_TRUE(parsed.complete);
   EXPECT_TRUE(parsed.choices.groupings.empty());
   EXPECT_EQ(parsed.choices.output, "number");

@@ -8,7 +8,7 @@
 namespace ks::answer {
 namespace {
 
-plugin::Column Col(std::string name, std::string kind, std::string db_type = "") {
+plugin::Column VocabCol(std::string name, std::string kind, std::string db_type = "") {
   return plugin::Column{
       .name = std::move(name), .db_type = std::move(db_type), .kind = std::move(kind)};
 }
@@ -21,12 +21,13 @@ VocabInputs Inputs() {
   in.snapshot.catalog.tables = {
       {.name = "Sales",
        .row_estimate = 1200,
-       .columns = {Col("region", "text", "VARCHAR"), Col("order_date", "date"),
-                   Col("ship_date", "date"), Col("invoice_date", "date"), Col("booked_on", "date"),
-                   Col("customer_email", "text"), Col("amount", "number")}},
-      {.schema = "dbo", .name = "orders", .columns = {Col("id", "number")}},
-      {.schema = "archive", .name = "orders", .columns = {Col("id", "number")}},
-      {.schema = "hr", .name = "staff", .label = "People", .columns = {Col("name", "text")}},
+       .columns = {VocabCol("region", "text", "VARCHAR"), VocabCol("order_date", "date"),
+                   VocabCol("ship_date", "date"), VocabCol("invoice_date", "date"),
+                   VocabCol("booked_on", "date"), VocabCol("customer_email", "text"),
+                   VocabCol("amount", "number")}},
+      {.schema = "dbo", .name = "orders", .columns = {VocabCol("id", "number")}},
+      {.schema = "archive", .name = "orders", .columns = {VocabCol("id", "number")}},
+      {.schema = "hr", .name = "staff", .label = "People", .columns = {VocabCol("name", "text")}},
   };
   in.dictionary = {
       {.table_ref = "Sales", .column = "booked_on", .role = "date"},
@@ -178,8 +179,8 @@ TEST(Vocab, DescribeTable) {
   VocabInputs in = Inputs();
   in.snapshot.catalog.tables.resize(1);
   in.snapshot.catalog.tables[0].columns.resize(1);
-  in.snapshot.catalog.tables[0].columns.push_back(Col("customer_email", "text"));
-  in.snapshot.catalog.tables[0].columns.push_back(Col("note", "text"));
+  in.snapshot.catalog.tables[0].columns.push_back(VocabCol("customer_email", "text"));
+  in.snapshot.catalog.tables[0].columns.push_back(VocabCol("note", "text"));
   in.dictionary.push_back({.table_ref = "Sales",
                            .column = "note",
                            .chat_name = "Remark",

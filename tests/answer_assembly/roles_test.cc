@@ -27,8 +27,8 @@ ColumnStats Date(std::string name, int64_t rows, int64_t filled, int64_t first_o
           .first_of_month = first_of_month};
 }
 
-ColumnStats Text(std::string name, int64_t rows, int64_t distinct,
-                 std::vector<std::string> samples = {}) {
+ColumnStats TextStats(std::string name, int64_t rows, int64_t distinct,
+                      std::vector<std::string> samples = {}) {
   return {.name = std::move(name),
           .kind = "text",
           .rows = rows,
@@ -97,10 +97,11 @@ TEST(TableRoles, IdentifiersAreNeverMeasures) {
 
 TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
   RoleGuess guess = GuessTableRoles(
-      "sales", {Number("amount", 100, 80, 5, 900, 100, "DOUBLE"),
-                Number("quantity", 100, 20, 1, 30, 100), Number("unit_price", 100, 50, 1, 99, 100),
-                Date("order_date", 100, 100), Date("due_date", 100, 100), Text("region", 100, 8),
-                Text("customer_code", 100, 8), Text("notes", 100, 60)});
+      "sales",
+      {Number("amount", 100, 80, 5, 900, 100, "DOUBLE"), Number("quantity", 100, 20, 1, 30, 100),
+       Number("unit_price", 100, 50, 1, 99, 100), Date("order_date", 100, 100),
+       Date("due_date", 100, 100), TextStats("region", 100, 8), TextStats("customer_code", 100, 8),
+       TextStats("notes", 100, 60)});
   EXPECT_EQ(guess.measure, "amount");
   EXPECT_EQ(guess.format, "money");
   EXPECT_EQ(guess.quantity, "quantity");
@@ -164,22 +165,22 @@ TEST(TableRoles, OtherNumberNeedsTwentyFive) {
 }
 
 TEST(TableRoles, GroupScores) {
-  EXPECT_EQ(ScoreGroup(Text("region", 100, 8)), 60);
-  EXPECT_EQ(ScoreGroup(Text("region", 100, 60)), 0);
-  EXPECT_EQ(ScoreGroup(Text("customer_code", 100, 8)), 0);
-  EXPECT_EQ(ScoreGroup(Text("currency", 100, 2)), 0);
-  EXPECT_EQ(ScoreGroup(Text("region", 100, 2)), 10 + 30 + 2 + 5);
+  EXPECT_EQ(ScoreGroup(TextStats("region", 100, 8)), 60);
+  EXPECT_EQ(ScoreGroup(TextStats("region", 100, 60)), 0);
+  EXPECT_EQ(ScoreGroup(TextStats("customer_code", 100, 8)), 0);
+  EXPECT_EQ(ScoreGroup(TextStats("currency", 100, 2)), 0);
+  EXPECT_EQ(ScoreGroup(TextStats("region", 100, 2)), 10 + 30 + 2 + 5);
   // Samples count in place of the distinct estimate when there are 1 to 99 of them.
-  EXPECT_EQ(ScoreGroup(Text("region", 100, 500, {"a", "b", "c"})), 60);
+  EXPECT_EQ(ScoreGroup(TextStats("region", 100, 500, {"a", "b", "c"})), 60);
   std::string long_text(41, 'x');
-  EXPECT_EQ(ScoreGroup(Text("region", 100, 3, {long_text, long_text, "c"})), 0);
-  ColumnStats sparse = Text("region", 100, 8);
+  EXPECT_EQ(ScoreGroup(TextStats("region", 100, 3, {long_text, long_text, "c"})), 0);
+  ColumnStats sparse = TextStats("region", 100, 8);
   sparse.filled = 79;
   EXPECT_EQ(ScoreGroup(sparse), 0);
 }
 
 TEST(TableRoles, CurrencyColumnSetsTheCurrencyOnlyForMoney) {
-  ColumnStats currency = Text("currency", 10, 1, {"inr"});
+  ColumnStats currency = TextStats("currency", 10, 1, {"inr"});
   RoleGuess money = GuessTableRoles("t", {Number("amount", 10, 9, 1, 500, 10), currency});
   EXPECT_EQ(money.currency, "INR");
   RoleGuess count = GuessTableRoles("t", {Number("qty", 10, 9, 1, 500, 10), currency});

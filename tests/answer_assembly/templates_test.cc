@@ -7,7 +7,7 @@
 namespace ks::answer {
 namespace {
 
-const Calendar kCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+const Calendar kTemplatesCalendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
 
 std::vector<std::string> Ids(const std::vector<TemplateCard>& cards) {
   std::vector<std::string> out;
@@ -88,12 +88,12 @@ TEST(MainMeasure, MoneyScores) {
 }
 
 TEST(DataCalendars, MoveOnlyForDataBeforeTheCurrentQuarter) {
-  DataCalendarPair same = DataCalendars(kCalendar, absl::CivilDay(2025, 4, 20));
+  DataCalendarPair same = DataCalendars(kTemplatesCalendar, absl::CivilDay(2025, 4, 20));
   EXPECT_FALSE(same.moved);
-  EXPECT_EQ(same.first.Today(), kCalendar.Today());
-  EXPECT_FALSE(DataCalendars(kCalendar, std::nullopt).moved);
+  EXPECT_EQ(same.first.Today(), kTemplatesCalendar.Today());
+  EXPECT_FALSE(DataCalendars(kTemplatesCalendar, std::nullopt).moved);
 
-  DataCalendarPair moved = DataCalendars(kCalendar, absl::CivilDay(2024, 11, 20));
+  DataCalendarPair moved = DataCalendars(kTemplatesCalendar, absl::CivilDay(2024, 11, 20));
   EXPECT_TRUE(moved.moved);
   EXPECT_EQ(moved.first.Today(), absl::CivilDay(2025, 1, 1));
   EXPECT_EQ(moved.second.Today(), absl::CivilDay(2024, 11, 20));
@@ -110,7 +110,8 @@ TEST(Covered, DataMustBeginWithinATenth) {
 
 TEST(Templates, SixCardsWithCheckedChoices) {
   Vocab vocab = testing::SalesVocab();
-  std::vector<TemplateCard> cards = Templates(vocab, kCalendar, std::nullopt, std::nullopt);
+  std::vector<TemplateCard> cards =
+      Templates(vocab, kTemplatesCalendar, std::nullopt, std::nullopt);
   EXPECT_EQ(Ids(cards), (std::vector<std::string>{"winning", "changed", "slipping", "compare",
                                                   "trend", "lookup"}));
   const TemplateCard& winning = cards[0];
@@ -133,17 +134,17 @@ TEST(Templates, NoGroupingsGiveAtMostCompareTrendAndLookup) {
   in.samples.clear();
   in.snapshot.catalog.tables[0].columns.erase(in.snapshot.catalog.tables[0].columns.begin() + 2);
   std::vector<TemplateCard> cards =
-      Templates(BuildVocab(in), kCalendar, std::nullopt, std::nullopt);
+      Templates(BuildVocab(in), kTemplatesCalendar, std::nullopt, std::nullopt);
   EXPECT_EQ(Ids(cards), (std::vector<std::string>{"compare", "trend", "lookup"}));
   in.snapshot.catalog.tables = {{.name = "t", .columns = {testing::Col("x", "text")}}};
-  EXPECT_TRUE(Templates(BuildVocab(in), kCalendar, std::nullopt, std::nullopt).empty());
+  EXPECT_TRUE(Templates(BuildVocab(in), kTemplatesCalendar, std::nullopt, std::nullopt).empty());
 }
 
 TEST(Templates, OldDataIsDescribedAsOfItsLastQuarter) {
   Vocab vocab = testing::SalesVocab();
   // Data from 20 Mar 2024 to 20 Nov 2024; today is in June 2025.
-  std::vector<TemplateCard> cards =
-      Templates(vocab, kCalendar, absl::CivilDay(2024, 11, 20), absl::CivilDay(2024, 3, 20));
+  std::vector<TemplateCard> cards = Templates(
+      vocab, kTemplatesCalendar, absl::CivilDay(2024, 11, 20), absl::CivilDay(2024, 3, 20));
   ASSERT_EQ(cards[0].id, "winning");
   const Period& last_quarter = *cards[0].choices.period;
   EXPECT_EQ(last_quarter.start, "2024-10-01");
@@ -164,8 +165,8 @@ TEST(Templates, OldDataIsDescribedAsOfItsLastQuarter) {
 TEST(Templates, DataStartingMidQuarterComparesMonths) {
   Vocab vocab = testing::SalesVocab();
   // Data from 15 Feb 2025 to 10 Jun 2025: the quarter before last (Jan-Mar) is not covered.
-  std::vector<TemplateCard> cards =
-      Templates(vocab, kCalendar, absl::CivilDay(2025, 6, 10), absl::CivilDay(2025, 2, 15));
+  std::vector<TemplateCard> cards = Templates(
+      vocab, kTemplatesCalendar, absl::CivilDay(2025, 6, 10), absl::CivilDay(2025, 2, 15));
   EXPECT_EQ(cards[1].choices.period->start, "2025-05-01");
   EXPECT_EQ(cards[1].choices.compare->start, "2025-04-01");
   EXPECT_EQ(cards[2].choices.compare->start, "2025-04-01");

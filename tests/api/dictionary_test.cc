@@ -38,7 +38,7 @@ constexpr char kLoanBook[] =
     "loan_no,principal_outstanding,dpd,disbursed_amount\n"
     "L1,900,40,1000\nL2,2000,120,2000\nL3,500,0,600\n";
 using source_testing::Part;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 
 class DataSetupTest : public source_testing::SourcesApiTest {
  protected:
@@ -47,7 +47,7 @@ class DataSetupTest : public source_testing::SourcesApiTest {
   // Uploads a CSV file as a files source (tested on the way) and returns its id.
   int64_t AddLoans(const std::string& token, std::string_view file_name = "loans.csv",
                    std::string_view csv = kLoanBook) {
-    Reply added =
+    SourceReply added =
         Upload(token, {Part{"file", std::string(csv), std::string(file_name)}}, "/api/files");
     EXPECT_EQ(added.status, 200) << added.json;
     return added.json["source"]["id"].get<int64_t>();
@@ -67,7 +67,7 @@ class DataSetupTest : public source_testing::SourcesApiTest {
 
 TEST_F(DataSetupTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsMeasures) {
   const int64_t id = AddLoans(power_);
-  Reply status = Send("GET", Industry(id), power_);
+  SourceReply status = Send("GET", Industry(id), power_);
   ASSERT_EQ(status.status, 200) << status.json;
   EXPECT_EQ(status.json["pack"], "bfsi");
   EXPECT_EQ(status.json["record"]["state"], "applied");
@@ -79,17 +79,17 @@ TEST_F(DataSetupTest, ATestedLoanBookGetsTheBankingPackAndUndoRemovesExactlyItsM
   // A person's own measure survives the undo.
   store::PutMeasure(app_->store(), 0,
                     {.source_id = id, .name = "Mine", .expression = "1", .status = "published"});
-  Reply undone = Send("POST", Industry(id) + "/undo", power_);
+  SourceReply undone = Send("POST", Industry(id) + "/undo", power_);
   ASSERT_EQ(undone.status, 200) << undone.json;
   EXPECT_EQ(undone.json["record"]["state"], "undone");
   EXPECT_EQ(MeasureNames(id, false), std::vector<std::string>{"Mine"});
 
-  Reply applied = Send("POST", Industry(id), power_, R"({"pack":"bfsi"})");
+  SourceReply applied = Send("POST", Industry(id), power_, R"({"pack":"bfsi"})");
   ASSERT_EQ(applied.status, 200) << applied.json;
   EXPECT_EQ(applied.json["record"]["by"], "pat");
   EXPECT_EQ(MeasureNames(id, true).size(), added + 1);
 
-  Reply declined = Send("POST", Industry(id) + "/decline", power_, R"({"pack":"bfsi"})");
+  SourceReply declined = Send("POST", Industry(id) + "/decline", power_, R"({"pack":"bfsi"})");
   ASSERT_EQ(declined.status, 200) << declined.json;
   EXPECT_EQ(declined.json["record"]["state"], "declined");
 }
@@ -111,7 +111,7 @@ TEST_F(DataSetupTest, Refusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reply reply = Send(c.method, c.target, c.token, c.body);
+    SourceReply reply = Send(c.method, c.target, c.token, c.body);
     EXPECT_EQ(reply.Code(), c.code) << reply.json;
     if (!c.detail.empty()) {
       EXPECT_EQ(reply.Detail(), c.detail);
@@ -126,7 +126,8 @@ TEST_F(DataSetupTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain
   const size_t added = MeasureNames(id, true).size();
   ASSERT_GT(added, 0u);
 
-  Reply off = Send("PUT", "/api/admin/packs", admin_, R"({"auto":false,"enabled":{"bfsi":false}})");
+  SourceReply off =
+      Send("PUT", "/api/admin/packs", admin_, R"({"auto":false,"enabled":{"bfsi":false}})");
   ASSERT_EQ(off.status, 200) << off.json;
   EXPECT_EQ(off.json["auto"], false);
   EXPECT_EQ(off.json["region"]["id"], "in");
@@ -149,7 +150,7 @@ TEST_F(DataSetupTest, SwitchingAPackOffRetiresItsMeasuresAndOnPublishesThemAgain
 TEST_F(DataSetupTest, AutomaticApplicationOffLeavesATestedSourceAlone) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_);
-  Reply status = Send("GET", Industry(id), power_);
+  SourceReply status = Send("GET", Industry(id), power_);
   ASSERT_EQ(status.status, 200) << status.json;
   EXPECT_FALSE(status.json.contains("record"));
   EXPECT_EQ(status.json["pack"], "bfsi");
@@ -191,7 +192,7 @@ std::string Dict(int64_t source_id) { return "/api/dictionary/" + std::to_string
 
 TEST_F(DataSetupTest, ThePageShowsTablesColumnsMeasuresAndThePack) {
   const int64_t id = AddLoans(power_);
-  Reply page = Send("GET", Dict(id), power_);
+  SourceReply page = Send("GET", Dict(id), power_);
   ASSERT_EQ(page.status, 200) << page.json;
   EXPECT_EQ(page.json["source"]["plugin"], "files");
   ASSERT_EQ(page.json["tables"].size(), 1u);
@@ -225,18 +226,18 @@ TEST_F(DataSetupTest, Rules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reply reply = Send("POST", rules, c.token, c.body);
+    SourceReply reply = Send("POST", rules, c.token, c.body);
     EXPECT_EQ(reply.Code(), c.code) << reply.json;
     EXPECT_EQ(reply.Detail(), c.detail);
   }
 
-  Reply own = Send("POST", rules, power_, R"({"sentence":" Sales means net sales "})");
+  SourceReply own = Send("POST", rules, power_, R"({"sentence":" Sales means net sales "})");
   ASSERT_EQ(own.status, 200) << own.json;
   ASSERT_EQ(own.json["rules"].size(), 1u);
   EXPECT_EQ(own.json["rules"][0]["machine"], nlohmann::json::object());
   EXPECT_EQ(own.json["rules"][0]["status"], "draft");
   EXPECT_EQ(own.json["rules"][0]["created_by"], "pat");
-  Reply global =
+  SourceReply global =
       Send("POST", rules, admin_,
            R"({"sentence":"dates","machine":{"kind":"date_column"},"all_sources":true})");
   ASSERT_EQ(global.status, 200) << global.json;
@@ -251,14 +252,15 @@ TEST_F(DataSetupTest, Rules) {
   // publishes; retiring stays an administrator's.
   ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
   const int64_t own_id = own.json["rules"][0]["id"];
-  Reply edited = Send("POST", rules, power_,
-                      nlohmann::json{{"id", own_id}, {"sentence", "Sales means gross"}}.dump());
+  SourceReply edited =
+      Send("POST", rules, power_,
+           nlohmann::json{{"id", own_id}, {"sentence", "Sales means gross"}}.dump());
   ASSERT_EQ(edited.status, 200) << edited.json;
   EXPECT_EQ(edited.json["rules"][0]["status"], "published");
   EXPECT_EQ(edited.json["rules"][0]["sentence"], "Sales means net sales");
   EXPECT_EQ(edited.json["rules"][0]["pending"]["sentence"], "Sales means gross");
   EXPECT_EQ(Send("DELETE", rules + "/" + std::to_string(own_id), power_).status, 403);
-  Reply retired = Send("DELETE", Dict(id) + retire, admin_);
+  SourceReply retired = Send("DELETE", Dict(id) + retire, admin_);
   ASSERT_EQ(retired.status, 200) << retired.json;
   EXPECT_EQ(retired.json["rules"][1]["status"], "retired");
 }
@@ -286,7 +288,7 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reply reply = Send("POST", measures, c.token, c.body);
+    SourceReply reply = Send("POST", measures, c.token, c.body);
     EXPECT_EQ(reply.Code(), "KS3-5002") << reply.json;
     EXPECT_EQ(reply.Detail().substr(0, c.detail_prefix.size()), c.detail_prefix);
   }
@@ -296,7 +298,7 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   ASSERT_FALSE(trail.entries.empty());
   EXPECT_EQ(trail.entries[0].detail["trial"], "failed");
 
-  Reply saved = Send("POST", measures, power_, body("Book", "SUM(principal_outstanding)"));
+  SourceReply saved = Send("POST", measures, power_, body("Book", "SUM(principal_outstanding)"));
   ASSERT_EQ(saved.status, 200) << saved.json;
   ASSERT_EQ(saved.json["measures"].size(), 1u);
   EXPECT_EQ(saved.json["measures"][0]["status"], "draft");
@@ -312,7 +314,7 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   // stays out of the power user's reach for deletion.
   nlohmann::json edit = nlohmann::json::parse(body("Book", "COUNT(*)"));
   edit["id"] = measure_id;
-  Reply edited = Send("POST", measures, power_, edit.dump());
+  SourceReply edited = Send("POST", measures, power_, edit.dump());
   ASSERT_EQ(edited.status, 200) << edited.json;
   EXPECT_EQ(edited.json["measures"][0]["status"], "published");
   EXPECT_EQ(edited.json["measures"][0]["expression"], "SUM(principal_outstanding)");
@@ -321,7 +323,7 @@ TEST_F(DataSetupTest, MeasuresRunOnlyOnTheirOwnSource) {
   EXPECT_EQ(MeasureNames(id, true), std::vector<std::string>{"Book"});
   EXPECT_EQ(Send("DELETE", one, power_).Code(), "KS3-1003");
   EXPECT_EQ(Send("POST", Dict(id) + "/publish", power_).status, 403);
-  Reply published = Send("POST", Dict(id) + "/publish", admin_);
+  SourceReply published = Send("POST", Dict(id) + "/publish", admin_);
   ASSERT_EQ(published.status, 200) << published.json;
   EXPECT_EQ(published.json["measures"][0]["expression"], "COUNT(*)");
   EXPECT_TRUE(published.json["measures"][0]["pending"].is_null());
@@ -344,8 +346,8 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   EXPECT_EQ(Send("PUT", columns, power_, column("dpd", {{"role", "amount"}})).Detail(),
             "unknown role or format");
 
-  Reply saved = Send("PUT", columns, power_,
-                     column("dpd", {{"meaning", "Days past due"}, {"suggested", true}}));
+  SourceReply saved = Send("PUT", columns, power_,
+                           column("dpd", {{"meaning", "Days past due"}, {"suggested", true}}));
   ASSERT_EQ(saved.status, 200) << saved.json;
   const nlohmann::json& dpd = saved.json["tables"][0]["columns"][2];
   EXPECT_EQ(dpd["draft"]["meaning"], "Days past due");
@@ -355,13 +357,13 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   EXPECT_EQ(saved.json["counts"]["draft_columns"], 1);
   EXPECT_EQ(saved.json["counts"]["no_meaning"], 3);
 
-  Reply list = Send("GET", "/api/dictionary", power_);
+  SourceReply list = Send("GET", "/api/dictionary", power_);
   ASSERT_EQ(list.json["sources"].size(), 1u);
   EXPECT_EQ(list.json["sources"][0]["drafts"], 1);
   EXPECT_EQ(list.json["sources"][0]["tested"], true);
 
   EXPECT_EQ(Send("POST", Dict(id) + "/publish", power_).Code(), "KS3-1003");
-  Reply published = Send("POST", Dict(id) + "/publish", admin_);
+  SourceReply published = Send("POST", Dict(id) + "/publish", admin_);
   ASSERT_EQ(published.status, 200) << published.json;
   const nlohmann::json& after = published.json["tables"][0]["columns"][2];
   EXPECT_EQ(after["published"]["meaning"], "Days past due");
@@ -369,7 +371,7 @@ TEST_F(DataSetupTest, ColumnDraftsArePublishedOrDiscarded) {
   EXPECT_EQ(published.json["counts"]["draft_columns"], 0);
 
   ASSERT_EQ(Send("PUT", columns, power_, column("dpd", {{"meaning", "  "}})).status, 200);
-  Reply discarded = Send("POST", Dict(id) + "/discard", power_);
+  SourceReply discarded = Send("POST", Dict(id) + "/discard", power_);
   ASSERT_EQ(discarded.status, 200) << discarded.json;
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["draft"], nullptr);
   EXPECT_EQ(discarded.json["tables"][0]["columns"][2]["published"]["meaning"], "Days past due");
@@ -406,7 +408,7 @@ TEST_F(DataSetupTest, AFailingStoreWriteAnswersAnUnexpectedErrorAndKeepsNothing)
                           "SELECT RAISE(ABORT, 'disk I/O error'); END",
                           trigger, event, event, c.failing_table));
     }
-    Reply reply = Send(c.method, c.target, power_, c.body);
+    SourceReply reply = Send(c.method, c.target, power_, c.body);
     for (const char* event : {"INSERT", "UPDATE"}) {
       app_->store().DB().Acquire()->Exec(absl::StrFormat("DROP TRIGGER %s_%s", trigger, event));
     }
@@ -480,19 +482,19 @@ TEST_F(DataSetupTest, ANeverTestedSourceAsksForATest) {
   const int64_t id =
       store::CreateSource(app_->store(), {.name = "Warehouse", .plugin = "files", .enabled = true})
           .id;
-  Reply list = Send("GET", "/api/dictionary", admin_);
+  SourceReply list = Send("GET", "/api/dictionary", admin_);
   ASSERT_EQ(list.status, 200) << list.json;
   ASSERT_EQ(list.json["sources"].size(), 1u);
   EXPECT_EQ(list.json["sources"][0]["tested"], false);
   EXPECT_FALSE(list.json["sources"][0].contains("columns"));
 
   const std::string detail = "test the source first: its tables are found by the connection test";
-  Reply page = Send("GET", Dict(id), admin_);
+  SourceReply page = Send("GET", Dict(id), admin_);
   EXPECT_EQ(page.status, 409);
   EXPECT_EQ(page.Code(), "KS3-3004");
   EXPECT_EQ(page.Detail(), detail);
-  Reply save = Send("PUT", Dict(id) + "/columns", admin_,
-                    R"({"table":"t","column":"c","fields":{"meaning":"m"}})");
+  SourceReply save = Send("PUT", Dict(id) + "/columns", admin_,
+                          R"({"table":"t","column":"c","fields":{"meaning":"m"}})");
   EXPECT_EQ(save.Code(), "KS3-3004");
 }
 
@@ -511,7 +513,7 @@ TEST_F(DataSetupTest, PublishedSavedViewsFollowTheTables) {
   store::AddSavedView(app_->store(), retired);
   store::RetireSavedView(app_->store(), retired.id);
 
-  Reply page = Send("GET", Dict(id), power_);
+  SourceReply page = Send("GET", Dict(id), power_);
   ASSERT_EQ(page.status, 200) << page.json;
   ASSERT_EQ(page.json["tables"].size(), 2u);
   const nlohmann::json& shown = page.json["tables"][1];
@@ -562,7 +564,7 @@ TEST_F(DataSetupTest, SuggestedMeaningsBecomeDraftsAndSamplesStayOnThisMachine) 
         [&](const Context&) { return std::make_unique<FakeModel>(c.provider, reply, prompts); });
     app_->store().SetSetting("model.base_url", c.base_url, "test");
     ASSERT_EQ(Send("POST", Dict(id) + "/discard", power_).status, 200);
-    Reply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
+    SourceReply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
     ASSERT_EQ(answer.status, 200) << answer.json;
     EXPECT_EQ(answer.json["suggested"], 1);
     EXPECT_EQ(answer.json["skipped_personal"], 1);
@@ -604,7 +606,7 @@ TEST_F(DataSetupTest, AModelsFailureTextStaysOutOfTheReply) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Reply reply = Send("POST", c.target, power_, c.body);
+    const SourceReply reply = Send("POST", c.target, power_, c.body);
     EXPECT_EQ(reply.Code(), "KS3-4001") << reply.body;
     for (const char* plumbing : {"127.0.0.1", "11434", "upstream"}) {
       EXPECT_EQ(reply.body.find(plumbing), std::string::npos) << plumbing << " in " << reply.body;
@@ -618,7 +620,7 @@ TEST_F(DataSetupTest, AModelsFailureTextStaysOutOfTheReply) {
 TEST_F(DataSetupTest, TheReadingOfOldDataCountsRelativePeriodsFromItsLatestDate) {
   const int64_t id = AddLoans(power_, "takings.csv",
                               "day,region,amount\n2019-02-10,North,10\n2019-03-30,South,5\n");
-  const Reply read =
+  const SourceReply read =
       Send("POST", "/api/ask/read", power_,
            R"({"question":"how many rows last month","use_model":false,"source_id":)" +
                std::to_string(id) + "}");
@@ -639,7 +641,7 @@ TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
     model.Queue("/v1/chat/completions",
                 {.body = ::ks::testing::FakeModelServer::OpenAIChat(reply)});
     ASSERT_EQ(Send("POST", Dict(id) + "/discard", power_).status, 200);
-    Reply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
+    SourceReply answer = Send("POST", Dict(id) + "/suggest", power_, R"({"table":""})");
     ASSERT_EQ(answer.status, 200) << answer.json;
     EXPECT_EQ(answer.json["suggested"], 1);
   }
@@ -652,7 +654,7 @@ TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
 
 TEST_F(DataSetupTest, SuggestionsAreLimitedPerHour) {
   const int64_t id = AddLoans(power_);
-  Reply last;
+  SourceReply last;
   for (int i = 0; i < 31; ++i) last = Send("POST", Dict(id) + "/suggest", power_, "{}");
   EXPECT_EQ(last.Code(), "KS3-1016");
   EXPECT_EQ(last.Detail(), "the limit is 30 an hour");

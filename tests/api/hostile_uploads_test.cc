@@ -20,7 +20,7 @@ using source_testing::Form;
 using source_testing::kCsv;
 using source_testing::kMultipart;
 using source_testing::Part;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 using source_testing::SourcesApiTest;
 
 class HostileUploadsTest : public SourcesApiTest {
@@ -36,7 +36,7 @@ class HostileUploadsTest : public SourcesApiTest {
     return out;
   }
   void CancelAll(const std::string& token) {
-    const Reply listed = Send("GET", "/api/files/sessions", token);
+    const SourceReply listed = Send("GET", "/api/files/sessions", token);
     for (const auto& session : listed.json["sessions"]) {
       Send("DELETE", "/api/files/sessions/" + session["id"].get<std::string>(), token);
     }
@@ -65,7 +65,7 @@ TEST_F(HostileUploadsTest, FileNamesAreRefusedOrKeptAsPlainNames) {
   const std::set<std::string> before = FilesOutsideImports();
   for (const std::string target : {"/api/files/sessions", "/api/files/preview"}) {
     for (const Case& c : cases) {
-      Reply reply = Upload(power_, {{"file", kCsv, c.sent}}, target);
+      SourceReply reply = Upload(power_, {{"file", kCsv, c.sent}}, target);
       EXPECT_EQ(reply.Code(), target == "/api/files/preview" ? c.preview_code : c.code)
           << target << " " << c.sent << " " << reply.body;
       if (reply.status == 200 && target == "/api/files/sessions") {
@@ -77,7 +77,7 @@ TEST_F(HostileUploadsTest, FileNamesAreRefusedOrKeptAsPlainNames) {
   }
   EXPECT_EQ(FilesOutsideImports(), before);
   // A direct add of a name that is not text stores nothing.
-  Reply added = Upload(power_, {{"file", kCsv, "\xff.csv"}}, "/api/files");
+  SourceReply added = Upload(power_, {{"file", kCsv, "\xff.csv"}}, "/api/files");
   EXPECT_EQ(added.Code(), not_plain) << added.body;
   EXPECT_EQ(
       Upload(power_, {{"name", "Sales \xc3\x28"}, {"file", kCsv, "a.csv"}}, "/api/files").Code(),
@@ -86,7 +86,7 @@ TEST_F(HostileUploadsTest, FileNamesAreRefusedOrKeptAsPlainNames) {
 }
 
 TEST_F(HostileUploadsTest, MadeUpAndOthersSessionIdsLeaveNothingBehind) {
-  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/sessions");
+  SourceReply created = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/sessions");
   ASSERT_EQ(created.status, 200) << created.json;
   const std::string own = created.json["session"]["id"];
   const std::string item = created.json["session"]["items"][0]["id"].dump();

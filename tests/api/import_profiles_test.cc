@@ -10,7 +10,7 @@
 namespace ks::api {
 namespace {
 
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 using source_testing::SourcesApiTest;
 
 class ImportProfilesTest : public SourcesApiTest {
@@ -33,7 +33,7 @@ TEST_F(ImportProfilesTest, ListsChoicesCountedAndNeverUsedAsTheZeroTime) {
   const int64_t used = store::ImportProfileFor(app_->store(), "three").id;
   store::UseImportProfile(app_->store(), used);
 
-  Reply listed = Send("GET", "/api/admin/import-profiles", admin_);
+  SourceReply listed = Send("GET", "/api/admin/import-profiles", admin_);
   ASSERT_EQ(listed.status, 200) << listed.json;
   const nlohmann::json& profiles = listed.json["profiles"];
   ASSERT_EQ(profiles.size(), 2u);
@@ -54,7 +54,7 @@ TEST_F(ImportProfilesTest, ForgetsOnceAndAuditsIt) {
   const std::string path = "/api/admin/import-profiles/" +
                            std::to_string(store::ImportProfileFor(app_->store(), "one").id);
   EXPECT_EQ(Send("DELETE", path, admin_).json, (nlohmann::json{{"ok", true}}));
-  Reply again = Send("DELETE", path, admin_);
+  SourceReply again = Send("DELETE", path, admin_);
   EXPECT_EQ(again.Code(), "KS3-5004");
   EXPECT_EQ(again.Detail(), "no such remembered choices");
   EXPECT_EQ(Send("DELETE", "/api/admin/import-profiles/abc", admin_).Detail(), "bad id");

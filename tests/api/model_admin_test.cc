@@ -14,14 +14,14 @@ namespace ks::api {
 namespace {
 
 using ::ks::testing::FakeModelServer;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 
 class ModelAdminTest : public source_testing::SourcesApiTest {
  protected:
-  Reply Save(const nlohmann::json& body) {
+  SourceReply Save(const nlohmann::json& body) {
     return Send("PUT", "/api/admin/model", admin_, body.dump());
   }
-  Reply Test(const nlohmann::json& body) {
+  SourceReply Test(const nlohmann::json& body) {
     return Send("POST", "/api/admin/model/test", admin_, body.dump());
   }
   std::string Stored(const std::string& key) { return app_->store().Setting(key, "<absent>"); }
@@ -46,7 +46,7 @@ TEST_F(ModelAdminTest, LocalServerSavesAndTests) {
   const nlohmann::json body = {
       {"provider", "lm_studio"}, {"base_url", " " + model_.url() + " "}, {"model", "qwen2.5-7b"}};
 
-  Reply test = Test(body);
+  SourceReply test = Test(body);
   ASSERT_EQ(test.status, 200) << test.body;
   EXPECT_EQ(test.json["ok"], true) << test.body;
   EXPECT_EQ(test.json["detail"], "Connected to LM Studio.");
@@ -55,7 +55,7 @@ TEST_F(ModelAdminTest, LocalServerSavesAndTests) {
   EXPECT_EQ(Stored("model.provider"), "<absent>") << "a test stores nothing";
   EXPECT_EQ(LastAudit("model.test"), R"(LM Studio {"ok":true,"model":"qwen2.5-7b"})");
 
-  Reply saved = Save(body);
+  SourceReply saved = Save(body);
   ASSERT_EQ(saved.status, 200) << saved.body;
   EXPECT_EQ(Stored("model.provider"), "lm_studio");
   EXPECT_EQ(Stored("model.base_url"), model_.url());
@@ -78,7 +78,7 @@ TEST_F(ModelAdminTest, RefusedSavesStoreNothing) {
       {{{"provider", "lm_studio"}, {"colour", "red"}}, "KS3-5002", ""},
   };
   for (const Case& c : cases) {
-    Reply reply = Save(c.body);
+    SourceReply reply = Save(c.body);
     EXPECT_EQ(reply.Code(), c.code) << c.body;
     if (!c.detail.empty()) {
       EXPECT_EQ(reply.Detail(), c.detail) << c.body;
@@ -95,7 +95,7 @@ TEST_F(ModelAdminTest, KeyTypedForAnotherAddressMustBeEnteredAgain) {
                          {"model", "gpt-4o-prod"},
                          {"api_version", "2024-10-21"},
                          {"api_key", "azure-secret-key-1234"}};
-  Reply saved = Save(body);
+  SourceReply saved = Save(body);
   ASSERT_EQ(saved.status, 200) << saved.body;
   EXPECT_EQ(saved.body.find("azure-secret-key-1234"), std::string::npos);
   EXPECT_EQ(LastAudit("model.save").find("azure-secret-key-1234"), std::string::npos);
@@ -106,7 +106,7 @@ TEST_F(ModelAdminTest, KeyTypedForAnotherAddressMustBeEnteredAgain) {
   EXPECT_EQ(Save(body).status, 200) << "the stored key opens at the same address";
 
   body["base_url"] = "http://127.0.0.1:9/";
-  Reply moved = Save(body);
+  SourceReply moved = Save(body);
   EXPECT_EQ(moved.Code(), "KS3-4003");
   EXPECT_EQ(moved.Detail(), "the stored API key was typed for another address: enter it again");
   EXPECT_EQ(moved.json["error"]["extra"]["field"], "api_key") << moved.body;
@@ -116,11 +116,11 @@ TEST_F(ModelAdminTest, KeyTypedForAnotherAddressMustBeEnteredAgain) {
 TEST_F(ModelAdminTest, RefusedKeyGivesTheKeySentence) {
   model_.Always("/openai/deployments/gpt-4o-prod/chat/completions",
                 {.status = 401, .body = R"({"error":{"code":"401","message":"Access denied"}})"});
-  Reply test = Test({{"provider", "azure"},
-                     {"base_url", model_.url()},
-                     {"model", "gpt-4o-prod"},
-                     {"api_version", "2024-10-21"},
-                     {"api_key", "azure-wrong-key-9876"}});
+  SourceReply test = Test({{"provider", "azure"},
+                           {"base_url", model_.url()},
+                           {"model", "gpt-4o-prod"},
+                           {"api_version", "2024-10-21"},
+                           {"api_key", "azure-wrong-key-9876"}});
   ASSERT_EQ(test.status, 200) << test.body;
   EXPECT_EQ(test.json["ok"], false);
   EXPECT_EQ(test.json["detail"],
@@ -131,7 +131,8 @@ TEST_F(ModelAdminTest, RefusedKeyGivesTheKeySentence) {
 }
 
 TEST_F(ModelAdminTest, SilentLocalServerIsNamed) {
-  Reply test = Test({{"provider", "ollama"}, {"base_url", "http://127.0.0.1:9"}, {"model", "x"}});
+  SourceReply test =
+      Test({{"provider", "ollama"}, {"base_url", "http://127.0.0.1:9"}, {"model", "x"}});
   ASSERT_EQ(test.status, 200) << test.body;
   EXPECT_EQ(test.json["ok"], false);
   EXPECT_EQ(test.json["detail"],
@@ -144,7 +145,7 @@ TEST_F(ModelAdminTest, NoModelRemembersThePreviousProvider) {
   model_.Always("/api/tags", {.body = R"({"models":[]})"});
   ASSERT_EQ(Save({{"provider", "lm_studio"}, {"base_url", model_.url()}, {"model", "m"}}).status,
             200);
-  Reply none = Save({{"provider", "none"}});
+  SourceReply none = Save({{"provider", "none"}});
   ASSERT_EQ(none.status, 200) << none.body;
   EXPECT_EQ(none.json["none"]["on"], true);
   EXPECT_EQ(none.json["none"]["previous"], "lm_studio");
@@ -156,12 +157,12 @@ TEST_F(ModelAdminTest, NoModelRemembersThePreviousProvider) {
 
 TEST_F(ModelAdminTest, KeyRemoval) {
   store::SetApiKey(app_->store(), "openai", "https://api.openai.com", "sk-test-abcdef123456");
-  Reply removed = Send("DELETE", "/api/admin/model/keys/openai", admin_);
+  SourceReply removed = Send("DELETE", "/api/admin/model/keys/openai", admin_);
   ASSERT_EQ(removed.status, 200) << removed.body;
   EXPECT_EQ(removed.json["providers"][2]["key_stored"], false);
   EXPECT_TRUE(store::ApiKeys(app_->store()).empty());
   EXPECT_EQ(LastAudit("model.key_remove"), "OpenAI {}");
-  Reply unknown = Send("DELETE", "/api/admin/model/keys/skynet", admin_);
+  SourceReply unknown = Send("DELETE", "/api/admin/model/keys/skynet", admin_);
   EXPECT_EQ(unknown.Code(), "KS3-4002");
   EXPECT_EQ(unknown.Detail(), "unknown provider skynet");
 }

@@ -15,7 +15,7 @@ namespace ks::api {
 namespace {
 
 using source_testing::kCsv;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 using source_testing::SourcesApiTest;
 
 TEST(SafeFileName, KeepsLettersDigitsDashesAndUnderscores) {
@@ -54,7 +54,7 @@ class SetAsideTest : public SourcesApiTest {
  protected:
   // A files source added by the power user, and its first dataset id.
   std::pair<int64_t, int64_t> AddSource(const std::string& name) {
-    Reply added = Upload(power_, {{"name", name}, {"file", kCsv, "sales.csv"}});
+    SourceReply added = Upload(power_, {{"name", name}, {"file", kCsv, "sales.csv"}});
     EXPECT_EQ(added.status, 200) << added.json;
     return {added.json["source"]["id"], added.json["load"]["dataset_id"]};
   }
@@ -66,7 +66,7 @@ class SetAsideTest : public SourcesApiTest {
          "load_id BIGINT, " +
          file_columns + ")");
   }
-  Reply Download(const std::string& token, int64_t source_id) {
+  SourceReply Download(const std::string& token, int64_t source_id) {
     return Send("GET", "/api/files/sources/" + std::to_string(source_id) + "/set-aside", token);
   }
   nlohmann::json LastAudit() {
@@ -80,8 +80,8 @@ class SetAsideTest : public SourcesApiTest {
     return nlohmann::json::parse(detail);
   }
   void SetDatasets(int64_t source_id, const std::string& datasets) {
-    Reply changed = Send("PUT", "/api/admin/sources/" + std::to_string(source_id), admin_,
-                         nlohmann::json{{"settings", {{"datasets", datasets}}}}.dump());
+    SourceReply changed = Send("PUT", "/api/admin/sources/" + std::to_string(source_id), admin_,
+                               nlohmann::json{{"settings", {{"datasets", datasets}}}}.dump());
     ASSERT_EQ(changed.status, 200) << changed.json;
   }
 };
@@ -94,7 +94,7 @@ TEST_F(SetAsideTest, MasksPersonalValuesForPowerUsersAndGuardsCells) {
        "'0123', '=SUM(A1)'), (3, 'date ''x'' unreadable', 'a.csv', 't', 1, NULL, '12345678', "
        "'-4.5')");
 
-  Reply power = Download(power_, source);
+  SourceReply power = Download(power_, source);
   ASSERT_EQ(power.status, 200) << power.body;
   EXPECT_EQ(power.response[http::field::content_type], "text/csv; charset=utf-8");
   EXPECT_EQ(power.response[http::field::content_disposition],
@@ -106,7 +106,7 @@ TEST_F(SetAsideTest, MasksPersonalValuesForPowerUsersAndGuardsCells) {
   EXPECT_EQ(LastAudit(),
             (nlohmann::json{{"source_id", source}, {"rows", 2}, {"masked", true}, {"cut", false}}));
 
-  Reply admin = Download(admin_, source);
+  SourceReply admin = Download(admin_, source);
   ASSERT_EQ(admin.status, 200) << admin.body;
   EXPECT_NE(admin.body.find("amount \"\"abc\"\" is not a number"), std::string::npos);
   EXPECT_NE(admin.body.find("ann@mail.io,0123,'=SUM(A1)"), std::string::npos) << admin.body;
@@ -119,7 +119,7 @@ TEST_F(SetAsideTest, MaskedValuesPassTheCellGuardToo) {
   Exec("INSERT INTO \"_dq_quarantine_" + std::to_string(dataset) +
        "\" VALUES (1, 'r', 'a.csv', 't', 1, '=HYPERLINK(\"http://x\")'), "
        "(2, 'r', 'a.csv', 't', 1, '@SUM(A1:A9)'), (3, 'r', 'a.csv', 't', 1, '+1-2-3-4-5')");
-  Reply power = Download(power_, source);
+  SourceReply power = Download(power_, source);
   ASSERT_EQ(power.status, 200) << power.body;
   EXPECT_EQ(power.body,
             "data_row,reason,source_file,set_aside_at,load_id,Email\n"
@@ -139,7 +139,7 @@ TEST_F(SetAsideTest, EachTableHasItsOwnHeader) {
        "\" VALUES (5, 'r', 'b.csv', 't', 1, 'Pune', 'W')");
   // An id with no set-aside table is passed over.
   SetDatasets(source, std::to_string(dataset) + ", 424242, " + std::to_string(other));
-  Reply admin = Download(admin_, source);
+  SourceReply admin = Download(admin_, source);
   ASSERT_EQ(admin.status, 200) << admin.body;
   EXPECT_EQ(admin.body,
             "data_row,reason,source_file,set_aside_at,load_id,region\n"
@@ -156,7 +156,7 @@ TEST_F(SetAsideTest, MasksEveryFileValueWhenWhatIsPersonalCannotBeRead) {
   Exec("INSERT INTO \"_dq_quarantine_" + std::to_string(missing) +
        "\" VALUES (1, 'bad', 'a.csv', 't', 1, 'plain words')");
   SetDatasets(source, std::to_string(missing));
-  Reply power = Download(power_, source);
+  SourceReply power = Download(power_, source);
   ASSERT_EQ(power.status, 200) << power.body;
   EXPECT_EQ(power.body,
             "data_row,reason,source_file,set_aside_at,load_id,note\n"
@@ -176,7 +176,7 @@ TEST_F(SetAsideTest, SummaryCountsRowsPerReason) {
        "(12, 'a note, not data', 'a.csv', 't', 1, NULL, NULL), "
        "(15, 'Sales: not a number', 'a.csv', 't', 1, NULL, NULL)");
 
-  Reply power = Send(
+  SourceReply power = Send(
       "GET", "/api/files/sources/" + std::to_string(source) + "/set-aside?format=json", power_);
   ASSERT_EQ(power.status, 200) << power.body;
   EXPECT_EQ(power.json["rows"], 4);
@@ -201,7 +201,7 @@ TEST_F(SetAsideTest, SummaryCountsRowsPerReason) {
 
 TEST_F(SetAsideTest, NothingSetAsideGivesTheBareHeader) {
   auto [source, dataset] = AddSource("clean");
-  Reply reply = Download(power_, source);
+  SourceReply reply = Download(power_, source);
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body, "data_row,reason\n");
   EXPECT_EQ(LastAudit()["rows"], 0);
@@ -212,7 +212,7 @@ TEST_F(SetAsideTest, SaysWhenRowsWereCut) {
   SetAsideTable(dataset, "v VARCHAR");
   Exec("INSERT INTO \"_dq_quarantine_" + std::to_string(dataset) +
        "\" SELECT range, 'r', 'a.csv', 't', 1, 'v' FROM range(100001)");
-  Reply reply = Download(admin_, source);
+  SourceReply reply = Download(admin_, source);
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.response["X-KS-Rows-Cut"], "100000");
   EXPECT_EQ(LastAudit()["rows"], 100000);
@@ -226,19 +226,19 @@ TEST_F(SetAsideTest, OnlyVisibleFilesSources) {
   EXPECT_EQ(Download(user_, source).Code(), "KS3-1003");
   EXPECT_EQ(Download(power_, 9999).Code(), "KS3-3001");
   EXPECT_EQ(Send("GET", "/api/files/sources/0/set-aside", power_).Code(), "KS3-5002");
-  Reply off = Send("PUT", "/api/admin/sources/" + std::to_string(source), admin_,
-                   nlohmann::json{{"enabled", false}}.dump());
+  SourceReply off = Send("PUT", "/api/admin/sources/" + std::to_string(source), admin_,
+                         nlohmann::json{{"enabled", false}}.dump());
   ASSERT_EQ(off.status, 200) << off.json;
   EXPECT_EQ(Download(power_, source).Code(), "KS3-3001");
   EXPECT_EQ(Download(admin_, source).status, 200);
 
   app::testing::RegisterFake();
-  Reply live = Send("POST", "/api/admin/sources", admin_,
-                    nlohmann::json{{"plugin", "fake"},
-                                   {"name", "Warehouse"},
-                                   {"settings", {{"host", "db1"}}},
-                                   {"visibility", {{"min_role", "user"}}}}
-                        .dump());
+  SourceReply live = Send("POST", "/api/admin/sources", admin_,
+                          nlohmann::json{{"plugin", "fake"},
+                                         {"name", "Warehouse"},
+                                         {"settings", {{"host", "db1"}}},
+                                         {"visibility", {{"min_role", "user"}}}}
+                              .dump());
   ASSERT_EQ(live.status, 200) << live.json;
   EXPECT_EQ(Download(power_, live.json["source"]["id"]).Code(), "KS3-3001");
 }

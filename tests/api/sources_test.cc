@@ -23,13 +23,13 @@ namespace {
 using source_testing::Form;
 using source_testing::kBoundary;
 using source_testing::kCsv;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 using source_testing::SourcesApiTest;
 
 // A file added at once reaches everyone, as a wizard import does, unless the form keeps it to
 // fewer people.
 TEST_F(SourcesApiTest, DirectAddIsSeenByEveryoneUnlessKeptNarrower) {
-  Reply added = Upload(power_, {{"file", kCsv, "C:\\data\\sales.csv"}});
+  SourceReply added = Upload(power_, {{"file", kCsv, "C:\\data\\sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["name"], "sales");
   EXPECT_EQ(added.json["source"]["visibility"]["min_role"], "user");
@@ -66,7 +66,7 @@ TEST_F(SourcesApiTest, DirectAddRefusals) {
        multipart, "KS3-3010", "the limit is 1 MB"},
   };
   for (const Case& c : cases) {
-    Reply reply = Send("POST", "/api/files", power_, c.body, c.content_type);
+    SourceReply reply = Send("POST", "/api/files", power_, c.body, c.content_type);
     EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
     EXPECT_EQ(reply.Detail(), c.detail) << c.label;
   }
@@ -84,11 +84,11 @@ TEST_F(SourcesApiTest, DirectAddRefusals) {
 }
 
 TEST_F(SourcesApiTest, PreviewStoresNothing) {
-  Reply preview = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/preview");
+  SourceReply preview = Upload(power_, {{"file", kCsv, "sales.csv"}}, "/api/files/preview");
   ASSERT_EQ(preview.status, 200) << preview.json;
   EXPECT_EQ(preview.json["preview"]["rows"], 3);
   EXPECT_TRUE(Send("GET", "/api/admin/sources", admin_).json["sources"].empty());
-  Reply unreadable =
+  SourceReply unreadable =
       Upload(power_, {{"file", std::string("\x00\x01\x02", 3), "x.xlsx"}}, "/api/files/preview");
   EXPECT_EQ(unreadable.Code(), "KS3-3009") << unreadable.json;
 }
@@ -105,39 +105,40 @@ TEST_F(SourcesApiTest, FileReadFromAnyPlaceInTheForm) {
   };
   for (size_t f = 0; f < forms.size(); ++f) {
     SCOPED_TRACE(f);
-    Reply preview = Upload(power_, forms[f], "/api/files/preview");
+    SourceReply preview = Upload(power_, forms[f], "/api/files/preview");
     ASSERT_EQ(preview.status, 200) << preview.json;
     EXPECT_EQ(preview.json["preview"]["rows"], 2);
     EXPECT_EQ(preview.json["preview"]["first_rows"][1]["note"], "last cell");
   }
-  Reply added = Upload(power_, forms[1]);
+  SourceReply added = Upload(power_, forms[1]);
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["name"], "Notes A");
   EXPECT_EQ(added.json["load"]["rows_loaded"], 2);
 }
 
 TEST_F(SourcesApiTest, SampleCatalogueAndDelete) {
-  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   int64_t id = added.json["source"]["id"];
   std::string base = "/api/admin/sources/" + std::to_string(id);
   std::string table = added.json["load"]["table"];
 
-  Reply sample = Send("POST", base + "/sample", admin_,
-                      nlohmann::json{{"table", table}, {"column", "region"}, {"n", 0}}.dump());
+  SourceReply sample =
+      Send("POST", base + "/sample", admin_,
+           nlohmann::json{{"table", table}, {"column", "region"}, {"n", 0}}.dump());
   ASSERT_EQ(sample.status, 200) << sample.json;
   EXPECT_EQ(sample.json["values"], (nlohmann::json{"North", "South"}));
-  Reply missing = Send("POST", base + "/sample", admin_,
-                       nlohmann::json{{"table", "nope"}, {"column", "region"}}.dump());
+  SourceReply missing = Send("POST", base + "/sample", admin_,
+                             nlohmann::json{{"table", "nope"}, {"column", "region"}}.dump());
   EXPECT_EQ(missing.Code(), "KS3-2004");
   EXPECT_NE(missing.Detail().find("is not part of this source"), std::string::npos);
 
-  Reply catalog = Send("GET", base + "/catalog", admin_);
+  SourceReply catalog = Send("GET", base + "/catalog", admin_);
   ASSERT_EQ(catalog.status, 200) << catalog.json;
   EXPECT_EQ(catalog.json["available"], nlohmann::json::array());
   EXPECT_EQ(catalog.json["chosen"], "");
 
-  Reply detail = Send("GET", base, admin_);
+  SourceReply detail = Send("GET", base, admin_);
   EXPECT_TRUE(detail.json.contains("report")) << detail.json;
   EXPECT_EQ(Send("DELETE", base, admin_).json, (nlohmann::json{{"ok", true}}));
   EXPECT_EQ(Send("DELETE", base, admin_).Code(), "KS3-3001");
@@ -146,7 +147,7 @@ TEST_F(SourcesApiTest, SampleCatalogueAndDelete) {
 }
 
 TEST_F(SourcesApiTest, SaveRefusals) {
-  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   std::string files_source = "/api/admin/sources/" + added.json["source"]["id"].dump();
   struct Case {
@@ -187,7 +188,7 @@ TEST_F(SourcesApiTest, SaveRefusals) {
       {"no such source", "PUT", "/api/admin/sources/999", {{"name", "x"}}, "KS3-3001", ""},
   };
   for (const Case& c : cases) {
-    Reply reply = Send(c.method, c.target, admin_, c.body.dump());
+    SourceReply reply = Send(c.method, c.target, admin_, c.body.dump());
     EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
     if (!c.detail.empty()) {
       EXPECT_EQ(reply.Detail(), c.detail) << c.label;
@@ -198,10 +199,10 @@ TEST_F(SourcesApiTest, SaveRefusals) {
 }
 
 TEST_F(SourcesApiTest, AChangeWhoseTestFailsKeepsTheSaveAndAnswersTheReport) {
-  Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   std::string base = "/api/admin/sources/" + added.json["source"]["id"].dump();
-  Reply changed = Send(
+  SourceReply changed = Send(
       "PUT", base, admin_,
       nlohmann::json{{"name", "renamed"}, {"settings", {{"datasets", "987654"}}}, {"test", true}}
           .dump());
@@ -215,13 +216,13 @@ TEST_F(SourcesApiTest, VisibleToLine) {
   int64_t finance = store::CreateGroup(app_->store(), "Finance", "").id;
   int64_t sales = store::CreateGroup(app_->store(), "Sales", "").id;
   std::string groups = std::to_string(sales) + ", x," + std::to_string(finance);
-  Reply added = Upload(
+  SourceReply added = Upload(
       power_, {{"name", "s"}, {"min_role", "admin"}, {"groups", groups}, {"file", kCsv, "a.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   EXPECT_EQ(added.json["source"]["visibility"]["groups"], (nlohmann::json{finance, sales}));
   EXPECT_EQ(added.json["source"]["visible_to"], "Admins, Finance, Sales");
   // Every reader of the data list is told the same line.
-  Reply listed = Send("GET", "/api/sources", admin_);
+  SourceReply listed = Send("GET", "/api/sources", admin_);
   ASSERT_EQ(listed.json["sources"].size(), 1u) << listed.json;
   EXPECT_EQ(listed.json["sources"][0]["visible_to"], "Admins, Finance, Sales");
 }
@@ -233,7 +234,7 @@ TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
     app::testing::World().report = plugin::TestReport();
     app::testing::World().report.ok = false;
   }
-  Reply created =
+  SourceReply created =
       Send("POST", "/api/admin/sources", admin_,
            nlohmann::json{{"plugin", "fake"},
                           {"name", "Warehouse"},
@@ -257,7 +258,7 @@ TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
   EXPECT_EQ(detail.find("s3cret"), std::string::npos);
 
   std::string base = "/api/admin/sources/" + created.json["source"]["id"].dump();
-  Reply off = Send("PUT", base, admin_, nlohmann::json{{"enabled", false}}.dump());
+  SourceReply off = Send("PUT", base, admin_, nlohmann::json{{"enabled", false}}.dump());
   ASSERT_EQ(off.status, 200) << off.json;
   EXPECT_EQ(off.json["source"]["status"], "off");
   EXPECT_EQ(off.json["source"]["name"], "Warehouse");
@@ -272,7 +273,7 @@ TEST_F(SourcesApiTest, SavesAuditSecretsByNameAndTestOnRequest) {
                                          {"daily 23:59", ""},
                                          {"hourly", ""},
                                          {"off", ""}}) {
-    Reply reply = Send("PUT", base, admin_, nlohmann::json{{"schedule", c.schedule}}.dump());
+    SourceReply reply = Send("PUT", base, admin_, nlohmann::json{{"schedule", c.schedule}}.dump());
     EXPECT_EQ(reply.Code(), c.code) << c.schedule << " " << reply.json;
   }
   EXPECT_EQ(VisibleNames(admin_), std::vector<std::string>{});  // switched off
@@ -299,12 +300,12 @@ TEST_F(SourcesApiTest, ASaveWhoseTestCannotRunSaysTheSourceWasSaved) {
     return true;
   }();
   (void)kRegistered;
-  Reply created = Send("POST", "/api/admin/sources", admin_,
-                       nlohmann::json{{"plugin", "unopenable"},
-                                      {"name", "Never"},
-                                      {"settings", {{"host", "db1"}}},
-                                      {"test", true}}
-                           .dump());
+  SourceReply created = Send("POST", "/api/admin/sources", admin_,
+                             nlohmann::json{{"plugin", "unopenable"},
+                                            {"name", "Never"},
+                                            {"settings", {{"host", "db1"}}},
+                                            {"test", true}}
+                                 .dump());
   EXPECT_EQ(created.Code(), "KS3-3005") << created.json;
   EXPECT_NE(created.Detail().find("connection refused"), std::string::npos);
   EXPECT_EQ(created.json["error"]["extra"]["saved"], true);

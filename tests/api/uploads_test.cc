@@ -26,7 +26,7 @@ using source_testing::kBoundary;
 using source_testing::kCsv;
 using source_testing::kMultipart;
 using source_testing::Part;
-using source_testing::Reply;
+using SourceReply = source_testing::Reply;
 using source_testing::SourcesApiTest;
 
 size_t FilesIn(const std::filesystem::path& dir) {
@@ -184,8 +184,8 @@ TEST_F(ReadUploadsTest, AskedForRoomRefusesBeforeStaging) {
 class ImportRoutesTest : public SourcesApiTest {
  protected:
   std::filesystem::path Staging() { return imports::ManagerOf(*app_).StageDir(); }
-  Reply Upload(const std::string& token, const std::vector<Part>& parts,
-               std::string_view target = "/api/files/sessions") {
+  SourceReply Upload(const std::string& token, const std::vector<Part>& parts,
+                     std::string_view target = "/api/files/sessions") {
     return SourcesApiTest::Upload(token, parts, target);
   }
   int64_t UserId(const std::string& name) { return store::UserByName(app_->store(), name).id; }
@@ -194,7 +194,7 @@ class ImportRoutesTest : public SourcesApiTest {
 TEST_F(ImportRoutesTest, UploadStartsAnImportAndLeavesNoStagedCopy) {
   EXPECT_EQ(Send("GET", "/api/files/sessions", power_).json,
             (nlohmann::json{{"sessions", nlohmann::json::array()}}));
-  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(created.status, 200) << created.json;
   const std::string id = created.json["session"]["id"];
   EXPECT_EQ(created.json["session"]["files"].size(), 1u);
@@ -203,7 +203,8 @@ TEST_F(ImportRoutesTest, UploadStartsAnImportAndLeavesNoStagedCopy) {
   EXPECT_EQ(Send("GET", "/api/files/sessions", power_).json["sessions"].size(), 1u);
   EXPECT_EQ(Send("GET", "/api/files/sessions/" + id, power_).json["session"]["id"], id);
   EXPECT_EQ(Send("GET", "/api/files/sessions/" + id, admin_).Code(), "KS3-3012");
-  Reply more = Upload(power_, {{"file", kCsv, "more.csv"}}, "/api/files/sessions/" + id + "/files");
+  SourceReply more =
+      Upload(power_, {{"file", kCsv, "more.csv"}}, "/api/files/sessions/" + id + "/files");
   ASSERT_EQ(more.status, 200) << more.json;
   EXPECT_EQ(more.json["session"]["files"].size(), 2u);
   EXPECT_EQ(FilesIn(Staging()), 0u);
@@ -220,7 +221,7 @@ TEST_F(ImportRoutesTest, FailedUploadsLeaveNoStagedCopy) {
     std::string code;
     std::string detail;
   };
-  Reply added = SourcesApiTest::Upload(power_, {{"file", kCsv, "base.csv"}});
+  SourceReply added = SourcesApiTest::Upload(power_, {{"file", kCsv, "base.csv"}});
   ASSERT_EQ(added.status, 200) << added.json;
   const std::string replace =
       "/api/files/sources/" + added.json["source"]["id"].dump() + "/replace";
@@ -244,7 +245,7 @@ TEST_F(ImportRoutesTest, FailedUploadsLeaveNoStagedCopy) {
        "the form field \"note\" is longer than 64 KB"},
   };
   for (const Case& c : cases) {
-    Reply reply = Upload(power_, c.parts, c.target);
+    SourceReply reply = Upload(power_, c.parts, c.target);
     EXPECT_EQ(reply.Code(), c.code) << c.label << " " << reply.json;
     if (!c.detail.empty()) {
       EXPECT_EQ(reply.Detail(), c.detail) << c.label;
@@ -264,7 +265,8 @@ TEST_F(ImportRoutesTest, TheSamePersonsSecondUploadWaits) {
     return SourcesApiTest::Upload(power_, {{"file", kCsv, "a.csv"}}, "/api/files/preview");
   });
   // Another person's upload goes ahead meanwhile.
-  Reply other = SourcesApiTest::Upload(admin_, {{"file", kCsv, "a.csv"}}, "/api/files/preview");
+  SourceReply other =
+      SourcesApiTest::Upload(admin_, {{"file", kCsv, "a.csv"}}, "/api/files/preview");
   EXPECT_EQ(other.status, 200) << other.json;
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
   first.reset();
@@ -290,36 +292,36 @@ TEST_F(ImportRoutesTest, AWaitingUploadStopsWhenItsRequestEnds) {
 }
 
 TEST_F(ImportRoutesTest, ItemRoutesReadTheItemIdFirst) {
-  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(created.status, 200) << created.json;
   const std::string items =
       "/api/files/sessions/" + created.json["session"]["id"].get<std::string>() + "/items/";
   for (const std::string item : {"0", "x", "-1", "1.5"}) {
-    Reply reply = Send("PUT", items + item, power_, "not json");
+    SourceReply reply = Send("PUT", items + item, power_, "not json");
     EXPECT_EQ(reply.Detail(), "bad item id") << item;
   }
   const std::string item = created.json["session"]["items"][0]["id"].dump();
-  Reply renamed = Send("PUT", items + "+" + item, power_, R"({"name": "Sales 2025"})");
+  SourceReply renamed = Send("PUT", items + "+" + item, power_, R"({"name": "Sales 2025"})");
   ASSERT_EQ(renamed.status, 200) << renamed.json;
   EXPECT_EQ(renamed.json["session"]["items"][0]["name"], "Sales 2025");
   EXPECT_EQ(Send("PUT", items + item, power_, R"({"colour": "red"})").Code(), "KS3-5002");
 }
 
 TEST_F(ImportRoutesTest, ReadDecideAddReplaceAndUndo) {
-  Reply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
+  SourceReply created = Upload(power_, {{"file", kCsv, "sales.csv"}});
   ASSERT_EQ(created.status, 200) << created.json;
   const std::string session =
       "/api/files/sessions/" + created.json["session"]["id"].get<std::string>();
   const std::string item = session + "/items/" + created.json["session"]["items"][0]["id"].dump();
 
-  Reply read = Send("GET", item, power_);
+  SourceReply read = Send("GET", item, power_);
   ASSERT_EQ(read.status, 200) << read.json;
   EXPECT_TRUE(read.json["item"].contains("issues"));
   EXPECT_EQ(Send("GET", item + "/screen?issue=no-such-issue&rate=", power_).Code(), "KS3-3012");
   EXPECT_EQ(Send("POST", item + "/decisions", power_, R"({"colour": "red"})").Code(), "KS3-5002");
   EXPECT_EQ(Send("POST", item + "/decisions", power_, R"({"all_recommended": true})").status, 200);
 
-  Reply added = Send("POST", session + "/add", power_, R"({"items": []})");
+  SourceReply added = Send("POST", session + "/add", power_, R"({"items": []})");
   ASSERT_EQ(added.status, 200) << added.json;
   ASSERT_EQ(added.json["added"].size(), 1u);
   EXPECT_EQ(added.json["added"][0]["mode"], "new");
@@ -335,12 +337,12 @@ TEST_F(ImportRoutesTest, ReadDecideAddReplaceAndUndo) {
 
   const std::string source = "/api/files/sources/" + std::to_string(source_id);
   EXPECT_EQ(Send("POST", source + "/undo", power_).Code(), "KS3-5002");
-  Reply replacing =
+  SourceReply replacing =
       Upload(power_, {{"file", "region,amount\nWest,7\n", "new.csv"}}, source + "/replace");
   ASSERT_EQ(replacing.status, 200) << replacing.json;
   const std::string again =
       "/api/files/sessions/" + replacing.json["session"]["id"].get<std::string>();
-  Reply replaced = Send("POST", again + "/add", power_, R"({"remember": false})");
+  SourceReply replaced = Send("POST", again + "/add", power_, R"({"remember": false})");
   ASSERT_EQ(replaced.status, 200) << replaced.json;
   EXPECT_EQ(replaced.json["added"][0]["mode"], "replace");
   EXPECT_TRUE(audited("source.replace_file").has_value());

@@ -4,6 +4,8 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
 
 namespace ks::testing {
 namespace {

@@ -20,7 +20,7 @@ using testing::RecordingClient;
 using testing::SentLog;
 using Json = nlohmann::json;
 
-constexpr char kKey[] = "sk-embed-key-0123456789abcdef";
+constexpr char kEmbedKey[] = "sk-embed-key-0123456789abcdef";
 
 std::vector<std::string> Texts(size_t count) {
   std::vector<std::string> texts;
@@ -58,7 +58,7 @@ TEST(EmbedderTest, BatchesOfNinetySixPerProvider) {
     SentLog log;
     server.Respond(c.path, Counting(c.format));
     auto embedder = NewEmbedder(c.provider, server.url(), c.model,
-                                c.provider == "ollama" ? "" : kKey, "", client.get());
+                                c.provider == "ollama" ? "" : kEmbedKey, "", client.get());
     auto vectors = embedder->Embed(WithObserver(Context(), log.observer()), Texts(200));
     ASSERT_EQ(vectors.size(), 200u) << c.provider;
     for (size_t i = 0; i < vectors.size(); ++i) EXPECT_EQ(vectors[i][0], static_cast<float>(i));
@@ -71,13 +71,13 @@ TEST(EmbedderTest, BatchesOfNinetySixPerProvider) {
     EXPECT_TRUE(log.sent()[0].embed);
     if (c.provider == "gemini") {
       EXPECT_EQ(requests[0].Json()["requests"][0]["model"], "models/gemini-embedding-001");
-      EXPECT_EQ(requests[0].Header("x-goog-api-key"), kKey);
+      EXPECT_EQ(requests[0].Header("x-goog-api-key"), kEmbedKey);
     }
     if (c.provider == "ollama") {
       EXPECT_EQ(requests[0].Json()["keep_alive"], "30m");
     }
     if (c.provider == "azure") {
-      EXPECT_EQ(requests[0].Header("api-key"), kKey);
+      EXPECT_EQ(requests[0].Header("api-key"), kEmbedKey);
     }
   }
 }
@@ -89,7 +89,7 @@ TEST(EmbedderTest, AFailingBatchLeavesNoPartialResult) {
       "/v1/embeddings",
       {.body = FakeModelServer::OpenAIEmbeddings(std::vector<std::vector<float>>(96, {1.0f}))});
   server.Always("/v1/embeddings", {.status = 401});
-  auto embedder = NewEmbedder("openai", server.url(), "e", kKey, "", client.get());
+  auto embedder = NewEmbedder("openai", server.url(), "e", kEmbedKey, "", client.get());
   EXPECT_THAT(ErrorOf([&] { embedder->Embed(Context(), Texts(200)); }),
               HasSubstr("OpenAI refused the API key (HTTP 401)"));
   EXPECT_EQ(server.Requests().size(), 2u);
@@ -118,7 +118,7 @@ TEST(EmbedderTest, Replies) {
     FakeModelServer server;
     RecordingClient client;
     server.Always("/v1/embeddings", {.body = c.body});
-    auto embedder = NewEmbedder("openai", server.url(), "e", kKey, "", client.get());
+    auto embedder = NewEmbedder("openai", server.url(), "e", kEmbedKey, "", client.get());
     if (c.error.empty()) {
       auto vectors = embedder->Embed(Context(), Texts(c.texts));
       std::vector<float> firsts;

@@ -22,9 +22,9 @@ using testing::RecordingClient;
 using testing::SentLog;
 
 constexpr char kPath[] = "/v1/chat/completions";
-constexpr char kKey[] = "sk-test-0123456789abcdefghijklmnop";
+constexpr char kExchangeKey[] = "sk-test-0123456789abcdefghijklmnop";
 
-Call ChatCall(const FakeModelServer& server, std::string key = kKey) {
+Call ChatCall(const FakeModelServer& server, std::string key = kExchangeKey) {
   return Call{.provider = "OpenAI",
               .model = "gpt-test",
               .url = server.url() + kPath,
@@ -153,8 +153,8 @@ TEST_F(ExchangeTest, ReplyCapIsEightMebibytes) {
 }
 
 TEST_F(ExchangeTest, EchoedKeyIsMaskedInErrorsAndRemovedFromRecords) {
-  std::string echo = std::string(R"({"error":{"message":"Incorrect API key provided: )") + kKey +
-                     R"(","code":"invalid_api_key"}})";
+  std::string echo = std::string(R"({"error":{"message":"Incorrect API key provided: )") +
+                     kExchangeKey + R"(","code":"invalid_api_key"}})";
   server_.Queue(kPath, {.status = 409, .body = echo});
   std::string error = ErrorOf([&] { Post(Context(), client_.get(), ChatCall(server_)); });
   // Masked, then reduced to the reply's readable words: the mask is no word.
@@ -163,9 +163,9 @@ TEST_F(ExchangeTest, EchoedKeyIsMaskedInErrorsAndRemovedFromRecords) {
 
   // A success echoing the key is returned as received but recorded without it.
   Call call = ChatCall(server_);
-  call.body = {{"prompt", std::string("the key is ") + kKey}};
-  server_.Queue(kPath, {.body = std::string("echo ") + kKey});
-  EXPECT_EQ(Post(Context(), client_.get(), call), std::string("echo ") + kKey);
+  call.body = {{"prompt", std::string("the key is ") + kExchangeKey}};
+  server_.Queue(kPath, {.body = std::string("echo ") + kExchangeKey});
+  EXPECT_EQ(Post(Context(), client_.get(), call), std::string("echo ") + kExchangeKey);
   Sent last = log_.sent().back();
   EXPECT_EQ(last.response, "echo [API key removed]");
   EXPECT_EQ(last.request, R"({"prompt":"the key is [API key removed]"})");
@@ -177,7 +177,7 @@ TEST_F(ExchangeTest, EchoedKeyIsMaskedInErrorsAndRemovedFromRecords) {
 TEST_F(ExchangeTest, KeyIsRemovedFromTheFinalErrorWhateverItsForm) {
   // The address itself holds the key: the transport's message would show it.
   Call call = ChatCall(server_);
-  call.url = std::string("http://127.0.0.1:1/") + kKey;
+  call.url = std::string("http://127.0.0.1:1/") + kExchangeKey;
   try {
     Post(Context(), client_.get(), call);
     FAIL() << "no error";
@@ -219,7 +219,7 @@ TEST_F(ExchangeTest, CancellationDuringAWaitReturnsTheLastError) {
 
 TEST_F(ExchangeTest, AServerThatNeverAnswersEndsWithinTheTimeLimit) {
   SilentServer silent;
-  Call call{.provider = "OpenAI", .model = "m", .url = silent.url() + kPath, .key = kKey};
+  Call call{.provider = "OpenAI", .model = "m", .url = silent.url() + kPath, .key = kExchangeKey};
   RecordingClient short_limit(absl::Milliseconds(500));
   try {
     Post(Context(), short_limit.get(), call);

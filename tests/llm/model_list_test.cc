@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 using testing::RecordingClient;
 using testing::SentLog;
 
-constexpr char kKey[] = "sk-list-key-0123456789abcdef";
+constexpr char kListKey[] = "sk-list-key-0123456789abcdef";
 
 TEST(ListModelsTest, EachProviderKeepsItsChatModels) {
   struct Case {
@@ -34,14 +34,14 @@ TEST(ListModelsTest, EachProviderKeepsItsChatModels) {
                    {"id":"dall-e-3"},{"id":"gpt-4o"},{"id":"tts-1"},{"id":"gpt-4o-realtime"}]})",
        {"gpt-4o", "gpt-5"},
        "authorization",
-       std::string("Bearer ") + kKey},
+       std::string("Bearer ") + kListKey},
       {"mistral",
        "/v1/models",
        R"({"data":[{"id":"mistral-large"},{"id":"mistral-embed","capabilities":{"completion_chat":false}},
                    {"id":"codestral","capabilities":{"completion_chat":true}}]})",
        {"codestral", "mistral-large"},
        "authorization",
-       std::string("Bearer ") + kKey},
+       std::string("Bearer ") + kListKey},
       {"lm_studio",
        "/v1/models",
        R"({"data":[{"id":"qwen"},{"id":"nomic-embed-text"}]})",
@@ -59,13 +59,13 @@ TEST(ListModelsTest, EachProviderKeepsItsChatModels) {
        R"({"data":[{"id":"claude-b"},{"id":"claude-a"}]})",
        {"claude-a", "claude-b"},
        "x-api-key",
-       kKey},
+       kListKey},
       {"azure",
        "/openai/deployments",
        R"({"data":[{"id":"prod"},{"id":"dev"}]})",
        {"dev", "prod"},
        "api-key",
-       kKey},
+       kListKey},
   };
   for (const Case& c : cases) {
     FakeModelServer server;
@@ -73,7 +73,7 @@ TEST(ListModelsTest, EachProviderKeepsItsChatModels) {
     SentLog log;
     SetObserver(log.observer());
     server.Always(c.path, {.body = c.body});
-    std::string key = c.provider == "ollama" || c.provider == "lm_studio" ? "" : kKey;
+    std::string key = c.provider == "ollama" || c.provider == "lm_studio" ? "" : kListKey;
     EXPECT_EQ(ListModels(Context(), c.provider, server.url(), "", key, "", client.get()),
               c.expected)
         << c.provider;
@@ -109,7 +109,7 @@ TEST(ListModelsTest, GeminiReadsAtMostTenPages) {
         .body =
             nlohmann::json{{"models", models}, {"nextPageToken", "t/" + std::to_string(n)}}.dump()};
   });
-  auto names = ListModels(Context(), "gemini", server.url(), "", kKey, "", client.get());
+  auto names = ListModels(Context(), "gemini", server.url(), "", kListKey, "", client.get());
   EXPECT_EQ(names.size(), 10u);
   EXPECT_EQ(names.front(), "chat-0");
   auto requests = server.Requests("/v1beta/models");
@@ -139,7 +139,7 @@ TEST(ListModelsTest, AzureThatCannotList) {
     RecordingClient client;
     server.Always("/openai/deployments", {.status = c.status, .body = c.body});
     try {
-      ListModels(Context(), "azure", server.url(), "", kKey, "", client.get());
+      ListModels(Context(), "azure", server.url(), "", kListKey, "", client.get());
       ADD_FAILURE() << c.status;
     } catch (const std::exception& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.error)) << c.status;

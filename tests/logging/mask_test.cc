@@ -9,7 +9,7 @@ namespace ks::logging {
 namespace {
 
 // n mask dots.
-std::string Dots(int n) {
+std::string MaskDots(int n) {
   std::string out;
   for (int k = 0; k < n; ++k) out += "\u2022";
   return out;
@@ -22,22 +22,22 @@ struct Case {
 
 TEST(MaskText, Cases) {
   const std::vector<Case> cases = {
-      {"call +44 20 7946 0958", "call +" + Dots(14) + "8"},
+      {"call +44 20 7946 0958", "call +" + MaskDots(14) + "8"},
       {"+12 345", "+12 345"},  // five digits: too few for a telephone number
-      {"555-867-5309", "5" + Dots(10) + "9"},
-      {"(555) 867-5309", "(" + Dots(12) + "9"},
-      {"020 7946 0958", "0" + Dots(11) + "8"},
+      {"555-867-5309", "5" + MaskDots(10) + "9"},
+      {"(555) 867-5309", "(" + MaskDots(12) + "9"},
+      {"020 7946 0958", "0" + MaskDots(11) + "8"},
       {"012 345 678", "012 345 678"},  // nine digits
       {"SSN: 123456789", "SSN: [REDACTED]"},
       {"social security number 123456789", "social security number [REDACTED]"},
-      {"case 123-45-6789", "case 1" + Dots(9) + "9"},
+      {"case 123-45-6789", "case 1" + MaskDots(9) + "9"},
       {"ssn 123-45-6789", "ssn [REDACTED]"},
-      {"GB82 WEST 1234 5698 7654 32", "G" + Dots(25) + "2"},
+      {"GB82 WEST 1234 5698 7654 32", "G" + MaskDots(25) + "2"},
       {"GB82 WEST 1234 5698 7654 33", "GB82 WEST 1234 5698 7654 33"},
-      {"mail jo(at)example(dot)com", "mail j" + Dots(19) + "m"},
-      {"mail jo [at] example [dot] com", "mail j" + Dots(23) + "m"},
-      {"mail jo%40example.com", "mail j" + Dots(14) + "m"},
-      {"mail jo&#64;example.com", "mail j" + Dots(16) + "m"},
+      {"mail jo(at)example(dot)com", "mail j" + MaskDots(19) + "m"},
+      {"mail jo [at] example [dot] com", "mail j" + MaskDots(23) + "m"},
+      {"mail jo%40example.com", "mail j" + MaskDots(14) + "m"},
+      {"mail jo&#64;example.com", "mail j" + MaskDots(16) + "m"},
       {"the password is wrong", "the password is wrong"},
       {"the password is swordfish", "the password is [REDACTED]"},
       {"password:", "password:"},
@@ -63,7 +63,7 @@ TEST(MaskText, Cases) {
 
 TEST(MaskText, LineWithManyKinds) {
   EXPECT_EQ(MaskText("from jo@ex.org card 4111 1111 1111 1111 phone 9876543210"),
-            "from j" + Dots(7) + "g card 4" + Dots(17) + "1 phone 9" + Dots(8) + "0");
+            "from j" + MaskDots(7) + "g card 4" + MaskDots(17) + "1 phone 9" + MaskDots(8) + "0");
 }
 
 TEST(MaskFreeText, RefusesIdentifyingWords) {

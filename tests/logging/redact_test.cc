@@ -8,13 +8,13 @@
 namespace ks::logging {
 namespace {
 
-struct Case {
+struct RedactCase {
   std::string in;
   std::string want;
 };
 
 TEST(RedactText, Cases) {
-  const std::vector<Case> cases = {
+  const std::vector<RedactCase> cases = {
       {"", ""},
       {"compass=north", "compass=north"},
       {"basic_auth=on", "basic_auth=on"},

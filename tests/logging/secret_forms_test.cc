@@ -19,7 +19,7 @@ namespace {
 using ks::testing::ExpectNoSecret;
 using ks::testing::SecretForm;
 
-class MemoryWriter : public slog::Writer {
+class TextWriter : public slog::Writer {
  public:
   std::error_code Write(std::string_view line) override {
     std::lock_guard<std::mutex> lock(mu_);
@@ -39,7 +39,7 @@ class MemoryWriter : public slog::Writer {
 // Each route a text takes through the masking chain, one at a time, so a
 // failure names the route.
 TEST(SecretForms, NoneComesThroughAnyRouteOfTheChain) {
-  auto writer = std::make_shared<MemoryWriter>();
+  auto writer = std::make_shared<TextWriter>();
   const slog::Logger log(
       MaskingChain(std::make_shared<slog::JsonHandler>(writer, slog::Level::kInfo)));
   const std::vector<std::pair<std::string_view, std::function<void(const std::string&)>>> routes = {

@@ -1,7 +1,13 @@
 #include "support/http_server.h"
 
+#include <atomic>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <thread>
 
 namespace ks::testing {
 namespace beast = boost::beast;
@@ -52,25 +58,41 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+struct LoopbackHttpServer::Impl {
+  explicit Impl(HttpHandler handler)
+      : handler(std::move(handler)),
+        acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)),
+        port(acceptor.local_endpoint().port()) {}
+
+  void Accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;
+      std::make_shared<Session>(std::move(socket), handler, requests)->Read();
+      Accept();
+    });
+  }
+
+  HttpHandler handler;
+  boost::asio::io_context io;
+  tcp::acceptor acceptor;
+  const unsigned short port;
+  std::atomic<int> requests{0};
+  std::thread thread;
+};
+
 LoopbackHttpServer::LoopbackHttpServer(HttpHandler handler)
-    : handler_(std::move(handler)),
-      acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
-  port_ = acceptor_.local_endpoint().port();
-  Accept();
-  thread_ = std::thread([this] { io_.run(); });
+    : impl_(std::make_unique<Impl>(std::move(handler))) {
+  impl_->Accept();
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
-  io_.stop();
-  if (thread_.joinable()) thread_.join();
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-void LoopbackHttpServer::Accept() {
-  acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-    if (ec) return;
-    std::make_shared<Session>(std::move(socket), handler_, requests_)->Read();
-    Accept();
-  });
-}
+unsigned short LoopbackHttpServer::port() const { return impl_->port; }
+
+int LoopbackHttpServer::request_count() const { return impl_->requests.load(); }
 
 }  // namespace ks::testing

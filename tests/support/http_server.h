@@ -14,13 +14,10 @@
 //   Get(absl::StrCat("http://127.0.0.1:", server.port(), "/v1/models"));
 #pragma once
 
-#include <atomic>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/http.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace ks::testing {
 
@@ -35,19 +32,15 @@ class LoopbackHttpServer {
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-  unsigned short port() const { return port_; }
+  unsigned short port() const;
   // How many requests have been answered so far.
-  int request_count() const { return requests_.load(); }
+  int request_count() const;
 
  private:
-  void Accept();
-
-  HttpHandler handler_;
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  unsigned short port_ = 0;
-  std::atomic<int> requests_{0};
-  std::thread thread_;
+  // The socket machinery stays in the .cc file, so that tests which only answer requests
+  // do not compile Asio's networking headers.
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace ks::testing

@@ -16,7 +16,7 @@ RowList Make(std::initializer_list<std::initializer_list<std::string_view>> rows
   return out;
 }
 
-std::string Dump(const RowList& rows) {
+std::string DumpRows(const RowList& rows) {
   std::string out;
   for (size_t i = 0; i < rows.size(); ++i) {
     out += "[";
@@ -35,14 +35,14 @@ TEST(RowList, AppendedListsReadAsOne) {
   rows.Append(std::move(tail));
   EXPECT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows.cell_count(), 7u);
-  EXPECT_EQ(Dump(rows), "[a|b][][c][d|e|f][g]");
+  EXPECT_EQ(DumpRows(rows), "[a|b][][c][d|e|f][g]");
   rows.CutRows(2);
-  EXPECT_EQ(Dump(rows), "[a|b][][c][d|e][g]");
+  EXPECT_EQ(DumpRows(rows), "[a|b][][c][d|e][g]");
   rows.Truncate(3);
-  EXPECT_EQ(Dump(rows), "[a|b][][c]");
+  EXPECT_EQ(DumpRows(rows), "[a|b][][c]");
   rows.AddRow();
   rows.AddCell("h");
-  EXPECT_EQ(Dump(rows), "[a|b][][c][h]");
+  EXPECT_EQ(DumpRows(rows), "[a|b][][c][h]");
 }
 
 TEST(RowList, ReleasedRowsKeepTheRestReadable) {

@@ -11,7 +11,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string_view> Cells(CellTable::ConstRow row) { return {row.begin(), row.end()}; }
+std::vector<std::string_view> CellsOf(CellTable::ConstRow row) { return {row.begin(), row.end()}; }
 
 Rows RepeatedNames() {
   Rows rows({"a", "b", "a"});
@@ -31,7 +31,7 @@ TEST(Rows, FirstOccurrenceOfARepeatedNameWins) {
   EXPECT_EQ(map["a"], "1");
   rows.AddColumn("a", "x");
   EXPECT_EQ(rows.cols.size(), 3u);
-  EXPECT_THAT(Cells(rows.data[1]), ElementsAre("x", "5", "6"));
+  EXPECT_THAT(CellsOf(rows.data[1]), ElementsAre("x", "5", "6"));
 }
 
 TEST(Rows, UnknownColumnsNeverFail) {
@@ -39,7 +39,7 @@ TEST(Rows, UnknownColumnsNeverFail) {
   EXPECT_THAT(rows.Column("missing"), ElementsAre("", "", ""));
   EXPECT_EQ(rows.Get(0, "missing"), "");
   rows.Set(0, "missing", "z");
-  EXPECT_THAT(Cells(rows.data[0]), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(CellsOf(rows.data[0]), ElementsAre("1", "2", "3"));
 }
 
 TEST(Rows, RowsArePaddedOrCutToTheColumns) {
@@ -49,7 +49,7 @@ TEST(Rows, RowsArePaddedOrCutToTheColumns) {
   EXPECT_EQ(rows.Get(0, "b"), "");
   EXPECT_THAT(rows.Column("b"), ElementsAre("", "3"));
   EXPECT_EQ(rows.Map(0)["b"], "");
-  EXPECT_THAT(Cells(rows.data[1]), ElementsAre("2", "3"));
+  EXPECT_THAT(CellsOf(rows.data[1]), ElementsAre("2", "3"));
 }
 
 TEST(Rows, RowNumbers) {
@@ -73,8 +73,8 @@ TEST(Rows, CopiesAreIndependentAndOutliveTheSource) {
   }
   // The source and its arena are gone; the selection still reads its cells.
   ASSERT_EQ(copy.Len(), 3u);
-  EXPECT_THAT(Cells(copy.data[0]), ElementsAre("7", "8", "9"));
-  EXPECT_THAT(Cells(copy.data[1]), ElementsAre("1", "2", "3"));
+  EXPECT_THAT(CellsOf(copy.data[0]), ElementsAre("7", "8", "9"));
+  EXPECT_THAT(CellsOf(copy.data[1]), ElementsAre("1", "2", "3"));
   EXPECT_THAT(*copy.num, ElementsAre(7, 1, 7));
 }
 

@@ -60,7 +60,7 @@ void RunAndKill(const std::string& folder, std::chrono::milliseconds after) {
 // After a kill at any moment of an append, the next open finds the dataset's
 // rows, its row count and its load history in agreement.
 void Trial(int trial, std::chrono::milliseconds delay) {
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   RunAndKill(dir.path().string(), delay);
   std::unique_ptr<store::Store> st = store::Store::Open((dir.path() / "files.duckdb").string());
   Context ctx;

@@ -71,7 +71,7 @@ TEST(DirectAdd, NonLatinPriceListsReadAsTheirOwnText) {
         "بلاط أرضيات رمادي", "أنابيب بلاستيكية للمياه", "سلك كهربائي نحاسي", "بلاط جدران أبيض لامع",
         "طلاء مقاوم للرطوبة"}},
   };
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   std::shared_ptr<Engine> engine = Engine::Open((dir.path() / "files").string());
   const Context ctx;
   for (const PriceList& list : lists) {

@@ -14,7 +14,7 @@ namespace {
 namespace store = ks::files::store;
 
 TEST(DirectAdd, RecommendedFixesShapeTheLoad) {
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   std::shared_ptr<Engine> engine = Engine::Open((dir.path() / "files").string());
   std::string csv = "Region,Product,Amount\n";
   int sum = 0;
@@ -54,7 +54,7 @@ TEST(DirectAdd, RecommendedFixesShapeTheLoad) {
 // end are left out of the rows loaded where they lie: every other row keeps its place, values
 // and blanks, and the rows kept beside the dataset keep their numbers among the data rows.
 TEST(DirectAdd, RowsLeftOutInTheMiddleKeepTheOthersInOrder) {
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   std::shared_ptr<Engine> engine = Engine::Open((dir.path() / "files").string());
   auto bad_units = [](int i) { return i == 7 || i == 83; };
   constexpr int kTooLarge = 60;  // its id does not fit a whole-number column

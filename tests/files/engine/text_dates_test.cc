@@ -79,7 +79,7 @@ class TextDatesTest : public ::testing::Test {
     return "";
   }
 
-  testing::TempDir dir_;
+  ks::testing::TempDir dir_;
   Context ctx_;
   std::shared_ptr<Engine> engine_;
 };

@@ -47,7 +47,7 @@ class TypedLoadTest : public ::testing::Test {
                     "'\\_ks\\_incoming\\_%' ESCAPE '\\'");
   }
 
-  testing::TempDir dir_;
+  ks::testing::TempDir dir_;
   Context ctx_;
   std::unique_ptr<store::Store> st_;
   std::unique_ptr<TypedLoader> loader_ = NewAppenderLoader();
@@ -230,7 +230,7 @@ TEST_F(TypedLoadTest, ReportsProgressEveryFiveThousandRows) {
 
 // The engine's direct add: total rows left out, refused rows kept for download.
 TEST(DirectAdd, TotalRowsLeftOutAndRefusedRowsKept) {
-  testing::TempDir dir;
+  ks::testing::TempDir dir;
   std::shared_ptr<Engine> engine = Engine::Open((dir.path() / "files").string());
   std::string csv = "region,amount\n";
   for (int i = 0; i < 24; i++) absl::StrAppend(&csv, "r", i, ",100\n");

@@ -7,7 +7,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-core::Rows Sheet(const Strings& names, const std::vector<Strings>& rows) {
+core::Rows ReshapeSheet(const Strings& names, const std::vector<Strings>& rows) {
   core::Rows table(names);
   for (const Strings& row : rows) {
     table.data.push_back({});
@@ -28,8 +28,8 @@ Layout Wide() {
 }
 
 TEST(Unpivot, WideLayout) {
-  core::Rows rows = Sheet({"Region", "Jan", "Feb", "Mar", "Total"},
-                          {{"North", "1", "", "3", "4"}, {"South", "4", "5", "6", "15"}});
+  core::Rows rows = ReshapeSheet({"Region", "Jan", "Feb", "Mar", "Total"},
+                                 {{"North", "1", "", "3", "4"}, {"South", "4", "5", "6", "15"}});
   core::Rows out = Unpivot(rows, Wide(), "period", "value");
   EXPECT_EQ(out.cols, Strings({"Region", "period", "period_no", "value"}));
   ASSERT_EQ(out.Len(), 6u);
@@ -51,8 +51,8 @@ TEST(Unpivot, SeveralMeasures) {
                 {"total_column", nullptr},
                 {"kind", "month"},
                 {"financial_year_start", nullptr}};
-  core::Rows rows = Sheet({"Region", "Jan Sales", "Jan Qty", "Feb Sales", "Feb Qty"},
-                          {{"North", "10", "1", "20"}});  // a short row
+  core::Rows rows = ReshapeSheet({"Region", "Jan Sales", "Jan Qty", "Feb Sales", "Feb Qty"},
+                                 {{"North", "10", "1", "20"}});  // a short row
   core::Rows out = Unpivot(rows, layout, "period", "unused");
   EXPECT_EQ(out.cols, Strings({"Region", "period", "period_no", "sales", "qty"}));
   ASSERT_EQ(out.Len(), 2u);
@@ -63,7 +63,7 @@ TEST(Unpivot, SeveralMeasures) {
 }
 
 TEST(Unpivot, RefusesNamesThatWouldOverwriteAColumn) {
-  core::Rows rows = Sheet({"Region", "Jan", "Feb", "Mar"}, {{"North", "1", "2", "3"}});
+  core::Rows rows = ReshapeSheet({"Region", "Jan", "Feb", "Mar"}, {{"North", "1", "2", "3"}});
   const std::pair<const char*, const char*> clashes[] = {
       {"Region", "value"}, {"period", "Region"}, {"period", "period"}, {"x", "x_no"}};
   for (const auto& [period, value] : clashes) {
@@ -73,7 +73,7 @@ TEST(Unpivot, RefusesNamesThatWouldOverwriteAColumn) {
 }
 
 TEST(Unpivot, NoPeriodsGivesColumnsWithoutRows) {
-  core::Rows rows = Sheet({"Region"}, {{"North"}});
+  core::Rows rows = ReshapeSheet({"Region"}, {{"North"}});
   core::Rows out = Unpivot(rows, Layout{{"id_columns", {"Region"}}}, "period", "value");
   EXPECT_EQ(out.cols, Strings({"Region", "period", "period_no", "value"}));
   EXPECT_EQ(out.Len(), 0u);

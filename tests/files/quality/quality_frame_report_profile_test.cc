@@ -15,7 +15,7 @@ core::Rows Table(std::vector<std::string> cols, const std::vector<std::vector<st
   return out;
 }
 
-core::ColumnGuess Guess(std::string name) {
+core::ColumnGuess ProfileGuess(std::string name) {
   core::ColumnGuess guess;
   guess.original_name = std::move(name);
   return guess;
@@ -67,14 +67,14 @@ TEST(KeyColumn, CodeLikeAndRepeating) {
   };
   for (const Case& c : cases) {
     const Json profile = {{"columns", {{"Id", c.column}}}};
-    EXPECT_EQ(KeyColumn(profile, {Guess("Id")}), c.key ? "Id" : "") << c.label;
+    EXPECT_EQ(KeyColumn(profile, {ProfileGuess("Id")}), c.key ? "Id" : "") << c.label;
   }
   const Json two = {{"columns",
                      {{"A", KeyProfile(1000, 995, 100, 99.5)},
                       {"B", KeyProfile(1000, 995, 100, 99.5)},
                       {"C", KeyProfile(1000, 998, 100, 99.8)}}}};
-  EXPECT_EQ(KeyColumn(two, {Guess("A"), Guess("B")}), "A");
-  EXPECT_EQ(KeyColumn(two, {Guess("A"), Guess("B"), Guess("C")}), "C");
+  EXPECT_EQ(KeyColumn(two, {ProfileGuess("A"), ProfileGuess("B")}), "A");
+  EXPECT_EQ(KeyColumn(two, {ProfileGuess("A"), ProfileGuess("B"), ProfileGuess("C")}), "C");
 }
 
 Json PersonalProfile() {

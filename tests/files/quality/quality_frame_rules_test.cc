@@ -129,7 +129,7 @@ TEST(FloatOf, ReadsNumbersAndTexts) {
   EXPECT_EQ(FloatOf(Json::array()), std::nullopt);
 }
 
-core::ColumnGuess Guess(std::string name) {
+core::ColumnGuess RuleGuess(std::string name) {
   core::ColumnGuess guess;
   guess.original_name = std::move(name);
   return guess;
@@ -144,7 +144,7 @@ TEST(RuleIssues, OneIssuePerBrokenOrUncheckableRule) {
   }
   internals.rows = rows;
   internals.numbers["Sales"] = {{10, 30, 20, 40, 0}, Mask(5, true)};
-  const std::vector<core::ColumnGuess> columns = {Guess("Region"), Guess("Sales")};
+  const std::vector<core::ColumnGuess> columns = {RuleGuess("Region"), RuleGuess("Sales")};
   Json quarantine = Rule("not_blank", {}, "Region");
   quarantine["action"] = "quarantine";
   const Json rules = Json::array({
@@ -191,7 +191,7 @@ TEST(RuleIssues, MasterListDetail) {
   internals.rows = rows;
   Json rule = Rule("in_master", {}, "Store");
   rule["_master"] = MasterRecord({"stores.csv", {"S1"}});
-  const Issues issues = RuleIssues(Json::array({rule}), {Guess("Store")}, internals, 4, {});
+  const Issues issues = RuleIssues(Json::array({rule}), {RuleGuess("Store")}, internals, 4, {});
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0].j["dimension"], "consistency");
   EXPECT_EQ(

@@ -7,7 +7,7 @@
 namespace ks::files::readers {
 namespace {
 
-std::string Read(std::string_view text, std::string_view order = "") {
+std::string ReadDate(std::string_view text, std::string_view order = "") {
   auto r = ParseDate(text, order);
   return r ? r->date.ISO() : "no date";
 }
@@ -56,7 +56,8 @@ TEST(ParseDate, WrittenForms) {
       {"", "", "no date"},
       {"1234", "", "no date"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Read(c.text, c.order), c.want) << c.text << " " << c.order;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadDate(c.text, c.order), c.want) << c.text << " " << c.order;
 }
 
 TEST(ParseDate, ReportsTheFormat) {

@@ -1,6 +1,11 @@
 #include "support/model_server/fake_model_server.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <thread>
+
+#include "support/http_server.h"
 
 namespace ks::testing {
 namespace http = boost::beast::http;
@@ -11,6 +16,26 @@ namespace {
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+RecordedRequest Record(const HttpRequest& request) {
+  RecordedRequest recorded;
+  recorded.method = std::string(request.method_string());
+  recorded.target = std::string(request.target());
+  recorded.path = recorded.target.substr(0, recorded.target.find('?'));
+  for (const auto& field : request) {
+    recorded.headers[Lower(std::string(field.name_string()))] = std::string(field.value());
+  }
+  recorded.body = request.body();
+  return recorded;
+}
+
+HttpResponse Reply(ScriptedReply reply, unsigned version) {
+  HttpResponse response{static_cast<http::status>(reply.status), version};
+  response.set(http::field::content_type, "application/json");
+  for (const auto& [name, value] : reply.headers) response.set(name, value);
+  response.body() = std::move(reply.body);
+  return response;
 }
 
 }  // namespace
@@ -25,10 +50,14 @@ std::string RecordedRequest::Header(const std::string& lower_name) const {
 }
 
 FakeModelServer::FakeModelServer()
-    : server_([this](const HttpRequest& request) { return Answer(request); }) {}
+    : server_(std::make_unique<LoopbackHttpServer>([this](const HttpRequest& request) {
+        return Reply(Answer(Record(request)), request.version());
+      })) {}
+
+FakeModelServer::~FakeModelServer() = default;
 
 std::string FakeModelServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(server_.port());
+  return "http://127.0.0.1:" + std::to_string(server_->port());
 }
 
 void FakeModelServer::Queue(const std::string& path, ScriptedReply reply) {
@@ -58,16 +87,7 @@ std::vector<RecordedRequest> FakeModelServer::Requests(const std::string& path) 
   return matching;
 }
 
-HttpResponse FakeModelServer::Answer(const HttpRequest& request) {
-  RecordedRequest recorded;
-  recorded.method = std::string(request.method_string());
-  recorded.target = std::string(request.target());
-  recorded.path = recorded.target.substr(0, recorded.target.find('?'));
-  for (const auto& field : request) {
-    recorded.headers[Lower(std::string(field.name_string()))] = std::string(field.value());
-  }
-  recorded.body = request.body();
-
+ScriptedReply FakeModelServer::Answer(const RecordedRequest& recorded) {
   ScriptedReply reply{.status = 404, .body = R"({"error":"no such path on the fake server"})"};
   Responder responder;
   {
@@ -83,12 +103,7 @@ HttpResponse FakeModelServer::Answer(const HttpRequest& request) {
   }
   if (responder) reply = responder(recorded);  // outside the lock: it may be slow
   if (reply.delay.count() > 0) std::this_thread::sleep_for(reply.delay);
-
-  HttpResponse response{static_cast<http::status>(reply.status), request.version()};
-  response.set(http::field::content_type, "application/json");
-  for (const auto& [name, value] : reply.headers) response.set(name, value);
-  response.body() = std::move(reply.body);
-  return response;
+  return reply;
 }
 
 std::string FakeModelServer::OpenAIChat(const std::string& text, const std::string& model,
@@ -178,27 +193,35 @@ size_t FakeModelServer::EmbedInputCount(const RecordedRequest& request) {
   return 0;
 }
 
-SilentServer::SilentServer()
-    : acceptor_(io_, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {
-  Accept();
-  thread_ = std::thread([this] { io_.run(); });
+struct SilentServer::Impl {
+  Impl() : acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)) {}
+
+  void Accept() {
+    acceptor.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
+      if (ec) return;
+      held.push_back(std::move(socket));
+      Accept();
+    });
+  }
+
+  boost::asio::io_context io;
+  tcp::acceptor acceptor;
+  std::vector<tcp::socket> held;  // touched only on the io thread
+  std::thread thread;
+};
+
+SilentServer::SilentServer() : impl_(std::make_unique<Impl>()) {
+  impl_->Accept();
+  impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
 SilentServer::~SilentServer() {
-  io_.stop();
-  if (thread_.joinable()) thread_.join();
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 std::string SilentServer::url() const {
-  return "http://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
-}
-
-void SilentServer::Accept() {
-  acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket socket) {
-    if (ec) return;
-    held_.push_back(std::move(socket));
-    Accept();
-  });
+  return "http://127.0.0.1:" + std::to_string(impl_->acceptor.local_endpoint().port());
 }
 
 }  // namespace ks::testing

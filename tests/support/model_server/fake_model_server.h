@@ -17,22 +17,21 @@
 //   EXPECT_EQ(server.Requests("/v1/chat/completions").size(), 2);
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "support/http_server.h"
-
 namespace ks::testing {
+
+class LoopbackHttpServer;
 
 struct RecordedRequest {
   std::string method;
@@ -57,6 +56,7 @@ using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
 class FakeModelServer {
  public:
   FakeModelServer();
+  ~FakeModelServer();
   FakeModelServer(const FakeModelServer&) = delete;
   FakeModelServer& operator=(const FakeModelServer&) = delete;
 
@@ -99,13 +99,15 @@ class FakeModelServer {
   static size_t EmbedInputCount(const RecordedRequest& request);
 
  private:
-  HttpResponse Answer(const HttpRequest& request);
+  // Records `request` and picks its reply from the script; called on the server's thread.
+  ScriptedReply Answer(const RecordedRequest& request);
 
   mutable std::mutex mu_;
   std::map<std::string, std::deque<ScriptedReply>> queued_;  // guarded by mu_
   std::map<std::string, Responder> standing_;                // guarded by mu_
   std::vector<RecordedRequest> requests_;                    // guarded by mu_
-  LoopbackHttpServer server_;
+  // Last, so that it stops answering before the script above is destroyed.
+  std::unique_ptr<LoopbackHttpServer> server_;
 };
 
 // Accepts connections on 127.0.0.1 and never answers; closes them on destruction.
@@ -119,12 +121,9 @@ class SilentServer {
   std::string url() const;
 
  private:
-  void Accept();
-
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::vector<boost::asio::ip::tcp::socket> held_;  // touched only on the io thread
-  std::thread thread_;
+  // The socket machinery stays in the .cc file, so that tests do not compile Asio.
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace ks::testing

@@ -16,7 +16,7 @@ using testing::DecoderLog;
 using testing::EventLog;
 using testing::TrickleSource;
 
-std::string Nested(size_t depth) {
+std::string PlainNested(size_t depth) {
   std::string xml;
   for (size_t i = 0; i < depth; ++i) xml += "<a>";
   for (size_t i = 0; i < depth; ++i) xml += "</a>";
@@ -54,7 +54,7 @@ TEST(PlainXml, SendsTheDecodersEvents) {
       "<a  b = \"1\"\n\tc='2' ></a >",
       "<a><b>x</b>tail<c>y<d/>z</c></a>",
       "<a.b-c_d><_e/></a.b-c_d>",
-      Nested(XmlDecoder::kMaxDepth),
+      PlainNested(XmlDecoder::kMaxDepth),
       Repeated("<a", " x%d=\"1\"", 64, "/>"),
   };
   for (const std::string& xml : cases) {
@@ -117,7 +117,7 @@ TEST(PlainXml, GivesUpOnAllElse) {
       "<a/ >",
       "<1a/>",
       std::string("<a x=\"") + std::string(kMaxPlainItemBytes, 'v') + "\"/>",
-      Nested(XmlDecoder::kMaxDepth + 1),
+      PlainNested(XmlDecoder::kMaxDepth + 1),
       Repeated("<a", " x%d=\"1\"", 65, "/>"),
       Repeated("<a", " xmlns:p%d=\"urn:p\"", 65, "/>"),
   };

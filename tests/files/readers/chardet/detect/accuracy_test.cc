@@ -84,7 +84,7 @@ bool IsAscii(std::string_view text) {
 }
 
 // The code points of UTF-8 text.
-std::u32string CodePoints(std::string_view text) {
+std::u32string Utf32CodePoints(std::string_view text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<uint8_t>(text[i]);
@@ -128,7 +128,7 @@ template <class Keep>
 std::vector<std::string> Runs(std::string_view text, Keep keep) {
   std::vector<std::string> out;
   std::u32string run;
-  for (char32_t c : CodePoints(text) + U' ') {
+  for (char32_t c : Utf32CodePoints(text) + U' ') {
     if (keep(c) && run.size() < 8) {
       run += c;
       continue;

@@ -39,7 +39,7 @@ namespace {
 
 // A page that cannot write this share of a text's characters is not one a
 // file of that language would be written in.
-constexpr double kMaxLoss = 0.05;
+constexpr double kMaxOwnLoss = 0.05;
 constexpr size_t kSizes[] = {300, 1024, 4096};
 // Samples per text, encoding and size: starting at every second sentence.
 constexpr size_t kStartStride = 2;
@@ -135,7 +135,7 @@ std::optional<std::string> Sample(const std::vector<std::string>& sentences, siz
     const size_t line_characters = CountCodePoints(line);
     lost += written->lost * static_cast<double>(line_characters);
     characters += line_characters;
-    if (lost > kMaxLoss * static_cast<double>(characters)) return std::nullopt;
+    if (lost > kMaxOwnLoss * static_cast<double>(characters)) return std::nullopt;
     if (bytes.size() + written->bytes.size() > size && !bytes.empty()) return bytes;
     bytes += written->bytes;
   }
@@ -147,7 +147,7 @@ std::string TextFileFor(std::string_view lang, std::string_view enc) {
   return lang == "zh" && enc == "big5hkscs" ? "zh_hant" : std::string(lang);
 }
 
-struct Tally {
+struct SentenceTally {
   int total = 0;
   int right = 0;
 };
@@ -155,7 +155,7 @@ struct Tally {
 TEST(OwnSentences, EveryFamilyReadsRightAtEverySize) {
   const std::filesystem::path dir =
       std::filesystem::path(KS_SOURCE_DIR) / "tests/files/readers/chardet/detect/sentences";
-  std::map<std::pair<std::string, size_t>, Tally> tallies;
+  std::map<std::pair<std::string, size_t>, SentenceTally> tallies;
   std::vector<std::string> misses;
   for (const ModelVariant& model : GetModels().models) {
     const std::string enc = model.key.substr(model.key.find('/') + 1);
@@ -174,7 +174,7 @@ TEST(OwnSentences, EveryFamilyReadsRightAtEverySize) {
         const Decoded truth = Decode(*bytes, enc);
         const Decoded got = d.found ? Decode(*bytes, d.name) : Decoded{};
         const bool right = got.ok() && truth.ok() && got.text == truth.text;
-        Tally& t = tallies[{FamilyOf(model.lang), size}];
+        SentenceTally& t = tallies[{FamilyOf(model.lang), size}];
         ++t.total;
         t.right += right ? 1 : 0;
         if (!right) {

@@ -12,7 +12,7 @@
 namespace ks::chardet {
 namespace {
 
-std::string In(std::string_view utf8, std::string_view enc) {
+std::string InEncoding(std::string_view utf8, std::string_view enc) {
   const std::optional<testing::Encoded> written = testing::EncodeTo(utf8, enc);
   EXPECT_TRUE(written.has_value()) << enc;
   return written ? written->bytes : "";
@@ -20,10 +20,11 @@ std::string In(std::string_view utf8, std::string_view enc) {
 
 // Text as a page of another script shows it.
 std::string Misread(std::string_view utf8, std::string_view written_in, std::string_view read_as) {
-  return DecodeReplace(In(utf8, written_in), read_as);
+  return DecodeReplace(InEncoding(utf8, written_in), read_as);
 }
 
-const std::string kRussian = "Цены указаны в рублях, доставка по городу оплачивается отдельно.";
+const std::string kRussianPrices =
+    "Цены указаны в рублях, доставка по городу оплачивается отдельно.";
 const std::string kGreek = "Οι τιμές αναγράφονται σε ευρώ, η μεταφορά χρεώνεται χωριστά.";
 
 TEST(JudgeLetters, TellsTextFromAnotherPagesReadingOfIt) {
@@ -34,19 +35,19 @@ TEST(JudgeLetters, TellsTextFromAnotherPagesReadingOfIt) {
     double max_share;
   };
   const std::vector<Case> cases = {
-      {"russian", kRussian, 0.8, 1.0},
+      {"russian", kRussianPrices, 0.8, 1.0},
       {"greek", kGreek, 0.8, 1.0},
       // Latin text has few pairs outside ASCII, and a small share of them
       // unseen counts for more.
       {"german",
        "Die Lieferung erfolgt nächste Woche; größere Mengen für März bitte früher bestellen.", 0.6,
        1.0},
-      {"russian as windows-1252", Misread(kRussian, "cp1251", "cp1252"), 0.0, 0.2},
-      {"russian as mac-roman", Misread(kRussian, "cp1251", "mac-roman"), 0.0, 0.2},
+      {"russian as windows-1252", Misread(kRussianPrices, "cp1251", "cp1252"), 0.0, 0.2},
+      {"russian as mac-roman", Misread(kRussianPrices, "cp1251", "mac-roman"), 0.0, 0.2},
       {"greek as windows-1252", Misread(kGreek, "iso8859-7", "cp1252"), 0.0, 0.2},
       // Pages of one script read each other as letters of that script: the
       // byte-pair models tell those apart, the letters only halfway.
-      {"koi8-r as windows-1251", Misread(kRussian, "koi8-r", "cp1251"), 0.0, 0.5},
+      {"koi8-r as windows-1251", Misread(kRussianPrices, "koi8-r", "cp1251"), 0.0, 0.5},
       // A Latin letter inside a Cyrillic word, a capital after small letters.
       {"mixed scripts", "Цeмент пpодаётся мeшками", 0.0, 0.3},
       {"capital inside", "цемЕНТ пРОДАЁТСЯ мешКАМИ", 0.0, 0.3},
@@ -68,13 +69,13 @@ TEST(JudgeLetters, JudgesNothingInAsciiOrEmptyText) {
 }
 
 TEST(JudgeReading, NothingJudgedWithoutADecoderOrOnBytesThatDoNotDecode) {
-  EXPECT_EQ(JudgeReading(In(kRussian, "cp1251"), "no-such-page").pairs, 0);
+  EXPECT_EQ(JudgeReading(InEncoding(kRussianPrices, "cp1251"), "no-such-page").pairs, 0);
   EXPECT_EQ(JudgeReading("\x81\x81\x81 abc", "cp1252").pairs, 0);  // 0x81 is undefined there
-  EXPECT_GT(JudgeReading(In(kRussian, "cp1251"), "cp1251").pairs, 0);
+  EXPECT_GT(JudgeReading(InEncoding(kRussianPrices, "cp1251"), "cp1251").pairs, 0);
 }
 
 TEST(PreferPlausibleReading, BringsForwardTheReadingWithPlausibleLetters) {
-  const std::string russian = In(kRussian, "cp1251");
+  const std::string russian = InEncoding(kRussianPrices, "cp1251");
   const std::vector<Result> ranked = {
       {"cp1252", 0.4, "fi"}, {"iso8859-15", 0.3, "fi"}, {"cp1251", 0.2, "ru"}};
   const std::vector<Result> got = PreferPlausibleReading(russian, ranked);
@@ -91,12 +92,16 @@ TEST(PreferPlausibleReading, KeepsTheRankingWhenLettersCannotTellOrTheLeaderIsPl
     std::vector<Result> ranked;
   };
   const std::vector<Case> cases = {
-      {"plausible leader", In(kRussian, "cp1251"), {{"cp1251", 0.4, "ru"}, {"koi8-r", 0.3, "ru"}}},
-      {"too few letters", In("1;Цена;5", "cp1251"), {{"cp1252", 0.4, "fi"}, {"cp1251", 0.3, "ru"}}},
+      {"plausible leader",
+       InEncoding(kRussianPrices, "cp1251"),
+       {{"cp1251", 0.4, "ru"}, {"koi8-r", 0.3, "ru"}}},
+      {"too few letters",
+       InEncoding("1;Цена;5", "cp1251"),
+       {{"cp1252", 0.4, "fi"}, {"cp1251", 0.3, "ru"}}},
       {"multibyte leader",
-       In("価格は消費税込みの円表示です。", "euc_jis_2004"),
+       InEncoding("価格は消費税込みの円表示です。", "euc_jis_2004"),
        {{"euc_jis_2004", 0.4, "ja"}, {"cp1251", 0.3, "ru"}}},
-      {"single candidate", In(kRussian, "cp1251"), {{"cp1252", 0.4, "fi"}}},
+      {"single candidate", InEncoding(kRussianPrices, "cp1251"), {{"cp1252", 0.4, "fi"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PreferPlausibleReading(c.sample, c.ranked), c.ranked) << c.name;
@@ -122,7 +127,7 @@ TEST(PreferPlausibleReading, DetectionReadsThemAsTheirOwnText) {
       {estonian_table, "cp775"},
   };
   for (const Case& c : cases) {
-    const std::string bytes = In(c.text, c.enc);
+    const std::string bytes = InEncoding(c.text, c.enc);
     const Detection d = Detect(bytes);
     ASSERT_TRUE(d.found) << c.enc;
     const Decoded got = Decode(bytes, d.name);
