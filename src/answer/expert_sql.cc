@@ -448,8 +448,8 @@ SqlShape ReadSql(std::string_view sql) {
     shape.derived = !tokens.empty() && tokens[0].Is("WITH");
     return shape;
   }
-  const Places places = NoteClauses(tokens, shape.union_);
-  if (shape.union_ || places[kFrom] == kNone) return shape;
+  const Places places = NoteClauses(tokens, shape.has_union);
+  if (shape.has_union || places[kFrom] == kNone) return shape;
 
   const size_t from = places[kFrom];
   ReadSelectList(sql, tokens, from, shape);

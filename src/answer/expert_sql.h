@@ -70,7 +70,7 @@ struct SqlShape {
   bool top_asc = false;     // the first ORDER BY key sorts ascending
   bool having = false;
   bool distinct = false;
-  bool union_ = false;  // UNION, INTERSECT, EXCEPT or MINUS at the top level
+  bool has_union = false;  // UNION, INTERSECT, EXCEPT or MINUS at the top level
   std::string from_text;
   bool readable = false;  // at least one item and one table, and not derived
 };

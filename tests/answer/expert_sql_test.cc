@@ -13,7 +13,7 @@ std::string Flags(const SqlShape& shape) {
   std::string out;
   if (shape.readable) out += "readable ";
   if (shape.derived) out += "derived ";
-  if (shape.union_) out += "union ";
+  if (shape.has_union) out += "union ";
   if (shape.joins) out += "joins ";
   if (shape.or_at_top) out += "or ";
   if (shape.group_expr) out += "group_expr ";

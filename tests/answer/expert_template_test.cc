@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "answer/expert_sql.h"
 #include "answer/sql_scan.h"
 #include "files/duck/duck.h"
 #include "live/guard/guard.h"
@@ -68,6 +69,9 @@ TEST(FindPlaceholders, Cases) {
       {"SELECT TOP 3 a FROM t", {"p1 top 3"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(c.sql), c.parts) << c.sql;
+  EXPECT_TRUE(
+      Found("SELECT a FROM t WHERE k = 'x' OR k = '" + std::string(kMaxExpertSqlChars, 'y') + "'")
+          .empty());
 }
 
 TEST(FindPlaceholders, TheWholeExampleAndItsTemplate) {
