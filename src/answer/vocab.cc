@@ -161,8 +161,13 @@ void Vocab::AddTable(VTable table) {
   tables_.push_back(std::move(table));
 }
 
-void Vocab::AddView(VTable view) {
-  by_ref_.try_emplace(Lower(view.ref), Slot{.view = true, .index = views_.size()});
+void Vocab::AddView(VTable view, RefClash clash) {
+  const Slot slot{.view = true, .index = views_.size()};
+  if (clash == RefClash::kReplace) {
+    by_ref_[Lower(view.ref)] = slot;
+  } else {
+    by_ref_.try_emplace(Lower(view.ref), slot);
+  }
   views_.push_back(std::move(view));
 }
 

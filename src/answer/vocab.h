@@ -140,8 +140,13 @@ class Vocab {
 
   // Appends a catalogue table, indexed under its lower-case ref and bare name.
   void AddTable(VTable table);
-  // Appends a saved view, indexed under its lower-case ref unless a table holds that key.
-  void AddView(VTable view);
+  // What AddView does when a table or view already holds the view's reference: kReplace makes
+  // the look-up find the new view (a draft tried in place of a published one); kKeep leaves
+  // the look-up as it is (a published view never hides a catalogue table). Either way the view
+  // is appended to Views().
+  enum class RefClash { kReplace, kKeep };
+  // Appends a saved view, indexed under its lower-case ref as `clash` says.
+  void AddView(VTable view, RefClash clash = RefClash::kReplace);
 
   // Finds a table by reference, name or label as a person or a model wrote it ("sales",
   // "\"Sales\"", "[dbo].[sales]"). Null when there is none.

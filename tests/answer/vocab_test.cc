@@ -120,18 +120,22 @@ TEST(Vocab, RulesAndMeasures) {
   EXPECT_EQ(vocab.Measure(7), nullptr);
 }
 
-TEST(Vocab, SavedViewNeverShadowsTable) {
+TEST(Vocab, SavedViewShadowsTableOnlyWhenAskedTo) {
   Vocab vocab = BuildVocab(Inputs());
   VTable view;
   view.ref = "Sales";
   view.kind = "saved_view";
-  vocab.AddView(view);
+  vocab.AddView(view, Vocab::RefClash::kKeep);
   VTable own;
   own.ref = "Big Deals";
   own.kind = "saved_view";
-  vocab.AddView(own);
+  vocab.AddView(own, Vocab::RefClash::kKeep);
   EXPECT_EQ(vocab.Table("sales")->kind, "");
   EXPECT_EQ(vocab.Table("big deals")->kind, "saved_view");
+  // A draft tried under a table's reference stands in for it.
+  vocab.AddView(view);
+  EXPECT_EQ(vocab.Table("sales")->kind, "saved_view");
+  EXPECT_EQ(vocab.Views().size(), 3u);
 }
 
 TEST(Vocab, Words) {

@@ -11,16 +11,40 @@
 #include "answer/assembly/semantics.h"
 #include "answer/assembly/services.h"
 #include "answer/reader.h"
+#include "answer/saved_views_vocab.h"
 #include "base/errors.h"
 #include "errcodes/error.h"
 #include "packs/packs.h"
 #include "plugin/registry.h"
 #include "store/dictionary.h"
 #include "store/rules_measures.h"
+#include "store/saved_views.h"
 #include "store/sources.h"
 #include "store/store.h"
 
 namespace ks::answer {
+namespace {
+
+// The source's published saved views, as tables of its vocabulary.
+void AddPublishedViews(store::Store& st, int64_t source_id,
+                       const std::vector<DictEntry>& dictionary, answer::Vocab& vocab) {
+  std::vector<store::SavedView> views;
+  try {
+    views = store::SavedViews(st, source_id, /*published_only=*/true);
+  } catch (const std::exception&) {
+    // Views that cannot be listed are left out: the source still answers from its tables.
+    return;
+  }
+  std::set<std::string> personal;
+  try {
+    personal = store::PersonalColumns(st, source_id);
+  } catch (const std::exception&) {
+    // Without the personal marks, view columns are still judged by their names.
+  }
+  AddSavedViews(vocab, views, dictionary, personal);
+}
+
+}  // namespace
 
 VocabSource::VocabSource(EngineServices services, QuestionReader reader,
                          std::function<absl::Time()> now)
@@ -80,6 +104,7 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened)
     // Without stored semantics every column is guessed afresh.
   }
   ApplySemantics(vocab, semantics);
+  AddPublishedViews(st, stored.id, in.dictionary, vocab);
   return vocab;
 }
 

@@ -14,6 +14,7 @@
 #include "answer/check.h"
 #include "answer/period_phrases.h"
 #include "answer/prompt_quote.h"
+#include "answer/words.h"
 #include "base/text.h"
 
 namespace ks::answer {
@@ -247,6 +248,10 @@ std::string ReadingPrompt(const Vocab& vocab, std::string_view question, const P
                   " has these tables:\n");
   for (const VTable* table : RelevantTables(vocab, question)) {
     vocab.DescribeTable(*table, out, policy);
+  }
+  // Saved views are described only when the question names them, as the reader reads them.
+  for (const VTable* view : NamedViews(vocab, LowerKeepOffsets(question))) {
+    vocab.DescribeTable(*view, out, policy);
   }
   if (!vocab.measures.empty()) {
     out +=
