@@ -13,18 +13,18 @@ namespace {
 namespace fs = std::filesystem;
 using testing::WriteText;
 
-const absl::TimeZone kZone = absl::UTCTimeZone();
-const absl::Time kNow =
+const absl::TimeZone kAsideZone = absl::UTCTimeZone();
+const absl::Time kAsideNow =
     absl::FromCivil(absl::CivilSecond(2026, 12, 16, 12, 0, 0), absl::UTCTimeZone());
 
-// A restore copy taken `days_ago` days before kNow.
+// A restore copy taken `days_ago` days before kAsideNow.
 std::string AsideName(int days_ago) {
-  return "before-restore-" + Stamp(kNow - absl::Hours(24 * days_ago), kZone);
+  return "before-restore-" + Stamp(kAsideNow - absl::Hours(24 * days_ago), kAsideZone);
 }
 
 std::vector<std::string> Names(const fs::path& data) {
   std::vector<std::string> names;
-  for (const Aside& aside : Asides(data, kZone)) names.push_back(aside.name);
+  for (const Aside& aside : Asides(data, kAsideZone)) names.push_back(aside.name);
   return names;
 }
 
@@ -41,18 +41,18 @@ TEST(Asides, ListsRestoreCopiesNewestFirst) {
   WriteText(backups / AsideName(3) / "files/files.duckdb", "123");
   fs::create_symlink(backups / AsideName(3) / "app.db", backups / AsideName(3) / "link");
 
-  const std::vector<Aside> asides = Asides(tmp.path(), kZone);
+  const std::vector<Aside> asides = Asides(tmp.path(), kAsideZone);
   ASSERT_EQ(asides.size(), 3u);
   EXPECT_EQ(asides[0].name, "before-restore-someday");
   EXPECT_EQ(asides[0].created_at, ZeroTime());
   EXPECT_EQ(asides[1].name, AsideName(1));
-  EXPECT_EQ(asides[2].created_at, kNow - absl::Hours(72));
+  EXPECT_EQ(asides[2].created_at, kAsideNow - absl::Hours(72));
   EXPECT_EQ(asides[2].bytes, 8);
   EXPECT_EQ(asides[2].path, (backups / AsideName(3)).string());
   EXPECT_EQ(ks::ToJson(ToJson(asides[0])),
             R"({"name":"before-restore-someday","path":")" + (backups / asides[0].name).string() +
                 R"(","created_at":"0001-01-01T00:00:00Z","bytes":0})");
-  EXPECT_TRUE(Asides(tmp / "none", kZone).empty());
+  EXPECT_TRUE(Asides(tmp / "none", kAsideZone).empty());
 }
 
 TEST(RemoveAside, DeletesOnlyRestoreCopies) {
@@ -93,7 +93,7 @@ TEST(PruneAsides, KeepsTheTwoNewestAndTheYoung) {
     fs::create_directories(tmp / "backups/before-restore-0-not-a-stamp");
     std::vector<std::string> want;
     for (int age : c.want_pruned) want.push_back(AsideName(age));
-    EXPECT_EQ(PruneAsides(tmp.path(), kNow, kZone), want);
+    EXPECT_EQ(PruneAsides(tmp.path(), kAsideNow, kAsideZone), want);
     for (const std::string& name : want) EXPECT_FALSE(fs::exists(tmp / "backups" / name));
     EXPECT_EQ(Names(tmp.path()).size(), c.ages.size() + 1 - want.size());
   }

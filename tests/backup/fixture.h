@@ -4,6 +4,7 @@
 // tables verification reads, a real DuckDB files.duckdb, a key and a manifest.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,5 +40,16 @@ std::string ReadText(const std::filesystem::path& path);
 // Every entry below `dir` (links not followed) with its mode, and for files their size and
 // modification time, so a test can tell that nothing was added, removed or changed.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir);
+
+// The message `run` fails with, or "" when it succeeds.
+template <class F>
+std::string ErrorOf(F&& run) {
+  try {
+    run();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
 
 }  // namespace ks::backup::testing

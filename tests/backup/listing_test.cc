@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "backup/fixture.h"
 #include "backup/manifest.h"
 #include "backup/naming.h"
 #include "base/json.h"
@@ -15,12 +16,9 @@ namespace ks::backup {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::WriteText;
 
-const absl::TimeZone kZone = absl::FixedTimeZone(2 * 3600);
-
-void WriteText(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+const absl::TimeZone kListingZone = absl::FixedTimeZone(2 * 3600);
 
 std::string ManifestText(std::string_view reason, std::string_view created_at) {
   Manifest manifest;
@@ -41,12 +39,12 @@ fs::path MakeBackup(const fs::path& dir, const std::string& name,
 }
 
 TEST(Naming, StampReadsOnlyRealMoments) {
-  const absl::Time t = absl::FromCivil(absl::CivilSecond(2026, 12, 16, 4, 57, 27), kZone);
-  EXPECT_EQ(Stamp(t, kZone), "20261216-045727");
-  EXPECT_EQ(ParseStamp("20261216-045727", kZone), t);
+  const absl::Time t = absl::FromCivil(absl::CivilSecond(2026, 12, 16, 4, 57, 27), kListingZone);
+  EXPECT_EQ(Stamp(t, kListingZone), "20261216-045727");
+  EXPECT_EQ(ParseStamp("20261216-045727", kListingZone), t);
   for (const char* bad : {"", "20261216-04572", "20261216T045727", "20261340-000000",
                           "20261216-246000", "2026121a-045727", "20261216-0457270"}) {
-    EXPECT_EQ(ParseStamp(bad, kZone), std::nullopt) << bad;
+    EXPECT_EQ(ParseStamp(bad, kListingZone), std::nullopt) << bad;
   }
   EXPECT_EQ(Name("20261216-045727", "before-restore"),
             brand::Current().backup_prefix + "20261216-045727-before-restore");
@@ -88,7 +86,7 @@ TEST(Manifest, DecodesPartsAndRefusesWrongTypes) {
 }
 
 TEST(List, MissingEmptyOrLinkedFolderListsNothing) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   EXPECT_TRUE(List(tmp / "missing").empty());
   fs::create_directory(tmp / "backups");
   EXPECT_TRUE(List(tmp / "backups").empty());
@@ -100,7 +98,7 @@ TEST(List, MissingEmptyOrLinkedFolderListsNothing) {
 }
 
 TEST(List, ReadsEachKindOfFolder) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   const fs::path dir = tmp / "backups";
   fs::create_directory(dir);
   const std::string manual = Name("20261216-045727");
@@ -129,13 +127,13 @@ TEST(List, ReadsEachKindOfFolder) {
   fs::create_directory(dir / ".restoring-20261216-045727-0");
   fs::create_directory(dir / "before-restore-20261216-045727");
 
-  const std::vector<Info> list = List(dir, kZone);
+  const std::vector<Info> list = List(dir, kListingZone);
   std::vector<std::string> names;
   for (const Info& info : list) names.push_back(info.name);
   EXPECT_EQ(names, (std::vector<std::string>{not_stamp, before_restore, manual, upgrade,
                                              no_manifest, no_app_db}));
 
-  const auto stamp_time = [](std::string_view stamp) { return *ParseStamp(stamp, kZone); };
+  const auto stamp_time = [](std::string_view stamp) { return *ParseStamp(stamp, kListingZone); };
   const auto manifest_size = [](std::string_view reason, std::string_view created_at) {
     return static_cast<int64_t>(ManifestText(reason, created_at).size());
   };
@@ -190,17 +188,17 @@ TEST(List, InfoJsonKeepsItsKeyOrder) {
 }
 
 TEST(Find, MatchesTheExactNameOnly) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   const std::string older = Name("20261215-100000"), newer = Name("20261216-100000");
   MakeBackup(tmp.path(), older, {{"app.db", "1"}});
   MakeBackup(tmp.path(), newer, {{"app.db", "1"}});
-  const Found found = Find(tmp.path(), older, kZone);
+  const Found found = Find(tmp.path(), older, kListingZone);
   EXPECT_TRUE(found.found);
   EXPECT_EQ(found.position, 1);
   EXPECT_EQ(found.info.name, older);
   std::string upper = older;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const Found missing = Find(tmp.path(), upper, kZone);
+  const Found missing = Find(tmp.path(), upper, kListingZone);
   EXPECT_FALSE(missing.found);
   EXPECT_EQ(missing.position, -1);
   EXPECT_EQ(missing.info.name, "");

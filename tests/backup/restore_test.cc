@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BackupFiles;
+using testing::ErrorOf;
 using testing::MakeBackupFolder;
 using testing::ReadText;
 using testing::WriteText;
@@ -27,16 +28,6 @@ using testing::WriteText;
 const absl::Time kNow =
     absl::FromCivil(absl::CivilSecond(2026, 12, 16, 4, 57, 27), absl::UTCTimeZone());
 const std::string kStamp = "20261216-045727";
-
-template <class F>
-std::string ErrorOf(F&& run) {
-  try {
-    run();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 // A child process that holds a data folder until it is destroyed.
 class Holder {

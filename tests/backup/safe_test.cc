@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "backup/fixture.h"
 #include "backup/lock.h"
 #include "backup/naming.h"
 #include "base/errors.h"
@@ -19,10 +20,8 @@ namespace ks::backup {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteText(const fs::path& path, std::string_view text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testing::ErrorOf;
+using testing::WriteText;
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -37,18 +36,8 @@ std::string NotPlain(const fs::path& folder, std::string_view name) {
 }
 
 // The message of what `run` throws, or "" when it does not throw.
-template <class F>
-std::string ErrorOf(F&& run) {
-  try {
-    run();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 TEST(Root, BothWaysOfOpeningStayBeneathTheFolder) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directories(tmp / "root/sub");
   WriteText(tmp / "root/a", "a");
   WriteText(tmp / "root/sub/b", "b");
@@ -82,7 +71,7 @@ TEST(Root, BothWaysOfOpeningStayBeneathTheFolder) {
 }
 
 TEST(Root, RemoveTreeRemovesLinksNotTheirTargets) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directories(tmp / "root/tree/deep");
   fs::create_directory(tmp / "outside");
   WriteText(tmp / "outside/keep", "k");
@@ -94,7 +83,7 @@ TEST(Root, RemoveTreeRemovesLinksNotTheirTargets) {
 }
 
 TEST(CheckDataFolder, RefusesLinksAndWrongKinds) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directories(tmp / "elsewhere/files");
   WriteText(tmp / "elsewhere/app.db", "x");
   struct Case {
@@ -143,7 +132,7 @@ TEST(CheckDataFolder, RefusesLinksAndWrongKinds) {
 }
 
 TEST(OpenBackup, AcceptsOnlyRealFoldersUnderARealParent) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   const std::string product = brand::Current().product;
   fs::create_directories(tmp / "backups/b1");
   fs::create_directories(tmp / "backups/sibling");
@@ -167,7 +156,7 @@ TEST(OpenBackup, AcceptsOnlyRealFoldersUnderARealParent) {
 }
 
 TEST(OpenPlain, RefusesEverythingButPlainFiles) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directories(tmp / "b/sub");
   WriteText(tmp / "b/app.db", "db");
   WriteText(tmp / "secret", "secret");
@@ -184,7 +173,7 @@ TEST(OpenPlain, RefusesEverythingButPlainFiles) {
 }
 
 TEST(OpenPlain, NeverFollowsALinkSwappedInAfterTheLook) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directory(tmp / "b");
   WriteText(tmp / "secret", "secret");
   WriteText(tmp / "b/plain", "plain");
@@ -221,7 +210,7 @@ TEST(OpenPlain, NeverFollowsALinkSwappedInAfterTheLook) {
 }
 
 TEST(CopyPlain, CreatesANewOwnerOnlyFileAndNeverOverwrites) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   fs::create_directories(tmp / "from");
   fs::create_directories(tmp / "to");
   WriteText(tmp / "from/app.db", std::string(200000, 'd'));
@@ -237,7 +226,7 @@ TEST(CopyPlain, CreatesANewOwnerOnlyFileAndNeverOverwrites) {
 }
 
 TEST(LockDataFolder, OneHolderAtATime) {
-  testing::TempDir tmp;
+  ks::testing::TempDir tmp;
   std::optional<DataFolderLock> first = LockDataFolder(tmp.path());
   ASSERT_TRUE(first);
   EXPECT_EQ(fs::status(tmp / ".lock").permissions(),
@@ -246,7 +235,7 @@ TEST(LockDataFolder, OneHolderAtATime) {
   first.reset();
   EXPECT_TRUE(LockDataFolder(tmp.path()));
 
-  testing::TempDir linked;
+  ks::testing::TempDir linked;
   fs::create_symlink(linked / "target", linked / ".lock");
   EXPECT_NE(ErrorOf([&] { LockDataFolder(linked.path()); }), "");
   EXPECT_FALSE(fs::exists(linked / "target"));

@@ -17,18 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BackupFiles;
+using testing::ErrorOf;
 using testing::MakeBackupFolder;
 using testing::WriteText;
-
-template <class F>
-std::string ErrorOf(F&& run) {
-  try {
-    run();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 void AddApiKey(const fs::path& app_db, const std::string& provider, const std::string& sealed,
                const std::map<std::string, std::string>& settings = {}) {
