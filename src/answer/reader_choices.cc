@@ -771,6 +771,7 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
+  ReadYesOrNoOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadLeftovers(road);

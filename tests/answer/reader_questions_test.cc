@@ -37,6 +37,8 @@ constexpr double kCountsCoverageFloor = 0.9;
 constexpr double kCountsPrecisionFloor = 1.0;
 constexpr double kYearsCoverageFloor = 0.93;
 constexpr double kYearsPrecisionFloor = 1.0;
+constexpr double kYesNoCoverageFloor = 0.85;
+constexpr double kYesNoPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -226,6 +228,17 @@ TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kYearsCoverageFloor);
   EXPECT_GE(figures.precision, kYearsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Yes or no on two named rows ("did A have more Y than B", "is A's Y lower than B's"), each
+// picked by a value of a column with one row per value; a name standing for several rows, or
+// no one direction, is declined.
+TEST(ReaderQuestions, YesNoSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_yes_no.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kYesNoCoverageFloor);
+  EXPECT_GE(figures.precision, kYesNoPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
