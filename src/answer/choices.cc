@@ -484,8 +484,9 @@ const std::vector<std::string>& OutputKinds() {
 }
 
 bool ValidOutput(std::string_view output) {
-  // The gap between two named rows is read from a question only, never offered to build.
-  if (output == "difference") return true;
+  // The gap between two named rows, and a yes or no on it, are read from a question only,
+  // never offered to build.
+  if (output == "difference" || output == "yes_no") return true;
   const auto& kinds = OutputKinds();
   return std::find(kinds.begin(), kinds.end(), output) != kinds.end();
 }

@@ -141,7 +141,8 @@ Choices ParseChoices(std::string_view text);
 // The known answer kinds, in display order.
 const std::vector<std::string>& OutputKinds();
 // True when `output` is one of OutputKinds(), or "difference" (the gap between the figures of
-// two named rows, which the reader alone writes), compared exactly.
+// two named rows, which the reader alone writes) or "yes_no" (whether the first named row's
+// figure is above the second's, or below it for a bottom), compared exactly.
 bool ValidOutput(std::string_view output);
 // True for the kinds that need a comparison period ("comparison", "change").
 bool NeedsCompare(std::string_view output);

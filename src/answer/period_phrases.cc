@@ -51,7 +51,6 @@ constexpr std::array<std::pair<std::string_view, int>, 12> kNumberWords = {{
 constexpr int kDaysPerWeek = 7;
 constexpr int kMonthsPerQuarter = 3;
 constexpr int kMonthsPerYear = 12;
-constexpr int kEarliestYear = 1990;
 constexpr int kLatestYear = 2100;
 constexpr int kEarliestNamedYear = 1800;
 constexpr int kYearsPerDecade = 10;
@@ -203,17 +202,19 @@ bool SingleMonth(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// A year said as one ("in 1985", "from 1990 to 2000", "in the 1970s"), which may lie long
+// before the data of a sales table: a table of winners or censuses goes back further.
+bool NamedYear(int year) { return year >= kEarliestNamedYear && year <= kLatestYear; }
+
+// "in 2004", "during 1985", "of 1999": the calendar year. A financial year is read only where
+// the question says so ("FY 2004", "fiscal year 2004").
 bool YearAfterWord(const Calendar& cal, const Groups& g, Found& found) {
   const int year = ToInt(g[1]);
-  if (year < kEarliestYear || year > kLatestYear) return false;
+  if (!NamedYear(year)) return false;
   found.period =
       cal.Make(g[0], "year", false, absl::CivilDay(year, 1, 1), absl::CivilDay(year + 1, 1, 1));
   return true;
 }
-
-// A year said as one ("from 1990 to 2000", "in the 1970s"), which may lie long before
-// the data of a sales table: a table of winners or censuses goes back further.
-bool NamedYear(int year) { return year >= kEarliestNamedYear && year <= kLatestYear; }
 
 bool YearRange(const Calendar& cal, const Groups& g, Found& found) {
   const int first = ToInt(g[1]);

@@ -554,6 +554,14 @@ void ReadYearFilter(Road& road, const VTable* table) {
   }
   const VColumn* year = YearColumn(*table);
   const Period& period = *choices.period;
+  if (year != nullptr && period.relative) {
+    // "the previous year" in a table kept by year names a row's neighbour, not the year
+    // before today: counting from today would pick a year the rows may not reach.
+    road.period_unplaced = true;
+    road.out.hints.push_back(StrCat("“", period.phrase, "” counts from today, but ", table->ref,
+                                    " is kept by ", year->name));
+    return;
+  }
   const std::optional<Filter> filter =
       year == nullptr || choices.compare ? std::nullopt : WholeYears(period, year->name);
   if (!filter) {
@@ -563,7 +571,8 @@ void ReadYearFilter(Road& road, const VTable* table) {
     return;
   }
   choices.filters.push_back(*filter);
-  road.out.hints.push_back(StrCat("“", period.label, "” is read on ", year->name));
+  // The words as said ("in 2004"): the label may name a financial year the table knows nothing of.
+  road.out.hints.push_back(StrCat("“", period.phrase, "” is read on ", year->name));
   choices.period.reset();
 }
 
@@ -762,6 +771,7 @@ void ReadTerms(Road& road) {
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
+  ReadYesOrNoOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadLeftovers(road);

@@ -118,11 +118,18 @@ bool OrderAsNamed(const Road& road, Filter& filter) {
   return true;
 }
 
+// "did A have more Y than B", "is A's Y higher than B's": a yes or no on which of the two is
+// above the other.
+bool AsksYesOrNo(const Road& road) {
+  static const RE2 kYesOrNo(R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\bthan\b)");
+  return RE2::PartialMatch(road.lowered, kYesOrNo);
+}
+
 // Takes the free words that only say a gap is asked for, so that they are not left over.
 void TakeGapWords(Road& road) {
   static const RE2 kWords(
       R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
-      R"(has|had|in|of|win|won|get|got|score|scored)\b)");
+      R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s)\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWords, &word)) {
     const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
@@ -148,6 +155,24 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
     choices.top = Top{.n = 1, .asc = asked == GapAsked::kFewer, .from = "user"};
   }
   choices.output = "difference";
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+                                  names->name, " are set against each other"));
+}
+
+void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
+  if (table == nullptr || !AsksYesOrNo(road)) return;
+  const VColumn* names = PairColumn(road, *table);
+  if (names == nullptr) return;
+  const std::optional<Direction> direction = DirectionWord(road);
+  if (!direction || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  road.Take(direction->start, direction->end);
+  TakeGapWords(road);
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  // The top says which way the first named is asked to stand: above the second, or below it.
+  choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
+  choices.output = "yes_no";
   choices.output_from = "user";
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));

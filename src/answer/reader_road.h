@@ -184,6 +184,10 @@ void ReadWhichOfTwo(Road& road, const VTable* table);
 // certainty as ReadWhichOfTwo; anything less certain is left as it was read.
 void ReadGapOfTwo(Road& road, const VTable* table);
 
+// Reads "did A have more Y than B" and "is A's Y lower than B's" as a yes or no on the figures
+// of the two rows A and B pick (output "yes_no"), under the same certainty as ReadWhichOfTwo.
+void ReadYesOrNoOfTwo(Road& road, const VTable* table);
+
 // True when each value of the text column stands on one row only: its samples hold all its
 // different values (they are cut short for columns with many) and there are as many as rows.
 bool OneRowPerValue(const VTable& table, const VColumn& column);

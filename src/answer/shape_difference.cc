@@ -1,4 +1,5 @@
-// The gap between the figures of two named rows: "Japan had 12 more Gold than Iran (40 vs 28)".
+// The gap between the figures of two named rows: "Japan had 12 more Gold than Iran (40 vs 28)",
+// or a yes or no on which is above: "Yes: Japan had 40 Gold, Iran 28.".
 // Each figure is the one row its name picks; a name that picks no row or several, or a row
 // without a figure, gives no answer rather than a gap worked out from something else.
 #include <cmath>
@@ -56,18 +57,27 @@ void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
   const Unit& unit = FirstUnit(shaped);
   const std::string& figure_name = choices.measures.front().name;
   const double gap = *first - *second;
-  // No top asks for the gap either way; a top for the first less the second, a bottom for the
-  // second less the first ("how many fewer").
-  shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
   const std::string both =
       StrCat(" (", unit.Short(*first, region), " vs ", unit.Short(*second, region), ")");
-  if (gap == 0) {
+  if (choices.output == "yes_no") {
+    // A top asks whether the first is above the second, a bottom whether it is below.
+    const bool below = choices.top && choices.top->asc;
+    const bool yes = below ? gap < 0 : gap > 0;
+    shaped.headline =
+        StrCat(yes ? "Yes" : "No", ": ", names->first, " had ", unit.Short(*first, region), " ",
+               figure_name, ", ", names->second, " ", unit.Short(*second, region), ".");
+  } else if (gap == 0) {
     shaped.headline =
         StrCat(names->first, " and ", names->second, " had the same ", figure_name, both, ".");
   } else {
     shaped.headline =
         StrCat(names->first, " had ", unit.Short(std::abs(gap), region),
                gap > 0 ? " more " : " less ", figure_name, " than ", names->second, both, ".");
+  }
+  if (choices.output != "yes_no") {
+    // No top asks for the gap either way; a top for the first less the second, a bottom for the
+    // second less the first ("how many fewer").
+    shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);
   }
   Chart chart;
   chart.type = "tiles";

@@ -94,6 +94,8 @@ const PhraseCase kPhraseCases[] = {
     {"1880's", "range", "1880-01-01", "1890-01-01", "Jan 1880–Dec 1889", "1880's", false},
     {"in 2024", "year", "2024-01-01", "2025-01-01", "Calendar year 2024", "in 2024", false},
     {"during 1990", "year", "1990-01-01", "1991-01-01", "Calendar year 1990", "during 1990", false},
+    {"in 1985", "year", "1985-01-01", "1986-01-01", "Calendar year 1985", "in 1985", false},
+    {"of 1896", "year", "1896-01-01", "1897-01-01", "Calendar year 1896", "of 1896", false},
     // The current financial year.
     {"this fy", "fy", "2025-04-01", "2026-04-01", "FY 2025-26", "this fy", true},
     {"Current Financial Year", "fy", "2025-04-01", "2026-04-01", "FY 2025-26",
@@ -212,7 +214,7 @@ TEST(FindPeriods, PointInTimeIsMarkedAsOf) {
 
 TEST(FindPeriods, NothingFound) {
   for (const std::string text :
-       {"in 1985", "2024-2025", "revenue every region", "sales momentum", "everything",
+       {"in 1700", "2024-2025", "revenue every region", "sales momentum", "everything",
         "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
         "before 1700", "the 1995s", "between 2010 and 2005"}) {
     SCOPED_TRACE(text);

@@ -65,7 +65,6 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which nation won more or less gold, Japan or Iran",  // no one direction
       "which nation won gold, Japan or Iran",               // no direction at all
       // A single total of the things compared says nothing about which has more.
-      "did Japan win more gold than Iran",
       "gold of Japan compared to Iran",
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
@@ -103,6 +102,44 @@ TEST(GapOfTwo, DeclinesWhatItCannotBeSureOf) {
       "difference in gold between Japan and Narnia",     // Narnia is no value
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
+}
+
+// A yes or no on two named rows: the pair filter keeps the order they were named in, and the
+// top says which way the first is asked to stand (a bottom: below the second).
+TEST(YesOrNoOfTwo, AsksWhetherTheFirstStandsAboveTheSecond) {
+  struct Case {
+    const char* question;
+    const char* filter;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"did Japan win more gold than Iran", "Nation in Japan|Iran", "1"},
+      {"Did Iran have more gold than Japan?", "Nation in Iran|Japan", "1"},
+      {"is Kenya's silver higher than Japan's?", "Nation in Kenya|Japan", "1"},
+      {"was the gold of Iran lower than Kenya", "Nation in Iran|Kenya", "1 asc"},
+      {"does Japan have fewer silver than Kenya", "Nation in Japan|Kenya", "1 asc"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.output, "yes_no") << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter}) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+  }
+}
+
+TEST(YesOrNoOfTwo, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "did Japan win more gold than Chile",         // Chile is also a host
+      "did the Lions score more goals than Hawks",  // many rows per team
+      "did Japan win more or less gold than Iran",  // no one direction
+      "did Japan win more gold than Narnia",        // Narnia is no value
+  };
+  for (const char* question : cases) {
+    const Parsed parsed = Read(question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
 }
 
 TEST(WhichOfTwo, KeepsTotalsOfSeveralValues) {

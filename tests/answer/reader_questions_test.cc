@@ -35,6 +35,10 @@ constexpr double kLookupCoverageFloor = 0.9;
 constexpr double kLookupPrecisionFloor = 1.0;
 constexpr double kCountsCoverageFloor = 0.9;
 constexpr double kCountsPrecisionFloor = 1.0;
+constexpr double kYearsCoverageFloor = 0.93;
+constexpr double kYearsPrecisionFloor = 1.0;
+constexpr double kYesNoCoverageFloor = 0.85;
+constexpr double kYesNoPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -213,6 +217,28 @@ TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kCountsCoverageFloor);
   EXPECT_GE(figures.precision, kCountsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// A year said in the question ("in 1985", "during 2010", "of 1999") filters a table kept by
+// year number and is the calendar year on a dated table; a financial year only where it is
+// said. "The previous year" over a table kept by year counts from no today and is declined.
+TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_years.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kYearsCoverageFloor);
+  EXPECT_GE(figures.precision, kYearsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Yes or no on two named rows ("did A have more Y than B", "is A's Y lower than B's"), each
+// picked by a value of a column with one row per value; a name standing for several rows, or
+// no one direction, is declined.
+TEST(ReaderQuestions, YesNoSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_yes_no.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kYesNoCoverageFloor);
+  EXPECT_GE(figures.precision, kYesNoPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -571,6 +571,48 @@ TEST(ShapeDifference, GapOfTheTwoNamedRows) {
 namespace ks::answer {
 namespace {
 
+// A yes or no on two named rows: "Yes" when the first stands the asked way of the second (above
+// for a top, below for a bottom), with both figures; a tie is no for either way.
+TEST(ShapeDifference, YesOrNoOnTheTwoNamedRows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
+                  .groupings = {{.column = "region"}},
+                  .filters = {{.column = "region", .op = "in", .values = {"North", "East"}}},
+                  .output = "yes_no"};
+  const Query query = Keyed("difference");
+  struct Case {
+    int north;
+    bool below;
+    const char* headline;
+  };
+  const Case cases[] = {
+      {40, false, "Yes: North had 40 Quantity, East 28."},
+      {40, true, "No: North had 40 Quantity, East 28."},
+      {20, true, "Yes: North had 20 Quantity, East 28."},
+      {20, false, "No: North had 20 Quantity, East 28."},
+      {28, false, "No: North had 28 Quantity, East 28."},
+      {28, true, "No: North had 28 Quantity, East 28."},
+  };
+  for (const Case& c : cases) {
+    choices.top = Top{.n = 1, .asc = c.below};
+    const std::vector<plugin::Row> rows = {{"East", 28}, {"North", c.north}};
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "ok");
+    EXPECT_EQ(shaped.headline, c.headline);
+  }
+  // A name that picks no row gives no answer rather than a guess.
+  const Shaped unsure = ShapeWithRest(choices, query, {{"North", 40}}, {}, vocab, calendar);
+  EXPECT_EQ(unsure.status, "no_data") << unsure.headline;
+}
+
+}  // namespace
+}  // namespace ks::answer
+
+namespace ks::answer {
+namespace {
+
 // The earliest or latest year of a ranking is a year: written 1990, never 1,990.
 TEST(ShapeYears, EarliestYearIsWrittenAsAYear) {
   Vocab vocab;

@@ -153,6 +153,10 @@ def answers_from_card(card):
     # The gap between two named rows is the card's figure, not the labels of the two rows.
     if choices.get("output") == "difference":
         return [gap_from_card(rows, choices)]
+    # A yes or no opens the headline ("Yes: Japan had 40 Gold, Iran 28.").
+    if choices.get("output") == "yes_no":
+        word = (card.get("headline") or "").split(":")[0]
+        return [word] if word in ("Yes", "No") else [""]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
 
     def cell(row, index):

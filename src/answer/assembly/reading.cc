@@ -15,7 +15,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kOutputLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kOutputLabels = {{
     {"number", "One number"},
     {"ranking", "Ranking"},
     {"trend", "Trend over time"},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kOutputLa
     {"distribution", "How it is spread"},
     {"list", "List of rows"},
     {"difference", "Difference between two"},
+    {"yes_no", "Yes or no"},
 }};
 
 class Chips {

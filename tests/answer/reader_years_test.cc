@@ -1,0 +1,112 @@
+// A year said in a question ("in 2004", "during 2010", "of 1999") over a table kept by year
+// number filters that column; over a dated table it is the calendar year on the date column.
+// Financial years are read only where the question says so.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FilterTexts;
+using testing::PeriodText;
+
+// Medals by year number; films with a release date; a table with neither.
+Vocab Tables() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 5,
+    "tables": [
+      {"ref": "medals", "rows": 12, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Nation", "kind": "text", "samples": ["Japan", "Iran", "Kenya", "Peru"]},
+        {"name": "Gold", "kind": "number", "role": "measure"},
+        {"name": "Silver", "kind": "number", "role": "measure"}]},
+      {"ref": "releases", "rows": 9, "columns": [
+        {"name": "Released", "kind": "date", "role": "date"},
+        {"name": "Film", "kind": "text", "samples": ["Dune", "Heat", "Jaws", "Alien"]},
+        {"name": "Takings", "kind": "number", "role": "measure"}]}]})"));
+}
+
+Parsed Read(std::string_view question, int fy_start = 1) {
+  static const Vocab kTables = Tables();
+  return Parse(kTables, question,
+               Calendar{.fy_start = fy_start, .today = absl::CivilDay(2025, 6, 15)});
+}
+
+// Both financial-year starts: a year said as one is the calendar year whichever it is.
+constexpr int kFinancialYearStarts[] = {1, 4};
+
+TEST(YearInQuestion, FiltersTheYearNumberOfATableKeptByYear) {
+  struct Case {
+    const char* question;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {"how many gold did Japan get in 2004", "Year = 2004"},
+      {"total gold in 1985", "Year = 1985"},  // before the years sales data starts
+      {"gold during 2010", "Year = 2010"},
+      {"silver of 1999", "Year = 1999"},
+      {"gold in 1896", "Year = 1896"},
+  };
+  for (const int fy_start : kFinancialYearStarts) {
+    for (const Case& c : cases) {
+      const Parsed parsed = Read(c.question, fy_start);
+      EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+      EXPECT_EQ(parsed.choices.table, "medals") << c.question;
+      const std::vector<std::string> filters = FilterTexts(parsed.choices);
+      EXPECT_TRUE(std::find(filters.begin(), filters.end(), c.filter) != filters.end())
+          << c.question << " " << parsed.Json().dump();
+      EXPECT_FALSE(parsed.choices.period.has_value()) << c.question;
+    }
+  }
+}
+
+TEST(YearInQuestion, IsTheCalendarYearOnADatedTableUnlessAFinancialYearIsSaid) {
+  struct Case {
+    const char* question;
+    int fy_start;
+    const char* period;
+  };
+  const Case cases[] = {
+      {"takings in 2004", 1, "2004-01-01..2005-01-01"},
+      {"takings in 2004", 4, "2004-01-01..2005-01-01"},
+      {"takings during 1985", 4, "1985-01-01..1986-01-01"},
+      {"takings in FY 2004", 4, "2003-04-01..2004-04-01"},
+      {"takings in fiscal year 2010", 4, "2009-04-01..2010-04-01"},
+      // A live source's relative years stay as they were: the financial year where one is kept.
+      {"takings last year", 4, "2024-04-01..2025-04-01"},
+      {"takings last year", 1, "2024-01-01..2025-01-01"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Read(c.question, c.fy_start);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.table, "releases") << c.question;
+    EXPECT_EQ(PeriodText(parsed.choices.period), c.period) << c.question << " fy " << c.fy_start;
+    EXPECT_TRUE(FilterTexts(parsed.choices).empty()) << c.question;
+  }
+}
+
+// Counting "the previous year" from today over a table kept by year would pick a year its rows
+// may not reach (or a neighbour the question did not mean): the reading is left incomplete.
+TEST(YearInQuestion, DeclinesYearsCountedFromTodayOnATableKeptByYear) {
+  const char* const cases[] = {
+      "gold last year",
+      "gold in the previous year after 1987",
+      "which nation won the most gold this year",
+  };
+  for (const int fy_start : kFinancialYearStarts) {
+    for (const char* question : cases) {
+      const Parsed parsed = Read(question, fy_start);
+      EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
