@@ -815,6 +815,17 @@ nlohmann::ordered_json ToJson(const ZipCheck& check) {
   return out;
 }
 
+BuiltZip::~BuiltZip() {
+  if (path_.empty()) return;
+  std::error_code ignored;  // best effort: a leftover private file is harmless
+  fs::remove(path_, ignored);
+}
+
+BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to, std::string_view made_by) {
+  const std::string name = ".download-" + store::HexLower(store::RandomBytes(8)) + ".tmp";
+  return BuiltZip(WriteZipFile(recorder, name, from, to, made_by));
+}
+
 void WriteZip(Recorder& recorder, std::ostream& out, absl::Time from, absl::Time to,
               std::string_view made_by) {
   const std::string name = ".stream-" + store::HexLower(store::RandomBytes(8)) + ".zip";

@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "activity/recorder.h"
@@ -52,6 +53,25 @@ std::filesystem::path WriteZipFile(Recorder& recorder, const std::string& name, 
 // directory is written last; that file is gone when this returns or throws.
 void WriteZip(Recorder& recorder, std::ostream& out, absl::Time from, absl::Time to,
               std::string_view made_by);
+
+// A signed zip made whole in a private file of the recorder's folder before it is sent
+// anywhere, so that a failure to make it can still be answered; the file is removed when the
+// last owner lets go. Move-only.
+class BuiltZip {
+ public:
+  explicit BuiltZip(std::filesystem::path path) : path_(std::move(path)) {}
+  BuiltZip(BuiltZip&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+  BuiltZip& operator=(BuiltZip&&) = delete;
+  ~BuiltZip();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;  // empty once moved from
+};
+
+// Builds the signed zip of [from, to) by `made_by` into a private file (its name does not end
+// in ".zip", so the folder's zip list never shows it). Throws on failure, leaving no file.
+BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to, std::string_view made_by);
 
 // The zip writer that retention uses: WriteZipFile into `recorder`'s folder.
 inline ZipWriter ArchiveWriter(Recorder& recorder) {

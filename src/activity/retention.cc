@@ -212,10 +212,12 @@ int Retention::PruneZips(absl::Time now) {
   return removed;
 }
 
-std::vector<ZipItem> Retention::Backups() const {
+std::vector<ZipItem> Retention::Backups() const { return ZipsIn(recorder_.dir()); }
+
+std::vector<ZipItem> ZipsIn(const std::filesystem::path& dir) {
   std::vector<ZipItem> items;
   std::error_code ec;
-  fs::directory_iterator it(recorder_.dir(), ec);
+  fs::directory_iterator it(dir, ec);
   if (ec) return items;
   for (const fs::directory_entry& entry : it) {
     std::error_code info_ec;

@@ -63,6 +63,10 @@ struct ZipItem {
   absl::Time at;  // modification time
 };
 
+// The zips of `dir` (plain files whose names end in ".zip"), newest first; a folder that
+// cannot be read gives none.
+std::vector<ZipItem> ZipsIn(const std::filesystem::path& dir);
+
 // Writes the signed zip `name` into the zip folder covering [from, to);
 // returns its path. Throws on failure, leaving no partial file.
 using ZipWriter = std::function<std::filesystem::path(const std::string& name, absl::Time from,

@@ -31,6 +31,9 @@ class GateSlot;
 
 namespace ks::api {
 
+class ChunkSink;
+class SpoolFile;
+
 namespace http = boost::beast::http;
 using HttpRequest = http::request<http::string_body>;
 using HttpResponse = http::response<http::string_body>;
@@ -50,6 +53,8 @@ struct Admission {
   // makes no earlier than the end of writing the reply.
   std::shared_ptr<imports::GateSlot> upload_slot;
   bool admitted = false;  // every check passed
+  // Set for a body kept on disk (api/spooled_body.h): the transport reads the body into it.
+  std::shared_ptr<SpoolFile> spool;
 };
 
 class Call {
@@ -94,6 +99,10 @@ class Call {
   Context context;
   // Set by the router.
   std::map<std::string, std::string, std::less<>> params;
+  // Set for a streamed reply (api/stream_reply.h): the transport sends the response's head,
+  // then what this writes, in chunks; when it throws, the connection is cut after what was
+  // sent, without the final chunk.
+  std::function<void(ChunkSink&)> body_producer;
 
   int status() const { return static_cast<int>(response.result_int()); }
 

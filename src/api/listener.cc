@@ -17,6 +17,7 @@
 #include <boost/url/parse.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "api/spooled_body.h"
+#include "api/stream_reply.h"
 #include "base/errors.h"
 #include "base/strings.h"
 
@@ -244,6 +247,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     waiting_ = true;
     if (closing_) return Close();
     parser_.emplace();
+    file_parser_.reset();
     parser_->header_limit(static_cast<uint32_t>(server_->limits.header_bytes));
     // With limits per route, the route's own limit is set once the head is read (a declared
     // length would otherwise be held to the standard limit while the head is parsed).
@@ -373,6 +377,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void ReadBody() {
     body_started_ = std::chrono::steady_clock::now();
     body_bytes_read_ = 0;
+    if (admission_ && admission_->spool) return ReadBodyToFile();
     // Each read takes at most the buffer's free room, which after the head is a few
     // kilobytes: a large upload would arrive in tens of thousands of small reads, each a
     // hand-off between threads. The room goes back once the body is in.
@@ -401,6 +406,27 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     Handle(false);
   }
 
+  // A body the admission gave a file (api/spooled_body.h) goes there rather than into memory.
+  void ReadBodyToFile() {
+    beast::error_code ec;
+    file_parser_.emplace(std::move(*parser_));
+    file_parser_->body_limit(kMaxSpooledBytes + 1);
+    file_parser_->get().body().open(admission_->spool->path().c_str(), beast::file_mode::write,
+                                    ec);
+    if (ec) return Refuse(http::status::internal_server_error, "the body could not be kept");
+    ReadFilePart();
+  }
+
+  void ReadFilePart() {
+    Lowest().expires_at(BodyDeadline());
+    http::async_read_some(stream_, buffer_, *file_parser_,
+                          [self = this->shared_from_this()](beast::error_code ec, size_t n) {
+                            self->body_bytes_read_ += n;
+                            if (!ec && !self->file_parser_->is_done()) return self->ReadFilePart();
+                            self->BodyRead(ec);
+                          });
+  }
+
   // When the body read so far must have grown by: the request's own deadline, and before it
   // the pace of the minimum rate counted from the end of the grace.
   std::chrono::steady_clock::time_point BodyDeadline() const {
@@ -416,7 +442,14 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   // after which the reply is written back on this connection's strand.
   void Handle(bool body_too_large) {
     waiting_ = false;
-    HttpRequest request = parser_->release();
+    HttpRequest request;
+    if (file_parser_) {
+      // Only the head: the body is in the admission's file, closed here.
+      request = HttpRequest(std::move(file_parser_->release().base()));
+      file_parser_.reset();
+    } else {
+      request = parser_->release();
+    }
     if (body_too_large) request.body().clear();
     close_after_reply_ = body_too_large;
     bool run_inline = server_->RunsInline(request);
@@ -450,6 +483,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     bool keep_alive =
         exchange.request.keep_alive() && !close_after_reply_ && !server_->stopping && !closing_;
     response.keep_alive(keep_alive);
+    if (exchange.call.body_producer && exchange.request.method() != http::verb::head) {
+      return StreamOut(std::move(response), std::move(exchange.call.body_producer), keep_alive);
+    }
     response.prepare_payload();
     if (exchange.request.method() == http::verb::head) {
       auto head = std::make_shared<http::response<http::empty_body>>(response.base());
@@ -457,6 +493,76 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
       return Send(head, keep_alive);
     }
     Send(std::make_shared<HttpResponse>(std::move(response)), keep_alive);
+  }
+
+  // A streamed reply (api/stream_reply.h): the head, then the producer's chunks written from a
+  // worker, then the final chunk; a producer that fails cuts the connection instead.
+  void StreamOut(HttpResponse response, std::function<void(ChunkSink&)> producer,
+                 bool keep_alive) {
+    auto head = std::make_shared<http::response<http::empty_body>>(std::move(response.base()));
+    head->chunked(true);
+    auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*head);
+    Lowest().expires_after(Chrono(server_->limits.write));
+    http::async_write_header(
+        stream_, *serializer,
+        [self = this->shared_from_this(), head, serializer, producer = std::move(producer),
+         keep_alive](beast::error_code ec, size_t) mutable {
+          if (ec) return self->Close();
+          asio::post(*self->server_->workers,
+                     [self, producer = std::move(producer), keep_alive] {
+                       self->Produce(producer, keep_alive);
+                     });
+        });
+  }
+
+  // Writes chunks on the connection's strand for a producer on a worker, one at a time.
+  class StrandSink : public ChunkSink {
+   public:
+    explicit StrandSink(Session& session) : session_(session) {}
+    void Send(std::string_view bytes) override {
+      if (bytes.empty()) return;
+      std::promise<beast::error_code> written;
+      std::future<beast::error_code> done = written.get_future();
+      asio::post(session_.stream_.get_executor(), [this, bytes, &written] {
+        session_.Lowest().expires_after(Chrono(session_.server_->limits.write));
+        asio::async_write(session_.stream_, http::make_chunk(asio::buffer(bytes)),
+                          [&written](beast::error_code ec, size_t) { written.set_value(ec); });
+      });
+      // A stopped I/O loop never completes the write: give up rather than wait for ever.
+      while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (session_.server_->ioc.stopped()) throw IoError("the server stopped during the reply");
+      }
+      if (beast::error_code ec = done.get()) {
+        throw IoError(StrCat("the reply could not be sent: ", ec.message()));
+      }
+    }
+
+   private:
+    Session& session_;
+  };
+
+  void Produce(const std::function<void(ChunkSink&)>& producer, bool keep_alive) {
+    bool whole = false;
+    try {
+      StrandSink sink(*this);
+      producer(sink);
+      whole = true;
+    } catch (...) {
+      // A worker must not throw; the producer logged its failure, and the cut below is the
+      // client's only sign of it.
+    }
+    asio::post(stream_.get_executor(), [self = this->shared_from_this(), whole, keep_alive] {
+      if (!whole) return self->Close();
+      static constexpr std::string_view kLastChunk = "0\r\n\r\n";
+      self->Lowest().expires_after(Chrono(self->server_->limits.write));
+      asio::async_write(self->stream_, asio::buffer(kLastChunk.data(), kLastChunk.size()),
+                        [self, keep_alive](beast::error_code ec, size_t) {
+                          self->admission_.reset();
+                          if (ec) return self->Close();
+                          if (!keep_alive) return self->LingerClose();
+                          self->WaitIdle();
+                        });
+    });
   }
 
   void Refuse(http::status status, std::string_view text) {
@@ -518,6 +624,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   beast::flat_buffer buffer_;
   std::string peer_host_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::request_parser<http::file_body>> file_parser_;  // a body kept on disk
   std::chrono::steady_clock::time_point request_deadline_;
   std::chrono::steady_clock::time_point body_started_;  // when the body was first awaited
   size_t body_bytes_read_ = 0;                          // of the body being read

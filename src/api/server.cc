@@ -9,6 +9,7 @@
 #include "api/client.h"
 #include "api/reply.h"
 #include "api/routes.h"
+#include "api/spooled_body.h"
 #include "api/uploads.h"
 #include "app/app.h"
 #include "base/embedded.h"
@@ -77,6 +78,9 @@ size_t Server::BodyLimit(std::string_view method, std::string_view target, size_
   if (method == "POST" && (path == "/api/auth/login" || path == "/api/auth/mfa")) {
     return kSignInBodyBytes;
   }
+  // The zip sent to the activity check is kept on disk, not in memory (api/spooled_body.h);
+  // one byte over its limit still reaches the admission, which refuses it by name.
+  if (method == "POST" && path == "/api/activity/verify") return kMaxSpooledBytes + 1;
   if (options_.app.app == nullptr) return standard;
   return UploadBodyLimit(method, target, options_.app.app->MaxUpload(), standard);
 }
@@ -97,6 +101,10 @@ void Server::Middleware(const Router& router, Call& call) {
                  StrCat("the limit is ", options_.app.app->MaxUpload() / (1 << 20), " MB"));
       return;
     }
+    if (call.path() == "/api/activity/verify") {
+      WriteError(log(), call, "KS3-5002", "the zip is larger than 4 GB");
+      return;
+    }
     WriteError(log(), call, "KS3-5002", "the request body is larger than this server accepts");
     return;
   }
@@ -110,7 +118,11 @@ Admit Server::BuildAdmission() {
     router->Add(route.method, route.path, [this, route](Call& call) {
       if (!route.role.empty()) {
         Guard(route, call);
-        call.admission->upload_slot = UploadSlot(call);
+        if (route.handler == "ActivityVerify") {
+          AdmitSpooled(call, SpoolFolder());
+        } else {
+          call.admission->upload_slot = UploadSlot(call);
+        }
       }
       call.admission->admitted = true;
     });

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@
 #include "api/router.h"
 #include "imports/manager.h"
 #include "logging/slog/slog.h"
+#include "store/activity.h"
 #include "store/mfa.h"
 #include "store/sources.h"
 
@@ -372,6 +374,36 @@ class Server {
   void DictRetireRule(Call& call);
   void DictSaveMeasure(Call& call);
   void DictDeleteMeasure(Call& call);
+
+  // The activity record's pages (activity.cc, activity_overview.cc, activity_archives.cc)
+  // and the audit trail (audit.cc).
+  void ActivityMine(Call& call);
+  void ActivityQuestions(Call& call);
+  void ActivityDownloads(Call& call);
+  void ActivityEntry(Call& call);
+  void ActivityAiCall(Call& call);
+  void ActivityFlags(Call& call);
+  void ActivityFlagCoached(Call& call);
+  void ActivityFlagReveal(Call& call);
+  void ActivityChain(Call& call);
+  void ActivityOverview(Call& call);
+  void ActivityExport(Call& call);
+  void ActivityVerify(Call& call);
+  void ActivityBackups(Call& call);
+  void ActivityBackup(Call& call);
+  void GetActivitySettings(Call& call);
+  void PutActivitySettings(Call& call);
+  void AuditTrail(Call& call);
+  void AuditExport(Call& call);
+  // Answers a page of question entries as items, with the members of `extra` added.
+  void ActivityList(Call& call, const store::ActivityFilter& filter,
+                    nlohmann::ordered_json extra);
+  // Audits "activity.open" of `view`, at most once an hour per person and view.
+  void AuditOpened(const Call& call, std::string_view view);
+  // The activity recorder's zip folder.
+  std::filesystem::path ActivityFolder() const;
+  // Where bodies kept on disk go: the data folder's "tmp".
+  std::filesystem::path SpoolFolder() const;
 
   ServerOptions options_;
   Maintenance maint_;

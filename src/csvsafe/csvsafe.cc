@@ -116,4 +116,11 @@ std::vector<std::string> Cells(std::span<const std::string> cells) {
   return out;
 }
 
+std::string StrictCell(std::string_view text) {
+  if (text.empty() || !IsTrigger(text.front())) return std::string(text);
+  std::string out = "'";
+  out.append(text);
+  return out;
+}
+
 }  // namespace ks::csvsafe

@@ -23,6 +23,11 @@ namespace ks::csvsafe {
 // The guarded form of one cell.
 std::string Cell(std::string_view text);
 
+// The stricter guard of a record under review (the audit trail): every cell that begins
+// with a trigger is prefixed, numbers such as "-3" included, since no cell there is an amount
+// to add up.
+std::string StrictCell(std::string_view text);
+
 // Cell of each element, in order, as a new list.
 std::vector<std::string> Cells(std::span<const std::string> cells);
 

@@ -51,6 +51,10 @@ AuditPageResult AuditPage(Store& store, const AuditFilter& filter) {
     where += " AND at >= ?";
     args.push_back(FormatStoredTime(*filter.since));
   }
+  if (filter.below_id > 0) {
+    where += " AND id < ?";
+    args.push_back(std::to_string(filter.below_id));
+  }
   const std::vector<std::string> words = absl::StrSplit(
       absl::AsciiStrToLower(filter.text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty());
   for (const std::string& word : words) {
@@ -66,7 +70,7 @@ AuditPageResult AuditPage(Store& store, const AuditFilter& filter) {
     return index;
   };
   AuditPageResult page;
-  page.total = store.Read([&](Conn& conn) {
+  if (filter.count_total) page.total = store.Read([&](Conn& conn) {
     Stmt count = conn.Prepare("SELECT COUNT(*) FROM audit" + where);
     bind(count);
     count.Step();

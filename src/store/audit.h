@@ -37,6 +37,11 @@ struct AuditFilter {
   std::string text = {};  // words that must each occur in actor, action, target or detail
   int limit = 0;          // 1 to 500; anything else means 100
   int offset = 0;
+  // Only entries with a smaller id; 0: no bound. Paging by id keeps the pages of a long read
+  // apart while new entries arrive.
+  int64_t below_id = 0;
+  // Whether the page's total is counted (a long read page by page needs it once at most).
+  bool count_total = true;
 };
 
 struct AuditPageResult {

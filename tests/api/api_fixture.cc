@@ -2,6 +2,7 @@
 
 #include <absl/strings/str_join.h>
 
+#include "api/stream_reply.h"
 #include "base/strings.h"
 #include "legal/legal.h"
 #include "store/sessions.h"
@@ -23,6 +24,21 @@ std::string Text(const slog::Value& value) {
       return "?";
   }
 }
+
+// Gathers a streamed reply's chunks, as a client would.
+class StringSink : public ChunkSink {
+ public:
+  StringSink(std::string& out, const std::function<void(std::string_view)>& on_chunk)
+      : out_(out), on_chunk_(on_chunk) {}
+  void Send(std::string_view bytes) override {
+    out_.append(bytes);
+    if (on_chunk_) on_chunk_(bytes);
+  }
+
+ private:
+  std::string& out_;
+  const std::function<void(std::string_view)>& on_chunk_;
+};
 
 }  // namespace
 
@@ -106,6 +122,14 @@ Reply ApiTest::Send(std::string_view method, std::string_view target, std::strin
   Reply reply;
   reply.status = call.status();
   reply.body = call.response.body();
+  if (call.body_producer) {
+    StringSink sink(reply.body, options.on_chunk);
+    try {
+      call.body_producer(sink);
+    } catch (const std::exception&) {
+      reply.aborted = true;
+    }
+  }
   reply.response = std::move(call.response);
   return reply;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -45,6 +46,8 @@ struct Reply {
   int status = 0;
   std::string body;
   HttpResponse response;
+  // A streamed reply was cut after its head: its producer failed.
+  bool aborted = false;
 
   nlohmann::json Json() const { return nlohmann::json::parse(body); }
   // The error code of an error body, or "".
@@ -61,6 +64,8 @@ struct SendOptions {
   std::string host = "127.0.0.1:8930";
   bool body_too_large = false;
   std::stop_token stop = {};  // ends the request's context (the server stopping)
+  // Sees each chunk of a streamed reply as it is sent (to act while the reply streams).
+  std::function<void(std::string_view chunk)> on_chunk = {};
 };
 
 class ApiTest : public store::testing::StoreTest {
