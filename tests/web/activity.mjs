@@ -1,7 +1,8 @@
 // The activity record and the audit trail, against the real server: the administrator adds the
 // sales CSV and asks a question; "My questions" lists it; opening everyone's questions is audited
 // as "activity.open", which the Audit tab shows when filtered by "activity."; the trail's CSV
-// download begins with its header record; a file that is not a zip fails the record check.
+// download begins with its header record; the record's zip, exported and sent back, checks out,
+// and a file that is not a zip does not.
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { addCsv, firstSignIn } from "./steps.mjs";
@@ -119,9 +120,55 @@ async function everyonesQuestions(t) {
   await checkLabels(t, "questions");
 }
 
-async function recordCheck(t) {
+async function overviewAndFlags(t) {
+  const { page } = t;
+  await openActivityTab(page, "Privacy flags");
+  await page.getByText("No privacy flags here.").waitFor();
+  t.check(true, "a record without flags says so");
+  await checkLabels(t, "privacy flags");
+  await openActivityTab(page, "Overview");
+  const questions = page
+    .locator(".facts dt", { hasText: /^Questions$/ })
+    .locator("xpath=following-sibling::dd[1]");
+  await questions.waitFor();
+  t.check(
+    (await questions.innerText()).trim() === "1",
+    "the overview counts the one question asked",
+  );
+  await t.screenshot("overview");
+  await checkLabels(t, "overview");
+}
+
+// Downloads the record's zip of the last 30 days from the Archives view.
+async function exportZip(t) {
+  const { page } = t;
+  await openActivityTab(page, "Archives");
+  await page.getByText("No monthly zips yet.").waitFor();
+  await checkLabels(t, "archives");
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.getByRole("link", { name: "Download the zip" }).click(),
+  ]);
+  t.check(
+    /-activity-\d{4}-\d{2}-\d{2}-to-\d{4}-\d{2}-\d{2}\.zip$/.test(
+      download.suggestedFilename(),
+    ),
+    "the zip is named by its dates",
+  );
+  const file = path.join(t.work, "exported.zip");
+  await download.saveAs(file);
+  return file;
+}
+
+async function recordCheck(t, exported) {
   const { page } = t;
   await openActivityTab(page, "Record check");
+  await page.getByLabel("Zip file").setInputFiles(exported);
+  await page.getByRole("button", { name: "Check the zip" }).click();
+  await page
+    .locator(".notice-ok", { hasText: "The zip checks out." })
+    .waitFor();
+  t.check(true, "the exported zip checks out when sent back");
   await page.getByRole("button", { name: "Check the chain" }).click();
   const whole = page.locator(".notice-ok", { hasText: "The chain is whole" });
   await whole.waitFor();
@@ -176,13 +223,14 @@ async function auditTab(t) {
   await page.getByRole("heading", { name: "Audit", level: 1 }).waitFor();
   await page.getByLabel("Action begins with").fill("activity.");
   await page.getByRole("button", { name: "Show" }).click();
-  const open = page.locator("table.audit tbody tr", {
+  const opened = page.locator("table.audit tbody tr", {
     hasText: "activity.open",
   });
-  await open.first().waitFor();
+  await opened.first().waitFor();
+  const targets = await opened.locator("td:nth-child(4)").allInnerTexts();
   t.check(
-    /questions/.test(await open.first().innerText()),
-    "opening everyone's questions is in the audit trail",
+    targets.includes("questions"),
+    `opening everyone's questions is in the audit trail (${targets.join(", ")})`,
   );
   const actions = await page.locator("table.audit td.action").allInnerTexts();
   t.check(
@@ -218,7 +266,8 @@ export async function run(t) {
   await askQuestion(t);
   await myQuestions(t);
   await everyonesQuestions(t);
-  await recordCheck(t);
+  await overviewAndFlags(t);
+  await recordCheck(t, await exportZip(t));
   await settings(t);
   await auditTab(t);
 }
