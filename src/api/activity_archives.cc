@@ -119,7 +119,7 @@ fs::path Server::ActivityFolder() const {
   return fs::path(app().settings->data_dir) / "activity-backups";
 }
 
-fs::path Server::SpoolFolder() const { return fs::path(app().settings->data_dir) / "tmp"; }
+fs::path Server::SpoolFolder() const { return app().settings->TempDir(); }
 
 void Server::ActivityExport(Call& call) {
   const absl::Time today =

@@ -411,8 +411,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     beast::error_code ec;
     file_parser_.emplace(std::move(*parser_));
     file_parser_->body_limit(kMaxSpooledBytes + 1);
-    file_parser_->get().body().open(admission_->spool->path().c_str(), beast::file_mode::write,
-                                    ec);
+    file_parser_->get().body().open(admission_->spool->path().c_str(), beast::file_mode::write, ec);
     if (ec) return Refuse(http::status::internal_server_error, "the body could not be kept");
     ReadFilePart();
   }
@@ -497,8 +496,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
 
   // A streamed reply (api/stream_reply.h): the head, then the producer's chunks written from a
   // worker, then the final chunk; a producer that fails cuts the connection instead.
-  void StreamOut(HttpResponse response, std::function<void(ChunkSink&)> producer,
-                 bool keep_alive) {
+  void StreamOut(HttpResponse response, std::function<void(ChunkSink&)> producer, bool keep_alive) {
     auto head = std::make_shared<http::response<http::empty_body>>(std::move(response.base()));
     head->chunked(true);
     auto serializer = std::make_shared<http::response_serializer<http::empty_body>>(*head);
@@ -508,10 +506,9 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
         [self = this->shared_from_this(), head, serializer, producer = std::move(producer),
          keep_alive](beast::error_code ec, size_t) mutable {
           if (ec) return self->Close();
-          asio::post(*self->server_->workers,
-                     [self, producer = std::move(producer), keep_alive] {
-                       self->Produce(producer, keep_alive);
-                     });
+          asio::post(*self->server_->workers, [self, producer = std::move(producer), keep_alive] {
+            self->Produce(producer, keep_alive);
+          });
         });
   }
 
@@ -521,12 +518,20 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     explicit StrandSink(Session& session) : session_(session) {}
     void Send(std::string_view bytes) override {
       if (bytes.empty()) return;
-      std::promise<beast::error_code> written;
-      std::future<beast::error_code> done = written.get_future();
-      asio::post(session_.stream_.get_executor(), [this, bytes, &written] {
-        session_.Lowest().expires_after(Chrono(session_.server_->limits.write));
-        asio::async_write(session_.stream_, http::make_chunk(asio::buffer(bytes)),
-                          [&written](beast::error_code ec, size_t) { written.set_value(ec); });
+      // Shared with the write: a write left queued when the loop stops may still run later
+      // (Shutdown drains the queue), after this call has given up on it.
+      struct Pending {
+        std::string bytes;
+        std::promise<beast::error_code> written;
+      };
+      auto pending = std::make_shared<Pending>();
+      pending->bytes.assign(bytes);
+      std::future<beast::error_code> done = pending->written.get_future();
+      asio::post(session_.stream_.get_executor(), [self = session_.shared_from_this(), pending] {
+        self->Lowest().expires_after(Chrono(self->server_->limits.write));
+        asio::async_write(
+            self->stream_, http::make_chunk(asio::buffer(pending->bytes)),
+            [pending](beast::error_code ec, size_t) { pending->written.set_value(ec); });
       });
       // A stopped I/O loop never completes the write: give up rather than wait for ever.
       while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {

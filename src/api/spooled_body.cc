@@ -65,7 +65,7 @@ std::shared_ptr<SpoolFile> SpoolFile::Create(const fs::path& dir) {
 }
 
 SpoolFile::~SpoolFile() {
-  std::error_code ignored;  // best effort: the tmp folder is emptied at start as well
+  std::error_code ignored;  // a destructor must not throw; a file left behind costs disk only
   fs::remove(path_, ignored);
   check_running = false;
 }

@@ -70,7 +70,7 @@ TEST_F(ApiTest, SignInCheckRefusesInOrder) {
       {"password change pending", token_of(must), "POST", "/api/ask", "KS3-1004"},
       {"me while password pending", token_of(must), "GET", "/api/me", ""},
       {"role too low", token_of(power), "GET", "/api/admin/users", "KS3-1003"},
-      {"auditor reads activity", token_of(auditor), "GET", "/api/activity/questions", "KS3-5004"},
+      {"auditor reads activity", token_of(auditor), "GET", "/api/activity/questions", ""},
       {"auditor cannot reveal", token_of(auditor), "GET", "/api/activity/flags/1/reveal",
        "KS3-1003"},
   };

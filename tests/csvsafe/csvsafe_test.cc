@@ -51,6 +51,23 @@ TEST(Cell, GuardsFormulasButNotNumbers) {
   for (const Case& c : cases) EXPECT_EQ(Cell(c.in), c.want) << c.in;
 }
 
+TEST(StrictCell, GuardsEveryTriggerNumbersIncluded) {
+  struct Case {
+    std::string_view in, want;
+  } cases[] = {
+      {"=SUM(A1)", "'=SUM(A1)"},
+      {"-3", "'-3"},
+      {"+3", "'+3"},
+      {"@x", "'@x"},
+      {"\tx", "'\tx"},
+      {"\rx", "'\rx"},
+      {" -3", " -3"},
+      {"", ""},
+      {"{\"a\":1}", "{\"a\":1}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StrictCell(c.in), c.want) << c.in;
+}
+
 TEST(Cells, NewListInOrder) {
   std::vector<std::string> in = {"=1+1", "x", "-3"};
   EXPECT_THAT(Cells(in), ::testing::ElementsAre("'=1+1", "x", "-3"));
