@@ -12,6 +12,13 @@ interface Counted {
   count: number;
 }
 
+// A question asked more than once, with its source.
+interface Asked {
+  question: string;
+  source: string;
+  count: number;
+}
+
 interface Overview {
   days: number;
   questions: number;
@@ -23,7 +30,12 @@ interface Overview {
   values_found: number;
   flags_open: number;
   model: { provider: string; label: string; cloud: boolean };
-  usage: { people: Counted[]; sources: Counted[]; unanswered: { question: string; count: number }[] };
+  usage: {
+    often: Asked[];
+    unanswered: Asked[];
+    people: Counted[];
+    sources: Counted[];
+  };
   data_sources: { name: string; plugin: string; host: string }[];
   worked_out: string;
 }
@@ -73,6 +85,10 @@ function countList(title: string, items: { name: string; count: number }[]): HTM
   );
 }
 
+function asked(group: Asked): Counted {
+  return { name: group.source ? `${group.question} (${group.source})` : group.question, count: group.count };
+}
+
 function overviewFigures(o: Overview): Child {
   const answered = Object.entries(o.answered_by).map(([name, count]) => ({ name: name || "not recorded", count }));
   const model = o.model.provider === "none" ? "None" : `${o.model.label || o.model.provider}`;
@@ -93,10 +109,8 @@ function overviewFigures(o: Overview): Child {
       countList("Answered by", answered),
       countList("People", o.usage.people),
       countList("Sources", o.usage.sources),
-      countList(
-        "Not answered",
-        o.usage.unanswered.map((u) => ({ name: u.question, count: u.count })),
-      ),
+      countList("Asked often", o.usage.often.map(asked)),
+      countList("Not answered", o.usage.unanswered.map(asked)),
     ),
     h("h3", null, "AI hosts"),
     o.hosts.length
