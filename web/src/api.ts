@@ -93,10 +93,11 @@ export const get = <T>(path: string, options?: RequestOptions) => api<T>("GET", 
 export const post = <T>(path: string, body?: unknown, options?: RequestOptions) =>
   api<T>("POST", path, body ?? {}, options);
 
-// Sends a multipart form; `progress` receives the fraction of the body sent (0 to 1).
+// Sends a multipart form, or a file as the whole body; `progress` receives the fraction of the
+// body sent (0 to 1).
 export function upload<T>(
   path: string,
-  form: FormData,
+  form: FormData | Blob,
   progress: (fraction: number) => void,
   signal?: AbortSignal,
 ): Promise<T> {

@@ -10,6 +10,7 @@ import { loadTabKey, startHeartbeat } from "./tab";
 import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
+import { activityView } from "./views/activity";
 import { adminPage, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { connectView } from "./views/connect";
@@ -74,6 +75,7 @@ function header(context: Context): HTMLElement {
       link("/data", "Data"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
       me.can.admin ? link("/admin/sources", "Admin") : null,
+      link("/activity", "Activity"),
       link("/account", "Account"),
     ),
     h(
@@ -150,6 +152,7 @@ const routes: Route[] = [
     role: { can: "draft_dictionary", refusal: "The data dictionary is for power users and administrators." },
     view: (page, context, [source]) => dictionaryView(page, context, Number(source ?? 0)),
   },
+  { pattern: /^\/activity$/, view: (page, context) => activityView(page, context) },
   { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
 ];
 

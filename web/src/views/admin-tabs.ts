@@ -3,6 +3,7 @@
 // people or sign-ins to manage), and the view that draws it.
 import type { Context } from "../context";
 import { h, mount } from "../dom";
+import { adminAuditView } from "./admin-audit";
 import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
 import { adminSessionsView } from "./admin-sessions";
@@ -22,6 +23,7 @@ export const kAdminTabs: AdminTab[] = [
   { path: "/admin/sign-in", label: "Sign-in", serverOnly: true, view: adminSessionsView },
   { path: "/admin/settings", label: "Settings", serverOnly: false, view: adminSettingsView },
   { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
+  { path: "/admin/audit", label: "Audit", serverOnly: false, view: adminAuditView },
 ];
 
 // The tabs this edition shows.
