@@ -821,7 +821,8 @@ BuiltZip::~BuiltZip() {
   fs::remove(path_, ignored);
 }
 
-BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to, std::string_view made_by) {
+BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to,
+                          std::string_view made_by) {
   const std::string name = ".download-" + store::HexLower(store::RandomBytes(8)) + ".tmp";
   return BuiltZip(WriteZipFile(recorder, name, from, to, made_by));
 }

@@ -71,7 +71,8 @@ class BuiltZip {
 
 // Builds the signed zip of [from, to) by `made_by` into a private file (its name does not end
 // in ".zip", so the folder's zip list never shows it). Throws on failure, leaving no file.
-BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to, std::string_view made_by);
+BuiltZip BuildDownloadZip(Recorder& recorder, absl::Time from, absl::Time to,
+                          std::string_view made_by);
 
 // The zip writer that retention uses: WriteZipFile into `recorder`'s folder.
 inline ZipWriter ArchiveWriter(Recorder& recorder) {

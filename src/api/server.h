@@ -402,8 +402,7 @@ class Server {
   void AuditTrail(Call& call);
   void AuditExport(Call& call);
   // Answers a page of question entries as items, with the members of `extra` added.
-  void ActivityList(Call& call, const store::ActivityFilter& filter,
-                    nlohmann::ordered_json extra);
+  void ActivityList(Call& call, const store::ActivityFilter& filter, nlohmann::ordered_json extra);
   // Audits "activity.open" of `view`, at most once an hour per person and view.
   void AuditOpened(const Call& call, std::string_view view);
   // The activity recorder's zip folder.

@@ -70,12 +70,13 @@ AuditPageResult AuditPage(Store& store, const AuditFilter& filter) {
     return index;
   };
   AuditPageResult page;
-  if (filter.count_total) page.total = store.Read([&](Conn& conn) {
-    Stmt count = conn.Prepare("SELECT COUNT(*) FROM audit" + where);
-    bind(count);
-    count.Step();
-    return count.Int(0);
-  });
+  if (filter.count_total)
+    page.total = store.Read([&](Conn& conn) {
+      Stmt count = conn.Prepare("SELECT COUNT(*) FROM audit" + where);
+      bind(count);
+      count.Step();
+      return count.Int(0);
+    });
   store.Read([&](Conn& conn) {
     Stmt stmt = conn.Prepare("SELECT id, at, actor, action, target, detail, ip FROM audit" + where +
                              " ORDER BY id DESC LIMIT ? OFFSET ?");

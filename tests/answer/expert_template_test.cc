@@ -318,7 +318,7 @@ TEST(NextDay, AndPrevDay) {
 namespace ks::answer {
 namespace {
 
-Vocab SalesVocab() {
+Vocab TemplateSalesVocab() {
   Vocab vocab;
   vocab.source_name = "Sales";
   vocab.dialect.engine = "duckdb";
@@ -345,7 +345,7 @@ Vocab SalesVocab() {
 }
 
 TEST(BindQuestion, WhatAQuestionGivesEachPart) {
-  const Vocab vocab = SalesVocab();
+  const Vocab vocab = TemplateSalesVocab();
   const std::string sql =
       "SELECT region, SUM(amount) FROM sales WHERE order_date >= '2024-01-01' AND order_date < "
       "'2024-02-01' AND order_day = '2024-01-05' AND region IN ('North') AND email = 'a' GROUP "
@@ -378,7 +378,7 @@ TEST(BindQuestion, WhatAQuestionGivesEachPart) {
 }
 
 TEST(BindQuestion, AValueNamedInTheQuestionFillsTheInList) {
-  const Vocab vocab = SalesVocab();
+  const Vocab vocab = TemplateSalesVocab();
   const std::string sql = "SELECT SUM(amount) FROM sales WHERE region IN ('North', 'South')";
   const std::vector<Placeholder> parts = FindPlaceholders(sql, TestCalendar());
   const std::string tmpl = MakeTemplate(sql, parts);

@@ -10,7 +10,7 @@
 namespace ks::answer {
 namespace {
 
-Vocab OrdersVocab(const std::string& engine = "duckdb") {
+Vocab ViewOrdersVocab(const std::string& engine = "duckdb") {
   Vocab vocab;
   vocab.source_name = "Shop";
   vocab.dialect.engine = engine;
@@ -43,7 +43,7 @@ store::SavedView InvoicedOrders() {
 }
 
 TEST(AddSavedViews, PublishedViewsWithColumnsBecomeTables) {
-  Vocab vocab = OrdersVocab();
+  Vocab vocab = ViewOrdersVocab();
   store::SavedView retired = InvoicedOrders();
   retired.id = 8;
   retired.ref = "view_old";
@@ -81,7 +81,7 @@ TEST(AddSavedViews, PublishedViewsWithColumnsBecomeTables) {
 }
 
 TEST(AddSavedViews, DictionaryAndPersonalMarksOfOtherTables) {
-  Vocab vocab = OrdersVocab();
+  Vocab vocab = ViewOrdersVocab();
   const std::vector<DictEntry> dictionary = {
       {.table_ref = "VIEW_INVOICED_ORDERS",
        .column = "Order_Date",
@@ -109,7 +109,7 @@ TEST(AddSavedViews, DictionaryAndPersonalMarksOfOtherTables) {
 }
 
 TEST(AddSavedViews, ACatalogueTableKeepsItsReferenceButADraftTakesIt) {
-  Vocab vocab = OrdersVocab();
+  Vocab vocab = ViewOrdersVocab();
   store::SavedView clash = InvoicedOrders();
   clash.ref = "dbo.orders";
   AddSavedViews(vocab, {clash}, {}, {});
@@ -201,7 +201,7 @@ TEST(CleanViewSql, Table) {
 }
 
 TEST(ProbeSql, NamesTablesAsTheWriterDoes) {
-  Vocab vocab = OrdersVocab("mssql");
+  Vocab vocab = ViewOrdersVocab("mssql");
   vocab.dialect.quote_left = "[";
   vocab.dialect.quote_right = "]";
   AddSavedViews(vocab, {InvoicedOrders()}, {}, {});
@@ -220,11 +220,11 @@ TEST(ProbeSql, NamesTablesAsTheWriterDoes) {
 }
 
 TEST(DistinctSql, QuotesTheColumnForTheDialect) {
-  EXPECT_EQ(DistinctSql(OrdersVocab("postgres"), "SELECT 1 AS \"Net Sales\"", "Net Sales"),
+  EXPECT_EQ(DistinctSql(ViewOrdersVocab("postgres"), "SELECT 1 AS \"Net Sales\"", "Net Sales"),
             "SELECT DISTINCT \"Net Sales\" FROM (SELECT 1 AS \"Net Sales\") v");
-  EXPECT_EQ(DistinctSql(OrdersVocab("duckdb"), "SELECT region FROM t", "region"),
+  EXPECT_EQ(DistinctSql(ViewOrdersVocab("duckdb"), "SELECT region FROM t", "region"),
             "SELECT DISTINCT region FROM (SELECT region FROM t) v");
-  EXPECT_THROW(DistinctSql(OrdersVocab(), std::string(kMaxExpertSqlChars + 1, 'x'), "a"),
+  EXPECT_THROW(DistinctSql(ViewOrdersVocab(), std::string(kMaxExpertSqlChars + 1, 'x'), "a"),
                InvalidArgument);
 }
 

@@ -120,7 +120,7 @@ TEST(YesOrNoOfTwo, AsksWhetherTheFirstStandsAboveTheSecond) {
       {"does Japan have fewer silver than Kenya", "Nation in Japan|Kenya", "1 asc"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
+    const Parsed parsed = ReadPair(c.question);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.output, "yes_no") << c.question;
     EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Nation"}) << c.question;
@@ -137,7 +137,7 @@ TEST(YesOrNoOfTwo, DeclinesWhatItCannotBeSureOf) {
       "did Japan win more gold than Narnia",        // Narnia is no value
   };
   for (const char* question : cases) {
-    const Parsed parsed = Read(question);
+    const Parsed parsed = ReadPair(question);
     EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
   }
 }

@@ -33,7 +33,7 @@ Vocab Tables() {
         {"name": "Takings", "kind": "number", "role": "measure"}]}]})"));
 }
 
-Parsed Read(std::string_view question, int fy_start = 1) {
+Parsed ReadYear(std::string_view question, int fy_start = 1) {
   static const Vocab kTables = Tables();
   return Parse(kTables, question,
                Calendar{.fy_start = fy_start, .today = absl::CivilDay(2025, 6, 15)});
@@ -56,7 +56,7 @@ TEST(YearInQuestion, FiltersTheYearNumberOfATableKeptByYear) {
   };
   for (const int fy_start : kFinancialYearStarts) {
     for (const Case& c : cases) {
-      const Parsed parsed = Read(c.question, fy_start);
+      const Parsed parsed = ReadYear(c.question, fy_start);
       EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
       EXPECT_EQ(parsed.choices.table, "medals") << c.question;
       const std::vector<std::string> filters = FilterTexts(parsed.choices);
@@ -84,7 +84,7 @@ TEST(YearInQuestion, IsTheCalendarYearOnADatedTableUnlessAFinancialYearIsSaid) {
       {"takings last year", 1, "2024-01-01..2025-01-01"},
   };
   for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question, c.fy_start);
+    const Parsed parsed = ReadYear(c.question, c.fy_start);
     EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(parsed.choices.table, "releases") << c.question;
     EXPECT_EQ(PeriodText(parsed.choices.period), c.period) << c.question << " fy " << c.fy_start;
@@ -102,7 +102,7 @@ TEST(YearInQuestion, DeclinesYearsCountedFromTodayOnATableKeptByYear) {
   };
   for (const int fy_start : kFinancialYearStarts) {
     for (const char* question : cases) {
-      const Parsed parsed = Read(question, fy_start);
+      const Parsed parsed = ReadYear(question, fy_start);
       EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
     }
   }
