@@ -32,6 +32,15 @@ Learner::Learner(LearnerServices services, LearnerOptions options)
       clock_(services_.clock != nullptr ? *services_.clock : SystemClock()),
       embeddings_(services_.log, clock_) {}
 
+void Learner::CountUse(int64_t id) const {
+  try {
+    store::VerifiedUsed(*services_.store, id);
+  } catch (const std::exception& e) {  // logged: the answer it served stands
+    services_.log.Warn("the use of a verified answer was not counted",
+                       {slog::Int("verified_id", id), slog::String("err", e.what())});
+  }
+}
+
 Matcher Learner::NewMatcher(const Context& ctx, int64_t source_id, bool force) const {
   return Matcher(*this, ctx, source_id, force);
 }
@@ -74,7 +83,7 @@ std::optional<answer::VerifiedMatch> Learner::Lookup(const Context& ctx, int64_t
   if (!candidate.choices && TrimSpace(candidate.stored.sql).empty()) return std::nullopt;
   std::optional<answer::VerifiedMatch> bound = matcher.BoundMatch(*match, question, nullptr);
   if (!bound) return std::nullopt;
-  store::VerifiedUsed(*services_.store, candidate.stored.id);
+  CountUse(candidate.stored.id);
   services_.log.Info(
       "verified answer matched",
       {slog::Int("source_id", source_id), slog::Int("verified_id", candidate.stored.id),
@@ -115,7 +124,7 @@ std::optional<answer::VerifiedMatch> Learner::FollowUp(const Context& ctx, int64
   const Match match{.candidate = candidate, .score = 1, .method = "follow-up"};
   std::optional<answer::VerifiedMatch> bound = matcher.BoundMatch(match, question, &earlier);
   if (!bound) return std::nullopt;
-  store::VerifiedUsed(*services_.store, stored.id);
+  CountUse(stored.id);
   services_.log.Info("follow-up of an expert answer",
                      {slog::Int("source_id", source_id), slog::Int("verified_id", stored.id)});
   return bound;

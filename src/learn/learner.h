@@ -88,6 +88,9 @@ class Learner final : public answer::Verified,
   std::unique_ptr<llm::Embedder> EmbedderFor(const Context& ctx) const;
   // The calibrated thresholds of the embedder's model, else the options' pair.
   Thresholds ThresholdsOf(const llm::Embedder* embedder) const;
+  // Counts one use of verified answer `id`; a count that cannot be written is logged, since it
+  // must not fail the answer it served.
+  void CountUse(int64_t id) const;
 
   // {"by", "provider", "model", "local", "auto", "down", "since", "reason", "note", "text"}
   // for the administration pages; with `test`, a model never called in this process is tried

@@ -164,17 +164,13 @@ void SetVerifiedEmbedding(Store& store, int64_t id, const std::vector<float>& em
   });
 }
 
-void VerifiedUsed(Store& store, int64_t id) noexcept {
-  try {
-    store.Write([&](Conn& conn) {
-      conn.Run(
-          "UPDATE verified_answers SET usage_count = usage_count + 1, last_used_at = ? "
-          "WHERE id = ?",
-          store.Now(), id);
-    });
-  } catch (...) {
-    // Best effort: a use that cannot be counted must not fail the answer it served.
-  }
+void VerifiedUsed(Store& store, int64_t id) {
+  store.Write([&](Conn& conn) {
+    conn.Run(
+        "UPDATE verified_answers SET usage_count = usage_count + 1, last_used_at = ? "
+        "WHERE id = ?",
+        store.Now(), id);
+  });
 }
 
 void RetireVerified(Store& store, int64_t id, int64_t user_id) {

@@ -72,8 +72,8 @@ VerifiedAnswer Verified(Store& store, int64_t id);
 // Replaces the embedding and its model; an unknown id changes nothing and is no error.
 void SetVerifiedEmbedding(Store& store, int64_t id, const std::vector<float>& embedding,
                           std::string_view model);
-// Counts one use now. Never fails: a use that cannot be counted is not counted.
-void VerifiedUsed(Store& store, int64_t id) noexcept;
+// Counts one use now.
+void VerifiedUsed(Store& store, int64_t id);
 // "active" -> "retired" by `user_id` (0: nobody); NotFound unless the row is active.
 void RetireVerified(Store& store, int64_t id, int64_t user_id);
 // "retired" -> "active"; NotFound unless the row is retired.
