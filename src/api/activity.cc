@@ -211,7 +211,7 @@ void Server::ActivityQuestions(Call& call) {
   ordered_json people = ordered_json::array();
   try {
     for (const store::User& user : store::Users(*app().store)) people.push_back(user.username);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {
     // The names only fill the page's person filter: the list goes on without them.
     log().Warn("the people of the activity page could not be read",
                {slog::String("err", e.what())});
@@ -247,9 +247,8 @@ void Server::ActivityEntry(Call& call) {
   std::optional<store::ActivityEntry> found;
   try {
     found = store::ActivityEntryById(*app().store, id);
-  } catch (const std::exception& e) {
-    // A missing entry and one that cannot be read are answered alike.
-    if (!Is<NotFound>(e)) log().Warn("activity entry unreadable", {slog::String("err", e.what())});
+  } catch (const NotFound&) {
+    // Answered below as any entry the viewer may not open; a store fault travels on.
   }
   if (!found || found->kind != "question" ||
       !(viewer.SeesActivity() || Owns(viewer, found->user_id))) {
@@ -268,7 +267,7 @@ void Server::ActivityEntry(Call& call) {
   if (entry.question_id != 0) {
     try {
       after = store::ActivityQuestionEvents(*app().store, entry.question_id, entry.id);
-    } catch (const std::exception& e) {
+    } catch (const IoError& e) {
       // The events after the question are a footnote to the page: it is shown without them.
       log().Warn("activity events unreadable", {slog::String("err", e.what())});
     }
@@ -302,9 +301,8 @@ void Server::ActivityAiCall(Call& call) {
   std::optional<store::AiCall> found;
   try {
     found = store::AiCallById(*app().store, id);
-  } catch (const std::exception& e) {
-    // A missing call and one that cannot be read are answered alike.
-    if (!Is<NotFound>(e)) log().Warn("model call unreadable", {slog::String("err", e.what())});
+  } catch (const NotFound&) {
+    // Answered below as any call the viewer may not open; a store fault travels on.
   }
   if (!found || !(viewer.SeesActivity() || Owns(viewer, found->user_id))) {
     throw ks::Fail("KS3-5004", "no such request in the activity");
@@ -320,7 +318,7 @@ void Server::ActivityAiCall(Call& call) {
       for (const store::ActivityEntry& step : store::ActivityTrace(*app().store, ai.trace)) {
         if (step.kind == "question") question = step.text;
       }
-    } catch (const std::exception& e) {
+    } catch (const IoError& e) {
       // The question only titles the page: it is shown without one.
       log().Warn("activity trace unreadable", {slog::String("err", e.what())});
     }
@@ -372,7 +370,7 @@ void Server::ActivityFlags(Call& call) {
       ordered_json out = ordered_json::object();
       for (const auto& [name, count] : store::FlagCounts(*app().store, status)) out[name] = count;
       return out;
-    } catch (const std::exception& e) {
+    } catch (const IoError& e) {
       // The page shows "no figure" for a count it could not read.
       log().Warn("flag counts unreadable", {slog::String("err", e.what())});
       return nullptr;

@@ -12,6 +12,7 @@
 
 #include "api/reply.h"
 #include "api/server.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/time.h"
 #include "llm/catalogue.h"
@@ -62,7 +63,7 @@ ordered_json SourceHosts(store::Store& store, const slog::Logger& log) {
   std::vector<store::Source> sources;
   try {
     sources = store::Sources(store);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {
     // The list of databases reached is one line of the page: it is shown empty.
     log.Warn("overview: the sources could not be read", {slog::String("err", e.what())});
     return out;
@@ -88,7 +89,7 @@ template <class Fn>
 int64_t Lenient(const slog::Logger& log, std::string_view what, Fn&& read) {
   try {
     return read();
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {
     // Deliberately a zero: the page goes on with the other figures.
     log.Warn("overview figure unreadable",
              {slog::String("figure", std::string(what)), slog::String("err", e.what())});

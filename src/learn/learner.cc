@@ -35,7 +35,7 @@ Learner::Learner(LearnerServices services, LearnerOptions options)
 void Learner::CountUse(int64_t id) const {
   try {
     store::VerifiedUsed(*services_.store, id);
-  } catch (const std::exception& e) {  // logged: the answer it served stands
+  } catch (const IoError& e) {  // logged: the answer it served stands
     services_.log.Warn("the use of a verified answer was not counted",
                        {slog::Int("verified_id", id), slog::String("err", e.what())});
   }

@@ -29,17 +29,14 @@ namespace {
 void AddPublishedViews(store::Store& st, int64_t source_id,
                        const std::vector<DictEntry>& dictionary, answer::Vocab& vocab) {
   std::vector<store::SavedView> views;
-  try {
-    views = store::SavedViews(st, source_id, /*published_only=*/true);
-  } catch (const std::exception&) {
-    // Views that cannot be listed are left out: the source still answers from its tables.
-    return;
-  }
   std::set<std::string> personal;
   try {
+    views = store::SavedViews(st, source_id, /*published_only=*/true);
     personal = store::PersonalColumns(st, source_id);
-  } catch (const std::exception&) {
-    // Without the personal marks, view columns are still judged by their names.
+  } catch (const IoError&) {
+    // Views that cannot be read, or whose personal columns cannot be, are left out: the source
+    // still answers from its tables, and no view column escapes its mark.
+    return;
   }
   AddSavedViews(vocab, views, dictionary, personal);
 }
