@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "activity/texts.h"
 #include "base/clock.h"
 #include "base/json.h"
 #include "base/text.h"
@@ -227,14 +228,6 @@ const std::vector<std::string> kQuestionHeader = {"When (UTC)",
 const std::vector<std::string> kFlagHeader = {"When (UTC)", "Person",    "Question (masked)",
                                               "Looks like", "Went to",   "Cloud",
                                               "Status",     "Coached by"};
-
-std::string KindLabel(std::string_view kind) {
-  static const std::map<std::string, std::string, std::less<>> kLabels = {
-      {"email", "E-mail address"},   {"phone", "Phone number"}, {"pan", "PAN"},
-      {"aadhaar", "Aadhaar number"}, {"gstin", "GSTIN"},        {"card", "Card number"}};
-  auto it = kLabels.find(kind);
-  return it == kLabels.end() ? "" : it->second;
-}
 
 std::string ReadmeTime(const std::string& rfc3339) {
   const std::optional<absl::Time> t = ParseRFC3339(rfc3339);

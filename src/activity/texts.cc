@@ -1,6 +1,7 @@
 #include "activity/texts.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ks::activity {
 namespace {
@@ -153,6 +154,14 @@ std::string ReplyText(std::string_view body) {
   } catch (const Unreadable&) {
     return "";
   }
+}
+
+std::string KindLabel(std::string_view kind) {
+  static const std::map<std::string, std::string, std::less<>> kLabels = {
+      {"email", "E-mail address"},   {"phone", "Phone number"}, {"pan", "PAN"},
+      {"aadhaar", "Aadhaar number"}, {"gstin", "GSTIN"},        {"card", "Card number"}};
+  auto it = kLabels.find(kind);
+  return it == kLabels.end() ? "" : it->second;
 }
 
 }  // namespace ks::activity

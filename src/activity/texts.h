@@ -34,4 +34,8 @@ std::string ReplyText(std::string_view body);
 // of objects joined; anything else gives "".
 std::string ContentText(const nlohmann::json& content);
 
+// The words people read for a privacy flag's kind ("email" gives "E-mail address"); "" for a
+// kind without one.
+std::string KindLabel(std::string_view kind);
+
 }  // namespace ks::activity

@@ -92,14 +92,6 @@ ordered_json CallRef(const store::AiCall& call) {
   return ref;
 }
 
-std::string KindLabel(std::string_view kind) {
-  static const std::map<std::string, std::string, std::less<>> kLabels = {
-      {"email", "E-mail address"},   {"phone", "Phone number"}, {"pan", "PAN"},
-      {"aadhaar", "Aadhaar number"}, {"gstin", "GSTIN"},        {"card", "Card number"}};
-  auto it = kLabels.find(kind);
-  return it == kLabels.end() ? "" : it->second;
-}
-
 ordered_json FlagItem(const store::ActivityFlag& flag) {
   ordered_json item = store::ToJson(flag);
   item["question"] = "";
@@ -107,7 +99,7 @@ ordered_json FlagItem(const store::ActivityFlag& flag) {
   ordered_json kinds = ordered_json::array();
   for (const store::FlagFound& place : flag.found) {
     found.push_back({place.kind, static_cast<int>(place.start), static_cast<int>(place.end)});
-    kinds.push_back(KindLabel(place.kind));
+    kinds.push_back(activity::KindLabel(place.kind));
   }
   item["masked"] = logging::Mask(flag.question, found);
   item["kinds"] = std::move(kinds);
