@@ -46,6 +46,7 @@ export async function run(t) {
   await page.keyboard.press("Enter");
   const pie = page.locator('article.card figure.chart[data-chart-type="pie"]').first();
   await pie.waitFor({ timeout: 90000 });
+  await pie.locator("path.slice").first().waitFor();
   t.check((await pie.locator("path.slice").count()) === 3, "a pie chart asked for in words has a slice per region");
   await t.screenshot("pie-in-words", page.locator("article.card").first());
 }

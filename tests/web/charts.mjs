@@ -149,6 +149,8 @@ export async function run(t) {
     await page.getByLabel("Your question").fill(question);
     await page.keyboard.press("Enter");
     await view.waitFor();
+    // A picture is drawn once its holder has a width, a frame after the card lands: wait for it.
+    if (question !== "broken pie") await view.locator("figure.chart .plot > *").first().waitFor();
     return view;
   };
   const texts = (locator) => locator.evaluateAll((nodes) => nodes.map((n) => n.textContent.trim()));
