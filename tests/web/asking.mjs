@@ -1,7 +1,7 @@
 // Asking through the web client against the real answer engine: a question about a CSV file
 // added through the import wizard gives a card with a chart and a table, feedback is taken, and the conversation opens
 // again from the list; a chart asked for in words is drawn.
-import { firstSignIn, importCsv } from "./steps.mjs";
+import { firstSignIn, importCsv, startNewQuestion } from "./steps.mjs";
 
 export async function run(t) {
   const { page } = t;
@@ -28,7 +28,7 @@ export async function run(t) {
   await card.locator(".feedback").scrollIntoViewIfNeeded();
   await t.screenshot("feedback", "window");
 
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByLabel("Your question").waitFor();
   await page.locator(`.conv-list a[href="${conversationPath}"]`).click();
   await page.locator("article.card").first().waitFor();
@@ -40,7 +40,7 @@ export async function run(t) {
   await t.screenshot("conversation-reopened", "window");
 
   // A chart asked for in words: the engine's pie record is drawn slice by slice.
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByLabel("Data source").selectOption({ label: "Regional sales" });
   await page.getByLabel("Your question").fill("total amount by region as a pie chart");
   await page.keyboard.press("Enter");

@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { sourceDir } from "./harness.mjs";
-import { firstSignIn } from "./steps.mjs";
+import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
 const fixture = (name) => readFileSync(path.join(sourceDir, "tests", "web", "fixtures", name), "utf8");
 const card = JSON.parse(fixture("card.json"));
@@ -46,7 +46,7 @@ export async function run(t) {
     return json(route, { ...card, conversation_id: 9 });
   });
 
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByRole("button", { name: "Build" }).click();
   const builder = page.locator(".builder");
   const addFilter = builder.getByRole("button", { name: "+ Add a filter" });

@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { sourceDir } from "./harness.mjs";
-import { firstSignIn } from "./steps.mjs";
+import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
 const card = JSON.parse(readFileSync(path.join(sourceDir, "tests", "web", "fixtures", "card.json"), "utf8"));
 
@@ -295,7 +295,7 @@ export async function run(t) {
 
   // The conversation opened again from the list: stored answer, kept rows gone; its table is
   // drawn again from the stored chart.
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.locator('.conv-list a[href="/c/7"]').click();
   const again = page.locator("article.card").first();
   await again.waitFor();
@@ -376,7 +376,7 @@ export async function run(t) {
     hidden.push(route.request().postDataJSON());
     return json(route, 200, { ok: true });
   });
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByRole("button", { name: "top 5 customers", exact: true }).waitFor();
   await page.getByRole("button", { name: "Hide “top 5 customers”" }).click();
   t.check(hidden[0]?.question === "top 5 customers", "hiding a suggested question tells the server");
@@ -457,7 +457,7 @@ export async function run(t) {
       fy_start_month: 4,
     }),
   );
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByRole("button", { name: "Build" }).click();
   await page.getByRole("button", { name: "Who's winning" }).waitFor();
   t.check((await page.getByLabel("Data source").inputValue()) === "1", "the builder works on a chosen source");
@@ -502,7 +502,7 @@ export async function run(t) {
   );
 
   // A power user or administrator can ask with one SQL query on a chosen source.
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByLabel("SQL").check();
   await page.getByLabel("Your question").fill("SELECT region, COUNT(*) AS n\nFROM sales GROUP BY region");
   await page.getByLabel("Your question").press("Enter");

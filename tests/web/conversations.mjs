@@ -1,7 +1,7 @@
 // The conversation list beside the thread when a question is declined: the declined question
 // opens its conversation (chosen in the list, and where the next question goes), and it stands
 // in the thread as a declined exchange with no "Was this right?", also when opened again.
-import { firstSignIn } from "./steps.mjs";
+import { firstSignIn, startNewQuestion } from "./steps.mjs";
 import { importFile, kStoreCsv } from "./reopen.mjs";
 
 async function ask(page, text) {
@@ -46,7 +46,7 @@ export async function run(t) {
   const earlier = new URL(page.url()).pathname;
 
   // A new conversation that opens with declined questions: one refused, one the reader cannot read.
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByLabel("Data source").selectOption({ label: "Shop sales" });
   const declinedQuestions = ["delete all sales rows", "why did the weather change"];
   const refused = await ask(page, declinedQuestions[0]);

@@ -3,7 +3,7 @@
 // source line, and the source picker on the source the question was asked of.
 import path from "node:path";
 import { sourceDir } from "./harness.mjs";
-import { firstSignIn } from "./steps.mjs";
+import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
 export const kStoreCsv = path.join(sourceDir, "tests", "web", "fixtures", "store-sales.csv");
 
@@ -60,7 +60,7 @@ export async function run(t) {
     `the first cards have reading chips and labelled columns (${JSON.stringify(first[1])})`,
   );
 
-  await page.getByRole("link", { name: "New question" }).click();
+  await startNewQuestion(page);
   await page.getByLabel("Your question").waitFor();
   await page.locator(".conv-list a").first().click();
   const cards = page.locator("article.card");

@@ -7,6 +7,16 @@ import { sourceDir } from "./harness.mjs";
 export const kNewPassword = "a-new-Password-42";
 export const kSalesCsv = path.join(sourceDir, "tests", "web", "fixtures", "sales.csv");
 
+// "New question" draws a fresh page only after the client has read who is signed in again; until
+// then the old conversation's question box is still there, and a question typed into it would go
+// to the old conversation. Waits until the old page is gone.
+export async function startNewQuestion(page) {
+  const oldPage = await page.locator(".page-slot").elementHandle();
+  await page.getByRole("link", { name: "New question" }).click();
+  await page.waitForFunction((slot) => !slot.isConnected, oldPage);
+  await oldPage.dispose();
+}
+
 // The first administrator's first visit: sign in with the one-time password, accept the terms,
 // choose a new password. With `t.screenshot` each screen is kept.
 export async function firstSignIn(t, { wrongPasswordFirst = false } = {}) {
