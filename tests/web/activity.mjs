@@ -223,6 +223,14 @@ async function auditTab(t) {
   await page.getByRole("heading", { name: "Audit", level: 1 }).waitFor();
   await page.getByLabel("Action begins with").fill("activity.");
   await page.getByRole("button", { name: "Show" }).click();
+  // The unfiltered list stays until the filtered reply lands; wait for it to be replaced (a filter
+  // that keeps other actions times out here and fails the check below).
+  await page
+    .waitForFunction(() => {
+      const cells = [...document.querySelectorAll("table.audit td.action")];
+      return cells.length > 0 && cells.every((cell) => cell.textContent.trim().startsWith("activity."));
+    })
+    .catch(() => {});
   const opened = page.locator("table.audit tbody tr", {
     hasText: "activity.open",
   });
