@@ -765,6 +765,7 @@ void ReadTerms(Road& road) {
   ReadCountNoun(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
+  ReadEventVerbs(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
   ReadCountPerGroup(road, chosen.table);

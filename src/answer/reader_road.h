@@ -202,6 +202,12 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
 // whose count would always be one.
 void ReadCountNoun(Road& road, const VTable* table);
 
+// Takes a past tense verb said just before a period ("released in 2001", "founded before
+// 1900") when the period was read on the table's only date or year column and the verb can
+// name nothing else: the column's name holds the verb, or says only "year" or "date" while no
+// other column's name holds it.
+void ReadEventVerbs(Road& road, const VTable* table);
+
 // True when a grouping was asked for with "by", "per" or "each" ("orders by region").
 bool GroupedByWord(const Road& road);
 
