@@ -164,9 +164,9 @@ void ReadLookup(Road& road, const VTable* table);
 const VColumn* AskedColumn(const Road& road, const VTable& table);
 
 // Reads "which|who|what was the first|last|earliest|latest X" as the values of the asked column
-// ranked by the table's one whole-number year column, earliest or latest on top with every
-// value tied for it. Without exactly one such column it is left as read: the order of a file's
-// rows says nothing about time.
+// ranked by the table's one whole-number year column (or, with none, its one date column),
+// earliest or latest on top with every value tied for it. Without exactly one such column it is
+// left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
 
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
