@@ -47,12 +47,22 @@ std::string Stem(std::string_view verb) {
   return stem.size() >= 4 ? stem : std::string();
 }
 
+// True when a text cell of the table holds `stem` ("Defeated", "Re-elected"): the verb may then
+// be a condition on that column rather than the date's event.
+bool CellsHold(const VTable& table, const std::string& stem) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "text" &&
+           std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& sample) { return Contains(Lower(sample), stem); });
+  });
+}
+
 // True when `verb` names `dated`: its name holds the verb's stem, or the name says only
 // "when" and no other column's name holds the stem (a "Died" column would make "died in
-// 1990" about that column instead).
+// 1990" about that column instead). Never when a cell holds the verb.
 bool VerbNamesDate(const VTable& table, const VColumn& dated, std::string_view verb) {
   const std::string stem = Stem(verb);
-  if (stem.empty()) return false;
+  if (stem.empty() || CellsHold(table, stem)) return false;
   const std::string name = Lower(dated.name);
   if (Contains(name, stem)) return true;
   if (!PlainWhenName(name)) return false;

@@ -128,7 +128,11 @@ Vocab EventTables() {
       {"ref": "hosts", "rows": 4, "columns": [
         {"name": "Bid year", "kind": "number"},
         {"name": "Games year", "kind": "number"},
-        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]}]})"));
+        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]},
+      {"ref": "elections", "rows": 6, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Candidate", "kind": "text", "samples": ["Ames", "Boyd", "Cruz"]},
+        {"name": "Outcome", "kind": "text", "samples": ["Won", "Defeated by a recount"]}]}]})"));
 }
 
 Parsed ReadEvent(std::string_view question) {
@@ -166,6 +170,7 @@ TEST(EventVerbBeforeAYear, DeclinesWhereTheVerbMayNameAnotherColumn) {
       "how many clubs were founded in 1900",  // Foundation is a column the year is not read on
       "how many cities were chosen in 2001",  // two years: which one is meant is unknown
       "how many albums were released in 2001 by Acme Records",  // words still unread
+      "how many candidates were defeated in 2001",  // a condition on Outcome, not the date
   };
   for (const char* question : cases) {
     EXPECT_FALSE(ReadEvent(question).complete)
