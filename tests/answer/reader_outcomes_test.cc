@@ -1,7 +1,9 @@
 // The outcome of a game or a contest said as a verb or a plural ("how many did they win", "how
-// many losses") is the cell of a result column that holds it in another form ("Win", "Loss").
+// many losses") is the cell of a result column that holds it in another form ("Win", "Loss"),
+// and "against" names the opponent where the table has a column of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,19 @@ TEST(OutcomeWords, FilterTheResultCellTheyName) {
         << c.question << " " << parsed.Json().dump();
     EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{"count(*)"}) << c.question;
   }
+}
+
+TEST(AgainstAnOpponent, NamesWhoTheGameWasPlayedAgainst) {
+  const Parsed parsed = ReadOutcome("how many bouts did they lose against Boyd?");
+  EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+  EXPECT_FALSE(parsed.wants_change);
+  std::vector<std::string> filters = FilterTexts(parsed.choices);
+  std::sort(filters.begin(), filters.end());
+  EXPECT_EQ(filters, (std::vector<std::string>{"Opponent = Boyd", "Result = Loss"}));
+  // Without a column of opponents "against" still asks for a comparison, which is not read here.
+  EXPECT_FALSE(ReadOutcome("how many awards were won against Best Film").complete);
+  // Another change word beside it keeps the change.
+  EXPECT_TRUE(ReadOutcome("how did the wins against Boyd change").wants_change);
 }
 
 TEST(OutcomeWords, LeaveAColumnHoldingTwoFormsOfOneOutcome) {
