@@ -619,6 +619,25 @@ void ReadWhich(Road& road) {
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
+// True for a column that names who a game was played against ("Opponent", "Against", "Opposing
+// team").
+bool OpponentColumn(const VColumn& column) {
+  static const RE2 kName(R"((?i)\b(opponents?|opposing|opposition|against|rivals?|versus|vs)\b)");
+  return column.kind == "text" && !column.hidden && RE2::PartialMatch(Words(column.name), kName);
+}
+
+// "Lost against the Lions" over a table of games says who the game was played against, not a
+// change: when "against" is the question's only change word and the table has an opponent
+// column, the word is taken and no change is asked for.
+void ReadAgainstAsOpponent(Road& road, const VTable* table) {
+  if (!road.change_from_words_only || table == nullptr) return;
+  if (std::none_of(table->Columns().begin(), table->Columns().end(), OpponentColumn)) return;
+  const std::vector<std::pair<size_t, size_t>> against = WordIndex(road.lowered, "against");
+  if (against.empty() || ChangeWordOutside(road, against)) return;
+  for (const auto& [start, end] : against) road.Take(start, end);
+  road.out.wants_change = false;
+}
+
 // The words that ask for the most or the least of something.
 bool IsRankWord(std::string_view lower_word) {
   static const absl::flat_hash_set<std::string_view> kWords = {
@@ -751,6 +770,7 @@ void ReadTerms(Road& road) {
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) ReadColumns(road, *chosen.table, columns, values);
   ReadMentionedColumns(road, chosen.table);
+  ReadAgainstAsOpponent(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
@@ -765,6 +785,7 @@ void ReadTerms(Road& road) {
   ReadCountNoun(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
+  ReadEventVerbs(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
   ReadCountPerGroup(road, chosen.table);

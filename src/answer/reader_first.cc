@@ -1,7 +1,7 @@
 // "Which was the first X", "who was the last champion before 2000": the values of the asked
-// column ranked by the year of their rows. Only a whole-number year column orders rows in time;
-// the order of a loaded file's rows carries no meaning, so without one the question is left
-// as read.
+// column ranked by the year (or the date) of their rows. Only a year or date column orders rows
+// in time; the order of a loaded file's rows carries no meaning, so without one the question is
+// left as read.
 #include <re2/re2.h>
 
 #include <string>
@@ -39,15 +39,24 @@ std::optional<Edge> EdgeWord(const Road& road) {
   return found;
 }
 
-// The table's one whole-number year column; null when it has none or several.
-const VColumn* YearColumn(const VTable& table) {
-  const VColumn* found = nullptr;
+// The column that orders the table's rows in time: its one whole-number year column, else its
+// one date column; null when it has neither or several of the kind it would use.
+const VColumn* TimeColumn(const VTable& table) {
+  const VColumn* year = nullptr;
+  const VColumn* date = nullptr;
+  bool several_years = false;
+  bool several_dates = false;
   for (const VColumn& column : table.Columns()) {
-    if (!YearNumber(column)) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
+    if (YearNumber(column)) {
+      several_years = several_years || year != nullptr;
+      year = &column;
+    } else if (column.kind == "date" && !column.hidden) {
+      several_dates = several_dates || date != nullptr;
+      date = &column;
+    }
   }
-  return found;
+  if (year != nullptr) return several_years ? nullptr : year;
+  return several_dates ? nullptr : date;
 }
 
 // True when the reading so far is the asked column alone, perhaps over some rows.
@@ -65,12 +74,12 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   if (table == nullptr || !PlainAsk(road)) return;
   const std::optional<Edge> edge = EdgeWord(road);
   if (!edge) return;
-  const VColumn* years = YearColumn(*table);
+  const VColumn* ordering = TimeColumn(*table);
   // A question asking for a plain list has already been read as one; rank only what is asked.
   const VColumn* asked = road.out.choices.output == "list" && !road.out.choices.columns.empty()
                              ? nullptr
                              : AskedColumn(road, *table);
-  if (years == nullptr || asked == nullptr || asked == years || asked->kind != "text" ||
+  if (ordering == nullptr || asked == nullptr || asked == ordering || asked->kind != "text" ||
       asked->personal) {
     return;
   }
@@ -80,8 +89,8 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   road.identifiers_named.clear();
   road.noun_columns.clear();
   choices.groupings = {Grouping{.column = asked->name, .from = "user"}};
-  choices.measures = {Measure{.name = years->name,
-                              .column = years->name,
+  choices.measures = {Measure{.name = ordering->name,
+                              .column = ordering->name,
                               .agg = edge->earliest ? "min" : "max",
                               .from = "user"}};
   choices.top = Top{.n = 1, .asc = edge->earliest, .from = "user"};
@@ -90,7 +99,7 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   road.out.wants_rank = true;
   road.out.rank_asc = edge->earliest;
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
-                                  edge->earliest ? "earliest" : "latest", " ", years->name));
+                                  edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }
 
 }  // namespace ks::answer::internal

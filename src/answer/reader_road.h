@@ -164,9 +164,9 @@ void ReadLookup(Road& road, const VTable* table);
 const VColumn* AskedColumn(const Road& road, const VTable& table);
 
 // Reads "which|who|what was the first|last|earliest|latest X" as the values of the asked column
-// ranked by the table's one whole-number year column, earliest or latest on top with every
-// value tied for it. Without exactly one such column it is left as read: the order of a file's
-// rows says nothing about time.
+// ranked by the table's one whole-number year column (or, with none, its one date column),
+// earliest or latest on top with every value tied for it. Without exactly one such column it is
+// left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
 
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
@@ -201,6 +201,12 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
 // "number of times"): it names the rows counted. Leaves it when the filters pick a single row,
 // whose count would always be one.
 void ReadCountNoun(Road& road, const VTable* table);
+
+// Takes a past tense verb said just before a period ("released in 2001", "founded before
+// 1900") when the period was read on the table's only date or year column and the verb can
+// name nothing else: the column's name holds the verb, or says only "year" or "date" while no
+// other column's name holds it.
+void ReadEventVerbs(Road& road, const VTable* table);
 
 // True when a grouping was asked for with "by", "per" or "each" ("orders by region").
 bool GroupedByWord(const Road& road);

@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -156,6 +158,58 @@ void VisitName(const VTable& table, const VColumn& column, std::string_view name
   sink.Emit(term);
 }
 
+// The word forms of a game's or a contest's outcome: a cell holding one of a family ("Won",
+// "Loss") is asked about with the others ("how many did they win", "how many games were lost").
+constexpr std::array<std::array<std::string_view, 4>, 3> kOutcomeForms = {{
+    {"win", "won", "wins", ""},
+    {"loss", "lost", "lose", "losses"},
+    {"draw", "drew", "drawn", "draws"},
+}};
+
+// The cell as an outcome word would be compared: trimmed and lower-cased.
+std::string OutcomeWord(std::string_view sample) {
+  const size_t start = sample.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return "";
+  const size_t end = sample.find_last_not_of(" \t");
+  return AsciiLower(sample.substr(start, end - start + 1));
+}
+
+// The family of outcome forms that `sample` is one of; null when it is none.
+const std::array<std::string_view, 4>* OutcomeFamily(std::string_view sample) {
+  const std::string lower = OutcomeWord(sample);
+  for (const auto& family : kOutcomeForms) {
+    if (!lower.empty() && std::find(family.begin(), family.end(), lower) != family.end()) {
+      return &family;
+    }
+  }
+  return nullptr;
+}
+
+// Hands on the other forms of an outcome cell as terms for that cell, unless the column holds
+// two cells of the family ("Win" and "Won"), which would leave a form naming either.
+void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::string& sample,
+                       TermSink& sink) {
+  const auto* family = OutcomeFamily(sample);
+  if (family == nullptr) return;
+  const size_t cells =
+      std::count_if(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& other) { return OutcomeFamily(other) == family; });
+  if (cells != 1) return;
+  const std::string said = OutcomeWord(sample);
+  for (std::string_view form : *family) {
+    if (form.empty() || form == said) continue;
+    const std::string* words = sink.Normal(form);
+    if (words == nullptr) continue;
+    Term term{.words = *words,
+              .kind = "value",
+              .table = &table,
+              .col = &column,
+              .value = sample,
+              .from = "user"};
+    sink.Emit(term);
+  }
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
@@ -179,6 +233,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text" || column.personal) continue;
     for (const std::string& sample : column.samples) {
+      VisitOutcomeForms(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr || words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) {
         continue;

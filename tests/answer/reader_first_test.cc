@@ -16,7 +16,8 @@ using testing::GroupingTexts;
 using testing::MeasureTexts;
 using testing::TopText;
 
-// Finals with a year; a list of albums with no year; hosts with two year columns.
+// Finals with a year; a list of albums with no year; hosts with two year columns; matches with
+// a date; voyages with two dates; signings with a year and a date.
 Vocab Finals() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 4,
@@ -31,7 +32,18 @@ Vocab Finals() {
       {"ref": "hosts", "rows": 4, "columns": [
         {"name": "Bid year", "kind": "number"},
         {"name": "Games year", "kind": "number"},
-        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]}]})"));
+        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]},
+      {"ref": "matches", "rows": 5, "columns": [
+        {"name": "Played on", "kind": "date", "role": "date"},
+        {"name": "Opponent", "kind": "text", "samples": ["Rovers", "United", "Athletic"]}]},
+      {"ref": "voyages", "rows": 4, "columns": [
+        {"name": "Departed", "kind": "date", "role": "date"},
+        {"name": "Returned", "kind": "date"},
+        {"name": "Ship", "kind": "text", "samples": ["Aurora", "Endeavour", "Resolute"]}]},
+      {"ref": "signings", "rows": 4, "columns": [
+        {"name": "Season year", "kind": "number"},
+        {"name": "Signed", "kind": "date", "role": "date"},
+        {"name": "Player", "kind": "text", "samples": ["Ames", "Boyd", "Cruz"]}]}]})"));
 }
 
 Parsed ReadFirst(std::string_view question) {
@@ -49,6 +61,11 @@ TEST(FirstOrLast, RanksTheAskedValuesByYear) {
       {"who was the first champion?", "min(Year)", "1 asc"},
       {"which venue was the latest", "max(Year)", "1"},
       {"what was the last venue", "max(Year)", "1"},
+      // With no year, the one date orders the rows.
+      {"who was the first opponent?", "min(Played on)", "1 asc"},
+      {"which opponent was the latest", "max(Played on)", "1"},
+      // A year number is the table's own time axis, ahead of a date beside it.
+      {"who was the last player", "max(Season year)", "1"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadFirst(c.question);
@@ -57,6 +74,8 @@ TEST(FirstOrLast, RanksTheAskedValuesByYear) {
     EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
     EXPECT_EQ(parsed.choices.output, "ranking") << c.question;
   }
+  EXPECT_EQ(GroupingTexts(ReadFirst("who was the first opponent").choices),
+            std::vector<std::string>{"Opponent"});
   EXPECT_EQ(GroupingTexts(ReadFirst("who was the first champion").choices),
             std::vector<std::string>{"Champion"});
 }
@@ -65,6 +84,7 @@ TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
   const char* const cases[] = {
       "which was the first album",                // no year: row order means nothing
       "which city was the first",                 // two year columns
+      "which ship was the first",                 // two dates
       "who was the first and the last champion",  // two rankings at once
   };
   for (const char* question : cases) EXPECT_FALSE(ReadFirst(question).complete) << question;

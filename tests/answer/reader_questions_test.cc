@@ -39,6 +39,8 @@ constexpr double kYearsCoverageFloor = 0.93;
 constexpr double kYearsPrecisionFloor = 1.0;
 constexpr double kYesNoCoverageFloor = 0.85;
 constexpr double kYesNoPrecisionFloor = 1.0;
+constexpr double kEventsCoverageFloor = 0.9;
+constexpr double kEventsPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -239,6 +241,18 @@ TEST(ReaderQuestions, YesNoSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, kYesNoCoverageFloor);
   EXPECT_GE(figures.precision, kYesNoPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The first or last X by the table's one year or date; an outcome said as a verb ("lost") for
+// the result cell that holds it, "against" for the opponent; a verb before a year for the
+// table's one date. Two rankings at once, a table with no time column, an outcome the data
+// also writes with a note and a verb a cell may hold are declined.
+TEST(ReaderQuestions, EventSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_events.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kEventsCoverageFloor);
+  EXPECT_GE(figures.precision, kEventsPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

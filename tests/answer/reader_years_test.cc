@@ -108,5 +108,75 @@ TEST(YearInQuestion, DeclinesYearsCountedFromTodayOnATableKeptByYear) {
   }
 }
 
+// Albums by year; films by release date; clubs with a season year and a founding year held
+// as a plain number; hosts with two years.
+Vocab EventTables() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 6,
+    "tables": [
+      {"ref": "albums", "rows": 8, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Album", "kind": "text", "samples": ["Blue", "Red", "Green", "Grey"]},
+        {"name": "Label", "kind": "text", "samples": ["Acme", "Zeta"]}]},
+      {"ref": "films", "rows": 9, "columns": [
+        {"name": "Released", "kind": "date", "role": "date"},
+        {"name": "Film", "kind": "text", "samples": ["Dune", "Heat", "Jaws", "Alien"]}]},
+      {"ref": "clubs", "rows": 7, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Club", "kind": "text", "samples": ["Lions", "Hawks", "Otters"]},
+        {"name": "Foundation", "kind": "number"}]},
+      {"ref": "hosts", "rows": 4, "columns": [
+        {"name": "Bid year", "kind": "number"},
+        {"name": "Games year", "kind": "number"},
+        {"name": "City", "kind": "text", "samples": ["Oslo", "Rome", "Lima", "Kyiv"]}]},
+      {"ref": "elections", "rows": 6, "columns": [
+        {"name": "Year", "kind": "number"},
+        {"name": "Candidate", "kind": "text", "samples": ["Ames", "Boyd", "Cruz"]},
+        {"name": "Outcome", "kind": "text", "samples": ["Won", "Defeated by a recount"]}]}]})"));
+}
+
+Parsed ReadEvent(std::string_view question) {
+  static const Vocab kTables = EventTables();
+  return Parse(kTables, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(EventVerbBeforeAYear, NamesTheTablesOnlyDate) {
+  struct Case {
+    const char* question;
+    const char* table;
+    const char* filter;  // empty: the period stays on the date column
+  };
+  const Case cases[] = {
+      {"how many albums were released in 2001?", "albums", "Year = 2001"},
+      {"what is the total number of albums recorded after 1999", "albums", "Year >= 2000"},
+      {"how many films were released in 2001", "films", ""},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadEvent(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    const std::vector<std::string> filters = FilterTexts(parsed.choices);
+    if (*c.filter != '\0') {
+      EXPECT_EQ(filters, std::vector<std::string>{c.filter}) << c.question;
+    } else {
+      EXPECT_TRUE(filters.empty()) << c.question;
+      EXPECT_EQ(PeriodText(parsed.choices.period), "2001-01-01..2002-01-01") << c.question;
+    }
+  }
+}
+
+TEST(EventVerbBeforeAYear, DeclinesWhereTheVerbMayNameAnotherColumn) {
+  const char* const cases[] = {
+      "how many clubs were founded in 1900",  // Foundation is a column the year is not read on
+      "how many cities were chosen in 2001",  // two years: which one is meant is unknown
+      "how many albums were released in 2001 by Acme Records",  // words still unread
+      "how many candidates were defeated in 2001",  // a condition on Outcome, not the date
+  };
+  for (const char* question : cases) {
+    EXPECT_FALSE(ReadEvent(question).complete)
+        << question << " " << ReadEvent(question).Json().dump();
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,0 +1,99 @@
+// "Albums released in 2001", "cities founded before 1900": the verb before a period says which
+// event the date records. A table with one date (or year number) records one event per row, so
+// the verb names that date; it is taken only where nothing else in the table could be meant.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Column names that say only "when", not which event.
+bool PlainWhenName(std::string_view lower_name) {
+  return lower_name == "year" || lower_name == "date" || lower_name == "yr";
+}
+
+// The table's one visible date or year-number column; null when none or several.
+const VColumn* OnlyDated(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || (column.kind != "date" && !YearNumber(column))) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when the reading applied its period to `dated`: a filter on it, or the period itself.
+bool PeriodPlacedOn(const Road& road, const VColumn& dated) {
+  const Choices& choices = road.out.choices;
+  if (road.period_unplaced) return false;
+  if (choices.period) return dated.kind == "date";
+  return std::any_of(choices.filters.begin(), choices.filters.end(),
+                     [&](const Filter& filter) { return filter.column == dated.name; });
+}
+
+// The stem a column name would share with the verb ("released" → "releas", "founded" →
+// "found"); empty for a word too short to say anything.
+std::string Stem(std::string_view verb) {
+  std::string stem(verb);
+  if (stem.ends_with("ed")) stem.resize(stem.size() - (stem.ends_with("ied") ? 3 : 2));
+  return stem.size() >= 4 ? stem : std::string();
+}
+
+// True when a text cell of the table holds `stem` ("Defeated", "Re-elected"): the verb may then
+// be a condition on that column rather than the date's event.
+bool CellsHold(const VTable& table, const std::string& stem) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "text" &&
+           std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& sample) { return Contains(Lower(sample), stem); });
+  });
+}
+
+// True when `verb` names `dated`: its name holds the verb's stem, or the name says only
+// "when" and no other column's name holds the stem (a "Died" column would make "died in
+// 1990" about that column instead). Never when a cell holds the verb.
+bool VerbNamesDate(const VTable& table, const VColumn& dated, std::string_view verb) {
+  const std::string stem = Stem(verb);
+  if (stem.empty() || CellsHold(table, stem)) return false;
+  const std::string name = Lower(dated.name);
+  if (Contains(name, stem)) return true;
+  if (!PlainWhenName(name)) return false;
+  return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != &dated && Contains(Lower(column.name), stem);
+  });
+}
+
+}  // namespace
+
+void ReadEventVerbs(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* dated = OnlyDated(*table);
+  if (dated == nullptr || !PeriodPlacedOn(road, *dated)) return;
+  // A past tense verb, then at most one preposition, right before the period.
+  static const RE2 kVerbBefore(
+      R"(\b([a-z]{3,}ed)\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)");
+  for (const Found& found : road.out.periods) {
+    if (found.as_of || !found.period) continue;
+    const std::string_view before = std::string_view(road.lowered).substr(0, found.at);
+    re2::StringPiece verb;
+    if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kVerbBefore, &verb)) {
+      continue;
+    }
+    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    const std::string_view word(verb.data(), verb.size());
+    if (!road.Free(start, start + word.size()) || !VerbNamesDate(*table, *dated, word)) continue;
+    road.Take(start, start + word.size());
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                    "” is read as the date of ", dated->name));
+  }
+}
+
+}  // namespace ks::answer::internal
