@@ -23,7 +23,7 @@ FLOORS = [
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
     ["answer"],
-    ["app", "learn"],
+    ["app", "learn", "docs"],
     ["plugins", "imports"],
     ["api"],
     ["cli"],
