@@ -16,7 +16,7 @@ export async function run(t) {
   await card.waitFor({ timeout: 90000 });
   const headline = (await card.locator(".headline").innerText()).trim();
 
-  await card.getByRole("button", { name: "Save", exact: true }).click();
+  await card.getByRole("button", { name: "Save this answer" }).click();
   await card.locator(".keep-bar .notice-ok").waitFor();
   t.check(/Saved as/.test(await card.locator(".keep-bar").innerText()), "the answer is saved");
 

@@ -16,7 +16,8 @@ interface Person {
 }
 
 function saveButton(answerId: number, status: HTMLElement): HTMLElement {
-  const button = h("button", { type: "button", class: "ghost" }, "Save");
+  // Named for what it keeps: a reopened conversation also has a "Save" (its new title).
+  const button = h("button", { type: "button", class: "ghost", "aria-label": "Save this answer" }, "Save");
   button.addEventListener("click", async () => {
     button.disabled = true;
     try {
