@@ -152,7 +152,7 @@ void Service::DeleteTile(const Context& /*ctx*/, const store::User& user, int64_
 }
 
 BoardView Service::RefreshBoard(const Context& ctx, const store::User& user, int64_t id) {
-  const store::Board board = EditableBoard(user, id);
+  EditableBoard(user, id);
   for (const store::Tile& tile : store::Tiles(store_, id)) RefreshTile(ctx, tile);
   return View(user, store::BoardByID(store_, id));
 }

@@ -104,6 +104,26 @@ TEST_F(SharesTest, ASharedItemThatWasDeletedIsListedAsGone) {
   EXPECT_EQ(ErrorOf([&] { service_.Open(Context(), power_, made.token); }).id(), "KS3-5004");
 }
 
+TEST_F(SharesTest, ALinkToADeletedSavedAnswerStaysGoneWhenAnotherIsSaved) {
+  auto save = [&](std::string question) {
+    store::SavedAnswer saved{.user_id = power_.id,
+                             .source_id = source_.id,
+                             .title = question,
+                             .question = question,
+                             .choices = TotalChoices()};
+    store::AddSaved(app_->store(), saved);
+    return saved.id;
+  };
+  save("older");
+  const int64_t newest = save("newest");
+  const Created made =
+      service_.Share(Context(), power_, {.kind = "saved_answer", .item_id = newest});
+  service_.DeleteSaved(Context(), power_, newest);
+  save("replacement");
+  EXPECT_EQ(service_.Mine(Context(), power_)[0].state, "gone");
+  EXPECT_EQ(ErrorOf([&] { service_.Open(Context(), user_, made.token); }).id(), "KS3-5004");
+}
+
 TEST_F(SharesTest, PeopleAreTheOtherEnabledUsers) {
   store::UpdateUser(app_->store(), user_.id, {.role = "user", .disabled = true});
   std::vector<std::string> names;
