@@ -199,6 +199,8 @@ int64_t PathId(const Call& call, std::string_view name) {
 }
 
 std::string LogPath(std::string_view path) {
+  // The browser's page of an opened link carries the token too.
+  if (path.starts_with("/s/")) return "/s/{token}";
   constexpr std::string_view kShares = "/api/shares/";
   if (!path.starts_with(kShares)) return std::string(path);
   std::string_view rest = path.substr(kShares.size());

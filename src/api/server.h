@@ -46,6 +46,10 @@ class Engine;
 class OfferedReadings;
 }  // namespace ks::answer
 
+namespace ks::boards {
+class Service;
+struct Opened;
+}  // namespace ks::boards
 namespace ks::industry {
 class Service;
 }
@@ -348,6 +352,35 @@ class Server {
   void Result(Call& call);
   void ResultQuery(Call& call);
 
+  // Saved answers and boards (h_boards.cc), share links (h_shares.cc).
+  // The boards service of the application object, made on first use.
+  boards::Service& BoardService();
+  void SavedList(Call& call);
+  void SavedCreate(Call& call);
+  void SavedGet(Call& call);
+  void SavedRename(Call& call);
+  void SavedDelete(Call& call);
+  void SavedRun(Call& call);
+  void BoardsList(Call& call);
+  void BoardCreate(Call& call);
+  void BoardGroups(Call& call);
+  void BoardGet(Call& call);
+  void BoardUpdate(Call& call);
+  void BoardDelete(Call& call);
+  void TileAdd(Call& call);
+  void TileUpdate(Call& call);
+  void TileDelete(Call& call);
+  void BoardRefresh(Call& call);
+  void ShareCreate(Call& call);
+  void SharesMine(Call& call);
+  void SharePeople(Call& call);
+  void SharesReceived(Call& call);
+  void SharesAll(Call& call);
+  void ShareOpen(Call& call);
+  void ShareOpenReceived(Call& call);
+  void ShareRevoke(Call& call);
+  // Audits the opening of a share and answers with what it opened.
+  void AuditOpened(Call& call, const boards::Opened& opened);
   // Industry packs on a source and the packs page (packs.cc).
   // The stored source when the signed-in user may work on it, else "KS3-3001".
   store::Source VisibleSource(const Call& call, int64_t source_id);

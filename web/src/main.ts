@@ -13,6 +13,7 @@ import { accountView } from "./views/account";
 import { activityView } from "./views/activity";
 import { adminPage, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
+import { boardView, boardsView, savedView, shareView } from "./views/boards";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
@@ -73,6 +74,7 @@ function header(context: Context): HTMLElement {
       { class: "main-nav", "aria-label": "Main" },
       link("/", "Ask"),
       link("/data", "Data"),
+      link("/boards", "Boards"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
       me.can.admin ? link("/admin/sources", "Admin") : null,
       link("/activity", "Activity"),
@@ -152,6 +154,10 @@ const routes: Route[] = [
     role: { can: "draft_dictionary", refusal: "The data dictionary is for power users and administrators." },
     view: (page, context, [source]) => dictionaryView(page, context, Number(source ?? 0)),
   },
+  { pattern: /^\/saved$/, view: (page) => savedView(page) },
+  { pattern: /^\/boards$/, view: (page, context) => boardsView(page, context) },
+  { pattern: /^\/boards\/(\d+)$/, view: (page, _context, [id]) => boardView(page, Number(id)) },
+  { pattern: /^\/s\/([A-Za-z0-9_-]+)$/, view: (page, _context, [token]) => shareView(page, token ?? "") },
   { pattern: /^\/activity$/, view: (page, context) => activityView(page, context) },
   { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
 ];

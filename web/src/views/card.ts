@@ -19,6 +19,7 @@ import { chartView, drawableChart } from "./chart";
 import { readingChips } from "./chips";
 import { exportBar, type Grid } from "./export";
 import { feedbackBar } from "./feedback";
+import { keepBar } from "./keep-bar";
 import { figuresTable, resultTable, tableOfChart, type MeasureChoice } from "./table";
 
 interface AnswerModel {
@@ -262,6 +263,7 @@ export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElem
     followUps(model, handlers),
     // A declined question has no answer to judge.
     model.answerId && !unanswerable ? feedbackBar(model.answerId, model.notReviewed, handlers.onCard) : null,
+    model.answerId && model.status === "ok" ? keepBar(model.answerId) : null,
     model.sourceName ? h("p", { class: "source-line muted" }, `From ${model.sourceName}`) : null,
   );
 }
