@@ -68,7 +68,7 @@ std::string Service::VisibleTo(const store::Board& board) {
         const std::vector<int64_t>& ids = board.visibility.groups;
         if (std::find(ids.begin(), ids.end(), group.id) != ids.end()) parts.push_back(group.name);
       }
-    } catch (const std::exception&) {
+    } catch (const IoError&) {
       // Best effort: without the group list the words name the roles only.
     }
   }

@@ -12,7 +12,9 @@ const store::Source* SourceTable::Find(int64_t source_id) {
     if (source_id != 0) {
       try {
         source = store::FindSource(store_, source_id, /*open_secrets=*/false);
-      } catch (const std::exception&) {
+      } catch (const NotFound&) {
+        // A deleted source: its items are hidden, not refused.
+      } catch (const IoError&) {
         // A source that cannot be read counts as missing: its items are hidden, not refused.
       }
     }

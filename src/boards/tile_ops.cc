@@ -182,7 +182,9 @@ std::optional<answer::Choices> Service::TileChoices(const Context& ctx, const st
   Settings settings;
   try {
     settings = SettingsOf(store::BoardByID(store_, tile.board_id).settings);
-  } catch (const std::exception&) {
+  } catch (const NotFound&) {
+    return own;  // a board deleted meanwhile leaves the tile's own choices
+  } catch (const IoError&) {
     return own;  // a board that cannot be read leaves the tile's own choices
   }
   if (settings.period.empty() && settings.compare.empty() && settings.filters.empty()) return own;
@@ -190,7 +192,9 @@ std::optional<answer::Choices> Service::TileChoices(const Context& ctx, const st
   try {
     vocab = engine_.vocab().VocabFor(ctx, tile.source_id).vocab;
   } catch (const std::exception&) {
-    return own;  // without the vocabulary the settings cannot be fitted; the tile's own hold
+    // Best effort: without the vocabulary the settings cannot be fitted and the tile's own
+    // choices hold; a source that is really gone fails the refresh itself, with its own error.
+    return own;
   }
   return WithSettings(own, tile.id, *vocab, settings).choices;
 }
