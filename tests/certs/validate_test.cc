@@ -299,8 +299,9 @@ TEST(Validate, ChainFindings) {
     const Report report = Validate(c.bundle, {"www.example.test"}, absl::Now(), c.roots);
     EXPECT_TRUE(report.errors.empty()) << report.ErrorText();
     EXPECT_EQ(CodesOf(report.warnings), c.warnings);
-    if (!c.message.empty())
+    if (!c.message.empty()) {
       EXPECT_NE(report.warnings.at(0).message.find(c.message), std::string::npos);
+    }
   }
 }
 
