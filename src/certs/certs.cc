@@ -152,7 +152,10 @@ bool Issued(X509* issuer, X509* cert) {
 
 bool IsSelfSigned(X509* cert) { return Issued(cert, cert); }
 
-bool IsCa(X509* cert) { return (X509_get_extension_flags(cert) & EXFLAG_CA) != 0; }
+bool IsCa(X509* cert) {
+  ErrorScope errors;  // reading the extensions queues errors for malformed ones
+  return (X509_get_extension_flags(cert) & EXFLAG_CA) != 0;
+}
 
 bool SameKey(X509* cert, EVP_PKEY* key) {
   ErrorScope errors;
@@ -200,6 +203,7 @@ bool HasPrivateKey(std::string_view data) {
 }
 
 KeyPtr ParsePrivateKey(std::string_view data, std::string_view passphrase) {
+  ErrorScope errors;
   if (data.size() > kMaxInputBytes) {
     throw InputError(
         "key", absl::StrFormat("the file is larger than %d KB: is it a private key?", kLimitKb));
@@ -215,6 +219,7 @@ KeyPtr ParsePrivateKey(std::string_view data, std::string_view passphrase) {
 
 Bundle FromPem(std::string_view cert, std::string_view chain, std::string_view key,
                std::string_view passphrase) {
+  ErrorScope errors;
   std::vector<CertPtr> certs = ParseCertificates("cert", cert);
   if (certs.empty()) throw InputError("cert", "no certificate in the file");
   for (CertPtr& extra : ParseCertificates("chain", chain)) certs.push_back(std::move(extra));
@@ -228,6 +233,7 @@ Bundle FromPem(std::string_view cert, std::string_view chain, std::string_view k
 }
 
 Bundle Assemble(std::vector<CertPtr> certs, KeyPtr key) {
+  ErrorScope errors;
   std::vector<std::array<unsigned char, SHA256_DIGEST_LENGTH>> seen;
   std::vector<CertPtr> unique;
   for (CertPtr& cert : certs) {
@@ -251,6 +257,7 @@ Bundle Assemble(std::vector<CertPtr> certs, KeyPtr key) {
 }
 
 std::vector<CertPtr> Order(X509* leaf, std::vector<CertPtr> others) {
+  ErrorScope errors;
   std::vector<CertPtr> placed;
   X509* current = leaf;
   while (!IsSelfSigned(current)) {

@@ -35,6 +35,15 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
   return *this;
 }
 
+void SecretBytes::Append(unsigned char byte) {
+  std::vector<unsigned char> grown;
+  grown.reserve(bytes_.size() + 1);
+  grown.assign(bytes_.begin(), bytes_.end());
+  grown.push_back(byte);
+  if (!bytes_.empty()) OPENSSL_cleanse(bytes_.data(), bytes_.size());
+  bytes_.swap(grown);
+}
+
 void SecretBytes::Shrink(size_t size) {
   if (size >= bytes_.size()) return;
   OPENSSL_cleanse(bytes_.data() + size, bytes_.size() - size);
@@ -72,6 +81,7 @@ std::vector<PemBlock> PemBlocks(std::string_view data) {
 }
 
 std::string CertDer(const X509* cert) {
+  ErrorScope errors;
   unsigned char* der = nullptr;
   const int size = i2d_X509(cert, &der);
   if (size <= 0) return {};

@@ -71,6 +71,8 @@ class SecretBytes {
   unsigned char* data() { return bytes_.data(); }
   const unsigned char* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
+  // Adds one byte at the end (the old buffer is wiped if it moves).
+  void Append(unsigned char byte);
   // Shortens to `size` bytes, wiping the cut tail first.
   void Shrink(size_t size);
   std::span<const unsigned char> view() const { return bytes_; }

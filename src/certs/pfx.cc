@@ -97,6 +97,7 @@ bool WrongPassword() {
 }  // namespace
 
 Bundle FromPfx(std::string_view data, std::string_view password) {
+  ErrorScope errors;
   if (data.empty()) throw InputError("pfx", "the PFX file is empty");
   if (data.size() > kMaxInputBytes) {
     throw InputError("pfx",
@@ -110,17 +111,19 @@ Bundle FromPfx(std::string_view data, std::string_view password) {
                                "read (export it again with the usual settings)",
                                rounds, kMaxDerivationRounds));
   }
-  ErrorScope errors;
   const ThreadLibContext legacy(NamesLegacyScheme(bytes) ? LegacyContext() : nullptr);
   const unsigned char* cursor = bytes.data();
   std::unique_ptr<PKCS12, Pkcs12Free> p12(
       d2i_PKCS12(nullptr, &cursor, static_cast<long>(bytes.size())));
   if (!p12) throw InputError("pfx", "the PFX file cannot be read: " + LastErrorText());
-  const std::string pass(password);
+  // PKCS12_parse wants a NUL-terminated password: a copy that is wiped once it is used.
+  SecretBytes pass(reinterpret_cast<const unsigned char*>(password.data()), password.size());
+  pass.Append('\0');
   EVP_PKEY* raw_key = nullptr;
   X509* raw_cert = nullptr;
   STACK_OF(X509)* raw_others = nullptr;
-  const int parsed = PKCS12_parse(p12.get(), pass.c_str(), &raw_key, &raw_cert, &raw_others);
+  const int parsed = PKCS12_parse(p12.get(), reinterpret_cast<const char*>(pass.data()), &raw_key,
+                                  &raw_cert, &raw_others);
   KeyPtr key(raw_key);
   CertPtr cert(raw_cert);
   std::vector<CertPtr> certs;

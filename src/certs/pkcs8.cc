@@ -169,7 +169,7 @@ SecretBytes Decrypt(const Cipher& cipher, const SecretBytes& key, der::Bytes iv,
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
   if (!algorithm || !ctx ||
       EVP_DecryptInit_ex2(ctx.get(), algorithm.get(), key.data(), nullptr, nullptr) != 1) {
-    throw ks::Internal(absl::StrCat("setting up ", cipher.name, ": ", LastErrorText()));
+    throw ks::Internal(absl::StrFormat("setting up %s: %s", cipher.name, LastErrorText()));
   }
   if (iv.size() != static_cast<size_t>(cipher.block_bytes) || data.empty() ||
       data.size() % cipher.block_bytes != 0) {
@@ -235,7 +235,7 @@ SecretBytes DecryptPkcs8(std::span<const unsigned char> der, std::string_view pa
       PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), params->salt.data(),
                         static_cast<int>(params->salt.size()), static_cast<int>(params->iterations),
                         digest, cipher->key_bytes, key.data()) != 1) {
-    Refuse(absl::StrCat("the passphrase cannot be used: ", LastErrorText()));
+    Refuse(absl::StrFormat("the passphrase cannot be used: %s", LastErrorText()));
   }
   return Decrypt(*cipher, key, iv->content, envelope.data);
 }

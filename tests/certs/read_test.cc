@@ -295,6 +295,17 @@ TEST(FromPem, RefusesMissingCertificatesAndPassesKeyRefusalsOn) {
   EXPECT_TRUE(key.password);
 }
 
+TEST(FromPem, LeavesNoErrorQueuedForAMalformedExtension) {
+  // root.pem with its key usage's unused-bit count set to 8, which no BIT STRING may have.
+  const std::string key_usage =
+      Bytes({0x55, 0x1d, 0x0f, 0x01, 0x01, 0xff, 0x04, 0x04, 0x03, 0x02, 0x01, 0x06});
+  std::string broken = key_usage;
+  broken[10] = 0x08;
+  const Bundle bundle = FromPem(PatchPem(Fixture("root.pem"), key_usage, broken), "", "", "");
+  EXPECT_NE(bundle.leaf, nullptr);
+  EXPECT_EQ(ERR_peek_error(), 0u);
+}
+
 // leaf.pfx with its MAC asking for 10,000,000 rounds: the 8-byte salt gives two bytes to the
 // count, so no length around it changes.
 std::string PfxAskingTenMillionRounds() {
