@@ -2,8 +2,6 @@
 #include <absl/strings/str_format.h>
 #include <openssl/x509_vfy.h>
 
-#include <mutex>
-
 #include "base/text.h"
 #include "certs/validate.h"
 

@@ -3,7 +3,6 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 
-#include <mutex>
 #include <span>
 
 #include "certs/certs.h"
