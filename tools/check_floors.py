@@ -18,7 +18,7 @@ import sys
 # Lowest floor first.
 FLOORS = [
     ["base", "csvsafe"],
-    ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd",
+    ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd", "certs",
      "vault", "llm", "packs"],
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
