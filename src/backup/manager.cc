@@ -46,13 +46,15 @@ class PartialFolder {
 // Makes `dir` owner-only when missing and refuses anything but a real folder there.
 void PrepareDir(const fs::path& dir) {
   std::error_code error;
-  fs::create_directories(dir, error);
+  const bool made = fs::create_directories(dir, error);
   if (error) throw std::system_error(error, "create " + dir.string());
   if (!IsRealFolder(dir)) {
     const fs::path clean = CleanPath(dir);
     throw NotPlainError(clean.parent_path().string(), clean.filename().string());
   }
-  ::chmod(dir.c_str(), 0700);  // best effort: create_directories honours the umask
+  // create_directories honours the umask; a folder made here is made the owner's only (best
+  // effort: the files inside are owner-only in any case).
+  if (made) fs::permissions(dir, fs::perms::owner_all, error);
 }
 
 void DeleteLeftovers(const fs::path& dir) {

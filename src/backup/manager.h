@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -66,10 +67,10 @@ struct ManagerOptions {
   std::string version;                          // written into each manifest
   // Required: writes a compacted, consistent copy of app.db as the new file given.
   std::function<void(const std::filesystem::path& target)> copy_app_db;
-  FilesSource* files_db = nullptr;  // optional; not owned
-  std::filesystem::path vault_key;  // optional; a missing file is skipped
-  slog::Logger log;                 // empty: nothing is logged
-  AuditHook audit;                  // optional
+  std::shared_ptr<FilesSource> files_db;  // optional
+  std::filesystem::path vault_key;        // optional; a missing file is skipped
+  slog::Logger log;                       // empty: nothing is logged
+  AuditHook audit;                        // optional
   const Clock* clock = &SystemClock();
   absl::TimeZone zone = absl::LocalTimeZone();
   // How the schedule and the same-second retry wait; tests drive a fake clock through it.

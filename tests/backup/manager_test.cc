@@ -100,10 +100,10 @@ class ManagerTest : public ::testing::Test {
 
 TEST_F(ManagerTest, BackupHoldsTheFilesAndCountsAndIsAudited) {
   WriteText(tmp_ / "vault.key", std::string(32, 'k'));
-  StoppedFiles files(MakeLoadedFiles(tmp_ / "files"));
+  auto files = std::make_shared<StoppedFiles>(MakeLoadedFiles(tmp_ / "files"));
   ManagerOptions options = Options();
   options.vault_key = tmp_ / "vault.key";
-  options.files_db = &files;
+  options.files_db = files;
   Manager manager(std::move(options));
 
   const Info made = manager.BackUp(ctx_, "manual");
@@ -142,13 +142,13 @@ TEST_F(ManagerTest, ManifestListsOnlyWhatExists) {
 }
 
 TEST_F(ManagerTest, FailedFilesCopyLeavesNothingAndIsKeptUntilASuccess) {
-  SwitchableFiles files(MakeLoadedFiles(tmp_ / "files"));
+  auto files = std::make_shared<SwitchableFiles>(MakeLoadedFiles(tmp_ / "files"));
   ManagerOptions options = Options();
-  options.files_db = &files;
+  options.files_db = files;
   Manager manager(std::move(options));
   fs::create_directories(tmp_ / "backups");
 
-  files.fail = true;
+  files->fail = true;
   try {
     manager.BackUp(ctx_, "manual");
     FAIL() << "the backup should fail";
@@ -163,7 +163,7 @@ TEST_F(ManagerTest, FailedFilesCopyLeavesNothingAndIsKeptUntilASuccess) {
   EXPECT_NE(log_.text().find("backup_failed"), std::string::npos);
   EXPECT_TRUE(audits_.empty());
 
-  files.fail = false;
+  files->fail = false;
   manager.BackUp(ctx_, "manual");
   const nlohmann::ordered_json cleared = ToJson(manager.Status());
   EXPECT_FALSE(cleared.contains("last_error"));
@@ -306,9 +306,9 @@ TEST_F(ManagerTest, BackupDuringLoadsMatchesItsManifest) {
   std::shared_ptr<files::engine::Engine> engine =
       files::engine::Engine::Open((tmp_ / "files").string());
   const auto first = engine->Load(ctx_, "id,name\n1,a\n2,b\n", "people.csv", "", {});
-  EngineFiles files(*engine);
+  auto files = std::make_shared<EngineFiles>(*engine);
   ManagerOptions options = Options();
-  options.files_db = &files;
+  options.files_db = files;
   Manager manager(std::move(options));
 
   std::atomic<bool> stop = false;
