@@ -9,7 +9,10 @@
 #include <iterator>
 
 #include "app/app.h"
+#include "backup/listing.h"
 #include "backup/manifest.h"
+#include "store/migrations.h"
+#include "store/sqlite.h"
 #include "store/store.h"
 #include "support/temp_dir.h"
 
@@ -79,6 +82,44 @@ TEST_F(AppBackupsTest, BacksUpTheAppsOwnDataAndAuditsIt) {
         .value_or("");
   });
   EXPECT_EQ(audited, "system " + made.name);
+}
+
+// An app.db at the first schema version, as an old program left it.
+void MakeOldAppDb(const fs::path& path) {
+  store::Conn db =
+      store::Conn::Open(store::FileUri(path.string()), store::Conn::Mode::kReadWriteCreate);
+  db.Exec(store::Migrations()[0]);
+  db.Exec(
+      "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);"
+      "INSERT INTO schema_version (version) VALUES (1)");
+}
+
+TEST_F(AppBackupsTest, DesktopBacksUpBeforeUpgradingTheData) {
+  fs::create_directories(cfg_.data_dir);
+  MakeOldAppDb(cfg_.DbPath());
+  ASSERT_TRUE(store::UpgradePending(cfg_.DbPath()));
+  std::unique_ptr<App> app = App::Open({.settings = &cfg_, .desktop = true, .version = "3.0.0"});
+  const std::vector<backup::Info> taken = backup::List(fs::path(cfg_.data_dir) / "backups");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].name.ends_with("-before-upgrade-3.0.0")) << taken[0].name;
+  EXPECT_EQ(taken[0].reason, "upgrade");
+  EXPECT_FALSE(taken[0].damaged);
+  EXPECT_FALSE(store::UpgradePending(cfg_.DbPath()));  // upgraded after the backup
+}
+
+TEST_F(AppBackupsTest, FailedBackupBeforeUpgradeChangesNothing) {
+  fs::create_directories(cfg_.data_dir);
+  MakeOldAppDb(cfg_.DbPath());
+  fs::create_directory_symlink(dir_ / "elsewhere", fs::path(cfg_.data_dir) / "backups");
+  try {
+    App::Open({.settings = &cfg_, .desktop = true, .version = "3.0.0"});
+    FAIL() << "the opening should stop";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with(
+        "the backup before upgrading the data failed, so nothing was changed: "))
+        << e.what();
+  }
+  EXPECT_TRUE(store::UpgradePending(cfg_.DbPath()));
 }
 
 }  // namespace
