@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "auth/signin_state.h"
+#include "backup/listing.h"
 #include "base/clock.h"
 #include "base/context.h"
 #include "settings/settings.h"
@@ -24,6 +25,9 @@
 
 namespace ks::app {
 class App;
+}
+namespace ks::backup {
+class Manager;
 }
 
 namespace ks::api {
@@ -53,6 +57,12 @@ struct AppView {
   // The environment report, naming `generated_by`.
   std::function<nlohmann::ordered_json(const Context&, std::string_view generated_by)>
       environment_report;
+  // The application's backup manager; null: the backup routes answer "not available".
+  backup::Manager* backups = nullptr;
+  // The desktop launcher's in-app restore of a checked backup for the named person: gives the
+  // resume token, or throws FailedPrecondition when it refuses to start (one at a time).
+  // Absent on a server, where the Manager restores.
+  std::function<std::string(const backup::Info& backup, std::string_view user)> restore_in_app;
 };
 
 // A new generation id, unique in this process.

@@ -80,7 +80,7 @@ void Server::RegisterManagerRoutes(Router& router) {
   router.Add("GET", "/api/internal/environment-report", gated(&Server::InternalEnvironment));
   router.Add("POST", "/api/internal/notice", gated(&Server::InternalNotice));
   router.Add("POST", "/api/internal/drain", gated(&Server::InternalDrain));
-  router.Add("POST", "/api/internal/backup", missing);
+  router.Add("POST", "/api/internal/backup", gated(&Server::InternalBackup));
   router.Add("GET", "/api/internal/network", missing);
   router.Add("POST", "/api/internal/network/check", missing);
   router.Add("POST", "/api/internal/reset-admin", gated(&Server::InternalResetAdmin));

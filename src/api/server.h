@@ -430,6 +430,22 @@ class Server {
   void ActivityVerify(Call& call);
   void ActivityBackups(Call& call);
   void ActivityBackup(Call& call);
+
+  // Backups (h_backups.cc).
+  void BackupsList(Call& call);
+  void BackUpNow(Call& call);
+  void BackupSchedule(Call& call);
+  void BackupDownload(Call& call);
+  void BackupDelete(Call& call);
+  void BackupRestore(Call& call);
+  void RestoreCopyDelete(Call& call);
+  void InternalBackup(Call& call);
+  // The application's backup manager; "not available" when the view has none.
+  backup::Manager& Backups();
+  // The list reply: the manager's state with "in_manager" and "can_restore".
+  void WriteBackups(Call& call, int status);
+  // The desktop's backup named by the path, or the refusal on a server or for an unknown name.
+  backup::Found DesktopBackup(Call& call);
   void GetActivitySettings(Call& call);
   void PutActivitySettings(Call& call);
   void AuditTrail(Call& call);

@@ -14,6 +14,7 @@
 #include "activity/archive.h"
 #include "activity/recorder.h"
 #include "activity/retention.h"
+#include "app/backups.h"
 #include "app/call_observer.h"
 #include "app/industry_backend.h"
 #include "app/model_status.h"
@@ -118,6 +119,8 @@ std::unique_ptr<App> App::Open(const Options& options) {
   CheckVaultKey(Exists(key_path), Exists(db_path), sealed,
                 allow != nullptr && std::string_view(allow) == "1");
 
+  BackUpBeforeUpgrade(cfg, app->version_, app->desktop_);
+
   app->vault_ = std::make_unique<vault::Vault>(vault::Open(key_path));
   app->store_ = store::Store::Open(db_path, app->vault_.get());
   try {
@@ -137,6 +140,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
     Wrap("files engine");
   }
   ks::files::engine::Attach(app->files_);
+  app->SetService(MakeBackupManager(*app));
 
   app->results_ = resultarea::Area::Open(cfg.ResultsDir(), cfg.result_ttl, cfg.result_max_bytes);
 
@@ -235,6 +239,9 @@ void App::Run(const Context& run_ctx) {
   }
 
   tasks.emplace_back([this, ctx] { models_->Status(ctx); });
+  if (std::shared_ptr<backup::Manager> backups = Service<backup::Manager>()) {
+    tasks.emplace_back([backups, ctx] { backups->Run(ctx.WithJob("backup")); });
+  }
 
   absl::Time next_purge = absl::Now() + kSessionPurgeEvery;
   absl::Time next_retest = absl::Now() + kFirstRetestAfter;

@@ -13,6 +13,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -21,7 +22,11 @@
 #include "api/server.h"
 #include "app/app.h"
 #include "app/environment.h"
+#include "backup/lock.h"
+#include "backup/manager.h"
+#include "backup/restore.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "cli/forwarding.h"
@@ -81,6 +86,7 @@ api::AppView ViewOf(app::App& app) {
   view.settings = &app.settings();
   view.store = &app.store();
   view.app = &app;
+  view.backups = app.Service<backup::Manager>().get();
   view.sign_in_codes = &app.sign_in();
   view.tab_keys = &app.tab_keys();
   view.throttle = &app.throttle();
@@ -158,6 +164,19 @@ std::unique_ptr<app::App> OpenApplication(const settings::Settings& s, const slo
     console.Err().flush();
   }
   return app;
+}
+
+// The data folder's lock for the whole run: a second server, a restore or a stopped-folder
+// operation on the same folder is refused while this one serves.
+backup::DataFolderLock HoldDataFolder(const settings::Settings& s) {
+  try {
+    MakeOwnerOnlyDirs(s.data_dir);
+  } catch (const std::exception&) {  // rethrown, naming the folder
+    Wrap(absl::StrFormat("data folder %s", s.data_dir));
+  }
+  std::optional<backup::DataFolderLock> lock = backup::LockDataFolder(s.data_dir);
+  if (!lock) throw backup::InUseError();
+  return std::move(*lock);
 }
 
 // The HTTP server on KS_LISTEN, not yet started; a port already taken is told as such.
@@ -263,6 +282,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   const brand::Brand& b = brand::Current();
   std::string settings_file = ServerSettingsFile(config);
   settings::Settings s = settings::Load(settings_file, {});
+  const backup::DataFolderLock data_folder = HoldDataFolder(s);
 
   logging::Log log = OpenLog(s, b);
   struct CloseLog {

@@ -95,6 +95,8 @@ void ApiTest::Rebuild(Build build) {
   view.version = "9.9.9-test";
   view.opened_at = clock_.Now();
   view.clock = &clock_;
+  view.backups = build.backups;
+  view.restore_in_app = build.restore_in_app;
   store().set_session_idle(build.desktop ? absl::ZeroDuration() : absl::Hours(2));
   server_ = std::make_unique<Server>(ServerOptions{
       .app = view,

@@ -76,6 +76,8 @@ class ApiTest : public store::testing::StoreTest {
     std::string trusted_proxies = {};
     FileTree web = {};
     FileTree help = {};
+    backup::Manager* backups = nullptr;
+    std::function<std::string(const backup::Info&, std::string_view user)> restore_in_app = {};
   };
   ApiTest();
   ~ApiTest() override;

@@ -1,6 +1,10 @@
 #include "backup/fixture.h"
 
+#include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -8,6 +12,8 @@
 #include "store/source_binding.h"
 #include "store/sqlite.h"
 #include "vault/vault.h"
+
+extern char** environ;
 
 namespace ks::backup::testing {
 namespace fs = std::filesystem;
@@ -70,6 +76,36 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
              std::to_string(st.st_mtim.tv_nsec);
   }
   return entries;
+}
+
+Holder::Holder(const char* what, const fs::path& path) {
+  int to_child[2], from_child[2];
+  EXPECT_EQ(::pipe(to_child), 0);
+  EXPECT_EQ(::pipe(from_child), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+  posix_spawn_file_actions_addclose(&actions, to_child[1]);
+  posix_spawn_file_actions_addclose(&actions, from_child[0]);
+  const std::string program = KS_HOLDER_PROGRAM, target = path.string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(what),
+                  const_cast<char*>(target.c_str()), nullptr};
+  EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  input_ = to_child[1];
+  char ready[6] = {};
+  EXPECT_EQ(::read(from_child[0], ready, 5), 5) << "the holder did not start";
+  EXPECT_STREQ(ready, "ready");
+  ::close(from_child[0]);
+}
+
+Holder::~Holder() {
+  ::close(input_);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
 }
 
 }  // namespace ks::backup::testing

@@ -4,6 +4,8 @@
 // tables verification reads, a real DuckDB files.duckdb, a key and a manifest.
 #pragma once
 
+#include <sys/types.h>
+
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -40,6 +42,20 @@ std::string ReadText(const std::filesystem::path& path);
 // Every entry below `dir` (links not followed) with its mode, and for files their size and
 // modification time, so a test can tell that nothing was added, removed or changed.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir);
+
+// A child process that holds a data folder the way a running program does, until it is
+// destroyed: "lock" takes the data folder's lock, "duckdb" opens files.duckdb read-write.
+class Holder {
+ public:
+  Holder(const char* what, const std::filesystem::path& path);
+  ~Holder();
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+};
 
 // The message `run` fails with, or "" when it succeeds.
 template <class F>

@@ -1,9 +1,6 @@
 #include "backup/restore.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "backup/aside.h"
 #include "backup/fixture.h"
@@ -13,14 +10,13 @@
 #include "brand/brand.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace ks::backup {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::BackupFiles;
 using testing::ErrorOf;
+using testing::Holder;
 using testing::MakeBackupFolder;
 using testing::ReadText;
 using testing::WriteText;
@@ -28,43 +24,6 @@ using testing::WriteText;
 const absl::Time kNow =
     absl::FromCivil(absl::CivilSecond(2026, 12, 16, 4, 57, 27), absl::UTCTimeZone());
 const std::string kStamp = "20261216-045727";
-
-// A child process that holds a data folder until it is destroyed.
-class Holder {
- public:
-  Holder(const char* what, const fs::path& path) {
-    int to_child[2], from_child[2];
-    EXPECT_EQ(::pipe(to_child), 0);
-    EXPECT_EQ(::pipe(from_child), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    posix_spawn_file_actions_addclose(&actions, to_child[1]);
-    posix_spawn_file_actions_addclose(&actions, from_child[0]);
-    const std::string program = KS_HOLDER_PROGRAM, target = path.string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(what),
-                    const_cast<char*>(target.c_str()), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    input_ = to_child[1];
-    char ready[6] = {};
-    EXPECT_EQ(::read(from_child[0], ready, 5), 5) << "the holder did not start";
-    EXPECT_STREQ(ready, "ready");
-    ::close(from_child[0]);
-  }
-  ~Holder() {
-    ::close(input_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-};
 
 // The data folder's files a restore replaces, with their contents.
 std::map<std::string, std::string> Contents(const fs::path& data) {

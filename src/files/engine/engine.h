@@ -107,6 +107,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   ks::files::store::Store& St() { return *store_; }
+  // The load lock, held until the returned lock is destroyed: no write the engine starts can
+  // run meanwhile (a backup copies the database file under it).
+  [[nodiscard]] std::unique_lock<std::mutex> LoadLock() { return std::unique_lock(load_mu_); }
   bool Busy() const { return busy_.load() > 0; }
 
   // Checkpoints and closes the database.

@@ -4,6 +4,7 @@
 import type { Context } from "../context";
 import { h, mount } from "../dom";
 import { adminAuditView } from "./admin-audit";
+import { adminBackupsView } from "./admin-backups";
 import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
 import { adminSessionsView } from "./admin-sessions";
@@ -24,6 +25,7 @@ export const kAdminTabs: AdminTab[] = [
   { path: "/admin/settings", label: "Settings", serverOnly: false, view: adminSettingsView },
   { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
   { path: "/admin/audit", label: "Audit", serverOnly: false, view: adminAuditView },
+  { path: "/admin/backups", label: "Backups", serverOnly: false, view: adminBackupsView },
 ];
 
 // The tabs this edition shows.
