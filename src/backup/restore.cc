@@ -225,10 +225,11 @@ bool IsLock(const std::exception& error) {
          text.find("conflicting") != std::string::npos;
 }
 
-bool InUse(const fs::path& data_dir) {
-  // A running program holds the lock for its whole run; a damaged files.duckdb cannot say so.
-  const std::optional<DataFolderLock> lock = LockDataFolder(data_dir);
-  if (!lock) return true;
+namespace {
+
+// Whether files.duckdb refuses a read-write open with a lock error: a program that predates the
+// folder's lock, or one started without it, still holds its database.
+bool FilesDatabaseHeld(const fs::path& data_dir) {
   const fs::path files_db = data_dir / "files" / "files.duckdb";
   struct stat st {};
   // A link in its place is refused by CheckDataFolder; it is never opened for writing here.
@@ -240,6 +241,14 @@ bool InUse(const fs::path& data_dir) {
     return IsLock(e);
   }
   return false;
+}
+
+}  // namespace
+
+bool InUse(const fs::path& data_dir) {
+  // A running program holds the lock for its whole run; a damaged files.duckdb cannot say so.
+  const std::optional<DataFolderLock> lock = LockDataFolder(data_dir);
+  return !lock || FilesDatabaseHeld(data_dir);
 }
 
 std::string NewStage(const Root& data_root, std::string_view stamp) {
@@ -266,7 +275,9 @@ std::string Restore(const fs::path& data_dir, const fs::path& backup, const Rest
     throw InvalidArgument(absl::StrFormat("%s is not a complete %s backup: it has no %s",
                                           clean.string(), product, kManifest));
   }
-  if (InUse(data_dir)) throw InUseError();
+  // Held until the swap is done, so no program starts on the folder while its files move.
+  const std::optional<DataFolderLock> lock = LockDataFolder(data_dir);
+  if (!lock || FilesDatabaseHeld(data_dir)) throw InUseError();
   CheckDataFolder(data_dir);
   return Swap(backup_root, clean, data_dir, env).Run();
 }

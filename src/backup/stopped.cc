@@ -71,7 +71,8 @@ Info BackUpStopped(const Context& ctx, const settings::Settings& cfg, std::strin
 }
 
 std::string RestoreStopped(const fs::path& data_dir, const fs::path& backup) {
-  // Restore looks for the data folder's lock itself and refuses a folder a program holds.
+  // Restore takes the data folder's lock itself for the whole swap and refuses a folder a
+  // program holds.
   return Restore(data_dir, backup);
 }
 

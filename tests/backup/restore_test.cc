@@ -180,6 +180,22 @@ TEST_F(RestoreTest, RefusesAFolderAProgramHolds) {
   EXPECT_EQ(Restore(data_, backup_, env_), Aside());
 }
 
+TEST_F(RestoreTest, HoldsTheFolderWhileItsFilesMove) {
+  MakeDataFolder(data_);
+  int renames = 0;
+  int held = 0;
+  env_.rename = [&](const Root& from_root, std::string_view from, const Root& to_root,
+                    std::string_view to) {
+    ++renames;
+    if (!LockDataFolder(data_)) ++held;  // a program starting now would be refused
+    from_root.Rename(from, to_root, to);
+  };
+  EXPECT_EQ(Restore(data_, backup_, env_), Aside());
+  EXPECT_GT(renames, 0);
+  EXPECT_EQ(held, renames);
+  EXPECT_TRUE(LockDataFolder(data_).has_value());  // and let go once done
+}
+
 TEST(IsLock, ReadsTheWordsOfALock) {
   for (const char* text : {"Could not set lock on file", "file is being used by another process",
                            "Conflicting lock is held", "database is LOCKED"}) {
