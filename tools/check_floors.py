@@ -23,7 +23,7 @@ FLOORS = [
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
     ["answer"],
-    ["app", "learn", "docs"],
+    ["app", "learn", "docs", "boards"],
     ["plugins", "imports"],
     ["api"],
     ["cli"],
