@@ -193,8 +193,12 @@ void ReportWriter::Closing() {
 
 }  // namespace
 
+std::vector<Page> ReportPages(const ReportDoc& doc, absl::TimeZone zone) {
+  return ReportWriter(doc, zone).Pages();
+}
+
 std::string ReportPDF(const ReportDoc& doc, absl::TimeZone zone) {
-  return Assemble(ReportWriter(doc, zone).Pages());
+  return Assemble(ReportPages(doc, zone));
 }
 
 }  // namespace ks::docs::pdf

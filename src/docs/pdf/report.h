@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "boards/views.h"
+#include "docs/pdf/canvas.h"
 
 namespace ks::docs::pdf {
 
@@ -59,5 +60,8 @@ struct ReportDoc {
 
 // The bytes of the brief's PDF; dates are shown in `zone`. Never fails.
 std::string ReportPDF(const ReportDoc& doc, absl::TimeZone zone = absl::LocalTimeZone());
+
+// The drawn pages, in order: cover, finding pages, closing page.
+std::vector<Page> ReportPages(const ReportDoc& doc, absl::TimeZone zone);
 
 }  // namespace ks::docs::pdf
