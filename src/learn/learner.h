@@ -63,6 +63,7 @@ struct LearnerServices {
   // The embedder to use now, or null; the learner's own choice (EmbedderFor) when empty.
   std::function<std::unique_ptr<llm::Embedder>(const Context&)> embedder_for = {};
   std::shared_ptr<const TemplateReader> templates = std::make_shared<NoTemplates>();
+  bool desktop = false;  // the desktop edition: one person asks, review texts say so
 };
 
 class Learner final : public answer::Verified,
