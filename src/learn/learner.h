@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "answer/calendar.h"
+#include "answer/engine/card.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
 #include "base/clock.h"
@@ -70,6 +71,11 @@ struct LearnerServices {
   // compares an expert's approved figures with it. Empty: results are never compared.
   std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>
       fingerprint_of = {};
+  // Computes an answer for the source as the system (the engine's Compute): the choices when
+  // given, else the SQL. Needed to publish verified answers.
+  std::function<answer::Card(const Context&, int64_t source_id,
+                             const std::optional<answer::Choices>& choices, std::string_view sql)>
+      compute = {};
 };
 
 class Learner final : public answer::Verified,
