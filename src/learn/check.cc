@@ -1,16 +1,35 @@
 #include "learn/check.h"
 
+#include "learn/model_check.h"
+
 namespace ks::learn {
 
 Replay CheckFix(const Learner& learner, const Context& ctx, int64_t source_id,
                 std::string_view question, const Check& check, const Fix& fix) {
-  Replay replay = RunReplay(learner, ctx, source_id, question, fix);
-  if (check.model_check) {
+  auto [replay, run] = RunReplayWithRun(learner, ctx, source_id, question, fix);
+  if (!check.model_check) return std::move(replay);
+  const LearnerServices& services = learner.services();
+  std::unique_ptr<llm::Provider> model;
+  try {
+    if (services.chat_model && services.model_reader) model = services.chat_model(ctx);
+  } catch (const std::exception&) {  // a model that cannot be had only leaves the check out
+    replay.summary += "; the model check was not run (the AI model is not answering)";
+    return std::move(replay);
+  }
+  if (model == nullptr) {
     replay.summary +=
         "; no model check (No AI model is chosen: only the built-in reader reads questions, and "
         "the replay checked it)";
+    return std::move(replay);
   }
-  return replay;
+  std::optional<ModelCheck> done = KeptCheck(learner, source_id, fix, run);
+  if (!done) {
+    done = RunModelCheck(learner, ctx, source_id, run, fix, *model, check.budget);
+    KeepCheck(learner, source_id, fix, run, *done);
+  }
+  replay.model_check = ToJson(*done);
+  replay.summary += "; " + done->summary;
+  return std::move(replay);
 }
 
 bool Passes(const Replay& replay) {

@@ -25,8 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/vocab_source.h"
 #include "answer/calendar.h"
 #include "answer/engine/card.h"
+#include "answer/engine/model_reader.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
 #include "base/clock.h"
@@ -76,6 +78,12 @@ struct LearnerServices {
   std::function<answer::Card(const Context&, int64_t source_id,
                              const std::optional<answer::Choices>& choices, std::string_view sql)>
       compute = {};
+  // The chat model for a model check: null (or no function) when no AI model is chosen; throws
+  // when the chosen one cannot be had.
+  std::function<std::unique_ptr<llm::Provider>(const Context&)> chat_model = {};
+  std::shared_ptr<answer::ModelReader> model_reader = {};
+  // The opened source with its vocabulary; the prompts of a model check need both.
+  std::function<answer::VocabSource::Assembled(const Context&, int64_t source_id)> assemble = {};
 };
 
 class Learner final : public answer::Verified,

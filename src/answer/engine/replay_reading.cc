@@ -7,6 +7,7 @@
 #include "answer/check.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/engine/model_reading.h"
 #include "answer/reader.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -103,6 +104,77 @@ ReplayReading ReadForReplay(const Context& ctx, const Vocab& vocab, const Calend
   ApplyRules(vocab, copy, calendar);
   Finish(reading, std::move(copy), vocab, calendar);
   return reading;
+}
+
+namespace {
+
+constexpr std::string_view kCannotAnswer = "cannot be answered from this data";
+
+// Every sampled value may be shown: the check compares prompts, it sends none of them itself.
+std::vector<std::string> AllValues(const VColumn& column) { return column.samples; }
+
+ReplayReading WrittenByModel(const Context& ctx, ModelReader& reader, const llm::Provider& model,
+                             const OpenedSource& opened, const Vocab& vocab,
+                             std::string_view question, const std::vector<VerifiedMatch>& examples,
+                             bool& failed) {
+  ReplayReading reading{.by = "model_sql"};
+  // The model's query is taken as written: a run that runs nothing and succeeds.
+  const ModelReader::RunSql nothing = [](const std::string&) { return Ran{}; };
+  try {
+    ModelReader::Written written =
+        reader.WriteSql(ctx, model, opened, vocab, nothing, question, "", examples);
+    if (written.cannot_answer) {
+      reading.summary = reading.problem = std::string(kCannotAnswer);
+    } else {
+      reading.sql = written.sql;
+      reading.summary = "a query written by the model";
+    }
+  } catch (const std::exception& e) {  // a failed call is counted, not thrown
+    reading.problem = e.what();
+    failed = true;
+  }
+  return reading;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> ModelPrompts(const OpenedSource& opened, const Vocab& vocab,
+                                                 const Calendar& calendar,
+                                                 std::string_view question,
+                                                 const std::vector<VerifiedMatch>& examples) {
+  (void)opened;
+  const Parsed parsed = Parse(vocab, question, calendar);
+  return {ReadingPrompt(vocab, question, parsed, calendar, examples, AllValues), ""};
+}
+
+std::pair<ReplayReading, bool> ModelRead(const Context& ctx, ModelReader& reader,
+                                         const llm::Provider& model, const OpenedSource& opened,
+                                         const Vocab& vocab, const Calendar& calendar,
+                                         std::string_view question,
+                                         const std::vector<VerifiedMatch>& examples) {
+  const Parsed parsed = Parse(vocab, question, calendar);
+  ModelReader::Reading read;
+  try {
+    read = reader.Read(ctx, model, vocab, question, parsed, calendar, examples);
+  } catch (const std::exception& e) {  // a failed call is counted, not thrown
+    return {ReplayReading{.by = "model", .problem = e.what()}, true};
+  }
+  if (read.outcome == ModelReader::Reading::Outcome::kUnanswerable) {
+    return {ReplayReading{.by = "model",
+                          .summary = std::string(kCannotAnswer),
+                          .problem = std::string(kCannotAnswer)},
+            false};
+  }
+  if (read.outcome == ModelReader::Reading::Outcome::kDoesNotFit) {
+    bool failed = false;
+    ReplayReading written =
+        WrittenByModel(ctx, reader, model, opened, vocab, question, examples, failed);
+    return {std::move(written), failed};
+  }
+  ReplayReading reading{.by = "model"};
+  ApplyRules(vocab, read.choices, calendar);
+  Finish(reading, std::move(read.choices), vocab, calendar);
+  return {std::move(reading), false};
 }
 
 }  // namespace ks::answer

@@ -18,8 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "answer/assembly/source_road.h"
 #include "answer/calendar.h"
 #include "answer/choices.h"
+#include "answer/engine/model_reader.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
 #include "base/context.h"
@@ -50,5 +52,21 @@ bool SameQuery(const ReplayReading& a, const ReplayReading& b);
 ReplayReading ReadForReplay(const Context& ctx, const Vocab& vocab, const Calendar& calendar,
                             const std::optional<Choices>& stored_choices, std::string_view question,
                             Verified* verified, std::string_view stored_sql);
+
+// The prompts the model would get for `question`: the reading prompt, and for a live database
+// source the prompt that has it write the SQL (empty for loaded files). Two equal pairs mean
+// the model is asked the same.
+std::pair<std::string, std::string> ModelPrompts(const OpenedSource& opened, const Vocab& vocab,
+                                                 const Calendar& calendar,
+                                                 std::string_view question,
+                                                 const std::vector<VerifiedMatch>& examples);
+
+// The model's reading of `question` for a model check, and whether a model call failed. The
+// SQL the model would write is taken as written: nothing is run.
+std::pair<ReplayReading, bool> ModelRead(const Context& ctx, ModelReader& reader,
+                                         const llm::Provider& model, const OpenedSource& opened,
+                                         const Vocab& vocab, const Calendar& calendar,
+                                         std::string_view question,
+                                         const std::vector<VerifiedMatch>& examples);
 
 }  // namespace ks::answer
