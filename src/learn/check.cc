@@ -1,6 +1,8 @@
 #include "learn/check.h"
 
 #include "learn/model_check.h"
+#include "learn/review_items.h"
+#include "store/review.h"
 
 namespace ks::learn {
 
@@ -30,6 +32,22 @@ Replay CheckFix(const Learner& learner, const Context& ctx, int64_t source_id,
   replay.model_check = ToJson(*done);
   replay.summary += "; " + done->summary;
   return std::move(replay);
+}
+
+Replay ReplayWith(const Learner& learner, const Context& ctx, int64_t review_id,
+                  const std::optional<Fix>& fix, const Check& check) {
+  auto [item, chosen] = ItemFix(learner, ctx, review_id, fix);
+  Replay replay =
+      CheckFix(learner, ctx, item.stored.item.source_id, item.reading.question, check, chosen);
+  if (item.stored.item.status != "waiting") return replay;
+  try {
+    store::SaveReplay(*learner.services().store, review_id, item.stored.item.fix,
+                      ToJson(replay).dump());
+  } catch (const std::exception& e) {  // Best effort: the replay is shown whether or not kept.
+    learner.services().log.Warn("a replay was not kept with its review item",
+                                {slog::Int("review_id", review_id), slog::String("err", e.what())});
+  }
+  return replay;
 }
 
 bool Passes(const Replay& replay) {

@@ -9,6 +9,7 @@
 #include <absl/time/time.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/context.h"
@@ -28,6 +29,12 @@ struct Check {
 // Errors of the replay are thrown.
 Replay CheckFix(const Learner& learner, const Context& ctx, int64_t source_id,
                 std::string_view question, const Check& check, const Fix& fix);
+
+// Checks the fix of a review item (the first suggestion's without one) on the item's source
+// and question and, while the item waits, keeps the replay with it; a replay that cannot be
+// kept is not reported.
+Replay ReplayWith(const Learner& learner, const Context& ctx, int64_t review_id,
+                  const std::optional<Fix>& fix, const Check& check);
 
 // Whether the check lets the fix be published without accepting changes.
 bool Passes(const Replay& replay);

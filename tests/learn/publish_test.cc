@@ -50,6 +50,22 @@ TEST_F(PublishTest, RuleChangingOnlyTheFixedQuestionPublishesAndApprovesTheItem)
             "KS3-2012 decided by root");
 }
 
+TEST_F(PublishTest, ReplayOfAnItemIsKeptOnlyWhileItWaits) {
+  Asked("amount by region");
+  const int64_t item = Item("amount lately");
+  const Fix lately = Rule("word", "lately", "last month");
+  const Replay replay = ReplayWith(*learner_, Context(), item, lately, {});
+  EXPECT_EQ(replay.summary, "2 replayed, 1 same, 1 changed (1 the question being fixed)");
+  EXPECT_EQ(nlohmann::json::parse(store::Review(app_->store(), item).safety_replay)["summary"],
+            replay.summary);
+
+  store::DecideReview(app_->store(), item, "dismissed", admin_.id, "", "", "");
+  Asked("total amount");
+  ReplayWith(*learner_, Context(), item, lately, {});
+  EXPECT_EQ(nlohmann::json::parse(store::Review(app_->store(), item).safety_replay)["summary"],
+            replay.summary);
+}
+
 TEST_F(PublishTest, UnexpectedChangeIsRefusedUnlessAccepted) {
   Asked("amount by region");
   const int64_t item = Item("total amount");
