@@ -50,6 +50,13 @@ Replay ReplayWith(const Learner& learner, const Context& ctx, int64_t review_id,
   return replay;
 }
 
+ModelCheckEstimate EstimateItem(const Learner& learner, const Context& ctx, int64_t review_id,
+                                const std::optional<Fix>& fix) {
+  auto [item, chosen] = ItemFix(learner, ctx, review_id, fix);
+  return EstimateModelCheck(learner, ctx, item.stored.item.source_id, item.reading.question,
+                            chosen);
+}
+
 bool Passes(const Replay& replay) {
   if (replay.unexpected > 0) return false;
   if (!replay.model_check) return true;

@@ -15,6 +15,7 @@
 #include "base/context.h"
 #include "learn/fix.h"
 #include "learn/learner.h"
+#include "learn/model_check.h"
 #include "learn/replay.h"
 
 namespace ks::learn {
@@ -35,6 +36,10 @@ Replay CheckFix(const Learner& learner, const Context& ctx, int64_t source_id,
 // kept is not reported.
 Replay ReplayWith(const Learner& learner, const Context& ctx, int64_t review_id,
                   const std::optional<Fix>& fix, const Check& check);
+
+// The estimate of a model check of a review item's fix (chosen as ReplayWith chooses it).
+ModelCheckEstimate EstimateItem(const Learner& learner, const Context& ctx, int64_t review_id,
+                                const std::optional<Fix>& fix);
 
 // Whether the check lets the fix be published without accepting changes.
 bool Passes(const Replay& replay);

@@ -104,6 +104,9 @@ TEST_F(ModelCheckTest, NoModelChosenOrNotAnswering) {
   const ModelCheckEstimate estimate =
       EstimateModelCheck(*learner_, Context(), source_.id, "", Lately());
   EXPECT_TRUE(estimate.no_model);
+  store::ReviewItem item{.source_id = source_.id, .assumed = R"({"question":"sales lately"})"};
+  store::AddReviewItem(app_->store(), item);
+  EXPECT_EQ(EstimateItem(*learner_, Context(), item.id, Lately()).to_ask, 1);
   EXPECT_EQ(estimate.to_ask, 1);
   EXPECT_EQ(estimate.seconds, 14);  // 2.3 x 1 x 6000 ms, rounded
   EXPECT_EQ(ToJson(estimate).dump(),
