@@ -25,11 +25,15 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/vocab_source.h"
 #include "answer/calendar.h"
+#include "answer/engine/card.h"
+#include "answer/engine/model_reader.h"
 #include "answer/engine/verified.h"
 #include "answer/vocab.h"
 #include "base/clock.h"
 #include "base/context.h"
+#include "learn/drafts.h"
 #include "learn/embed_state.h"
 #include "learn/matcher.h"
 #include "learn/models.h"
@@ -63,6 +67,23 @@ struct LearnerServices {
   // The embedder to use now, or null; the learner's own choice (EmbedderFor) when empty.
   std::function<std::unique_ptr<llm::Embedder>(const Context&)> embedder_for = {};
   std::shared_ptr<const TemplateReader> templates = std::make_shared<NoTemplates>();
+  bool desktop = false;  // the desktop edition: one person asks, review texts say so
+  std::shared_ptr<const Drafts> drafts = std::make_shared<NoDrafts>();
+  // Runs `sql` on the source as the system and gives the fingerprint of its rows; the replay
+  // compares an expert's approved figures with it. Empty: results are never compared.
+  std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>
+      fingerprint_of = {};
+  // Computes an answer for the source as the system (the engine's Compute): the choices when
+  // given, else the SQL. Needed to publish verified answers.
+  std::function<answer::Card(const Context&, int64_t source_id,
+                             const std::optional<answer::Choices>& choices, std::string_view sql)>
+      compute = {};
+  // The chat model for a model check: null (or no function) when no AI model is chosen; throws
+  // when the chosen one cannot be had.
+  std::function<std::unique_ptr<llm::Provider>(const Context&)> chat_model = {};
+  std::shared_ptr<answer::ModelReader> model_reader = {};
+  // The opened source with its vocabulary; the prompts of a model check need both.
+  std::function<answer::VocabSource::Assembled(const Context&, int64_t source_id)> assemble = {};
 };
 
 class Learner final : public answer::Verified,

@@ -68,6 +68,11 @@ class Matcher {
   const answer::Vocab* vocab() const { return vocab_ ? &*vocab_ : nullptr; }
   const answer::Calendar& calendar() const { return calendar_; }
 
+  // For a replay's private copy only: the vocabulary a fix changes (null when the matcher was
+  // made without one) and the candidates a fix adds.
+  answer::Vocab* mutable_vocab() { return vocab_ ? &*vocab_ : nullptr; }
+  void AddCandidate(Candidate candidate) { items_.push_back(std::move(candidate)); }
+
  private:
   struct Scored {
     const Candidate* candidate;

@@ -1,9 +1,15 @@
 #include "store/review.h"
 
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+
 #include "base/clock.h"
 #include "base/json.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "base/time.h"
+#include "logging/text_util.h"
 #include "store/feedback.h"
 
 namespace ks::store {
@@ -233,24 +239,32 @@ ReviewDetail Review(Store& store, int64_t id) {
 }
 
 void SaveReplay(Store& store, int64_t id, std::string_view fix, std::string_view replay) {
-  store.Write([&](Conn& conn) {
-    conn.Run("UPDATE review_items SET fix = ?, safety_replay = ? WHERE id = ?", ObjectOrEmpty(fix),
-             ObjectOrEmpty(replay), id);
-  });
+  store.Write([&](Conn& conn) { SaveReplayOn(conn, id, fix, replay); });
+}
+
+void SaveReplayOn(Conn& conn, int64_t id, std::string_view fix, std::string_view replay) {
+  conn.Run("UPDATE review_items SET fix = ?, safety_replay = ? WHERE id = ?", ObjectOrEmpty(fix),
+           ObjectOrEmpty(replay), id);
 }
 
 void DecideReview(Store& store, int64_t id, std::string_view decision, int64_t decided_by,
                   std::string_view note, std::string_view fix, std::string_view published) {
-  const std::string kept_note(note.substr(0, kMaxReviewNote));
-  const int64_t changed = store.Write([&](Conn& conn) {
-    return conn.Run(
-        "UPDATE review_items SET status = ?, decided_by = ?, decided_at = ?, note = ?, "
-        "fix = CASE WHEN ? = '' THEN fix ELSE ? END, published = ? "
-        "WHERE id = ? AND status = 'waiting'",
-        decision, NullIfZero(decided_by), store.Now(), kept_note, fix, fix,
-        ObjectOrEmpty(published), id);
+  const bool decided = store.Write([&](Conn& conn) {
+    return DecideReviewOn(conn, store.Now(), id, decision, decided_by, note, fix, published);
   });
-  if (changed == 0) ThrowNotFound();
+  if (!decided) ThrowNotFound();
+}
+
+bool DecideReviewOn(Conn& conn, std::string_view now, int64_t id, std::string_view decision,
+                    int64_t decided_by, std::string_view note, std::string_view fix,
+                    std::string_view published) {
+  const std::string kept_note(CutUtf8(note, kMaxReviewNote));
+  return conn.Run(
+             "UPDATE review_items SET status = ?, decided_by = ?, decided_at = ?, note = ?, "
+             "fix = CASE WHEN ? = '' THEN fix ELSE ? END, published = ? "
+             "WHERE id = ? AND status = 'waiting'",
+             decision, NullIfZero(decided_by), now, kept_note, fix, fix, ObjectOrEmpty(published),
+             id) > 0;
 }
 
 void ReopenReview(Store& store, int64_t id) {
@@ -271,6 +285,57 @@ int64_t WaitingCount(Store& store) {
     });
   } catch (const std::exception&) {
     return 0;  // a count for a badge: a failed read shows none rather than failing the page
+  }
+}
+
+namespace {
+
+// Lower case with every run of white space as one blank, trimmed: two typings of one question.
+std::string TypingKey(std::string_view text) {
+  const std::vector<std::string> words =
+      absl::StrSplit(std::string(text), absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty());
+  return logging::internal::Lower(absl::StrJoin(words, " "));
+}
+
+}  // namespace
+
+std::vector<RecentQuestion> RecentQuestions(Store& store, int64_t source_id, absl::Time since,
+                                            int maximum) {
+  return store.Read([&](Conn& conn) {
+    Stmt stmt = conn.Prepare(
+        "SELECT q.id, q.text, a.choices, a.sql, a.id FROM questions q "
+        "JOIN answers a ON a.id = (SELECT MAX(g.id) FROM answers g WHERE g.question_id = q.id "
+        "AND g.status = 'ok' AND g.parent_answer_id IS NULL) "
+        "WHERE q.source_id = ? AND q.asked_by = 'typed' AND q.created_at >= ? "
+        "ORDER BY q.id DESC");
+    stmt.BindAll(source_id, FormatStoredTime(since));
+    std::vector<RecentQuestion> out;
+    absl::flat_hash_set<std::string> taken;
+    while ((maximum <= 0 || static_cast<int>(out.size()) < maximum) && stmt.Step()) {
+      RecentQuestion question{.question_id = stmt.Int(0),
+                              .text = stmt.Text(1),
+                              .choices = stmt.Text(2),
+                              .sql = stmt.Text(3),
+                              .answer_id = stmt.Int(4)};
+      if (!taken.insert(TypingKey(question.text)).second) continue;
+      out.push_back(std::move(question));
+    }
+    return out;
+  });
+}
+
+int64_t TypicalModelMillis(Store& store, int64_t source_id) {
+  try {
+    return store.Read([&](Conn& conn) {
+      return conn
+          .QueryInt(
+              "SELECT CAST(COALESCE(AVG(llm_ms), 0) AS INTEGER) FROM (SELECT llm_ms FROM answers "
+              "WHERE source_id = ? AND llm_ms > 0 ORDER BY id DESC LIMIT 100)",
+              source_id)
+          .value_or(0);
+    });
+  } catch (const std::exception&) {
+    return 0;  // it only feeds a time estimate: a failed read means "no history"
   }
 }
 

@@ -112,10 +112,34 @@ void SaveReplay(Store& store, int64_t id, std::string_view fix, std::string_view
 // unless the item waits.
 void DecideReview(Store& store, int64_t id, std::string_view decision, int64_t decided_by,
                   std::string_view note, std::string_view fix, std::string_view published);
+// The same two inside a transaction the caller holds on `conn`; `now` as Store::Now writes it.
+// DecideReviewOn returns whether the item was still waiting (and is now decided).
+void SaveReplayOn(Conn& conn, int64_t id, std::string_view fix, std::string_view replay);
+bool DecideReviewOn(Conn& conn, std::string_view now, int64_t id, std::string_view decision,
+                    int64_t decided_by, std::string_view note, std::string_view fix,
+                    std::string_view published);
 // Puts a dismissed item back to waiting. NotFound unless it is dismissed.
 void ReopenReview(Store& store, int64_t id);
 // Waiting items of every kind and source; 0 when the read fails.
 int64_t WaitingCount(Store& store);
+
+// A typed question with its latest good top-level answer, for the replay of a fix.
+struct RecentQuestion {
+  int64_t question_id = 0;
+  std::string text = {};     // as asked
+  std::string choices = {};  // JSON text of the answer's choices
+  std::string sql = {};
+  int64_t answer_id = 0;
+};
+// The source's typed questions asked at or after `since`, newest first, each with its newest
+// answer that ran ("ok") and has no parent; questions without one are left out. Typings that
+// differ only in letter case and spacing appear once, as the newest. Stops at `maximum` kept
+// (no limit when 0 or less).
+std::vector<RecentQuestion> RecentQuestions(Store& store, int64_t source_id, absl::Time since,
+                                            int maximum);
+// The average model time, in whole milliseconds, of the source's newest 100 answers that used a
+// model; 0 when there is none or the read fails (it only feeds an estimate).
+int64_t TypicalModelMillis(Store& store, int64_t source_id);
 
 // A waiting item of a person on one source, for the answer road.
 struct PendingCorrection {

@@ -56,18 +56,31 @@ std::vector<Measure> Measures(Store& store, int64_t source_id, bool published_on
 }
 
 int64_t PutRule(Store& store, int64_t user_id, const Rule& rule) {
-  return store.Write([&](Conn& conn) {
-    std::string now = store.Now();
-    std::string status = rule.status.empty() ? "draft" : rule.status;
-    conn.Run(
-        "INSERT INTO rules (source_id, sentence, machine, status, created_by, created_at, "
-        "published_by, published_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        NullIfZero(rule.source_id), rule.sentence,
-        rule.machine.empty() ? std::string("{}") : rule.machine, status, NullIfZero(user_id), now,
-        status == "published" ? NullIfZero(user_id) : std::nullopt,
-        status == "published" ? std::optional<std::string>(now) : std::nullopt, now);
-    return conn.LastInsertId();
-  });
+  return store.Write([&](Conn& conn) { return PutRuleOn(conn, store.Now(), user_id, rule); });
+}
+
+int64_t PutRuleOn(Conn& conn, std::string_view now, int64_t user_id, const Rule& rule) {
+  const std::string status = rule.status.empty() ? "draft" : rule.status;
+  const bool published = status == "published";
+  conn.Run(
+      "INSERT INTO rules (source_id, sentence, machine, status, created_by, created_at, "
+      "published_by, published_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      NullIfZero(rule.source_id), rule.sentence,
+      rule.machine.empty() ? std::string("{}") : rule.machine, status, NullIfZero(user_id), now,
+      published ? NullIfZero(user_id) : std::nullopt,
+      published ? std::optional<std::string_view>(now) : std::nullopt, now);
+  return conn.LastInsertId();
+}
+
+bool SetMeasureSynonymsOn(Conn& conn, std::string_view now, int64_t source_id, int64_t measure_id,
+                          const std::vector<std::string>& synonyms) {
+  return conn.Run("UPDATE measures SET synonyms = ?, updated_at = ? WHERE id = ? AND source_id = ?",
+                  EncodeWords(synonyms), now, measure_id, source_id) > 0;
+}
+
+void SetRuleReviewOn(Conn& conn, int64_t rule_id, int64_t review_id, int64_t user_id) {
+  conn.Run("UPDATE rules SET from_review_id = ?, published_by = ? WHERE id = ?",
+           NullIfZero(review_id), NullIfZero(user_id), rule_id);
 }
 
 int64_t PutMeasure(Store& store, int64_t user_id, const Measure& measure) {

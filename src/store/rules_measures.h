@@ -52,7 +52,13 @@ int64_t PutRule(Store& store, int64_t user_id, const Rule& rule);
 int64_t PutMeasure(Store& store, int64_t user_id, const Measure& measure);
 
 // The same inside a transaction the caller holds on `conn`; `now` as Store::Now writes it.
+int64_t PutRuleOn(Conn& conn, std::string_view now, int64_t user_id, const Rule& rule);
 int64_t PutMeasureOn(Conn& conn, std::string_view now, int64_t user_id, const Measure& measure);
+// Replaces the synonyms of the source's measure `measure_id`; returns whether it exists.
+bool SetMeasureSynonymsOn(Conn& conn, std::string_view now, int64_t source_id, int64_t measure_id,
+                          const std::vector<std::string>& synonyms);
+// Marks a published rule as coming from review item `review_id`, published by `user_id`.
+void SetRuleReviewOn(Conn& conn, int64_t rule_id, int64_t review_id, int64_t user_id);
 // Deletes the measure if it still has `name` and `expression`; returns whether it did.
 bool DeleteMeasureOn(Conn& conn, int64_t source_id, int64_t measure_id, std::string_view name,
                      std::string_view expression);

@@ -89,37 +89,39 @@ std::vector<float> DecodeEmbedding(std::string_view bytes) {
 
 void AddVerified(Store& store, VerifiedAnswer& answer) {
   const absl::Time now = store.clock().Now();
+  store.Write([&](Conn& conn) { AddVerifiedOn(conn, now, answer); });
+}
+
+void AddVerifiedOn(Conn& conn, absl::Time now, VerifiedAnswer& answer) {
   const std::string stamp = FormatStoredTime(now);
   const std::string embedding = EncodeEmbedding(answer.embedding);
-  answer.id = store.Write([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(
-        "INSERT INTO verified_answers (source_id, question, question_norm, choices, sql, "
-        "expected, embedding, embedding_model, status, verified_by, verified_at, "
-        "from_review_id, answer_id, params, expert, checked_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)");
-    int index = 0;
-    stmt.Bind(++index, answer.source_id);
-    stmt.Bind(++index, CutUtf8(answer.question, kMaxVerifiedQuestion));
-    stmt.Bind(++index, answer.question_norm);
-    stmt.Bind(++index, OrEmptyJson(answer.choices, "{}"));
-    stmt.Bind(++index, answer.sql);
-    stmt.Bind(++index, OrEmptyJson(answer.expected, "{}"));
-    if (embedding.empty()) {
-      stmt.Bind(++index, Null{});
-    } else {
-      stmt.BindBlob(++index, embedding);
-    }
-    stmt.Bind(++index, answer.embedding_model);
-    stmt.Bind(++index, NullIfZero(answer.verified_by));
-    stmt.Bind(++index, stamp);
-    stmt.Bind(++index, NullIfZero(answer.from_review_id));
-    stmt.Bind(++index, NullIfZero(answer.answer_id));
-    stmt.Bind(++index, OrEmptyJson(answer.params, "[]"));
-    stmt.Bind(++index, answer.expert);
-    stmt.Bind(++index, stamp);
-    stmt.Run();
-    return conn.LastInsertId();
-  });
+  Stmt stmt = conn.Prepare(
+      "INSERT INTO verified_answers (source_id, question, question_norm, choices, sql, "
+      "expected, embedding, embedding_model, status, verified_by, verified_at, "
+      "from_review_id, answer_id, params, expert, checked_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active', ?, ?, ?, ?, ?, ?, ?)");
+  int index = 0;
+  stmt.Bind(++index, answer.source_id);
+  stmt.Bind(++index, CutUtf8(answer.question, kMaxVerifiedQuestion));
+  stmt.Bind(++index, answer.question_norm);
+  stmt.Bind(++index, OrEmptyJson(answer.choices, "{}"));
+  stmt.Bind(++index, answer.sql);
+  stmt.Bind(++index, OrEmptyJson(answer.expected, "{}"));
+  if (embedding.empty()) {
+    stmt.Bind(++index, Null{});
+  } else {
+    stmt.BindBlob(++index, embedding);
+  }
+  stmt.Bind(++index, answer.embedding_model);
+  stmt.Bind(++index, NullIfZero(answer.verified_by));
+  stmt.Bind(++index, stamp);
+  stmt.Bind(++index, NullIfZero(answer.from_review_id));
+  stmt.Bind(++index, NullIfZero(answer.answer_id));
+  stmt.Bind(++index, OrEmptyJson(answer.params, "[]"));
+  stmt.Bind(++index, answer.expert);
+  stmt.Bind(++index, stamp);
+  stmt.Run();
+  answer.id = conn.LastInsertId();
   answer.status = "active";
   answer.verified_at = now;
   answer.checked_at = now;

@@ -65,6 +65,8 @@ std::vector<float> DecodeEmbedding(std::string_view bytes);
 // Inserts an "active" answer verified and checked now (question cut to kMaxVerifiedQuestion
 // in the row only). Sets the record's id, status and the two times.
 void AddVerified(Store& store, VerifiedAnswer& answer);
+// The same inside a transaction the caller holds on `conn`, stamped `now`.
+void AddVerifiedOn(Conn& conn, absl::Time now, VerifiedAnswer& answer);
 // The answers of a source (0: every source), only "active" ones when asked, ascending id.
 std::vector<VerifiedAnswer> VerifiedFor(Store& store, int64_t source_id, bool active_only);
 // One answer of any status; NotFound when there is none.

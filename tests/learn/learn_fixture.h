@@ -19,7 +19,7 @@
 namespace ks::learn::testing {
 
 inline answer::Vocab Invoices() {
-  return reader::VocabFromJson(nlohmann::json::parse(R"({
+  answer::Vocab vocab = reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 1,
     "tables": [{"ref": "invoices", "rows": 100, "columns": [
       {"name": "invoice_date", "kind": "date"},
@@ -28,6 +28,8 @@ inline answer::Vocab Invoices() {
       {"name": "customer", "kind": "text", "samples": ["Acme", "Zenith"]},
       {"name": "email", "kind": "text", "personal": true, "samples": ["a@x.in"]},
       {"name": "region", "kind": "text", "samples": ["North", "South"]}]}]})"));
+  vocab.dialect = {.engine = "duckdb"};  // so that readings write their SQL
+  return vocab;
 }
 
 class LearnTest : public store::testing::StoreTest {
