@@ -5,6 +5,7 @@
 #include <absl/strings/str_split.h>
 
 #include "base/clock.h"
+#include "base/errors.h"
 #include "base/json.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -334,7 +335,7 @@ int64_t TypicalModelMillis(Store& store, int64_t source_id) {
               source_id)
           .value_or(0);
     });
-  } catch (const std::exception&) {
+  } catch (const IoError&) {
     return 0;  // it only feeds a time estimate: a failed read means "no history"
   }
 }
