@@ -23,6 +23,18 @@ void CheckRole(std::string_view role) {
   if (!KnownRole(role)) throw Fail("KS3-5002", "visibility.min_role is user, power_user or admin");
 }
 
+// Checks and takes the audience and settings a request gives; what it leaves out stays.
+void TakeAudienceAndSettings(const BoardIn& in, store::Board& board) {
+  if (in.audience) {
+    CheckAudience(*in.audience);
+    board.audience = *in.audience;
+  }
+  if (in.settings) {
+    CheckSettings(*in.settings);
+    board.settings = ToJson(*in.settings).dump();
+  }
+}
+
 }  // namespace
 
 nlohmann::ordered_json ToJson(const BoardSummary& summary) {
@@ -125,14 +137,7 @@ store::Board Service::CreateBoard(const Context& /*ctx*/, const store::User& use
   if (board.visibility.min_role.empty()) board.visibility.min_role = "admin";
   CheckRole(board.visibility.min_role);
   // The body's audience and settings are stored as an update would store them.
-  if (in.audience) {
-    CheckAudience(*in.audience);
-    board.audience = *in.audience;
-  }
-  if (in.settings) {
-    CheckSettings(*in.settings);
-    board.settings = ToJson(*in.settings).dump();
-  }
+  TakeAudienceAndSettings(in, board);
   board.made_in = "pins";
   store::SaveBoard(store_, board);
   return store::BoardByID(store_, board.id);
@@ -143,14 +148,7 @@ store::Board Service::UpdateBoard(const Context& /*ctx*/, const store::User& use
   store::Board board = EditableBoard(user, id);
   if (const std::string_view name = TrimSpace(in.name); !name.empty()) board.name = name;
   board.description = in.description;
-  if (in.audience) {
-    CheckAudience(*in.audience);
-    board.audience = *in.audience;
-  }
-  if (in.settings) {
-    CheckSettings(*in.settings);
-    board.settings = ToJson(*in.settings).dump();
-  }
+  TakeAudienceAndSettings(in, board);
   if (!in.visibility.min_role.empty()) {
     CheckRole(in.visibility.min_role);
     board.visibility = in.visibility;
