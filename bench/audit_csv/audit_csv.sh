@@ -18,7 +18,7 @@ serve_start
 sign_in_admin audit-csv-password-1
 
 # Details of a few sizes, one with a quote and a comma so that fields need quoting.
-sqlite3 "$work/data/app.db" <<SQL
+sqlite3 "$work/data/app.db" >/dev/null <<SQL
 PRAGMA busy_timeout = 10000;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
 INSERT INTO audit (at, actor, action, target, detail, ip)
