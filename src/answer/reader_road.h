@@ -208,6 +208,16 @@ void ReadCountNoun(Road& road, const VTable* table);
 // other column's name holds it.
 void ReadEventVerbs(Road& road, const VTable* table);
 
+// The year-number column that the word right before a said year names ("founded in 1900",
+// "built before 1950" over a Founded or Year built column); null when none does.
+const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table);
+
+// True when `column` is a year-number column that the word right before a said year names.
+bool NamesYearOfPeriod(const Road& road, const VColumn& column);
+
+// Takes the words right before a said year that name `column` and are still free.
+void TakeWordsNamingYear(Road& road, const VColumn& column);
+
 // True when a grouping was asked for with "by", "per" or "each" ("orders by region").
 bool GroupedByWord(const Road& road);
 
