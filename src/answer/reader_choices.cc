@@ -813,10 +813,11 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
+  ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadLeftovers(road);
-  road.out.complete = !road.period_unplaced && !road.column_named_twice &&
+  road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
                       SureOfPassedWords(road, chosen.table);

@@ -57,6 +57,9 @@ struct Road {
   // A column already counted or added up was named again without "by" ("how many publications
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
+  // The question asks for the file's own row order ("listed first", "the last team in the
+  // table"), which tables do not keep: no reading answers it.
+  bool row_order_asked = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
@@ -168,6 +171,11 @@ const VColumn* AskedColumn(const Road& road, const VTable& table);
 // earliest or latest on top with every value tied for it. Without exactly one such column it is
 // left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
+
+// Marks a question about the file's own row order ("which team is listed first", "the last
+// name on the list", "the top of the table") as unanswerable, with a hint: the rows of a loaded
+// table keep no order of their own to answer it with.
+void ReadRowOrder(Road& road);
 
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
 // cell among their samples.
