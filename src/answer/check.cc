@@ -244,6 +244,11 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("cannot add up or average ", Quote(column->name), ": it is not a number"));
       return;
     }
+    if (measure.agg == "sum" && YearNumber(*column)) {
+      // A total of years is no figure anyone means; counts and ranges of them are.
+      Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
+      return;
+    }
     if ((measure.agg == "min" || measure.agg == "max") && !number && column->kind != "date") {
       Add(StrCat(measure.agg, " of ", Quote(column->name), ": it is neither a number nor a date"));
       return;
