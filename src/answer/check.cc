@@ -1,6 +1,9 @@
 #include "answer/check.h"
 
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/numbers.h>
 #include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
 
 #include <algorithm>
 #include <array>
@@ -239,6 +242,11 @@ void Checker::CheckFigure(Measure& measure) {
     const bool number = column->kind == "number";
     if ((measure.agg == "sum" || measure.agg == "avg" || measure.agg == "median") && !number) {
       Add(StrCat("cannot add up or average ", Quote(column->name), ": it is not a number"));
+      return;
+    }
+    if (measure.agg == "sum" && YearNumber(*column)) {
+      // A total of years is no figure anyone means; counts and ranges of them are.
+      Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
       return;
     }
     if ((measure.agg == "min" || measure.agg == "max") && !number && column->kind != "date") {
@@ -546,10 +554,55 @@ std::string CompletePeriod(Period& period, const Calendar& calendar) {
   return "a period needs dates or a phrase";
 }
 
+namespace {
+
+// Years a whole-number column of events may hold; outside them a number is not read as a year.
+constexpr int kFirstYear = 1800;
+constexpr int kLastYear = 2100;
+
+// True for a type that holds whole numbers; an unknown type is not held against the column.
+bool WholeNumberType(std::string_view db_type) {
+  const std::string type = AsciiLower(db_type);
+  return type.empty() || Contains(type, "int");
+}
+
+// True when every sample is a whole number within the years; true for no samples, since
+// number columns are seldom sampled and the name must then carry the reading.
+bool SamplesAreYears(const std::vector<std::string>& samples) {
+  return std::all_of(samples.begin(), samples.end(), [](const std::string& sample) {
+    int value = 0;
+    return absl::SimpleAtoi(sample, &value) && value >= kFirstYear && value <= kLastYear;
+  });
+}
+
+// The first or last word of a short name says the year of an event ("Founded", "Year built",
+// "Release"). "Date" and "Season" also name days of a month or numbered seasons, so they count
+// only where samples show years.
+bool EventYearName(const std::string& words, bool sampled) {
+  static const absl::flat_hash_set<std::string_view> kEventWords = {
+      "founded",  "established", "built",       "opened",      "released",   "release",
+      "launched", "formed",      "completed",   "inaugurated", "introduced", "born",
+      "died",     "debut",       "constructed", "incorporated"};
+  static const absl::flat_hash_set<std::string_view> kSampledWords = {"date", "season"};
+  const std::vector<std::string> parts = absl::StrSplit(words, ' ', absl::SkipEmpty());
+  constexpr size_t kMaxNameWords = 3;
+  if (parts.empty() || parts.size() > kMaxNameWords) return false;
+  for (const std::string& part : {parts.front(), parts.back()}) {
+    if (kEventWords.contains(part) || (sampled && kSampledWords.contains(part))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool YearNumber(const VColumn& column) {
   if (column.kind != "number" || column.hidden) return false;
   const std::string words = Words(column.name);
-  return words == "year" || words == "yr" || words.ends_with(" year") || words.ends_with(" yr");
+  if (words == "year" || words == "yr" || words.ends_with(" year") || words.ends_with(" yr")) {
+    return true;
+  }
+  return WholeNumberType(column.db_type) && SamplesAreYears(column.samples) &&
+         EventYearName(words, !column.samples.empty());
 }
 
 bool PeriodLike(const VColumn* column, const Calendar& calendar) {

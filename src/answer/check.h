@@ -57,8 +57,10 @@ std::string CompletePeriod(Period& period, const Calendar& calendar);
 // (not relative) periods, such as months with their years, or a year number (YearNumber).
 bool PeriodLike(const VColumn* column, const Calendar& calendar);
 
-// True for a visible whole-number column named as the year ("year", "yr", "fiscal_year"),
-// which tables kept by year have in place of a date.
+// True for a visible number column named as the year ("year", "yr", "fiscal_year"), which
+// tables kept by year have in place of a date, or a whole-number column named for an event
+// ("Founded", "Release", "Year built") whose samples, where it has any, are years 1800-2100.
+// "Date" and "Season" count only where samples show years.
 bool YearNumber(const VColumn& column);
 
 }  // namespace ks::answer

@@ -278,6 +278,9 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   Choices& choices = road.out.choices;
   for (const Hit& hit : hits) {
     const Term& term = *hit.term;
+    if (term.col != nullptr && term.meas_id == 0 && NamesYearOfPeriod(road, *term.col)) {
+      continue;  // the period's filter on this column is added with the period
+    }
     if (term.meas_id != 0) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
     } else {
@@ -352,6 +355,12 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
   const bool scatter = choices.chart == "scatter" || choices.chart == "bubble";
   for (const Hit& hit : hits) {
     const VColumn& column = *hit.term->col;
+    if (NamesYearOfPeriod(road, column)) {
+      // "founded in 1900": the said year's filter on this column is added with the period.
+      out.hints.push_back(
+          StrCat("“", TextOf(road, hit), "” is the column ", column.name, " of ", table.ref));
+      continue;
+    }
     const std::string prefix = PrefixBefore(road, hit.a);
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
     const bool room =
@@ -371,7 +380,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                     [&](const Measure& measure) { return measure.column == column.name; });
     if (measured && !after_by) {
       road.column_named_twice = true;
-    } else if (column.kind == "number" && !identifier && room && !after_by && !counted) {
+    } else if (column.kind == "number" && !identifier && !YearNumber(column) && room && !after_by &&
+               !counted) {
+      // A column of years is never added up: it falls through to a grouping below.
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
     } else if (counted && column.kind != "date") {
@@ -409,7 +420,11 @@ void ReadMentionedColumns(Road& road, const VTable* table) {
   for (const ColumnRef& ref : road.mentioned) {
     if (table != nullptr && ref.table != table) continue;
     const VColumn& column = *ref.column;
-    if (column.kind == "number" && column.role != "id" && choices.measures.empty()) {
+    // The column a year is said of is its filter, added with the period.
+    if (NamesYearOfPeriod(road, column)) continue;
+    // A column of years is never added up.
+    if (column.kind == "number" && column.role != "id" && !YearNumber(column) &&
+        choices.measures.empty()) {
       choices.measures.push_back(Measure{.column = column.name, .agg = "sum", .from = "user"});
     } else if (column.kind == "date") {
       choices.date_column = column.name;
@@ -552,7 +567,9 @@ void ReadYearFilter(Road& road, const VTable* table) {
       DefaultDate(road.vocab, *table) != nullptr) {
     return;
   }
-  const VColumn* year = YearColumn(*table);
+  // "Founded in 1900" keeps the year the verb names, not the table's first year column.
+  const VColumn* named = YearNamedBeforePeriod(road, *table);
+  const VColumn* year = named != nullptr ? named : YearColumn(*table);
   const Period& period = *choices.period;
   if (year != nullptr && period.relative) {
     // "the previous year" in a table kept by year names a row's neighbour, not the year
@@ -566,11 +583,14 @@ void ReadYearFilter(Road& road, const VTable* table) {
       year == nullptr || choices.compare ? std::nullopt : WholeYears(period, year->name);
   if (!filter) {
     road.period_unplaced = true;
-    road.out.hints.push_back(StrCat("“", period.label, "” is a period, but ", table->ref,
-                                    " has no date to apply it to"));
+    // The words as typed: the label may name a financial year for a plain year.
+    const std::string& said = period.phrase.empty() ? period.label : period.phrase;
+    road.out.hints.push_back(
+        StrCat("“", said, "” is a period, but ", table->ref, " has no date to apply it to"));
     return;
   }
   choices.filters.push_back(*filter);
+  if (named != nullptr) TakeWordsNamingYear(road, *named);
   // The words as said ("in 2004"): the label may name a financial year the table knows nothing of.
   road.out.hints.push_back(StrCat("“", period.phrase, "” is read on ", year->name));
   choices.period.reset();
@@ -793,10 +813,11 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwo(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
+  ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadLeftovers(road);
-  road.out.complete = !road.period_unplaced && !road.column_named_twice &&
+  road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
                       SureOfPassedWords(road, chosen.table);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
@@ -71,7 +73,53 @@ bool VerbNamesDate(const VTable& table, const VColumn& dated, std::string_view v
   });
 }
 
+// The word right before a said year, at most one preposition between ("founded in", "built
+// before"), for each period of the question that is not a point in time.
+std::vector<std::string_view> WordsBeforeYears(const Road& road) {
+  static const RE2 kWordBefore(
+      R"(\b([a-z]{3,})\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)");
+  std::vector<std::string_view> words;
+  for (const Found& found : road.out.periods) {
+    if (found.as_of || !found.period) continue;
+    const std::string_view before = std::string_view(road.lowered).substr(0, found.at);
+    re2::StringPiece word;
+    if (RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kWordBefore, &word)) {
+      words.emplace_back(word.data(), word.size());
+    }
+  }
+  return words;
+}
+
+// True when `word` names the year-number column `column` ("founded" and Founded, "built" and
+// Year built).
+bool WordNamesYear(const VColumn& column, std::string_view word) {
+  const std::string stem = Stem(word);
+  return !stem.empty() && YearNumber(column) && Contains(Lower(column.name), stem);
+}
+
 }  // namespace
+
+bool NamesYearOfPeriod(const Road& road, const VColumn& column) {
+  const std::vector<std::string_view> words = WordsBeforeYears(road);
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view word) { return WordNamesYear(column, word); });
+}
+
+const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table) {
+  for (const VColumn& column : table.Columns()) {
+    if (NamesYearOfPeriod(road, column)) return &column;
+  }
+  return nullptr;
+}
+
+void TakeWordsNamingYear(Road& road, const VColumn& column) {
+  for (const std::string_view word : WordsBeforeYears(road)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (WordNamesYear(column, word) && road.Free(start, start + word.size())) {
+      road.Take(start, start + word.size());
+    }
+  }
+}
 
 void ReadEventVerbs(Road& road, const VTable* table) {
   if (table == nullptr) return;

@@ -70,8 +70,22 @@ bool PlainAsk(const Road& road) {
 
 }  // namespace
 
+void ReadRowOrder(Road& road) {
+  static const RE2 kRowOrder(
+      R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(?:first|last)|)"
+      R"((?:first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
+      R"((?:first|last)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page)|)"
+      R"((?:top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
+  re2::StringPiece words;
+  if (!RE2::PartialMatch(road.lowered, kRowOrder, &words)) return;
+  road.row_order_asked = true;
+  const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, words.size()),
+                                  "” asks for the order of the file's rows, which is not kept"));
+}
+
 void ReadFirstOrLast(Road& road, const VTable* table) {
-  if (table == nullptr || !PlainAsk(road)) return;
+  if (table == nullptr || road.row_order_asked || !PlainAsk(road)) return;
   const std::optional<Edge> edge = EdgeWord(road);
   if (!edge) return;
   const VColumn* ordering = TimeColumn(*table);

@@ -57,6 +57,9 @@ struct Road {
   // A column already counted or added up was named again without "by" ("how many publications
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
+  // The question asks for the file's own row order ("listed first", "the last team in the
+  // table"), which tables do not keep: no reading answers it.
+  bool row_order_asked = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
@@ -169,6 +172,11 @@ const VColumn* AskedColumn(const Road& road, const VTable& table);
 // left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
 
+// Marks a question about the file's own row order ("which team is listed first", "the last
+// name on the list", "the top of the table") as unanswerable, with a hint: the rows of a loaded
+// table keep no order of their own to answer it with.
+void ReadRowOrder(Road& road);
+
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
 // cell among their samples.
 int ColumnsHolding(const VTable& table, const std::string& value);
@@ -207,6 +215,16 @@ void ReadCountNoun(Road& road, const VTable* table);
 // name nothing else: the column's name holds the verb, or says only "year" or "date" while no
 // other column's name holds it.
 void ReadEventVerbs(Road& road, const VTable* table);
+
+// The year-number column that the word right before a said year names ("founded in 1900",
+// "built before 1950" over a Founded or Year built column); null when none does.
+const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table);
+
+// True when `column` is a year-number column that the word right before a said year names.
+bool NamesYearOfPeriod(const Road& road, const VColumn& column);
+
+// Takes the words right before a said year that name `column` and are still free.
+void TakeWordsNamingYear(Road& road, const VColumn& column);
 
 // True when a grouping was asked for with "by", "per" or "each" ("orders by region").
 bool GroupedByWord(const Road& road);

@@ -195,6 +195,28 @@ TEST(Check, ProblemsAsListed) {
   }
 }
 
+// Whole-number columns holding years are counted, grouped or ranged, never added up.
+TEST(Check, RefusesTotalsOfYears) {
+  VocabInputs in;
+  in.source_id = 9;
+  in.source_name = "Clubs";
+  in.snapshot.catalog.tables = {
+      {.name = "clubs",
+       .columns = {Col("Year", "number"), Col("Founded", "number"), Col("Members", "number"),
+                   Col("Club", "text")}},
+  };
+  const Vocab clubs = BuildVocab(in);
+  const Case cases[] = {
+      {"sum of a year", {.measures = {Sum("Year")}}, "cannot add up \"Year\": it holds years"},
+      {"sum of a founding year",
+       {.measures = {Sum("Founded")}},
+       "cannot add up \"Founded\": it holds years"},
+      {"earliest founding year", {.measures = {{.column = "Founded", .agg = "min"}}}, ""},
+      {"other numbers add up", {.measures = {Sum("Members")}}, ""},
+  };
+  for (Case c : cases) EXPECT_EQ(Problems(clubs, c.in), c.problems) << c.name;
+}
+
 TEST(Check, CompletesChoices) {
   const Vocab shop = Shop();
   {  // the single table is taken; the written case of a table is replaced by its reference

@@ -2,6 +2,7 @@
 // ties kept; declined where no one year column orders the rows in time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,27 @@ TEST(FirstOrLast, DeclinesWithoutOneYearToOrderBy) {
       "who was the first and the last champion",  // two rankings at once
   };
   for (const char* question : cases) EXPECT_FALSE(ReadFirst(question).complete) << question;
+}
+
+// The file's own order is not kept, so a question about it is never read as a ranking by year
+// or as a plain list, whatever the table holds.
+TEST(RowOrder, DeclinesQuestionsAboutTheFilesOrder) {
+  const char* const cases[] = {
+      "which champion is listed first",        "who was the first champion in the table",
+      "which venue is listed last?",           "what is the last album on the list",
+      "which album is at the top of the list", "who is the first opponent listed",
+  };
+  for (const char* question : cases) {
+    const Parsed parsed = ReadFirst(question);
+    EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+    EXPECT_TRUE(std::any_of(parsed.hints.begin(), parsed.hints.end(),
+                            [](const std::string& hint) {
+                              return hint.find("order of the file's rows") != std::string::npos;
+                            }))
+        << question << " " << parsed.Json().dump();
+  }
+  // Time order is still read where no listing is said.
+  EXPECT_TRUE(ReadFirst("who was the first champion").complete);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/check.h"
 #include "answer/reader.h"
 #include "answer/reader_text.h"
 #include "reader/vocab_json.h"
@@ -15,6 +16,7 @@ namespace ks::answer {
 namespace {
 
 using testing::FilterTexts;
+using testing::MeasureTexts;
 using testing::PeriodText;
 
 // Medals by year number; films with a release date; a table with neither.
@@ -175,6 +177,117 @@ TEST(EventVerbBeforeAYear, DeclinesWhereTheVerbMayNameAnotherColumn) {
   for (const char* question : cases) {
     EXPECT_FALSE(ReadEvent(question).complete)
         << question << " " << ReadEvent(question).Json().dump();
+  }
+}
+
+// Clubs by season with a founding year held as a whole number; buildings whose only year is
+// when they were built; bands whose Formed column is a decimal, so not a year.
+Vocab FoundingTables() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 7,
+    "tables": [
+      {"ref": "clubs", "rows": 40, "columns": [
+        {"name": "Year", "kind": "number", "db_type": "BIGINT"},
+        {"name": "Club", "kind": "text", "samples": ["Lions", "Hawks", "Otters"]},
+        {"name": "Founded", "kind": "number", "db_type": "BIGINT"},
+        {"name": "Points", "kind": "number", "db_type": "BIGINT", "role": "measure"}]},
+      {"ref": "towers", "rows": 12, "columns": [
+        {"name": "Tower", "kind": "text", "samples": ["Spire", "Needle", "Beacon"]},
+        {"name": "Year built", "kind": "number", "db_type": "INTEGER"},
+        {"name": "Floors", "kind": "number", "db_type": "INTEGER", "role": "measure"}]},
+      {"ref": "bands", "rows": 9, "columns": [
+        {"name": "Band", "kind": "text", "samples": ["Echo", "Drift", "Moss"]},
+        {"name": "Formed", "kind": "number", "db_type": "DOUBLE"}]}]})"));
+}
+
+Parsed ReadFounding(std::string_view question) {
+  static const Vocab kTables = FoundingTables();
+  return Parse(kTables, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+TEST(YearNamedByAVerb, FiltersThatColumnAndCountsRows) {
+  struct Case {
+    const char* question;
+    const char* table;
+    const char* filter;
+    const char* measure;
+  };
+  const Case cases[] = {
+      {"how many clubs were founded in 1900", "clubs", "Founded = 1900", "count(*)"},
+      {"how many clubs were founded before 1900", "clubs", "Founded < 1900", "count(*)"},
+      {"total points in 1990", "clubs", "Year = 1990", "sum(Points)"},
+      {"how many towers were built after 1960", "towers", "Year built >= 1961", "count(*)"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadFounding(c.question);
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), std::vector<std::string>{c.filter})
+        << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(MeasureTexts(parsed.choices), std::vector<std::string>{c.measure})
+        << c.question << " " << parsed.Json().dump();
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+  }
+}
+
+TEST(YearNamedByAVerb, NeverAddsUpAColumnOfYears) {
+  for (const char* question : {"how many clubs were founded in 1900", "founded of the Lions",
+                               "how many towers were built after 1960"}) {
+    const Parsed parsed = ReadFounding(question);
+    for (const std::string& measure : MeasureTexts(parsed.choices)) {
+      EXPECT_NE(measure, "sum(Founded)") << question;
+      EXPECT_NE(measure, "sum(Year built)") << question;
+    }
+  }
+}
+
+// The hint for a year the table cannot apply quotes the year as typed: the period's label may
+// name a financial year the question never said.
+TEST(YearInQuestion, HintOnATableWithoutDatesQuotesTheWordsAsTyped) {
+  static const Vocab kTables = FoundingTables();
+  for (const int fy_start : kFinancialYearStarts) {
+    const std::string question = "how many bands were there in 2002";
+    const Parsed parsed = Parse(
+        kTables, question, Calendar{.fy_start = fy_start, .today = absl::CivilDay(2025, 6, 15)});
+    EXPECT_FALSE(parsed.complete) << parsed.Json().dump();
+    const auto hint =
+        std::find_if(parsed.hints.begin(), parsed.hints.end(), [](const std::string& text) {
+          return text.find("is a period, but bands has no date") != std::string::npos;
+        });
+    ASSERT_NE(hint, parsed.hints.end()) << parsed.Json().dump();
+    const size_t open = hint->find("“") + std::string_view("“").size();
+    const std::string quoted = hint->substr(open, hint->find("”") - open);
+    EXPECT_NE(question.find(quoted), std::string::npos) << *hint << " fy " << fy_start;
+  }
+}
+
+TEST(YearNumberColumn, NamedByAnEventWhenWholeAndWithinTheYears) {
+  struct Case {
+    const char* name;
+    const char* db_type;
+    std::vector<std::string> samples;
+    bool year;
+  };
+  const Case cases[] = {
+      {"Year", "BIGINT", {}, true},
+      {"Founded", "BIGINT", {}, true},
+      {"Release", "INTEGER", {}, true},
+      {"Year built", "", {}, true},
+      {"Opened", "BIGINT", {"1931", "2004"}, true},
+      {"Season", "BIGINT", {"1998", "1999"}, true},
+      {"Date", "BIGINT", {"2001"}, true},
+      {"Founded", "DOUBLE", {}, false},        // not a whole number
+      {"Founded", "BIGINT", {"1750"}, false},  // before any year read
+      {"Season", "BIGINT", {}, false},         // may be a numbered season
+      {"Season", "BIGINT", {"1", "2"}, false},
+      {"Date", "BIGINT", {}, false},  // may be a day of the month
+      {"Founded members", "BIGINT", {}, true},
+      {"Members", "BIGINT", {}, false},
+      {"Number of clubs founded here", "BIGINT", {}, false},
+  };
+  for (const Case& c : cases) {
+    const VColumn column{
+        .name = c.name, .db_type = c.db_type, .kind = "number", .samples = c.samples};
+    EXPECT_EQ(YearNumber(column), c.year) << c.name << " " << c.db_type;
   }
 }
 

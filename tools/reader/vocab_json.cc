@@ -19,6 +19,7 @@ answer::VColumn ColumnFromJson(const json& in) {
   answer::VColumn column;
   column.name = in.at("name").get<std::string>();
   column.kind = in.value("kind", "text");
+  column.db_type = in.value("db_type", "");
   column.role = in.value("role", "");
   column.is_main = in.value("main", false);
   column.format = in.value("format", "");
