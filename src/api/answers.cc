@@ -31,6 +31,7 @@
 #include "brand/brand.h"
 #include "errcodes/error.h"
 #include "learn/learner.h"
+#include "learn/same_rows.h"
 #include "llm/model.h"
 #include "resultarea/area.h"
 #include "store/activity_figures.h"
@@ -167,6 +168,25 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   return out;
 }
 
+// The fingerprint of every row `sql` gives on the source, run as the system user under the
+// background checks' result-area key; nothing of the run stays kept.
+std::string FingerprintAsSystem(app::App& app, answer::Engine& engine, const Context& ctx,
+                                int64_t source_id, std::string_view sql) {
+  static constexpr char kCheckKey[] = "expert-check";
+  const store::User system = answer::SystemUser();
+  const answer::OpenedSource opened = engine.vocab().VocabFor(ctx, source_id).opened;
+  app::Ran ran = app::RunQuery(app, ctx, &system, kCheckKey, opened, std::string(sql), 0);
+  if (!ran.result_id.empty()) {
+    try {
+      app.results().Drop(kCheckKey, ran.result_id);
+    } catch (const std::exception& e) {
+      // Best effort: a kept result left behind expires with the result area's time limit.
+      app.log().Warn("check result not dropped from the result area", {slog::Err("err", e)});
+    }
+  }
+  return learn::ResultFingerprint(ran.rows);
+}
+
 }  // namespace
 
 answer::Engine& Server::Answers() {
@@ -190,8 +210,11 @@ answer::Engine& Server::Answers() {
               [made_engine](const Context& ctx, int64_t source_id) {
                 return made_engine->vocab().VocabFor(ctx, source_id).vocab;
               },
-          .calendar =
-              [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); }},
+          .calendar = [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); },
+          .fingerprint_of =
+              [&app, made_engine](const Context& ctx, int64_t source_id, std::string_view sql) {
+                return FingerprintAsSystem(app, *made_engine, ctx, source_id, sql);
+              }},
       learn::LearnerOptions{});
   engine->SetVerified(learner);
   app.SetService(engine);
