@@ -168,23 +168,31 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   return out;
 }
 
-// The fingerprint of every row `sql` gives on the source, run as the system user under the
-// background checks' result-area key; nothing of the run stays kept.
-std::string FingerprintAsSystem(app::App& app, answer::Engine& engine, const Context& ctx,
-                                int64_t source_id, std::string_view sql) {
-  static constexpr char kCheckKey[] = "expert-check";
-  const store::User system = answer::SystemUser();
-  const answer::OpenedSource opened = engine.vocab().VocabFor(ctx, source_id).opened;
-  app::Ran ran = app::RunQuery(app, ctx, &system, kCheckKey, opened, std::string(sql), 0);
+// Runs `sql` through the query road and drops at once what the result area kept of it.
+app::Ran RunAndDrop(app::App& app, const Context& ctx, const store::User& user,
+                    const std::string& session_key, const answer::OpenedSource& opened,
+                    const std::string& sql) {
+  app::Ran ran = app::RunQuery(app, ctx, &user, session_key, opened, sql, 0);
   if (!ran.result_id.empty()) {
     try {
-      app.results().Drop(kCheckKey, ran.result_id);
+      app.results().Drop(session_key, ran.result_id);
     } catch (const std::exception& e) {
       // Best effort: a kept result left behind expires with the result area's time limit.
-      app.log().Warn("check result not dropped from the result area", {slog::Err("err", e)});
+      app.log().Warn("result not dropped from the result area", {slog::Err("err", e)});
     }
+    ran.result_id.clear();
   }
-  return learn::ResultFingerprint(ran.rows);
+  return ran;
+}
+
+// The fingerprint of every row `sql` gives on the source, run as the system user under the
+// background checks' result-area key.
+std::string FingerprintAsSystem(app::App& app, answer::Engine& engine, const Context& ctx,
+                                int64_t source_id, std::string_view sql) {
+  const store::User system = answer::SystemUser();
+  const answer::OpenedSource opened = engine.vocab().VocabFor(ctx, source_id).opened;
+  return learn::ResultFingerprint(
+      RunAndDrop(app, ctx, system, "expert-check", opened, std::string(sql)).rows);
 }
 
 }  // namespace
@@ -214,6 +222,12 @@ answer::Engine& Server::Answers() {
           .fingerprint_of =
               [&app, made_engine](const Context& ctx, int64_t source_id, std::string_view sql) {
                 return FingerprintAsSystem(app, *made_engine, ctx, source_id, sql);
+              },
+          .run_query =
+              [&app](const Context& ctx, const store::User& user, const std::string& session_key,
+                     int64_t source_id, const std::string& sql) {
+                const answer::OpenedSource opened = app::SourceFor(app, ctx, &user, source_id);
+                return RunAndDrop(app, ctx, user, session_key, opened, sql);
               }},
       learn::LearnerOptions{});
   engine->SetVerified(learner);

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/source_road.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/calendar.h"
 #include "answer/engine/card.h"
@@ -73,6 +74,12 @@ struct LearnerServices {
   // compares an expert's approved figures with it. Empty: results are never compared.
   std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>
       fingerprint_of = {};
+  // Runs `sql` on the source for `user` under `session_key` through the application's query
+  // road (the source opened as that user may open it, the usual row cap) and drops what the
+  // result area kept. Errors pass through. Needed for an expert's runs.
+  std::function<answer::Ran(const Context&, const store::User& user, const std::string& session_key,
+                            int64_t source_id, const std::string& sql)>
+      run_query = {};
   // Computes an answer for the source as the system (the engine's Compute): the choices when
   // given, else the SQL. Needed to publish verified answers.
   std::function<answer::Card(const Context&, int64_t source_id,

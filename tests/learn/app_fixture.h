@@ -41,6 +41,15 @@ class PublishTest : public answer::testing::EngineTest {
       return ResultFingerprint(
           app::RunQuery(*app_, ctx, &system, "expert-check", opened, std::string(sql), 0).rows);
     };
+    services.run_query = [this](const Context& ctx, const store::User& user,
+                                const std::string& session_key, int64_t id,
+                                const std::string& sql) {
+      const answer::OpenedSource opened = app::SourceFor(*app_, ctx, &user, id);
+      answer::Ran ran = app::RunQuery(*app_, ctx, &user, session_key, opened, sql, 0);
+      if (!ran.result_id.empty()) app_->results().Drop(session_key, ran.result_id);
+      ran.result_id.clear();
+      return ran;
+    };
     services.model_reader = engine_->model_reader();
     services.assemble = [this](const Context& ctx, int64_t id) {
       return engine_->vocab().VocabFor(ctx, id);
