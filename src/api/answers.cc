@@ -223,10 +223,13 @@ answer::Engine& Server::Answers() {
               [&app, made_engine](const Context& ctx, int64_t source_id, std::string_view sql) {
                 return FingerprintAsSystem(app, *made_engine, ctx, source_id, sql);
               },
+          .source_for =
+              [&app](const Context& ctx, const store::User& user, int64_t source_id) {
+                return app::SourceFor(app, ctx, &user, source_id);
+              },
           .run_query =
               [&app](const Context& ctx, const store::User& user, const std::string& session_key,
-                     int64_t source_id, const std::string& sql) {
-                const answer::OpenedSource opened = app::SourceFor(app, ctx, &user, source_id);
+                     const answer::OpenedSource& opened, const std::string& sql) {
                 return RunAndDrop(app, ctx, user, session_key, opened, sql);
               }},
       learn::LearnerOptions{});

@@ -24,9 +24,10 @@ std::string AssumedSql(const store::ReviewDetail& item) {
 
 // The answer's own query, run as the expert runs theirs; its failure shows in the view.
 ResultView OursView(const Learner& learner, const Context& ctx, const store::User& user,
-                    const std::string& session_key, int64_t source_id, const std::string& sql) {
+                    const std::string& session_key, const answer::OpenedSource& opened,
+                    const std::string& sql) {
   try {
-    return RunView(learner, ctx, user, session_key, source_id, sql);
+    return RunView(learner, ctx, user, session_key, opened, sql);
   } catch (...) {
     // Any failure of the answer's query is shown to the expert, never a failure of the run.
     const Error error = answer::QueryError(std::current_exception());
@@ -40,9 +41,9 @@ ResultView OursView(const Learner& learner, const Context& ctx, const store::Use
 
 ResultView ExpertView(const Learner& learner, const Context& ctx, const store::User& user,
                       const std::string& session_key, const store::ReviewDetail& item,
-                      const std::string& sql) {
+                      const answer::OpenedSource& opened, const std::string& sql) {
   try {
-    return RunView(learner, ctx, user, session_key, item.item.source_id, sql);
+    return RunView(learner, ctx, user, session_key, opened, sql);
   } catch (...) {
     // Every failure of the expert's run leaves as its coded query error, with the SQL tried.
     Error error = answer::QueryError(std::current_exception());
@@ -101,8 +102,9 @@ std::pair<store::ReviewDetail, ExpertState> ExpertItem(const Learner& learner, c
 }
 
 ResultView RunView(const Learner& learner, const Context& ctx, const store::User& user,
-                   const std::string& session_key, int64_t source_id, const std::string& sql) {
-  answer::Ran ran = learner.services().run_query(ctx, user, session_key, source_id, sql);
+                   const std::string& session_key, const answer::OpenedSource& opened,
+                   const std::string& sql) {
+  answer::Ran ran = learner.services().run_query(ctx, user, session_key, opened, sql);
   RowDigest digest;
   for (const plugin::Row& row : ran.rows) digest.Add(row);
   if (ran.rows.size() > kViewRows) ran.rows.resize(kViewRows);
@@ -128,10 +130,11 @@ ExpertRunResult ExpertRun(const Learner& learner, const Context& ctx, const stor
     throw Fail("KS3-5002", "the query is longer than 20,000 characters");
   }
   auto [item, state] = ExpertItem(learner, ctx, review_id);
+  const answer::OpenedSource opened = learner.services().source_for(ctx, user, item.item.source_id);
   ExpertRunResult run{.item_id = review_id,
-                      .dba = ExpertView(learner, ctx, user, session_key, item, query)};
+                      .dba = ExpertView(learner, ctx, user, session_key, item, opened, query)};
   if (const std::string ours_sql = AssumedSql(item); !ours_sql.empty()) {
-    run.ours = OursView(learner, ctx, user, session_key, item.item.source_id, ours_sql);
+    run.ours = OursView(learner, ctx, user, session_key, opened, ours_sql);
     run.same = SameViews(run.dba, *run.ours);
   }
   state.sql = query;

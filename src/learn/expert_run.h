@@ -73,10 +73,11 @@ nlohmann::ordered_json ToJson(const ExpertRunResult& run);
 std::pair<store::ReviewDetail, ExpertState> ExpertItem(const Learner& learner, const Context& ctx,
                                                        int64_t review_id);
 
-// Runs `sql` on the source for `user` and makes its view: every row fingerprinted, the first
-// kViewRows kept. The run's error passes through.
+// Runs `sql` on the opened source for `user` and makes its view: every row fingerprinted, the
+// first kViewRows kept. The run's error passes through.
 ResultView RunView(const Learner& learner, const Context& ctx, const store::User& user,
-                   const std::string& session_key, int64_t source_id, const std::string& sql);
+                   const std::string& session_key, const answer::OpenedSource& opened,
+                   const std::string& sql);
 
 // Whether two views hold the same figures: neither failed nor was cut by the source's row cap,
 // and every row of the two whole results agrees.
@@ -84,7 +85,8 @@ bool SameViews(const ResultView& expert, const ResultView& ours);
 
 // Runs the expert's query and the answer's own, stores the expert's state with the item and
 // returns both. "KS3-2006" for a blank query, "KS3-5002" for one over kExpertSqlMostChars
-// characters, both before anything is read; a failed expert run throws its coded error with
+// characters, both before anything is read; the errors of opening the source (the expert must
+// be allowed to see it) pass through; a failed expert run throws its coded error with
 // the SQL under "sql" and stores nothing.
 ExpertRunResult ExpertRun(const Learner& learner, const Context& ctx, const store::User& user,
                           const std::string& session_key, int64_t review_id, std::string_view sql);

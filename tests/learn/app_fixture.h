@@ -41,10 +41,12 @@ class PublishTest : public answer::testing::EngineTest {
       return ResultFingerprint(
           app::RunQuery(*app_, ctx, &system, "expert-check", opened, std::string(sql), 0).rows);
     };
+    services.source_for = [this](const Context& ctx, const store::User& user, int64_t id) {
+      return app::SourceFor(*app_, ctx, &user, id);
+    };
     services.run_query = [this](const Context& ctx, const store::User& user,
-                                const std::string& session_key, int64_t id,
+                                const std::string& session_key, const answer::OpenedSource& opened,
                                 const std::string& sql) {
-      const answer::OpenedSource opened = app::SourceFor(*app_, ctx, &user, id);
       answer::Ran ran = app::RunQuery(*app_, ctx, &user, session_key, opened, sql, 0);
       if (!ran.result_id.empty()) app_->results().Drop(session_key, ran.result_id);
       ran.result_id.clear();

@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "base/text.h"
+#include "learn/expert_schema.h"
 #include "learn/review_items.h"
 #include "store/verified.h"
 
@@ -139,6 +140,55 @@ TEST_F(ExpertRunTest, RunningAgainKeepsWhatWasSent) {
   EXPECT_EQ(stored.by, admin_.id);
   EXPECT_EQ(stored.by_name, "root");
   EXPECT_TRUE(stored.ran_at.has_value());
+}
+
+TEST_F(ExpertRunTest, SchemaListsTheSourcesTablesWhateverTheItemsStatus) {
+  const int64_t id = ItemWithSql(Sum());
+  app_->store().Write([&](store::Conn& conn) {
+    conn.Run("UPDATE review_items SET status = 'approved' WHERE id = ?", id);
+  });
+  const nlohmann::ordered_json schema = ToJson(Schema(*learner_, Context(), admin_, id));
+  EXPECT_EQ(schema["source_id"], source_.id);
+  EXPECT_FALSE(schema["engine"].get<std::string>().empty());
+  EXPECT_FALSE(schema["product"].get<std::string>().empty());
+  ASSERT_EQ(schema["tables"].size(), 1u);
+  EXPECT_EQ(schema["tables"][0]["ref"], table_);
+  EXPECT_FALSE(schema["tables"][0].contains("sql"));
+  std::vector<std::string> names;
+  for (const auto& column : schema["tables"][0]["columns"]) names.push_back(column["name"]);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"order_id", "order_date", "region", "status", "amount"}));
+  EXPECT_TRUE(schema["views"].is_array());
+
+  const int64_t orphan = ItemWithSql(Sum());
+  app_->store().Write([&](store::Conn& conn) {
+    conn.Run("UPDATE review_items SET source_id = NULL WHERE id = ?", orphan);
+  });
+  EXPECT_EQ(ErrorOf([&] { Schema(*learner_, Context(), admin_, orphan); }).detail(),
+            "the item's data source was removed");
+}
+
+TEST(SameViews, NeedsWholeResultsThatAgreeAndNoFailureOrCut) {
+  const ResultView base{.sql = "q", .row_count = 500, .fingerprint = "aaaa"};
+  const auto with = [&](auto change) {
+    ResultView view = base;
+    change(view);
+    return view;
+  };
+  const struct {
+    const char* name;
+    ResultView other;
+    bool same;
+  } cases[] = {
+      {"equal", base, true},
+      // The first 200 rows kept for display agree, the rows after them do not.
+      {"other rows beyond those kept", with([](ResultView& v) { v.fingerprint = "bbbb"; }), false},
+      {"cut by the row cap", with([](ResultView& v) { v.truncated = true; }), false},
+      {"other count", with([](ResultView& v) { v.row_count = 501; }), false},
+      {"failed",
+       with([](ResultView& v) { v.error = ErrorView{.code = "KS3-2004", .detail = "x"}; }), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameViews(base, c.other), c.same) << c.name;
 }
 
 TEST(ExpertState, WritesBothTimesAlwaysAndReadsBackWhatItWrote) {
