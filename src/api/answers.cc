@@ -31,6 +31,7 @@
 #include "brand/brand.h"
 #include "errcodes/error.h"
 #include "learn/learner.h"
+#include "learn/same_rows.h"
 #include "llm/model.h"
 #include "resultarea/area.h"
 #include "store/activity_figures.h"
@@ -167,6 +168,33 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   return out;
 }
 
+// Runs `sql` through the query road and drops at once what the result area kept of it.
+app::Ran RunAndDrop(app::App& app, const Context& ctx, const store::User& user,
+                    const std::string& session_key, const answer::OpenedSource& opened,
+                    const std::string& sql) {
+  app::Ran ran = app::RunQuery(app, ctx, &user, session_key, opened, sql, 0);
+  if (!ran.result_id.empty()) {
+    try {
+      app.results().Drop(session_key, ran.result_id);
+    } catch (const std::exception& e) {
+      // Best effort: a kept result left behind expires with the result area's time limit.
+      app.log().Warn("result not dropped from the result area", {slog::Err("err", e)});
+    }
+    ran.result_id.clear();
+  }
+  return ran;
+}
+
+// The fingerprint of every row `sql` gives on the source, run as the system user under the
+// background checks' result-area key.
+std::string FingerprintAsSystem(app::App& app, answer::Engine& engine, const Context& ctx,
+                                int64_t source_id, std::string_view sql) {
+  const store::User system = answer::SystemUser();
+  const answer::OpenedSource opened = engine.vocab().VocabFor(ctx, source_id).opened;
+  return learn::ResultFingerprint(
+      RunAndDrop(app, ctx, system, "expert-check", opened, std::string(sql)).rows);
+}
+
 }  // namespace
 
 answer::Engine& Server::Answers() {
@@ -190,8 +218,20 @@ answer::Engine& Server::Answers() {
               [made_engine](const Context& ctx, int64_t source_id) {
                 return made_engine->vocab().VocabFor(ctx, source_id).vocab;
               },
-          .calendar =
-              [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); }},
+          .calendar = [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); },
+          .fingerprint_of =
+              [&app, made_engine](const Context& ctx, int64_t source_id, std::string_view sql) {
+                return FingerprintAsSystem(app, *made_engine, ctx, source_id, sql);
+              },
+          .source_for =
+              [&app](const Context& ctx, const store::User& user, int64_t source_id) {
+                return app::SourceFor(app, ctx, &user, source_id);
+              },
+          .run_query =
+              [&app](const Context& ctx, const store::User& user, const std::string& session_key,
+                     const answer::OpenedSource& opened, const std::string& sql) {
+                return RunAndDrop(app, ctx, user, session_key, opened, sql);
+              }},
       learn::LearnerOptions{});
   engine->SetVerified(learner);
   app.SetService(engine);

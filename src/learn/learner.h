@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/assembly/source_road.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/calendar.h"
 #include "answer/engine/card.h"
@@ -73,6 +74,15 @@ struct LearnerServices {
   // compares an expert's approved figures with it. Empty: results are never compared.
   std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>
       fingerprint_of = {};
+  // The source opened for `user` as the application's SourceFor opens it: "KS3-3001" when it
+  // does not exist or they may not see it. Needed for an expert's work.
+  std::function<answer::OpenedSource(const Context&, const store::User& user, int64_t source_id)>
+      source_for = {};
+  // Runs `sql` on the opened source for `user` under `session_key` through the application's
+  // query road (the usual row cap) and drops what the result area kept. Errors pass through.
+  std::function<answer::Ran(const Context&, const store::User& user, const std::string& session_key,
+                            const answer::OpenedSource& opened, const std::string& sql)>
+      run_query = {};
   // Computes an answer for the source as the system (the engine's Compute): the choices when
   // given, else the SQL. Needed to publish verified answers.
   std::function<answer::Card(const Context&, int64_t source_id,

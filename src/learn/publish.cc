@@ -65,14 +65,15 @@ std::string Sha16(std::string_view text) {
   return out;
 }
 
-// The expected result of a verified answer; the fingerprint of the rows is left empty until
-// the engine can give one, so later comparisons say "unknown".
-std::string ExpectedResult(const answer::Card& card, const std::string& sql) {
+// The expected result of a verified answer; an empty fingerprint of the rows (no way to run
+// queries for one) makes later comparisons say "unknown".
+std::string ExpectedResult(const answer::Card& card, const std::string& sql,
+                           const std::string& fingerprint) {
   Json names = Json::array();
   for (const answer::Column& column : card.columns) names.push_back(column.name);
   const size_t count = names.size();
   return Json{{"column_names", std::move(names)}, {"columns", count},
-              {"headline", card.headline},        {"result", ""},
+              {"headline", card.headline},        {"result", fingerprint},
               {"rows", card.row_count},           {"sql_sha", Sha16(sql)}}
       .dump();
 }
@@ -318,7 +319,11 @@ store::VerifiedAnswer VerifiedFrom(const Learner& learner, const Context& ctx, i
     card = services.compute(ctx, source_id, std::nullopt, sql);
     made.sql = sql;
   }
-  made.expected = ExpectedResult(card, made.sql);
+  std::string fingerprint;
+  if (services.fingerprint_of && !made.sql.empty()) {
+    fingerprint = services.fingerprint_of(ctx, source_id, made.sql);
+  }
+  made.expected = ExpectedResult(card, made.sql, fingerprint);
   if (std::unique_ptr<llm::Embedder> embedder = learner.EmbedderFor(ctx)) {
     try {
       std::vector<std::vector<float>> vectors = embedder->Embed(ctx, {question});

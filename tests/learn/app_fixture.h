@@ -8,7 +8,9 @@
 #include <string>
 
 #include "answer_engine/engine_fixture.h"
+#include "app/queries.h"
 #include "learn/learner.h"
+#include "learn/same_rows.h"
 #include "llm/factory.h"
 #include "store/review.h"
 #include "support/memory_log.h"
@@ -32,6 +34,23 @@ class PublishTest : public answer::testing::EngineTest {
     services.compute = [this](const Context& ctx, int64_t id,
                               const std::optional<answer::Choices>& choices, std::string_view sql) {
       return engine_->Compute(ctx, id, choices, sql);
+    };
+    services.fingerprint_of = [this](const Context& ctx, int64_t id, std::string_view sql) {
+      const store::User system = answer::SystemUser();
+      const answer::OpenedSource opened = engine_->vocab().VocabFor(ctx, id).opened;
+      return ResultFingerprint(
+          app::RunQuery(*app_, ctx, &system, "expert-check", opened, std::string(sql), 0).rows);
+    };
+    services.source_for = [this](const Context& ctx, const store::User& user, int64_t id) {
+      return app::SourceFor(*app_, ctx, &user, id);
+    };
+    services.run_query = [this](const Context& ctx, const store::User& user,
+                                const std::string& session_key, const answer::OpenedSource& opened,
+                                const std::string& sql) {
+      answer::Ran ran = app::RunQuery(*app_, ctx, &user, session_key, opened, sql, 0);
+      if (!ran.result_id.empty()) app_->results().Drop(session_key, ran.result_id);
+      ran.result_id.clear();
+      return ran;
     };
     services.model_reader = engine_->model_reader();
     services.assemble = [this](const Context& ctx, int64_t id) {

@@ -172,6 +172,15 @@ TEST_F(PublishTest, MarkVerifiedSavesAnAnswerThatRan) {
   const store::VerifiedAnswer saved = store::Verified(app_->store(), done.verified_id);
   EXPECT_EQ(saved.answer_id, answer);
   EXPECT_EQ(nlohmann::json::parse(saved.expected)["rows"], 1);
+  // The approved figures are kept as the fingerprint of the rows the SQL gives.
+  const store::User system = answer::SystemUser();
+  const std::vector<plugin::Row> rows =
+      app::RunQuery(*app_, Context(), &system, "t",
+                    engine_->vocab().VocabFor(Context(), source_.id).opened,
+                    "SELECT SUM(amount) FROM " + table_, 0)
+          .rows;
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(saved.expected)["result"], ResultFingerprint(rows));
 
   EXPECT_EQ(CodeOf([&] { MarkVerified(*learner_, Context(), admin_, answer + 1, "", false); }),
             "KS3-5002 only an answer that ran can be marked as verified");
