@@ -3,7 +3,6 @@
 #include <absl/container/flat_hash_map.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_replace.h>
-#include <openssl/sha.h>
 
 #include <map>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "logging/text_util.h"
+#include "store/random.h"
 #include "store/review.h"
 
 namespace ks::learn {
@@ -39,16 +39,7 @@ std::map<std::pair<int64_t, std::string>, Kept>& KeptChecks() {  // guarded by K
   return kept;
 }
 
-std::string FixKey(const Fix& fix) {
-  const std::string text = FixToJson(fix).dump();
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  std::string out;
-  for (int byte_idx = 0; byte_idx < 8; ++byte_idx) {
-    absl::StrAppendFormat(&out, "%02x", digest[byte_idx]);
-  }
-  return out;
-}
+std::string FixKey(const Fix& fix) { return store::Sha256Hex(FixToJson(fix).dump()).substr(0, 16); }
 
 std::string StateSig(const ReplayRun& run) {
   std::string sig;

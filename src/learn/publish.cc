@@ -1,7 +1,6 @@
 #include "learn/publish.h"
 
 #include <absl/strings/match.h>
-#include <openssl/sha.h>
 
 #include "answer/engine/histogram_writer.h"
 #include "answer/question_compare.h"
@@ -14,6 +13,7 @@
 #include "store/audit.h"
 #include "store/conversations.h"
 #include "store/dictionary.h"
+#include "store/random.h"
 #include "store/review.h"
 #include "store/rules_measures.h"
 
@@ -53,17 +53,7 @@ bool HasWord(const std::vector<std::string>& words, const std::string& word) {
                      [&](const std::string& known) { return absl::EqualsIgnoreCase(known, word); });
 }
 
-std::string Sha16(std::string_view text) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (int byte_idx = 0; byte_idx < 8; ++byte_idx) {
-    out.push_back(kHex[digest[byte_idx] >> 4]);
-    out.push_back(kHex[digest[byte_idx] & 0xF]);
-  }
-  return out;
-}
+std::string Sha16(std::string_view text) { return store::Sha256Hex(text).substr(0, 16); }
 
 // The expected result of a verified answer; an empty fingerprint of the rows (no way to run
 // queries for one) makes later comparisons say "unknown".

@@ -2,7 +2,6 @@
 
 #include <absl/strings/str_format.h>
 #include <absl/time/civil_time.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "answer/units.h"
 #include "base/text.h"
 #include "logging/text_util.h"
+#include "store/random.h"
 
 namespace ks::learn {
 namespace {
@@ -78,15 +78,7 @@ std::string DigestOf(std::vector<std::string> keys) {
   std::sort(keys.begin(), keys.end());
   std::string joined;
   for (const std::string& key : keys) joined.append(key).push_back('\0');
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (int byte_idx = 0; byte_idx < 8; ++byte_idx) {
-    out.push_back(kHex[digest[byte_idx] >> 4]);
-    out.push_back(kHex[digest[byte_idx] & 0xF]);
-  }
-  return out;
+  return store::Sha256Hex(joined).substr(0, 16);
 }
 
 }  // namespace
