@@ -47,8 +47,9 @@ struct Match {
 
 class Matcher {
  public:
-  // Reads the source's active verified answers and the calendar; with any answer (or `force`)
-  // also the vocabulary and the embedder. Store and vocabulary errors are thrown as they are.
+  // Takes the source's active verified answers (the learner's kept ones, else read) and the
+  // calendar; with any answer (or `force`) also the vocabulary and the embedder. Store and
+  // vocabulary errors are thrown as they are.
   Matcher(const Learner& learner, const Context& ctx, int64_t source_id, bool force);
 
   std::optional<Match> Find(const Context& ctx, std::string_view question);
