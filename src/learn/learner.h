@@ -6,8 +6,9 @@
 // (Pending). It matches by meaning through the embedding model of the moment (EmbedderFor)
 // and by words when there is none or it is not answering.
 //
-// Thread-safe: calls run concurrently; the only shared state is the embedding cache and down
-// state (EmbedState), never locked during a model call. What `services` points to must
+// Thread-safe: calls run concurrently; the shared state is the embedding cache and down state
+// (EmbedState), never locked during a model call, and the kept verified answers and their word
+// index (AnswerCache), never locked while read or built. What `services` points to must
 // outlive the learner.
 //
 // Example:
@@ -34,6 +35,7 @@
 #include "answer/vocab.h"
 #include "base/clock.h"
 #include "base/context.h"
+#include "learn/answer_cache.h"
 #include "learn/drafts.h"
 #include "learn/embed_state.h"
 #include "learn/matcher.h"
@@ -131,6 +133,7 @@ class Learner final : public answer::Verified,
   std::pair<std::string, std::string> EmbeddingEndpoint(const Context& ctx) const;
 
   EmbedState& embeddings() const { return embeddings_; }
+  AnswerCache& answers() const { return answers_; }
   const LearnerOptions& options() const { return options_; }
   const LearnerServices& services() const { return services_; }
   const Clock& clock() const { return clock_; }
@@ -143,6 +146,7 @@ class Learner final : public answer::Verified,
   const LearnerOptions options_;
   const Clock& clock_;
   mutable EmbedState embeddings_;
+  mutable AnswerCache answers_;  // kept between calls; rebuilt when the answers change
 };
 
 }  // namespace ks::learn

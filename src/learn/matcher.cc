@@ -6,6 +6,7 @@
 
 #include "answer/engine/engine.h"
 #include "answer/value_policy.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "learn/learner.h"
@@ -15,21 +16,6 @@ namespace {
 
 constexpr int kMostSqlExamples = 2;
 constexpr char kIndexPurpose[] = "index verified answers by meaning";
-
-// The candidate's tokens without its changeable parts.
-Tokens Unvarying(const Candidate& candidate, Tokens tokens) {
-  if (candidate.template_ == nullptr) return tokens;
-  const ParamColumns columns = candidate.template_->Columns();
-  std::erase_if(tokens, [&](const std::string& token) {
-    if (token.starts_with("p:")) return columns.period || columns.date;
-    if (token.starts_with("v:")) {
-      const std::string column = token.substr(2, token.find('=') - 2);
-      return !column.empty() && columns.value_columns.contains(column);
-    }
-    return columns.top && !token.empty() && token[0] >= '0' && token[0] <= '9';
-  });
-  return tokens;
-}
 
 // The column of a value anchor: its text up to the first of = ! < >, lower case.
 std::string ValueColumn(const std::string& value) {
@@ -56,17 +42,15 @@ void StripChangeable(const Template& tmpl, answer::Anchors& anchors) {
 Matcher::Matcher(const Learner& learner, const Context& ctx, int64_t source_id, bool force)
     : learner_(learner) {
   const LearnerServices& services = learner.services();
-  std::vector<store::VerifiedAnswer> stored = store::VerifiedFor(*services.store, source_id, true);
+  answers_ = learner.answers().Answers(*services.store, *services.templates, source_id);
+  items_ = &answers_->items;
   calendar_ = services.calendar(ctx);
-  if (stored.empty() && !force) return;
+  if (items_->empty() && !force) return;
   vocab_ = services.vocab_for(ctx, source_id);
   embedder_ = services.embedder_for ? services.embedder_for(ctx) : learner.EmbedderFor(ctx);
-  items_.reserve(stored.size());
-  for (store::VerifiedAnswer& answer : stored) {
-    Candidate candidate{.choices = answer::ChoicesFromJSON(answer.choices)};
-    if (answer.params.size() > 2) candidate.template_ = services.templates->Read(answer.params);
-    candidate.stored = std::move(answer);
-    items_.push_back(std::move(candidate));
+  if (embedder_ != nullptr) {
+    own_ = CandidatesOf(store::VerifiedFor(*services.store, source_id, true), *services.templates);
+    items_ = &own_;
   }
 }
 
@@ -74,7 +58,7 @@ bool Matcher::Vectors(const Context& ctx) {
   if (embedder_ == nullptr) return false;
   const std::string key = EmbedKey(*embedder_);
   std::vector<Candidate*> stale;
-  for (Candidate& candidate : items_) {
+  for (Candidate& candidate : own_) {
     // A vector of another model, or one that did not decode to this model's length, is
     // indexed again rather than ranked.
     const store::VerifiedAnswer& stored = candidate.stored;
@@ -108,7 +92,7 @@ bool Matcher::Vectors(const Context& ctx) {
 
 bool Matcher::Reindexed(const Context& ctx, size_t length) {
   bool stale = false;
-  for (Candidate& candidate : items_) {
+  for (Candidate& candidate : own_) {
     if (candidate.stored.embedding.size() != length) {
       candidate.stored.embedding.clear();
       stale = true;
@@ -124,7 +108,7 @@ Matcher::Ranking Matcher::Rank(const Context& ctx, std::string_view question) {
     if (asked && Reindexed(ctx, asked->front().size())) {
       const Vector& vector = asked->front();
       Ranking ranking{.method = "embedding"};
-      for (const Candidate& candidate : items_) {
+      for (const Candidate& candidate : own_) {
         ranking.scored.push_back({&candidate, Cosine(vector, candidate.stored.embedding)});
       }
       std::stable_sort(ranking.scored.begin(), ranking.scored.end(),
@@ -137,21 +121,31 @@ Matcher::Ranking Matcher::Rank(const Context& ctx, std::string_view question) {
 
 Matcher::Ranking Matcher::RankByWords(std::string_view question) const {
   const answer::Vocab* vocab = this->vocab();
-  std::vector<Tokens> documents;
-  documents.reserve(items_.size());
-  for (const Candidate& candidate : items_) {
-    documents.push_back(
-        Unvarying(candidate, answer::MatchTokens(vocab, candidate.stored.question, calendar_)));
-  }
-  const Bm25 index(std::move(documents));
+  const std::vector<Candidate>& items = *items_;
+  std::shared_ptr<const Bm25> index =
+      kept() ? learner_.answers().Words(answers_, vocab, calendar_)
+             : std::make_shared<const Bm25>(WordIndexOf(items, vocab, calendar_));
   const Tokens asked = answer::MatchTokens(vocab, question, calendar_);
+  const Bm25::Prepared plain = index->Prepare(asked);
   Ranking ranking{.method = "words"};
-  for (size_t i = 0; i < items_.size(); ++i) {
-    ranking.scored.push_back(
-        {&items_[i], index.Similarity(Unvarying(items_[i], asked), index.document(i))});
+  // Only answers sharing a token can score above 0; the rest follow in id order, as a stable
+  // sort of every score would leave them.
+  std::vector<bool> positive(items.size(), false);
+  for (size_t i : index->Sharing(asked)) {
+    const Candidate& candidate = items[i];
+    const double score = candidate.template_ == nullptr
+                             ? index->Similarity(plain, i)
+                             : index->Similarity(index->Prepare(Unvarying(candidate, asked)), i);
+    if (score <= 0) continue;
+    ranking.scored.push_back({&candidate, score});
+    positive[i] = true;
   }
   std::stable_sort(ranking.scored.begin(), ranking.scored.end(),
                    [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  ranking.scored.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!positive[i]) ranking.scored.push_back({&items[i], 0});
+  }
   return ranking;
 }
 
@@ -174,18 +168,28 @@ std::string Matcher::Conflicts(const answer::Anchors& asked, const Candidate& ca
   return stripped.Conflicts(kept);
 }
 
+const Candidate* Matcher::Same(const std::string& normal) const {
+  if (kept()) {
+    std::optional<size_t> at = answers_->Same(normal);
+    return at ? &(*items_)[*at] : nullptr;
+  }
+  for (const Candidate& candidate : *items_) {
+    if (candidate.stored.question_norm == normal ||
+        answer::NormaliseQuestion(candidate.stored.question) == normal) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
 std::optional<Match> Matcher::Find(const Context& ctx, std::string_view question) {
-  if (items_.empty()) {
+  if (items_->empty()) {
     why_ = "no verified answers on this source";
     return std::nullopt;
   }
-  const std::string normal = answer::NormaliseQuestion(question);
-  for (const Candidate& candidate : items_) {
-    if (candidate.stored.question_norm == normal ||
-        answer::NormaliseQuestion(candidate.stored.question) == normal) {
-      why_ = "the same question";
-      return Match{.candidate = &candidate, .score = 1, .method = "exact"};
-    }
+  if (const Candidate* same = Same(answer::NormaliseQuestion(question))) {
+    why_ = "the same question";
+    return Match{.candidate = same, .score = 1, .method = "exact"};
   }
   const Ranking ranking = Rank(ctx, question);
   const double threshold = MatchThreshold(ranking.method);
@@ -213,7 +217,17 @@ std::optional<answer::VerifiedMatch> Matcher::BoundMatch(const Match& match,
                                                          std::string_view question,
                                                          const Bindings* extra) const {
   const Candidate& candidate = *match.candidate;
-  const store::VerifiedAnswer& stored = candidate.stored;
+  std::optional<store::VerifiedAnswer> fresh;
+  if (kept()) {
+    // Kept answers miss changes that leave the version alone (the nightly check's verdict,
+    // the checker's name), so the one given out is read again.
+    try {
+      fresh = store::Verified(*learner_.services().store, candidate.stored.id);
+    } catch (const NotFound&) {
+      return std::nullopt;  // deleted since it was kept
+    }
+  }
+  const store::VerifiedAnswer& stored = fresh ? *fresh : candidate.stored;
   answer::VerifiedMatch out{
       .id = stored.id,
       .question = stored.question,
@@ -266,7 +280,7 @@ std::optional<std::string> Matcher::ExampleSql(const Candidate& candidate,
 
 std::vector<answer::VerifiedMatch> Matcher::Examples(const Context& ctx, std::string_view question,
                                                      int wanted) {
-  if (items_.empty()) return {};
+  if (items_->empty()) return {};
   const LearnerOptions& options = learner_.options();
   size_t choice_cap = static_cast<size_t>(std::max(options.examples_at_most, 0));
   if (wanted > 0 && wanted <= options.examples_at_most) choice_cap = wanted;

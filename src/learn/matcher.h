@@ -7,6 +7,8 @@
 // itself in `why()`; `Examples` picks the approved examples for the model.
 //
 // Made for one call and dropped; not safe to share between threads. The learner outlives it.
+// Without an embedding model it works on the learner's kept answers and word index (see
+// AnswerCache); with one it reads the answers afresh, since it may store new vectors on them.
 //
 // Example:
 //   Matcher m = learner.NewMatcher(ctx, source_id, false);
@@ -27,6 +29,7 @@
 #include "answer/question_compare.h"
 #include "answer/vocab.h"
 #include "base/context.h"
+#include "learn/answer_cache.h"
 #include "learn/rank.h"
 #include "learn/templates.h"
 #include "llm/model.h"
@@ -36,13 +39,6 @@ namespace ks::learn {
 
 class Learner;
 
-// One verified answer as the matcher sees it.
-struct Candidate {
-  store::VerifiedAnswer stored;
-  std::optional<answer::Choices> choices;     // none when empty, unreadable or without a table
-  std::shared_ptr<const Template> template_;  // null for a plain answer
-};
-
 struct Match {
   const Candidate* candidate = nullptr;
   double score = 0;
@@ -51,8 +47,9 @@ struct Match {
 
 class Matcher {
  public:
-  // Reads the source's active verified answers and the calendar; with any answer (or `force`)
-  // also the vocabulary and the embedder. Store and vocabulary errors are thrown as they are.
+  // Takes the source's active verified answers (the learner's kept ones, else read) and the
+  // calendar; with any answer (or `force`) also the vocabulary and the embedder. Store and
+  // vocabulary errors are thrown as they are.
   Matcher(const Learner& learner, const Context& ctx, int64_t source_id, bool force);
 
   std::optional<Match> Find(const Context& ctx, std::string_view question);
@@ -63,7 +60,7 @@ class Matcher {
                                               int wanted);
 
   const std::string& why() const { return why_; }
-  const std::vector<Candidate>& items() const { return items_; }
+  const std::vector<Candidate>& items() const { return *items_; }
   bool has_embedder() const { return embedder_ != nullptr; }
   const answer::Vocab* vocab() const { return vocab_ ? &*vocab_ : nullptr; }
   const answer::Calendar& calendar() const { return calendar_; }
@@ -91,6 +88,8 @@ class Matcher {
   bool Reindexed(const Context& ctx, size_t length);
   Ranking Rank(const Context& ctx, std::string_view question);
   Ranking RankByWords(std::string_view question) const;
+  // The first candidate whose stored or computed normal form is `normal`, or null.
+  const Candidate* Same(const std::string& normal) const;
   std::string Conflicts(const answer::Anchors& asked, const Candidate& candidate) const;
   double MatchThreshold(const std::string& method) const;
   double ExampleThreshold(const std::string& method) const;
@@ -98,10 +97,15 @@ class Matcher {
   std::optional<std::string> ExampleSql(const Candidate& candidate,
                                         std::string_view question) const;
 
+  // Whether the candidates are the learner's kept ones rather than this matcher's own.
+  bool kept() const { return items_ == &answers_->items; }
+
   const Learner& learner_;
   std::optional<answer::Vocab> vocab_;
   answer::Calendar calendar_;
-  std::vector<Candidate> items_;
+  std::shared_ptr<const SourceAnswers> answers_;
+  std::vector<Candidate> own_;  // read afresh when there is an embedding model
+  const std::vector<Candidate>* items_ = nullptr;
   std::unique_ptr<llm::Embedder> embedder_;
   std::string why_;
 };

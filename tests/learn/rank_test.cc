@@ -42,6 +42,28 @@ TEST(Bm25, SimilarityIsSymmetricAndBounded) {
             index.Similarity({"c:amount"}, index.document(0)));
 }
 
+TEST(Bm25, KeptDocumentsScoreAsComparedTokensAndOnlySharersAreListed) {
+  const Bm25 index(
+      {{"c:amount", "c:region", "c:amount"}, {"c:amount", "p:all"}, {"order", "late", "late"}, {}});
+  struct Case {
+    Tokens query;
+    std::vector<size_t> sharing;
+  };
+  const Case cases[] = {{{"c:amount", "c:region"}, {0, 1}},
+                        {{"late", "late", "order", "x"}, {2}},
+                        {{"p:all", "c:amount", "p:all"}, {0, 1}},
+                        {{"unknown"}, {}},
+                        {{}, {}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(index.Sharing(c.query), c.sharing) << c.query.size();
+    const Bm25::Prepared prepared = index.Prepare(c.query);
+    for (size_t i = 0; i < index.size(); ++i) {
+      // Bit for bit: a ranking's ties and thresholds must not move.
+      EXPECT_EQ(index.Similarity(prepared, i), index.Similarity(c.query, index.document(i))) << i;
+    }
+  }
+}
+
 TEST(Models, BareNamesKeysAndCalibration) {
   struct Case {
     const char* name;
