@@ -109,8 +109,8 @@ TEST(PoolTest, ClosedPoolRefusesAndFailedConnectsFreeTheirPlace) {
 
 TEST(QuerySlotsTest, ThirdCallerWaitsThenRunsOrFailsBusy) {
   QuerySlots slots(2, absl::Milliseconds(200));
-  auto a = std::make_unique<QuerySlots::Slot>(slots.Acquire(Context()));
-  auto b = std::make_unique<QuerySlots::Slot>(slots.Acquire(Context()));
+  const QuerySlots::Slot first = slots.Acquire(Context());
+  const QuerySlots::Slot second = slots.Acquire(Context());
   try {
     slots.Acquire(Context());
     FAIL() << "a third slot was given";
@@ -118,10 +118,14 @@ TEST(QuerySlotsTest, ThirdCallerWaitsThenRunsOrFailsBusy) {
     EXPECT_EQ(std::string(e.what()),
               std::string(kBusyText) + ": no query slot came free within 200ms");
   }
+  // A caller that waits gets the slot given back meanwhile. The wait is long here so that a
+  // busy machine pausing this thread cannot run it out.
+  QuerySlots patient(1, absl::Seconds(60));
+  auto held = std::make_unique<QuerySlots::Slot>(patient.Acquire(Context()));
   auto waiter =
-      std::async(std::launch::async, [&] { QuerySlots::Slot s = slots.Acquire(Context()); });
+      std::async(std::launch::async, [&] { QuerySlots::Slot s = patient.Acquire(Context()); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  a.reset();
+  held.reset();
   EXPECT_NO_THROW(waiter.get());
 }
 
