@@ -17,9 +17,12 @@
 #include "answer/shape.h"
 #include "answer/suggest.h"
 #include "answer/units.h"
+#include "brief/measure.h"
 #include "brief/period.h"
 #include "live/answerkit/masking.h"
 #include "resultarea/area.h"
+#include "store/sqlite.h"
+#include "store/store.h"
 
 namespace ks::brief {
 namespace {
@@ -65,6 +68,17 @@ answer::Ran RunSql(Engine& engine, const Context& ctx, const OpenedSource& opene
     }
   }
   return ran;
+}
+
+// The stored choices of the source's recent good answers; none when they cannot be read, so
+// that the vocabulary's own guess stands.
+std::vector<std::string> RecentAnswers(Engine& engine, int64_t source_id) {
+  try {
+    return RecentChoices(*engine.services().store, source_id);
+  } catch (const store::SqliteError& e) {
+    engine.services().log.Warn("brief: recent answers not read", {slog::Err("err", e)});
+    return {};
+  }
 }
 
 answer::Cell CellOf(const nlohmann::json& value) {
@@ -235,7 +249,8 @@ Brief WorkOutBrief(Engine& engine, const Context& ctx, int64_t source_id) {
   Brief brief{.source_id = opened.stored.id, .source_name = opened.stored.name};
   const answer::Calendar calendar = engine.TodayCalendar(ctx);
 
-  const std::optional<answer::MainMeasureOf> main = answer::MainMeasure(vocab);
+  const std::optional<answer::MainMeasureOf> main =
+      BriefMeasure(vocab, RecentAnswers(engine, opened.stored.id));
   if (!main || main->table == nullptr || Personal(*main->table, main->measure.column)) {
     brief.note = kNoMeasure;
     return brief;
