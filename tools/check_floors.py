@@ -23,7 +23,7 @@ FLOORS = [
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
     ["answer"],
-    ["app", "learn", "docs", "boards"],
+    ["app", "learn", "docs", "boards", "brief"],
     ["plugins", "imports"],
     ["api"],
     ["cli"],
