@@ -17,6 +17,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "boards/service.h"
+#include "docs/office_file.h"
 #include "docs/pdf/board.h"
 #include "errcodes/error.h"
 #include "store/users.h"
@@ -340,7 +341,8 @@ void Server::BoardFile(Call& call) {
   if (format.name == "pdf") {
     document = docs::pdf::PDF(view, now);
   } else {
-    throw ks::Fail("KS3-5004", "this part of the app is not available in this build");
+    const std::string& prepared_by = user.display_name.empty() ? user.username : user.display_name;
+    document = docs::OfficeFile(view, prepared_by, format.name, now);
   }
   const size_t bytes = document.size();
   WriteDocument(call, format, view.board.name, std::move(document));

@@ -49,7 +49,9 @@ download() {
 }
 download "/api/boards/$board_id/pdf" pdf application/pdf %PDF
 download "/api/boards/$board_id/file?format=pdf" pdf application/pdf %PDF
-used=2
+download "/api/boards/$board_id/file?format=docx" docx \
+  application/vnd.openxmlformats-officedocument.wordprocessingml.document PK
+used=3
 
 for format in PDF xlsx ""; do
   request GET "/api/boards/$board_id/file?format=$format" -b "$work/ann"
