@@ -9,6 +9,7 @@
 #include "docs/docx.h"
 #include "docs/pdf/board.h"
 #include "docs/pdf/value_parts.h"
+#include "docs/pptx.h"
 #include "errcodes/error.h"
 
 namespace ks::docs {
@@ -73,9 +74,7 @@ Doc BoardDoc(const boards::BoardView& view, std::string_view prepared_by, absl::
 std::string OfficeFile(const boards::BoardView& view, std::string_view prepared_by,
                        std::string_view format, absl::Time generated, absl::TimeZone zone) {
   if (format == "docx") return DOCX(BoardDoc(view, prepared_by, generated, zone));
-  if (format == "pptx") {
-    throw ks::Fail("KS3-5004", "this part of the app is not available in this build");
-  }
+  if (format == "pptx") return PPTX(BoardDoc(view, prepared_by, generated, zone));
   throw ks::Fail("KS3-5002", "format is pdf, pptx or docx");
 }
 

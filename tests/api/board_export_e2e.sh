@@ -51,7 +51,9 @@ download "/api/boards/$board_id/pdf" pdf application/pdf %PDF
 download "/api/boards/$board_id/file?format=pdf" pdf application/pdf %PDF
 download "/api/boards/$board_id/file?format=docx" docx \
   application/vnd.openxmlformats-officedocument.wordprocessingml.document PK
-used=3
+download "/api/boards/$board_id/file?format=pptx" pptx \
+  application/vnd.openxmlformats-officedocument.presentationml.presentation PK
+used=4
 
 for format in PDF xlsx ""; do
   request GET "/api/boards/$board_id/file?format=$format" -b "$work/ann"
