@@ -1,16 +1,24 @@
 // The saved-answer and board routes. The boards service decides who may see or change what;
 // these handlers read the request, add the desktop edition's refusal of shared visibility,
 // write the audit trail for every board change, and answer with the service's records.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_format.h>
+#include <unicode/uchar.h>
+
 #include <mutex>
 
 #include "access/visibility.h"
+#include "activity/recorder.h"
 #include "answer/engine/card.h"
 #include "api/answer_views.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "boards/service.h"
+#include "docs/office_file.h"
+#include "docs/pdf/board.h"
 #include "errcodes/error.h"
 #include "store/users.h"
 
@@ -65,6 +73,88 @@ boards::TileIn TileInOf(const nlohmann::json& body) {
                     .height = IntField(body, "height")};
   if (auto it = body.find("choices"); it != body.end() && !it->is_null()) in.choices = it->dump();
   return in;
+}
+
+// Letters and numbers of any script, blanks, ".", "_" and "-" may stay in a download's name.
+bool KeptInDisplayName(char32_t rune) {
+  if (rune == ' ' || rune == '.' || rune == '_' || rune == '-') return true;
+  return (U_GET_GC_MASK(static_cast<UChar32>(rune)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+bool KeptInPlainName(char32_t rune) {
+  return rune < 0x80 && (absl::ascii_isalnum(static_cast<unsigned char>(rune)) || rune == ' ' ||
+                         rune == '.' || rune == '_' || rune == '-');
+}
+
+std::string KeepRunes(std::string_view text, bool (*kept)(char32_t)) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t size = 1;
+    const char32_t rune = DecodeRune(text.substr(at), &size);
+    if (kept(rune)) out.append(text.substr(at, size));
+    at += size;
+  }
+  return std::string(TrimSpace(out));
+}
+
+// A document's names: the ASCII one for old browsers and the display one, percent-encoded,
+// for the rest. Neither can break out of the header's quotes or parameters.
+struct DownloadNames {
+  std::string plain;
+  std::string display;
+};
+
+DownloadNames DownloadNamesOf(std::string_view board_name) {
+  DownloadNames names{.display = KeepRunes(board_name, KeptInDisplayName)};
+  names.plain = KeepRunes(names.display, KeptInPlainName);
+  if (names.display.empty()) names.display = "board";
+  if (names.plain.empty()) names.plain = "board";
+  return names;
+}
+
+std::string PercentEncoded(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && byte != ' ') {
+      out += c;
+    } else {
+      absl::StrAppend(&out, absl::StrFormat("%%%02X", byte));
+    }
+  }
+  return out;
+}
+
+struct FileFormat {
+  std::string_view name;
+  std::string_view content_type;
+};
+
+constexpr FileFormat kFileFormats[] = {
+    {"pdf", "application/pdf"},
+    {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+};
+
+const FileFormat& FileFormatOf(std::string_view name) {
+  for (const FileFormat& format : kFileFormats) {
+    if (format.name == name) return format;
+  }
+  throw ks::Fail("KS3-5002", "format is pdf, pptx or docx");
+}
+
+void WriteDocument(Call& call, const FileFormat& format, std::string_view board_name,
+                   std::string document) {
+  const DownloadNames names = DownloadNamesOf(board_name);
+  call.response.result(http::status::ok);
+  call.response.set(http::field::content_type, format.content_type);
+  call.response.set(
+      http::field::content_disposition,
+      StrCat("attachment; filename=\"", names.plain, ".", format.name, "\"; filename*=UTF-8''",
+             PercentEncoded(names.display), ".", format.name));
+  call.response.set(http::field::cache_control, "no-store");
+  call.response.body() = std::move(document);
+  call.response.prepare_payload();
 }
 
 // The desktop edition has one person: a board cannot be shown to anyone else.
@@ -226,6 +316,38 @@ void Server::BoardRefresh(Call& call) {
   Audit(call, "board.refresh", view.board.name,
         {{"board_id", view.board.id}, {"tiles", view.tiles.size()}});
   WriteJson(call, 200, boards::ToJson(view));
+}
+
+void Server::BoardPdf(Call& call) {
+  const store::User& user = SignedIn(call);
+  const boards::BoardView view = BoardService().Board(call.context, user, PathId(call, "id"));
+  Hourly(call, "board.pdf");
+  std::string document = docs::pdf::PDF(view, app().clock->Now());
+  WriteDocument(call, FileFormatOf("pdf"), view.board.name, std::move(document));
+  Audit(call, "board.pdf", view.board.name,
+        {{"board_id", view.board.id}, {"tiles", view.tiles.size()}});
+  AppObject().activity().Event(
+      activity::CallContext{.user = user}, user, "download", 0,
+      {{"board_id", view.board.id}, {"board", view.board.name}, {"format", "pdf"}});
+}
+
+void Server::BoardFile(Call& call) {
+  const store::User& user = SignedIn(call);
+  const boards::BoardView view = BoardService().Board(call.context, user, PathId(call, "id"));
+  const FileFormat& format = FileFormatOf(call.Query("format"));
+  Hourly(call, "board.pdf");
+  const absl::Time now = app().clock->Now();
+  std::string document;
+  if (format.name == "pdf") {
+    document = docs::pdf::PDF(view, now);
+  } else {
+    const std::string& prepared_by = user.display_name.empty() ? user.username : user.display_name;
+    document = docs::OfficeFile(view, prepared_by, format.name, now);
+  }
+  const size_t bytes = document.size();
+  WriteDocument(call, format, view.board.name, std::move(document));
+  Audit(call, "board.download", view.board.name,
+        {{"board_id", view.board.id}, {"format", format.name}, {"bytes", bytes}});
 }
 
 }  // namespace ks::api

@@ -216,6 +216,8 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"TileUpdate", &Server::TileUpdate},
       {"TileDelete", &Server::TileDelete},
       {"BoardRefresh", &Server::BoardRefresh},
+      {"BoardPdf", &Server::BoardPdf},
+      {"BoardFile", &Server::BoardFile},
       {"ShareCreate", &Server::ShareCreate},
       {"SharesMine", &Server::SharesMine},
       {"SharePeople", &Server::SharePeople},

@@ -371,6 +371,8 @@ class Server {
   void TileUpdate(Call& call);
   void TileDelete(Call& call);
   void BoardRefresh(Call& call);
+  void BoardPdf(Call& call);
+  void BoardFile(Call& call);
   void ShareCreate(Call& call);
   void SharesMine(Call& call);
   void SharePeople(Call& call);

@@ -54,8 +54,6 @@ request POST "/api/boards/$board_id/tiles" -b "$work/pat" --data "{\"saved_answe
 expect_status 201 "the saved answer is pinned"
 check 'j["last_value"]["status"] == "ok" and j["last_value"]["value"] == 102 and j["source_name"] == "Sales"' \
   "the tile's value is worked out"
-request GET "/api/boards/$board_id/pdf" -b "$work/ann"
-expect_code 404 KS3-5004 "no board documents in this build"
 
 # Links: one for everyone who may see the board, one for ann alone.
 request POST /api/shares -b "$work/pat" --data "{\"kind\":\"board\",\"item_id\":$board_id,\"expires_in_days\":366}"
