@@ -51,6 +51,9 @@ class Matcher {
   // calendar; with any answer (or `force`) also the vocabulary and the embedder. Store and
   // vocabulary errors are thrown as they are.
   Matcher(const Learner& learner, const Context& ctx, int64_t source_id, bool force);
+  // Not copied or moved: `items_` may point into the matcher's own candidates.
+  Matcher(const Matcher&) = delete;
+  Matcher& operator=(const Matcher&) = delete;
 
   std::optional<Match> Find(const Context& ctx, std::string_view question);
   // The answer of a match, or none when a template cannot be filled for the question.
@@ -66,9 +69,16 @@ class Matcher {
   const answer::Calendar& calendar() const { return calendar_; }
 
   // For a replay's private copy only: the vocabulary a fix changes (null when the matcher was
-  // made without one) and the candidates a fix adds.
-  answer::Vocab* mutable_vocab() { return vocab_ ? &*vocab_ : nullptr; }
-  void AddCandidate(Candidate candidate) { items_.push_back(std::move(candidate)); }
+  // made without one) and the candidates a fix adds. Either leaves the learner's kept answers
+  // and word index for a copy of its own, so the change never reaches other lookups.
+  answer::Vocab* mutable_vocab() {
+    Detach();
+    return vocab_ ? &*vocab_ : nullptr;
+  }
+  void AddCandidate(Candidate candidate) {
+    Detach();
+    own_.push_back(std::move(candidate));
+  }
 
  private:
   struct Scored {
@@ -98,7 +108,13 @@ class Matcher {
                                         std::string_view question) const;
 
   // Whether the candidates are the learner's kept ones rather than this matcher's own.
-  bool kept() const { return items_ == &answers_->items; }
+  bool kept() const { return answers_ != nullptr && items_ == &answers_->items; }
+  // Makes the candidates this matcher's own copy, ranked without the kept word index.
+  void Detach() {
+    if (!kept()) return;
+    own_ = answers_->items;
+    items_ = &own_;
+  }
 
   const Learner& learner_;
   std::optional<answer::Vocab> vocab_;

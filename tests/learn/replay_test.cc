@@ -111,6 +111,16 @@ TEST_F(ReplayTest, VerifiedFixMatchesTheQuestionBeingFixedOnly) {
   EXPECT_EQ(replay.items[0].after.summary, "verified answer #-1 (its own query)");
 }
 
+TEST_F(ReplayTest, AReplaysFixNeverReachesTheLearnersOwnLookups) {
+  Verify("total amount by customer");  // the learner keeps this source's answers from here on
+  auto learner = MakeLearner({}, false);
+  ASSERT_TRUE(learner->Lookup(ctx_, source_, "total amount by customer"));
+  Fix fix{.kind = "verified", .sql = "SELECT 1"};
+  RunReplay(*learner, ctx_, source_, "what about the thing", fix);
+  EXPECT_FALSE(learner->Lookup(ctx_, source_, "what about the thing"));
+  EXPECT_TRUE(learner->Lookup(ctx_, source_, "total amount by customer"));
+}
+
 TEST_F(ReplayTest, FixesThatCannotBeAppliedAreRefusedBeforeReplaying) {
   auto learner = MakeLearner({}, false);
   struct Case {
