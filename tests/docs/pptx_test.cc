@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "docs/office_samples.h"
 #include "docs/package_reader.h"
 #include "support/temp_dir.h"
 
@@ -18,31 +19,8 @@ namespace pptx_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string PngOf(uint32_t w, uint32_t h) {
-  std::string png = "\x89PNG\r\n\x1a\n";
-  png += std::string("\0\0\0\x0dIHDR", 8);
-  for (const uint32_t side : {w, h}) {
-    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((side >> shift) & 0xff);
-  }
-  png += std::string("\x08\x06\0\0\0", 5);
-  return png;
-}
-
-answer::AnswerTable TableOf(size_t n_cols, size_t n_rows, bool totals) {
-  answer::AnswerTable table;
-  table.columns.push_back({.name = "region", .label = "Region", .role = "key"});
-  for (size_t c = 1; c < n_cols; ++c) {
-    table.columns.push_back({.name = "m" + std::to_string(c), .role = "measure"});
-  }
-  for (size_t r = 0; r < n_rows; ++r) {
-    std::vector<nlohmann::json> row = {"R" + std::to_string(r)};
-    for (size_t c = 1; c < n_cols; ++c) row.push_back(static_cast<double>(r * c));
-    table.rows.push_back(row);
-  }
-  if (totals) table.totals.assign(n_cols, nullptr);
-  return table;
-}
+using testing::PngOf;
+using testing::TableOf;
 
 answer::Chart TilesOf(size_t n) {
   answer::Chart chart{.type = "tiles"};
