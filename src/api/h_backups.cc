@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "api/reply.h"
 #include "api/server.h"
@@ -31,6 +32,20 @@ constexpr int64_t kMaxKeep = 100;
 // The store's setting keys of the schedule.
 constexpr std::string_view kHoursKey = "backup.hours";
 constexpr std::string_view kKeepKey = "backup.keep";
+
+// Takes a backup now, answering one that could not be taken with its reason: the manager's steps
+// fail wrapped with what they did, refused, or with the file system's error.
+backup::Info BackUpOrFail(const Context& ctx, backup::Manager& manager) {
+  try {
+    return manager.BackUp(ctx, "manual");
+  } catch (const WrappedError& e) {
+    throw ks::Fail("KS3-5005", e.what()).WithCause(std::current_exception());
+  } catch (const KindError& e) {
+    throw ks::Fail("KS3-5005", e.what()).WithCause(std::current_exception());
+  } catch (const std::system_error& e) {
+    throw ks::Fail("KS3-5005", e.what()).WithCause(std::current_exception());
+  }
+}
 
 }  // namespace
 
@@ -58,12 +73,7 @@ void Server::BackupsList(Call& call) { WriteBackups(call, 200); }
 
 void Server::BackUpNow(Call& call) {
   backup::Manager& manager = Backups();
-  backup::Info made;
-  try {
-    made = manager.BackUp(call.context, "manual");
-  } catch (const std::exception& e) {  // answered with its text; the cause stays for the log
-    throw ks::Fail("KS3-5005", e.what()).WithCause(std::current_exception());
-  }
+  const backup::Info made = BackUpOrFail(call.context, manager);
   Audit(call, "backup.now", made.name, {{"bytes", made.bytes}});
   WriteJson(call, 201,
             {{"backup", backup::ToJson(made)}, {"status", backup::ToJson(manager.Status())}});
@@ -137,7 +147,7 @@ void Server::BackupRestore(Call& call) {
   if (info.damaged) throw ks::Fail("KS3-5002", "this backup is incomplete; choose another");
   try {
     backup::Verify(info.path);
-  } catch (const std::exception& e) {  // every check's refusal is a sentence for the person
+  } catch (const KindError& e) {  // every check's refusal is a sentence for the person
     Audit(call, "backup.restore_failed", info.name, {{"reason", e.what()}});
     throw ks::Fail("KS3-5002", e.what());
   }
@@ -171,12 +181,7 @@ void Server::RestoreCopyDelete(Call& call) {
 }
 
 void Server::InternalBackup(Call& call) {
-  backup::Info made;
-  try {
-    made = Backups().BackUp(call.context, "manual");
-  } catch (const std::exception& e) {  // answered with its text; the cause stays for the log
-    throw ks::Fail("KS3-5005", e.what()).WithCause(std::current_exception());
-  }
+  const backup::Info made = BackUpOrFail(call.context, Backups());
   try {
     store::Audit(*app().store, "manager", "backup.now", made.name, {{"bytes", made.bytes}},
                  call.client_ip);

@@ -161,7 +161,7 @@ std::pair<int, int> Service::RefreshSource(const Context& ctx, int64_t source_id
   std::vector<store::Tile> tiles;
   try {
     tiles = store::TilesOfSource(store_, source_id);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {
     // A background step: the brief scheduler counts nothing tried rather than failing.
     deps_.log.Warn("board tiles not read", {slog::Int("source", source_id), slog::Err("err", e)});
     return {0, 0};

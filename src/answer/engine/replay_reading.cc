@@ -11,6 +11,7 @@
 #include "answer/reader.h"
 #include "base/errors.h"
 #include "base/strings.h"
+#include "errcodes/error.h"
 
 namespace ks::answer {
 namespace {
@@ -129,7 +130,10 @@ ReplayReading WrittenByModel(const Context& ctx, ModelReader& reader, const llm:
       reading.sql = written.sql;
       reading.summary = "a query written by the model";
     }
-  } catch (const std::exception& e) {  // a failed call is counted, not thrown
+  } catch (const KindError& e) {  // a failed call is counted, not thrown
+    reading.problem = e.what();
+    failed = true;
+  } catch (const ks::Error& e) {  // a coded refusal of the model's reply, counted the same way
     reading.problem = e.what();
     failed = true;
   }
@@ -156,7 +160,9 @@ std::pair<ReplayReading, bool> ModelRead(const Context& ctx, ModelReader& reader
   ModelReader::Reading read;
   try {
     read = reader.Read(ctx, model, vocab, question, parsed, calendar, examples);
-  } catch (const std::exception& e) {  // a failed call is counted, not thrown
+  } catch (const KindError& e) {  // a failed call is counted, not thrown
+    return {ReplayReading{.by = "model", .problem = e.what()}, true};
+  } catch (const ks::Error& e) {  // a coded refusal of the model's reply, counted the same way
     return {ReplayReading{.by = "model", .problem = e.what()}, true};
   }
   if (read.outcome == ModelReader::Reading::Outcome::kUnanswerable) {
