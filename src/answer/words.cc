@@ -158,6 +158,18 @@ void VisitName(const VTable& table, const VColumn& column, std::string_view name
   sink.Emit(term);
 }
 
+// Hands on `words` as a term naming the cell `sample` of `column`.
+void EmitValue(const VTable& table, const VColumn& column, const std::string& sample,
+               const std::string& words, TermSink& sink) {
+  Term term{.words = words,
+            .kind = "value",
+            .table = &table,
+            .col = &column,
+            .value = sample,
+            .from = "user"};
+  sink.Emit(term);
+}
+
 // The word forms of a game's or a contest's outcome: a cell holding one of a family ("Won",
 // "Loss") is asked about with the others ("how many did they win", "how many games were lost").
 constexpr std::array<std::array<std::string_view, 4>, 3> kOutcomeForms = {{
@@ -200,13 +212,7 @@ void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::st
     if (form.empty() || form == said) continue;
     const std::string* words = sink.Normal(form);
     if (words == nullptr) continue;
-    Term term{.words = *words,
-              .kind = "value",
-              .table = &table,
-              .col = &column,
-              .value = sample,
-              .from = "user"};
-    sink.Emit(term);
+    EmitValue(table, column, sample, *words, sink);
   }
 }
 
@@ -238,13 +244,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       if (words == nullptr || words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) {
         continue;
       }
-      Term term{.words = *words,
-                .kind = "value",
-                .table = &table,
-                .col = &column,
-                .value = sample,
-                .from = "user"};
-      sink.Emit(term);
+      EmitValue(table, column, sample, *words, sink);
     }
   }
 }
