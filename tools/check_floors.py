@@ -19,13 +19,13 @@ import sys
 FLOORS = [
     ["base", "csvsafe"],
     ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd", "certs",
-     "vault", "llm", "packs"],
+     "vault", "llm", "packs", "release"],
     ["store", "files", "plugin"],
-    ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry"],
+    ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry", "service"],
     ["answer"],
     ["app", "learn", "docs", "boards", "brief"],
     ["plugins", "imports"],
-    ["api"],
+    ["api", "manager", "desktop"],
     ["cli"],
 ]
 
