@@ -21,6 +21,7 @@
 #include "brand/brand.h"
 #include "csvsafe/csvsafe.h"
 #include "logging/personal.h"
+#include "release/key.h"
 #include "store/activity.h"
 #include "store/ai_calls.h"
 #include "store/random.h"
@@ -105,16 +106,6 @@ std::string Sign(EVP_PKEY* key, std::string_view message) {
   }
   signature.resize(size);
   return signature;
-}
-
-bool SignatureHolds(std::string_view public_key, std::string_view signature,
-                    std::string_view message) {
-  Pkey key(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, Bytes(public_key), public_key.size()));
-  MdCtx ctx(EVP_MD_CTX_new());
-  return key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-         EVP_DigestVerify(ctx.get(), Bytes(signature), signature.size(), Bytes(message),
-                          message.size()) == 1;
 }
 
 // ---- Writing ----
@@ -678,7 +669,7 @@ void CheckSignature(store::Store& store, const Manifest& manifest, std::string_v
     const auto key = vault::Base64Decode(manifest.public_key);
     const auto signature = vault::Base64Decode(std::string(TrimAsciiSpace(*signature_text)));
     if (!key || !signature || key->size() != 32 ||
-        !SignatureHolds(*key, *signature, manifest_text)) {
+        !release::VerifyEd25519(*key, *signature, manifest_text)) {
       check.signature = "invalid";
     } else {
       check.signature = "valid";

@@ -6,24 +6,17 @@
 
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "release/key.h"
+
 namespace ks::cli {
 
-using PublicKey = std::array<uint8_t, 32>;
-
-// Reads an Ed25519 public key written in Base64: the trimmed text is decoded with the
-// standard, unpadded standard, URL-safe and unpadded URL-safe alphabets in turn, and the
-// first decoding of exactly 32 bytes is the key. nullopt otherwise.
-std::optional<PublicKey> ParsePublicKey(std::string_view text);
-
-// "ABCD-EF01-...": the first eight and last eight upper-case hex digits of the key in four
-// groups of four.
-std::string Fingerprint(const PublicKey& key);
+using release::Fingerprint;
+using release::ParsePublicKey;
+using release::PublicKey;
 
 // The built-in key, or nullopt in a development build. Throws ks::InvalidArgument
 // "the release key built into this program is damaged: ..." when the built-in text does not
