@@ -42,6 +42,10 @@ class OutputFile {
           ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) Errorf<IoError>("create %s: %s", path_.string(), std::strerror(errno));
+    // A file that was there keeps its old permissions through O_CREAT.
+    if (::fchmod(fd_, kOwnerOnly) != 0) {
+      Errorf<IoError>("chmod %s: %s", path_.string(), std::strerror(errno));
+    }
   }
   ~OutputFile() {
     if (fd_ >= 0) ::close(fd_);

@@ -37,11 +37,13 @@ std::string CleanEntryName(std::string_view raw) {
   return cleaned;
 }
 
-bool DoesNotBelong(std::string_view path) {
+bool DoesNotBelong(const std::string& cleaned) {
+  const std::string_view path = cleaned;
   const size_t slash = path.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return path.starts_with("__MACOSX/") || last.starts_with("._") || path == "." || path == ".." ||
-         path.starts_with("../");
+  // The "__MACOSX/" folder entry itself as well as what lies under it.
+  return (cleaned + "/").starts_with("__MACOSX/") || last.starts_with("._") || path == "." ||
+         path == ".." || path.starts_with("../");
 }
 
 // What the walk over the table notes besides the filed entries.

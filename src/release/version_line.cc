@@ -80,8 +80,7 @@ void CheckVersion(std::string_view version) {
   }
   static const RE2 kPublished(
       "(rc|intl-rc|vllm|patch|test|dev)\\.(0|[1-9][0-9]{0,5})(\\.patch\\.(0|[1-9][0-9]{0,5}))?");
-  if (dash != std::string_view::npos &&
-      !RE2::FullMatch(version.substr(dash + 1), kPublished)) {
+  if (dash != std::string_view::npos && !RE2::FullMatch(version.substr(dash + 1), kPublished)) {
     NotRelease(version,
                "its pre-release is not one of rc.N, intl-rc.N, vllm.N, patch.N (or test.N, "
                "dev.N), with an optional .patch.N");

@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes to the package inspection as a zip: every outcome is a package that
+// holds what a server package must, or a refusal of the input; nothing escapes the package's
+// folder, and reading a filed entry stops at its stated size.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "base/errors.h"
+#include "brand/brand.h"
+#include "release/package.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+const ks::brand::Brand& FuzzBrand() {
+  static const ks::brand::Brand brand = [] {
+    ks::brand::Brand b;
+    b.id = "kestrane";
+    b.product = "Kestrane";
+    b.executable = "Kestrane";
+    b.package_prefix = "Kestrane3";
+    b.file_stem = "kestrane";
+    return b;
+  }();
+  return brand;
+}
+
+void InspectBytes(std::string bytes) {
+  using namespace ks::release;
+  const Package pkg =
+      Inspect(Zip::FromBytes(std::move(bytes)), "Kestrane3-server-3.0.0-linux-x64.zip", FuzzBrand(),
+              "linux", "amd64");
+  Check(pkg.files.contains("INSTALL-SERVER.txt") && pkg.program.has_value());
+  for (const auto& [path, entry] : pkg.files) {
+    Check(!Escapes(path) && !path.empty() && !path.starts_with("/"));
+    Check(entry.size >= 0 && entry.size <= (int64_t{2} << 30));
+  }
+  // The small files read within their limits, or are refused.
+  try {
+    ReleaseNotes(pkg);
+    PatchNotes(pkg);
+    std::string content = ReadAll(*pkg.zip, *pkg.program, kNotesLimit);
+    Check(static_cast<int64_t>(content.size()) == pkg.program->size);
+  } catch (const ks::InvalidArgument&) {  // too big, or a patch record that does not parse
+  } catch (const ks::IoError&) {          // damaged: more or less than stated, a wrong CRC
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    InspectBytes(std::string(reinterpret_cast<const char*>(data), size));
+  } catch (const ks::InvalidArgument&) {
+    // A refusal of the package is an answer.
+  } catch (const ks::IoError&) {
+    // Bytes that are no zip, or a damaged table of entries.
+  }
+  return 0;
+}
