@@ -28,7 +28,10 @@ const unsigned char* Bytes(std::string_view s) {
 // text must hold no "+" or "/" and gets the standard letters; unpadded text must hold no "="
 // and gets its padding back.
 std::optional<std::string> DecodeForm(std::string_view text, bool url_safe, bool padded) {
-  std::string standard(text);
+  std::string standard;
+  for (char c : text) {
+    if (c != '\r' && c != '\n') standard += c;  // skipped inside, as the decoder skips them
+  }
   if (url_safe) {
     if (standard.find_first_of("+/") != std::string::npos) return std::nullopt;
     std::replace(standard.begin(), standard.end(), '-', '+');

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "release/fixtures.h"
 #include "support/error_text.h"
 #include "support/temp_dir.h"
@@ -16,17 +14,12 @@ using ks::testing::ErrorOf;
 using ks::testing::kNoError;
 using ks::testing::TempDir;
 
-void Write(const fs::path& path, std::string_view text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class UnpackedPackage : public ::testing::Test {
  protected:
   void SetUp() override {
-    Write(dir_ / "a.txt", "one");
-    Write(dir_ / "docs/b.txt", "two");
-    Write(dir_ / "MANIFEST.json", "{}");
+    testing::WriteFile(dir_ / "a.txt", "one");
+    testing::WriteFile(dir_ / "docs/b.txt", "two");
+    testing::WriteFile(dir_ / "MANIFEST.json", "{}");
     fs::create_directories(dir_ / "empty");
   }
   Manifest Signed() const {
@@ -53,7 +46,7 @@ TEST_F(UnpackedPackage, RefusesALinkInTheFolder) {
 
 TEST_F(UnpackedPackage, RefusesAFileSwappedForALinkAfterTheListing) {
   const Entries entries = DirEntries(dir_.path());
-  Write(dir_ / "elsewhere.txt", "one");
+  testing::WriteFile(dir_ / "elsewhere.txt", "one");
   fs::remove(dir_ / "a.txt");
   fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "a.txt");
   EXPECT_EQ(ErrorOf([&] { Signed().Check(entries); }),
@@ -62,7 +55,7 @@ TEST_F(UnpackedPackage, RefusesAFileSwappedForALinkAfterTheListing) {
 
 TEST(Sha256File, StreamsTheContent) {
   TempDir dir;
-  Write(dir / "f", std::string(200000, 'q'));
+  testing::WriteFile(dir / "f", std::string(200000, 'q'));
   EXPECT_EQ(Sha256File(dir / "f"), testing::Sha256Hex(std::string(200000, 'q')));
   EXPECT_NE(ErrorOf([&] { Sha256File(dir / "missing"); }), kNoError);
 }

@@ -19,11 +19,6 @@ using ks::testing::kNoError;
 using ks::testing::TempDir;
 using testing::RawItem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ExtractEntry : public ::testing::Test {
  protected:
   // The one entry of a zip written by hand.
@@ -44,7 +39,7 @@ TEST_F(ExtractEntry, WritesTheContentForTheOwnerOnly) {
                                static_cast<uint32_t>(content.size()), testing::Crc32(content)});
   std::ofstream(dir_ / "program") << "an older, longer file that must not survive";
   EXPECT_EQ(Unpack(entry), kNoError);
-  EXPECT_EQ(ReadFile(dir_ / "program"), content);
+  EXPECT_EQ(testing::ReadFile(dir_ / "program"), content);
   struct stat st {};
   ASSERT_EQ(::stat((dir_ / "program").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -189,7 +184,7 @@ TEST(BinaryPlatform, ReadsTheSystemAndProcessorFromTheHeader) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const auto path = dir / ("program" + std::to_string(i));
-    std::ofstream(path, std::ios::binary) << cases[i].bytes;
+    testing::WriteFile(path, cases[i].bytes);
     if (cases[i].os.empty()) {
       EXPECT_EQ(ErrorOf([&] { BinaryPlatform(path); }),
                 "it is not a program for macOS, Linux or Windows");

@@ -22,6 +22,10 @@ namespace ks::release::testing {
 // The brand the packages are made for.
 const brand::Brand& TestBrand();
 
+std::string ReadFile(const std::filesystem::path& path);
+// Writes `bytes` to `path`, making its folder first.
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
 // Runs a shell command; returns its standard output, failing the test when it exits non-zero.
 std::string Run(const std::string& command);
 

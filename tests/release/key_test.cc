@@ -21,6 +21,7 @@ TEST(ParsePublicKey, AcceptsEveryBase64FormOfThirtyTwoBytes) {
       {kRaw, want},
       {std::string("  \n") + kStd + "\t\n", want},
       {std::string(" ") + kRaw + "\r\n", want},
+      {std::string(kRaw).insert(20, "\n"), want},
       {"+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s=", high},
       {"+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/s", high},
       {"-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_v7-_s=", high},

@@ -15,6 +15,7 @@ namespace {
 using ks::testing::ErrorOf;
 using ks::testing::kNoError;
 using ks::testing::TempDir;
+using testing::ManifestFields;
 using testing::PackageSpec;
 
 constexpr char kName[] = "Kestrane3-server-3.0.0-intl-rc.9-linux-x64";
@@ -89,6 +90,13 @@ TEST_F(CheckPackageSignature, RefusesEachFaultWithItsOwnMessageInStepOrder) {
       {"a manifest changed by one blank",
        [](PackageSpec& s, SignatureOptions&) {
          s.after_signing["MANIFEST.json"] = testing::ManifestJson(s.manifest, s.files) + " ";
+       },
+       not_valid + "the signature does not match" + not_valid_end},
+      {"a manifest changed after signing that no longer parses",
+       [](PackageSpec& s, SignatureOptions&) {
+         ManifestFields later = s.manifest;
+         later.format = 2;
+         s.after_signing["MANIFEST.json"] = testing::ManifestJson(later, s.files);
        },
        not_valid + "the signature does not match" + not_valid_end},
       {"a signature over 4096 bytes",

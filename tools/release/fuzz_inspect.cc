@@ -15,24 +15,11 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-const ks::brand::Brand& FuzzBrand() {
-  static const ks::brand::Brand brand = [] {
-    ks::brand::Brand b;
-    b.id = "kestrane";
-    b.product = "Kestrane";
-    b.executable = "Kestrane";
-    b.package_prefix = "Kestrane3";
-    b.file_stem = "kestrane";
-    return b;
-  }();
-  return brand;
-}
-
 void InspectBytes(std::string bytes) {
   using namespace ks::release;
   const Package pkg =
-      Inspect(Zip::FromBytes(std::move(bytes)), "Kestrane3-server-3.0.0-linux-x64.zip", FuzzBrand(),
-              "linux", "amd64");
+      Inspect(Zip::FromBytes(std::move(bytes)), "Kestrane3-server-3.0.0-linux-x64.zip",
+              ks::brand::DefaultNames(), "linux", "amd64");
   Check(pkg.files.contains("INSTALL-SERVER.txt") && pkg.program.has_value());
   for (const auto& [path, entry] : pkg.files) {
     Check(!Escapes(path) && !path.empty() && !path.starts_with("/"));
