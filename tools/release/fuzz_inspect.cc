@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "brand/brand.h"
+#include "release/manifest.h"
 #include "release/package.h"
 
 namespace {
@@ -22,7 +23,7 @@ void InspectBytes(std::string bytes) {
               ks::brand::DefaultNames(), "linux", "amd64");
   Check(pkg.files.contains("INSTALL-SERVER.txt") && pkg.program.has_value());
   for (const auto& [path, entry] : pkg.files) {
-    Check(!Escapes(path) && !path.empty() && !path.starts_with("/"));
+    Check(CleanPath(path));  // relative, clean, never climbing out
     Check(entry.size >= 0 && entry.size <= (int64_t{2} << 30));
   }
   // The small files read within their limits, or are refused.
