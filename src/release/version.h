@@ -40,8 +40,8 @@ std::string ChannelFor(std::string_view version, const BuildLines& lines = ThisB
 // version is one the publisher may publish.
 void CheckVersion(std::string_view version);
 
-// Throws InvalidArgument when the program's own version disagrees with the lines it was built
-// with (the message reads "its version ... " for "this program cannot tell its release line").
+// Throws InvalidArgument "its version ... " when the program's own version disagrees with the
+// lines it was built with; callers put it into "this program cannot tell its release line (...)".
 void CheckProgram(std::string_view version, const BuildLines& lines = ThisBuild());
 
 // Throws InvalidArgument unless a package signed as `signed_line` holding `version` may be
