@@ -41,6 +41,11 @@ class FakeServices : public ServiceManager {
   // A start stays pending this long before the service runs.
   void set_start_pending(absl::Duration pending) { start_pending_ = pending; }
   const std::vector<std::string>& command() const { return command_; }
+  // Installs the service as running `words`, as an earlier version may have left it.
+  void set_installed(std::vector<std::string> words) {
+    installed_ = true;
+    command_ = std::move(words);
+  }
 
  private:
   void Sleep(absl::Duration d) { clock_.Advance(d); }
