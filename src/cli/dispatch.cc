@@ -15,6 +15,7 @@
 #include "brand/brand.h"
 #include "cli/release_key.h"
 #include "cli/serve.h"
+#include "cli/service_cmd.h"
 #include "cli/signals.h"
 #include "settings/settings.h"
 
@@ -37,6 +38,7 @@ void VersionCommand(const Invocation&, Console& console, const Context&) {
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
       {"serve", ServeCommand},
+      {"service", ServiceCommand},
       {"version", VersionCommand},
   };
   return *table;

@@ -1,0 +1,2 @@
+# libsystemd (Debian libsystemd-dev): readiness and stopping notices to the service manager.
+ks_pkg_dep(systemd libsystemd)
