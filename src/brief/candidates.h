@@ -1,0 +1,46 @@
+// File: brief/candidates.h
+//
+// The home cards one table can offer: one candidate per card kind that applies to the table's
+// profile ("Who's winning?", "Show a trend", "What's overdue?", ...), each with complete
+// choices, a filled title and subtitle, the values that filled them and a score. Choosing among
+// them is ChooseHomeCards. Pure over the profile and the constant kinds; safe on any thread.
+//
+// Example:
+//   for (const Candidate& candidate : Candidates(env, profile)) Consider(candidate.card);
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "brief/home_card.h"
+#include "brief/profile.h"
+
+namespace ks::brief {
+
+// One of the twenty card kinds. The kind, icon and templates are stored and sent to the browser
+// as they stand; the subtitle template doubles as the card's question.
+struct CardKind {
+  std::string_view kind;
+  std::string_view title;
+  std::string_view subtitle;
+  int base_score;
+  std::string_view icon;
+};
+
+const std::vector<CardKind>& CardKinds();
+// The kind's row; null for an unknown kind.
+const CardKind* FindCardKind(std::string_view kind);
+
+struct Candidate {
+  HomeCard card;
+  // "<table ref>|<column>" in lower case for a card that groups by a column, else empty:
+  // how many cards share one grouping column is limited by it.
+  std::string group;
+};
+
+// The candidates of the profile in the order the kinds are tried; empty when the profile has no
+// measure.
+std::vector<Candidate> Candidates(const CardEnv& env, const TableProfile& profile);
+
+}  // namespace ks::brief
