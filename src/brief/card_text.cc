@@ -89,11 +89,18 @@ std::string FillCard(std::string_view card_template, const CardParams& params) {
   out.append(card_template.substr(at));
 
   out = ReplaceAll(std::move(out), ", vs ", " vs ");
+  // Trailing commas and the blanks between them go together, so that two empty values at the
+  // end leave no comma behind.
   std::string_view trimmed = TrimAsciiSpace(out);
-  while (trimmed.ends_with(',')) trimmed.remove_suffix(1);
-  out = std::string(TrimAsciiSpace(trimmed));
-  out = ReplaceAll(std::move(out), " ,", ",");
+  while (trimmed.ends_with(',')) {
+    trimmed.remove_suffix(1);
+    trimmed = TrimAsciiSpace(trimmed);
+  }
+  out = std::string(trimmed);
+  // An empty value between two commas leaves ", ,": closed up first, so that it does not
+  // become ",," once " ," is.
   out = ReplaceAll(std::move(out), ", ,", ",");
+  out = ReplaceAll(std::move(out), " ,", ",");
   return answer::UpperFirst(out);
 }
 
