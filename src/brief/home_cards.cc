@@ -61,6 +61,27 @@ DataSpans SpansOf(answer::Engine& engine, const Context& ctx, const answer::Voca
   return spans;
 }
 
+Probe SystemProbe(answer::Engine& engine, const answer::Vocab& vocab,
+                  const answer::OpenedSource& opened, const answer::Calendar& calendar) {
+  return
+      [&engine, &vocab, &opened, &calendar](const Context& call, const answer::Choices& choices) {
+        const slog::Logger& log = engine.services().log;
+        try {
+          const SystemRows rows =
+              RunAsSystem(engine, call.WithTimeout(kProbeLimit), vocab, opened, choices, calendar);
+          return AnyFigure(rows.rows);
+        } catch (const std::exception&) {
+          // Best effort: a card whose query fails is left out, whatever the failure.
+          const Error error = answer::QueryError(std::current_exception());
+          log.Info("home card left out: its query failed",
+                   {slog::String("source", opened.stored.name),
+                    slog::String("card", answer::DescribeChoices(choices, vocab)),
+                    slog::String("err", error.detail())});
+          return false;
+        }
+      };
+}
+
 std::vector<HomeCard> BuildHomeCards(answer::Engine& engine, const Context& ctx,
                                      int64_t source_id) {
   const answer::VocabSource::Assembled assembled = engine.vocab().VocabFor(ctx, source_id);
@@ -68,30 +89,15 @@ std::vector<HomeCard> BuildHomeCards(answer::Engine& engine, const Context& ctx,
   const answer::OpenedSource& opened = assembled.opened;
   const answer::Calendar calendar = engine.TodayCalendar(ctx);
   const DataSpans spans = SpansOf(engine, ctx, vocab, opened, calendar);
-  const slog::Logger& log = engine.services().log;
-
-  const Probe probe = [&](const Context& call, const answer::Choices& choices) {
-    try {
-      const SystemRows rows =
-          RunAsSystem(engine, call.WithTimeout(kProbeLimit), vocab, opened, choices, calendar);
-      return AnyFigure(rows.rows);
-    } catch (const std::exception&) {
-      // Best effort: a card whose query fails is left out, whatever the failure.
-      const Error error = answer::QueryError(std::current_exception());
-      log.Info("home card left out: its query failed",
-               {slog::String("source", opened.stored.name),
-                slog::String("card", answer::DescribeChoices(choices, vocab)),
-                slog::String("err", error.detail())});
-      return false;
-    }
-  };
+  const Probe probe = SystemProbe(engine, vocab, opened, calendar);
   std::vector<HomeCard> cards = ChooseHomeCards(vocab, ctx, calendar, spans, &probe);
 
   std::vector<std::string> kinds;
   for (const HomeCard& card : cards) kinds.push_back(card.kind);
-  log.Info("home cards chosen", {slog::String("source", opened.stored.name),
-                                 slog::Int("cards", static_cast<int64_t>(cards.size())),
-                                 slog::String("kinds", absl::StrJoin(kinds, ","))});
+  engine.services().log.Info("home cards chosen",
+                             {slog::String("source", opened.stored.name),
+                              slog::Int("cards", static_cast<int64_t>(cards.size())),
+                              slog::String("kinds", absl::StrJoin(kinds, ","))});
   return cards;
 }
 

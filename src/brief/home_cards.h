@@ -30,6 +30,13 @@ namespace ks::brief {
 DataSpans SpansOf(answer::Engine& engine, const Context& ctx, const answer::Vocab& vocab,
                   const answer::OpenedSource& opened, const answer::Calendar& calendar);
 
+// The probe of home cards on an opened source: runs the choices as the system user under a
+// 30-second limit of its own and answers whether any row has a current figure that is present
+// and not zero. A failed query is logged and answered as no figure. The arguments must outlive
+// the probe.
+Probe SystemProbe(answer::Engine& engine, const answer::Vocab& vocab,
+                  const answer::OpenedSource& opened, const answer::Calendar& calendar);
+
 // The chosen cards of the source, best first (possibly none). Each probe runs under its own
 // 30-second limit; a card whose query fails is logged and left out, one that gives only zero or
 // missing figures is left out silently. Throws only when the source's vocabulary cannot be had.

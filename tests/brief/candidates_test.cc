@@ -38,7 +38,8 @@ Made Make(std::vector<answer::VTable> tables, bool main = true,
   TableProfile profile = ProfileTable(made.vocab, table, main ? &table : nullptr, std::nullopt);
   profile.latest = absl::CivilDay(2025, 10, 28);
   profile.earliest = earliest;
-  made.candidates = Candidates(CardEnv{.vocab = &made.vocab, .calendar = NovemberCalendar()}, profile);
+  made.candidates =
+      Candidates(CardEnv{.vocab = &made.vocab, .calendar = NovemberCalendar()}, profile);
   return made;
 }
 
@@ -56,11 +57,10 @@ TEST(CandidatesTest, ASalesTableOffersEveryKindThatApplies) {
   const Made made = Make({SalesTable()});
   // No overdue card without a due date; no geo card when the regions are the main grouping;
   // no top customers when the only customer column is personal.
-  EXPECT_EQ(made.Kinds(),
-            (std::vector<std::string>{"winning", "trend", "lookup", "changed", "slipping",
-                                      "compare", "status_share", "best_sellers", "slow_movers",
-                                      "by_person", "versus", "aov", "avg_price", "mix",
-                                      "best_month", "units", "orders"}));
+  EXPECT_EQ(made.Kinds(), (std::vector<std::string>{
+                              "winning", "trend", "lookup", "changed", "slipping", "compare",
+                              "status_share", "best_sellers", "slow_movers", "by_person", "versus",
+                              "aov", "avg_price", "mix", "best_month", "units", "orders"}));
   for (const Candidate& candidate : made.candidates) {
     SCOPED_TRACE(candidate.card.kind);
     for (const answer::Grouping& grouping : candidate.card.choices.groupings) {
@@ -115,12 +115,21 @@ TEST(CandidatesTest, ARowCountOrAnAverageKeepsFewKinds) {
   std::vector<answer::VColumn> prices = orders;
   prices.push_back(NumberColumn("unit_price", "price"));
   const Case cases[] = {
-      {"rows counted on the main table", HomeTable("orders", orders), true,
-       {"winning", "trend", "lookup", "mix"}, {75, 71, 47, 51}},
-      {"rows counted on another table", HomeTable("orders", orders), false,
-       {"winning", "trend", "lookup", "mix"}, {60, 56, 32, 36}},
+      {"rows counted on the main table",
+       HomeTable("orders", orders),
+       true,
+       {"winning", "trend", "lookup", "mix"},
+       {75, 71, 47, 51}},
+      {"rows counted on another table",
+       HomeTable("orders", orders),
+       false,
+       {"winning", "trend", "lookup", "mix"},
+       {60, 56, 32, 36}},
       // Nor a mix: a share of averages means nothing.
-      {"an average price has no trend", HomeTable("prices", prices), true, {"winning", "lookup"},
+      {"an average price has no trend",
+       HomeTable("prices", prices),
+       true,
+       {"winning", "lookup"},
        {75, 47}},
   };
   for (const Case& c : cases) {
@@ -150,8 +159,7 @@ TEST(CandidatesTest, ChangeCardsFollowTheData) {
   };
   const Case cases[] = {
       {"quarters", absl::CivilDay(2024, 1, 1), "2025-07-01"},
-      {"months when the quarter before is not covered", absl::CivilDay(2025, 6, 15),
-       "2025-10-01"},
+      {"months when the quarter before is not covered", absl::CivilDay(2025, 6, 15), "2025-10-01"},
       {"none when the month before is not covered either", absl::CivilDay(2025, 9, 20), ""},
   };
   for (const Case& c : cases) {
@@ -203,9 +211,9 @@ TEST(CandidatesTest, OverdueCards) {
   EXPECT_EQ(grouped->card.choices.filters[1].values,
             (std::vector<nlohmann::json>{"Paid", "Closed"}));
 
-  const Made paid = Make({HomeTable("bills", {due, DateColumn("paid_on", "paid_date"),
-                                          NumberColumn("amount", "money"),
-                                          TextColumn("status", "status", states)})});
+  const Made paid = Make(
+      {HomeTable("bills", {due, DateColumn("paid_on", "paid_date"), NumberColumn("amount", "money"),
+                           TextColumn("status", "status", states)})});
   const answer::Choices& choices = paid.Find("overdue")->card.choices;
   ASSERT_EQ(choices.filters.size(), 2u);
   EXPECT_EQ(choices.filters[1].column, "paid_on");
@@ -222,19 +230,24 @@ TEST(CandidatesTest, VersusAndMixColumns) {
   };
   const Case cases[] = {
       {"a catch-all second value gives no versus",
-       {TextColumn("channel", "channel", {"Online", "Other"}), money, day}, "", ""},
+       {TextColumn("channel", "channel", {"Online", "Other"}), money, day},
+       "",
+       ""},
       {"a currency column is never mixed",
-       {TextColumn("region", "", {"N", "S", "E", "W"}), TextColumn("currency", "", {"INR", "USD", "EUR"}),
-        money, day},
-       "", "region"},
+       {TextColumn("region", "", {"N", "S", "E", "W"}),
+        TextColumn("currency", "", {"INR", "USD", "EUR"}), money, day},
+       "",
+       "region"},
       {"another column of 3 to 12 values before the main grouping",
-       {TextColumn("region", "", {"N", "S", "E", "W"}), TextColumn("tier", "category", {"A", "B", "C"}),
-        money, day},
-       "", "tier"},
+       {TextColumn("region", "", {"N", "S", "E", "W"}),
+        TextColumn("tier", "category", {"A", "B", "C"}), money, day},
+       "",
+       "tier"},
       {"one versus card per table",
        {TextColumn("region", "", {"N", "S", "E"}), TextColumn("kind", "", {"New", "Repeat"}),
         TextColumn("mode", "", {"Cash", "Card"}), money, day},
-       "kind", "region"},
+       "kind",
+       "region"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

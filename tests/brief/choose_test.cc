@@ -107,9 +107,9 @@ TEST(ChooseHomeCardsTest, TheFirstFourTablesByRelevance) {
   std::vector<answer::VTable> tables;
   for (int i = 0; i < 6; ++i) {
     tables.push_back(HomeTable("t" + std::to_string(i),
-                           {NumberColumn("amount", "money"), DateColumn("day"),
-                            TextColumn("region", "", {"N", "S", "E"})},
-                           100 - i));
+                               {NumberColumn("amount", "money"), DateColumn("day"),
+                                TextColumn("region", "", {"N", "S", "E"})},
+                               100 - i));
   }
   const answer::Vocab vocab = HomeVocab(tables);
   std::set<std::string> used;
@@ -124,16 +124,17 @@ TEST(TablesByRelevanceTest, MainThenMoneyThenDatesThenViews) {
   view.kind = "view";
   answer::VColumn hidden_money = NumberColumn("secret", "money");
   hidden_money.hidden = true;
-  const answer::Vocab vocab =
-      HomeVocab({HomeTable("notes", {TextColumn("text", "", {})}, 1000), HomeTable("hidden", {hidden_money}, 900),
-               HomeTable("sales", {NumberColumn("amount", "money"), DateColumn("day")}, 10), view,
-               HomeTable("log", {DateColumn("day")}, 50), HomeTable("main", {TextColumn("a", "", {})}, 1)});
+  const answer::Vocab vocab = HomeVocab(
+      {HomeTable("notes", {TextColumn("text", "", {})}, 1000),
+       HomeTable("hidden", {hidden_money}, 900),
+       HomeTable("sales", {NumberColumn("amount", "money"), DateColumn("day")}, 10), view,
+       HomeTable("log", {DateColumn("day")}, 50), HomeTable("main", {TextColumn("a", "", {})}, 1)});
   std::vector<std::string> order;
   for (const answer::VTable* table : TablesByRelevance(vocab, vocab.Table("main"))) {
     order.push_back(table->ref);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"main", "sales", "stock_view", "log", "notes",
-                                             "hidden"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"main", "sales", "stock_view", "log", "notes", "hidden"}));
 }
 
 TEST(AnyMeasureTest, MoneyThenQuantityThenAPlainFigure) {
@@ -148,21 +149,32 @@ TEST(AnyMeasureTest, MoneyThenQuantityThenAPlainFigure) {
       {"money in a smaller table beats a quantity",
        {HomeTable("stock", {NumberColumn("units", "quantity")}, 500),
         HomeTable("sales", {NumberColumn("amount", "money")}, 10)},
-       "sales", "amount"},
+       "sales",
+       "amount"},
       {"the largest table first",
-       {HomeTable("small", {NumberColumn("fee", "money")}, 5), HomeTable("big", {NumberColumn("net", "money")}, 50)},
-       "big", "net"},
+       {HomeTable("small", {NumberColumn("fee", "money")}, 5),
+        HomeTable("big", {NumberColumn("net", "money")}, 50)},
+       "big",
+       "net"},
       {"a personal or id column is passed over",
-       {HomeTable("t", {personal, NumberColumn("ref", "money", "id"), NumberColumn("units", "quantity")})}, "t",
+       {HomeTable(
+           "t", {personal, NumberColumn("ref", "money", "id"), NumberColumn("units", "quantity")})},
+       "t",
        "units"},
       {"one table: the first plain figure that is no identifier",
-       {HomeTable("t", {NumberColumn("Order No", ""), NumberColumn("fiscal_year", ""), NumberColumn("zip", ""),
-                    NumberColumn("rate", "percent"), NumberColumn("weight", "")})},
-       "t", "weight"},
+       {HomeTable("t", {NumberColumn("Order No", ""), NumberColumn("fiscal_year", ""),
+                        NumberColumn("zip", ""), NumberColumn("rate", "percent"),
+                        NumberColumn("weight", "")})},
+       "t",
+       "weight"},
       {"several tables: a plain figure only with a measure role",
-       {HomeTable("a", {NumberColumn("weight", "")}), HomeTable("b", {NumberColumn("score", "", "measure")})}, "b",
+       {HomeTable("a", {NumberColumn("weight", "")}),
+        HomeTable("b", {NumberColumn("score", "", "measure")})},
+       "b",
        "score"},
-      {"nothing to add up", {HomeTable("a", {NumberColumn("weight", "")}), HomeTable("b", {DateColumn("day")})}, "",
+      {"nothing to add up",
+       {HomeTable("a", {NumberColumn("weight", "")}), HomeTable("b", {DateColumn("day")})},
+       "",
        ""},
   };
   for (const Case& c : cases) {

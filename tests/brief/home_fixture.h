@@ -13,7 +13,7 @@
 namespace ks::brief {
 
 inline answer::VColumn TextColumn(std::string name, std::string semantic,
-                            std::vector<std::string> samples, std::string role = "") {
+                                  std::vector<std::string> samples, std::string role = "") {
   answer::VColumn column{.name = name, .kind = "text", .chat = std::move(name)};
   column.role = std::move(role);
   column.samples = std::move(samples);
@@ -29,7 +29,8 @@ inline answer::VColumn NumberColumn(std::string name, std::string semantic, std:
   return column;
 }
 
-inline answer::VColumn DateColumn(std::string name, std::string semantic = "", std::string role = "") {
+inline answer::VColumn DateColumn(std::string name, std::string semantic = "",
+                                  std::string role = "") {
   answer::VColumn column{.name = name, .kind = "date", .chat = std::move(name)};
   column.role = std::move(role);
   column.semantic = std::move(semantic);
@@ -37,7 +38,7 @@ inline answer::VColumn DateColumn(std::string name, std::string semantic = "", s
 }
 
 inline answer::VTable HomeTable(std::string name, std::vector<answer::VColumn> columns,
-                            int64_t rows = 100) {
+                                int64_t rows = 100) {
   answer::VTable table;
   table.ref = name;
   table.name = name;
@@ -74,18 +75,18 @@ inline std::vector<std::string> Numbered(int n, std::string prefix) {
 inline answer::VTable SalesTable() {
   answer::VColumn amount = NumberColumn("amount", "money", "measure");
   amount.is_main = true;
-  answer::VColumn region = TextColumn("region", "geography", {"North", "South", "East", "West"}, "grouping");
+  answer::VColumn region =
+      TextColumn("region", "geography", {"North", "South", "East", "West"}, "grouping");
   region.is_main = true;
   return HomeTable("sales",
-               {TextColumn("order_id", "order", {}, "id"), DateColumn("sold_on", "", "date"),
-                region,
-                TextColumn("channel", "channel", {"Online", "Store"}),
-                TextColumn("product", "product", Numbered(8, "P")),
-                TextColumn("status", "status", {"Delivered", "Cancelled", "Pending"}),
-                TextColumn("salesperson", "person", Numbered(5, "S")),
-                TextColumn("customer_email", "customer", Numbered(20, "c@example.com")), amount,
-                NumberColumn("qty", "quantity")},
-               200);
+                   {TextColumn("order_id", "order", {}, "id"), DateColumn("sold_on", "", "date"),
+                    region, TextColumn("channel", "channel", {"Online", "Store"}),
+                    TextColumn("product", "product", Numbered(8, "P")),
+                    TextColumn("status", "status", {"Delivered", "Cancelled", "Pending"}),
+                    TextColumn("salesperson", "person", Numbered(5, "S")),
+                    TextColumn("customer_email", "customer", Numbered(20, "c@example.com")), amount,
+                    NumberColumn("qty", "quantity")},
+                   200);
 }
 
 }  // namespace ks::brief

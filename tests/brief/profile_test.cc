@@ -41,8 +41,8 @@ TEST(ProfileTableTest, TheFigureOfATable) {
   struct Case {
     std::string name;
     answer::VTable table;
-    bool main;                                // profiled as the main table
-    std::optional<answer::Measure> given;     // the source's chosen measure
+    bool main;                             // profiled as the main table
+    std::optional<answer::Measure> given;  // the source's chosen measure
     std::string column, agg, mname;
     bool counted;
   };
@@ -52,19 +52,20 @@ TEST(ProfileTableTest, TheFigureOfATable) {
   answer::VColumn email_total = NumberColumn("email_total", "money", "measure");
   const Case cases[] = {
       {"a sales word beats a cost",
-       HomeTable("t", {NumberColumn("cost", "money"), NumberColumn("net_sales", "money")}), false, std::nullopt,
-       "net_sales", "sum", "", false},
+       HomeTable("t", {NumberColumn("cost", "money"), NumberColumn("net_sales", "money")}), false,
+       std::nullopt, "net_sales", "sum", "", false},
       {"a measure role outweighs the name",
-       HomeTable("t", {NumberColumn("revenue", "money"), NumberColumn("cost", "money", "measure")}), false,
-       std::nullopt, "cost", "sum", "", false},
+       HomeTable("t", {NumberColumn("revenue", "money"), NumberColumn("cost", "money", "measure")}),
+       false, std::nullopt, "cost", "sum", "", false},
       {"a balance is no turnover; the quantity is summed instead",
-       HomeTable("t", {balance, NumberColumn("units", "quantity")}), false, std::nullopt, "units", "sum", "",
-       false},
+       HomeTable("t", {balance, NumberColumn("units", "quantity")}), false, std::nullopt, "units",
+       "sum", "", false},
       {"only a price: its average, counted",
-       HomeTable("t", {NumberColumn("unit_price", "price"), DateColumn("day")}), false, std::nullopt,
-       "unit_price", "avg", "", true},
-      {"nothing to add up: the rows are counted", HomeTable("orders", {TextColumn("city", "", {"A", "B"})}),
-       false, std::nullopt, "*", "count", "Number of orders", true},
+       HomeTable("t", {NumberColumn("unit_price", "price"), DateColumn("day")}), false,
+       std::nullopt, "unit_price", "avg", "", true},
+      {"nothing to add up: the rows are counted",
+       HomeTable("orders", {TextColumn("city", "", {"A", "B"})}), false, std::nullopt, "*", "count",
+       "Number of orders", true},
       {"the chosen measure on its own table",
        HomeTable("t", {NumberColumn("amount", "money"), NumberColumn("tax", "money")}), true,
        answer::Measure{.name = "Tax", .column = "tax", .agg = "sum"}, "tax", "sum", "Tax", false},
@@ -74,7 +75,8 @@ TEST(ProfileTableTest, TheFigureOfATable) {
       {"a chosen measure of a personal column is dropped",
        HomeTable("t", {email_total, NumberColumn("amount", "money")}), true,
        answer::Measure{.column = "email_total", .agg = "sum"}, "amount", "sum", "", false},
-      {"another table's measure is not this table's", HomeTable("t", {NumberColumn("fee", "money")}), false,
+      {"another table's measure is not this table's",
+       HomeTable("t", {NumberColumn("fee", "money")}), false,
        answer::Measure{.column = "tax", .agg = "sum"}, "fee", "sum", "", false},
   };
   for (const Case& c : cases) {
@@ -123,8 +125,8 @@ TEST(ProfileTableTest, ColumnChoosers) {
     EXPECT_EQ(Groupable(c.column), c.groupable);
   }
 
-  for (const char* value : {"", " - ", "NA", "n/a", "Misc", "none", "Unknown", "Non-food",
-                            "non veg", "Others"}) {
+  for (const char* value :
+       {"", " - ", "NA", "n/a", "Misc", "none", "Unknown", "Non-food", "non veg", "Others"}) {
     EXPECT_TRUE(OtherBucket(value)) << value;
   }
   for (const char* value : {"Online", "Nonsense", "Brother"}) EXPECT_FALSE(OtherBucket(value));
@@ -133,9 +135,9 @@ TEST(ProfileTableTest, ColumnChoosers) {
   const answer::VColumn state = TextColumn("state", "geography", Numbered(50, "S"));
   const answer::VColumn zone = TextColumn("zone", "geography", Numbered(5, "Z"));
   const answer::VColumn region = TextColumn("sales_region", "geography", Numbered(4, "R"));
-  EXPECT_EQ(BestOf({&city, &zone}), &city);          // a city name beats an equal count
-  EXPECT_EQ(BestOf({&state, &zone}), &zone);         // few values beat a state of many
-  EXPECT_EQ(BestOf({&city, &region}), &region);      // a region beats a city
+  EXPECT_EQ(BestOf({&city, &zone}), &city);      // a city name beats an equal count
+  EXPECT_EQ(BestOf({&state, &zone}), &zone);     // few values beat a state of many
+  EXPECT_EQ(BestOf({&city, &region}), &region);  // a region beats a city
   const answer::VColumn style = TextColumn("style", "product", {});
   const answer::VColumn sku = TextColumn("sku", "product", {});
   const answer::VColumn item = TextColumn("item_name", "product", {});
@@ -193,12 +195,12 @@ TEST(CardPeriodsTest, ComparisonsFollowTheData) {
     std::string current, previous, year_current, year_previous;  // starts; "" when absent
   };
   const Case cases[] = {
-      {"a year and more: quarters, and the year before", absl::CivilDay(2024, 1, 1),
-       "2025-07-01", "2025-04-01", "2025-07-01", "2024-07-01"},
+      {"a year and more: quarters, and the year before", absl::CivilDay(2024, 1, 1), "2025-07-01",
+       "2025-04-01", "2025-07-01", "2024-07-01"},
       {"since April: quarters; the year falls back to them", absl::CivilDay(2025, 4, 3),
        "2025-07-01", "2025-04-01", "2025-07-01", "2025-04-01"},
-      {"since June: last month against the month before", absl::CivilDay(2025, 6, 15),
-       "2025-10-01", "2025-09-01", "2025-10-01", "2025-09-01"},
+      {"since June: last month against the month before", absl::CivilDay(2025, 6, 15), "2025-10-01",
+       "2025-09-01", "2025-10-01", "2025-09-01"},
       {"since late September: nothing to compare", absl::CivilDay(2025, 9, 20), "", "", "", ""},
   };
   auto start = [](const std::optional<answer::Period>& period) {
