@@ -13,24 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "brief/card_kinds.h"
 #include "brief/home_card.h"
 #include "brief/profile.h"
 
 namespace ks::brief {
-
-// One of the twenty card kinds. The kind, icon and templates are stored and sent to the browser
-// as they stand; the subtitle template doubles as the card's question.
-struct CardKind {
-  std::string_view kind;
-  std::string_view title;
-  std::string_view subtitle;
-  int base_score;
-  std::string_view icon;
-};
-
-const std::vector<CardKind>& CardKinds();
-// The kind's row; null for an unknown kind.
-const CardKind* FindCardKind(std::string_view kind);
 
 struct Candidate {
   HomeCard card;
