@@ -78,6 +78,8 @@ bool KeptWhenCounted(std::string_view kind, const answer::Measure& measure) {
   return kind == "winning" || kind == "mix" || kind == "lookup";
 }
 
+// Makes the candidates of one profile, kind by kind in generation order; the periods, names and
+// base choices every kind shares are worked out once. One use per profile.
 class Maker {
  public:
   Maker(const CardEnv& env, const TableProfile& profile) : env_(env), p_(profile) {

@@ -104,19 +104,21 @@ TEST(ChooseHomeCardsTest, Probing) {
 }
 
 TEST(ChooseHomeCardsTest, TheFirstFourTablesByRelevance) {
+  // Four tables with a figure alone, and a smaller fifth with order numbers too: its order
+  // cards would come in if more than four tables were profiled.
   std::vector<answer::VTable> tables;
-  for (int i = 0; i < 6; ++i) {
-    tables.push_back(HomeTable("t" + std::to_string(i),
-                               {NumberColumn("amount", "money"), DateColumn("day"),
-                                TextColumn("region", "", {"N", "S", "E"})},
-                               100 - i));
+  for (int i = 0; i < 4; ++i) {
+    tables.push_back(
+        HomeTable("t" + std::to_string(i), {NumberColumn("amount", "money")}, 100 - i));
   }
+  tables.push_back(HomeTable(
+      "orders", {NumberColumn("amount", "money"), TextColumn("order_no", "order", {})}, 50));
   const answer::Vocab vocab = HomeVocab(tables);
-  std::set<std::string> used;
-  for (const HomeCard& card : ChooseHomeCards(vocab, Context(), NovemberCalendar(), {}, nullptr)) {
-    used.insert(card.table);
-  }
-  for (const std::string& table : used) EXPECT_LT(table, "t4");
+  const std::vector<HomeCard> cards =
+      ChooseHomeCards(vocab, Context(), NovemberCalendar(), {}, nullptr);
+  EXPECT_EQ(Kinds(cards), std::vector<std::string>{"lookup"});
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(cards[0].table, "t0");
 }
 
 TEST(TablesByRelevanceTest, MainThenMoneyThenDatesThenViews) {
