@@ -209,5 +209,22 @@ TEST_F(BriefTest, AHomeCardWithOnlyZerosGivesWayToAnotherKind) {
   EXPECT_EQ(kinds, (std::vector<std::string>{"trend", "lookup", "best_month", "orders"}));
 }
 
+TEST_F(BriefTest, AFailedProbeIsNoFigureAndAnUnknownSourceFails) {
+  const answer::VocabSource::Assembled assembled = engine_->vocab().VocabFor(Context(), source_.id);
+  const answer::Calendar calendar = engine_->TodayCalendar(Context());
+  const Probe probe = SystemProbe(*engine_, assembled.vocab, assembled.opened, calendar);
+  answer::Choices choices{.v = 1,
+                          .source_id = source_.id,
+                          .table = assembled.vocab.Tables().at(0).ref,
+                          .output = "number"};
+  choices.measures = {{.column = "no_such_column", .agg = "sum"}};
+  EXPECT_FALSE(probe(Context(), choices));
+  choices.measures = {{.column = "amount", .agg = "sum"}};
+  EXPECT_TRUE(probe(Context(), choices));
+  EXPECT_TRUE(app_->results().List(answer::kSystemSessionKey).empty());
+
+  EXPECT_ANY_THROW(BuildHomeCards(*engine_, Context(), source_.id + 1000));
+}
+
 }  // namespace
 }  // namespace ks::brief
