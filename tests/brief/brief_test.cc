@@ -16,6 +16,7 @@
 #include "brief/home_cards.h"
 #include "brief/insights.h"
 #include "brief/period.h"
+#include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "resultarea/area.h"
 #include "store/sources.h"
@@ -49,11 +50,7 @@ class BriefTest : public ::testing::Test {
   BriefTest()
       : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
         clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
+    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
     app_ = app::App::Open({.settings = &cfg_});
     app_->store().SetSetting("model.provider", "none", "test");
     engine_ = std::make_unique<answer::Engine>(app::EngineServicesOf(*app_));

@@ -17,6 +17,7 @@
 #include "app/brief_scheduler.h"
 #include "app/engine_services.h"
 #include "app/source_cache.h"
+#include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "store/briefs.h"
 #include "store/insights.h"
@@ -72,11 +73,7 @@ class SchedulerTest : public ::testing::Test {
   SchedulerTest()
       : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
         clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
+    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
     app_ = app::App::Open({.settings = &cfg_});
     app_->store().SetSetting("model.provider", "none", "test");
     store::SourceSave form{.name = "Orders", .enabled = true};
