@@ -16,6 +16,7 @@
 #include "boards/service.h"
 #include "boards/sources.h"
 #include "errcodes/error.h"
+#include "errcodes/failure_text.h"
 #include "store/boards.h"
 #include "store/saved_answers.h"
 
@@ -34,16 +35,6 @@ void CheckKind(std::string_view kind) {
 bool HasChoices(std::string_view raw) {
   const std::string_view trimmed = TrimSpace(raw);
   return !trimmed.empty() && trimmed != "null";
-}
-
-// What a failed refresh stores: the coded error's code and detail (its meaning when there is
-// no detail), else the error's own text.
-std::string RefreshErrorText(const std::exception& e) {
-  if (const Error* coded = FindError(e)) {
-    const std::string_view said = coded->detail().empty() ? coded->meaning() : coded->detail();
-    return StrCat(coded->id(), ": ", said);
-  }
-  return e.what();
 }
 
 [[noreturn]] void NoSuchTile() { throw Fail("KS3-5004", "no such tile"); }
@@ -206,7 +197,7 @@ bool Service::RefreshTile(const Context& ctx, const store::Tile& tile) {
     card = engine_.Compute(limited, tile.source_id, TileChoices(limited, tile), tile.sql);
   } catch (const std::exception& e) {
     // A failed refresh is recorded on the tile (its last figures stay) and never returned.
-    const std::string text = RefreshErrorText(e);
+    const std::string text = FailureText(e);
     store::SetTileValue(store_, tile.id, "", text);
     deps_.log.Warn(
         "board tile not refreshed",

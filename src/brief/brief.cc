@@ -19,8 +19,8 @@
 #include "answer/units.h"
 #include "brief/measure.h"
 #include "brief/period.h"
+#include "brief/system_query.h"
 #include "live/answerkit/masking.h"
-#include "resultarea/area.h"
 #include "store/sqlite.h"
 #include "store/store.h"
 
@@ -47,29 +47,6 @@ bool Personal(const VTable& table, std::string_view column) {
   return (found != nullptr && found->personal) || live::answerkit::LooksPersonal(column);
 }
 
-answer::Ran RunSql(Engine& engine, const Context& ctx, const OpenedSource& opened,
-                   const std::string& sql, int max_rows) {
-  const answer::EngineServices& services = engine.services();
-  const store::User system = answer::SystemUser();
-  answer::Ran ran;
-  try {
-    ran =
-        services.sources->RunQuery(ctx, &system, answer::kSystemSessionKey, opened, sql, max_rows);
-  } catch (...) {
-    // Every failure of the run leaves as the coded query error.
-    throw answer::QueryError(std::current_exception());
-  }
-  if (!ran.result_id.empty()) {
-    try {
-      services.results->Drop(answer::kSystemSessionKey, ran.result_id);
-    } catch (const std::exception& e) {
-      // Best effort: a kept result left behind expires with the result area's time limit.
-      services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
-    }
-  }
-  return ran;
-}
-
 // The stored choices of the source's recent good answers; none when they cannot be read, so
 // that the vocabulary's own guess stands.
 std::vector<std::string> RecentAnswers(Engine& engine, int64_t source_id) {
@@ -79,33 +56,6 @@ std::vector<std::string> RecentAnswers(Engine& engine, int64_t source_id) {
     engine.services().log.Warn("brief: recent answers not read", {slog::Err("err", e)});
     return {};
   }
-}
-
-answer::Cell CellOf(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  return {};
-}
-
-struct DataDates {
-  std::optional<absl::CivilDay> latest;
-  std::optional<absl::CivilDay> earliest;
-};
-
-DataDates ReadDates(Engine& engine, const Context& ctx, const Vocab& vocab,
-                    const OpenedSource& opened, const Choices& base,
-                    const answer::Calendar& calendar) {
-  Choices dates{.v = 1, .source_id = base.source_id, .table = base.table, .output = "number"};
-  dates.measures = {
-      {.name = "Latest", .column = base.date_column, .agg = "max", .format = "date"},
-      {.name = "Earliest", .column = base.date_column, .agg = "min", .format = "date"}};
-  const answer::Query query = answer::Generate(dates, vocab, calendar);
-  const answer::Ran ran = RunSql(engine, ctx, opened, query.sql, 1);
-  DataDates out;
-  if (ran.rows.size() == 1 && ran.rows[0].size() == 2 && !ran.rows[0][0].is_null()) {
-    out.latest = AsDate(CellOf(ran.rows[0][0]));
-    out.earliest = AsDate(CellOf(ran.rows[0][1]));
-  }
-  return out;
 }
 
 Choices WithPeriods(const Choices& base, const BriefFigures& figures, std::string output) {
@@ -237,7 +187,7 @@ SystemRows RunAsSystem(Engine& engine, const Context& ctx, const Vocab& vocab,
     throw *invalid;
   }
   out.query = answer::Generate(out.checked, vocab, calendar);
-  const answer::Ran ran = RunSql(engine, ctx, opened, out.query.sql, 0);
+  const answer::Ran ran = RunSystemSql(engine, ctx, opened, out.query.sql, 0);
   out.rows = answer::Pivot(out.query, ran.rows, calendar);
   return out;
 }
@@ -272,7 +222,7 @@ Brief WorkOutBrief(Engine& engine, const Context& ctx, int64_t source_id) {
   base.date_column = date->name;
   base.date_column_from = "default";
 
-  const DataDates dates = ReadDates(engine, ctx, vocab, opened, base, calendar);
+  const DataDates dates = ReadDataDates(engine, ctx, vocab, opened, base, calendar);
   if (!dates.latest) {
     brief.note = kNoDatedData;
     return brief;

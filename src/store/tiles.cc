@@ -66,11 +66,6 @@ int64_t NextPosition(Store& store, int64_t board_id) {
   }
 }
 
-std::optional<std::string> TimeText(const std::optional<absl::Time>& t) {
-  if (!t) return std::nullopt;
-  return FormatStoredTime(*t);
-}
-
 }  // namespace
 
 nlohmann::ordered_json ToJson(const Tile& tile) {

@@ -141,6 +141,11 @@ std::string JsonTime(const std::optional<absl::Time>& t) {
   return t ? FormatRFC3339Nano(*t) : "0001-01-01T00:00:00Z";
 }
 
+std::optional<std::string> TimeText(const std::optional<absl::Time>& t) {
+  if (!t) return std::nullopt;
+  return FormatStoredTime(*t);
+}
+
 bool User::InGroup(int64_t group_id) const {
   return std::find(groups.begin(), groups.end(), group_id) != groups.end();
 }

@@ -158,4 +158,7 @@ void ReplaceGroupLinks(Conn& conn, std::string_view link_table, std::string_view
 // RFC 3339 text of a stored time for JSON, "0001-01-01T00:00:00Z" when absent.
 std::string JsonTime(const std::optional<absl::Time>& t);
 
+// A nullable time column's value: the stored text, NULL when absent.
+std::optional<std::string> TimeText(const std::optional<absl::Time>& t);
+
 }  // namespace ks::store

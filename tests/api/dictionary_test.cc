@@ -456,14 +456,16 @@ TEST_F(DataSetupTest, PublishingTellsTheBriefSchedulerWhichSourcesChanged) {
   ASSERT_EQ(Send("POST", Dict(id) + "/publish", admin_).status, 200);
   EXPECT_EQ(told(), (Told{{other, "dictionary_published"}}));
 
-  // Only a switched-on, healthy source is queued, and a full queue drops the request.
-  store::SetSourceStatus(app_->store(), other, "failing", "down");
-  EXPECT_FALSE(briefs.Changed(Context(), other, "dictionary_published"));
+  // Only a switched-on, healthy source is queued; a second change of a waiting source is
+  // covered by the refresh already waiting, and a full queue refuses another source.
   EXPECT_FALSE(briefs.Changed(Context(), 9999, "dictionary_published"));
   app::BriefScheduler small(app_->store(), slog::Logger{}, 1);
   EXPECT_TRUE(small.Changed(Context(), id, "industry_pack"));
-  EXPECT_FALSE(small.Changed(Context(), id, "industry_pack"));
+  EXPECT_TRUE(small.Changed(Context(), id, "industry_pack"));
+  EXPECT_FALSE(small.Changed(Context(), other, "industry_pack"));
   EXPECT_EQ(small.Pending(), 1u);
+  store::SetSourceStatus(app_->store(), other, "failing", "down");
+  EXPECT_FALSE(briefs.Changed(Context(), other, "dictionary_published"));
 }
 
 TEST_F(DataSetupTest, ApplyingAPackTellsTheBriefScheduler) {

@@ -12,8 +12,11 @@
 #include "app/app.h"
 #include "app/engine_services.h"
 #include "app/source_cache.h"
+#include "brief/choose.h"
+#include "brief/home_cards.h"
 #include "brief/insights.h"
 #include "brief/period.h"
+#include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "resultarea/area.h"
 #include "store/sources.h"
@@ -24,14 +27,18 @@ namespace {
 
 // 200 sales from 1 January to 28 October 2025 over four regions: North grows, South falls,
 // East and West stay level. The contact person and the customer's e-mail address are personal,
-// however well the contact person's few values would group.
-std::string SalesCsv() {
+// however well the contact person's few values would group. With `quiet_summer`, nothing was
+// sold from July to September: every figure of that quarter is zero.
+std::string SalesCsv(bool quiet_summer = false) {
   std::string csv = "order_id,sold_on,region,contact_person,customer_email,amount\n";
   const char* regions[] = {"North", "South", "East", "West"};
   for (int i = 0; i < 200; ++i) {
     const absl::CivilDay day = absl::CivilDay(2025, 1, 1) + i * 300 / 199;
     const int region = i % 4;
-    const int amount = region == 0 ? 100 + i : region == 1 ? 400 - i : region == 2 ? 200 : 150;
+    int amount = region == 0 ? 100 + i : region == 1 ? 400 - i : region == 2 ? 200 : 150;
+    if (quiet_summer && day >= absl::CivilDay(2025, 7, 1) && day < absl::CivilDay(2025, 10, 1)) {
+      amount = 0;
+    }
     absl::StrAppend(&csv, i + 1, ",", answer::FormatDay(day), ",", regions[region], ",Desk ", i % 7,
                     ",customer", i % 50, "@example.com,", amount, "\n");
   }
@@ -43,20 +50,22 @@ class BriefTest : public ::testing::Test {
   BriefTest()
       : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
         clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
+    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
     app_ = app::App::Open({.settings = &cfg_});
     app_->store().SetSetting("model.provider", "none", "test");
-    store::SourceSave form{.name = "Sales", .enabled = true};
-    form.visibility.min_role = "user";
-    source_ = app_->sources().AddFile(Context(), SalesCsv(), "sales.csv", "", form, "admin").first;
-    EXPECT_EQ(source_.status, "healthy") << source_.status_detail;
     engine_ = std::make_unique<answer::Engine>(app::EngineServicesOf(*app_));
     engine_->SetClock(clock_);
-    engine_->vocab().GuessRoles(Context(), source_.id, false);
+    source_ = AddSales("Sales", SalesCsv());
+  }
+
+  store::Source AddSales(const std::string& name, const std::string& csv) {
+    store::SourceSave form{.name = name, .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), csv, "sales.csv", "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    return source;
   }
 
   ::ks::testing::TempDir dir_;
@@ -139,6 +148,79 @@ TEST_F(BriefTest, RunsAsTheSystemAndKeepsNothing) {
   ASSERT_FALSE(rows.rows[0].cur.empty());
   EXPECT_GT(*rows.rows[0].cur[0], 0);
   EXPECT_TRUE(app_->results().List(answer::kSystemSessionKey).empty());
+}
+
+std::vector<std::string> CardKinds(const std::vector<HomeCard>& cards) {
+  std::vector<std::string> kinds;
+  for (const HomeCard& card : cards) kinds.push_back(card.kind);
+  return kinds;
+}
+
+TEST_F(BriefTest, BriefAndHomeCardsOfTheSalesFile) {
+  const Brief brief = WorkOutBrief(*engine_, Context(), source_.id);
+  ASSERT_EQ(brief.note, "");
+
+  const answer::VocabSource::Assembled assembled = engine_->vocab().VocabFor(Context(), source_.id);
+  const answer::Calendar calendar = engine_->TodayCalendar(Context());
+  const DataSpans spans = SpansOf(*engine_, Context(), assembled.vocab, assembled.opened, calendar);
+  ASSERT_EQ(spans.size(), 1u);
+  EXPECT_EQ(answer::FormatDay(spans.begin()->second.latest), "2025-10-28");
+  EXPECT_EQ(answer::FormatDay(*spans.begin()->second.earliest), "2025-01-01");
+
+  const Probe system = SystemProbe(*engine_, assembled.vocab, assembled.opened, calendar);
+  int probes = 0;
+  const Probe counted = [&](const Context& ctx, const answer::Choices& choices) {
+    ++probes;
+    return system(ctx, choices);
+  };
+  const std::vector<HomeCard> chosen =
+      ChooseHomeCards(assembled.vocab, Context(), calendar, spans, &counted);
+  EXPECT_LE(probes, kMostProbes);
+
+  const std::vector<HomeCard> cards = BuildHomeCards(*engine_, Context(), source_.id);
+  EXPECT_EQ(CardKinds(cards), CardKinds(chosen));
+  // The regions group the winning and mix cards; a third card by region gives way.
+  EXPECT_EQ(CardKinds(cards), (std::vector<std::string>{"winning", "trend", "aov", "mix", "lookup",
+                                                        "compare", "best_month", "orders"}));
+  for (const HomeCard& card : cards) {
+    SCOPED_TRACE(card.kind);
+    EXPECT_EQ(card.source_name, "Sales");
+    EXPECT_FALSE(card.question.empty());
+    for (const answer::Grouping& grouping : card.choices.groupings) {
+      EXPECT_NE(grouping.column, "customer_email");
+      EXPECT_NE(grouping.column, "contact_person");
+    }
+    for (const answer::Measure& measure : card.choices.measures) {
+      EXPECT_NE(measure.column, "customer_email");
+      EXPECT_NE(measure.per, "customer_email");
+    }
+  }
+  EXPECT_EQ(cards[0].subtitle, "Top regions by Amount, Jul–Sep 2025");
+  EXPECT_TRUE(app_->results().List(answer::kSystemSessionKey).empty());
+}
+
+TEST_F(BriefTest, AHomeCardWithOnlyZerosGivesWayToAnotherKind) {
+  const store::Source quiet = AddSales("Quiet summer", SalesCsv(true));
+  const std::vector<std::string> kinds = CardKinds(BuildHomeCards(*engine_, Context(), quiet.id));
+  // Every card of the last quarter shows only zeros; the cards of the year take their places.
+  EXPECT_EQ(kinds, (std::vector<std::string>{"trend", "lookup", "best_month", "orders"}));
+}
+
+TEST_F(BriefTest, AFailedProbeIsNoFigureAndAnUnknownSourceFails) {
+  const answer::VocabSource::Assembled assembled = engine_->vocab().VocabFor(Context(), source_.id);
+  const answer::Calendar calendar = engine_->TodayCalendar(Context());
+  const Probe probe = SystemProbe(*engine_, assembled.vocab, assembled.opened, calendar);
+  answer::Choices choices{.v = 1,
+                          .source_id = source_.id,
+                          .table = assembled.vocab.Tables().at(0).ref,
+                          .output = "number"};
+  choices.measures = {{.column = "no_such_column", .agg = "sum"}};
+  EXPECT_FALSE(probe(Context(), choices));
+  choices.measures = {{.column = "amount", .agg = "sum"}};
+  EXPECT_TRUE(probe(Context(), choices));
+  EXPECT_TRUE(app_->results().List(answer::kSystemSessionKey).empty());
+
+  EXPECT_ANY_THROW(BuildHomeCards(*engine_, Context(), source_.id + 1000));
 }
 
 }  // namespace

@@ -78,7 +78,9 @@ TEST(BriefMeasureTest, MostAskedSumOrTheVocabularysGuess) {
     const std::optional<answer::MainMeasureOf> guess = answer::MainMeasure(vocab);
     if (c.column.empty()) {
       ASSERT_EQ(chosen.has_value(), guess.has_value());
-      if (guess) EXPECT_EQ(chosen->measure, guess->measure);
+      if (guess) {
+        EXPECT_EQ(chosen->measure, guess->measure);
+      }
       continue;
     }
     ASSERT_TRUE(chosen.has_value());

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "brand/brand.h"
+#include "errcodes/failure_text.h"
 
 namespace ks {
 namespace {
@@ -94,6 +95,27 @@ TEST(Error, CauseSurvivesThrowAndWrap) {
     EXPECT_TRUE(HasCode(e, "KS3-2003"));
     EXPECT_EQ(RootMessage(e), "statement timeout");
   }
+}
+
+}  // namespace
+}  // namespace ks
+
+namespace ks {
+namespace {
+
+TEST(FailureText, CodeAndDetailFromAnywhereInTheChainElseTheErrorsOwnText) {
+  EXPECT_EQ(FailureText(Fail("KS3-3010", "the limit is 50 MB")), "KS3-3010: the limit is 50 MB");
+  EXPECT_EQ(FailureText(Fail("KS3-1001")), "KS3-1001: not signed in, or the session has expired");
+  try {
+    try {
+      throw Fail("KS3-2001", "DELETE is not allowed");
+    } catch (...) {
+      Wrap("refreshing the brief");
+    }
+  } catch (const std::exception& e) {
+    EXPECT_EQ(FailureText(e), "KS3-2001: DELETE is not allowed");
+  }
+  EXPECT_EQ(FailureText(std::runtime_error("disk full")), "disk full");
 }
 
 }  // namespace
