@@ -16,7 +16,9 @@ Entries EntriesOf(const Package& pkg) {
   Entries entries;
   for (const auto& [path, entry] : pkg.files) {
     const Zip* zip = pkg.zip.get();
-    entries[path] = Entry{entry.size, [zip, entry] { return zip->OpenEntry(entry); }};
+    // A named copy: clang 14 cannot capture a structured binding.
+    const auto& zip_entry = entry;
+    entries[path] = Entry{entry.size, [zip, zip_entry] { return zip->OpenEntry(zip_entry); }};
   }
   return entries;
 }
