@@ -98,7 +98,9 @@ TEST_F(UsersApiTest, CreateRefusals) {
   for (const Case& c : cases) {
     Reply reply = Create(c.body);
     EXPECT_EQ(reply.Code(), c.code) << c.body.dump() << " " << reply.body;
-    if (!c.detail.empty()) EXPECT_EQ(Detail(reply), c.detail) << c.body.dump();
+    if (!c.detail.empty()) {
+      EXPECT_EQ(Detail(reply), c.detail) << c.body.dump();
+    }
   }
   EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM users WHERE username = 'kim'"), 0);
   EXPECT_FALSE(Anywhere("nine-char"));
