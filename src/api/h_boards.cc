@@ -318,6 +318,12 @@ void Server::BoardRefresh(Call& call) {
   WriteJson(call, 200, boards::ToJson(view));
 }
 
+void Server::BoardCheck(Call& call) {
+  WriteJson(call, 200,
+            boards::design::ToJson(
+                BoardService().Check(call.context, SignedIn(call), PathId(call, "id"))));
+}
+
 void Server::BoardPdf(Call& call) {
   const store::User& user = SignedIn(call);
   const boards::BoardView view = BoardService().Board(call.context, user, PathId(call, "id"));

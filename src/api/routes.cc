@@ -216,6 +216,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"TileUpdate", &Server::TileUpdate},
       {"TileDelete", &Server::TileDelete},
       {"BoardRefresh", &Server::BoardRefresh},
+      {"BoardCheck", &Server::BoardCheck},
       {"BoardPdf", &Server::BoardPdf},
       {"BoardFile", &Server::BoardFile},
       {"ShareCreate", &Server::ShareCreate},

@@ -371,6 +371,7 @@ class Server {
   void TileUpdate(Call& call);
   void TileDelete(Call& call);
   void BoardRefresh(Call& call);
+  void BoardCheck(Call& call);
   void BoardPdf(Call& call);
   void BoardFile(Call& call);
   void ShareCreate(Call& call);

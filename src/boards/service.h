@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/context.h"
+#include "boards/design.h"
 #include "boards/settings.h"
 #include "boards/views.h"
 #include "logging/slog/slog.h"
@@ -158,6 +159,9 @@ class Service {
   bool RefreshTile(const Context& ctx, const store::Tile& tile);
   // The tile's stored choices with its board's settings applied; none when they do not read.
   std::optional<answer::Choices> TileChoices(const Context& ctx, const store::Tile& tile);
+  // The design check of the board as the user sees it (its shown tiles, with the choices they
+  // ask on it), for the board's audience.
+  design::Report Check(const Context& ctx, const store::User& user, int64_t board_id);
 
   // Share links.
   Created Share(const Context& ctx, const store::User& user, const ShareIn& in);

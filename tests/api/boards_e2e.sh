@@ -54,6 +54,12 @@ request POST "/api/boards/$board_id/tiles" -b "$work/pat" --data "{\"saved_answe
 expect_status 201 "the saved answer is pinned"
 check 'j["last_value"]["status"] == "ok" and j["last_value"]["value"] == 102 and j["source_name"] == "Sales"' \
   "the tile's value is worked out"
+request GET "/api/boards/$board_id/check" -b "$work/ann"
+expect_status 200 "a reader checks the board's design"
+check 'j["of"] == 15 and not j["empty"] and [f["id"] for f in j["flags"]] == ["4-0-gaps"] and j["flags"][0]["fix"] == {"kind": "tidy", "page": 1}' \
+  "the lone narrow tile leaves gaps; the board has its audience"
+request GET "/api/boards/999999/check" -b "$work/ann"
+expect_code 404 KS3-5004 "no check of a board that is not there"
 
 # Links: one for everyone who may see the board, one for ann alone.
 request POST /api/shares -b "$work/pat" --data "{\"kind\":\"board\",\"item_id\":$board_id,\"expires_in_days\":366}"

@@ -204,5 +204,28 @@ TEST_F(BoardsTest, TileSizesAreClampedOnAddAndUnchangedByZeroOnUpdate) {
             "saved_answer_id or answer_id is required");
 }
 
+TEST_F(BoardsTest, TheDesignCheckReadsTheBoardAsItsReaderSeesIt) {
+  const store::Board board = MakeBoard(power_);
+  const TileView total = PinTotal(power_, board.id);
+  design::Report report = service_.Check(Context(), power_, board.id);
+  EXPECT_FALSE(report.empty);
+  ASSERT_FALSE(report.flags.empty());
+  EXPECT_EQ(report.flags[0].id, "1-0-audience");
+  // The lone narrow tile leaves the rest of its row empty.
+  ASSERT_GE(report.flags.size(), 2u);
+  EXPECT_EQ(report.flags[1].id, "4-0-gaps");
+
+  service_.UpdateBoard(Context(), power_, board.id,
+                       {.name = board.name, .visibility = board.visibility, .audience = "sales"});
+  service_.UpdateTile(Context(), power_, board.id, total.tile.id, {.width = 4});
+  report = service_.Check(Context(), power_, board.id);
+  for (const design::Flag& flag : report.flags) ADD_FAILURE() << flag.id;
+  EXPECT_EQ(report.met, 15);
+
+  const store::Board hidden = MakeBoard(power_, "admin");
+  EXPECT_EQ(ErrorOf([&] { service_.Check(Context(), user_, hidden.id); }).detail(),
+            "no such board, or you may not see it");
+}
+
 }  // namespace
 }  // namespace ks::boards

@@ -16,6 +16,7 @@
 namespace ks::docs {
 namespace {
 
+using testing::BarChartOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::PngOf;
@@ -140,17 +141,23 @@ TEST(Docx, TableEdges) {
     answer::AnswerTable table;
     bool caption;
     int rows;  // <w:tr> elements in the document
+    std::optional<answer::Chart> chart = std::nullopt;
   };
   const Case cases[] = {
       {TableOf(3, 50, false), false, 51},
       {TableOf(3, 0, true), false, 2},
       {answer::AnswerTable{}, false, 0},
+      // A chart of type "table" draws nothing of its own; the table still shows.
+      {TableOf(3, 2, false), false, 3,
+       answer::Chart{
+           .type = "table", .categories = {"a"}, .series = {{.name = "s", .values = {1.0}}}}},
   };
   for (const Case& c : cases) {
     Doc doc;
-    doc.pages = {{.title = "P", .findings = {{.table = c.table}}}};
+    doc.pages = {{.title = "P", .findings = {{.chart = c.chart, .table = c.table}}}};
     const std::string body = PartOf(testing::Entries(DOCX(doc)), "word/document.xml");
     EXPECT_EQ(body.find("rows are shown") != std::string::npos, c.caption);
+    EXPECT_THAT(body, Not(HasSubstr("name=\"Chart 1\"")));
     int rows = 0;
     for (size_t at = body.find("<w:tr>"); at != std::string::npos;
          at = body.find("<w:tr>", at + 1)) {
@@ -171,18 +178,32 @@ TEST(Docx, PaperAndChartHeights) {
     std::string page_size;
     answer::Chart chart;
     std::string extent;
+    bool note;  // the chart's caption follows it
   };
   answer::Chart line = BarsOf(4);
   line.type = "line";
   const Case cases[] = {
-      {" letter ", line, "cx=\"6332220\" cy=\"3108960\""},
-      {"A4", line, "cx=\"6120130\" cy=\"3108960\""},
+      {" letter ", line, "cx=\"6332220\" cy=\"3108960\"", false},
+      {"A4", line, "cx=\"6120130\" cy=\"3108960\"", false},
+      // Upright bars keep 3.4 in; bars drawn across grow by 0.32 in a category, from 3 to 8 in.
+      {"A4", BarChartOf(4, 1, false), "cx=\"6120130\" cy=\"3108960\"", false},
+      {"A4", BarChartOf(4, 1, true), "cx=\"6120130\" cy=\"2743200\"", false},
+      {"A4", BarChartOf(10, 1, false), "cx=\"6120130\" cy=\"3840480\"", false},
+      {"A4", BarChartOf(10, 5, false), "cx=\"6120130\" cy=\"6766560\"", false},
+      {"A4", BarChartOf(30, 4, true), "cx=\"6120130\" cy=\"7315200\"", false},
+      {"A4", BarChartOf(201, 1, false), "cx=\"6120130\" cy=\"7315200\"", true},
   };
   for (const Case& c : cases) {
     Doc doc{.page_size = c.page_size};
     doc.pages = {{.title = "P", .findings = {{.chart = c.chart}}}};
     const std::string body = PartOf(testing::Entries(DOCX(doc)), "word/document.xml");
-    EXPECT_THAT(body, HasSubstr("<wp:extent " + c.extent + "/>")) << c.page_size;
+    const std::string label = c.page_size + " " + std::to_string(c.chart.categories.size()) + "x" +
+                              std::to_string(c.chart.series.size());
+    EXPECT_THAT(body, HasSubstr("<wp:extent " + c.extent + "/>")) << label;
+    EXPECT_EQ(body.find("<w:pStyle w:val=\"Caption\"/></w:pPr><w:r><w:t xml:space=\"preserve\">"
+                        "The first 200 of 201 categories are shown.") != std::string::npos,
+              c.note)
+        << label;
   }
 }
 

@@ -33,4 +33,17 @@ answer::AnswerTable TableOf(size_t n_cols, size_t n_rows, bool totals) {
   return table;
 }
 
+answer::Chart BarChartOf(size_t n_cats, size_t n_series, bool long_labels) {
+  answer::Chart chart{.type = "bars", .title = "Bars"};
+  for (size_t i = 0; i < n_cats; ++i) {
+    chart.categories.push_back((long_labels ? "A long category name " : "C") + std::to_string(i));
+  }
+  for (size_t s = 0; s < n_series; ++s) {
+    answer::Series series{.name = "S" + std::to_string(s)};
+    for (size_t i = 0; i < n_cats; ++i) series.values.push_back(static_cast<double>(i + s + 1));
+    chart.series.push_back(std::move(series));
+  }
+  return chart;
+}
+
 }  // namespace ks::docs::testing

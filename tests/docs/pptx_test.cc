@@ -17,6 +17,7 @@ namespace ks::docs {
 // Named, not anonymous: the tests of this folder are built as one unit.
 namespace pptx_test {
 
+using testing::BarChartOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::PngOf;
@@ -166,6 +167,46 @@ TEST(Pptx, Tables) {
                                      : "the first 10 of 40 rows; the report has up to 50.";
     EXPECT_EQ(parts.at("ppt/notesSlides/notesSlide2.xml").find(sentence) != std::string::npos,
               c.note);
+  }
+}
+
+TEST(Pptx, ChartsAndTheirNotes) {
+  struct Case {
+    answer::Chart chart;
+    std::string text;
+    std::string frame;  // the chart's offset and extent
+    bool note;          // a note line under the chart, repeated in the speaker notes
+  };
+  const char* const kNote = "The first 200 of 201 categories are shown.";
+  const Case cases[] = {
+      {BarChartOf(3, 1, false), "Beside",
+       "<a:off x=\"4800600\" y=\"1783080\"/><a:ext cx=\"6842455\" cy=\"4526280\"/>", false},
+      {BarChartOf(3, 1, false), "",
+       "<a:off x=\"548640\" y=\"1783080\"/><a:ext cx=\"11094415\" cy=\"4526280\"/>", false},
+      {BarChartOf(201, 1, false), "Beside",
+       "<a:off x=\"4800600\" y=\"1783080\"/><a:ext cx=\"6842455\" cy=\"4251960\"/>", true},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.pages = {{.title = "P", .findings = {{.text = c.text, .chart = c.chart}}}};
+    const auto parts = PartsOf(PPTX(doc));
+    const std::string& slide = parts.at("ppt/slides/slide2.xml");
+    const std::string label = std::to_string(c.chart.categories.size()) + " " + c.text;
+    EXPECT_THAT(slide,
+                HasSubstr("name=\"Chart 1\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>"
+                          "<p:xfrm>" +
+                          c.frame))
+        << label;
+    EXPECT_EQ(slide.find(std::string(">") + kNote + "</a:t>") != std::string::npos, c.note)
+        << label;
+    EXPECT_EQ(Count(slide, "name=\"Chart note\""), c.note ? 1u : 0u) << label;
+    if (c.note) {
+      EXPECT_THAT(slide,
+                  HasSubstr("name=\"Chart note\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+                            "<p:spPr><a:xfrm><a:off x=\"4800600\" y=\"6035040\"/>"));
+    }
+    EXPECT_EQ(parts.at("ppt/notesSlides/notesSlide2.xml").find(kNote) != std::string::npos, c.note)
+        << label;
   }
 }
 

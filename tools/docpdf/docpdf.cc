@@ -21,7 +21,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/time.h"
-#include "boards/views.h"
+#include "common/board_json.h"
 #include "docs/pdf/board.h"
 #include "docs/pdf/report.h"
 
@@ -29,52 +29,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace pdf = ks::docs::pdf;
+using ks::tools::board_json::List;
+using ks::tools::board_json::Text;
+using ks::tools::board_json::Time;
+using ks::tools::board_json::ValueOf;
 
 int Usage() {
   std::fprintf(stderr,
                "usage: docpdf [--now RFC3339] [-o OUT.pdf] BOARD.json\n"
                "       docpdf --brief [-o OUT.pdf] BRIEF.json\n");
   return 2;
-}
-
-std::string Text(const Json& json, const char* key) {
-  auto it = json.find(key);
-  return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<absl::Time> Time(const Json& json, const char* key) {
-  const std::string text = Text(json, key);
-  return text.empty() ? std::nullopt : ks::ParseRFC3339(text);
-}
-
-const Json& List(const Json& json, const char* key) {
-  static const Json kEmpty = Json::array();
-  auto it = json.find(key);
-  return it != json.end() && it->is_array() ? *it : kEmpty;
-}
-
-ks::boards::TileValue ValueOf(const Json& json, const char* key) {
-  auto it = json.find(key);
-  return it == json.end() ? ks::boards::TileValue{} : ks::boards::TileValueFromJson(it->dump());
-}
-
-ks::boards::BoardView ReadBoard(const Json& json) {
-  ks::boards::BoardView view;
-  view.board.name = Text(json, "name");
-  view.visible_to = Text(json, "visible_to");
-  view.hidden_tiles = json.value("hidden_tiles", int64_t{0});
-  view.refreshed_at = Time(json, "refreshed_at");
-  for (const Json& tile : List(json, "tiles")) {
-    ks::boards::TileView read;
-    read.tile.title = Text(tile, "title");
-    read.tile.kind = Text(tile, "kind");
-    read.tile.refreshed_at = Time(tile, "refreshed_at");
-    read.tile.refresh_error = Text(tile, "refresh_error");
-    read.source_name = Text(tile, "source_name");
-    read.value = ValueOf(tile, "last_value");
-    view.tiles.push_back(std::move(read));
-  }
-  return view;
 }
 
 pdf::ReportDoc ReadBrief(const Json& json) {
@@ -150,7 +114,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "docpdf: %s does not hold a JSON object\n", in_path.c_str());
     return 1;
   }
-  const std::string file = brief ? pdf::ReportPDF(ReadBrief(json)) : pdf::PDF(ReadBoard(json), now);
+  const std::string file =
+      brief ? pdf::ReportPDF(ReadBrief(json)) : pdf::PDF(ks::tools::BoardFromJson(json), now);
   if (out_path.empty()) {
     std::cout.write(file.data(), static_cast<std::streamsize>(file.size()));
     return std::cout ? 0 : 1;

@@ -93,6 +93,18 @@ export const get = <T>(path: string, options?: RequestOptions) => api<T>("GET", 
 export const post = <T>(path: string, body?: unknown, options?: RequestOptions) =>
   api<T>("POST", path, body ?? {}, options);
 
+// Fetches a file (a GET whose answer is not JSON); a refusal comes as the ApiError of its JSON.
+export async function fetchFile(path: string): Promise<Response> {
+  let response: Response;
+  try {
+    response = await fetch(path, { credentials: "same-origin" });
+  } catch {
+    throw new ApiError("network", 0, kUnreachable);
+  }
+  if (!response.ok) throw report(errorFrom(response.status, await response.json().catch(() => null)));
+  return response;
+}
+
 // Sends a multipart form, or a file as the whole body; `progress` receives the fraction of the
 // body sent (0 to 1).
 export function upload<T>(

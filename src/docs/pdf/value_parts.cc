@@ -25,6 +25,15 @@ const Json& List(const Json& json, const char* key) {
   return it != json.end() && it->is_array() ? *it : kEmpty;
 }
 
+// A row of table cells; anything but a list reads as no cells.
+std::vector<nlohmann::json> CellsOf(const Json& row) {
+  std::vector<nlohmann::json> cells;
+  if (row.is_array()) {
+    for (const Json& cell : row) cells.push_back(nlohmann::json::parse(cell.dump()));
+  }
+  return cells;
+}
+
 void ReadSeries(const Json& json, answer::Chart& chart) {
   for (const Json& one : List(json, "series")) {
     if (!one.is_object()) continue;
@@ -41,12 +50,19 @@ void ReadShapes(const Json& json, answer::Chart& chart) {
                            .value = OptionalNumber(tile.value("value", Json())),
                            .text = Text(tile, "text"),
                            .delta = Text(tile, "delta"),
-                           .tone = Text(tile, "tone")});
+                           .tone = Text(tile, "tone"),
+                           .unit = UnitFromJson(tile.value("unit", Json()))});
   }
   for (const Json& step : List(json, "steps")) {
     if (!step.is_object()) continue;
     chart.steps.push_back(
         {.label = Text(step, "label"), .value = Number(step, "value"), .kind = Text(step, "kind")});
+  }
+  for (const Json& dot : List(json, "dots")) {
+    if (!dot.is_object()) continue;
+    chart.dots.push_back({.label = Text(dot, "label"),
+                          .start = OptionalNumber(dot.value("start", Json())),
+                          .end = OptionalNumber(dot.value("end", Json()))});
   }
   for (const Json& bin : List(json, "bins")) {
     if (!bin.is_object()) continue;
@@ -93,9 +109,15 @@ std::optional<answer::Chart> ChartFromJson(const Json& json) {
   ReadShapes(json, chart);
   if (auto it = json.find("x_unit"); it != json.end() && it->is_object())
     chart.x_unit = UnitFromJson(*it);
+  if (auto it = json.find("size_unit"); it != json.end() && it->is_object())
+    chart.size_unit = UnitFromJson(*it);
   chart.x_label = Text(json, "x_label");
+  chart.y_label = Text(json, "y_label");
+  chart.size_label = Text(json, "size_label");
   chart.value_label = Text(json, "value_label");
   chart.category_label = Text(json, "category_label");
+  if (auto it = json.find("sample_data"); it != json.end() && it->is_boolean())
+    chart.sample_data = it->get<bool>();
   return chart;
 }
 
@@ -109,14 +131,15 @@ std::optional<answer::AnswerTable> TableFromJson(const Json& json) {
     if (auto unit = column.find("unit"); unit != column.end() && unit->is_object()) {
       read.unit = UnitFromJson(*unit);
     }
+    if (auto bars = column.find("bars"); bars != column.end() && bars->is_boolean()) {
+      read.bars = bars->get<bool>();
+    }
     table.columns.push_back(std::move(read));
   }
-  for (const Json& row : List(json, "rows")) {
-    std::vector<nlohmann::json> cells;
-    if (row.is_array()) {
-      for (const Json& cell : row) cells.push_back(nlohmann::json::parse(cell.dump()));
-    }
-    table.rows.push_back(std::move(cells));
+  for (const Json& row : List(json, "rows")) table.rows.push_back(CellsOf(row));
+  table.totals = CellsOf(json.value("totals", Json()));
+  if (auto others = json.find("others"); others != json.end() && others->is_boolean()) {
+    table.others = others->get<bool>();
   }
   return table;
 }

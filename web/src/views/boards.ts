@@ -5,6 +5,7 @@ import { api, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import type { Card, Chart, SummaryChip, Table } from "../types";
+import { downloadMenu } from "./board-download";
 import { answerView, modelOfCard } from "./card";
 import { chartView, drawableChart } from "./chart";
 import { figuresTable } from "./table";
@@ -347,7 +348,7 @@ export async function boardView(root: Element, id: number): Promise<void> {
       body,
       h("p", { class: "muted" }, `Seen by: ${board.visible_to}`),
       board.description ? h("p", null, board.description) : null,
-      board.can_edit ? h("div", { class: "actions" }, refresh) : null,
+      h("div", { class: "actions board-actions" }, board.can_edit ? refresh : null, downloadMenu(board.id)),
       boardGrid(board, redraw),
     );
   } catch (error) {
