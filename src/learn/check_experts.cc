@@ -200,9 +200,14 @@ void ExpertChecker::Tick(const Context& ctx, absl::Time now) const {
   }
   try {
     const CheckReport report = CheckExperts(ctx, 0, /*views_only=*/false);
-    log.Info("expert answers checked",
-             {slog::Int("checked", report.checked), slog::Int("attention", report.attention),
-              slog::Int("unrecorded", report.unrecorded), slog::Int("ms", report.ms)});
+    const std::vector<slog::Attr> figures = {
+        slog::Int("checked", report.checked), slog::Int("attention", report.attention),
+        slog::Int("unrecorded", report.unrecorded), slog::Int("ms", report.ms)};
+    if (report.unrecorded > 0) {
+      log.Warn("expert answers checked, but not every outcome was recorded", figures);
+    } else {
+      log.Info("expert answers checked", figures);
+    }
   } catch (const std::exception& e) {
     // Tried again tomorrow: the date is already stored.
     log.Warn("the nightly check of expert answers failed", {slog::Err("err", e)});

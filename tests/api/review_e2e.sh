@@ -247,6 +247,14 @@ audits expert.check
 check "[e['target'] for e in j['entries']] == ['$source_id', '0'] and $detail_of(j['entries'][0]['detail']) == {'checked': 1, 'attention': 0}" \
   "the checks are audited with their source"
 
+# A passing connection test checks the source's published views.
+sqlite3 -cmd ".timeout 10000" "$db" "UPDATE saved_views SET checked_at = '2000-01-01T00:00:00Z', attention = 'stale'
+  WHERE id = $view_id"
+request POST "/api/admin/sources/$source_id/test" -b "$work/admin"
+expect_status 200 "the source passes its test"
+checked=$(sqlite3 -cmd ".timeout 10000" "$db" "SELECT checked_at || '|' || attention FROM saved_views WHERE id = $view_id")
+if [[ $checked != 2000-* && $checked == *"|" ]]; then ok "the test checked the view"; else fail "after the test the view holds $checked"; fi
+
 # A person who is not an administrator is refused on every route.
 for route in "GET /api/admin/review" "GET /api/admin/review/count" "GET /api/admin/review/metrics" \
   "GET /api/admin/review/$item_c" "POST /api/admin/review/$item_c/replay" \

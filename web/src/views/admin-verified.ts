@@ -33,6 +33,7 @@ interface ExpertList {
 interface CheckReport {
   checked: number;
   attention: number;
+  unrecorded?: number;
   items: { what: string; name: string; ok: boolean; problem?: string }[];
 }
 
@@ -107,8 +108,15 @@ function checkButton(status: HTMLElement, redraw: () => void): HTMLElement {
         .then((report) => {
           redraw();
           const failed = report.items.filter((item) => !item.ok);
+          const unrecorded = report.unrecorded ?? 0;
           mount(
             status,
+            unrecorded
+              ? notice(
+                  "error",
+                  `${unrecorded} outcome${unrecorded === 1 ? " was" : "s were"} not recorded; see the log.`,
+                )
+              : null,
             notice(
               failed.length ? "error" : "ok",
               `${report.checked} checked, ${report.attention} need${report.attention === 1 ? "s" : ""} attention.`,
