@@ -228,10 +228,7 @@ async function auditTab(t) {
   await page
     .waitForFunction(() => {
       const cells = [...document.querySelectorAll("table.audit td.action")];
-      return (
-        cells.length > 0 &&
-        cells.every((cell) => cell.textContent.trim().startsWith("activity."))
-      );
+      return cells.length > 0 && cells.every((cell) => cell.textContent.trim().startsWith("activity."));
     })
     .catch(() => {});
   const opened = page.locator("table.audit tbody tr", {

@@ -11,9 +11,7 @@ export async function run(t) {
 
   // A question about it, so that deleting it has something to say.
   await page.getByRole("link", { name: "Ask", exact: true }).click();
-  await page
-    .getByLabel("Data source")
-    .selectOption({ label: "Regional sales" });
+  await page.getByLabel("Data source").selectOption({ label: "Regional sales" });
   await page.getByLabel("Your question").fill("total amount by region");
   await page.keyboard.press("Enter");
   await page.locator("article.card").first().waitFor({ timeout: 90000 });
@@ -22,14 +20,8 @@ export async function run(t) {
   await page.getByRole("heading", { name: "Data sources" }).waitFor();
   const row = page.locator("li.admin-source", { hasText: "Regional sales" });
   await row.waitFor();
-  t.check(
-    /1 table · 3 columns · 6 rows/.test(await row.innerText()),
-    "a source shows what it holds",
-  );
-  t.check(
-    /Seen by\s*Everyone/.test(await row.innerText()),
-    "a source says who can see it: everyone by default",
-  );
+  t.check(/1 table · 3 columns · 6 rows/.test(await row.innerText()), "a source shows what it holds");
+  t.check(/Seen by\s*Everyone/.test(await row.innerText()), "a source says who can see it: everyone by default");
 
   await row.getByRole("button", { name: "Test" }).click();
   await row.locator(".notice-ok", { hasText: "Connected" }).waitFor();
@@ -37,10 +29,7 @@ export async function run(t) {
 
   await row.getByLabel("Who can see Regional sales").selectOption("admin");
   await row.getByRole("button", { name: "Apply" }).click();
-  await page
-    .locator("li.admin-source", { hasText: "Seen by" })
-    .filter({ hasText: "Admins" })
-    .waitFor();
+  await page.locator("li.admin-source", { hasText: "Seen by" }).filter({ hasText: "Admins" }).waitFor();
   t.check(true, "a source can be kept to administrators");
   await t.screenshot("admin-sources");
 
@@ -52,16 +41,11 @@ export async function run(t) {
   await page.getByRole("link", { name: "Admin" }).click();
   await row.getByRole("button", { name: "Switch on" }).click();
   await row.getByRole("button", { name: "Switch off" }).waitFor();
-  t.check(
-    !/Switched off/.test(await row.locator(".status").innerText()),
-    "a source can be switched on again",
-  );
+  t.check(!/Switched off/.test(await row.locator(".status").innerText()), "a source can be switched on again");
 
   // A new file goes through the import wizard in place of the old one; the load can be undone.
   await row.getByLabel("New file for Regional sales").setInputFiles(kSalesCsv);
-  await page
-    .getByText("This import replaces the file of Regional sales.")
-    .waitFor();
+  await page.getByText("This import replaces the file of Regional sales.").waitFor();
   await page.locator("section.import-item table").first().waitFor();
   await page.getByRole("button", { name: "Add to your data" }).click();
   await page.getByText(/now in place of the old file/).waitFor();
@@ -72,25 +56,16 @@ export async function run(t) {
   t.check(true, "the replace can be undone");
   await row.getByRole("button", { name: "Undo last load" }).click();
   await row.getByRole("alert").waitFor();
-  t.check(
-    (await row.getByRole("alert").innerText()).length > 0,
-    "with nothing left to undo the page says why",
-  );
+  t.check((await row.getByRole("alert").innerText()).length > 0, "with nothing left to undo the page says why");
 
   // Deleting: first what goes with it, then only on confirmation.
   await row.getByRole("button", { name: "Delete…" }).click();
   const confirm = row.getByRole("alertdialog");
   await confirm.waitFor();
-  t.check(
-    /Questions asked: 1/.test(await confirm.innerText()),
-    "deleting names what depends on the source",
-  );
+  t.check(/Questions asked: 1/.test(await confirm.innerText()), "deleting names what depends on the source");
   await t.screenshot("admin-source-delete", "window");
   await confirm.getByRole("button", { name: "Keep it" }).click();
-  t.check(
-    (await row.count()) === 1 && (await confirm.count()) === 0,
-    "keeping it changes nothing",
-  );
+  t.check((await row.count()) === 1 && (await confirm.count()) === 0, "keeping it changes nothing");
   await row.getByRole("button", { name: "Delete…" }).click();
   await row.getByRole("button", { name: "Delete Regional sales" }).click();
   await page.getByText("No data sources yet.").waitFor();

@@ -18,10 +18,7 @@ export async function run(t) {
 
   await card.getByRole("button", { name: "Save this answer" }).click();
   await card.locator(".keep-bar .notice-ok").waitFor();
-  t.check(
-    /Saved as/.test(await card.locator(".keep-bar").innerText()),
-    "the answer is saved",
-  );
+  t.check(/Saved as/.test(await card.locator(".keep-bar").innerText()), "the answer is saved");
 
   await card.getByRole("button", { name: "Add to board" }).click();
   await card.getByLabel("Board", { exact: true }).selectOption("new");
@@ -38,24 +35,15 @@ export async function run(t) {
   const tile = page.locator(".board-grid article.tile").first();
   await tile.waitFor();
   await tile.locator(".tile-figure, figure.chart").first().waitFor();
-  t.check(
-    (await page.locator("h1").innerText()).trim() === "Weekly sales",
-    "the board page shows its name",
-  );
+  t.check((await page.locator("h1").innerText()).trim() === "Weekly sales", "the board page shows its name");
   t.check(/\d/.test(await tile.innerText()), "the tile shows its value");
-  t.check(
-    (await tile.locator(".notice-error").count()) === 0,
-    "the tile has no refresh error",
-  );
+  t.check((await tile.locator(".notice-error").count()) === 0, "the tile has no refresh error");
   await t.screenshot("board", "window");
 
   await page.goto("/saved");
   const saved = page.locator("li.saved-item").first();
   await saved.waitFor();
-  t.check(
-    /total amount/.test(await saved.innerText()),
-    "the saved answer is listed",
-  );
+  t.check(/total amount/.test(await saved.innerText()), "the saved answer is listed");
 
   // A link to the answer, then the link opened.
   await page.goto("/");
@@ -69,23 +57,14 @@ export async function run(t) {
   const link = second.locator("input.share-link");
   await link.waitFor();
   const url = await link.inputValue();
-  t.check(
-    /\/s\/[A-Za-z0-9_-]{32}$/.test(url),
-    "the link carries a 32-character token",
-  );
+  t.check(/\/s\/[A-Za-z0-9_-]{32}$/.test(url), "the link carries a 32-character token");
 
   await page.goto(new URL(url).pathname);
   await page.locator(".you-asked").waitFor();
-  t.check(
-    (await page.locator(".you-asked").innerText()).trim() === "total amount",
-    "the link opens the question",
-  );
+  t.check((await page.locator(".you-asked").innerText()).trim() === "total amount", "the link opens the question");
   await page.getByRole("button", { name: "Ask again" }).click();
   const again = page.locator("article.card").first();
   await again.waitFor({ timeout: 90000 });
-  t.check(
-    (await again.locator(".headline").innerText()).trim() === headline,
-    "asked again, it gives the same answer",
-  );
+  t.check((await again.locator(".headline").innerText()).trim() === headline, "asked again, it gives the same answer");
   await t.screenshot("shared", "window");
 }

@@ -6,8 +6,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
-const fixture = (name) =>
-  readFileSync(path.join(sourceDir, "tests", "web", "fixtures", name), "utf8");
+const fixture = (name) => readFileSync(path.join(sourceDir, "tests", "web", "fixtures", name), "utf8");
 const card = JSON.parse(fixture("card.json"));
 
 function json(route, body) {
@@ -53,23 +52,17 @@ export async function run(t) {
   const addFilter = builder.getByRole("button", { name: "+ Add a filter" });
   await addFilter.waitFor();
   const rows = builder.locator(".filter-row");
-  const offered = (row) =>
-    row.getByLabel("Comparison").locator("option").allInnerTexts();
+  const offered = (row) => row.getByLabel("Comparison").locator("option").allInnerTexts();
 
   // A text column: no "more than"; a number column: no "contains"; a date column keeps "between".
   await addFilter.click();
   const region = rows.nth(0);
   const textOps = await offered(region);
   t.check(
-    textOps.includes("contains") &&
-      textOps.includes("is one of") &&
-      !textOps.includes("is more than"),
+    textOps.includes("contains") && textOps.includes("is one of") && !textOps.includes("is more than"),
     `a text column offers text comparisons (${textOps})`,
   );
-  t.check(
-    (await region.locator("datalist option").count()) === 3,
-    "a text column suggests its sample values",
-  );
+  t.check((await region.locator("datalist option").count()) === 3, "a text column suggests its sample values");
   await region.getByLabel("Comparison").selectOption("in");
   await region.getByLabel("Value").fill("North, South,");
 
@@ -78,16 +71,11 @@ export async function run(t) {
   await amount.getByLabel("Filter column").selectOption("amount");
   const numberOps = await offered(amount);
   t.check(
-    numberOps.includes("is between") &&
-      !numberOps.includes("contains") &&
-      !numberOps.includes("starts with"),
+    numberOps.includes("is between") && !numberOps.includes("contains") && !numberOps.includes("starts with"),
     `a number column offers ordered comparisons (${numberOps})`,
   );
   await amount.getByLabel("Comparison").selectOption("between");
-  t.check(
-    await amount.getByLabel("Up to").isVisible(),
-    "between asks for both ends",
-  );
+  t.check(await amount.getByLabel("Up to").isVisible(), "between asks for both ends");
   await amount.getByLabel("Value").fill("10");
 
   // A missing end is refused before anything is sent.
@@ -96,9 +84,7 @@ export async function run(t) {
   const problem = builder.getByRole("alert");
   await problem.waitFor();
   t.check(
-    /Amount is between: give both ends of the range/.test(
-      await problem.innerText(),
-    ) && asked.length === before,
+    /Amount is between: give both ends of the range/.test(await problem.innerText()) && asked.length === before,
     "a filter without its values is refused in the builder",
   );
   await amount.getByLabel("Up to").fill("200");
@@ -107,10 +93,7 @@ export async function run(t) {
   const date = rows.nth(2);
   await date.getByLabel("Filter column").selectOption("order_date");
   await date.getByLabel("Comparison").selectOption("is_null");
-  t.check(
-    !(await date.getByLabel("Value").isVisible()),
-    "is empty takes no value",
-  );
+  t.check(!(await date.getByLabel("Value").isVisible()), "is empty takes no value");
   await addFilter.click();
   await rows.nth(3).getByRole("button", { name: "Remove filter" }).click();
   t.check((await rows.count()) === 3, "a filter can be removed");

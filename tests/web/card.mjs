@@ -7,12 +7,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
-const card = JSON.parse(
-  readFileSync(
-    path.join(sourceDir, "tests", "web", "fixtures", "card.json"),
-    "utf8",
-  ),
-);
+const card = JSON.parse(readFileSync(path.join(sourceDir, "tests", "web", "fixtures", "card.json"), "utf8"));
 
 function json(route, status, body) {
   return route.fulfill({
@@ -86,21 +81,13 @@ export async function run(t) {
   const feedback = [];
   await page.route("**/api/answers/11/feedback", (route) => {
     feedback.push(route.request().postDataJSON());
-    if (feedback.length === 1)
-      return json(route, 200, { feedback_id: 1, message: "Thanks." });
+    if (feedback.length === 1) return json(route, 200, { feedback_id: 1, message: "Thanks." });
     // A better reading was picked: the question is asked again with it.
     return json(route, 200, {
       feedback_id: 2,
       review_item_id: 5,
-      message:
-        "Here is the corrected answer. It is marked “Not yet reviewed” until your admin approves it.",
-      answer: {
-        ...card,
-        answer_id: 13,
-        parent_answer_id: 11,
-        not_reviewed: true,
-        headline: "North leads this year.",
-      },
+      message: "Here is the corrected answer. It is marked “Not yet reviewed” until your admin approves it.",
+      answer: { ...card, answer_id: 13, parent_answer_id: 11, not_reviewed: true, headline: "North leads this year." },
     });
   });
   await page.route("**/api/answers/11/alternatives?*", (route) =>
@@ -173,10 +160,7 @@ export async function run(t) {
   const conversationChanges = [];
   await page.route("**/api/conversations/7", (route) => {
     if (route.request().method() !== "GET") {
-      conversationChanges.push([
-        route.request().method(),
-        route.request().postDataJSON(),
-      ]);
+      conversationChanges.push([route.request().method(), route.request().postDataJSON()]);
       return json(route, 200, { ok: true });
     }
     return json(route, 200, {
@@ -236,51 +220,28 @@ export async function run(t) {
       asked[0].source_id === 0,
     `the question is sent as typed, in a new conversation (${JSON.stringify(asked[0])})`,
   );
+  t.check(new URL(page.url()).pathname === "/c/7", "the address names the conversation");
+  t.check((await view.locator(".headline").innerText()) === card.headline, "the card shows the headline");
   t.check(
-    new URL(page.url()).pathname === "/c/7",
-    "the address names the conversation",
-  );
-  t.check(
-    (await view.locator(".headline").innerText()) === card.headline,
-    "the card shows the headline",
-  );
-  t.check(
-    (await view.locator(".chips li").allInnerTexts()).some((c) =>
-      /Top\s+North/.test(c),
-    ),
+    (await view.locator(".chips li").allInnerTexts()).some((c) => /Top\s+North/.test(c)),
     "the card shows the summary facts",
   );
   t.check(
-    (await view.locator(".chip-reading").allInnerTexts()).includes(
-      "Total amount",
-    ),
+    (await view.locator(".chip-reading").allInnerTexts()).includes("Total amount"),
     "the card shows how the question was read",
   );
   await view.locator("figure.chart canvas").first().waitFor();
   t.check(
-    /Sample data/.test(
-      await view.locator("figure.chart figcaption").innerText(),
-    ),
+    /Sample data/.test(await view.locator("figure.chart figcaption").innerText()),
     "a chart of sample data says so",
   );
-  const cells = await view
-    .locator("table.figures tbody tr")
-    .first()
-    .locator("td")
-    .allInnerTexts();
+  const cells = await view.locator("table.figures tbody tr").first().locator("td").allInnerTexts();
+  t.check(cells.join("|") === "North|250.50", `the table shows the figures in their unit (${cells.join("|")})`);
   t.check(
-    cells.join("|") === "North|250.50",
-    `the table shows the figures in their unit (${cells.join("|")})`,
-  );
-  t.check(
-    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") ===
-      "Total|584.75",
+    (await view.locator("table.figures tfoot td").allInnerTexts()).join("|") === "Total|584.75",
     "the table shows its totals row",
   );
-  t.check(
-    (await view.locator("details.sql").count()) === 1,
-    "the SQL sent to an administrator is offered",
-  );
+  t.check((await view.locator("details.sql").count()) === 1, "the SQL sent to an administrator is offered");
   await t.screenshot("answer-card", view);
 
   // The figures download as CSV, a text cell that a spreadsheet would run guarded, and the
@@ -292,8 +253,7 @@ export async function run(t) {
   const csv = readFileSync(await download.path(), "utf8");
   t.check(
     download.suggestedFilename() === "answer-11.csv" &&
-      csv ===
-        "Region,Amount\r\nNorth,250.5\r\nEast,196.25\r\nSouth,150.5\r\n'=2+3,-12.5\r\nTotal,584.75\r\n",
+      csv === "Region,Amount\r\nNorth,250.5\r\nEast,196.25\r\nSouth,150.5\r\n'=2+3,-12.5\r\nTotal,584.75\r\n",
     `the table downloads as CSV (${JSON.stringify(csv)})`,
   );
   await page.waitForTimeout(200);
@@ -319,14 +279,8 @@ export async function run(t) {
   await page.getByRole("button", { name: "Ask", exact: true }).click();
   const alert = page.getByRole("alert");
   await alert.waitFor();
-  t.check(
-    asked[1]?.conversation_id === 7,
-    "a further question continues the conversation",
-  );
-  t.check(
-    /too many questions in the last hour/i.test(await alert.innerText()),
-    "a refused question shows why",
-  );
+  t.check(asked[1]?.conversation_id === 7, "a further question continues the conversation");
+  t.check(/too many questions in the last hour/i.test(await alert.innerText()), "a refused question shows why");
 
   // A declined question has no answer to judge: no "Was this right?" under it.
   await page.getByLabel("Your question").fill("weather by region");
@@ -334,8 +288,7 @@ export async function run(t) {
   const declined = page.locator('article.card[data-answer-id="41"]');
   await declined.waitFor();
   t.check(
-    (await declined.locator(".headline").innerText()) ===
-      "This data cannot answer that question." &&
+    (await declined.locator(".headline").innerText()) === "This data cannot answer that question." &&
       (await declined.locator(".feedback").count()) === 0,
     "a declined card offers no feedback",
   );
@@ -351,9 +304,7 @@ export async function run(t) {
     "the reopened conversation shows the stored answer",
   );
   await again.locator("figure.chart canvas").first().waitFor();
-  const reopenedRows = (
-    await again.locator("table.figures tbody tr").allInnerTexts()
-  ).join(" | ");
+  const reopenedRows = (await again.locator("table.figures tbody tr").allInnerTexts()).join(" | ");
   t.check(
     reopenedRows === "North\t250.50 | East\t196.25 | South\t150.50",
     `the reopened answer's table needs no kept rows (${reopenedRows})`,
@@ -362,9 +313,7 @@ export async function run(t) {
   await again.getByLabel("What was wrong?").selectOption("time_period");
   await again.getByRole("radio", { name: /This year/ }).check();
   t.check(
-    await again
-      .getByRole("radio", { name: "None of these. Ask my admin." })
-      .isVisible(),
+    await again.getByRole("radio", { name: "None of these. Ask my admin." }).isVisible(),
     "none of the readings can be said too",
   );
   await again.getByLabel("Comment").fill("It should be this year only");
@@ -380,8 +329,7 @@ export async function run(t) {
   const fixed = page.locator('article.card[data-answer-id="13"]');
   await fixed.waitFor();
   t.check(
-    (await fixed.locator(".headline").innerText()) ===
-      "North leads this year." &&
+    (await fixed.locator(".headline").innerText()) === "North leads this year." &&
       (await fixed.locator(".badge-warn").innerText()) === "Not yet reviewed",
     "the corrected answer follows, marked not yet reviewed",
   );
@@ -391,8 +339,7 @@ export async function run(t) {
   await page.getByRole("button", { name: "Save", exact: true }).click();
   await page.getByRole("heading", { name: "Regions this year" }).waitFor();
   t.check(
-    conversationChanges[0]?.[0] === "PUT" &&
-      conversationChanges[0][1].title === "Regions this year",
+    conversationChanges[0]?.[0] === "PUT" && conversationChanges[0][1].title === "Regions this year",
     "a conversation is renamed",
   );
 
@@ -430,40 +377,21 @@ export async function run(t) {
     return json(route, 200, { ok: true });
   });
   await startNewQuestion(page);
-  await page
-    .getByRole("button", { name: "top 5 customers", exact: true })
-    .waitFor();
+  await page.getByRole("button", { name: "top 5 customers", exact: true }).waitFor();
   await page.getByRole("button", { name: "Hide “top 5 customers”" }).click();
-  t.check(
-    hidden[0]?.question === "top 5 customers",
-    "hiding a suggested question tells the server",
-  );
+  t.check(hidden[0]?.question === "top 5 customers", "hiding a suggested question tells the server");
   const before = asked.length;
-  await page
-    .getByRole("button", { name: "sales by month", exact: true })
-    .click();
+  await page.getByRole("button", { name: "sales by month", exact: true }).click();
   await page.locator("article.card").first().waitFor();
   const tapped = asked[before];
   t.check(
-    tapped?.asked_by === "tap" &&
-      tapped.choices?.grain === "month" &&
-      tapped.question === "sales by month",
+    tapped?.asked_by === "tap" && tapped.choices?.grain === "month" && tapped.question === "sales by month",
     `a tapped suggestion is asked with its choices (${JSON.stringify(tapped)})`,
   );
 
   // The question builder: ready-made cards and a question made from chips, sent as choices.
   await page.route("**/api/sources", (route) =>
-    json(route, 200, {
-      sources: [
-        {
-          id: 1,
-          name: "Sample shop",
-          plugin: "files",
-          status: "healthy",
-          kind: "file",
-        },
-      ],
-    }),
+    json(route, 200, { sources: [{ id: 1, name: "Sample shop", plugin: "files", status: "healthy", kind: "file" }] }),
   );
   await page.route("**/api/sources/1/vocabulary", (route) =>
     json(route, 200, {
@@ -503,14 +431,7 @@ export async function run(t) {
         },
       ],
       measures: [],
-      periods: [
-        {
-          phrase: "last month",
-          label: "Last month",
-          start: "2026-11-01",
-          end: "2026-12-01",
-        },
-      ],
+      periods: [{ phrase: "last month", label: "Last month", start: "2026-11-01", end: "2026-12-01" }],
       cards: [
         {
           id: "winning",
@@ -539,15 +460,9 @@ export async function run(t) {
   await startNewQuestion(page);
   await page.getByRole("button", { name: "Build" }).click();
   await page.getByRole("button", { name: "Who's winning" }).waitFor();
-  t.check(
-    (await page.getByLabel("Data source").inputValue()) === "1",
-    "the builder works on a chosen source",
-  );
+  t.check((await page.getByLabel("Data source").inputValue()) === "1", "the builder works on a chosen source");
   await page.locator(".builder").getByLabel("Split by").selectOption("region");
-  await page
-    .locator(".builder")
-    .getByLabel("Period")
-    .selectOption("last month");
+  await page.locator(".builder").getByLabel("Period").selectOption("last month");
   await page.locator(".builder").getByLabel("Top").fill("2");
   await t.screenshot("builder", "window");
   const count = asked.length;
@@ -572,13 +487,7 @@ export async function run(t) {
   await page.unroute("**/api/answers/11/choices");
   await page.route("**/api/answers/11/choices", (route) => {
     rerun.push(route.request().postDataJSON());
-    return json(route, 200, {
-      ...card,
-      answer_id: 14,
-      question: "total amount",
-      table: null,
-      chart: null,
-    });
+    return json(route, 200, { ...card, answer_id: 14, question: "total amount", table: null, chart: null });
   });
   const builtCard = page.locator('article.card[data-answer-id="11"]').last();
   await builtCard.getByRole("button", { name: "by region" }).click();
@@ -595,32 +504,20 @@ export async function run(t) {
   // A power user or administrator can ask with one SQL query on a chosen source.
   await startNewQuestion(page);
   await page.getByLabel("SQL").check();
-  await page
-    .getByLabel("Your question")
-    .fill("SELECT region, COUNT(*) AS n\nFROM sales GROUP BY region");
+  await page.getByLabel("Your question").fill("SELECT region, COUNT(*) AS n\nFROM sales GROUP BY region");
   await page.getByLabel("Your question").press("Enter");
-  t.check(
-    (await page.getByLabel("Your question").inputValue()).endsWith("\n"),
-    "in SQL mode Enter starts a new line",
-  );
-  await page
-    .getByLabel("Your question")
-    .fill("SELECT region, COUNT(*) AS n FROM sales GROUP BY region");
+  t.check((await page.getByLabel("Your question").inputValue()).endsWith("\n"), "in SQL mode Enter starts a new line");
+  await page.getByLabel("Your question").fill("SELECT region, COUNT(*) AS n FROM sales GROUP BY region");
   await page.getByLabel("Data source").selectOption("0");
   await page.getByLabel("Your question").press("Control+Enter");
-  t.check(
-    /Choose the data source/.test(await page.getByRole("alert").innerText()),
-    "a query needs a chosen source",
-  );
+  t.check(/Choose the data source/.test(await page.getByRole("alert").innerText()), "a query needs a chosen source");
   await page.getByLabel("Data source").selectOption("1");
   const before2 = asked.length;
   await page.getByLabel("Your question").press("Control+Enter");
   const sqlCard = page.locator('article.card[data-answer-id="31"]');
   await sqlCard.waitFor();
   t.check(
-    asked[before2]?.sql ===
-      "SELECT region, COUNT(*) AS n FROM sales GROUP BY region" &&
-      asked[before2].source_id === 1,
+    asked[before2]?.sql === "SELECT region, COUNT(*) AS n FROM sales GROUP BY region" && asked[before2].source_id === 1,
     `a query is sent as SQL on the chosen source (${JSON.stringify(asked[before2])})`,
   );
   t.check(
@@ -631,19 +528,13 @@ export async function run(t) {
 
   // On a phone the card fits the width; its table scrolls inside its own frame.
   await page.setViewportSize({ width: 390, height: 844 });
-  await page
-    .locator('article.card[data-answer-id="31"]')
-    .scrollIntoViewIfNeeded();
-  const spill = await page.evaluate(
-    () => document.documentElement.scrollWidth - window.innerWidth,
-  );
+  await page.locator('article.card[data-answer-id="31"]').scrollIntoViewIfNeeded();
+  const spill = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   t.check(spill <= 1, `an answer fits a phone's width (${spill}px)`);
   await t.screenshot("answer-phone", "window");
   await page.setViewportSize({ width: 1280, height: 860 });
 
   // The dark theme draws the card with its own colours.
-  await page
-    .getByRole("button", { name: "Switch between light and dark theme" })
-    .click();
+  await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await t.screenshot("conversation-dark", "window");
 }

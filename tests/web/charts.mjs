@@ -6,12 +6,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn } from "./steps.mjs";
 
-const card = JSON.parse(
-  readFileSync(
-    path.join(sourceDir, "tests", "web", "fixtures", "card.json"),
-    "utf8",
-  ),
-);
+const card = JSON.parse(readFileSync(path.join(sourceDir, "tests", "web", "fixtures", "card.json"), "utf8"));
 const money = { kind: "money", currency: "USD", style: "western", decimals: 0 };
 
 // One chart record per question; the question is the chart's name.
@@ -155,50 +150,34 @@ export async function run(t) {
     await page.keyboard.press("Enter");
     await view.waitFor();
     // A picture is drawn once its holder has a width, a frame after the card lands: wait for it.
-    if (question !== "broken pie")
-      await view.locator("figure.chart .plot > *").first().waitFor();
+    if (question !== "broken pie") await view.locator("figure.chart .plot > *").first().waitFor();
     return view;
   };
-  const texts = (locator) =>
-    locator.evaluateAll((nodes) => nodes.map((n) => n.textContent.trim()));
+  const texts = (locator) => locator.evaluateAll((nodes) => nodes.map((n) => n.textContent.trim()));
 
   // Pie: one slice per part, the quiet colour for Others, shares in the legend.
   let view = await ask("pie");
   const pie = view.locator('figure.chart[data-chart-type="pie"]');
+  t.check((await pie.locator("path.slice").count()) === 4, "a pie draws one slice per part");
   t.check(
-    (await pie.locator("path.slice").count()) === 4,
-    "a pie draws one slice per part",
-  );
-  t.check(
-    JSON.stringify(await texts(pie.locator(".legend-share"))) ===
-      JSON.stringify(["50%", "30%", "15%", "5.0%"]),
+    JSON.stringify(await texts(pie.locator(".legend-share"))) === JSON.stringify(["50%", "30%", "15%", "5.0%"]),
     `the pie's legend gives each part's share (${await texts(pie.locator(".legend-share"))})`,
   );
   t.check(
-    (await pie
-      .locator('path.slice[data-label="Others"]')
-      .evaluate((n) => n.style.fill)) === "var(--chart-prev)",
+    (await pie.locator('path.slice[data-label="Others"]').evaluate((n) => n.style.fill)) === "var(--chart-prev)",
     "the Others slice is drawn in the quiet colour",
   );
-  t.check(
-    (await pie.locator("path.slice.lead").getAttribute("data-label")) ===
-      "North",
-    "the leading part stands out",
-  );
+  t.check((await pie.locator("path.slice.lead").getAttribute("data-label")) === "North", "the leading part stands out");
   await t.screenshot("pie", view);
 
   // A doughnut of one part is a whole ring, with the total in its middle.
   view = await ask("donut");
   const donut = view.locator('figure.chart[data-chart-type="donut"]');
   t.check(
-    (await donut.locator("path.slice").getAttribute("d")).split("A").length ===
-      5,
+    (await donut.locator("path.slice").getAttribute("d")).split("A").length === 5,
     "a doughnut of one part is drawn as a whole ring",
   );
-  t.check(
-    (await donut.locator(".donut-total").textContent()) === "$1,000",
-    "the doughnut shows the total",
-  );
+  t.check((await donut.locator(".donut-total").textContent()) === "$1,000", "the doughnut shows the total");
 
   // Waterfall: totals on zero, the rise and fall stacked on the running total.
   view = await ask("waterfall");
@@ -220,13 +199,11 @@ export async function run(t) {
     `a waterfall stacks each change on the running total (${JSON.stringify(steps)})`,
   );
   t.check(
-    JSON.stringify(await texts(waterfall.locator(".bar-value"))) ===
-      JSON.stringify(["1,000", "+250", "−400", "850"]),
+    JSON.stringify(await texts(waterfall.locator(".bar-value"))) === JSON.stringify(["1,000", "+250", "−400", "850"]),
     `the waterfall's changes are signed (${await texts(waterfall.locator(".bar-value"))})`,
   );
   t.check(
-    JSON.stringify(await texts(waterfall.locator(".axis-name"))) ===
-      JSON.stringify(["Region", "Change in amount"]),
+    JSON.stringify(await texts(waterfall.locator(".axis-name"))) === JSON.stringify(["Region", "Change in amount"]),
     "the waterfall names its axes",
   );
   await t.screenshot("waterfall", view);
@@ -235,13 +212,11 @@ export async function run(t) {
   view = await ask("dots");
   const dots = view.locator('figure.chart[data-chart-type="dots"]');
   t.check(
-    JSON.stringify(await texts(dots.locator(".legend li"))) ===
-      JSON.stringify(["FY 2023-24", "FY 2024-25"]),
+    JSON.stringify(await texts(dots.locator(".legend li"))) === JSON.stringify(["FY 2023-24", "FY 2024-25"]),
     "the dots' legend names the two periods",
   );
   t.check(
-    (await dots.locator("circle.dot").count()) === 5 &&
-      (await dots.locator("line.dot-link").count()) === 2,
+    (await dots.locator("circle.dot").count()) === 5 && (await dots.locator("line.dot-link").count()) === 2,
     "a missing figure draws no dot",
   );
   const north = await dots
@@ -253,14 +228,9 @@ export async function run(t) {
   // Scatter and bubble: one point per item; bubbles grow with their size figure.
   view = await ask("scatter");
   const scatter = view.locator('figure.chart[data-chart-type="scatter"]');
+  t.check((await scatter.locator("circle.point").count()) === 4, "a scatter chart draws one point per item");
   t.check(
-    (await scatter.locator("circle.point").count()) === 4,
-    "a scatter chart draws one point per item",
-  );
-  t.check(
-    /Dune · Amount: \$900 · Discount: 2\.0%/.test(
-      await scatter.locator("circle.point title").last().textContent(),
-    ),
+    /Dune · Amount: \$900 · Discount: 2\.0%/.test(await scatter.locator("circle.point title").last().textContent()),
     "a point tells its item and both figures",
   );
   await t.screenshot("scatter", view);
@@ -269,28 +239,17 @@ export async function run(t) {
     .locator('figure.chart[data-chart-type="bubble"] circle.bubble')
     .evaluateAll((nodes) => nodes.map((n) => Number(n.getAttribute("r"))));
   t.check(
-    radii.length === 3 &&
-      radii[0] > radii[1] &&
-      radii[1] > radii[2] &&
-      Math.abs(radii[1] - 12.5) < 0.01,
+    radii.length === 3 && radii[0] > radii[1] && radii[1] > radii[2] && Math.abs(radii[1] - 12.5) < 0.01,
     `a bubble's area follows its size figure (${radii})`,
   );
 
   // Radar: one outline per series over the spokes; histogram: bars of the bins.
   view = await ask("radar");
   const radar = view.locator('figure.chart[data-chart-type="radar"]');
-  t.check(
-    (await radar.locator("polygon.radar-series").count()) === 2,
-    "a radar draws one outline per series",
-  );
-  t.check(
-    (await radar.locator("text.category").count()) === 4,
-    "a radar names each spoke",
-  );
+  t.check((await radar.locator("polygon.radar-series").count()) === 2, "a radar draws one outline per series");
+  t.check((await radar.locator("text.category").count()) === 4, "a radar names each spoke");
   view = await ask("histogram");
-  await view
-    .locator('figure.chart[data-chart-type="histogram"] canvas')
-    .waitFor();
+  await view.locator('figure.chart[data-chart-type="histogram"] canvas').waitFor();
   t.check(true, "a histogram is drawn from its bins");
   await t.screenshot("histogram", view);
 
@@ -305,9 +264,7 @@ export async function run(t) {
     const scale = canvas.width / box.width;
     // Just above the foot of each bar, in the middle of its slot.
     return [0, 1, 2].map((i) => {
-      const x = Math.round(
-        (plot.left - box.left + ((i + 0.5) / 3) * plot.width) * scale,
-      );
+      const x = Math.round((plot.left - box.left + ((i + 0.5) / 3) * plot.width) * scale);
       const y = Math.round((plot.bottom - box.top - 3) * scale);
       const [r, g, b] = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
       return `rgb(${r}, ${g}, ${b})`;
@@ -329,25 +286,18 @@ export async function run(t) {
   // A record with nothing to draw leaves the table.
   view = await ask("broken pie");
   t.check(
-    (await view.locator("figure.chart").count()) === 0 &&
-      (await view.locator("table.figures").count()) === 1,
+    (await view.locator("figure.chart").count()) === 0 && (await view.locator("table.figures").count()) === 1,
     "a pie without positive parts is not drawn; the table stays",
   );
 
   // On a phone the pictures fit the width; in the dark theme they take its colours.
   await page.setViewportSize({ width: 390, height: 844 });
-  await page
-    .locator('figure.chart[data-chart-type="waterfall"]')
-    .scrollIntoViewIfNeeded();
-  const spill = await page.evaluate(
-    () => document.documentElement.scrollWidth - window.innerWidth,
-  );
+  await page.locator('figure.chart[data-chart-type="waterfall"]').scrollIntoViewIfNeeded();
+  const spill = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
   t.check(spill <= 1, `the drawn charts fit a phone's width (${spill}px)`);
   // On a phone the theme switch is in the folded menu.
   await page.getByRole("button", { name: "Menu" }).click();
-  await page
-    .getByRole("button", { name: "Switch between light and dark theme" })
-    .click();
+  await page.getByRole("button", { name: "Switch between light and dark theme" }).click();
   await page.getByRole("button", { name: "Menu" }).click();
   await t.screenshot("waterfall-phone-dark", "window");
 }

@@ -22,39 +22,14 @@ const kPlugin = {
         { value: "entra-token", label: "Directory token" },
       ],
     },
-    {
-      name: "user",
-      label: "User",
-      type: "text",
-      required: true,
-      show_if: { auth: ["password"] },
-    },
-    {
-      name: "password",
-      label: "Password",
-      type: "password",
-      show_if: { auth: ["password"] },
-    },
-    {
-      name: "token",
-      label: "Token",
-      type: "text",
-      secret: true,
-      show_if: { auth: ["entra-token"] },
-    },
+    { name: "user", label: "User", type: "text", required: true, show_if: { auth: ["password"] } },
+    { name: "password", label: "Password", type: "password", show_if: { auth: ["password"] } },
+    { name: "token", label: "Token", type: "text", secret: true, show_if: { auth: ["entra-token"] } },
     { name: "schemas", label: "Schemas", type: "text", advanced: true },
   ],
   sign_in: [
-    {
-      id: "password",
-      label: "User and password",
-      help: "A database user with read access.",
-    },
-    {
-      id: "entra-token",
-      label: "Directory token",
-      help: "A token from your directory.",
-    },
+    { id: "password", label: "User and password", help: "A database user with read access." },
+    { id: "entra-token", label: "Directory token", help: "A token from your directory." },
   ],
   dba_needs: "A login that can only read.",
   login_scripts: [
@@ -64,43 +39,23 @@ const kPlugin = {
       template:
         "CREATE USER ${user};\nGRANT CONNECT ON DATABASE ${db} TO ${user};\nGRANT USAGE ON SCHEMA ${schema} TO ${user};\nGRANT SELECT ON ALL TABLES IN SCHEMA ${schema} TO ${user};\n-- done",
     },
-    {
-      id: "entra",
-      title: "Directory login",
-      template: "CREATE USER ${user} FROM EXTERNAL PROVIDER;",
-    },
+    { id: "entra", title: "Directory login", template: "CREATE USER ${user} FROM EXTERNAL PROVIDER;" },
   ],
-  dba_steps: [
-    "Run the script as an administrator.",
-    "Send the user name back.",
-  ],
+  dba_steps: ["Run the script as an administrator.", "Send the user name back."],
 };
 
 function json(route, status, body) {
-  return route.fulfill({
-    status,
-    contentType: "application/json",
-    body: JSON.stringify(body),
-  });
+  return route.fulfill({ status, contentType: "application/json", body: JSON.stringify(body) });
 }
 
 export async function run(t) {
   const { page } = t;
   await firstSignIn(t);
-  await page.route("**/api/plugins", (route) =>
-    json(route, 200, { plugins: [kPlugin] }),
-  );
+  await page.route("**/api/plugins", (route) => json(route, 200, { plugins: [kPlugin] }));
   const sent = [];
   const report = {
     ok: true,
-    checks: [
-      {
-        id: "reach",
-        label: "Reach the server",
-        status: "ok",
-        detail: "answered in 3 ms",
-      },
-    ],
+    checks: [{ id: "reach", label: "Reach the server", status: "ok", detail: "answered in 3 ms" }],
     server: "Warehouse 3.1",
     tables: 4,
     columns: 20,
@@ -123,56 +78,36 @@ export async function run(t) {
     await form.getByLabel("User", { exact: false }).first().isVisible(),
     "the user field shows for a password sign-in",
   );
+  t.check(!(await form.getByLabel("Token").isVisible()), "the token field is hidden for a password sign-in");
   t.check(
-    !(await form.getByLabel("Token").isVisible()),
-    "the token field is hidden for a password sign-in",
-  );
-  t.check(
-    /read access/.test(
-      await form
-        .locator(".field", { hasText: "Sign-in" })
-        .locator(".hint")
-        .innerText(),
-    ),
+    /read access/.test(await form.locator(".field", { hasText: "Sign-in" }).locator(".hint").innerText()),
     "the chosen sign-in's help shows under the choice",
   );
   const script = () => form.locator("pre.login-script").innerText();
   t.check(
-    /CREATE USER ks_reader;\nGRANT CONNECT ON DATABASE mydb/.test(
-      await script(),
-    ),
+    /CREATE USER ks_reader;\nGRANT CONNECT ON DATABASE mydb/.test(await script()),
     "the login script starts with placeholder names",
   );
 
   await form.getByRole("button", { name: "Save and test" }).click();
   t.check(
-    /Fill in: Name, Host, Database, User/.test(
-      await form.getByRole("alert").innerText(),
-    ),
+    /Fill in: Name, Host, Database, User/.test(await form.getByRole("alert").innerText()),
     "blank required fields are named",
   );
 
   await form.getByLabel("Name *").fill("Stock");
   // Metadata and link-local addresses are named plainly, and still sent as typed.
-  const warning = form
-    .locator(".field", { hasText: "Host" })
-    .locator(".address-warning");
+  const warning = form.locator(".field", { hasText: "Host" }).locator(".address-warning");
   for (const [host, words] of [
     ["169.254.169.254", /cloud metadata address/],
     [" [FE80::1%eth0] ", /link-local address/],
     ["169.254.10.3", /link-local address/],
   ]) {
     await form.getByLabel("Host *").fill(host);
-    t.check(
-      words.test(await warning.innerText()),
-      `the form warns about ${host.trim()}`,
-    );
+    t.check(words.test(await warning.innerText()), `the form warns about ${host.trim()}`);
   }
   await form.getByLabel("Host *").fill("db.example.internal");
-  t.check(
-    (await warning.count()) === 0,
-    "an ordinary address shows no warning",
-  );
+  t.check((await warning.count()) === 0, "an ordinary address shows no warning");
   await form.getByLabel("Database *").fill("shop");
   await form.getByLabel("User *").fill("reader");
   await form.getByLabel("Password").fill("s3cret-pass");
@@ -202,14 +137,8 @@ export async function run(t) {
   );
 
   await form.getByLabel("Sign-in").selectOption("entra-token");
-  t.check(
-    !(await form.getByLabel("User *").isVisible()),
-    "a token sign-in hides the user field",
-  );
-  t.check(
-    /FROM EXTERNAL PROVIDER/.test(await script()),
-    "a directory sign-in shows its own login script",
-  );
+  t.check(!(await form.getByLabel("User *").isVisible()), "a token sign-in hides the user field");
+  t.check(/FROM EXTERNAL PROVIDER/.test(await script()), "a directory sign-in shows its own login script");
   await form.getByLabel("Token").fill("tok-123");
   await form.getByRole("button", { name: "Save and test" }).click();
   await form.locator(".notice-ok", { hasText: "Stock was saved" }).waitFor();

@@ -15,9 +15,7 @@ async function ask(page, text) {
 async function listed(page) {
   return page.locator(".conv-list a").evaluateAll((links) => ({
     titles: links.map((a) => a.textContent.trim()),
-    open: links
-      .filter((a) => a.getAttribute("aria-current") === "page")
-      .map((a) => a.getAttribute("href")),
+    open: links.filter((a) => a.getAttribute("aria-current") === "page").map((a) => a.getAttribute("href")),
   }));
 }
 
@@ -50,10 +48,7 @@ export async function run(t) {
   // A new conversation that opens with declined questions: one refused, one the reader cannot read.
   await startNewQuestion(page);
   await page.getByLabel("Data source").selectOption({ label: "Shop sales" });
-  const declinedQuestions = [
-    "delete all sales rows",
-    "why did the weather change",
-  ];
+  const declinedQuestions = ["delete all sales rows", "why did the weather change"];
   const refused = await ask(page, declinedQuestions[0]);
   t.check(
     Boolean(refused.error?.extra?.conversation_id),
@@ -68,8 +63,7 @@ export async function run(t) {
   await page.locator(".conv-list a[aria-current=page]").waitFor();
   let list = await listed(page);
   t.check(
-    JSON.stringify(list.open) === JSON.stringify([opened]) &&
-      list.titles.includes(declinedQuestions[0]),
+    JSON.stringify(list.open) === JSON.stringify([opened]) && list.titles.includes(declinedQuestions[0]),
     `the list marks the declined question's conversation, not another (${JSON.stringify(list)})`,
   );
   await ask(page, declinedQuestions[1]);
@@ -79,18 +73,11 @@ export async function run(t) {
   const live = await exchanges(page);
   t.check(
     live.length === 2 &&
-      live.every(
-        (e, i) =>
-          e.asked === declinedQuestions[i] &&
-          /could not be answered/.test(e.headline) &&
-          !e.feedback,
-      ),
+      live.every((e, i) => e.asked === declinedQuestions[i] && /could not be answered/.test(e.headline) && !e.feedback),
     `each declined question stands in the thread with no "Was this right?" (${JSON.stringify(live)})`,
   );
   t.check(
-    (await page
-      .locator("form.ask-box [role=alert], form.ask-box .notice-error")
-      .count()) === 0,
+    (await page.locator("form.ask-box [role=alert], form.ask-box .notice-error").count()) === 0,
     "no error is left in the question box above an earlier answer",
   );
 
@@ -117,9 +104,6 @@ export async function run(t) {
     `reopened, the declined exchanges read as they did (${JSON.stringify(again)})`,
   );
   list = await listed(page);
-  t.check(
-    JSON.stringify(list.open) === JSON.stringify([opened]),
-    "the reopened conversation is the one marked",
-  );
+  t.check(JSON.stringify(list.open) === JSON.stringify([opened]), "the reopened conversation is the one marked");
   await t.screenshot("declined-reopened", "window");
 }

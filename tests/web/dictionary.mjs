@@ -3,11 +3,7 @@
 import { firstSignIn } from "./steps.mjs";
 
 function json(route, status, body) {
-  return route.fulfill({
-    status,
-    contentType: "application/json",
-    body: JSON.stringify(body),
-  });
+  return route.fulfill({ status, contentType: "application/json", body: JSON.stringify(body) });
 }
 
 function page(draft) {
@@ -48,13 +44,7 @@ function page(draft) {
     measures: [],
     pack_measures: [],
     pack: "",
-    counts: {
-      columns: 2,
-      no_meaning: draft ? 1 : 2,
-      draft_columns: draft ? 1 : 0,
-      draft_rules: 0,
-      draft_measures: 0,
-    },
+    counts: { columns: 2, no_meaning: draft ? 1 : 2, draft_columns: draft ? 1 : 0, draft_rules: 0, draft_measures: 0 },
     can_publish: true,
     model: { provider: "Ollama", cloud: false },
   };
@@ -82,9 +72,7 @@ export async function run(t) {
       ],
     }),
   );
-  await browser.route("**/api/dictionary/4", (route) =>
-    json(route, 200, page(null)),
-  );
+  await browser.route("**/api/dictionary/4", (route) => json(route, 200, page(null)));
   await browser.route("**/api/dictionary/4/columns", (route) => {
     saved = route.request().postDataJSON();
     return json(route, 200, page({ ...saved.fields }));
@@ -96,13 +84,8 @@ export async function run(t) {
 
   await browser.getByRole("link", { name: "Dictionary" }).click();
   await browser.getByRole("link", { name: "Regional sales" }).click();
-  await browser
-    .getByRole("heading", { name: /Regional sales: what the columns mean/ })
-    .waitFor();
-  t.check(
-    (await browser.locator(".dict-column").count()) === 2,
-    "the source's columns are listed",
-  );
+  await browser.getByRole("heading", { name: /Regional sales: what the columns mean/ }).waitFor();
+  t.check((await browser.locator(".dict-column").count()) === 2, "the source's columns are listed");
   const region = browser.locator(".dict-column").filter({ hasText: "region" });
   await region.getByRole("button", { name: "Edit" }).click();
   t.check(
@@ -124,11 +107,7 @@ export async function run(t) {
     `saving sends the column's fields (${JSON.stringify(saved)})`,
   );
   t.check(
-    await browser
-      .locator(".dict-column")
-      .filter({ hasText: "region" })
-      .getByText("Draft")
-      .isVisible(),
+    await browser.locator(".dict-column").filter({ hasText: "region" }).getByText("Draft").isVisible(),
     "the saved column shows as a draft",
   );
   await t.screenshot("dictionary-draft");

@@ -2,13 +2,7 @@
 // Chromium driven headless through playwright-core, screenshots per step, and checks that are
 // counted and reported at the end.
 import { spawn } from "node:child_process";
-import {
-  mkdtempSync,
-  readFileSync,
-  mkdirSync,
-  rmSync,
-  existsSync,
-} from "node:fs";
+import { mkdtempSync, readFileSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { createRequire } from "node:module";
 import net from "node:net";
 import os from "node:os";
@@ -45,9 +39,7 @@ async function waitForServing(base, port, child, log) {
   while (Date.now() < deadline) {
     if (child.exitCode !== null || child.signalCode !== null) {
       if (log.join("").includes(`port ${port} is in use`)) return false;
-      throw new Error(
-        `serve stopped at start with exit code ${child.exitCode}`,
-      );
+      throw new Error(`serve stopped at start with exit code ${child.exitCode}`);
     }
     if (log.join("").includes(listening)) {
       try {
@@ -92,9 +84,7 @@ async function startServe(exe, work, log) {
 // Starts the server and the browser; `run` receives the test helpers and the page.
 export async function withServerAndBrowser(exe, outDir, run) {
   if (!existsSync(kChromium))
-    throw new Error(
-      `${kChromium} is missing: install Debian's chromium (scripts/apt/web.txt)`,
-    );
+    throw new Error(`${kChromium} is missing: install Debian's chromium (scripts/apt/web.txt)`);
   rmSync(outDir, { recursive: true, force: true });
   mkdirSync(outDir, { recursive: true });
   const work = mkdtempSync(path.join(os.tmpdir(), "ks-web-"));
@@ -107,42 +97,33 @@ export async function withServerAndBrowser(exe, outDir, run) {
     ({ child, base } = await startServe(exe, work, log));
     const start = await (await fetch(`${base}/`)).text();
     if (!start.includes("/assets/")) {
-      throw new Error(
-        "the web client is not built into this executable (placeholder page): run scripts/build",
-      );
+      throw new Error("the web client is not built into this executable (placeholder page): run scripts/build");
     }
-    const firstPassword = readFileSync(
-      path.join(work, "data", "initial-admin-password.txt"),
-      "utf8",
-    ).trim();
+    const firstPassword = readFileSync(path.join(work, "data", "initial-admin-password.txt"), "utf8").trim();
     // A fresh profile in the temporary folder: nothing of an earlier run is reused.
-    browser = await chromium.launchPersistentContext(
-      path.join(work, "chromium"),
-      {
-        executablePath: kChromium,
-        headless: true,
-        args: [
-          "--headless",
-          "--no-sandbox",
-          "--disable-gpu",
-          "--disable-quic",
-          "--no-first-run",
-          "--disable-background-networking",
-          "--disable-component-update",
-          "--disable-sync",
-        ],
-        baseURL: base,
-        viewport: { width: 1280, height: 860 },
-      },
-    );
+    browser = await chromium.launchPersistentContext(path.join(work, "chromium"), {
+      executablePath: kChromium,
+      headless: true,
+      args: [
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+      ],
+      baseURL: base,
+      viewport: { width: 1280, height: 860 },
+    });
     const browserContext = browser;
     const page = await browserContext.newPage();
     page.setDefaultTimeout(15000);
     const pageErrors = [];
     page.on("pageerror", (error) => pageErrors.push(String(error)));
     page.on("console", (message) => {
-      if (message.type() === "error" && !/status of 4\d\d/.test(message.text()))
-        pageErrors.push(message.text());
+      if (message.type() === "error" && !/status of 4\d\d/.test(message.text())) pageErrors.push(message.text());
     });
     let shot = 0;
     const t = {
@@ -164,10 +145,7 @@ export async function withServerAndBrowser(exe, outDir, run) {
       // the window), taken as printed, where the page's sticky bars are left out.
       async screenshot(name, element = null) {
         shot++;
-        const file = path.join(
-          outDir,
-          `${String(shot).padStart(2, "0")}-${name}.png`,
-        );
+        const file = path.join(outDir, `${String(shot).padStart(2, "0")}-${name}.png`);
         if (element === "window") await page.screenshot({ path: file });
         else if (element) {
           await page.emulateMedia({ media: "print" });

@@ -13,31 +13,21 @@ async function labelMismatches(page) {
   return page.evaluate(() => {
     const wrong = [];
     const visible = (el) => el.getClientRects().length > 0;
-    for (const el of document.querySelectorAll(
-      "main button, main input, main select, nav.admin-tabs a",
-    )) {
+    for (const el of document.querySelectorAll("main button, main input, main select, nav.admin-tabs a")) {
       if (!visible(el) || el.type === "hidden") continue;
       const shown =
         el.tagName === "BUTTON" || el.tagName === "A"
           ? el.textContent.trim()
-          : [...(el.labels ?? [])]
-              .map((label) => label.textContent.trim())
-              .join(" ");
+          : [...(el.labels ?? [])].map((label) => label.textContent.trim()).join(" ");
       const named = el.getAttribute("aria-label") ?? shown;
-      if (!shown || named !== shown)
-        wrong.push(
-          `${el.tagName.toLowerCase()} "${named}" shown as "${shown}"`,
-        );
+      if (!shown || named !== shown) wrong.push(`${el.tagName.toLowerCase()} "${named}" shown as "${shown}"`);
     }
     return wrong;
   });
 }
 
 async function openTab(page, name) {
-  await page
-    .getByRole("navigation", { name: "Administration" })
-    .getByRole("link", { name })
-    .click();
+  await page.getByRole("navigation", { name: "Administration" }).getByRole("link", { name }).click();
   await page.getByRole("heading", { name, level: 1 }).waitFor();
 }
 
@@ -53,32 +43,18 @@ async function addAnalyst(t) {
   const secret = page.locator(".one-time-password");
   await secret.waitFor();
   const password = (await secret.innerText()).trim();
-  t.check(
-    /^[A-Za-z0-9]{16}$/.test(password),
-    "a person added without a password gets 16 letters and digits once",
-  );
+  t.check(/^[A-Za-z0-9]{16}$/.test(password), "a person added without a password gets 16 letters and digits once");
   const row = page.locator("li.admin-user", { hasText: "analyst" });
-  t.check(
-    /Power user/.test(await row.innerText()),
-    "the new person is listed with the chosen role",
-  );
-  t.check(
-    /Must choose a password/.test(await row.innerText()),
-    "the new person must choose a password",
-  );
+  t.check(/Power user/.test(await row.innerText()), "the new person is listed with the chosen role");
+  t.check(/Must choose a password/.test(await row.innerText()), "the new person must choose a password");
   await t.screenshot("people-added");
   return password;
 }
 
 async function demoteSelf(t) {
   const { page } = t;
-  const row = page
-    .locator("li.admin-user", { hasText: "admin" })
-    .filter({ hasNotText: "analyst" });
-  t.check(
-    (await row.getByRole("button", { name: "Remove…" }).count()) === 0,
-    "nobody is offered their own removal",
-  );
+  const row = page.locator("li.admin-user", { hasText: "admin" }).filter({ hasNotText: "analyst" });
+  t.check((await row.getByRole("button", { name: "Remove…" }).count()) === 0, "nobody is offered their own removal");
   await row.getByRole("button", { name: "Edit" }).click();
   await row.getByLabel("Role").selectOption("user");
   await row.getByRole("button", { name: "Save changes" }).click();
@@ -90,13 +66,8 @@ async function demoteSelf(t) {
   );
   await row.getByRole("button", { name: "Cancel" }).click();
   await page.reload();
-  const again = page
-    .locator("li.admin-user", { hasText: "admin" })
-    .filter({ hasNotText: "analyst" });
-  t.check(
-    /Admin/.test(await again.locator(".badge").first().innerText()),
-    "the refused change left the role alone",
-  );
+  const again = page.locator("li.admin-user", { hasText: "admin" }).filter({ hasNotText: "analyst" });
+  t.check(/Admin/.test(await again.locator(".badge").first().innerText()), "the refused change left the role alone");
 }
 
 async function groups(t) {
@@ -108,15 +79,9 @@ async function groups(t) {
   await form.getByRole("button", { name: "Add the group" }).click();
   await page.getByText("The group Finance was added.").waitFor();
   const group = page.locator("li.admin-group", { hasText: "Finance" });
-  t.check(
-    /Members\s*analyst/.test(await group.innerText()),
-    "a group lists its members",
-  );
+  t.check(/Members\s*analyst/.test(await group.innerText()), "a group lists its members");
   const analyst = page.locator("li.admin-user", { hasText: "analyst" });
-  t.check(
-    /Groups\s*Finance/.test(await analyst.innerText()),
-    "a person lists their groups",
-  );
+  t.check(/Groups\s*Finance/.test(await analyst.innerText()), "a person lists their groups");
 }
 
 // A stand-in for a model server on this computer, speaking the chat-completions protocol; it
@@ -134,10 +99,7 @@ async function startModelServer() {
             data: [{ id: "local-model", object: "model" }],
           }),
         );
-      } else if (
-        request.method === "POST" &&
-        request.url === "/v1/chat/completions"
-      ) {
+      } else if (request.method === "POST" && request.url === "/v1/chat/completions") {
         server.chats++;
         response.end(
           JSON.stringify({
@@ -172,26 +134,17 @@ async function chooseModel(t) {
       has: page.getByRole("heading", { name: "Choice" }),
     });
     await form.getByLabel("Provider").selectOption("lm_studio");
-    await form
-      .getByLabel("Base URL")
-      .fill(`http://127.0.0.1:${server.address().port}`);
+    await form.getByLabel("Base URL").fill(`http://127.0.0.1:${server.address().port}`);
     await form.getByLabel("Model", { exact: true }).fill("local-model");
-    t.check(
-      (await form.getByLabel("API key").count()) === 0,
-      "a model on this computer asks for no API key",
-    );
+    t.check((await form.getByLabel("API key").count()) === 0, "a model on this computer asks for no API key");
     await form.getByRole("button", { name: "Save" }).click();
     await page.getByText("Saved. LM Studio is the AI model now.").waitFor();
     const saved = page.locator("form", {
       has: page.getByRole("heading", { name: "Choice" }),
     });
+    t.check((await saved.getByLabel("Provider").inputValue()) === "lm_studio", "the saved provider is shown again");
     t.check(
-      (await saved.getByLabel("Provider").inputValue()) === "lm_studio",
-      "the saved provider is shown again",
-    );
-    t.check(
-      (await saved.getByLabel("Base URL").inputValue()) ===
-        `http://127.0.0.1:${server.address().port}`,
+      (await saved.getByLabel("Base URL").inputValue()) === `http://127.0.0.1:${server.address().port}`,
       "the saved address is shown again",
     );
     await saved.getByRole("button", { name: "Test" }).click();
@@ -199,10 +152,7 @@ async function chooseModel(t) {
       hasText: "Connected to LM Studio.",
     });
     await result.waitFor({ timeout: 60000 });
-    t.check(
-      /replied in \d+ ms: “OK”/.test(await result.innerText()),
-      "the test shows the model's reply",
-    );
+    t.check(/replied in \d+ ms: “OK”/.test(await result.innerText()), "the test shows the model's reply");
     t.check(server.chats === 1, "the test asked the stand-in once");
     await t.screenshot("model-tested");
     t.check(
@@ -211,10 +161,7 @@ async function chooseModel(t) {
     );
 
     await saved.getByLabel("Provider").selectOption("none");
-    t.check(
-      await saved.getByText("No AI model is called.").isVisible(),
-      "choosing no model says what that means",
-    );
+    t.check(await saved.getByText("No AI model is called.").isVisible(), "choosing no model says what that means");
   } finally {
     server.close();
   }
@@ -244,10 +191,7 @@ async function analystSignsIn(t, password) {
   await page.getByRole("button", { name: "Change password" }).click();
   await page.getByLabel("Your question").waitFor();
   const nav = page.getByRole("navigation", { name: "Main" });
-  t.check(
-    (await nav.getByRole("link", { name: "Admin" }).count()) === 0,
-    "a power user sees no Admin link",
-  );
+  t.check((await nav.getByRole("link", { name: "Admin" }).count()) === 0, "a power user sees no Admin link");
   await page.goto("/admin/people");
   t.check(
     /for administrators/.test(await page.getByRole("alert").innerText()),
@@ -273,8 +217,7 @@ async function signInElsewhere(t, username, password) {
     headers: { "Content-Type": "application/json", "X-KS": "1" },
     body: JSON.stringify({ username, password }),
   });
-  if (!reply.ok)
-    throw new Error(`signing ${username} in elsewhere: HTTP ${reply.status}`);
+  if (!reply.ok) throw new Error(`signing ${username} in elsewhere: HTTP ${reply.status}`);
 }
 
 async function sessions(t) {
@@ -283,23 +226,15 @@ async function sessions(t) {
   await openTab(page, "Sign-in");
   const table = page.locator("table.sessions");
   await table.waitFor();
+  t.check((await table.locator("tbody tr").count()) === 2, "the live sessions are listed");
   t.check(
-    (await table.locator("tbody tr").count()) === 2,
-    "the live sessions are listed",
-  );
-  t.check(
-    /This session/.test(
-      await table.locator("tbody tr", { hasText: "admin" }).innerText(),
-    ),
+    /This session/.test(await table.locator("tbody tr", { hasText: "admin" }).innerText()),
     "this session is marked",
   );
   await page.getByLabel("Person").selectOption("analyst");
   await page.getByRole("button", { name: "End their sessions" }).click();
   await page.getByText("The sessions of analyst were ended.").waitFor();
-  t.check(
-    (await table.locator("tbody tr").count()) === 1,
-    "ending a person's sessions leaves only this one",
-  );
+  t.check((await table.locator("tbody tr").count()) === 1, "ending a person's sessions leaves only this one");
 
   const lifetime = page.locator("form", {
     has: page.getByRole("heading", { name: "How long a sign-in lasts" }),
@@ -309,26 +244,15 @@ async function sessions(t) {
     await lifetime.getByRole("button", { name: "Save" }).click();
     const alert = lifetime.getByRole("alert");
     await alert.waitFor();
-    t.check(
-      /720 hours/.test(await alert.innerText()),
-      `a sign-in lifetime of ${refused} hours is refused`,
-    );
+    t.check(/720 hours/.test(await alert.innerText()), `a sign-in lifetime of ${refused} hours is refused`);
   }
   await lifetime.getByLabel("Hours").fill("8");
   await lifetime.getByRole("button", { name: "Save" }).click();
   await page.getByText("A new sign-in lasts 8 hours.").waitFor();
-  t.check(
-    (await page.getByLabel("Hours").inputValue()) === "8",
-    "the lifetime in force is shown",
-  );
+  t.check((await page.getByLabel("Hours").inputValue()) === "8", "the lifetime in force is shown");
   await page.getByRole("button", { name: /Use the settings file's/ }).click();
-  await page
-    .getByText("A sign-in lasts as long as the settings file says.")
-    .waitFor();
-  t.check(
-    (await page.getByLabel("Hours").inputValue()) === "12",
-    "the lifetime goes back to the settings file's",
-  );
+  await page.getByText("A sign-in lasts as long as the settings file says.").waitFor();
+  t.check((await page.getByLabel("Hours").inputValue()) === "12", "the lifetime goes back to the settings file's");
   await t.screenshot("sign-in");
   t.check(
     (await labelMismatches(page)).length === 0,
@@ -340,27 +264,16 @@ async function settings(t) {
   const { page } = t;
   await openTab(page, "Settings");
   const schedule = page.getByLabel("Refresh schedule of new data sources");
-  t.check(
-    (await schedule.inputValue()) === "daily 06:00",
-    "a setting never saved reads as its default",
-  );
+  t.check((await schedule.inputValue()) === "daily 06:00", "a setting never saved reads as its default");
   await schedule.fill("daily 6:00");
   await page.getByLabel("Voice input").check();
   await page.getByRole("button", { name: "Save" }).click();
-  t.check(
-    /daily HH:MM/.test(await page.getByRole("alert").innerText()),
-    "a schedule with a one-digit hour is refused",
-  );
+  t.check(/daily HH:MM/.test(await page.getByRole("alert").innerText()), "a schedule with a one-digit hour is refused");
   await page.reload();
-  t.check(
-    !(await page.getByLabel("Voice input").isChecked()),
-    "a refused save stores none of its settings",
-  );
+  t.check(!(await page.getByLabel("Voice input").isChecked()), "a refused save stores none of its settings");
 
   const region = page.getByLabel("Region");
-  const choices = await region
-    .locator("option")
-    .evaluateAll((options) => options.map((o) => o.value));
+  const choices = await region.locator("option").evaluateAll((options) => options.map((o) => o.value));
   const current = await region.inputValue();
   const other = choices.find((id) => id !== current);
   const before = await page.locator("tr[aria-current]").innerText();
@@ -368,11 +281,7 @@ async function settings(t) {
   await page.getByRole("button", { name: "Save" }).click();
   await page.getByText("The settings were saved.").waitFor();
   const after = await page.locator("tr[aria-current]").innerText();
-  t.check(
-    after !== before &&
-      (await page.getByLabel("Region").inputValue()) === other,
-    "a region is chosen at once",
-  );
+  t.check(after !== before && (await page.getByLabel("Region").inputValue()) === other, "a region is chosen at once");
   await t.screenshot("settings");
   t.check(
     (await labelMismatches(page)).length === 0,

@@ -13,11 +13,7 @@ const kStoreWorkbook = path.join(fixtures, "store-sales.xlsx");
 async function previewCells(table) {
   const rows = await table
     .locator("tbody tr")
-    .evaluateAll((trs) =>
-      trs.map((tr) =>
-        [...tr.querySelectorAll("td")].map((td) => td.textContent.trim()),
-      ),
-    );
+    .evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll("td")].map((td) => td.textContent.trim())));
   const flat = rows.flat();
   return {
     rows,
@@ -28,10 +24,7 @@ async function previewCells(table) {
 
 // Every column filled in every row, and the first row carrying the file's first values.
 function checkFilled(t, shown, firstValues, label) {
-  t.check(
-    shown.cells > 0 && shown.blanks === 0,
-    `${label}: no column is blank (${shown.blanks} of ${shown.cells})`,
-  );
+  t.check(shown.cells > 0 && shown.blanks === 0, `${label}: no column is blank (${shown.blanks} of ${shown.cells})`);
   const first = shown.rows[0] ?? [];
   t.check(
     firstValues.every((value) => first.includes(value)),
@@ -58,12 +51,7 @@ export async function run(t) {
   for (const { file, label, firstValues } of cases) {
     await chooseFile(t, file);
     await page.locator(".preview table").waitFor();
-    checkFilled(
-      t,
-      await previewCells(page.locator(".preview table")),
-      firstValues,
-      `Add a file, ${label}`,
-    );
+    checkFilled(t, await previewCells(page.locator(".preview table")), firstValues, `Add a file, ${label}`);
     await t.screenshot(`add-${path.extname(file).slice(1)}`, "window");
 
     await page.goto("/data/import");
@@ -71,12 +59,7 @@ export async function run(t) {
     await page.waitForURL(/\/data\/import\/[^/]+$/);
     const item = page.locator("section.import-item").first();
     await item.locator("table").first().waitFor();
-    checkFilled(
-      t,
-      await previewCells(item.locator("table").first()),
-      firstValues,
-      `the wizard, ${label}`,
-    );
+    checkFilled(t, await previewCells(item.locator("table").first()), firstValues, `the wizard, ${label}`);
     await t.screenshot(`wizard-${path.extname(file).slice(1)}`, "window");
     await page.getByRole("button", { name: "Cancel this import" }).click();
     await page.getByRole("heading", { name: "Data", exact: true }).waitFor();

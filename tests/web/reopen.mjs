@@ -5,13 +5,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn, startNewQuestion } from "./steps.mjs";
 
-export const kStoreCsv = path.join(
-  sourceDir,
-  "tests",
-  "web",
-  "fixtures",
-  "store-sales.csv",
-);
+export const kStoreCsv = path.join(sourceDir, "tests", "web", "fixtures", "store-sales.csv");
 
 // Adds `file` under `name` through the import wizard.
 export async function importFile(t, file, name) {
@@ -32,8 +26,7 @@ export async function importFile(t, file, name) {
 async function look(card) {
   await card.locator("table.figures").first().waitFor();
   return card.evaluate((article) => {
-    const texts = (selector) =>
-      [...article.querySelectorAll(selector)].map((e) => e.textContent.trim());
+    const texts = (selector) => [...article.querySelectorAll(selector)].map((e) => e.textContent.trim());
     return {
       headings: texts("table.figures thead th"),
       cells: texts("table.figures tbody td"),
@@ -63,10 +56,7 @@ export async function run(t) {
   }
   await page.waitForURL(/\/c\/\d+$/);
   t.check(
-    first.every(
-      (seen) =>
-        seen.chips.length > 0 && seen.headings.some((h) => /sales/i.test(h)),
-    ),
+    first.every((seen) => seen.chips.length > 0 && seen.headings.some((h) => /sales/i.test(h))),
     `the first cards have reading chips and labelled columns (${JSON.stringify(first[1])})`,
   );
 
@@ -86,27 +76,17 @@ export async function run(t) {
     await t.screenshot(`reopened-${index + 1}`, cards.nth(index));
   }
   const cells = (await look(cards.nth(1))).cells.join(" ");
-  t.check(
-    !/\b2,0\d\d\b|\b20\d,\d{3}\b/.test(cells),
-    `years and months are not grouped as figures (${cells})`,
-  );
+  t.check(!/\b2,0\d\d\b|\b20\d,\d{3}\b/.test(cells), `years and months are not grouped as figures (${cells})`);
   t.check(/\$/.test(cells), `money keeps its currency (${cells})`);
   t.check(
-    (await page
-      .getByLabel("Data source")
-      .locator("option:checked")
-      .innerText()) === "Shop sales",
+    (await page.getByLabel("Data source").locator("option:checked").innerText()) === "Shop sales",
     "the source picker is on the source the conversation asked of",
   );
   await t.screenshot("reopened", "window");
 
   // A reading chip of a reopened answer still changes it.
   const before = await cards.count();
-  await cards
-    .nth(1)
-    .locator(".reading-block button.chip-reading")
-    .filter({ hasText: "By year" })
-    .click();
+  await cards.nth(1).locator(".reading-block button.chip-reading").filter({ hasText: "By year" }).click();
   const picker = cards.nth(1).getByLabel("Change “By year”");
   await picker.waitFor();
   const options = await picker.locator("option").allInnerTexts();

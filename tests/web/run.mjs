@@ -9,9 +9,5 @@ if (!exe || !suite || !outDir) {
   process.exit(2);
 }
 const { run } = await import(`./${suite}.mjs`);
-const ok = await withServerAndBrowser(
-  path.resolve(exe),
-  path.resolve(outDir),
-  run,
-);
+const ok = await withServerAndBrowser(path.resolve(exe), path.resolve(outDir), run);
 process.exit(ok ? 0 : 1);

@@ -5,13 +5,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 
 export const kNewPassword = "a-new-Password-42";
-export const kSalesCsv = path.join(
-  sourceDir,
-  "tests",
-  "web",
-  "fixtures",
-  "sales.csv",
-);
+export const kSalesCsv = path.join(sourceDir, "tests", "web", "fixtures", "sales.csv");
 
 // "New question" draws a fresh page only after the client has read who is signed in again; until
 // then the old conversation's question box is still there, and a question typed into it would go
@@ -47,10 +41,7 @@ export async function firstSignIn(t, { wrongPasswordFirst = false } = {}) {
   await page.getByRole("button", { name: "Sign in" }).click();
 
   await page.getByRole("heading", { name: "Before you start" }).waitFor();
-  t.check(
-    (await page.locator("details.legal-doc").count()) === 3,
-    "the three legal documents are shown",
-  );
+  t.check((await page.locator("details.legal-doc").count()) === 3, "the three legal documents are shown");
   await page.getByRole("button", { name: "Accept and continue" }).click();
   t.check(
     /tick the box/i.test(await page.getByRole("alert").innerText()),
@@ -60,9 +51,7 @@ export async function firstSignIn(t, { wrongPasswordFirst = false } = {}) {
   await page.getByLabel("I have read and agree").check();
   await page.getByRole("button", { name: "Accept and continue" }).click();
 
-  await page
-    .getByRole("heading", { name: "Choose your own password" })
-    .waitFor();
+  await page.getByRole("heading", { name: "Choose your own password" }).waitFor();
   await page.getByLabel("Current password").fill(t.firstPassword);
   await page.getByLabel("New password", { exact: true }).fill("short");
   await page.getByLabel("New password again").fill("short");
@@ -76,10 +65,7 @@ export async function firstSignIn(t, { wrongPasswordFirst = false } = {}) {
   await t.screenshot("change-password");
   await page.getByRole("button", { name: "Change password" }).click();
   await page.getByLabel("Your question").waitFor();
-  t.check(
-    true,
-    "after the terms and the new password the question box is shown",
-  );
+  t.check(true, "after the terms and the new password the question box is shown");
 }
 
 // Chooses `file` on the add-a-file page and waits for the preview or an error.
@@ -116,9 +102,7 @@ export async function importCsv(t, name) {
   await page.getByRole("button", { name: "Add to your data" }).click();
   await page.getByRole("heading", { name: "Ready" }).waitFor();
   t.check(
-    new RegExp(`${name}: \\d+ rows added`).test(
-      await page.locator("main").innerText(),
-    ),
+    new RegExp(`${name}: \\d+ rows added`).test(await page.locator("main").innerText()),
     "the wizard adds the file",
   );
 }
@@ -127,10 +111,7 @@ export function brokenWorkbook(t) {
   const file = path.join(t.work, "broken.xlsx");
   writeFileSync(
     file,
-    Buffer.concat([
-      Buffer.from([0x50, 0x4b, 0x03, 0x04]),
-      Buffer.from("this is not a workbook at all"),
-    ]),
+    Buffer.concat([Buffer.from([0x50, 0x4b, 0x03, 0x04]), Buffer.from("this is not a workbook at all")]),
   );
   return file;
 }

@@ -11,8 +11,7 @@ function crc32(data) {
   let crc = ~0;
   for (const byte of data) {
     crc ^= byte;
-    for (let bit = 0; bit < 8; bit++)
-      crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+    for (let bit = 0; bit < 8; bit++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
   }
   return ~crc >>> 0;
 }
@@ -59,8 +58,7 @@ function zip(entries) {
 }
 
 const kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const kRel =
-  "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A workbook with one sheet per entry of `sheets` (name to rows of texts and numbers).
 function workbook(file, sheets) {
@@ -88,12 +86,7 @@ function workbook(file, sheets) {
     [
       "xl/workbook.xml",
       `<workbook xmlns="${kMain}" xmlns:r="${kRel}"><sheets>` +
-        names
-          .map(
-            (n, i) =>
-              `<sheet name="${n}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`,
-          )
-          .join("") +
+        names.map((n, i) => `<sheet name="${n}" sheetId="${i + 1}" r:id="rId${i + 1}"/>`).join("") +
         "</sheets></workbook>",
     ],
     [
@@ -101,16 +94,12 @@ function workbook(file, sheets) {
       '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
         names
           .map(
-            (_, i) =>
-              `<Relationship Id="rId${i + 1}" Type="${kRel}/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`,
+            (_, i) => `<Relationship Id="rId${i + 1}" Type="${kRel}/worksheet" Target="worksheets/sheet${i + 1}.xml"/>`,
           )
           .join("") +
         "</Relationships>",
     ],
-    ...names.map((n, i) => [
-      `xl/worksheets/sheet${i + 1}.xml`,
-      sheetXml(sheets[n]),
-    ]),
+    ...names.map((n, i) => [`xl/worksheets/sheet${i + 1}.xml`, sheetXml(sheets[n])]),
   ];
   writeFileSync(file, zip(entries));
   return file;
@@ -147,32 +136,19 @@ export async function moreWizardScreens(t) {
   const droppedRow = page.locator(`li.open-import[data-session="${dropped}"]`);
   await keptRow.waitFor();
   const keptText = await keptRow.innerText();
-  t.check(
-    /regions/i.test(keptText),
-    `an open import is listed with its files (${keptText})`,
-  );
+  t.check(/regions/i.test(keptText), `an open import is listed with its files (${keptText})`);
   await t.screenshot("wizard-open-imports", "window");
   await droppedRow.getByRole("button", { name: "Cancel" }).click();
   await droppedRow.waitFor({ state: "detached" });
-  const listed = (
-    await (await page.request.get("/api/files/sessions")).json()
-  ).sessions.map((s) => s.id);
-  t.check(
-    !listed.includes(dropped) && listed.includes(kept),
-    "an open import can be cancelled from the list",
-  );
+  const listed = (await (await page.request.get("/api/files/sessions")).json()).sessions.map((s) => s.id);
+  t.check(!listed.includes(dropped) && listed.includes(kept), "an open import can be cancelled from the list");
   await keptRow.getByRole("link", { name: "Resume" }).click();
   await page.waitForURL(new RegExp(`/data/import/${kept}$`));
 
   // Another sheet of the workbook becomes an item of its own.
   await page.locator("section.import-item table").first().waitFor();
-  t.check(
-    (await page.locator("section.import-item").count()) === 1,
-    "a workbook starts with its first sheet",
-  );
-  await page
-    .getByRole("button", { name: "Add the sheet South of regions.xlsx" })
-    .click();
+  t.check((await page.locator("section.import-item").count()) === 1, "a workbook starts with its first sheet");
+  await page.getByRole("button", { name: "Add the sheet South of regions.xlsx" }).click();
   const south = page.locator("section.import-item", { hasText: "3 rows read" });
   await south.waitFor();
   t.check(
@@ -184,35 +160,20 @@ export async function moreWizardScreens(t) {
   // How an item is added: each choice is kept by the server as it is made.
   const puts = [];
   page.on("request", (r) => {
-    if (
-      r.method() === "PUT" &&
-      r.url().includes(`/api/files/sessions/${kept}/items/`)
-    )
-      puts.push(r.postDataJSON());
+    if (r.method() === "PUT" && r.url().includes(`/api/files/sessions/${kept}/items/`)) puts.push(r.postDataJSON());
   });
   await south.getByText("How to add it").click();
-  t.check(
-    (await south.getByLabel("Add as").count()) === 0,
-    "a new file is always added as a new source",
-  );
+  t.check((await south.getByLabel("Add as").count()) === 0, "a new file is always added as a new source");
   await south.getByLabel("Who can see it").selectOption("admin");
   await south.getByText("Your choice is kept.").waitFor();
-  await south
-    .getByLabel("When this file is uploaded again")
-    .selectOption("append");
+  await south.getByLabel("When this file is uploaded again").selectOption("append");
   await south.getByLabel("Remember these choices for this file").uncheck();
-  await page.waitForFunction(
-    () => document.querySelectorAll(".add-choices .notice-ok").length > 0,
-  );
+  await page.waitForFunction(() => document.querySelectorAll(".add-choices .notice-ok").length > 0);
   await t.screenshot("wizard-add-choices", "window");
-  const session = (
-    await (await page.request.get(`/api/files/sessions/${kept}`)).json()
-  ).session;
+  const session = (await (await page.request.get(`/api/files/sessions/${kept}`)).json()).session;
   const stored = session.items.find((i) => i.sheet === "South");
   t.check(
-    stored.visibility.min_role === "admin" &&
-      stored.on_upload === "append" &&
-      stored.remember === false,
+    stored.visibility.min_role === "admin" && stored.on_upload === "append" && stored.remember === false,
     `the add choices are kept on the item (${JSON.stringify(puts)})`,
   );
   await page.reload();
@@ -221,9 +182,7 @@ export async function moreWizardScreens(t) {
   await again.getByText("How to add it").click();
   t.check(
     (await again.getByLabel("Who can see it").inputValue()) === "admin" &&
-      !(await again
-        .getByLabel("Remember these choices for this file")
-        .isChecked()),
+      !(await again.getByLabel("Remember these choices for this file").isChecked()),
     "an import opened again shows its add choices",
   );
 
@@ -241,37 +200,29 @@ export async function moreWizardScreens(t) {
   await page.getByRole("button", { name: "Add to your data" }).click();
   await page.getByRole("heading", { name: "Ready" }).waitFor();
   const links = page.getByRole("link", { name: "Download the rows set aside" });
-  t.check(
-    (await links.count()) === 2,
-    "each added item offers its set-aside rows",
-  );
+  t.check((await links.count()) === 2, "each added item offers its set-aside rows");
   const href = await links.first().getAttribute("href");
   const download = await page.request.get(href);
   t.check(
-    /^\/api\/files\/sources\/\d+\/set-aside$/.test(href) &&
-      download.status() === 200,
+    /^\/api\/files\/sources\/\d+\/set-aside$/.test(href) && download.status() === 200,
     `the set-aside link reaches the download (${href}: ${download.status()})`,
   );
   await t.screenshot("wizard-set-aside", "window");
   await page.unroute(`**/api/files/sessions/${kept}/add`);
 
   // A replaced file's import offers replace or append.
-  const sources = (await (await page.request.get("/api/sources")).json())
-    .sources;
+  const sources = (await (await page.request.get("/api/sources")).json()).sources;
   const target = sources.find((s) => s.name === "Wizard sales");
-  const replace = await page.request.post(
-    `/api/files/sources/${target.id}/replace`,
-    {
-      headers: { "X-KS": "1" },
-      multipart: {
-        file: {
-          name: "sales.csv",
-          mimeType: "text/csv",
-          buffer: Buffer.from("region,amount\nEast,5\n"),
-        },
+  const replace = await page.request.post(`/api/files/sources/${target.id}/replace`, {
+    headers: { "X-KS": "1" },
+    multipart: {
+      file: {
+        name: "sales.csv",
+        mimeType: "text/csv",
+        buffer: Buffer.from("region,amount\nEast,5\n"),
       },
     },
-  );
+  });
   const replacing = (await replace.json()).session;
   await page.goto(`/data/import/${encodeURIComponent(replacing.id)}`);
   const item = page.locator("section.import-item").first();
@@ -279,13 +230,8 @@ export async function moreWizardScreens(t) {
   await item.getByText("How to add it").click();
   await item.getByLabel("Add as").selectOption("append");
   await item.getByText("Your choice is kept.").waitFor();
-  const after = (
-    await (await page.request.get(`/api/files/sessions/${replacing.id}`)).json()
-  ).session;
-  t.check(
-    after.items[0].mode === "append",
-    "a replaced file can add its rows to the old ones",
-  );
+  const after = (await (await page.request.get(`/api/files/sessions/${replacing.id}`)).json()).session;
+  t.check(after.items[0].mode === "append", "a replaced file can add its rows to the old ones");
 
   // The screens of the issues that need a decision follow one another by position. The item
   // and its screens are answered here: a tidy file has no such issues.
@@ -297,16 +243,11 @@ export async function moreWizardScreens(t) {
     title: headline,
     headline,
     detail: "",
-    options: [
-      { action: "set_aside", label: "Set these rows aside", recommended: true },
-    ],
+    options: [{ action: "set_aside", label: "Set these rows aside", recommended: true }],
     decision: null,
     tag: "needs",
   });
-  const issues = [
-    issue("first", "Two currencies in amount"),
-    issue("second", "Totals in amount"),
-  ];
+  const issues = [issue("first", "Two currencies in amount"), issue("second", "Totals in amount")];
   await page.route("**/api/files/sessions/*/items/*", (route) =>
     route.fulfill({
       contentType: "application/json",
@@ -350,10 +291,7 @@ export async function moreWizardScreens(t) {
   const second = page.locator('li.issue[data-issue="second"]');
   await first.getByText("Look closer").click();
   await first.getByText("Issue 1 of 2").waitFor();
-  t.check(
-    await first.getByRole("button", { name: "Previous issue" }).isDisabled(),
-    "the first issue has no previous",
-  );
+  t.check(await first.getByRole("button", { name: "Previous issue" }).isDisabled(), "the first issue has no previous");
   await first.getByRole("button", { name: "Next issue" }).click();
   await second.getByText("Issue 2 of 2").waitFor();
   t.check(
@@ -365,10 +303,7 @@ export async function moreWizardScreens(t) {
   await t.screenshot("wizard-issue-steps", "window");
   await second.getByRole("button", { name: "Previous issue" }).click();
   await first.locator("details[open]").waitFor();
-  t.check(
-    JSON.stringify(opened) === '["first","second"]',
-    `each screen is loaded once (${opened})`,
-  );
+  t.check(JSON.stringify(opened) === '["first","second"]', `each screen is loaded once (${opened})`);
   await page.unrouteAll();
   await page.getByRole("button", { name: "Cancel this import" }).click();
   await page.getByRole("heading", { name: "Data", exact: true }).waitFor();

@@ -26,29 +26,18 @@ export async function run(t) {
   await second.waitFor({ state: "detached" });
   // The import is drawn again: wait for it rather than count the page while it loads.
   const left = await page
-    .waitForFunction(
-      () => document.querySelectorAll("section.import-item").length === 1,
-      null,
-      { timeout: 5000 },
-    )
+    .waitForFunction(() => document.querySelectorAll("section.import-item").length === 1, null, { timeout: 5000 })
     .then(() => true)
     .catch(() => false);
   t.check(left, "a file can be left out of an import");
   const item = page.locator("section.import-item").first();
   await item.locator("table").waitFor();
+  t.check(/6 rows read/.test(await item.innerText()), "the wizard says how many rows it read");
   t.check(
-    /6 rows read/.test(await item.innerText()),
-    "the wizard says how many rows it read",
-  );
-  t.check(
-    (await item.locator("tbody tr").count()) > 0 &&
-      (await item.locator("tbody tr td").first().innerText()) === "North",
+    (await item.locator("tbody tr").count()) > 0 && (await item.locator("tbody tr td").first().innerText()) === "North",
     "the wizard shows the file's first rows",
   );
-  t.check(
-    (await item.locator(".checks li").count()) > 0,
-    "the wizard lists its checks before adding",
-  );
+  t.check((await item.locator(".checks li").count()) > 0, "the wizard lists its checks before adding");
   await item.getByLabel("Name").fill("Wizard sales");
   await item.getByLabel("Name").press("Tab");
   await item.getByText("The name is kept.").waitFor();
@@ -58,19 +47,12 @@ export async function run(t) {
   await page.reload();
   await page.locator("section.import-item table").first().waitFor();
   t.check(
-    (await page
-      .locator("section.import-item")
-      .first()
-      .getByLabel("Name")
-      .inputValue()) === "Wizard sales",
+    (await page.locator("section.import-item").first().getByLabel("Name").inputValue()) === "Wizard sales",
     "an import opened again keeps its choices",
   );
   await page.getByRole("button", { name: "Add to your data" }).click();
   await page.getByRole("heading", { name: "Ready" }).waitFor();
-  t.check(
-    /Wizard sales: 6 rows added/.test(await page.locator("main").innerText()),
-    "adding says what was loaded",
-  );
+  t.check(/Wizard sales: 6 rows added/.test(await page.locator("main").innerText()), "adding says what was loaded");
   await t.screenshot("wizard-added", "window");
   await page.getByRole("link", { name: "See your data" }).click();
   await page.locator(".source", { hasText: "Wizard sales" }).waitFor();
@@ -78,11 +60,7 @@ export async function run(t) {
 
   // A broken workbook: the reader's message is shown, whichever step refuses it.
   await page.goto("/data/import");
-  const reply = page.waitForResponse(
-    (r) =>
-      r.url().endsWith("/api/files/sessions") &&
-      r.request().method() === "POST",
-  );
+  const reply = page.waitForResponse((r) => r.url().endsWith("/api/files/sessions") && r.request().method() === "POST");
   await page.locator("#import-input").setInputFiles(brokenWorkbook(t));
   const body = await (await reply).json();
   const alert = page.getByRole("alert").first();
@@ -92,8 +70,7 @@ export async function run(t) {
     ? body.error.detail || body.error.message
     : (body.session.items.find((i) => i.error)?.error ?? "");
   t.check(
-    expected !== "" &&
-      shown.toLowerCase().includes(expected.toLowerCase().slice(0, 40)),
+    expected !== "" && shown.toLowerCase().includes(expected.toLowerCase().slice(0, 40)),
     `a broken file shows the reader's message (${shown})`,
   );
   await t.screenshot("wizard-broken", "window");
@@ -152,9 +129,7 @@ export async function run(t) {
     file: null,
     preview: {
       rows: 6,
-      columns: [
-        { name: "amount", original: "amount", type: "DOUBLE", kind: "number" },
-      ],
+      columns: [{ name: "amount", original: "amount", type: "DOUBLE", kind: "number" }],
       first_rows: [[120.5]],
       sheet: "",
       format: "csv",
@@ -199,9 +174,7 @@ export async function run(t) {
     checks: [
       {
         ok: decided,
-        text: decided
-          ? "Every issue is decided."
-          : "1 issue still needs a decision.",
+        text: decided ? "Every issue is decided." : "1 issue still needs a decision.",
       },
     ],
     ready: decided,
@@ -257,25 +230,18 @@ export async function run(t) {
   await page.reload();
   const needs = page.locator("li.issue.tag-needs");
   await needs.waitFor();
-  t.check(
-    /1 to decide/.test(await page.locator("main").innerText()),
-    "the wizard says how many issues wait",
-  );
+  t.check(/1 to decide/.test(await page.locator("main").innerText()), "the wizard says how many issues wait");
   await needs.getByText("Look closer").click();
   await needs.locator(".evidence li").first().waitFor();
   t.check(
     screens[0] === "cur-amount" &&
       (await needs.locator(".evidence li").count()) === 2 &&
-      /Convert to INR\s*\$120\.5 → ₹9,941/.test(
-        await needs.locator(".samples").innerText(),
-      ),
+      /Convert to INR\s*\$120\.5 → ₹9,941/.test(await needs.locator(".samples").innerText()),
     "a closer look shows what was found and what each choice would make of it",
   );
   await needs.getByLabel("Rate").fill("82.5");
   await t.screenshot("wizard-decision", "window");
-  await needs
-    .getByRole("button", { name: "Convert to INR (recommended)" })
-    .click();
+  await needs.getByRole("button", { name: "Convert to INR (recommended)" }).click();
   await page.locator("li.issue.tag-you").waitFor();
   t.check(
     JSON.stringify(decisions[0]) ===
@@ -286,22 +252,17 @@ export async function run(t) {
       }),
     `a decision is sent with its values (${JSON.stringify(decisions[0])})`,
   );
-  t.check(
-    /Decided by you/.test(await page.locator("li.issue").innerText()),
-    "a decided issue says who decided it",
-  );
+  t.check(/Decided by you/.test(await page.locator("li.issue").innerText()), "a decided issue says who decided it");
   await page.getByRole("button", { name: "Undo this choice" }).click();
   await page.locator("li.issue.tag-needs").waitFor();
   t.check(
-    JSON.stringify(decisions[1]) ===
-      JSON.stringify({ issue: "cur-amount", undo: true }),
+    JSON.stringify(decisions[1]) === JSON.stringify({ issue: "cur-amount", undo: true }),
     "a choice can be undone",
   );
   await page.getByRole("button", { name: "Redo the undone choice" }).click();
   await page.locator("li.issue.tag-you").waitFor();
   t.check(
-    JSON.stringify(decisions[2]) ===
-      JSON.stringify({ issue: "cur-amount", redo: true }),
+    JSON.stringify(decisions[2]) === JSON.stringify({ issue: "cur-amount", redo: true }),
     "an undone choice can be redone where the server offers it",
   );
   await page.getByRole("button", { name: "Cancel this import" }).click();

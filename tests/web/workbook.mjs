@@ -6,13 +6,7 @@ import path from "node:path";
 import { sourceDir } from "./harness.mjs";
 import { firstSignIn } from "./steps.mjs";
 
-const kWorkbook = path.join(
-  sourceDir,
-  "tests",
-  "web",
-  "fixtures",
-  "store-sales.xlsx",
-);
+const kWorkbook = path.join(sourceDir, "tests", "web", "fixtures", "store-sales.xlsx");
 
 export async function run(t) {
   const { page } = t;
@@ -28,9 +22,7 @@ export async function run(t) {
   await page.waitForURL(/\/data\/import\/[^/]+$/);
   const item = page.locator("section.import-item").first();
   await item.locator("table").first().waitFor();
-  await page.waitForFunction(
-    () => document.querySelectorAll("li.issue").length > 0,
-  );
+  await page.waitForFunction(() => document.querySelectorAll("li.issue").length > 0);
   const view = views.filter(Boolean).at(-1)?.item;
   t.check(Boolean(view), "the wizard reads the workbook's checks");
   const issues = view?.issues ?? [];
@@ -38,35 +30,23 @@ export async function run(t) {
 
   const totals = issues.filter((i) => i.kind === "total_rows");
   t.check(
-    totals.length === 1 &&
-      view.row_count.totals_removed === 1 &&
-      view.row_count.ready === 24,
+    totals.length === 1 && view.row_count.totals_removed === 1 && view.row_count.ready === 24,
     `the closing Total row is one total-row finding (${summary}; ${JSON.stringify(view?.row_count)})`,
   );
   t.check(
     /matched the sum of the other rows/.test(view?.row_count.total_match ?? ""),
     `the wizard says the total matched the other rows (${view?.row_count.total_match})`,
   );
-  const stray = issues.filter(
-    (i) => i.kind !== "total_rows" && ["high", "medium"].includes(i.severity),
-  );
-  t.check(
-    stray.length === 0,
-    `the total row's figures raise no value findings of their own (${summary})`,
-  );
+  const stray = issues.filter((i) => i.kind !== "total_rows" && ["high", "medium"].includes(i.severity));
+  t.check(stray.length === 0, `the total row's figures raise no value findings of their own (${summary})`);
 
-  const keptAsText = (column) =>
-    issues.some((i) => i.kind === "code_as_text" && i.column === column);
+  const keptAsText = (column) => issues.some((i) => i.kind === "code_as_text" && i.column === column);
   t.check(keptAsText("ZIP"), `the ZIP column is kept as text (${summary})`);
-  t.check(
-    keptAsText("Store Number"),
-    `the store number is offered as an identifier like the ZIP (${summary})`,
-  );
+  t.check(keptAsText("Store Number"), `the store number is offered as an identifier like the ZIP (${summary})`);
   const listed = await item.locator("li.issue").allInnerTexts();
   t.check(
-    listed.some((text) =>
-      /Store Number: identifiers kept as text/.test(text),
-    ) && listed.some((text) => /grand-total row/.test(text)),
+    listed.some((text) => /Store Number: identifiers kept as text/.test(text)) &&
+      listed.some((text) => /grand-total row/.test(text)),
     `the wizard lists both findings (${listed.map((text) => text.split("\n")[0]).join(" | ")})`,
   );
   await t.screenshot("workbook-checks", "window");
@@ -77,9 +57,7 @@ export async function run(t) {
   await page.getByRole("button", { name: "Add to your data" }).click();
   await page.getByRole("heading", { name: "Ready" }).waitFor();
   t.check(
-    /Store workbook: 24 rows added/.test(
-      await page.locator("main").innerText(),
-    ),
+    /Store workbook: 24 rows added/.test(await page.locator("main").innerText()),
     "the workbook is added without its total row",
   );
   await t.screenshot("workbook-added", "window");
