@@ -1,6 +1,6 @@
-// The model check behind the review routes, against a model server on loopback: a replay asked
-// to check with the AI model reads the questions only the model reads, and without a chosen
-// model it says so instead of failing.
+// The review routes over a loaded file: a replay asked to check with the AI model reads the
+// questions only the model reads (a model server on loopback), and without a chosen model it
+// says so instead of failing; a published rule asks for the source's brief again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +14,9 @@ namespace {
 
 constexpr char kChat[] = "/v1/chat/completions";
 
-class ReviewModelCheckTest : public SourcesApiTest {
+class ReviewRoutesTest : public SourcesApiTest {
  protected:
-  ReviewModelCheckTest() {
+  ReviewRoutesTest() {
     Reply added = Upload(power_, {{"file", kCsv, "sales.csv"}});
     EXPECT_EQ(added.status, 200) << added.json;
     source_id_ = added.json["source"]["id"];
@@ -37,12 +37,14 @@ class ReviewModelCheckTest : public SourcesApiTest {
     item_ = item.id;
   }
 
+  static nlohmann::json Lately() {
+    return {{"kind", "rule"},
+            {"rule", {{"kind", "word"}, {"word", "lately"}, {"phrase", "last month"}}}};
+  }
+
   Reply Replay() {
-    const nlohmann::json fix = {
-        {"kind", "rule"},
-        {"rule", {{"kind", "word"}, {"word", "lately"}, {"phrase", "last month"}}}};
     return Send("POST", "/api/admin/review/" + std::to_string(item_) + "/replay", admin_,
-                nlohmann::json{{"fix", fix}, {"model_check", true}}.dump());
+                nlohmann::json{{"fix", Lately()}, {"model_check", true}}.dump());
   }
 
   int64_t source_id_ = 0;
@@ -50,7 +52,7 @@ class ReviewModelCheckTest : public SourcesApiTest {
   int64_t item_ = 0;
 };
 
-TEST_F(ReviewModelCheckTest, WithoutAChosenModelTheReplaySaysNoCheckRan) {
+TEST_F(ReviewRoutesTest, WithoutAChosenModelTheReplaySaysNoCheckRan) {
   app_->store().SetSetting("model.provider", "none", "test");
   const Reply replay = Replay();
   ASSERT_EQ(replay.status, 200) << replay.json;
@@ -60,7 +62,7 @@ TEST_F(ReviewModelCheckTest, WithoutAChosenModelTheReplaySaysNoCheckRan) {
       << replay.json["summary"];
 }
 
-TEST_F(ReviewModelCheckTest, TheChosenModelReadsTheQuestionsOnlyItReads) {
+TEST_F(ReviewRoutesTest, TheChosenModelReadsTheQuestionsOnlyItReads) {
   ::ks::testing::FakeModelServer model;
   model.Respond(kChat, [this](const ::ks::testing::RecordedRequest&) {
     const nlohmann::json reading = {{"table", table_},
@@ -76,6 +78,20 @@ TEST_F(ReviewModelCheckTest, TheChosenModelReadsTheQuestionsOnlyItReads) {
   ASSERT_TRUE(replay.json.contains("model_check")) << replay.json["summary"];
   EXPECT_GE(replay.json["model_check"]["asked"].get<int>(), 1) << replay.json["model_check"];
   EXPECT_FALSE(model.Requests(kChat).empty());
+}
+
+TEST_F(ReviewRoutesTest, APublishedRuleAsksForTheSourcesBriefAgain) {
+  while (app_->briefs().Next()) {
+  }
+  const Reply published =
+      Send("POST", "/api/admin/review/" + std::to_string(item_) + "/publish", admin_,
+           nlohmann::json{{"fix", Lately()}, {"accept_changes", true}}.dump());
+  ASSERT_EQ(published.status, 200) << published.json;
+  EXPECT_EQ(published.json["kind"], "rule");
+  const std::optional<app::BriefScheduler::Request> asked = app_->briefs().Next();
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(asked->source_id, source_id_);
+  EXPECT_EQ(asked->reason, "rule_published");
 }
 
 }  // namespace
