@@ -4,7 +4,8 @@
 # suggestion, a change the replay did not expect refused until accepted, reopening only a
 # dismissed item, retiring and restoring verified answers and saved views, an expert's SQL in
 # the audit trail (cut at a character boundary, fingerprinted whole, failures kept), and the
-# refusal of every route to a person who is not an administrator.
+# refusal of every route to a person who is not an administrator; a saved view that stops
+# running opens one attention item, approved by the check once it runs again.
 # Usage: review_e2e.sh <path of the executable>
 set -euo pipefail
 
@@ -246,6 +247,29 @@ expect_status 200 "one source checked"
 audits expert.check
 check "[e['target'] for e in j['entries']] == ['$source_id', '0'] and $detail_of(j['entries'][0]['detail']) == {'checked': 1, 'attention': 0}" \
   "the checks are audited with their source"
+
+# A view that no longer runs opens one attention item, shown in the queue like any other.
+sqlite3 -cmd ".timeout 10000" "$db" "UPDATE saved_views SET sql = 'SELECT region FROM renamed_away' WHERE id = $view_id"
+request POST /api/admin/expert/check -b "$work/admin"
+check "j['attention'] == 1 and j['items'][0]['problem'].startswith('its query no longer runs: KS3-3015 ') and j['items'][0]['review_id'] > 0" \
+  "a broken view needs attention"
+attention_item=$(json 'j["items"][0]["review_id"]')
+request POST /api/admin/expert/check -b "$work/admin"
+check "j['items'][0]['review_id'] == $attention_item" "failing again, it keeps its item"
+request GET "/api/admin/review/$attention_item" -b "$work/admin"
+check "j['kind'] == 'attention' and j['status'] == 'waiting' and j['assumed']['what'] == 'view'" "the attention item opens"
+sqlite3 -cmd ".timeout 10000" "$db" "UPDATE saved_views SET sql = 'SELECT DISTINCT region FROM $table' WHERE id = $view_id"
+request POST /api/admin/expert/check -b "$work/admin"
+check "j['attention'] == 0" "mended, the view passes"
+request GET "/api/admin/review/$attention_item" -b "$work/admin"
+check 'j["status"] == "approved" and j["note"] == "fixed: the check found it fine again"' "and its item is approved"
+
+# A replay with the model check (no typed question needs the model here) and its estimate.
+request POST "/api/admin/review/$item_c/replay" -b "$work/admin" --data "{\"fix\":$rule,\"model_check\":true}"
+check 'j["replayed"] >= 1 and j["model_check"]["asked"] == 0 and "nothing to check" in j["summary"]' \
+  "a replay with the model check"
+request POST "/api/admin/review/$item_c/model-check/estimate" -b "$work/admin" --data "{\"fix\":$rule}"
+check 'j["to_ask"] == 0 and j["budget_seconds"] == 300' "the model check's estimate"
 
 # A passing connection test checks the source's published views.
 sqlite3 -cmd ".timeout 10000" "$db" "UPDATE saved_views SET checked_at = '2000-01-01T00:00:00Z', attention = 'stale'
