@@ -232,6 +232,20 @@ TEST_F(CheckExpertsTest, ExpertAnswersAreRunAgainAndComparedWithWhatWasApproved)
   EXPECT_EQ(report.attention, 2);
 }
 
+TEST_F(CheckExpertsTest, APassingSourceTestChecksOnlyItsViews) {
+  checker_.SourceTested(ctx_, source_, false);
+  EXPECT_EQ(store::ReviewList(app_->store(), {}).total, 0) << "no views: nothing checked";
+
+  const store::VerifiedAnswer answer =
+      Expert("sales by region", StrCat("SELECT region FROM ", table_), {{"columns", 9}});
+  const store::SavedView view = View("SELECT region FROM renamed_away");
+  checker_.SourceTested(ctx_, source_, false);
+  EXPECT_NE(store::SavedViewById(app_->store(), view.id).attention, "");
+  EXPECT_EQ(store::Verified(app_->store(), answer.id).attention, "")
+      << "expert answers wait for the nightly check";
+  EXPECT_EQ(store::ReviewList(app_->store(), {}).total, 1);
+}
+
 TEST_F(CheckExpertsTest, AnOutcomeThatCannotBeWrittenIsLoggedAndCounted) {
   View("SELECT region FROM no_such_table");
   app_->store().Write([](store::Conn& conn) {
