@@ -83,7 +83,7 @@ learn::LearnerServices ServicesOf(app::App& app, answer::Engine& engine) {
 
 }  // namespace
 
-Learning MakeLearning(app::App& app, answer::Engine& engine) {
+LearningParts MakeLearning(app::App& app, answer::Engine& engine) {
   answer::Engine* made = &engine;
   auto learner = std::make_shared<learn::Learner>(ServicesOf(app, engine), learn::LearnerOptions{});
   auto checker = std::make_shared<learn::ExpertChecker>(

@@ -18,7 +18,7 @@
 
 namespace ks::api {
 
-struct Learning {
+struct LearningParts {
   std::shared_ptr<learn::Learner> learner;
   std::shared_ptr<learn::ExpertChecker> checker;
 };
@@ -26,6 +26,6 @@ struct Learning {
 // Makes both, sets them as the engine's verified answers and the application's services, adds
 // the nightly check as a job and the views' check as a tested-source hook. `engine` must
 // outlive what is made (the application object owns all three).
-Learning MakeLearning(app::App& app, answer::Engine& engine);
+LearningParts MakeLearning(app::App& app, answer::Engine& engine);
 
 }  // namespace ks::api
