@@ -21,6 +21,7 @@
 #include "answer/reader.h"
 #include "answer/sql_writer.h"
 #include "api/answer_views.h"
+#include "api/learning.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
@@ -30,8 +31,6 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "errcodes/error.h"
-#include "learn/learner.h"
-#include "learn/same_rows.h"
 #include "llm/model.h"
 #include "resultarea/area.h"
 #include "store/activity_figures.h"
@@ -168,33 +167,6 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   return out;
 }
 
-// Runs `sql` through the query road and drops at once what the result area kept of it.
-app::Ran RunAndDrop(app::App& app, const Context& ctx, const store::User& user,
-                    const std::string& session_key, const answer::OpenedSource& opened,
-                    const std::string& sql) {
-  app::Ran ran = app::RunQuery(app, ctx, &user, session_key, opened, sql, 0);
-  if (!ran.result_id.empty()) {
-    try {
-      app.results().Drop(session_key, ran.result_id);
-    } catch (const std::exception& e) {
-      // Best effort: a kept result left behind expires with the result area's time limit.
-      app.log().Warn("result not dropped from the result area", {slog::Err("err", e)});
-    }
-    ran.result_id.clear();
-  }
-  return ran;
-}
-
-// The fingerprint of every row `sql` gives on the source, run as the system user under the
-// background checks' result-area key.
-std::string FingerprintAsSystem(app::App& app, answer::Engine& engine, const Context& ctx,
-                                int64_t source_id, std::string_view sql) {
-  const store::User system = answer::SystemUser();
-  const answer::OpenedSource opened = engine.vocab().VocabFor(ctx, source_id).opened;
-  return learn::ResultFingerprint(
-      RunAndDrop(app, ctx, system, "expert-check", opened, std::string(sql)).rows);
-}
-
 }  // namespace
 
 answer::Engine& Server::Answers() {
@@ -206,36 +178,10 @@ answer::Engine& Server::Answers() {
   std::lock_guard lock(made);
   if (auto engine = app.Service<answer::Engine>()) return *engine;
   auto engine = std::make_shared<answer::Engine>(app::EngineServicesOf(app));
-  // One learner per application object answers the engine's verified-answer questions. It
-  // reaches the engine through a plain pointer: the engine owns it and outlives its calls.
-  answer::Engine* made_engine = engine.get();
-  auto learner = std::make_shared<learn::Learner>(
-      learn::LearnerServices{
-          .store = &app.store(),
-          .settings = &app.settings(),
-          .log = app.log(),
-          .vocab_for =
-              [made_engine](const Context& ctx, int64_t source_id) {
-                return made_engine->vocab().VocabFor(ctx, source_id).vocab;
-              },
-          .calendar = [made_engine](const Context& ctx) { return made_engine->TodayCalendar(ctx); },
-          .fingerprint_of =
-              [&app, made_engine](const Context& ctx, int64_t source_id, std::string_view sql) {
-                return FingerprintAsSystem(app, *made_engine, ctx, source_id, sql);
-              },
-          .source_for =
-              [&app](const Context& ctx, const store::User& user, int64_t source_id) {
-                return app::SourceFor(app, ctx, &user, source_id);
-              },
-          .run_query =
-              [&app](const Context& ctx, const store::User& user, const std::string& session_key,
-                     const answer::OpenedSource& opened, const std::string& sql) {
-                return RunAndDrop(app, ctx, user, session_key, opened, sql);
-              }},
-      learn::LearnerOptions{});
-  engine->SetVerified(learner);
+  // One learner per application object answers the engine's verified-answer questions and
+  // checks what experts left behind; the engine owns it and outlives its calls.
+  MakeLearning(app, *engine);
   app.SetService(engine);
-  app.SetService(learner);
   return *engine;
 }
 

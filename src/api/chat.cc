@@ -29,18 +29,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A query-string number: 0 when missing or unreadable.
-int64_t QueryInt(const Call& call, std::string_view key) {
-  int64_t value = 0;
-  return absl::SimpleAtoi(call.Query(key), &value) ? value : 0;
-}
-
-// A number fitted into an int, keeping its sign; past the range it is the range's end.
-int ToInt(int64_t value) {
-  return static_cast<int>(
-      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 Error NoSuchConversation() { return ks::Fail("KS3-5004", "no such conversation"); }
 
 Json ColumnsJson(const std::vector<plugin::ResultColumn>& columns) {
@@ -154,29 +142,6 @@ void Server::MyCorrectionWithdraw(Call& call) {
   }
   Audit(call, "correction.withdraw", StrCat(id));
   WriteJson(call, 200, {{"ok", true}});
-}
-
-void Server::ReviewQueue(Call& call) {
-  SignedIn(call);
-  std::string status = call.Query("status");
-  if (status.empty()) status = "waiting";
-  if (status == "all") {
-    status.clear();
-  } else if (status != "waiting" && status != "done" && status != "approved" &&
-             status != "dismissed") {
-    throw ks::Fail("KS3-5002", "status is waiting, done, approved, dismissed or all");
-  }
-  const store::ReviewPage page =
-      store::ReviewList(*app().store, {.status = status,
-                                       .source_id = QueryInt(call, "source_id"),
-                                       .limit = ToInt(QueryInt(call, "limit")),
-                                       .offset = ToInt(QueryInt(call, "offset"))});
-  Json items = Json::array();
-  for (const store::ReviewDetail& item : page.items) items.push_back(store::ToJson(item));
-  WriteJson(call, 200,
-            {{"items", std::move(items)},
-             {"total", page.total},
-             {"waiting", store::WaitingCount(*app().store)}});
 }
 
 void Server::Result(Call& call) {

@@ -1,8 +1,11 @@
 #include "api/reply.h"
 
 #include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -186,6 +189,16 @@ int64_t IntField(const nlohmann::json& body, std::string_view key) {
   if (member == nullptr) return 0;
   if (!member->is_number_integer()) WrongType(key, "int", *member);
   return member->get<int64_t>();
+}
+
+int64_t QueryInt(const Call& call, std::string_view key) {
+  int64_t value = 0;
+  return absl::SimpleAtoi(call.Query(key), &value) ? value : 0;
+}
+
+int ToInt(int64_t value) {
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int64_t PathId(const Call& call, std::string_view name) {

@@ -56,6 +56,11 @@ std::string TextField(const nlohmann::json& body, std::string_view key);
 bool BoolField(const nlohmann::json& body, std::string_view key);
 int64_t IntField(const nlohmann::json& body, std::string_view key);
 
+// A query-string number: 0 when missing or unreadable.
+int64_t QueryInt(const Call& call, std::string_view key);
+// A number fitted into an int, keeping its sign; past the range it is the range's end.
+int ToInt(int64_t value);
+
 // The named path part as a positive decimal number; throws "KS3-5002" "bad id" otherwise.
 int64_t PathId(const Call& call, std::string_view name);
 

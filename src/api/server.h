@@ -50,6 +50,9 @@ namespace ks::boards {
 class Service;
 struct Opened;
 }  // namespace ks::boards
+namespace ks::learn {
+class Learner;
+}
 namespace ks::industry {
 class Service;
 }
@@ -348,9 +351,32 @@ class Server {
   void ConversationsClear(Call& call);
   void MyCorrections(Call& call);
   void MyCorrectionWithdraw(Call& call);
-  void ReviewQueue(Call& call);
   void Result(Call& call);
   void ResultQuery(Call& call);
+
+  // The review queue and verified answers (h_review.cc), expert queries and saved views
+  // (h_review_expert.cc).
+  // The learner of the application object, made with the answer engine.
+  learn::Learner& Learning();
+  void ReviewQueue(Call& call);
+  void ReviewCount(Call& call);
+  void ReviewMetrics(Call& call);
+  void ReviewItem(Call& call);
+  void ReviewReplay(Call& call);
+  void ReviewModelCheckEstimate(Call& call);
+  void ReviewPublish(Call& call);
+  void ReviewDismiss(Call& call);
+  void ReviewReopen(Call& call);
+  void VerifiedList(Call& call);
+  void VerifiedCreate(Call& call);
+  void VerifiedRetire(Call& call);
+  void VerifiedRestore(Call& call);
+  void ExpertSchema(Call& call);
+  void ExpertRun(Call& call);
+  void ExpertList(Call& call);
+  void ExpertCheck(Call& call);
+  void ViewRetire(Call& call);
+  void ViewRestore(Call& call);
 
   // Saved answers and boards (h_boards.cc), share links (h_shares.cc).
   // The boards service of the application object, made on first use.

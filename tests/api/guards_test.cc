@@ -33,7 +33,13 @@ TEST(RouteTable, RouteSetsHoldTheirMembers) {
       EXPECT_EQ(route.flags, kNoFlags) << route.Key();
     }
   }
-  EXPECT_EQ(members[kWork].size(), 20u);
+  EXPECT_EQ(members[kWork].size(), 23u);
+  // Publishing and marking verified can run a model check for up to 20 minutes, and a check of
+  // every expert answer runs a query per view and answer: a drain waits for them.
+  for (const char* key : {"POST /api/admin/review/{id}/publish", "POST /api/admin/verified",
+                          "POST /api/admin/expert/check"}) {
+    EXPECT_TRUE(members[kWork].contains(key)) << key;
+  }
   EXPECT_EQ(members[kServerOnly].size(), 22u);
   EXPECT_EQ(members[kBeforeTerms],
             (std::set<std::string>{"GET /api/me", "POST /api/legal/accept", "POST /api/auth/logout",

@@ -11,7 +11,7 @@ import { toggleTheme } from "./theme";
 import type { Brand, Me } from "./types";
 import { accountView } from "./views/account";
 import { activityView } from "./views/activity";
-import { adminPage, adminTabsFor } from "./views/admin-tabs";
+import { adminPage, adminPattern, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { boardView, boardsView, savedView, shareView } from "./views/boards";
 import { connectView } from "./views/connect";
@@ -167,9 +167,9 @@ const kAdministers: Role = { can: "admin", refusal: "The administration pages ar
 // The administration pages of this edition, each under the tab bar.
 function adminRoutes(context: Context): Route[] {
   return adminTabsFor(context).map((tab) => ({
-    pattern: new RegExp(`^${tab.path}$`),
+    pattern: adminPattern(tab),
     role: kAdministers,
-    view: (page, pageContext) => adminPage(page, pageContext, tab),
+    view: (page, pageContext, [id]) => adminPage(page, pageContext, tab, Number(id ?? 0)),
   }));
 }
 

@@ -188,6 +188,19 @@ export interface Card {
   ask_next?: Suggestion[];
   not_reviewed?: boolean;
   total_ms?: number;
+  verified?: VerifiedBadge | null;
+}
+
+// Who approved the verified answer a card came from, and when.
+export interface VerifiedBadge {
+  id: number;
+  by: string;
+  at: string;
+  checked_by: string;
+  checked_at: string;
+  question?: string;
+  expert?: boolean;
+  pending?: boolean;
 }
 
 // An answer as stored, when a conversation is opened again.

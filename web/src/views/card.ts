@@ -14,6 +14,7 @@ import type {
   Suggestion,
   SummaryChip,
   Table,
+  VerifiedBadge,
 } from "../types";
 import { chartView, drawableChart } from "./chart";
 import { readingChips } from "./chips";
@@ -43,6 +44,7 @@ interface AnswerModel {
   notReviewed: boolean;
   fitNote: string;
   sourceName: string;
+  verified: VerifiedBadge | null;
 }
 
 export function modelOfCard(card: Card): AnswerModel {
@@ -65,6 +67,7 @@ export function modelOfCard(card: Card): AnswerModel {
     notReviewed: card.not_reviewed ?? false,
     fitNote: card.fit_note ?? "",
     sourceName: card.source?.name ?? "",
+    verified: card.verified ?? null,
   };
 }
 
@@ -128,7 +131,24 @@ export function modelOfStored(answer: ReopenedAnswer, question: Question): Answe
     fitNote: "",
     // A declined question is drawn without its source, as when it was first asked.
     sourceName: failed ? "" : (answer.source?.name ?? ""),
+    verified: null,
   };
+}
+
+const kNoTime = "0001-01-01T00:00:00Z";
+
+// The mark of an answer given by a verified answer: who approved it and when, or that the
+// person's expert wrote it.
+function verifiedBadge(badge: VerifiedBadge): HTMLElement {
+  const when = badge.at && badge.at !== kNoTime ? new Date(badge.at).toLocaleDateString() : "";
+  const by = badge.expert ? "Written by your expert" : `Verified by ${badge.by || "an administrator"}`;
+  const text = badge.pending ? `${by}, not yet reviewed` : when ? `${by} on ${when}` : by;
+  return h(
+    "p",
+    { class: "badge badge-ok verified-badge", title: badge.question ? `Verified for “${badge.question}”` : null },
+    h("span", { "aria-hidden": "true" }, "✓ "),
+    text,
+  );
 }
 
 export interface CardHandlers {
@@ -226,6 +246,7 @@ export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElem
     "article",
     { class: `card status-${model.status}`, "data-answer-id": model.answerId },
     model.notReviewed ? h("span", { class: "badge badge-warn" }, "Not yet reviewed") : null,
+    model.verified ? verifiedBadge(model.verified) : null,
     h("h2", { class: "headline" }, model.headline),
     model.supporting ? h("p", { class: "supporting" }, model.supporting) : null,
     chips(model.chips),
