@@ -76,8 +76,6 @@ class Headless : public TrayBackend {
 
 std::unique_ptr<TrayBackend> HeadlessTray() { return std::make_unique<Headless>(); }
 
-std::unique_ptr<TrayBackend> SessionTray() { return HeadlessTray(); }
-
 void RunTray(DesktopApp& desk, TrayBackend& backend, TrayOptions options) {
   if (!options.open_folder) options.open_folder = OpenFolder;
   const brand::Brand& b = brand::Current();
