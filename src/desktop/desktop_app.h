@@ -155,6 +155,18 @@ class DesktopApp {
 
   // The restore's steps (restore.cc).
   void RunRestore(RestoreState state, backup::Info backup);
+  // What putting a backup in place left: the object to serve (none when nothing opens or the
+  // old one serves on), the failure text, the aside folder and the put-back's own error.
+  struct Swapped {
+    std::shared_ptr<Opened> next;
+    std::string failure;
+    std::string aside;
+    std::string put_back_error;
+  };
+  // Waits for the old object's holders and files, then restores `backup`, putting `safety`
+  // back when the result does not open.
+  Swapped PutInPlace(std::shared_ptr<const Serving> previous, const backup::Info& backup,
+                     const backup::Info& safety);
   std::shared_ptr<Opened> PutBack(const backup::Info& safety, std::string& error);
   // Takes the folder's lock again and opens the data; null with `error` set when it fails.
   std::shared_ptr<Opened> OpenAgain(std::string& error);

@@ -101,10 +101,37 @@ void DesktopApp::RunRestore(RestoreState state, backup::Info backup) {
   }
   current.reset();
 
-  std::string failure;
-  std::string aside;
-  std::shared_ptr<Opened> next;
-  std::string put_back_error;
+  auto [next, failure, aside, put_back_error] = PutInPlace(std::move(previous), backup, safety);
+  if (!next && !put_back_error.empty()) {
+    const std::string& product = brand::Current().product;
+    log_.logger.Error("restore: the app cannot open its data; stopping",
+                      {slog::String("err", put_back_error), slog::String("aside", aside),
+                       slog::String("before", safety.path)});
+    FinishRestore(state, safety.name,
+                  absl::StrFormat("%s cannot open its data after the restore: %s. Nothing is "
+                                  "lost: what was there is in %s. Start %s again; if it still "
+                                  "fails, restore %s with the restore command (Administration "
+                                  "Guide, Backups).",
+                                  product, put_back_error, aside, product, safety.name));
+    Stop("restore");
+    return;
+  }
+  if (next) Install(next);
+  if (std::shared_ptr<app::App> now_open = CurrentApp()) {
+    nlohmann::ordered_json detail = {{"before", safety.name}, {"aside", aside}};
+    if (!failure.empty()) detail["reason"] = failure;
+    Audit(*now_open, state, failure.empty() ? "backup.restore" : "backup.restore_failed", detail);
+  }
+  log_.logger.Info("restore: done",
+                   {slog::String("backup", state.backup), slog::Bool("failed", !failure.empty()),
+                    slog::String("action", "restore_done")});
+  FinishRestore(state, safety.name, failure);
+}
+
+DesktopApp::Swapped DesktopApp::PutInPlace(std::shared_ptr<const Serving> previous,
+                                           const backup::Info& backup, const backup::Info& safety) {
+  Swapped out;
+  auto& [next, failure, aside, put_back_error] = out;
   int checks = options_.timing.held_checks;
   // Moving files that a holder still has open would corrupt them: then nothing is restored.
   constexpr std::string_view kStillHeld =
@@ -140,30 +167,7 @@ void DesktopApp::RunRestore(RestoreState state, backup::Info backup) {
       }
     }
   }
-  if (!next && !put_back_error.empty()) {
-    const std::string& product = brand::Current().product;
-    log_.logger.Error("restore: the app cannot open its data; stopping",
-                      {slog::String("err", put_back_error), slog::String("aside", aside),
-                       slog::String("before", safety.path)});
-    FinishRestore(state, safety.name,
-                  absl::StrFormat("%s cannot open its data after the restore: %s. Nothing is "
-                                  "lost: what was there is in %s. Start %s again; if it still "
-                                  "fails, restore %s with the restore command (Administration "
-                                  "Guide, Backups).",
-                                  product, put_back_error, aside, product, safety.name));
-    Stop("restore");
-    return;
-  }
-  if (next) Install(next);
-  if (std::shared_ptr<app::App> now_open = CurrentApp()) {
-    nlohmann::ordered_json detail = {{"before", safety.name}, {"aside", aside}};
-    if (!failure.empty()) detail["reason"] = failure;
-    Audit(*now_open, state, failure.empty() ? "backup.restore" : "backup.restore_failed", detail);
-  }
-  log_.logger.Info("restore: done",
-                   {slog::String("backup", state.backup), slog::Bool("failed", !failure.empty()),
-                    slog::String("action", "restore_done")});
-  FinishRestore(state, safety.name, failure);
+  return out;
 }
 
 void DesktopApp::WaitForRequests() {
