@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "desk_fixture.h"
 #include "desktop/instance.h"
+#include "desktop/run.h"
 #include "store/sessions.h"
 #include "support/error_text.h"
 
@@ -147,6 +148,29 @@ TEST_F(DesktopAppTest, TheDesktopRoutesPassTheMiddlewareAndTheirChecks) {
   Reply stranger = Send(*desk, "POST", "/api/desktop/alive", {{"Cookie", tab.cookie}});
   EXPECT_EQ(stranger.status, 403);
   EXPECT_THAT(stranger.body, HasSubstr("KS3-1003"));
+}
+
+TEST_F(DesktopAppTest, HandOverGoesToALiveCopyAndForgetsOneThatCannotAnswer) {
+  {
+    std::unique_ptr<DesktopApp> desk = Start();
+    std::ostringstream out;
+    EXPECT_TRUE(HandOver(data(), /*no_browser=*/true, out));
+    EXPECT_THAT(out.str(), StartsWith("Kestrane is already running at " + desk->base() +
+                                      " — opening it.\nOpen this link in your browser"));
+    EXPECT_TRUE(fs::exists(data() / "running.json")) << "the live copy keeps its record";
+  }
+  // A record of this very process on a port nobody serves: the copy does not answer.
+  int silent;
+  {
+    api::HttpServer gone("127.0.0.1:0", [](api::Call&) {});
+    const std::string address = gone.LocalAddress();
+    silent = std::stoi(address.substr(address.rfind(':') + 1));
+  }
+  WriteInstance(NewInstance(silent), data());
+  std::ostringstream out;
+  EXPECT_FALSE(HandOver(data(), true, out));
+  EXPECT_EQ(out.str(), "");
+  EXPECT_FALSE(fs::exists(data() / "running.json"));
 }
 
 }  // namespace
