@@ -6,14 +6,15 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "desktop/system.h"
 #include "desktop/tray.h"
 
@@ -111,9 +112,17 @@ class IndicatorTray : public TrayBackend {
   }
   void SetIcon(std::string_view bytes) override {
     const bool png = bytes.size() > 4 && bytes.substr(1, 3) == "PNG";
-    icon_file_ = std::filesystem::temp_directory_path() /
-                 ("ks-tray-" + std::to_string(::getpid()) + (png ? ".png" : ".ico"));
-    std::ofstream(icon_file_, std::ios::binary) << bytes;
+    // A fresh file of our own: never one another user placed under a name we would guess.
+    std::string name = (std::filesystem::temp_directory_path() / "ks-tray-XXXXXX").string() +
+                       (png ? ".png" : ".ico");
+    UniqueFd fd(::mkstemps(name.data(), 4));
+    if (!fd.valid()) return;  // the tray shows without an icon of its own
+    try {
+      WriteAll(fd.get(), bytes);
+    } catch (const std::exception&) {  // the same: an icon is not worth failing the tray for
+      return;
+    }
+    icon_file_ = name;
     gtk_.app_indicator_set_icon_full(indicator_, icon_file_.c_str(), "");
   }
   void SetTooltip(std::string_view text) override {
