@@ -148,10 +148,34 @@ void DesktopApp::Bind(int port) {
 
 std::shared_ptr<DesktopApp::Opened> DesktopApp::OpenData() {
   RegisterPlugins();
+  // Opening may first back the stopped folder up (data left by an older program), which takes
+  // the folder's lock itself: this program lets go of it for that moment.
+  {
+    std::lock_guard lock(mu_);
+    lock_.reset();
+  }
   auto opened = std::make_shared<Opened>();
   opened->app = app::App::Open(app_options_);
   opened->generation = api::NextGeneration();
+  Relock();
   return opened;
+}
+
+void DesktopApp::Relock() {
+  {
+    std::lock_guard guard(mu_);
+    if (lock_) return;  // still held: nothing was let go
+  }
+  std::optional<backup::DataFolderLock> lock;
+  try {
+    lock = backup::LockDataFolder(options_.data_dir);
+  } catch (const std::exception& e) {  // best effort: the data opens and serves without it
+    log_.logger.Warn("the data folder's lock cannot be taken", {slog::Err("err", e)});
+    return;
+  }
+  if (!lock) log_.logger.Warn("another program took the data folder's lock");
+  std::lock_guard guard(mu_);
+  lock_ = std::move(lock);
 }
 
 void DesktopApp::Install(std::shared_ptr<Opened> opened) {

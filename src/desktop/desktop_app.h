@@ -168,10 +168,11 @@ class DesktopApp {
   Swapped PutInPlace(std::shared_ptr<const Serving> previous, const backup::Info& backup,
                      const backup::Info& safety);
   std::shared_ptr<Opened> PutBack(const backup::Info& safety, std::string& error);
-  // Takes the folder's lock again and opens the data; null with `error` set when it fails.
+  // Opens the data again; null with `error` set when it fails.
   std::shared_ptr<Opened> OpenAgain(std::string& error);
   // Serves the API that was there before the restore began, on the same object.
   void Resume(const std::shared_ptr<const Serving>& serving);
+  // Takes the data folder's lock again unless it is held; a failure is only logged.
   void Relock();
   void WaitForRequests();
   void Audit(app::App& app, const RestoreState& state, std::string_view action,

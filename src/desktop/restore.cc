@@ -154,7 +154,6 @@ DesktopApp::Swapped DesktopApp::PutInPlace(std::shared_ptr<const Serving> previo
       try {
         aside = backups_->Restore(options_.data_dir, backup.path);
         try {
-          Relock();
           next = OpenData();
         } catch (const std::exception& e) {  // the former data goes back in place
           failure = StrCat("the restored data does not open (", e.what(),
@@ -189,26 +188,8 @@ bool DesktopApp::WaitUntil(const std::function<bool()>& done, int& checks) {
   return done();
 }
 
-void DesktopApp::Relock() {
-  {
-    std::lock_guard guard(mu_);
-    if (lock_) return;  // still held: nothing was let go
-  }
-  std::optional<backup::DataFolderLock> lock;
-  try {
-    lock = backup::LockDataFolder(options_.data_dir);
-  } catch (const std::exception& e) {  // best effort: the data opens and serves without it
-    log_.logger.Warn("restore: the data folder's lock cannot be taken", {slog::Err("err", e)});
-    return;
-  }
-  if (!lock) log_.logger.Warn("restore: another program took the data folder's lock");
-  std::lock_guard guard(mu_);
-  lock_ = std::move(lock);
-}
-
 std::shared_ptr<DesktopApp::Opened> DesktopApp::OpenAgain(std::string& error) {
   try {
-    Relock();
     return OpenData();
   } catch (const std::exception& e) {  // told by the caller, which stops the program
     error = e.what();

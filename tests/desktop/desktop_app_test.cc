@@ -9,11 +9,14 @@
 
 #include "api/listener.h"
 #include "app/app.h"
+#include "backup/listing.h"
 #include "base/files.h"
 #include "desk_fixture.h"
 #include "desktop/instance.h"
 #include "desktop/run.h"
+#include "store/migrations.h"
 #include "store/sessions.h"
+#include "store/sqlite.h"
 #include "support/error_text.h"
 
 namespace ks::desktop {
@@ -148,6 +151,25 @@ TEST_F(DesktopAppTest, TheDesktopRoutesPassTheMiddlewareAndTheirChecks) {
   Reply stranger = Send(*desk, "POST", "/api/desktop/alive", {{"Cookie", tab.cookie}});
   EXPECT_EQ(stranger.status, 403);
   EXPECT_THAT(stranger.body, HasSubstr("KS3-1003"));
+}
+
+TEST_F(DesktopAppTest, DataLeftByAnOlderProgramIsBackedUpBeforeItOpens) {
+  // An app.db at the first schema version, as an old program left it.
+  fs::create_directories(data());
+  {
+    store::Conn db = store::Conn::Open(store::FileUri((data() / "app.db").string()),
+                                       store::Conn::Mode::kReadWriteCreate);
+    db.Exec(store::Migrations()[0]);
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);"
+        "INSERT INTO schema_version (version) VALUES (1)");
+  }
+  std::unique_ptr<DesktopApp> desk = Start();
+  const std::vector<backup::Info> taken = backup::List(data() / "backups");
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].name.ends_with("-before-upgrade-3.0.0-test")) << taken[0].name;
+  EXPECT_FALSE(fs::exists(data() / "running.json") && !RunningInstance(data()))
+      << "it serves as usual";
 }
 
 TEST_F(DesktopAppTest, HandOverGoesToALiveCopyAndForgetsOneThatCannotAnswer) {

@@ -41,10 +41,11 @@ class FakeBackups : public Backups {
       cv_.notify_all();
       cv_.wait(lock, [this] { return !hold_; });
     }
-    if (backup == corrupt) {
+    if (backup == corrupt) {  // put in place, then found damaged
+      const std::string aside = real_->Restore(data_dir, backup);
       for (const char* name : {"app.db", "app.db-wal", "app.db-shm"}) fs::remove(data_dir / name);
       std::ofstream(data_dir / "app.db") << "this is not a database, not at all, no";
-      return "";
+      return aside;
     }
     return real_->Restore(data_dir, backup);
   }
