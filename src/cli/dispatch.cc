@@ -17,6 +17,8 @@
 #include "cli/serve.h"
 #include "cli/service_cmd.h"
 #include "cli/signals.h"
+#include "desktop/instance.h"
+#include "desktop/run.h"
 #include "settings/settings.h"
 
 #ifndef KS_VERSION
@@ -33,10 +35,18 @@ void VersionCommand(const Invocation&, Console& console, const Context&) {
   console.Out() << brand::Product() << " " << VersionText() << "\n" << ReleaseKeyLine() << "\n";
 }
 
+void DesktopCommand(const Invocation& inv, Console& console, const Context& stop) {
+  desktop::RunDesktop({.no_browser = inv.options.no_browser,
+                       .no_tray = inv.options.no_tray,
+                       .version = VersionText()},
+                      console.Out(), console.Err(), stop);
+}
+
 // The commands built into this program. The others of CommandNames() are recognised but
 // not available yet.
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
+      {"desktop", DesktopCommand},
       {"serve", ServeCommand},
       {"service", ServiceCommand},
       {"version", VersionCommand},
@@ -145,15 +155,7 @@ DataDirChoice DataDirFor(std::string_view config) {
   return choice;
 }
 
-bool IsSignInLink(std::string_view text) {
-  constexpr std::string_view kPrefix = "/api/auth/link?code=";
-  constexpr size_t kCodeDigits = 64;
-  if (!text.starts_with(kPrefix) || text.size() != kPrefix.size() + kCodeDigits) return false;
-  for (char c : text.substr(kPrefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
+bool IsSignInLink(std::string_view text) { return desktop::IsSignInLink(text); }
 
 bool FileExists(const std::string& path) {
   struct stat st {};

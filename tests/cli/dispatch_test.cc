@@ -103,13 +103,22 @@ TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
 }
 
 TEST(CliRun, FailedDesktopStartShowsMessageBoxAndWaits) {
-  FakeConsole c;
-  EXPECT_EQ(cli::Run({}, c), 1);
-  EXPECT_EQ(c.err.str(),
-            "\nKestrane could not start: the desktop command is not available in this build\n");
-  EXPECT_EQ(c.box_title, "Kestrane could not start");
-  EXPECT_EQ(c.box_text, "the desktop command is not available in this build");
-  EXPECT_EQ(c.pauses, 1);
+  // The data folder cannot be made: a file stands in its place.
+  ks::testing::TempDir dir;
+  const std::string blocked = (dir / "data").string();
+  std::ofstream(blocked) << "a file, not a folder";
+  ScopedEnv data_dir("KS_DATA_DIR", blocked.c_str());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"desktop", "-no-browser"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    FakeConsole c;
+    EXPECT_EQ(cli::Run(args, c), 1);
+    EXPECT_THAT(c.err.str(),
+                ::testing::StartsWith("\nKestrane could not start: data folder " + blocked + ": "));
+    EXPECT_EQ(c.box_title, "Kestrane could not start");
+    EXPECT_THAT(*c.box_text, ::testing::StartsWith("data folder " + blocked + ": "));
+    EXPECT_EQ(c.pauses, 1);
+  }
 }
 
 TEST(CliRun, HelpListsOptionsAndSucceeds) {

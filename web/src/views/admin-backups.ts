@@ -6,6 +6,7 @@ import { api, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { busy, field } from "./form";
+import { showRestoring, takeRestoreNote } from "./restoring";
 
 interface Counts {
   users: number;
@@ -124,7 +125,13 @@ function restoreForm(backup: Backup, status: HTMLElement): HTMLElement {
   });
   go.addEventListener("click", () =>
     act(go, status, async () => {
-      await post(`/api/admin/backups/${encodeURIComponent(backup.name)}/restore`, { confirm: backup.name });
+      const started = await post<{ resume?: string }>(`/api/admin/backups/${encodeURIComponent(backup.name)}/restore`, {
+        confirm: backup.name,
+      });
+      if (started.resume) {
+        showRestoring(document.querySelector<HTMLElement>("main") ?? status, backup.name, started.resume);
+        return;
+      }
       mount(
         status,
         notice("info", "The restore has started: the app stops, puts this backup in place and starts again."),
@@ -320,8 +327,15 @@ export async function adminBackupsView(root: Element, context: Context): Promise
         await page.reload();
       }),
     );
+    const restored = takeRestoreNote();
     mount(
       body,
+      restored
+        ? notice(
+            restored.failure ? "error" : "ok",
+            restored.failure || `${restored.backup} was restored. What was there before is kept as ${restored.before}.`,
+          )
+        : null,
       note ?? null,
       h(
         "section",
