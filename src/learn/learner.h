@@ -36,7 +36,6 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "learn/answer_cache.h"
-#include "learn/drafts.h"
 #include "learn/embed_state.h"
 #include "learn/matcher.h"
 #include "learn/models.h"
@@ -71,7 +70,6 @@ struct LearnerServices {
   std::function<std::unique_ptr<llm::Embedder>(const Context&)> embedder_for = {};
   std::shared_ptr<const TemplateReader> templates = std::make_shared<NoTemplates>();
   bool desktop = false;  // the desktop edition: one person asks, review texts say so
-  std::shared_ptr<const Drafts> drafts = std::make_shared<NoDrafts>();
   // Runs `sql` on the source as the system and gives the fingerprint of its rows; the replay
   // compares an expert's approved figures with it. Empty: results are never compared.
   std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>

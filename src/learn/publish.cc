@@ -2,12 +2,14 @@
 
 #include <absl/strings/match.h>
 
+#include "answer/check.h"
 #include "answer/engine/histogram_writer.h"
 #include "answer/question_compare.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
+#include "learn/drafts.h"
 #include "learn/models.h"
 #include "learn/review_items.h"
 #include "store/audit.h"
@@ -46,6 +48,7 @@ struct Prepared {
   std::optional<WordWrite> word;
   std::optional<store::VerifiedAnswer> verified;
   std::optional<store::VerifiedAnswer> also_verified;
+  std::optional<ReadyDrafts> drafts;
 };
 
 bool HasWord(const std::vector<std::string>& words, const std::string& word) {
@@ -117,6 +120,38 @@ WordWrite PrepareWord(const Learner& learner, const Context& ctx, int64_t source
   return write;
 }
 
+// The verified answer of choices that read drafts not yet published: its SQL is written over
+// the vocabulary with the drafts added and computed as SQL; the choices are stored with it,
+// their draft measure given its id once the drafts are stored.
+store::VerifiedAnswer VerifiedOverDrafts(const Learner& learner, const Context& ctx,
+                                         int64_t source_id, const Fix& also,
+                                         const ReadyDrafts& drafts) {
+  const LearnerServices& services = learner.services();
+  answer::Vocab vocab = services.vocab_for(ctx, source_id);
+  Fix ready{.kind = also.kind};
+  if (drafts.view) ready.view = nlohmann::json(ToJson(*drafts.view));
+  if (drafts.measure) ready.measure = nlohmann::json(ToJson(*drafts.measure));
+  ApplyDrafts(vocab, ready);
+  answer::Choices choices = also.choices->Clone();
+  choices.source_id = source_id;
+  const answer::Calendar calendar = services.calendar(ctx);
+  if (std::optional<answer::Invalid> invalid = answer::Check(vocab, choices, calendar)) {
+    throw Fail("KS3-2010", invalid->what()).WithCause(std::make_exception_ptr(*invalid));
+  }
+  Fix by_sql{.kind = "verified",
+             .question = also.question,
+             .sql = answer::GenerateAny(choices, vocab, calendar).sql};
+  store::VerifiedAnswer made = VerifiedFrom(learner, ctx, source_id, by_sql);
+  made.choices = choices.Json();
+  return made;
+}
+
+// The stored choices text with the draft measure given its published id.
+std::string ChoicesWithMeasure(const std::string& text, int64_t measure_id) {
+  const std::optional<answer::Choices> choices = answer::ChoicesFromJSON(text);
+  return choices ? WithMeasureId(*choices, measure_id).Json() : text;
+}
+
 Prepared Prepare(const Learner& learner, const Context& ctx, const store::User& user,
                  const Origin& origin, const Fix& fix, Replay replay) {
   Prepared prepared;
@@ -143,11 +178,16 @@ Prepared Prepare(const Learner& learner, const Context& ctx, const store::User& 
     prepared.published.target = made.question;
     prepared.verified = std::move(made);
   }
+  if (fix.kind == "measure" || fix.kind == "view") {
+    prepared.drafts = PrepareDrafts(learner, ctx, user, origin.source_id, fix);
+  }
   if (fix.kind != "verified" && fix.also_verified && fix.choices) {
     Fix also{.kind = "verified",
              .question = TrimSpace(fix.question).empty() ? origin.question : fix.question,
              .choices = fix.choices};
-    store::VerifiedAnswer made = VerifiedFrom(learner, ctx, origin.source_id, also);
+    store::VerifiedAnswer made =
+        prepared.drafts ? VerifiedOverDrafts(learner, ctx, origin.source_id, also, *prepared.drafts)
+                        : VerifiedFrom(learner, ctx, origin.source_id, also);
     made.verified_by = user.id;
     made.from_review_id = origin.review_id;
     prepared.also_verified = std::move(made);
@@ -175,12 +215,20 @@ void StoreAll(const Learner& learner, const store::User& user, const Origin& ori
     } else if (prepared.word) {
       store::PutDictEntryOn(conn, stamp, *prepared.word->entry);
     }
-    if (fix.kind == "measure" || fix.kind == "view") {
-      const PublishedDraft draft =
-          learner.services().drafts->Publish(conn, stamp, user.id, origin.source_id, fix);
-      published.measure_id = draft.measure_id;
-      published.view_id = draft.view_id;
-      published.target = draft.target;
+    Fix stored_fix = fix;
+    if (prepared.drafts) {
+      const StoredDrafts made =
+          PublishDraftsOn(conn, stamp, user, origin.source_id, origin.review_id, *prepared.drafts);
+      published.measure_id = made.measure_id;
+      published.view_id = made.view_id;
+      published.target = made.target;
+      if (made.measure_id != 0 && stored_fix.choices) {
+        stored_fix.choices = WithMeasureId(*stored_fix.choices, made.measure_id);
+      }
+      if (made.measure_id != 0 && prepared.also_verified) {
+        prepared.also_verified->choices =
+            ChoicesWithMeasure(prepared.also_verified->choices, made.measure_id);
+      }
     }
     if (prepared.verified) {
       store::AddVerifiedOn(conn, now, *prepared.verified);
@@ -191,7 +239,7 @@ void StoreAll(const Learner& learner, const store::User& user, const Origin& ori
       published.verified_id = prepared.also_verified->id;
     }
     if (origin.review_id == 0) return;
-    const std::string fix_json = FixToJson(fix).dump();
+    const std::string fix_json = FixToJson(stored_fix).dump();
     // The item is claimed last but in the same transaction: a publication that lost the race
     // rolls back everything it stored.
     if (!store::DecideReviewOn(conn, stamp, origin.review_id, "approved", user.id, origin.note,
@@ -228,6 +276,26 @@ void AuditAll(const Learner& learner, const store::User& user, const Origin& ori
     AuditOne(learner, user, "dictionary.word", fix.word,
              {{"source_id", origin.source_id},
               {"means", published.target},
+              {"review_id", origin.review_id},
+              {"replay", summary}});
+  }
+  if (prepared.drafts && prepared.drafts->view) {
+    const ViewDraft& view = *prepared.drafts->view;
+    AuditOne(learner, user, "view.publish", TrimSpace(view.name),
+             {{"view_id", published.view_id},
+              {"source_id", origin.source_id},
+              {"ref", view.Ref()},
+              {"sql", view.sql},
+              {"review_id", origin.review_id},
+              {"replay", summary}});
+  }
+  if (prepared.drafts && prepared.drafts->measure) {
+    const MeasureDraft& measure = *prepared.drafts->measure;
+    AuditOne(learner, user, "measure.publish", measure.name,
+             {{"measure_id", published.measure_id},
+              {"source_id", origin.source_id},
+              {"expression", measure.expression},
+              {"table", measure.table},
               {"review_id", origin.review_id},
               {"replay", summary}});
   }
