@@ -7,6 +7,7 @@
 
 #include "answer/ascii.h"
 #include "answer/engine/engine.h"
+#include "answer/expert_sql.h"
 #include "answer/saved_views_vocab.h"
 #include "answer/shape.h"
 #include "base/errors.h"
@@ -66,20 +67,41 @@ void AddMeasure(answer::Vocab& vocab, const MeasureDraft& draft) {
                             .status = "published"});
 }
 
-// The columns a view's probe gave; "KS3-3015" for one without a name of its own.
-std::vector<store::ViewColumn> NamedColumns(const std::vector<answer::Column>& columns) {
-  std::vector<store::ViewColumn> named;
+// "KS3-3015" for a blank name, a name met before (in any case) or one that is an expression.
+void RequireOwnNames(const std::vector<std::string>& names) {
   std::set<std::string> seen;
-  for (const answer::Column& column : columns) {
-    const std::string& name = column.name;
+  for (const std::string& name : names) {
     if (TrimSpace(name).empty() || name.find_first_of("()*") != std::string::npos ||
         !seen.insert(answer::Lower(name)).second) {
       throw Fail("KS3-3015", "every column of a view needs its own name: give \u201c" +
                                  (TrimSpace(name).empty() ? std::string("?") : name) +
                                  "\u201d another with AS");
     }
+  }
+}
+
+// The names the view's select list gives its columns, where it names them. Some engines
+// rename a repeated name when the view is read as a subquery (DuckDB's "ID" becomes "ID_1"),
+// which would hide the clash from the probe.
+std::vector<std::string> WrittenNames(const std::string& sql) {
+  std::vector<std::string> names;
+  const answer::SqlShape shape = answer::ReadSql(sql);
+  if (!shape.readable) return names;
+  for (const answer::ShapeItem& item : shape.items) {
+    const std::string& name = item.alias.empty() ? item.column : item.alias;
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<store::ViewColumn> NamedColumns(const std::vector<answer::Column>& columns) {
+  std::vector<std::string> names;
+  std::vector<store::ViewColumn> named;
+  for (const answer::Column& column : columns) {
+    names.push_back(column.name);
     named.push_back({column.name, column.kind, column.db_type});
   }
+  RequireOwnNames(names);
   return named;
 }
 
@@ -169,6 +191,7 @@ void CheckView(const Learner& learner, const Context& ctx, const store::User& us
   const answer::ViewSqlCheck cleaned = answer::CleanViewSql(draft.sql);
   if (!cleaned.problem.empty()) throw Fail("KS3-3015", cleaned.problem);
   draft.sql = cleaned.sql;
+  RequireOwnNames(WrittenNames(draft.sql));
   draft.columns = NamedColumns(ProbeView(learner, ctx, user, opened, draft.sql));
   const answer::Vocab vocab = learner.services().vocab_for(ctx, opened.stored.id);
   SampleView(learner, ctx, opened, vocab, draft);
