@@ -83,6 +83,11 @@ struct LearnerServices {
   std::function<answer::Ran(const Context&, const store::User& user, const std::string& session_key,
                             const answer::OpenedSource& opened, const std::string& sql)>
       run_query = {};
+  // Makes and stores the expert's answer card for the asker (the engine's ExpertAnswer):
+  // (ctx, asker, answer id, SQL, expert). Needed to send an expert's query.
+  std::function<answer::Card(const Context&, const store::User& asker, int64_t answer_id,
+                             std::string_view sql, const store::User& expert)>
+      expert_answer = {};
   // Computes an answer for the source as the system (the engine's Compute): the choices when
   // given, else the SQL. Needed to publish verified answers.
   std::function<answer::Card(const Context&, int64_t source_id,
