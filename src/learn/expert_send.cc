@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "errcodes/error.h"
 #include "learn/expert_run.h"
+#include "learn/publish.h"
 #include "store/verified.h"
 
 namespace ks::learn {
@@ -69,6 +70,26 @@ answer::Card ExpertSend(const Learner& learner, const Context& ctx, const store:
   }
   const std::string sql = state.sql;
   return SendExpert(learner, ctx, user, item, std::move(state), sql);
+}
+
+void SendPublished(const Learner& learner, const Context& ctx, const store::User& user,
+                   const store::ReviewDetail& item, const Fix& fix, Published& published) {
+  ExpertState state = ExpertStateFromJson(item.expert);
+  if (state.sent_answer_id != 0) {
+    published.sent_answer_id = state.sent_answer_id;
+    return;
+  }
+  const std::string sql(TrimSpace(state.sql.empty() ? fix.sql : state.sql));
+  if (sql.empty()) return;
+  try {
+    published.sent_answer_id =
+        SendExpert(learner, ctx, user, item, std::move(state), sql).answer_id;
+  } catch (const std::exception& e) {
+    // Best effort: the fix is published already; the asker can be sent the answer later.
+    learner.services().log.Warn(
+        "the expert's answer was published but not sent to the person who asked",
+        {slog::Int("review_id", item.item.id), slog::String("err", e.what())});
+  }
 }
 
 std::optional<answer::VerifiedMatch> PendingExpert(std::string_view normal,

@@ -20,6 +20,7 @@
 #include "answer/engine/verified.h"
 #include "base/context.h"
 #include "learn/expert_state.h"
+#include "learn/fix.h"
 #include "learn/learner.h"
 #include "store/review.h"
 #include "store/users.h"
@@ -36,6 +37,14 @@ answer::Card ExpertSend(const Learner& learner, const Context& ctx, const store:
 // store nothing.
 answer::Card SendExpert(const Learner& learner, const Context& ctx, const store::User& expert,
                         const store::ReviewDetail& item, ExpertState state, const std::string& sql);
+
+struct Published;
+
+// Once the fix of an expert's item is published: the expert's query (the fix's SQL when no
+// query ran) goes to the asker unless an answer was sent already, whose id `published` then
+// keeps. A send that fails is logged; the publication stands.
+void SendPublished(const Learner& learner, const Context& ctx, const store::User& user,
+                   const store::ReviewDetail& item, const Fix& fix, Published& published);
 
 // The sent expert answer of one waiting item (its assumed JSON, kind and expert JSON as
 // stored) when it answers the question of normal form `normal`; none otherwise.

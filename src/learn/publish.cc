@@ -4,12 +4,14 @@
 
 #include "answer/check.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/expert_template.h"
 #include "answer/question_compare.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
 #include "learn/drafts.h"
+#include "learn/expert_send.h"
 #include "learn/models.h"
 #include "learn/review_items.h"
 #include "store/audit.h"
@@ -150,6 +152,33 @@ store::VerifiedAnswer VerifiedOverDrafts(const Learner& learner, const Context& 
 std::string ChoicesWithMeasure(const std::string& text, int64_t measure_id) {
   const std::optional<answer::Choices> choices = answer::ChoicesFromJSON(text);
   return choices ? WithMeasureId(*choices, measure_id).Json() : text;
+}
+
+// An expert's query with changeable parts made into its template, which is stored with its
+// parts; the template filled with the query's own values must give the query's own rows.
+// Returns the filled template.
+std::string FilledTemplate(const Learner& learner, const Context& ctx, int64_t source_id,
+                           const Fix& fix, store::VerifiedAnswer& made) {
+  const LearnerServices& services = learner.services();
+  const std::string sql(TrimSpace(fix.sql));
+  std::string filled;
+  try {
+    made.sql = answer::MakeTemplate(sql, fix.params);
+    filled =
+        answer::FillTemplate(services.vocab_for(ctx, source_id), made.sql, fix.params, nullptr);
+  } catch (const answer::TemplateError& e) {
+    throw Fail("KS3-2013", e.what());
+  }
+  if (!services.fingerprint_of) {
+    throw Fail("KS3-2013", "a query with changeable parts cannot be checked on this server");
+  }
+  if (services.fingerprint_of(ctx, source_id, sql) !=
+      services.fingerprint_of(ctx, source_id, filled)) {
+    throw Fail("KS3-2013",
+               "with its changeable parts filled in, the query does not give the expert's figures");
+  }
+  made.params = nlohmann::json(fix.params).dump();
+  return filled;
 }
 
 Prepared Prepare(const Learner& learner, const Context& ctx, const store::User& user,
@@ -355,6 +384,7 @@ store::VerifiedAnswer VerifiedFrom(const Learner& learner, const Context& ctx, i
                              .choices = "{}"};
   const LearnerServices& services = learner.services();
   answer::Card card;
+  std::string run_sql;  // what stands for the answer's rows
   if (fix.choices) {
     answer::Choices copy = fix.choices->Clone();
     copy.source_id = source_id;
@@ -362,24 +392,23 @@ store::VerifiedAnswer VerifiedFrom(const Learner& learner, const Context& ctx, i
     const answer::Choices& done = card.choices ? *card.choices : copy;
     made.choices = done.Json();
     try {
-      made.sql =
+      made.sql = run_sql =
           answer::GenerateAny(done, services.vocab_for(ctx, source_id), services.calendar(ctx)).sql;
     } catch (const std::exception&) {  // Best effort: the answer stands without its SQL text.
       made.sql.clear();
     }
   } else if (!fix.params.empty()) {
-    // The filled template must be checked against the expert's own figures, which needs the
-    // comparison of results the expert side brings.
-    throw Fail("KS3-2013", "a query with changeable parts cannot be checked on this server yet");
+    run_sql = FilledTemplate(learner, ctx, source_id, fix, made);
+    card = services.compute(ctx, source_id, std::nullopt, run_sql);
   } else {
     const std::string sql(TrimSpace(fix.sql));
     if (sql.empty()) throw Fail("KS3-5002", "a verified answer needs its choices or its SQL");
     card = services.compute(ctx, source_id, std::nullopt, sql);
-    made.sql = sql;
+    made.sql = run_sql = sql;
   }
   std::string fingerprint;
-  if (services.fingerprint_of && !made.sql.empty()) {
-    fingerprint = services.fingerprint_of(ctx, source_id, made.sql);
+  if (services.fingerprint_of && !run_sql.empty()) {
+    fingerprint = services.fingerprint_of(ctx, source_id, run_sql);
   }
   made.expected = ExpectedResult(card, made.sql, fingerprint);
   if (std::unique_ptr<llm::Embedder> embedder = learner.EmbedderFor(ctx)) {
@@ -419,7 +448,9 @@ Published PublishWith(const Learner& learner, const Context& ctx, const store::U
                                        : item.reading.assumed_answer_id,
                       .expert = item.stored.item.kind == "expert",
                       .note = std::string(note)};
-  return Apply(learner, ctx, user, origin, chosen, check);
+  Published published = Apply(learner, ctx, user, origin, chosen, check);
+  if (origin.expert) SendPublished(learner, ctx, user, item.stored, chosen, published);
+  return published;
 }
 
 Published Publish(const Learner& learner, const Context& ctx, const store::User& user,

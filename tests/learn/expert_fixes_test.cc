@@ -104,6 +104,14 @@ TEST_F(ExpertFixesTest, AQueryTheProposerCannotReadIsOfferedAsItStands) {
   EXPECT_EQ(only["fix"]["params"][0]["kind"], "period");
   EXPECT_EQ(only["effect"], ToJson(run.dba));
   EXPECT_TRUE(only["same"].get<bool>());
+
+  // Published, the query is kept as its template with the ticked parts.
+  const Published done =
+      Publish(*learner_, Context(), admin_, id, FixFromJson(only["fix"]), "", true);
+  const store::VerifiedAnswer verified = store::Verified(app_->store(), done.verified_id);
+  EXPECT_NE(verified.sql.find("{{p1.start}}"), std::string::npos) << verified.sql;
+  EXPECT_EQ(nlohmann::json::parse(verified.params)[0]["kind"], "period");
+  EXPECT_TRUE(verified.expert);
 }
 
 TEST_F(ExpertFixesTest, TryingAFixNeedsARunAndShowsWhyAFixCannotWork) {

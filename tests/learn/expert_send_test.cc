@@ -7,6 +7,7 @@
 
 #include "app_fixture.h"
 #include "learn/expert_run.h"
+#include "learn/publish.h"
 #include "learn/review_items.h"
 #include "store/conversations.h"
 #include "store/dictionary.h"
@@ -123,6 +124,26 @@ TEST_F(ExpertSendTest, SendingNeedsTheAskerAndTheirAnswer) {
             "KS3-5004 no such answer");
   EXPECT_EQ(CodeOf([&] { engine_->ExpertAnswer(Context(), user_, 9999, ByRegion(), admin_); }),
             "KS3-5004 no such answer");
+}
+
+TEST_F(ExpertSendTest, PublishingAnExpertItemSendsItsAnswerOnce) {
+  const int64_t id = AnnsItem();
+  const ExpertRunResult run = ExpertRun(*learner_, Context(), admin_, "s1", id, ByRegion());
+  const Fix fix = FixFromJson(run.proposals.back()["fix"]);
+  ASSERT_EQ(fix.kind, "verified");
+  const Published done = Publish(*learner_, Context(), admin_, id, fix, "", true);
+  EXPECT_NE(done.sent_answer_id, 0);
+  EXPECT_EQ(Stored(id).sent_answer_id, done.sent_answer_id);
+  EXPECT_NE(done.verified_id, 0);
+
+  // An item whose answer went out before publishing keeps it and sends nothing more.
+  const int64_t sent_before = AnnsItem();
+  ExpertRun(*learner_, Context(), admin_, "s1", sent_before, ByRegion());
+  const int64_t first = ExpertSend(*learner_, Context(), admin_, sent_before).answer_id;
+  const int64_t answers = Count("SELECT COUNT(*) FROM answers");
+  const Published again = Publish(*learner_, Context(), admin_, sent_before, fix, "", true);
+  EXPECT_EQ(again.sent_answer_id, first);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM answers"), answers);
 }
 
 TEST(PendingExpert, MatchesOnlyASentAnswerOfAnExpertItemForTheSameQuestion) {
