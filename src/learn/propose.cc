@@ -54,7 +54,8 @@ std::optional<Proposal> CountOnce(const answer::Vocab& vocab, const answer::Cale
     return std::nullopt;
   }
   const std::string key = KeyOf(table);
-  if (key.empty() || used.Column(key) == nullptr) return std::nullopt;
+  const answer::VColumn* counted = key.empty() ? nullptr : used.Column(key);
+  if (counted == nullptr) return std::nullopt;
   const std::string name = MeasureName(shape.items, shape.items.size() - 1, "Count");
   const answer::SqlDialect dialect = answer::SqlDialect::For(
       vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
@@ -71,7 +72,8 @@ std::optional<Proposal> CountOnce(const answer::Vocab& vocab, const answer::Cale
           used.label, answer::Words(key), lower, lower),
       .general = true,
       .measure = MeasureDraft{.name = name,
-                              .expression = "COUNT(DISTINCT " + dialect.Ident(key) + ")",
+                              // Named as the counted table has it: a quoted name must match.
+                              .expression = "COUNT(DISTINCT " + dialect.Ident(counted->name) + ")",
                               .table = used.ref,
                               .format = "number",
                               .synonyms = SynonymsFrom(vocab, calendar, question, name)},
