@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
+#include "answer/engine/replay_reading.h"
 #include "app/app.h"
 #include "app/engine_services.h"
 #include "app/queries.h"
@@ -28,16 +30,21 @@ class ExpertLiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& pg = ks::testing::Postgres();
-    pg.Exec(
-        "CREATE SCHEMA learnshop;"
-        "CREATE TABLE learnshop.orders (order_id int, amount numeric(10,2));"
-        "INSERT INTO learnshop.orders VALUES (1, 10), (2, 20), (3, 5);"
-        "CREATE TABLE learnshop.order_lines (\"Order_id\" int, qty int);"
-        "INSERT INTO learnshop.order_lines VALUES (1, 1), (1, 2), (2, 1), (3, 4), (3, 1);"
-        "ANALYZE learnshop.orders; ANALYZE learnshop.order_lines;"
-        "CREATE ROLE learn_reader LOGIN PASSWORD 'Learn-pw-1';"
-        "GRANT USAGE ON SCHEMA learnshop TO learn_reader;"
-        "GRANT SELECT ON ALL TABLES IN SCHEMA learnshop TO learn_reader;");
+    // The server is shared by the process's tests: the data is made once.
+    static const bool kMade = [&] {
+      pg.Exec(
+          "CREATE SCHEMA learnshop;"
+          "CREATE TABLE learnshop.orders (order_id int, amount numeric(10,2));"
+          "INSERT INTO learnshop.orders VALUES (1, 10), (2, 20), (3, 5);"
+          "CREATE TABLE learnshop.order_lines (\"Order_id\" int, qty int);"
+          "INSERT INTO learnshop.order_lines VALUES (1, 1), (1, 2), (2, 1), (3, 4), (3, 1);"
+          "ANALYZE learnshop.orders; ANALYZE learnshop.order_lines;"
+          "CREATE ROLE learn_reader LOGIN PASSWORD 'Learn-pw-1';"
+          "GRANT USAGE ON SCHEMA learnshop TO learn_reader;"
+          "GRANT SELECT ON ALL TABLES IN SCHEMA learnshop TO learn_reader;");
+      return true;
+    }();
+    (void)kMade;
     if (plugin::Get("postgres") == nullptr) plugins::live::RegisterLivePlugins();
     cfg_ = settings::Parse({{"KS_DATA_DIR", (dir_.path() / "data").string()}});
     app_ = app::App::Open({.settings = &cfg_});
@@ -120,6 +127,28 @@ TEST_F(ExpertLiveTest, ProposalsUseTheSourcesDialectAndAreTriedOnIt) {
   EXPECT_TRUE(refused.error.starts_with("the measure's expression does not run here (KS3-2004): "))
       << refused.error;
   EXPECT_FALSE(refused.effect.has_value());
+}
+
+TEST_F(ExpertLiveTest, ModelCheckComparesTheSqlPromptOfALiveSource) {
+  const answer::VocabSource::Assembled assembled = engine_->vocab().VocabFor(Context(), source_id_);
+  const answer::Calendar calendar = engine_->TodayCalendar(Context());
+  const auto before =
+      answer::ModelPrompts(assembled.opened, assembled.vocab, calendar, "orders by week", {});
+  EXPECT_TRUE(before.second.starts_with("You write SQL for PostgreSQL")) << before.second;
+  EXPECT_NE(before.second.find("order_lines"), std::string::npos);
+
+  // A rule reaches both prompts; an approved expert query only the SQL prompt.
+  answer::Vocab ruled = assembled.vocab;
+  ruled.rules.push_back({.id = 9, .sentence = "Weeks start on Monday."});
+  const auto with_rule =
+      answer::ModelPrompts(assembled.opened, ruled, calendar, "orders by week", {});
+  EXPECT_NE(with_rule.second, before.second);
+  const answer::VerifiedMatch example{.question = "orders last week",
+                                      .sql = "SELECT COUNT(*) FROM learnshop.orders"};
+  const auto with_example = answer::ModelPrompts(assembled.opened, assembled.vocab, calendar,
+                                                 "orders by week", {example});
+  EXPECT_NE(with_example.second, before.second);
+  EXPECT_NE(with_example.second.find("SELECT COUNT(*) FROM learnshop.orders"), std::string::npos);
 }
 
 }  // namespace
