@@ -8,6 +8,7 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/expert_template.h"
 #include "answer/sql_dialect.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "learn/shape_reading.h"
 
@@ -43,6 +44,18 @@ Proposal FirstProposal(const answer::Vocab& vocab, const ShapeReading& read) {
                   .choices = read.choices};
 }
 
+// The column as the source's dialect writes it; as it stands for an engine with no SQL writer
+// (proposing never fails).
+std::string IdentOf(const answer::Vocab& vocab, const std::string& name) {
+  try {
+    return answer::SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left,
+                                   vocab.dialect.quote_right)
+        .Ident(name);
+  } catch (const InvalidArgument&) {
+    return name;
+  }
+}
+
 // A measure that counts each entity of `used` once, when the expert counted the rows of
 // `table` whose key `used` also has; none otherwise.
 std::optional<Proposal> CountOnce(const answer::Vocab& vocab, const answer::Calendar& calendar,
@@ -57,8 +70,6 @@ std::optional<Proposal> CountOnce(const answer::Vocab& vocab, const answer::Cale
   const answer::VColumn* counted = key.empty() ? nullptr : used.Column(key);
   if (counted == nullptr) return std::nullopt;
   const std::string name = MeasureName(shape.items, shape.items.size() - 1, "Count");
-  const answer::SqlDialect dialect = answer::SqlDialect::For(
-      vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
   answer::Choices choices = answer_choices.Clone();
   choices.measures = {answer::Measure{.name = name, .measure_id = kDraftMeasureId}};
   const std::string lower = answer::Lower(name);
@@ -73,7 +84,7 @@ std::optional<Proposal> CountOnce(const answer::Vocab& vocab, const answer::Cale
       .general = true,
       .measure = MeasureDraft{.name = name,
                               // Named as the counted table has it: a quoted name must match.
-                              .expression = "COUNT(DISTINCT " + dialect.Ident(counted->name) + ")",
+                              .expression = "COUNT(DISTINCT " + IdentOf(vocab, counted->name) + ")",
                               .table = used.ref,
                               .format = "number",
                               .synonyms = SynonymsFrom(vocab, calendar, question, name)},
