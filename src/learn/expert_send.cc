@@ -50,6 +50,9 @@ answer::Card SendExpert(const Learner& learner, const Context& ctx, const store:
       it != assumed.end() && it->is_number_integer() && it->get<int64_t>() != 0) {
     answer_id = it->get<int64_t>();
   }
+  if (!services.expert_answer) {
+    throw FailedPrecondition("this server cannot send an expert's answer: no answer engine");
+  }
   answer::Card card = services.expert_answer(ctx, asker, answer_id, sql, expert);
   state.sent_answer_id = card.answer_id;
   state.sent_at = learner.clock().Now();
