@@ -167,12 +167,13 @@ TEST_F(ExpertFixesTest, ViewChecksNameColumnsAndSampleTextColumns) {
     EXPECT_TRUE(got.starts_with(c.error)) << c.sql << " gave " << got;
   }
 
-  // A coded tag and 12 more text columns: the 13th text column is never sampled. Of the tags,
-  // 50 distinct values are all kept and 60 give none.
+  // A coded tag and 12 more text columns: the 13th one that is not personal is never sampled. Of
+  // the tags, 50 distinct values are all kept and 60 give none.
   const std::string tag =
       "CAST((CAST(a.order_id AS INTEGER) - 1) * 36 + (CAST(b.order_id AS INTEGER) - 1) * 6 + "
       "CAST(c.order_id AS INTEGER) - 1 AS VARCHAR)";
-  std::string sql = "SELECT " + tag + " AS tag, ";
+  // A personal column is never sampled and does not count among the twelve.
+  std::string sql = "SELECT " + tag + " AS tag, a.region AS email, ";
   for (int column = 1; column <= 12; ++column) {
     sql += "a.region AS c" + std::to_string(column) + ", ";
   }
@@ -185,7 +186,8 @@ TEST_F(ExpertFixesTest, ViewChecksNameColumnsAndSampleTextColumns) {
     return draft;
   };
   const ViewDraft fifty = sampled(50);
-  EXPECT_EQ(fifty.columns.size(), 14u);
+  EXPECT_EQ(fifty.columns.size(), 15u);
+  EXPECT_FALSE(fifty.samples.contains("email"));
   ASSERT_TRUE(fifty.samples.contains("tag"));
   EXPECT_EQ(fifty.samples.at("tag").size(), 50u);
   ASSERT_TRUE(fifty.samples.contains("c11"));

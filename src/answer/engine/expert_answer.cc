@@ -3,7 +3,6 @@
 #include "answer/engine/road.h"
 #include "base/errors.h"
 #include "base/text.h"
-#include "resultarea/area.h"
 
 namespace ks::answer {
 
@@ -70,15 +69,7 @@ Card Engine::ExpertAnswer(const Context& ctx, const store::User& asker, int64_t 
 
   Card made = road.RunSqlCard(query);
   made.reading.clear();  // an expert's answer has no reading to change
-  if (!made.result_id.empty()) {
-    try {
-      services_.results->Drop(kSystemSessionKey, made.result_id);
-    } catch (const std::exception& e) {
-      // Best effort: a kept result left behind expires with the result area's time limit.
-      services_.log.Warn("expert answer not dropped from the result area", {slog::Err("err", e)});
-    }
-    made.result_id.clear();
-  }
+  DropSystemResult(services_, made.result_id);
   return made;
 }
 
