@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "errcodes/error.h"
+#include "learn/expert_fixes.h"
 #include "learn/review_items.h"
 #include "learn/same_rows.h"
 #include "store/verified.h"
@@ -147,6 +148,10 @@ ExpertRunResult ExpertRun(const Learner& learner, const Context& ctx, const stor
   state.same = run.same;
   store::SetReviewExpert(*learner.services().store, review_id, ToJson(state).dump());
   run.state = std::move(state);
+  for (const ProposalView& view :
+       Proposals(learner, ctx, user, session_key, opened, item, query, run.dba)) {
+    run.proposals.push_back(ToJson(view));
+  }
   return run;
 }
 

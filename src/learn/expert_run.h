@@ -61,7 +61,7 @@ struct ExpertRunResult {
   std::optional<ResultView> ours;  // none when the answer had no SQL
   bool same = false;
   ExpertState state;
-  nlohmann::json proposals = nlohmann::json::array();
+  nlohmann::ordered_json proposals = nlohmann::ordered_json::array();
 };
 
 // {"item_id", "dba", "ours" (null when none), "same", "state", "proposals"}.

@@ -5,6 +5,7 @@
 #include "base/json.h"
 #include "base/text.h"
 #include "learn/choice.h"
+#include "learn/expert_send.h"
 #include "llm/errors.h"
 #include "llm/factory.h"
 #include "store/verified.h"
@@ -138,23 +139,9 @@ std::optional<answer::VerifiedMatch> Learner::Pending(const Context&, int64_t us
   if (items.empty()) return std::nullopt;
   const std::string normal = answer::NormaliseQuestion(question);
   for (const store::PendingCorrection& item : items) {
-    const std::string asked = TextOf(FieldOf(item.assumed, "question"));
-    if (item.kind == "expert" && answer::NormaliseQuestion(asked) == normal) {
-      // The expert's work on the item: what was sent to the asker, and by whom.
-      const std::string sql = TextOf(FieldOf(item.expert, "sent_sql"));
-      if (!TrimSpace(sql).empty()) {
-        const nlohmann::json by = FieldOf(item.expert, "by");
-        const std::string name = TextOf(FieldOf(item.expert, "by_name"));
-        const std::string at = TextOf(FieldOf(item.expert, "sent_at"));
-        return answer::VerifiedMatch{
-            .question = asked,
-            .sql = sql,
-            .checked_by = TrimSpace(name).empty() ? std::string("your expert") : name,
-            .checked_at = store::ParseStoredTime(at).value_or(item.created_at),
-            .expert = true,
-            .expert_id = by.is_number_integer() ? by.get<int64_t>() : 0,
-        };
-      }
+    if (std::optional<answer::VerifiedMatch> sent =
+            PendingExpert(normal, item.assumed, item.kind, item.expert)) {
+      return sent;
     }
     if (std::optional<answer::VerifiedMatch> corrected = PendingChoices(item, normal)) {
       return corrected;

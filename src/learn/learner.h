@@ -36,7 +36,6 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "learn/answer_cache.h"
-#include "learn/drafts.h"
 #include "learn/embed_state.h"
 #include "learn/matcher.h"
 #include "learn/models.h"
@@ -71,7 +70,6 @@ struct LearnerServices {
   std::function<std::unique_ptr<llm::Embedder>(const Context&)> embedder_for = {};
   std::shared_ptr<const TemplateReader> templates = std::make_shared<NoTemplates>();
   bool desktop = false;  // the desktop edition: one person asks, review texts say so
-  std::shared_ptr<const Drafts> drafts = std::make_shared<NoDrafts>();
   // Runs `sql` on the source as the system and gives the fingerprint of its rows; the replay
   // compares an expert's approved figures with it. Empty: results are never compared.
   std::function<std::string(const Context&, int64_t source_id, std::string_view sql)>
@@ -85,6 +83,11 @@ struct LearnerServices {
   std::function<answer::Ran(const Context&, const store::User& user, const std::string& session_key,
                             const answer::OpenedSource& opened, const std::string& sql)>
       run_query = {};
+  // Makes and stores the expert's answer card for the asker (the engine's ExpertAnswer):
+  // (ctx, asker, answer id, SQL, expert). Needed to send an expert's query.
+  std::function<answer::Card(const Context&, const store::User& asker, int64_t answer_id,
+                             std::string_view sql, const store::User& expert)>
+      expert_answer = {};
   // Computes an answer for the source as the system (the engine's Compute): the choices when
   // given, else the SQL. Needed to publish verified answers.
   std::function<answer::Card(const Context&, int64_t source_id,

@@ -2,12 +2,16 @@
 
 #include <absl/strings/match.h>
 
+#include "answer/check.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/expert_template.h"
 #include "answer/question_compare.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
+#include "learn/drafts.h"
+#include "learn/expert_send.h"
 #include "learn/models.h"
 #include "learn/review_items.h"
 #include "store/audit.h"
@@ -46,26 +50,12 @@ struct Prepared {
   std::optional<WordWrite> word;
   std::optional<store::VerifiedAnswer> verified;
   std::optional<store::VerifiedAnswer> also_verified;
+  std::optional<ReadyDrafts> drafts;
 };
 
 bool HasWord(const std::vector<std::string>& words, const std::string& word) {
   return std::any_of(words.begin(), words.end(),
                      [&](const std::string& known) { return absl::EqualsIgnoreCase(known, word); });
-}
-
-std::string Sha16(std::string_view text) { return store::Sha256Hex(text).substr(0, 16); }
-
-// The expected result of a verified answer; an empty fingerprint of the rows (no way to run
-// queries for one) makes later comparisons say "unknown".
-std::string ExpectedResult(const answer::Card& card, const std::string& sql,
-                           const std::string& fingerprint) {
-  Json names = Json::array();
-  for (const answer::Column& column : card.columns) names.push_back(column.name);
-  const size_t count = names.size();
-  return Json{{"column_names", std::move(names)}, {"columns", count},
-              {"headline", card.headline},        {"result", fingerprint},
-              {"rows", card.row_count},           {"sql_sha", Sha16(sql)}}
-      .dump();
 }
 
 WordWrite PrepareWord(const Learner& learner, const Context& ctx, int64_t source_id,
@@ -117,6 +107,12 @@ WordWrite PrepareWord(const Learner& learner, const Context& ctx, int64_t source
   return write;
 }
 
+// The stored choices text with the draft measure given its published id.
+std::string ChoicesWithMeasure(const std::string& text, int64_t measure_id) {
+  const std::optional<answer::Choices> choices = answer::ChoicesFromJSON(text);
+  return choices ? WithMeasureId(*choices, measure_id).Json() : text;
+}
+
 Prepared Prepare(const Learner& learner, const Context& ctx, const store::User& user,
                  const Origin& origin, const Fix& fix, Replay replay) {
   Prepared prepared;
@@ -143,11 +139,16 @@ Prepared Prepare(const Learner& learner, const Context& ctx, const store::User& 
     prepared.published.target = made.question;
     prepared.verified = std::move(made);
   }
+  if (fix.kind == "measure" || fix.kind == "view") {
+    prepared.drafts = PrepareDrafts(learner, ctx, user, origin.source_id, fix);
+  }
   if (fix.kind != "verified" && fix.also_verified && fix.choices) {
     Fix also{.kind = "verified",
              .question = TrimSpace(fix.question).empty() ? origin.question : fix.question,
              .choices = fix.choices};
-    store::VerifiedAnswer made = VerifiedFrom(learner, ctx, origin.source_id, also);
+    store::VerifiedAnswer made =
+        prepared.drafts ? VerifiedOverDrafts(learner, ctx, origin.source_id, also, *prepared.drafts)
+                        : VerifiedFrom(learner, ctx, origin.source_id, also);
     made.verified_by = user.id;
     made.from_review_id = origin.review_id;
     prepared.also_verified = std::move(made);
@@ -175,12 +176,20 @@ void StoreAll(const Learner& learner, const store::User& user, const Origin& ori
     } else if (prepared.word) {
       store::PutDictEntryOn(conn, stamp, *prepared.word->entry);
     }
-    if (fix.kind == "measure" || fix.kind == "view") {
-      const PublishedDraft draft =
-          learner.services().drafts->Publish(conn, stamp, user.id, origin.source_id, fix);
-      published.measure_id = draft.measure_id;
-      published.view_id = draft.view_id;
-      published.target = draft.target;
+    Fix stored_fix = fix;
+    if (prepared.drafts) {
+      const StoredDrafts made =
+          PublishDraftsOn(conn, stamp, user, origin.source_id, origin.review_id, *prepared.drafts);
+      published.measure_id = made.measure_id;
+      published.view_id = made.view_id;
+      published.target = made.target;
+      if (made.measure_id != 0 && stored_fix.choices) {
+        stored_fix.choices = WithMeasureId(*stored_fix.choices, made.measure_id);
+      }
+      if (made.measure_id != 0 && prepared.also_verified) {
+        prepared.also_verified->choices =
+            ChoicesWithMeasure(prepared.also_verified->choices, made.measure_id);
+      }
     }
     if (prepared.verified) {
       store::AddVerifiedOn(conn, now, *prepared.verified);
@@ -191,7 +200,7 @@ void StoreAll(const Learner& learner, const store::User& user, const Origin& ori
       published.verified_id = prepared.also_verified->id;
     }
     if (origin.review_id == 0) return;
-    const std::string fix_json = FixToJson(fix).dump();
+    const std::string fix_json = FixToJson(stored_fix).dump();
     // The item is claimed last but in the same transaction: a publication that lost the race
     // rolls back everything it stored.
     if (!store::DecideReviewOn(conn, stamp, origin.review_id, "approved", user.id, origin.note,
@@ -228,6 +237,26 @@ void AuditAll(const Learner& learner, const store::User& user, const Origin& ori
     AuditOne(learner, user, "dictionary.word", fix.word,
              {{"source_id", origin.source_id},
               {"means", published.target},
+              {"review_id", origin.review_id},
+              {"replay", summary}});
+  }
+  if (prepared.drafts && prepared.drafts->view) {
+    const ViewDraft& view = *prepared.drafts->view;
+    AuditOne(learner, user, "view.publish", TrimSpace(view.name),
+             {{"view_id", published.view_id},
+              {"source_id", origin.source_id},
+              {"ref", view.Ref()},
+              {"sql", view.sql},
+              {"review_id", origin.review_id},
+              {"replay", summary}});
+  }
+  if (prepared.drafts && prepared.drafts->measure) {
+    const MeasureDraft& measure = *prepared.drafts->measure;
+    AuditOne(learner, user, "measure.publish", measure.name,
+             {{"measure_id", published.measure_id},
+              {"source_id", origin.source_id},
+              {"expression", measure.expression},
+              {"table", measure.table},
               {"review_id", origin.review_id},
               {"replay", summary}});
   }
@@ -277,57 +306,6 @@ nlohmann::ordered_json ToJson(const Published& published) {
   return json;
 }
 
-store::VerifiedAnswer VerifiedFrom(const Learner& learner, const Context& ctx, int64_t source_id,
-                                   const Fix& fix) {
-  const std::string question(TrimSpace(fix.question));
-  if (question.empty()) throw Fail("KS3-5002", "a verified answer needs its question");
-  store::VerifiedAnswer made{.source_id = source_id,
-                             .question = question,
-                             .question_norm = answer::NormaliseQuestion(question),
-                             .choices = "{}"};
-  const LearnerServices& services = learner.services();
-  answer::Card card;
-  if (fix.choices) {
-    answer::Choices copy = fix.choices->Clone();
-    copy.source_id = source_id;
-    card = services.compute(ctx, source_id, copy, "");
-    const answer::Choices& done = card.choices ? *card.choices : copy;
-    made.choices = done.Json();
-    try {
-      made.sql =
-          answer::GenerateAny(done, services.vocab_for(ctx, source_id), services.calendar(ctx)).sql;
-    } catch (const std::exception&) {  // Best effort: the answer stands without its SQL text.
-      made.sql.clear();
-    }
-  } else if (!fix.params.empty()) {
-    // The filled template must be checked against the expert's own figures, which needs the
-    // comparison of results the expert side brings.
-    throw Fail("KS3-2013", "a query with changeable parts cannot be checked on this server yet");
-  } else {
-    const std::string sql(TrimSpace(fix.sql));
-    if (sql.empty()) throw Fail("KS3-5002", "a verified answer needs its choices or its SQL");
-    card = services.compute(ctx, source_id, std::nullopt, sql);
-    made.sql = sql;
-  }
-  std::string fingerprint;
-  if (services.fingerprint_of && !made.sql.empty()) {
-    fingerprint = services.fingerprint_of(ctx, source_id, made.sql);
-  }
-  made.expected = ExpectedResult(card, made.sql, fingerprint);
-  if (std::unique_ptr<llm::Embedder> embedder = learner.EmbedderFor(ctx)) {
-    try {
-      std::vector<std::vector<float>> vectors = embedder->Embed(ctx, {question});
-      if (vectors.size() == 1) {
-        made.embedding = std::move(vectors[0]);
-        made.embedding_model = EmbedKey(*embedder);
-      }
-    } catch (const std::exception&) {  // Best effort: the matcher indexes it on first use.
-      made.embedding.clear();
-    }
-  }
-  return made;
-}
-
 Published PublishWith(const Learner& learner, const Context& ctx, const store::User& user,
                       int64_t review_id, const std::optional<Fix>& fix, std::string_view note,
                       const Check& check) {
@@ -351,7 +329,9 @@ Published PublishWith(const Learner& learner, const Context& ctx, const store::U
                                        : item.reading.assumed_answer_id,
                       .expert = item.stored.item.kind == "expert",
                       .note = std::string(note)};
-  return Apply(learner, ctx, user, origin, chosen, check);
+  Published published = Apply(learner, ctx, user, origin, chosen, check);
+  if (origin.expert) SendPublished(learner, ctx, user, item.stored, chosen, published);
+  return published;
 }
 
 Published Publish(const Learner& learner, const Context& ctx, const store::User& user,

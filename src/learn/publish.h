@@ -24,6 +24,7 @@
 
 #include "base/context.h"
 #include "learn/check.h"
+#include "learn/drafts.h"
 #include "learn/fix.h"
 #include "learn/learner.h"
 #include "learn/replay.h"
@@ -70,5 +71,12 @@ Published PublishFix(const Learner& learner, const Context& ctx, const store::Us
 // as the engine completes them (with the SQL written from them), else its SQL after a run.
 store::VerifiedAnswer VerifiedFrom(const Learner& learner, const Context& ctx, int64_t source_id,
                                    const Fix& fix);
+
+// The same for a fix whose choices read the drafts `drafts` (checked, not yet stored): its SQL
+// is written over the vocabulary with the drafts added and computed as SQL, and the choices are
+// kept with it; their draft measure gets its id once the drafts are stored.
+store::VerifiedAnswer VerifiedOverDrafts(const Learner& learner, const Context& ctx,
+                                         int64_t source_id, const Fix& fix,
+                                         const ReadyDrafts& drafts);
 
 }  // namespace ks::learn

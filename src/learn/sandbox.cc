@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "errcodes/error.h"
+#include "learn/drafts.h"
 #include "learn/replay.h"
 
 namespace ks::learn {
@@ -77,7 +78,7 @@ void ApplyFix(const Learner& learner, Matcher& after, int64_t source_id, const F
   } else if (fix.kind == "word") {
     AddWord(vocab, fix);
   } else if (fix.kind == "measure" || fix.kind == "view") {
-    learner.services().drafts->AddToVocab(vocab, fix);
+    ApplyDrafts(vocab, fix);
   } else if (fix.kind == "verified") {
     AddVerifiedCandidate(learner, after, source_id, fix, given);
     return;

@@ -109,26 +109,30 @@ nlohmann::ordered_json SavedView::ToJson() const {
   return out;
 }
 
-void AddSavedView(Store& store, SavedView& view) {
-  const std::string now = store.Now();
+void AddSavedViewOn(Conn& conn, std::string_view now, SavedView& view) {
   try {
-    view.id = store.Write([&](Conn& conn) {
-      conn.Run(
-          "INSERT INTO saved_views (source_id, name, ref, sql, columns, samples, description, "
-          "synonyms, status, attention, checked_at, created_by, created_at, from_review_id) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'published', '', ?, ?, ?, ?)",
-          view.source_id, CutUtf8(view.name, kMaxNameBytes), view.ref, view.sql,
-          EncodeColumns(view.columns), EncodeSamples(view.samples),
-          CutUtf8(view.description, kMaxDescriptionBytes), EncodeWords(view.synonyms), now,
-          NullIfZero(view.created_by), now, NullIfZero(view.from_review_id));
-      return conn.LastInsertId();
-    });
+    conn.Run(
+        "INSERT INTO saved_views (source_id, name, ref, sql, columns, samples, description, "
+        "synonyms, status, attention, checked_at, created_by, created_at, from_review_id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'published', '', ?, ?, ?, ?)",
+        view.source_id, CutUtf8(view.name, kMaxNameBytes), view.ref, view.sql,
+        EncodeColumns(view.columns), EncodeSamples(view.samples),
+        CutUtf8(view.description, kMaxDescriptionBytes), EncodeWords(view.synonyms), now,
+        NullIfZero(view.created_by), now, NullIfZero(view.from_review_id));
   } catch (const std::exception& e) {  // a taken name may arrive wrapped; others travel on
     if (IsUnique(e)) throw AlreadyExists("already exists");
     throw;
   }
+  view.id = conn.LastInsertId();
   view.status = "published";
-  view.created_at = view.checked_at = StoredOrEpoch(now);
+  view.created_at = view.checked_at = StoredOrEpoch(std::string(now));
+}
+
+void AddSavedView(Store& store, SavedView& view) {
+  const std::string now = store.Now();
+  SavedView added = view;
+  store.Write([&](Conn& conn) { AddSavedViewOn(conn, now, added); });
+  view = std::move(added);
 }
 
 std::vector<SavedView> SavedViews(Store& store, int64_t source_id, bool published_only) {

@@ -56,6 +56,9 @@ struct SavedView {
 // trimmed, blank ones dropped) and sets its id, status and times.
 // AlreadyExists when a published view of the source has its reference.
 void AddSavedView(Store& store, SavedView& view);
+// The same inside a transaction the caller holds on `conn`; `now` as Store::Now writes it.
+// A failure leaves `view` as it was, its transaction to be rolled back by the caller.
+void AddSavedViewOn(Conn& conn, std::string_view now, SavedView& view);
 
 // The views of one source (0: every source) by id; with `published_only`
 // only the published ones.

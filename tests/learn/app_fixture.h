@@ -52,6 +52,10 @@ class PublishTest : public answer::testing::EngineTest {
       ran.result_id.clear();
       return ran;
     };
+    services.expert_answer = [this](const Context& ctx, const store::User& asker, int64_t answer_id,
+                                    std::string_view sql, const store::User& expert) {
+      return engine_->ExpertAnswer(ctx, asker, answer_id, sql, expert);
+    };
     services.model_reader = engine_->model_reader();
     services.assemble = [this](const Context& ctx, int64_t id) {
       return engine_->vocab().VocabFor(ctx, id);

@@ -24,19 +24,22 @@ Ran RunAsSystem(const EngineServices& services, const Context& ctx, const store:
     // Every failure of the run leaves as the coded query error.
     throw QueryError(std::current_exception());
   }
-  if (!ran.result_id.empty()) {
-    try {
-      services.results->Drop(kSystemSessionKey, ran.result_id);
-    } catch (const std::exception& e) {
-      // Best effort: a kept result left behind expires with the result area's time limit.
-      services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
-    }
-    ran.result_id.clear();
-  }
+  DropSystemResult(services, ran.result_id);
   return ran;
 }
 
 }  // namespace
+
+void DropSystemResult(const EngineServices& services, std::string& result_id) {
+  if (result_id.empty()) return;
+  try {
+    services.results->Drop(kSystemSessionKey, result_id);
+  } catch (const std::exception& e) {
+    // Best effort: a kept result left behind expires with the result area's time limit.
+    services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
+  }
+  result_id.clear();
+}
 
 Card Engine::Compute(const Context& ctx, int64_t source_id, const std::optional<Choices>& choices,
                      std::string_view sql) {

@@ -89,6 +89,15 @@ class Engine {
   Card Rerun(const Context& ctx, const store::User& user, const std::string& session_key,
              int64_t answer_id, const std::optional<Choices>& choices, std::string asked_by);
 
+  // Makes and stores an expert's answer for `asker`: a child of the asker's answer `answer_id`
+  // in its conversation, answered by running `sql` as the asker (so personal columns are masked
+  // as they see them) under kSystemSessionKey, with the expert's verified badge and nothing
+  // kept in the result area. "KS3-2006" for a blank query, "KS3-5004" ("no such answer") for an
+  // answer that is gone or not the asker's; a failed run is recorded on the new answer and its
+  // coded error thrown; the errors of opening the source pass through.
+  Card ExpertAnswer(const Context& ctx, const store::User& asker, int64_t answer_id,
+                    std::string_view sql, const store::User& expert);
+
   // The error to show when the model that a question needs is not there: a "KS3-4004", or a
   // failure to reach the model (llm::Unavailable anywhere in its chain, which is logged),
   // becomes a new "KS3-4004" with help and up to four ready questions of the source's home

@@ -226,6 +226,45 @@ ModelReader::Reading LlmReader::Read(const Context& ctx, const llm::Provider& mo
   return out;  // not reached: the second call always ends the reading
 }
 
+std::string SourceSqlPrompt(const plugin::Dialect& dialect, const Vocab& vocab,
+                            std::string_view question, std::string_view terms,
+                            const std::vector<VerifiedMatch>& examples,
+                            const Vocab::ValueFilter& policy) {
+  const std::string name = !dialect.product.empty() ? dialect.product : dialect.engine;
+  std::string prompt =
+      absl::StrCat("You write SQL for ", name,
+                   " that answers business questions about the database described below.\n\n",
+                   dialect.rules, "\n\nDatabase:\n");
+  for (const VTable* table : RelevantTables(vocab, question)) {
+    vocab.DescribeTable(*table, prompt, policy);
+  }
+  if (!TrimSpace(terms).empty())
+    absl::StrAppend(&prompt, "\nBusiness terms:\n", std::string(terms), "\n");
+  if (!vocab.rules.empty()) {
+    prompt += "\nRules from the administrator for this question (follow them):\n";
+    for (const Rule& rule : vocab.rules) {
+      absl::StrAppend(&prompt, "- ", OneLine(rule.sentence), "\n");
+    }
+  }
+  bool header = false;
+  for (const VerifiedMatch& example : examples) {
+    if (example.choices || TrimSpace(example.sql).empty()) continue;
+    if (!header) {
+      prompt +=
+          "\nExamples: queries an expert on this database wrote and approved for OTHER "
+          "questions. They are not the answer to this question. Use them only to learn how this "
+          "business words things (which tables, joins, columns and conditions a phrase means "
+          "here). Write the query for the question you are given from its own words: its "
+          "periods, values, groupings and figures.\n";
+      header = true;
+    }
+    absl::StrAppend(&prompt, "Example question: ", QuoteDouble(TrimSpace(example.question)),
+                    "\nIts approved query:\n", Fenced(TrimSpace(example.sql)), "\n");
+  }
+
+  return prompt;
+}
+
 ModelReader::Written LlmReader::WriteSql(const Context& ctx, const llm::Provider& model,
                                          const OpenedSource& opened, const Vocab& vocab,
                                          const RunSql& run, std::string_view question,
@@ -277,38 +316,8 @@ ModelReader::Written LlmReader::OverSource(const Context& ctx, const llm::Provid
   const ModelPlace place{.provider = model.Name(), .base_url = base_url_ ? base_url_() : ""};
   const plugin::Dialect dialect = opened.source->GetDialect();
   const std::string name = !dialect.product.empty() ? dialect.product : dialect.engine;
-  std::string prompt =
-      absl::StrCat("You write SQL for ", name,
-                   " that answers business questions about the database described below.\n\n",
-                   dialect.rules, "\n\nDatabase:\n");
-  const Vocab::ValueFilter policy = ValuesFor(&place, question);
-  for (const VTable* table : RelevantTables(vocab, question)) {
-    vocab.DescribeTable(*table, prompt, policy);
-  }
-  if (!TrimSpace(terms).empty())
-    absl::StrAppend(&prompt, "\nBusiness terms:\n", std::string(terms), "\n");
-  if (!vocab.rules.empty()) {
-    prompt += "\nRules from the administrator for this question (follow them):\n";
-    for (const Rule& rule : vocab.rules) {
-      absl::StrAppend(&prompt, "- ", OneLine(rule.sentence), "\n");
-    }
-  }
-  bool header = false;
-  for (const VerifiedMatch& example : examples) {
-    if (example.choices || TrimSpace(example.sql).empty()) continue;
-    if (!header) {
-      prompt +=
-          "\nExamples: queries an expert on this database wrote and approved for OTHER "
-          "questions. They are not the answer to this question. Use them only to learn how this "
-          "business words things (which tables, joins, columns and conditions a phrase means "
-          "here). Write the query for the question you are given from its own words: its "
-          "periods, values, groupings and figures.\n";
-      header = true;
-    }
-    absl::StrAppend(&prompt, "Example question: ", QuoteDouble(TrimSpace(example.question)),
-                    "\nIts approved query:\n", Fenced(TrimSpace(example.sql)), "\n");
-  }
-
+  const std::string prompt =
+      SourceSqlPrompt(dialect, vocab, question, terms, examples, ValuesFor(&place, question));
   Written out{.model = model.Model()};
   const plugin::Catalog catalog = CatalogOf(vocab);
   std::vector<llm::Message> messages = {{"system", prompt}, {"user", std::string(question)}};

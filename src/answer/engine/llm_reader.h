@@ -49,4 +49,12 @@ class LlmReader : public ModelReader {
 // blocks of business terms and rules, each beginning and ending with a line feed.
 std::string FilesSqlPrompt(std::string_view schema, std::string_view extra);
 
+// The system prompt for SQL over a live database source: the dialect's rules, the tables the
+// question may need (sampled values as `policy` allows), the business terms, the source's
+// rules and the approved examples that carry an expert's SQL.
+std::string SourceSqlPrompt(const plugin::Dialect& dialect, const Vocab& vocab,
+                            std::string_view question, std::string_view terms,
+                            const std::vector<VerifiedMatch>& examples,
+                            const Vocab::ValueFilter& policy);
+
 }  // namespace ks::answer

@@ -7,7 +7,9 @@
 #include "answer/check.h"
 #include "answer/engine/engine.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/engine/llm_reader.h"
 #include "answer/engine/model_reading.h"
+#include "answer/engine/road.h"
 #include "answer/reader.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -146,9 +148,15 @@ std::pair<std::string, std::string> ModelPrompts(const OpenedSource& opened, con
                                                  const Calendar& calendar,
                                                  std::string_view question,
                                                  const std::vector<VerifiedMatch>& examples) {
-  (void)opened;
   const Parsed parsed = Parse(vocab, question, calendar);
-  return {ReadingPrompt(vocab, question, parsed, calendar, examples, AllValues), ""};
+  std::string sql_prompt;
+  // Over a live database the model may also write the SQL itself, from a prompt of its own.
+  if (opened.source != nullptr && vocab.kind != plugin::kKindFile) {
+    sql_prompt = SourceSqlPrompt(opened.source->GetDialect(), vocab, question, GlossaryOf(vocab),
+                                 examples, AllValues);
+  }
+  return {ReadingPrompt(vocab, question, parsed, calendar, examples, AllValues),
+          std::move(sql_prompt)};
 }
 
 std::pair<ReplayReading, bool> ModelRead(const Context& ctx, ModelReader& reader,

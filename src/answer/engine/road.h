@@ -52,6 +52,10 @@ std::vector<plugin::Row> Rest(const EngineServices& services, const Context& ctx
                               const OpenedSource& opened, const Choices& choices,
                               const Query& query, const std::vector<plugin::Row>& rows);
 
+// Drops a result kept under kSystemSessionKey and clears `result_id`; a failure is logged, as
+// the result expires with the result area's time limit anyway.
+void DropSystemResult(const EngineServices& services, std::string& result_id);
+
 struct Parsed;
 
 struct Engine::Road {
