@@ -14,8 +14,11 @@
 #include "base/strings.h"
 #include "errcodes/error.h"
 #include "learn/check_experts.h"
+#include "learn/expert_fixes.h"
 #include "learn/expert_run.h"
 #include "learn/expert_schema.h"
+#include "learn/expert_send.h"
+#include "learn/fix.h"
 #include "store/saved_views.h"
 #include "store/verified.h"
 
@@ -51,6 +54,27 @@ void Server::ExpertRun(Call& call) {
   detail["same"] = run.same;
   Audit(call, "review.expert_run", StrCat(id), std::move(detail));
   WriteJson(call, 200, learn::ToJson(run));
+}
+
+void Server::ExpertSend(Call& call) {
+  const int64_t id = PathId(call, "id");
+  const answer::Card card = learn::ExpertSend(Learning(), call.context, SignedIn(call), id);
+  Audit(call, "review.expert_send", StrCat(id),
+        {{"answer_id", card.answer_id}, {"conversation_id", card.conversation_id}});
+  WriteJson(call, 200,
+            {{"answer_id", card.answer_id},
+             {"conversation_id", card.conversation_id},
+             {"headline", card.headline}});
+}
+
+void Server::ExpertTry(Call& call) {
+  const nlohmann::json body = Decode(call, {"fix"});
+  const auto fix = body.find("fix");
+  if (fix == body.end() || fix->is_null()) throw ks::Fail("KS3-5002", "fix is required");
+  const int64_t id = PathId(call, "id");
+  WriteJson(call, 200,
+            learn::ToJson(learn::ExpertTry(Learning(), call.context, SignedIn(call),
+                                           SessionKeyOf(call), id, learn::FixFromJson(*fix))));
 }
 
 void Server::ExpertList(Call& call) {

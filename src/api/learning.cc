@@ -70,6 +70,11 @@ learn::LearnerServices ServicesOf(app::App& app, answer::Engine& engine) {
                  const answer::OpenedSource& opened, const std::string& sql) {
             return RunAndDrop(app, ctx, user, session_key, opened, sql, 0);
           },
+      .expert_answer =
+          [made](const Context& ctx, const store::User& asker, int64_t answer_id,
+                 std::string_view sql, const store::User& expert) {
+            return made->ExpertAnswer(ctx, asker, answer_id, sql, expert);
+          },
       .compute = [made](
                      const Context& ctx, int64_t source_id,
                      const std::optional<answer::Choices>& choices,

@@ -256,6 +256,8 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"VerifiedRestore", &Server::VerifiedRestore},
       {"ExpertSchema", &Server::ExpertSchema},
       {"ExpertRun", &Server::ExpertRun},
+      {"ExpertSend", &Server::ExpertSend},
+      {"ExpertTry", &Server::ExpertTry},
       {"ExpertList", &Server::ExpertList},
       {"ExpertCheck", &Server::ExpertCheck},
       {"ViewRetire", &Server::ViewRetire},

@@ -373,6 +373,8 @@ class Server {
   void VerifiedRestore(Call& call);
   void ExpertSchema(Call& call);
   void ExpertRun(Call& call);
+  void ExpertSend(Call& call);
+  void ExpertTry(Call& call);
   void ExpertList(Call& call);
   void ExpertCheck(Call& call);
   void ViewRetire(Call& call);

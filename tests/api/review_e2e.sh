@@ -201,6 +201,16 @@ EOF
 else
   fail "audited SQL"
 fi
+# Trying a fix needs one; sending answers the asker with the last query that ran.
+request POST "/api/admin/review/$item_c/expert/try" -b "$work/admin" --data '{}'
+expect_code 400 KS3-5002 "trying without a fix"
+check 'j["error"]["detail"] == "fix is required"' "the try refusal"
+request POST "/api/admin/review/$item_c/expert/send" -b "$work/admin"
+expect_status 200 "the expert's query is sent to the asker"
+check 'j["answer_id"] > 0 and j["conversation_id"] > 0 and "headline" in j' "the sent card"
+audits review.expert_send
+check "len(j['entries']) == 1 and j['entries'][0]['target'] == '$item_c'" "the send is audited"
+
 request GET "/api/admin/review/$item_c/expert/schema" -b "$work/admin"
 check "j['source_id'] == $source_id and any(t['ref'] == '$table' for t in j['tables'])" "the expert's schema"
 
