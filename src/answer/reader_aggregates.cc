@@ -27,7 +27,7 @@ const RE2& AggregationPattern() {
 // The count words that end the text before a column, with an optional "distinct" word.
 const RE2& CountBeforePattern() {
   static const RE2 kPattern(
-      R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
+      R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?|amount)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
   return kPattern;
 }
 
@@ -43,7 +43,34 @@ const RE2& CountWordsPattern() {
   return kPattern;
 }
 
+// "amount of" before the plural noun of things counted ("the total amount of tournaments").
+const RE2& AmountOfPattern() {
+  static const RE2 kPattern(R"(\bamount\s+of\s+(?:the\s+)?([a-z]+)\b)");
+  return kPattern;
+}
+
 std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size()}; }
+
+// True for a word written in the plural ("tournaments", "people").
+bool PluralWord(std::string_view word) {
+  return (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || word == "people" ||
+         word == "men" || word == "women" || word == "children";
+}
+
+// True when "amount of" stands before the plural noun of things to count ("the total amount of
+// games"), not before money ("the amount of revenues"). The noun may be taken: it may name the
+// table's rows ("games" over season_games).
+bool AmountOfThings(const Road& road) {
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece noun;
+  while (RE2::FindAndConsume(&rest, AmountOfPattern(), &noun)) {
+    const std::string_view word = View(noun);
+    if (PluralWord(word) && !IsStopWord(word) && !RE2::FullMatch(noun, MeasureWordPattern())) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // Matches `re` against the lowered question up to `at`; `groups` gets the submatches.
 bool MatchBefore(const Road& road, size_t at, const RE2& re,
@@ -161,7 +188,7 @@ bool AsksForCount(const Road& road) {
     const size_t start = OffsetIn(road, match);
     if (road.Free(start, start + match.size())) return true;
   }
-  return false;
+  return AmountOfThings(road);
 }
 
 // A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
@@ -211,8 +238,15 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     const size_t start = OffsetIn(road, word);
     const size_t end = start + word.size();
     if (!road.Free(start, end) && !is_noun(start, end)) continue;
-    // "how many sales" counts them.
-    if (CountWordsBefore(road, start) || AsksForCount(road)) return;
+    // "the amount of ..." says what is measured in the words after it.
+    if (View(word).starts_with("amount") &&
+        RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), R"(^\s+of\b)")) {
+      continue;
+    }
+    // "how many sales" counts them; "the amount of sales" adds them up.
+    const std::optional<CountWords> count = CountWordsBefore(road, start);
+    const bool amount_of = count && road.lowered.compare(count->start, 6, "amount") == 0;
+    if ((count && !amount_of) || AsksForCount(road)) return;
     const std::string_view said = road.question.substr(start, end - start);
     const VColumn* main = MainMoney(*table);
     if (main == nullptr) {

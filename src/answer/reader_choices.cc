@@ -286,6 +286,7 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
     } else {
       choices.measures.push_back(
           Measure{.column = term.col->name, .agg = SumUnlessSaid(road, hit), .from = term.from});
+      road.measure_at.emplace_back(term.col->name, hit.a);
     }
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the measure ", term.words));
   }
@@ -385,6 +386,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
       // A column of years is never added up: it falls through to a grouping below.
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
+      road.measure_at.emplace_back(column.name, hit.a);
     } else if (counted && column.kind != "date") {
       // "number of distinct customers", "how many cities": the different values are counted.
       road.Take(count->start, count->end);
@@ -635,7 +637,7 @@ void ReadOutput(Road& road) {
 void ReadWhich(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.output != "ranking" || choices.top || !road.out.wants_rank) return;
-  if (!Contains(road.lowered, "which") && !road.grain_asked) return;
+  if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road)) return;
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
@@ -808,6 +810,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
+  ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);

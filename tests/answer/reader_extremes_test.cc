@@ -1,0 +1,126 @@
+// "The amount of" things, counted or added up, and the highest or lowest single figure, read over
+// a file of games and a file of payments with a money column that no word of a question names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "answer/reader.h"
+#include "answer/reader_text.h"
+#include "reader/vocab_json.h"
+
+namespace ks::answer {
+namespace {
+
+using testing::FilterTexts;
+using testing::GroupingTexts;
+using testing::MeasureTexts;
+using testing::TopText;
+
+Vocab Files() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 9,
+    "tables": [
+      {"ref": "games", "rows": 6, "columns": [
+        {"name": "Opponent", "kind": "text", "samples": ["Lions", "Hawks", "Bears"]},
+        {"name": "Venue", "kind": "text", "samples": ["Home", "Away"]},
+        {"name": "Attendance", "kind": "number", "role": "measure"},
+        {"name": "Points", "kind": "number"}]},
+      {"ref": "payments", "rows": 4, "columns": [
+        {"name": "payer", "kind": "text", "samples": ["Acme", "Borealis"]},
+        {"name": "method", "kind": "text", "samples": ["Card", "Wire"]},
+        {"name": "amount_usd", "kind": "number", "role": "measure", "main": true}]}]})"));
+}
+
+struct Case {
+  std::string question;
+  std::string table;
+  std::vector<std::string> measures, groupings, filters;
+  std::string top;
+  bool complete;
+};
+
+void ExpectReadings(const std::vector<Case>& cases) {
+  static const Vocab kFiles = Files();
+  const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(kFiles, c.question, calendar);
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
+  }
+}
+
+// "The amount of" once read as the money measure whatever followed it ("the total amount of
+// games" gave no count, "the amount of payers" a sum of money).
+TEST(ReaderExtremes, ReadsTheAmountOfThingsAsACount) {
+  ExpectReadings({
+      {"what is the total amount of games", "games", {"count(*)"}, {}, {}, "", true},
+      {"the total amount of games at Home", "games", {"count(*)"}, {}, {"Venue = Home"}, "", true},
+      {"total amount of payers", "payments", {"count_distinct(payer)"}, {}, {}, "", true},
+      {"the amount of points against the Lions",
+       "games",
+       {"sum(Points)"},
+       {},
+       {"Opponent = Lions"},
+       "",
+       true},
+      // Money after "amount of", and "amount" alone, are still the money figure.
+      {"the total amount of money by method",
+       "payments",
+       {"sum(amount_usd)"},
+       {"method"},
+       {},
+       "",
+       true},
+      {"the amount of revenues from Acme",
+       "payments",
+       {"sum(amount_usd)"},
+       {},
+       {"payer = Acme"},
+       "",
+       true},
+      {"total amount by payer", "payments", {"sum(amount_usd)"}, {"payer"}, {}, "", true},
+  });
+}
+
+// "What was the highest attendance" once added the attendance up; "what X has the most Y" once
+// listed every X.
+TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
+  ExpectReadings({
+      {"what was the highest attendance", "games", {"max(Attendance)"}, {}, {}, "", true},
+      {"what is the lowest attendance at Home",
+       "games",
+       {"min(Attendance)"},
+       {},
+       {"Venue = Home"},
+       "",
+       true},
+      {"what was the least number of points", "games", {"min(Points)"}, {}, {}, "", true},
+      {"what opponent had the most points", "games", {"sum(Points)"}, {"Opponent"}, {}, "1", true},
+      {"what method had the least amount of money",
+       "payments",
+       {"sum(amount_usd)"},
+       {"method"},
+       {},
+       "1 asc",
+       true},
+      // An aggregation said, a grouping asked for, and a bare "highest" keep their readings.
+      {"what was the highest average attendance", "games", {"avg(Attendance)"}, {}, {}, "", false},
+      {"what was the highest attendance by venue",
+       "games",
+       {"sum(Attendance)"},
+       {"Venue"},
+       {},
+       "",
+       true},
+      {"highest attendance", "games", {"sum(Attendance)"}, {}, {}, "", false},
+      {"who had the highest attendance", "games", {"sum(Attendance)"}, {}, {}, "", false},
+  });
+}
+
+}  // namespace
+}  // namespace ks::answer
