@@ -326,13 +326,17 @@ bool MostOrFewestBefore(const Road& road, size_t at) {
   return prefix.ends_with("most") || prefix.ends_with("fewest") || prefix.ends_with("least");
 }
 
-// The free word that says rows stand for the thing ranked ("which label is listed the most"),
-// right before the rank word; nullopt when none.
+// The free word that says rows stand for the thing ranked ("which label is listed the most",
+// "the most common nationality"); nullopt when none.
 std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kOccurs(
       R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  static const RE2 kCommon(R"(\b(?:most|least)\s+(common|frequent)\b)");
   re2::StringPiece word;
-  if (!RE2::PartialMatch(road.lowered, kOccurs, &word)) return std::nullopt;
+  if (!RE2::PartialMatch(road.lowered, kOccurs, &word) &&
+      !RE2::PartialMatch(road.lowered, kCommon, &word)) {
+    return std::nullopt;
+  }
   const size_t start = OffsetIn(road, word);
   if (!road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
@@ -362,6 +366,14 @@ bool FiguresWritten(const VColumn& column) {
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
 
+// True when "most common" or "least frequent" stands right before the grouped column.
+bool CommonBefore(const Road& road, const std::string& column) {
+  static const RE2 kCommon(R"(\b(?:most|least)\s+(?:common|frequent)\s+$)");
+  const auto at = road.out.group_at.find(column);
+  return at != road.out.group_at.end() &&
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at->second), kCommon);
+}
+
 bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
   const VColumn* column = table.Column(grouping.column);
   return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
@@ -372,6 +384,11 @@ bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
 void ReadCountPerGroup(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  // "the most common nationality" asks for the one nationality, as "which" does.
+  if (!choices.top && choices.output == "ranking" && out.wants_rank &&
+      choices.groupings.size() == 1 && CommonBefore(road, choices.groupings.front().column)) {
+    choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
+  }
   if (table == nullptr || !choices.measures.empty() || choices.output != "ranking" ||
       !choices.top || choices.top->n != 1 || !out.shortcut.empty() || out.wants_share ||
       out.wants_change || choices.groupings.empty() || choices.groupings.size() > 2) {

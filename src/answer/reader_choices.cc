@@ -673,7 +673,7 @@ bool IsRankWord(std::string_view lower_word) {
 // appear"): they say where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
-      R"(\b(listed|shown|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
+      R"(\b(listed|shown|represented|included|recorded|mentioned|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
   const std::vector<Measure>& measures = road.out.choices.measures;
   const bool counts_only =
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
@@ -686,6 +686,16 @@ void TakeCountFillers(Road& road) {
     const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
     if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
   }
+}
+
+// True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
+bool StopWordWithIs(std::string_view lower_word) {
+  for (const std::string_view ending : {std::string_view("'s"), std::string_view("\u2019s")}) {
+    if (lower_word.size() > ending.size() && lower_word.ends_with(ending)) {
+      return IsStopWord(lower_word.substr(0, lower_word.size() - ending.size()));
+    }
+  }
+  return false;
 }
 
 void ReadLeftovers(Road& road) {
@@ -701,7 +711,9 @@ void ReadLeftovers(Road& road) {
         IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
-    if (stop || possessive || (lower.size() < 2 && !IsNumber(lower))) continue;
+    if (stop || possessive || StopWordWithIs(lower) || (lower.size() < 2 && !IsNumber(lower))) {
+      continue;
+    }
     road.out.leftover.push_back(std::move(word));
   }
 }
