@@ -673,7 +673,7 @@ bool IsRankWord(std::string_view lower_word) {
 // appear"): they say where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
-      R"(\b(listed|shown|represented|included|recorded|mentioned|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
+      R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
   const std::vector<Measure>& measures = road.out.choices.measures;
   const bool counts_only =
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {

@@ -122,20 +122,16 @@ TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
   });
 }
 
-// "The most common opponent" once listed every opponent; "what's" and "represented" were words
-// the reading had not used, so such questions were declined.
+// "The most common opponent" once listed every opponent; "what's" and "recorded" were words the
+// reading had not used, so such questions were declined.
 TEST(ReaderExtremes, ReadsTheMostCommonValueAndWordsThatSayNothingMore) {
   ExpectReadings({
       {"what is the most common opponent", "games", {"count(*)"}, {"Opponent"}, {}, "1", true},
       {"which venue is the least frequent", "games", {"count(*)"}, {"Venue"}, {}, "1 asc", true},
       {"what's the highest attendance", "games", {"max(Attendance)"}, {}, {}, "", true},
-      {"how many opponents are represented",
-       "games",
-       {"count_distinct(Opponent)"},
-       {},
-       {},
-       "",
-       true},
+      {"how many games are recorded", "games", {"count(*)"}, {}, {}, "", true},
+      // "Represented" says the different values of a column are counted, not the rows.
+      {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, "", false},
       // Two columns leave open which one is the most common.
       {"the most common opponent by venue", "games", {}, {"Opponent", "Venue"}, {}, "", false},
   });
