@@ -381,6 +381,18 @@ bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
 
 }  // namespace
 
+std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at) {
+  static const RE2 kTotal(R"((?:^|[^\w])(total)\s+$)");
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, kTotal, groups) || !NamedInThePlural(road, column, at)) {
+    return std::nullopt;
+  }
+  CountWords words{.start = OffsetIn(road, groups[1])};
+  words.end = words.start + groups[1].size();
+  if (!road.Free(words.start, words.end)) return std::nullopt;
+  return words;
+}
+
 void ReadCountPerGroup(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;

@@ -366,7 +366,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
-    const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    if (!count && column.kind == "text" && !column.personal)
+      count = TotalBefore(road, column, hit.a);
     // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
     // never added up.
     const bool identifier = column.role == "id";

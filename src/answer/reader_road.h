@@ -140,6 +140,10 @@ struct CountWords {
 };
 std::optional<CountWords> CountWordsBefore(const Road& road, size_t at);
 
+// "total" just before a text column named in the plural ("the total albums"), which asks for a
+// count of its different values; nullopt when it is not there free.
+std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at);
+
 // True when a free word of the question asks for a count ("how many", "number of", "count",
 // "the amount of games").
 bool AsksForCount(const Road& road);

@@ -55,7 +55,8 @@ void ExpectReadings(const std::vector<Case>& cases) {
 }
 
 // "The amount of" once read as the money measure whatever followed it ("the total amount of
-// games" gave no count, "the amount of payers" a sum of money).
+// games" gave no count, "the amount of payers" a sum of money), and "the total opponents" listed
+// the opponents.
 TEST(ReaderExtremes, ReadsTheAmountOfThingsAsACount) {
   ExpectReadings({
       {"what is the total amount of games", "games", {"count(*)"}, {}, {}, "", true},
@@ -84,6 +85,15 @@ TEST(ReaderExtremes, ReadsTheAmountOfThingsAsACount) {
        "",
        true},
       {"total amount by payer", "payments", {"sum(amount_usd)"}, {"payer"}, {}, "", true},
+      // "Total" before a text column in the plural counts its values, as "number of" does.
+      {"what is the total opponents listed",
+       "games",
+       {"count_distinct(Opponent)"},
+       {},
+       {},
+       "",
+       true},
+      {"total attendance by opponent", "games", {"sum(Attendance)"}, {"Opponent"}, {}, "", true},
   });
 }
 
