@@ -801,6 +801,13 @@ void ReadTerms(Road& road) {
   ReadChart(road);
   std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
+  for (const std::vector<Hit>* hits : {&measures, &columns}) {
+    for (const Hit& hit : *hits) {
+      if (hit.term->col != nullptr && hit.term->col->kind == "number") {
+        road.figure_ends.push_back(hit.b);
+      }
+    }
+  }
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadMeasures(road, measures);
@@ -833,6 +840,7 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
+  ReadCountedUnits(road);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -29,7 +29,11 @@ Vocab Files() {
       {"ref": "payments", "rows": 4, "columns": [
         {"name": "payer", "kind": "text", "samples": ["Acme", "Borealis"]},
         {"name": "method", "kind": "text", "samples": ["Card", "Wire"]},
-        {"name": "amount_usd", "kind": "number", "role": "measure", "main": true}]}]})"));
+        {"name": "amount_usd", "kind": "number", "role": "measure", "main": true}]},
+      {"ref": "olympics", "rows": 3, "columns": [
+        {"name": "Nation", "kind": "text", "samples": ["Norway", "Japan", "Chile"]},
+        {"name": "Gold", "kind": "number", "role": "measure"},
+        {"name": "Silver", "kind": "number"}]}]})"));
 }
 
 struct Case {
@@ -144,6 +148,48 @@ TEST(ReaderExtremes, ReadsTheMostCommonValueAndWordsThatSayNothingMore) {
       {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, "", false},
       // Two columns leave open which one is the most common.
       {"the most common opponent by venue", "games", {}, {"Opponent", "Venue"}, {}, "", false},
+  });
+}
+
+// "Gold medals" over a Gold column once left "medals", and the "win" that goes with it, unread.
+TEST(ReaderExtremes, ReadsWhatAFigureCounts) {
+  ExpectReadings({
+      {"how many gold medals did Japan win",
+       "olympics",
+       {"sum(Gold)"},
+       {},
+       {"Nation = Japan"},
+       "",
+       true},
+      {"which nation has the most silver medals",
+       "olympics",
+       {"sum(Silver)"},
+       {"Nation"},
+       {},
+       "1",
+       true},
+      {"how many nations won more than 2 gold medals",
+       "olympics",
+       {"count_distinct(Nation)"},
+       {},
+       {"Gold > 2"},
+       "",
+       true},
+      // A verb other than getting, and a noun that follows no figure, stay unread.
+      {"how many gold medals did Japan lose",
+       "olympics",
+       {"sum(Gold)"},
+       {},
+       {"Nation = Japan"},
+       "",
+       false},
+      {"how many medals did Chile win",
+       "olympics",
+       {"count(*)"},
+       {},
+       {"Nation = Chile"},
+       "",
+       false},
   });
 }
 
