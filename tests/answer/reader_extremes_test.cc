@@ -12,11 +12,6 @@
 namespace ks::answer {
 namespace {
 
-using testing::FilterTexts;
-using testing::GroupingTexts;
-using testing::MeasureTexts;
-using testing::TopText;
-
 Vocab Files() {
   return reader::VocabFromJson(nlohmann::json::parse(R"({
     "source_id": 9,
@@ -36,26 +31,9 @@ Vocab Files() {
         {"name": "Silver", "kind": "number"}]}]})"));
 }
 
-struct Case {
-  std::string question;
-  std::string table;
-  std::vector<std::string> measures, groupings, filters;
-  std::string top;
-  bool complete;
-};
-
-void ExpectReadings(const std::vector<Case>& cases) {
+void ExpectReadings(const std::vector<testing::ReadingCase>& cases) {
   static const Vocab kFiles = Files();
-  const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
-  for (const Case& c : cases) {
-    const Parsed parsed = Parse(kFiles, c.question, calendar);
-    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
-    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
-    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
-    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
-    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
-    EXPECT_EQ(parsed.complete, c.complete) << c.question;
-  }
+  testing::ExpectReadings(kFiles, cases);
 }
 
 // "The amount of" once read as the money measure whatever followed it ("the total amount of
@@ -63,41 +41,41 @@ void ExpectReadings(const std::vector<Case>& cases) {
 // the opponents.
 TEST(ReaderExtremes, ReadsTheAmountOfThingsAsACount) {
   ExpectReadings({
-      {"what is the total amount of games", "games", {"count(*)"}, {}, {}, "", true},
-      {"the total amount of games at Home", "games", {"count(*)"}, {}, {"Venue = Home"}, "", true},
-      {"total amount of payers", "payments", {"count_distinct(payer)"}, {}, {}, "", true},
+      {"what is the total amount of games", "games", {"count(*)"}, {}, {}, true, ""},
+      {"the total amount of games at Home", "games", {"count(*)"}, {}, {"Venue = Home"}, true, ""},
+      {"total amount of payers", "payments", {"count_distinct(payer)"}, {}, {}, true, ""},
       {"the amount of points against the Lions",
        "games",
        {"sum(Points)"},
        {},
        {"Opponent = Lions"},
-       "",
-       true},
+       true,
+       ""},
       // Money after "amount of", and "amount" alone, are still the money figure.
       {"the total amount of money by method",
        "payments",
        {"sum(amount_usd)"},
        {"method"},
        {},
-       "",
-       true},
+       true,
+       ""},
       {"the amount of revenues from Acme",
        "payments",
        {"sum(amount_usd)"},
        {},
        {"payer = Acme"},
-       "",
-       true},
-      {"total amount by payer", "payments", {"sum(amount_usd)"}, {"payer"}, {}, "", true},
+       true,
+       ""},
+      {"total amount by payer", "payments", {"sum(amount_usd)"}, {"payer"}, {}, true, ""},
       // "Total" before a text column in the plural counts its values, as "number of" does.
       {"what is the total opponents listed",
        "games",
        {"count_distinct(Opponent)"},
        {},
        {},
-       "",
-       true},
-      {"total attendance by opponent", "games", {"sum(Attendance)"}, {"Opponent"}, {}, "", true},
+       true,
+       ""},
+      {"total attendance by opponent", "games", {"sum(Attendance)"}, {"Opponent"}, {}, true, ""},
   });
 }
 
@@ -105,34 +83,34 @@ TEST(ReaderExtremes, ReadsTheAmountOfThingsAsACount) {
 // listed every X.
 TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
   ExpectReadings({
-      {"what was the highest attendance", "games", {"max(Attendance)"}, {}, {}, "", true},
+      {"what was the highest attendance", "games", {"max(Attendance)"}, {}, {}, true, ""},
       {"what is the lowest attendance at Home",
        "games",
        {"min(Attendance)"},
        {},
        {"Venue = Home"},
-       "",
-       true},
-      {"what was the least number of points", "games", {"min(Points)"}, {}, {}, "", true},
-      {"what opponent had the most points", "games", {"sum(Points)"}, {"Opponent"}, {}, "1", true},
+       true,
+       ""},
+      {"what was the least number of points", "games", {"min(Points)"}, {}, {}, true, ""},
+      {"what opponent had the most points", "games", {"sum(Points)"}, {"Opponent"}, {}, true, "1"},
       {"what method had the least amount of money",
        "payments",
        {"sum(amount_usd)"},
        {"method"},
        {},
-       "1 asc",
-       true},
+       true,
+       "1 asc"},
       // An aggregation said, a grouping asked for, and a bare "highest" keep their readings.
-      {"what was the highest average attendance", "games", {"avg(Attendance)"}, {}, {}, "", false},
+      {"what was the highest average attendance", "games", {"avg(Attendance)"}, {}, {}, false, ""},
       {"what was the highest attendance by venue",
        "games",
        {"sum(Attendance)"},
        {"Venue"},
        {},
-       "",
-       true},
-      {"highest attendance", "games", {"sum(Attendance)"}, {}, {}, "", false},
-      {"who had the highest attendance", "games", {"sum(Attendance)"}, {}, {}, "", false},
+       true,
+       ""},
+      {"highest attendance", "games", {"sum(Attendance)"}, {}, {}, false, ""},
+      {"who had the highest attendance", "games", {"sum(Attendance)"}, {}, {}, false, ""},
   });
 }
 
@@ -140,18 +118,19 @@ TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
 // reading had not used, so such questions were declined.
 TEST(ReaderExtremes, ReadsTheMostCommonValueAndWordsThatSayNothingMore) {
   ExpectReadings({
-      {"what is the most common opponent", "games", {"count(*)"}, {"Opponent"}, {}, "1", true},
-      {"which venue is the least frequent", "games", {"count(*)"}, {"Venue"}, {}, "1 asc", true},
-      {"what's the highest attendance", "games", {"max(Attendance)"}, {}, {}, "", true},
-      {"how many games are recorded", "games", {"count(*)"}, {}, {}, "", true},
+      {"what is the most common opponent", "games", {"count(*)"}, {"Opponent"}, {}, true, "1"},
+      {"which venue is the least frequent", "games", {"count(*)"}, {"Venue"}, {}, true, "1 asc"},
+      {"what's the highest attendance", "games", {"max(Attendance)"}, {}, {}, true, ""},
+      {"how many games are recorded", "games", {"count(*)"}, {}, {}, true, ""},
       // "Represented" says the different values of a column are counted, not the rows.
-      {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, "", false},
+      {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, false, ""},
       // Two columns leave open which one is the most common.
-      {"the most common opponent by venue", "games", {}, {"Opponent", "Venue"}, {}, "", false},
+      {"the most common opponent by venue", "games", {}, {"Opponent", "Venue"}, {}, false, ""},
   });
 }
 
-// "Gold medals" over a Gold column once left "medals", and the "win" that goes with it, unread.
+// "Gold medals" over a Gold column once left "medals", and the "win" that goes with it, unread;
+// "country" named no Nation column.
 TEST(ReaderExtremes, ReadsWhatAFigureCounts) {
   ExpectReadings({
       {"how many gold medals did Japan win",
@@ -159,37 +138,45 @@ TEST(ReaderExtremes, ReadsWhatAFigureCounts) {
        {"sum(Gold)"},
        {},
        {"Nation = Japan"},
-       "",
-       true},
+       true,
+       ""},
       {"which nation has the most silver medals",
        "olympics",
        {"sum(Silver)"},
        {"Nation"},
        {},
-       "1",
-       true},
+       true,
+       "1"},
       {"how many nations won more than 2 gold medals",
        "olympics",
        {"count_distinct(Nation)"},
        {},
        {"Gold > 2"},
-       "",
-       true},
+       true,
+       ""},
+      // "Country" names the Nation column when no column is called so.
+      {"which country won the most gold medals",
+       "olympics",
+       {"sum(Gold)"},
+       {"Nation"},
+       {},
+       true,
+       "1"},
       // A verb other than getting, and a noun that follows no figure, stay unread.
       {"how many gold medals did Japan lose",
        "olympics",
        {"sum(Gold)"},
        {},
        {"Nation = Japan"},
-       "",
-       false},
+       false,
+       ""},
       {"how many medals did Chile win",
        "olympics",
        {"count(*)"},
        {},
        {"Nation = Chile"},
-       "",
-       false},
+       false,
+       ""},
   });
 }
 
