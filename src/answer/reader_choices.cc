@@ -804,7 +804,7 @@ void ReadTerms(Road& road) {
   for (const std::vector<Hit>* hits : {&measures, &columns}) {
     for (const Hit& hit : *hits) {
       if (hit.term->col != nullptr && hit.term->col->kind == "number") {
-        road.figure_ends.push_back(hit.b);
+        road.figures.emplace_back(hit.a, hit.b);
       }
     }
   }

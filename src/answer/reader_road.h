@@ -71,9 +71,9 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> values_beside;
   // For each measure read from a column term, where that term begins.
   std::vector<std::pair<std::string, size_t>> measure_at;
-  // Where each term naming a number column ends, conditions included ("gold" in "more than 3
+  // The bytes of each term naming a number column, conditions included ("gold" in "more than 3
   // gold medals").
-  std::vector<size_t> figure_ends;
+  std::vector<std::pair<size_t, size_t>> figures;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -257,7 +257,8 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or
-// getting that no cell holds ("how many medals did Japan win").
+// getting that no cell holds ("how many medals did Japan win"). A negated verb ("did not win")
+// is a condition the reading lacks and stays.
 void ReadCountedUnits(Road& road);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.

@@ -154,6 +154,14 @@ TEST(ReaderExtremes, ReadsWhatAFigureCounts) {
        {"Gold > 2"},
        true,
        ""},
+      // A verb beside a figure that counts no noun stays unread, and so does a negated one.
+      {"which opponent scored the most points", "games", {"sum(Points)"}, {"Opponent"}, {}, false},
+      {"how many gold medals did Japan not win",
+       "olympics",
+       {"sum(Gold)"},
+       {},
+       {"Nation = Japan"},
+       false},
       // "Country" names the Nation column when no column is called so.
       {"which country won the most gold medals",
        "olympics",
