@@ -27,7 +27,7 @@ const RE2& AggregationPattern() {
 // The count words that end the text before a column, with an optional "distinct" word.
 const RE2& CountBeforePattern() {
   static const RE2 kPattern(
-      R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
+      R"((?:^|[^\w])((?:how\s+many|(?:number|count|no\.?|amount)\s+of|count)\s+(?:the\s+)?(?:(distinct|unique|different)\s+)?)$)");
   return kPattern;
 }
 
@@ -43,7 +43,34 @@ const RE2& CountWordsPattern() {
   return kPattern;
 }
 
+// "amount of" before the plural noun of things counted ("the total amount of tournaments").
+const RE2& AmountOfPattern() {
+  static const RE2 kPattern(R"(\bamount\s+of\s+(?:the\s+)?([a-z]+)\b)");
+  return kPattern;
+}
+
 std::string_view View(re2::StringPiece piece) { return {piece.data(), piece.size()}; }
+
+// True for a word written in the plural ("tournaments", "people").
+bool PluralWord(std::string_view word) {
+  return (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || word == "people" ||
+         word == "men" || word == "women" || word == "children";
+}
+
+// True when "amount of" stands before the plural noun of things to count ("the total amount of
+// games"), not before money ("the amount of revenues"). The noun may be taken: it may name the
+// table's rows ("games" over season_games).
+bool AmountOfThings(const Road& road) {
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece noun;
+  while (RE2::FindAndConsume(&rest, AmountOfPattern(), &noun)) {
+    const std::string_view word = View(noun);
+    if (PluralWord(word) && !IsStopWord(word) && !RE2::FullMatch(noun, MeasureWordPattern())) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // Matches `re` against the lowered question up to `at`; `groups` gets the submatches.
 bool MatchBefore(const Road& road, size_t at, const RE2& re,
@@ -161,7 +188,7 @@ bool AsksForCount(const Road& road) {
     const size_t start = OffsetIn(road, match);
     if (road.Free(start, start + match.size())) return true;
   }
-  return false;
+  return AmountOfThings(road);
 }
 
 // A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
@@ -211,8 +238,15 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     const size_t start = OffsetIn(road, word);
     const size_t end = start + word.size();
     if (!road.Free(start, end) && !is_noun(start, end)) continue;
-    // "how many sales" counts them.
-    if (CountWordsBefore(road, start) || AsksForCount(road)) return;
+    // "the amount of ..." says what is measured in the words after it.
+    if (View(word).starts_with("amount") &&
+        RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), R"(^\s+of\b)")) {
+      continue;
+    }
+    // "how many sales" counts them; "the amount of sales" adds them up.
+    const std::optional<CountWords> count = CountWordsBefore(road, start);
+    const bool amount_of = count && road.lowered.compare(count->start, 6, "amount") == 0;
+    if ((count && !amount_of) || AsksForCount(road)) return;
     const std::string_view said = road.question.substr(start, end - start);
     const VColumn* main = MainMoney(*table);
     if (main == nullptr) {
@@ -292,13 +326,17 @@ bool MostOrFewestBefore(const Road& road, size_t at) {
   return prefix.ends_with("most") || prefix.ends_with("fewest") || prefix.ends_with("least");
 }
 
-// The free word that says rows stand for the thing ranked ("which label is listed the most"),
-// right before the rank word; nullopt when none.
+// The free word that says rows stand for the thing ranked ("which label is listed the most",
+// "the most common nationality"); nullopt when none.
 std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kOccurs(
       R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  static const RE2 kCommon(R"(\b(?:most|least)\s+(common|frequent)\b)");
   re2::StringPiece word;
-  if (!RE2::PartialMatch(road.lowered, kOccurs, &word)) return std::nullopt;
+  if (!RE2::PartialMatch(road.lowered, kOccurs, &word) &&
+      !RE2::PartialMatch(road.lowered, kCommon, &word)) {
+    return std::nullopt;
+  }
   const size_t start = OffsetIn(road, word);
   if (!road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
@@ -328,6 +366,14 @@ bool FiguresWritten(const VColumn& column) {
   return static_cast<size_t>(figures) * 2 > column.samples.size();
 }
 
+// True when "most common" or "least frequent" stands right before the grouped column.
+bool CommonBefore(const Road& road, const std::string& column) {
+  static const RE2 kCommon(R"(\b(?:most|least)\s+(?:common|frequent)\s+$)");
+  const auto at = road.out.group_at.find(column);
+  return at != road.out.group_at.end() &&
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at->second), kCommon);
+}
+
 bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
   const VColumn* column = table.Column(grouping.column);
   return grouping.grain.empty() && column != nullptr && column->kind == "text" && !column->personal;
@@ -335,9 +381,26 @@ bool PlainTextGrouping(const VTable& table, const Grouping& grouping) {
 
 }  // namespace
 
+std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at) {
+  static const RE2 kTotal(R"((?:^|[^\w])(total)\s+$)");
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, kTotal, groups) || !NamedInThePlural(road, column, at)) {
+    return std::nullopt;
+  }
+  CountWords words{.start = OffsetIn(road, groups[1])};
+  words.end = words.start + groups[1].size();
+  if (!road.Free(words.start, words.end)) return std::nullopt;
+  return words;
+}
+
 void ReadCountPerGroup(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  // "the most common nationality" asks for the one nationality, as "which" does.
+  if (!choices.top && choices.output == "ranking" && out.wants_rank &&
+      choices.groupings.size() == 1 && CommonBefore(road, choices.groupings.front().column)) {
+    choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
+  }
   if (table == nullptr || !choices.measures.empty() || choices.output != "ranking" ||
       !choices.top || choices.top->n != 1 || !out.shortcut.empty() || out.wants_share ||
       out.wants_change || choices.groupings.empty() || choices.groupings.size() > 2) {

@@ -286,6 +286,7 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
     } else {
       choices.measures.push_back(
           Measure{.column = term.col->name, .agg = SumUnlessSaid(road, hit), .from = term.from});
+      road.measure_at.emplace_back(term.col->name, hit.a);
     }
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the measure ", term.words));
   }
@@ -365,7 +366,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
-    const std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    std::optional<CountWords> count = CountWordsBefore(road, hit.a);
+    if (!count && column.kind == "text" && !column.personal)
+      count = TotalBefore(road, column, hit.a);
     // An identifier (a store number, a ZIP code) names things: it is counted or grouped by,
     // never added up.
     const bool identifier = column.role == "id";
@@ -385,6 +388,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
       // A column of years is never added up: it falls through to a grouping below.
       choices.measures.push_back(
           Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
+      road.measure_at.emplace_back(column.name, hit.a);
     } else if (counted && column.kind != "date") {
       // "number of distinct customers", "how many cities": the different values are counted.
       road.Take(count->start, count->end);
@@ -635,7 +639,7 @@ void ReadOutput(Road& road) {
 void ReadWhich(Road& road) {
   Choices& choices = road.out.choices;
   if (choices.output != "ranking" || choices.top || !road.out.wants_rank) return;
-  if (!Contains(road.lowered, "which") && !road.grain_asked) return;
+  if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road)) return;
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
@@ -671,7 +675,7 @@ bool IsRankWord(std::string_view lower_word) {
 // appear"): they say where, not which.
 void TakeCountFillers(Road& road) {
   static const RE2 kFillers(
-      R"(\b(listed|shown|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
+      R"(\b(listed|shown|recorded|appears?|appeared|occurs?|occurred|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart))\b)");
   const std::vector<Measure>& measures = road.out.choices.measures;
   const bool counts_only =
       !measures.empty() && std::all_of(measures.begin(), measures.end(), [](const Measure& m) {
@@ -684,6 +688,16 @@ void TakeCountFillers(Road& road) {
     const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
     if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
   }
+}
+
+// True for a stop word with "is" run on ("what's", "there's"), which says no more than the word.
+bool StopWordWithIs(std::string_view lower_word) {
+  for (const std::string_view ending : {std::string_view("'s"), std::string_view("\u2019s")}) {
+    if (lower_word.size() > ending.size() && lower_word.ends_with(ending)) {
+      return IsStopWord(lower_word.substr(0, lower_word.size() - ending.size()));
+    }
+  }
+  return false;
 }
 
 void ReadLeftovers(Road& road) {
@@ -699,7 +713,9 @@ void ReadLeftovers(Road& road) {
         IsStopWord(lower) && !IsAggregationWord(lower) && !(single_figure && IsRankWord(lower));
     // The possessive ending of a name the reading took ("Asloum's") says nothing more.
     const bool possessive = lower == "'s" || lower == "\u2019s";
-    if (stop || possessive || (lower.size() < 2 && !IsNumber(lower))) continue;
+    if (stop || possessive || StopWordWithIs(lower) || (lower.size() < 2 && !IsNumber(lower))) {
+      continue;
+    }
     road.out.leftover.push_back(std::move(word));
   }
 }
@@ -785,6 +801,13 @@ void ReadTerms(Road& road) {
   ReadChart(road);
   std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
+  for (const std::vector<Hit>* hits : {&measures, &columns}) {
+    for (const Hit& hit : *hits) {
+      if (hit.term->col != nullptr && hit.term->col->kind == "number") {
+        road.figures.emplace_back(hit.a, hit.b);
+      }
+    }
+  }
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadMeasures(road, measures);
@@ -808,6 +831,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadOutput(road);
   ReadWhich(road);
+  ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
@@ -816,6 +840,7 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
+  ReadCountedUnits(road);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -167,7 +167,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
     if (filter.op == "=" && column != nullptr && OneRowPerValue(*table, *column)) return;
   }
   static const RE2 kCountedNoun(
-      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|different|distinct|total)\s+)?([a-z]+)\b)");
+      R"(\b(?:how\s+many|number\s+of|count\s+of|amount\s+of)\s+(?:(?:the|different|distinct|total)\s+)?([a-z]+)\b)");
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;
   while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {

@@ -84,14 +84,19 @@ bool CountAnsweredWithMore(const Road& road) {
 }
 
 // True when one figure is asked of two or more values set against each other ("did Japan win
-// more gold than Iran", "the difference in points between A and B"): a total over both says
-// nothing about which has more, nor by how much.
+// more gold than Iran", "the difference in points between A and B", "does A or B have more
+// gold"): a total over both says nothing about which has more, nor by how much.
 bool AddsUpWhatIsCompared(const Road& road, const Choices& choices) {
   static const RE2 kAgainst(R"(\b(than|difference|versus|vs|compared|compare)\b)");
+  static const RE2 kChoice(R"(\bor\b)");
+  static const RE2 kDirection(
+      R"(\b(more|less|fewer|most|least|higher|lower|highest|lowest|greater|bigger|larger|smaller|better|worse)\b)");
   if (!choices.groupings.empty() || choices.measures.empty()) return false;
   const bool several = std::any_of(choices.filters.begin(), choices.filters.end(),
                                    [](const Filter& filter) { return filter.op == "in"; });
-  return several && RE2::PartialMatch(road.lowered, kAgainst);
+  return several && (RE2::PartialMatch(road.lowered, kAgainst) ||
+                     (RE2::PartialMatch(road.lowered, kChoice) &&
+                      RE2::PartialMatch(road.lowered, kDirection)));
 }
 
 // True when rows are counted in groups of a column that holds one row per value: every group

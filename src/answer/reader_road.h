@@ -69,6 +69,11 @@ struct Road {
   std::vector<const VColumn*> identifiers_named;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
+  // For each measure read from a column term, where that term begins.
+  std::vector<std::pair<std::string, size_t>> measure_at;
+  // The bytes of each term naming a number column, conditions included ("gold" in "more than 3
+  // gold medals").
+  std::vector<std::pair<size_t, size_t>> figures;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -138,7 +143,12 @@ struct CountWords {
 };
 std::optional<CountWords> CountWordsBefore(const Road& road, size_t at);
 
-// True when a free word of the question asks for a count ("how many", "number of", "count").
+// "total" just before a text column named in the plural ("the total albums"), which asks for a
+// count of its different values; nullopt when it is not there free.
+std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, size_t at);
+
+// True when a free word of the question asks for a count ("how many", "number of", "count",
+// "the amount of games").
 bool AsksForCount(const Road& road);
 
 // True for a word that asks for an average; left free, it says the reading missed what to
@@ -235,6 +245,21 @@ bool GroupedByWord(const Road& road);
 // written as text counted for a total, or one total of values set against each other. Such a
 // reading is not answered on its own.
 bool DoubtfulReading(const Road& road, const VTable* table);
+
+// True when "what" stands right before a column the reading groups by ("what type has the most
+// devices"): it asks which value of that column, as "which" does.
+bool WhatNamesGrouping(const Road& road);
+
+// Reads "what is|was the highest|lowest X" over one number column, with nothing grouped, as the
+// largest or smallest single value of X: the question asks for the figure itself. A bare
+// "highest amount" stays as read, since it may ask for the rows that hold it.
+void ReadExtremeFigure(Road& road, const VTable* table);
+
+// Takes the plural noun right after a number column that names what the column counts ("gold
+// medals", "attendance figures") when it names nothing else, and then a verb of winning or
+// getting that no cell holds ("how many medals did Japan win"). A negated verb ("did not win")
+// is a condition the reading lacks and stays.
+void ReadCountedUnits(Road& road);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

@@ -216,12 +216,40 @@ void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::st
   }
 }
 
+// Everyday words for one thing, any of which may name a column called by another ("which
+// country" over a Nation column).
+constexpr std::string_view kSameThing[][3] = {
+    {"country", "nation", "nationality"}, {"film", "movie", ""}, {"team", "club", ""}};
+
+// True when a column of the table is called `word`.
+bool ColumnCalled(const VTable& table, std::string_view word) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return EqualFold(column.name, word) || EqualFold(column.chat, word);
+  });
+}
+
+// The other everyday words for a text column called by one of them, unless another column of
+// the table is called by that word.
+void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "text") return;
+  for (const auto& group : kSameThing) {
+    const auto called = [&](std::string_view word) { return EqualFold(column.name, word); };
+    if (std::none_of(std::begin(group), std::end(group), called)) continue;
+    for (const std::string_view other : group) {
+      if (!other.empty() && !called(other) && !ColumnCalled(table, other)) {
+        VisitName(table, column, other, sink);
+      }
+    }
+  }
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     VisitName(table, column, column.chat, sink);
     const std::string as_words = sink.MayHoldWordsOf(column.name) ? Words(column.name) : "";
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
+    VisitSameThing(table, column, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);

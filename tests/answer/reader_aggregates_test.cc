@@ -63,22 +63,9 @@ Parsed Read(std::string_view question) {
   return Parse(kStore, question, Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)});
 }
 
-struct Case {
-  std::string question;
-  std::string table;
-  std::vector<std::string> measures, groupings, filters;
-  bool complete;
-};
-
-void ExpectReadings(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Parsed parsed = Read(c.question);
-    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
-    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
-    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
-    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
-    EXPECT_EQ(parsed.complete, c.complete) << c.question;
-  }
+void ExpectReadings(const std::vector<testing::ReadingCase>& cases) {
+  static const Vocab kStore = Store();
+  testing::ExpectReadings(kStore, cases);
 }
 
 // "average sales by region" once read, complete, as a sum: a plainly wrong answer.

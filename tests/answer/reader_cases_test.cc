@@ -158,8 +158,9 @@ TEST(Parse, ReadsWhichQuestionsAsTheTopOne) {
       {"which region sold most", "1"},
       {"which region sold least", "1 asc"},
       {"Which city has the lowest sales last month", "1 asc"},
-      {"what region has the highest sales", ""},  // no "which"
-      {"which sales by month", ""},               // a trend, not a ranking
+      {"what region has the highest sales", "1"},    // "what" before the column asks which one
+      {"what are the highest sales by region", ""},  // no "which", no "what" before the column
+      {"which sales by month", ""},                  // a trend, not a ranking
   };
   for (const auto& [question, top] : cases)
     EXPECT_EQ(TopText(ReadCase(question).choices), top) << question;

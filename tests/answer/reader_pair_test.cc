@@ -66,6 +66,7 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which nation won gold, Japan or Iran",               // no direction at all
       // A single total of the things compared says nothing about which has more.
       "gold of Japan compared to Iran",
+      "does Japan or Iran have the more gold medals",
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
 }

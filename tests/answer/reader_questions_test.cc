@@ -41,6 +41,8 @@ constexpr double kYesNoCoverageFloor = 0.85;
 constexpr double kYesNoPrecisionFloor = 1.0;
 constexpr double kEventsCoverageFloor = 0.9;
 constexpr double kEventsPrecisionFloor = 1.0;
+constexpr double kExtremesCoverageFloor = 0.9;
+constexpr double kExtremesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -253,6 +255,18 @@ TEST(ReaderQuestions, EventSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kEventsCoverageFloor);
   EXPECT_GE(figures.precision, kEventsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The largest or smallest single figure ("what was the highest attendance"), "what X has the most
+// Y" as the top X, and "the total amount of" things counted or money added up. A bare "highest
+// attendance" may ask for the rows that hold it, and a ranking by a column is no single figure:
+// both are declined.
+TEST(ReaderQuestions, ExtremeSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_extremes.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kExtremesCoverageFloor);
+  EXPECT_GE(figures.precision, kExtremesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -1,6 +1,10 @@
 #include "answer/reader_text.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+
+#include "answer/reader.h"
 
 namespace ks::answer::testing {
 
@@ -43,6 +47,21 @@ std::string TopText(const Choices& choices) {
 
 std::string PeriodText(const std::optional<Period>& period) {
   return period ? period->start + ".." + period->end : "";
+}
+
+void ExpectReadings(const Vocab& vocab, const std::vector<ReadingCase>& cases) {
+  const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
+  for (const ReadingCase& c : cases) {
+    const Parsed parsed = Parse(vocab, c.question, calendar);
+    EXPECT_EQ(parsed.choices.table, c.table) << c.question;
+    EXPECT_EQ(MeasureTexts(parsed.choices), c.measures) << c.question;
+    EXPECT_EQ(GroupingTexts(parsed.choices), c.groupings) << c.question;
+    EXPECT_EQ(FilterTexts(parsed.choices), c.filters) << c.question;
+    if (c.top) {
+      EXPECT_EQ(TopText(parsed.choices), *c.top) << c.question;
+    }
+    EXPECT_EQ(parsed.complete, c.complete) << c.question;
+  }
 }
 
 }  // namespace ks::answer::testing

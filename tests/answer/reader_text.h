@@ -1,7 +1,8 @@
 // File: answer/reader_text.h
 //
 // Short texts for the parts of a reading, so reader tests can state expected readings in one
-// line: "sum(amount)", "#7", "order_date:month", "city in Mumbai|Delhi", "5 asc".
+// line: "sum(amount)", "#7", "order_date:month", "city in Mumbai|Delhi", "5 asc"; and a table of
+// such readings checked at once.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "answer/choices.h"
+#include "answer/vocab.h"
 
 namespace ks::answer::testing {
 
@@ -19,5 +21,18 @@ std::vector<std::string> FilterTexts(const Choices& choices);
 std::string TopText(const Choices& choices);
 // "start..end", or "" for none.
 std::string PeriodText(const std::optional<Period>& period);
+
+// One expected reading of a question: its table, measures, groupings, filters and completeness,
+// and its top (TopText) when one is given.
+struct ReadingCase {
+  std::string question;
+  std::string table;
+  std::vector<std::string> measures, groupings, filters;
+  bool complete = false;
+  std::optional<std::string> top;
+};
+// Reads each question against `vocab` on a fixed calendar (financial year from April, today 15
+// June 2025) and expects its reading.
+void ExpectReadings(const Vocab& vocab, const std::vector<ReadingCase>& cases);
 
 }  // namespace ks::answer::testing

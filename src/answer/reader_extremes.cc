@@ -1,0 +1,65 @@
+// The most and the least: "what type has the most devices" asks which type, as "which" does, and
+// "what was the highest attendance" asks for the largest single figure, not a total.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The opening of a question asking for one figure at its extreme, with the rank word as the
+// first group; it must end right where the measure's column is named ("what was the least
+// number of points", "what's the top attendance").
+const RE2& ExtremeOpening() {
+  static const RE2 kPattern(
+      R"(^\s*what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum)\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
+  return kPattern;
+}
+
+bool LowWord(std::string_view word) {
+  return word == "lowest" || word == "smallest" || word == "least" || word == "fewest" ||
+         word == "minimum";
+}
+
+}  // namespace
+
+bool WhatNamesGrouping(const Road& road) {
+  return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
+    const std::string prefix = PrefixBefore(road, entry.second);
+    return prefix == "what" || prefix.ends_with(" what");
+  });
+}
+
+void ReadExtremeFigure(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || choices.output != "number" || !choices.groupings.empty() || choices.top ||
+      !out.shortcut.empty() || out.wants_share || out.wants_change || choices.compare ||
+      choices.measures.size() != 1 || road.measure_at.size() != 1) {
+    return;
+  }
+  Measure& measure = choices.measures.front();
+  const VColumn* column = table->Column(measure.column);
+  // A sum is what a column gets when no word said otherwise; any other was asked for.
+  if (column == nullptr || column->kind != "number" || measure.agg != "sum" ||
+      road.measure_at.front().first != measure.column) {
+    return;
+  }
+  const size_t at = road.measure_at.front().second;
+  re2::StringPiece word;
+  if (!RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &word)) return;
+  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  if (!road.Free(start, start + word.size())) return;
+  road.Take(start, start + word.size());
+  const bool low = LowWord(std::string_view(word.data(), word.size()));
+  measure.agg = low ? "min" : "max";
+  out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” asks for the ",
+                             low ? "smallest" : "largest", " single ", column->name));
+}
+
+}  // namespace ks::answer::internal
