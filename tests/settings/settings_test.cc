@@ -27,7 +27,8 @@ TEST(SettingsParse, EmptyMapGivesEveryDefault) {
   ScopedEnv no_program_data("ProgramData", nullptr);
   Settings s = Parse({});
   EXPECT_EQ(s.listen, "127.0.0.1:8930");
-  EXPECT_EQ(s.manager_listen, "0.0.0.0:8931");
+  EXPECT_EQ(s.manager_listen, "127.0.0.1:8931");
+  EXPECT_FALSE(s.manager_plain_http);
   EXPECT_EQ(s.data_dir, "/var/lib/kestrane-3");
   EXPECT_EQ(s.data_dir, ServerDataDir());
   EXPECT_EQ(s.log_dir, "/var/lib/kestrane-3/logs");
