@@ -41,7 +41,8 @@ std::string Text(const nlohmann::json& object, const char* key) {
 
 // The coded failure in an error body, or the uncoded one.
 [[noreturn]] void Failed(const std::string& path, const llm::HttpReply& reply) {
-  nlohmann::json body = reply.too_large ? nlohmann::json() : nlohmann::json::parse(reply.body, nullptr, false);
+  nlohmann::json body =
+      reply.too_large ? nlohmann::json() : nlohmann::json::parse(reply.body, nullptr, false);
   if (body.is_object() && body.contains("error") && body["error"].is_object()) {
     const nlohmann::json& error = body["error"];
     std::string code = Text(error, "code");
@@ -93,7 +94,8 @@ Prepared Manager::Command() {
   Prepared prepared;
   prepared.program = opt_.program;
   prepared.args = {"serve"};
-  if (!opt_.config_file.empty()) prepared.args.insert(prepared.args.end(), {"-config", opt_.config_file});
+  if (!opt_.config_file.empty())
+    prepared.args.insert(prepared.args.end(), {"-config", opt_.config_file});
   prepared.env = ChildEnvironment(inherited, token);
   std::optional<settings::Settings> loaded;
   try {
@@ -109,8 +111,8 @@ Prepared Manager::Command() {
 }
 
 void Manager::Preflight() const {
-  Listen({cfg().listen, "KS_LISTEN", SettingsFileName(cfg())}, [](api::Call&) {}, {},
-         std::nullopt);
+  Listen(
+      {cfg().listen, "KS_LISTEN", SettingsFileName(cfg())}, [](api::Call&) {}, {}, std::nullopt);
 }
 
 void Manager::Ready(const Context& ctx) const {

@@ -20,7 +20,7 @@ namespace ks::manager {
 // One call of an internal route of the application.
 struct AppCall {
   std::string method = "GET";
-  std::string path;                   // "/api/internal/status", query included
+  std::string path;                    // "/api/internal/status", query included
   std::optional<nlohmann::json> body;  // sent as JSON when set ("{}" for a route without data)
   absl::Duration limit = absl::Seconds(8);
   bool decode = true;  // decode the answer (at most 8 MiB); else read and drop it
@@ -29,8 +29,7 @@ struct AppCall {
 // A failure that the application reported with its coded error body.
 class AppError : public std::runtime_error {
  public:
-  AppError(std::string path, int status, std::string code, std::string message,
-           std::string detail);
+  AppError(std::string path, int status, std::string code, std::string message, std::string detail);
   const std::string& path() const { return path_; }
   int status() const { return status_; }
   const std::string& code() const { return code_; }

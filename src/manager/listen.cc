@@ -14,8 +14,7 @@
 namespace ks::manager {
 namespace {
 
-std::string PortText(const std::string& addr, const std::string& setting,
-                     const std::string& file) {
+std::string PortText(const std::string& addr, const std::string& setting, const std::string& file) {
   std::string port;
   if (!syslogfwd::SplitHostPort(addr, nullptr, &port)) port = addr;
   return absl::StrFormat(
@@ -49,8 +48,8 @@ std::unique_ptr<api::HttpServer> Listen(const ListenAddress& where, api::Handler
                                         const std::optional<api::TlsFiles>& tls) {
   try {
     if (tls) {
-      return std::make_unique<api::HttpServer>(where.address, std::move(handler),
-                                               std::move(limits), *tls);
+      return std::make_unique<api::HttpServer>(where.address, std::move(handler), std::move(limits),
+                                               *tls);
     }
     return std::make_unique<api::HttpServer>(where.address, std::move(handler), std::move(limits));
   } catch (const std::exception& e) {  // told as the port in use, or named by the setting

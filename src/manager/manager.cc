@@ -3,7 +3,6 @@
 #include <absl/strings/str_format.h>
 #include <unistd.h>
 
-
 #include "base/files.h"
 #include "base/strings.h"
 #include "brand/brand.h"

@@ -175,12 +175,12 @@ class Manager {
     int64_t bytes = 0;
   };
   mutable std::mutex mu_;
-  std::string token_;                        // guarded by mu_
-  std::string account_;                      // guarded by mu_
+  std::string token_;                          // guarded by mu_
+  std::string account_;                        // guarded by mu_
   std::optional<settings::Settings> app_cfg_;  // guarded by mu_
-  CpuSample cpu_;                            // guarded by mu_
-  DiskSample disk_;                          // guarded by mu_
-  bool restarting_ = false;                  // guarded by mu_
+  CpuSample cpu_;                              // guarded by mu_
+  DiskSample disk_;                            // guarded by mu_
+  bool restarting_ = false;                    // guarded by mu_
 };
 
 // Runs the Manager until `ctx` ends (returns), the web server fails (throws its error) or a

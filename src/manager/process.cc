@@ -57,8 +57,8 @@ struct SpawnSetup {
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setpgroup(&attr, 0);  // a group of its own, led by the child
-    posix_spawnattr_setflags(&attr,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);
@@ -90,15 +90,14 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const Prepared& prepared) {
   int failed;
   {
     SpawnSetup setup(input.read, output.write);
-    failed = ::posix_spawn(&pid, prepared.program.c_str(), &setup.actions, &setup.attr,
-                           argv.data(), envp.data());
+    failed = ::posix_spawn(&pid, prepared.program.c_str(), &setup.actions, &setup.attr, argv.data(),
+                           envp.data());
   }
   if (failed != 0) {
     Errorf<IoError>("starting %s: %s", prepared.program, std::strerror(failed));
   }
   // Our copies of the child's ends close here, so the output pipe ends with the child.
-  return std::unique_ptr<ChildProcess>(
-      new ChildProcess(pid, Take(input.write), Take(output.read)));
+  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, Take(input.write), Take(output.read)));
 }
 
 ChildProcess::~ChildProcess() {

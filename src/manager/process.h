@@ -67,8 +67,8 @@ class ChildProcess {
 
   const pid_t pid_;
   std::mutex mu_;
-  int input_;         // guarded by mu_; -1 once closed
-  const int output_;  // closed by the destructor
+  int input_;            // guarded by mu_; -1 once closed
+  const int output_;     // closed by the destructor
   bool reaped_ = false;  // guarded by mu_
 };
 

@@ -1,11 +1,10 @@
 // The overview's figures: the application process's CPU share and memory from /proc, the
 // data folder's size (measured at most once a minute) and the free space of its volume.
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_split.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -51,7 +50,8 @@ std::optional<ProcStats> ReadProcStats(pid_t pid) {
     return std::nullopt;
   }
   ProcStats out;
-  out.cpu_seconds = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  out.cpu_seconds =
+      static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
   try {
     const std::string status = ReadFile(proc / "status", 64 << 10);
     for (absl::string_view line : absl::StrSplit(ToAbsl(status), '\n')) {

@@ -87,8 +87,9 @@ std::unique_ptr<Supervisor> MakeSupervisor(Manager& m, ConsoleLines& console) {
   o.preflight = [&m] { m.Preflight(); };
   o.ready = [&m](const Context& ctx) { m.Ready(ctx); };
   o.alive = [&m](const Context& ctx) {
-    m.ToApp(ctx, {.method = "GET", .path = "/api/internal/status", .limit = kAliveLimit,
-                  .decode = false});
+    m.ToApp(
+        ctx,
+        {.method = "GET", .path = "/api/internal/status", .limit = kAliveLimit, .decode = false});
   };
   o.output = [&console](std::string_view line) { console.Line(line); };
   o.log = m.log();
@@ -155,10 +156,10 @@ void Run(const Context& ctx, Options options) {
         b.product, url, Quote("manager"), first.password, PasswordFile(s)));
   }
   http->Start();
-  m.log().Info("manager listening",
-               {slog::String("addr", s.manager_listen), slog::Bool("tls", m.tls()),
-                slog::String("version", m.options().version),
-                slog::String("data_dir", s.data_dir)});
+  m.log().Info(
+      "manager listening",
+      {slog::String("addr", s.manager_listen), slog::Bool("tls", m.tls()),
+       slog::String("version", m.options().version), slog::String("data_dir", s.data_dir)});
   console.Line(absl::StrFormat("%s Manager %s listening on %s (the app: %s)", b.product,
                                m.options().version, url, s.listen));
   if (!m.tls() && !api::LoopbackHost(s.manager_listen)) {

@@ -103,11 +103,11 @@ struct Supervisor::Loop {
   template <class F>
   void Spawn(F&& body) {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    helpers.push_back({done, std::jthread([done, body = std::forward<F>(body)](
-                                              std::stop_token stop) mutable {
-                         body(stop);
-                         *done = true;
-                       })});
+    helpers.push_back(
+        {done, std::jthread([done, body = std::forward<F>(body)](std::stop_token stop) mutable {
+           body(stop);
+           *done = true;
+         })});
   }
   void JoinFinished() {
     std::erase_if(helpers, [](Helper& h) { return h.done->load(); });
@@ -160,7 +160,8 @@ void Supervisor::Loop::StartAttempt() {
   const int64_t gen = child->gen;
   Spawn([this, process](std::stop_token) { CopyOutput(process); });
   Spawn([this, process, gen](std::stop_token) { Post(ExitReport{gen, process->WaitExit()}); });
-  Spawn([this, gen, probing = child->probing.get_token()](std::stop_token) { Probe(gen, probing); });
+  Spawn(
+      [this, gen, probing = child->probing.get_token()](std::stop_token) { Probe(gen, probing); });
 }
 
 // Probes until the process answers, reports that, then watches that it keeps answering.
@@ -242,8 +243,8 @@ void Supervisor::Loop::Failed(const std::string& text, bool had_process, absl::D
     st.pid = 0;
     fast_failures = st.fast_failures;
     if (fast_failures < tuning.max_fast_fails) {
-      size_t place = std::min<size_t>(static_cast<size_t>(fast_failures - 1),
-                                      tuning.backoff.size() - 1);
+      size_t place =
+          std::min<size_t>(static_cast<size_t>(fast_failures - 1), tuning.backoff.size() - 1);
       backoff_at = absl::Now() + tuning.backoff[place];
       st.state = std::string(kRestarting);
       st.next_start = backoff_at;
@@ -292,8 +293,9 @@ void Supervisor::Loop::OnReady(int64_t gen) {
     st.state = std::string(kRunning);
     st.ready_at = now;
   });
-  log().Info("app answering", {slog::Int("pid", child->process->pid()),
-                               slog::Int("after_ms", absl::ToInt64Milliseconds(now - child->started))});
+  log().Info("app answering",
+             {slog::Int("pid", child->process->pid()),
+              slog::Int("after_ms", absl::ToInt64Milliseconds(now - child->started))});
 }
 
 // A process that stopped answering is killed; its exit then counts as a crash.
@@ -444,6 +446,7 @@ void Supervisor::Run(const Context& ctx, bool start_now) {
   {
     std::lock_guard lock(events_mu_);
     loop_ = &loop;
+    events_cv_.notify_all();
   }
   std::stop_callback wake(ctx.stop_token(), [this] {
     std::lock_guard lock(events_mu_);
@@ -455,6 +458,7 @@ void Supervisor::Run(const Context& ctx, bool start_now) {
   {
     std::lock_guard lock(events_mu_);
     loop_ = nullptr;
+    ended_ = true;
     if (Loop::Request* left = std::exchange(loop.request, nullptr)) {
       left->answered = true;
       left->gone = true;
@@ -468,6 +472,8 @@ void Supervisor::Ask(Op op) {
   std::lock_guard send(send_mu_);
   Loop::Request req{op};
   std::unique_lock lock(events_mu_);
+  // A request made before the loop runs waits for it; one made after it ended fails.
+  events_cv_.wait(lock, [this] { return loop_ != nullptr || ended_; });
   if (loop_ == nullptr) throw Unavailable("the app's supervisor is not running");
   loop_->request = &req;
   events_cv_.notify_all();

@@ -121,7 +121,8 @@ class Supervisor {
 
   // Each hands one request to the run loop and returns once the loop has acted on it (a start
   // attempt made, the process asked to stop), not once the process answers or ends. Throw
-  // AppBusy while the state is "stopping", and ks::Unavailable when no run loop is running.
+  // AppBusy while the state is "stopping", and ks::Unavailable once the run loop has ended
+  // (a request made before it begins waits for it).
   void Start();
   void Stop();
   void Restart();
@@ -150,6 +151,7 @@ class Supervisor {
   std::mutex events_mu_;
   std::condition_variable_any events_cv_;
   Loop* loop_ = nullptr;  // guarded by events_mu_; set while Run runs
+  bool ended_ = false;    // guarded by events_mu_; a Run has returned
 };
 
 // A duration as "1m0s", "1.5s", "250ms": the form the crash-loop sentence uses.
