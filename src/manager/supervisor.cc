@@ -392,6 +392,7 @@ void Supervisor::Loop::Shutdown() {
   }
   ExitedNow(*status, true);
   Set([](manager::Status& st) { st.state = std::string(kStopped); });
+  log().Info("app stopped", {slog::Int("code", status->code)});
   child.reset();
 }
 

@@ -1,4 +1,5 @@
-// A stand-in for the application under the Manager: it listens on KS_LISTEN (port 0: any),
+// A stand-in for the application under the Manager: it listens on KS_LISTEN from the
+// environment or else from the settings file after "-config" (none: any port on loopback),
 // answers GET /api/health and, with the token from KS_MANAGER_TOKEN, GET /api/internal/*,
 // prints the application's "listening" log line, and ends on a "stop" line or the end of its
 // standard input. FAKEAPP_MODE makes it misbehave:
@@ -13,6 +14,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -40,9 +42,22 @@ void Noise() {
   std::cout << long_line << "\n";
 }
 
+// KS_LISTEN from the environment, else from the KEY=value lines of the settings file.
+std::string ListenAddress(int argc, char** argv) {
+  if (!Env("KS_LISTEN").empty()) return Env("KS_LISTEN");
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string_view(argv[i]) != "-config") continue;
+    std::ifstream file(argv[i + 1]);
+    for (std::string line; std::getline(file, line);) {
+      if (line.starts_with("KS_LISTEN=")) return line.substr(10);
+    }
+  }
+  return "127.0.0.1:0";
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string mode = Env("FAKEAPP_MODE");
   const std::string token = Env("KS_MANAGER_TOKEN");
   if (mode == "crash") {
@@ -51,23 +66,22 @@ int main() {
   }
   std::mutex hang_mu;
   std::condition_variable_any hang_cv;
-  ks::api::HttpServer http(
-      Env("KS_LISTEN").empty() ? "127.0.0.1:0" : Env("KS_LISTEN"), [&](ks::api::Call& call) {
-        if (call.path() == "/api/health") {
-          return ks::api::WriteJson(call, 200, {{"ok", true}});
-        }
-        if (call.path().starts_with("/api/internal/") && !token.empty() &&
-            call.Header("X-KS-Manager-Token") == token) {
-          if (mode == "hang") {
-            std::unique_lock lock(hang_mu);
-            hang_cv.wait(lock, call.context.stop_token(), [] { return false; });
-            return;
-          }
-          return ks::api::WriteJson(call, 200, {{"version", "fake"}, {"token_seen", true}});
-        }
-        ks::api::WriteJson(
-            call, 404, {{"error", {{"code", "KS3-5004"}, {"message", "no such page or item"}}}});
-      });
+  ks::api::HttpServer http(ListenAddress(argc, argv), [&](ks::api::Call& call) {
+    if (call.path() == "/api/health") {
+      return ks::api::WriteJson(call, 200, {{"ok", true}});
+    }
+    if (call.path().starts_with("/api/internal/") && !token.empty() &&
+        call.Header("X-KS-Manager-Token") == token) {
+      if (mode == "hang") {
+        std::unique_lock lock(hang_mu);
+        hang_cv.wait(lock, call.context.stop_token(), [] { return false; });
+        return;
+      }
+      return ks::api::WriteJson(call, 200, {{"version", "fake"}, {"token_seen", true}});
+    }
+    ks::api::WriteJson(call, 404,
+                       {{"error", {{"code", "KS3-5004"}, {"message", "no such page or item"}}}});
+  });
   http.Start();
   if (mode == "noisy") Noise();
   std::cout << R"({"level":"INFO","msg":"listening","addr":")" << http.LocalAddress() << "\"}"
