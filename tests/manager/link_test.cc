@@ -3,6 +3,7 @@
 #include "manager/link.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <mutex>
 
@@ -54,6 +55,40 @@ TEST(Link, TheChildGetsExactlyOneTokenAndManagedMark) {
   EXPECT_EQ(env, (std::vector<std::string>{"PATH=/bin", "KS_LISTEN=127.0.0.1:1",
                                            "KS_MANAGER_TOKEN_X=kept? no", "KS_MANAGEDX=1",
                                            "KS_MANAGED=1", "KS_MANAGER_TOKEN=fresh"}));
+}
+
+TEST(Link, TheManagersAddressForPeople) {
+  char name[256] = {0};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  const std::string host = name;
+  struct Case {
+    const char* manager_listen;
+    const char* listener;
+    bool tls;
+    std::string url;
+  };
+  const Case cases[] = {
+      {"0.0.0.0:8080", "0.0.0.0:8080", false, "http://" + host + ":8080"},
+      {":0", "[::]:40001", true, "https://" + host + ":40001"},
+      {"[::1]:8080", "[::1]:8080", false, "http://[::1]:8080"},
+      {"127.0.0.1:0", "127.0.0.1:40002", false, "http://127.0.0.1:40002"},
+      {"manager.example:8931", "10.0.0.5:8931", true, "https://manager.example:8931"},
+  };
+  ks::testing::TempDir dir;
+  ks::testing::MemoryLog log;
+  for (const Case& c : cases) {
+    settings::Values values{{"KS_DATA_DIR", dir.path().string()},
+                            {"KS_MANAGER_LISTEN", c.manager_listen}};
+    if (c.tls) {
+      values["KS_TLS_CERT"] = "/c.pem";
+      values["KS_TLS_KEY"] = "/k.pem";
+    }
+    Options o;
+    o.settings = settings::Parse(values);
+    o.out = &std::cout;
+    Manager m(std::move(o), log.logger());
+    EXPECT_EQ(m.ManagerUrl(c.listener), c.url) << c.manager_listen;
+  }
 }
 
 // A fake application answering each path with a fixed status and body, keeping the headers
