@@ -11,6 +11,7 @@
 #include "manager/manager.h"
 #include "manager/run_support.h"
 #include "support/error_text.h"
+#include "support/own_address.h"
 #include "support/temp_dir.h"
 
 namespace ks::manager {
@@ -64,6 +65,20 @@ TEST(Run, RefusesAddressesBeforeAnythingStarts) {
     EXPECT_TRUE(absl::StrContains(error, c.error)) << error;
     EXPECT_FALSE(std::filesystem::exists(dir / "data")) << "nothing is created first";
   }
+}
+
+TEST(Run, PlainHttpOnANetworkAddressOnlyWhenAskedFor) {
+  const std::string own = ks::testing::OwnNetworkAddress();
+  ASSERT_FALSE(own.empty()) << "this machine has no network address to test with";
+  ks::testing::TempDir dir;
+  RunningManager run(OptionsFor(dir, {{"KS_LISTEN", "127.0.0.1:" + std::to_string(FreePort())},
+                                      {"KS_MANAGER_LISTEN", own + ":0"},
+                                      {"KS_MANAGER_PLAIN_HTTP", "1"}}));
+  ASSERT_FALSE(run.Url().empty()) << run.console();
+  EXPECT_TRUE(absl::StrContains(run.console(),
+                                "Warning: the Manager is served over plain HTTP on a network "
+                                "address: its password and sign-in cross the network readable"))
+      << run.console();
 }
 
 TEST(Run, APortInUseNamesTheManagersSetting) {
