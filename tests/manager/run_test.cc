@@ -93,6 +93,20 @@ TEST(Run, APortInUseNamesTheManagersSetting) {
                                 "(KS_MANAGER_LISTEN=" + taken + "): stop that program"));
 }
 
+TEST(Run, ACertificateThatDoesNotLoadEndsTheRunBeforeTheAppStarts) {
+  ks::testing::TempDir dir;
+  std::ostringstream out;
+  Options o = OptionsFor(dir, {{"KS_LISTEN", "127.0.0.1:" + std::to_string(FreePort())},
+                               {"KS_MANAGER_LISTEN", "127.0.0.1:0"},
+                               {"KS_TLS_CERT", (dir / "missing.pem").string()},
+                               {"KS_TLS_KEY", (dir / "missing.key").string()}});
+  o.out = &out;
+  EXPECT_TRUE(absl::StrContains(ErrorOf<InvalidArgument>([&] { manager::Run({}, o); }),
+                                "loading the TLS certificate"));
+  EXPECT_FALSE(
+      absl::StrContains(ReadFile(dir / "data" / "manager" / "kestrane.jsonl"), "app started"));
+}
+
 TEST(Run, SupervisesTheAppAndStopsItBeforeItsOwnListener) {
   ks::testing::TempDir dir;
   RunningManager run(OptionsFor(dir, {{"KS_LISTEN", "127.0.0.1:" + std::to_string(FreePort())},
