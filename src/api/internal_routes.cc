@@ -1,6 +1,9 @@
 // The maintenance notice for the web client and the Manager's internal routes: status,
 // environment report, notice, drain and the administrator reset.
 #include <absl/time/civil_time.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +47,30 @@ std::optional<Notice> NoticeFrom(const nlohmann::json& value) {
   return notice;
 }
 
+// Whether `host` (an IP address without port) is one of this computer's own addresses. The
+// Manager dials KS_LISTEN as written, so a network address there brings its calls from that
+// address rather than from loopback; the token stays the guard.
+bool OwnAddress(const std::string& host) {
+  in6_addr v6{};
+  in_addr v4{};
+  const bool is_v4 = ::inet_pton(AF_INET, host.c_str(), &v4) == 1;
+  if (!is_v4 && ::inet_pton(AF_INET6, host.c_str(), &v6) != 1) return false;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
+    if (it->ifa_addr == nullptr) continue;
+    if (is_v4 && it->ifa_addr->sa_family == AF_INET) {
+      found = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr == v4.s_addr;
+    } else if (!is_v4 && it->ifa_addr->sa_family == AF_INET6) {
+      const in6_addr& own = reinterpret_cast<const sockaddr_in6*>(it->ifa_addr)->sin6_addr;
+      found = std::equal(std::begin(own.s6_addr), std::end(own.s6_addr), std::begin(v6.s6_addr));
+    }
+  }
+  ::freeifaddrs(list);
+  return found;
+}
+
 int64_t MillisSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                start)
@@ -60,7 +87,7 @@ void Server::Notice(Call& call) {
 }
 
 bool Server::FromManager(const Call& call) const {
-  if (!LoopbackPeer(call)) return false;
+  if (!LoopbackPeer(call) && !OwnAddress(call.peer().host)) return false;
   return store::ConstantTimeEqual(call.Header("X-KS-Manager-Token"), options_.manager_token);
 }
 

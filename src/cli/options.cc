@@ -58,7 +58,7 @@ std::vector<Flag> Flags(Options& o, std::string_view file_stem) {
        &o.install.prefix},
       {"app-listen", "install: the app's address, host:port (default 127.0.0.1:8930)",
        &o.install.app_listen},
-      {"manager-listen", "install: the Manager's address, host:port (default 0.0.0.0:8931)",
+      {"manager-listen", "install: the Manager's address, host:port (default 127.0.0.1:8931)",
        &o.install.manager_listen},
       {"data-dir", "install: the data folder (default: the standard place for this system)",
        &o.install.data_dir},

@@ -31,6 +31,7 @@
 #include "brand/brand.h"
 #include "cli/forwarding.h"
 #include "logging/logging.h"
+#include "manager/listen.h"
 #include "plugins/files/source.h"
 #include "plugins/live/plugin.h"
 #include "resultarea/area.h"
@@ -41,12 +42,15 @@ namespace ks::cli {
 namespace {
 
 constexpr absl::Duration kShutdownLimit = absl::Seconds(10);
+// The longest line the Manager sends; a longer one is not the Manager speaking.
+constexpr size_t kStdinLineBytes = 64 << 10;
 
 constexpr std::string_view kPlainHttpWarning =
     "serving plain HTTP on a network address: passwords and sign-ins cross the network readable; "
     "put it behind a TLS reverse proxy or set KS_TLS_CERT/KS_TLS_KEY";
 
-// Ends `source` when a line "stop" arrives on standard input or standard input ends.
+// Ends `source` when a line "stop" arrives on standard input, standard input ends or fails,
+// or a line grows beyond kStdinLineBytes.
 void WatchStdin(std::stop_token stop, std::stop_source source) {
   std::string line;
   char chunk[256];
@@ -60,12 +64,13 @@ void WatchStdin(std::stop_token stop, std::stop_source source) {
     line.append(chunk, static_cast<size_t>(n));
     size_t end;
     while ((end = line.find('\n')) != std::string::npos) {
-      if (absl::StripAsciiWhitespace(line.substr(0, end)) == "stop") {
+      if (end > kStdinLineBytes || absl::StripAsciiWhitespace(line.substr(0, end)) == "stop") {
         source.request_stop();
         return;
       }
       line.erase(0, end + 1);
     }
+    if (line.size() > kStdinLineBytes) break;
   }
   if (!stop.stop_requested()) source.request_stop();
 }
@@ -181,41 +186,28 @@ backup::DataFolderLock HoldDataFolder(const settings::Settings& s) {
 
 // The HTTP server on KS_LISTEN, not yet started; a port already taken is told as such.
 // REQUIRES: `server` outlives the returned server.
-std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s,
-                                        const std::string& settings_file, api::Server& server,
+std::unique_ptr<api::HttpServer> Listen(const settings::Settings& s, api::Server& server,
                                         const api::Handler& handler) {
-  try {
-    api::ListenerLimits limits;
-    // Each route reads the body it takes: none, a sign-in's few KiB, or files of up to the
-    // upload limit.
-    limits.body_bytes_for = [&server, standard = limits.body_bytes](std::string_view method,
-                                                                    std::string_view target) {
-      return server.BodyLimit(method, target, standard);
-    };
-    limits.runs_inline = api::Server::RunsInline;
-    // A reverse proxy on this machine brings every client from the loopback address.
-    limits.shared_address = [](std::string_view host) { return api::LoopbackAddress(host); };
-    // Their senders are admitted before a byte of such a body is read, as are those of any
-    // body on a route that needs a session.
-    limits.admit = server.BuildAdmission();
-    limits.admit_first = [&server](std::string_view method, std::string_view target) {
-      return server.AdmitsFirst(method, target);
-    };
-    if (!s.tls_cert.empty()) {
-      return std::make_unique<api::HttpServer>(s.listen, handler, limits,
-                                               api::TlsFiles{s.tls_cert, s.tls_key});
-    }
-    return std::make_unique<api::HttpServer>(s.listen, handler, limits);
-  } catch (const api::AddressInUse& e) {
-    size_t colon = s.listen.rfind(':');
-    std::string port = colon == std::string::npos ? s.listen : s.listen.substr(colon + 1);
-    throw Unavailable(absl::StrFormat(
-        "port %s is in use by another program (%s=%s): stop that program, or set %s to another "
-        "host:port in %s and start again",
-        port, "KS_LISTEN", s.listen, "KS_LISTEN", settings_file));
-  } catch (const std::exception& e) {  // names the setting; the failure travels on
-    throw WrappedError(absl::StrFormat("%s=%s: %s", "KS_LISTEN", s.listen, e.what()));
-  }
+  api::ListenerLimits limits;
+  // Each route reads the body it takes: none, a sign-in's few KiB, or files of up to the
+  // upload limit.
+  limits.body_bytes_for = [&server, standard = limits.body_bytes](std::string_view method,
+                                                                  std::string_view target) {
+    return server.BodyLimit(method, target, standard);
+  };
+  limits.runs_inline = api::Server::RunsInline;
+  // A reverse proxy on this machine brings every client from the loopback address.
+  limits.shared_address = [](std::string_view host) { return api::LoopbackAddress(host); };
+  // Their senders are admitted before a byte of such a body is read, as are those of any
+  // body on a route that needs a session.
+  limits.admit = server.BuildAdmission();
+  limits.admit_first = [&server](std::string_view method, std::string_view target) {
+    return server.AdmitsFirst(method, target);
+  };
+  std::optional<api::TlsFiles> tls;
+  if (!s.tls_cert.empty()) tls = api::TlsFiles{s.tls_cert, s.tls_key};
+  return manager::Listen({s.listen, "KS_LISTEN", manager::SettingsFileName(s)}, handler,
+                         std::move(limits), tls);
 }
 
 // The application's background work on its own thread; it ends when `stop` does, or at the
@@ -321,7 +313,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
-  std::unique_ptr<api::HttpServer> http = Listen(s, settings_file, server, handler);
+  std::unique_ptr<api::HttpServer> http = Listen(s, server, handler);
 
   // A certificate that does not load ends the serving: the start messages still appear, then
   // the command fails with the certificate's error.

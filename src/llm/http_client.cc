@@ -4,6 +4,8 @@
 #include <absl/strings/match.h>
 #include <absl/strings/strip.h>
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -72,6 +74,43 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return transfer->ctx->Done() ? 1 : 0;
 }
 
+using PeerCheck = std::function<void(const std::vector<std::string>&)>;
+
+std::string Der(X509* cert) {
+  int size = i2d_X509(cert, nullptr);
+  if (size <= 0) return {};
+  std::string out(static_cast<size_t>(size), '\0');
+  auto* cursor = reinterpret_cast<unsigned char*>(out.data());
+  i2d_X509(cert, &cursor);
+  return out;
+}
+
+// Runs the caller's check in place of OpenSSL's chain verification.
+int VerifyPeer(X509_STORE_CTX* store, void* arg) {
+  const auto* check = static_cast<const PeerCheck*>(arg);
+  std::vector<std::string> chain;
+  X509* leaf = X509_STORE_CTX_get0_cert(store);
+  if (leaf != nullptr) chain.push_back(Der(leaf));
+  if (STACK_OF(X509)* presented = X509_STORE_CTX_get0_untrusted(store)) {
+    for (int i = 0; i < sk_X509_num(presented); ++i) {
+      X509* cert = sk_X509_value(presented, i);
+      if (cert != leaf) chain.push_back(Der(cert));
+    }
+  }
+  try {
+    (*check)(chain);
+    return 1;
+  } catch (const std::exception&) {  // a C callback: the refusal becomes a failed handshake
+    X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
+    return 0;
+  }
+}
+
+CURLcode OnSslContext(CURL*, void* ssl_ctx, void* arg) {
+  SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(ssl_ctx), VerifyPeer, arg);
+  return CURLE_OK;
+}
+
 long Millis(absl::Duration d) {
   return static_cast<long>(std::clamp<int64_t>(absl::ToInt64Milliseconds(d), 1, 1L << 30));
 }
@@ -133,6 +172,14 @@ HttpReply HttpClient::Send(const Context& ctx, const HttpRequestSpec& request,
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  if (options_.direct) curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  if (options_.verify_peer) {
+    // The check answers for the peer; the name in the address need not be in its certificate.
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, &options_.verify_peer);
+  }
   if (request.method == "GET") {
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   } else {

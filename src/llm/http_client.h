@@ -51,6 +51,13 @@ class HttpClient {
     // How a wait between tries is spent: returns false when the context ended first. Tests
     // replace it to record the waits instead of sleeping.
     std::function<bool(const Context&, absl::Duration)> pause;
+    // Replaces the standard certificate and name check of an https server: receives the
+    // certificates it presented (DER, its own first) and throws to refuse it. Absent: the
+    // standard check.
+    std::function<void(const std::vector<std::string>& der_chain)> verify_peer;
+    // Connects straight to the server, whatever proxy the environment names (for this
+    // computer's own listeners).
+    bool direct = false;
   };
 
   HttpClient();

@@ -236,7 +236,13 @@ Settings Parse(const Values& values) {
   std::vector<std::string> problems;
   Settings s;
   s.listen = TextOr(values, "KS_LISTEN", "127.0.0.1:8930");
-  s.manager_listen = TextOr(values, "KS_MANAGER_LISTEN", "0.0.0.0:8931");
+  s.manager_listen = TextOr(values, "KS_MANAGER_LISTEN", "127.0.0.1:8931");
+  std::string plain_http = absl::AsciiStrToLower(Get(values, "KS_MANAGER_PLAIN_HTTP"));
+  s.manager_plain_http = plain_http == "1" || plain_http == "true";
+  if (!plain_http.empty() && !s.manager_plain_http && plain_http != "0" && plain_http != "false") {
+    problems.push_back(absl::StrFormat("KS_MANAGER_PLAIN_HTTP=%s: one of 1, 0",
+                                       Quote(Get(values, "KS_MANAGER_PLAIN_HTTP"))));
+  }
   s.data_dir = Get(values, "KS_DATA_DIR");
   if (s.data_dir.empty()) s.data_dir = ServerDataDir();
   s.tls_cert = Get(values, "KS_TLS_CERT");

@@ -44,6 +44,8 @@ struct SyslogOptions {
 struct Settings {
   std::string listen;
   std::string manager_listen;
+  // The Manager may serve plain HTTP on an address beyond this machine (KS_MANAGER_PLAIN_HTTP).
+  bool manager_plain_http = false;
   std::string data_dir;
   std::string log_dir;
   std::string tls_cert;

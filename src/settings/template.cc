@@ -37,9 +37,13 @@ std::string_view Template() {
 
 # ---------------------------------------------------------------- the Manager
 # host:port of the Manager, the server edition's management console with its own account.
-# Every address by default. It uses the TLS certificate and key too. Change the port if
-# 8931 is taken.
-#KS_MANAGER_LISTEN=0.0.0.0:8931
+# This machine only by default. It uses the TLS certificate and key too; without them it
+# refuses an address beyond this machine, since its password would cross the network
+# readable. Change the port if 8931 is taken.
+#KS_MANAGER_LISTEN=127.0.0.1:8931
+# 1 lets the Manager serve plain HTTP on a network address all the same (behind a TLS
+# reverse proxy on another machine, say).
+#KS_MANAGER_PLAIN_HTTP=0
 
 # ---------------------------------------------------------------- the AI model
 # The local model server used until an administrator saves another model on the AI model page.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "api/api_fixture.h"
+#include "support/own_address.h"
 
 namespace ks::api {
 namespace {
@@ -15,7 +16,7 @@ using testing::Reply;
 
 const std::string kToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-TEST_F(ApiTest, InternalRoutesAdmitOnlyTheManagerOnLoopback) {
+TEST_F(ApiTest, InternalRoutesAdmitOnlyTheManagerOnThisMachine) {
   Rebuild({.manager_token = kToken, .trusted_proxies = "10.0.0.0/8"});
   std::string upper = kToken;
   upper[10] = 'A';
@@ -24,8 +25,15 @@ TEST_F(ApiTest, InternalRoutesAdmitOnlyTheManagerOnLoopback) {
     std::vector<std::pair<std::string, std::string>> headers;
     int status;
   };
+  // The Manager dials a KS_LISTEN that names one of this machine's network addresses as
+  // written; its calls then come from that address.
+  const std::string own = ks::testing::OwnNetworkAddress();
+  ASSERT_FALSE(own.empty()) << "this machine has no network address to test with";
   const Case cases[] = {
       {"127.0.0.1", {{"X-KS-Manager-Token", kToken}}, 200},
+      {own, {{"X-KS-Manager-Token", kToken}}, 200},
+      {own, {{"X-KS-Manager-Token", upper}}, 404},
+      {own, {}, 404},
       {"::1", {{"X-KS-Manager-Token", kToken}}, 200},
       {"::ffff:127.0.0.1", {{"X-KS-Manager-Token", kToken}}, 200},
       {"192.168.1.20", {{"X-KS-Manager-Token", kToken}}, 404},

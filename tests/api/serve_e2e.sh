@@ -143,9 +143,14 @@ request GET /api/internal/status -H "X-KS-Manager-Token: $token"
 expect_status 200 "internal status with the token"
 lan=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9.]+$' | grep -v '^127\.' | head -1 || true)
 if [[ -n $lan ]]; then
+  # One of this machine's own addresses: the Manager reaches a KS_LISTEN that names it from
+  # there; the token stays the guard.
   status=$(curl -s -o "$work/body" -w '%{http_code}' -H "X-KS-Manager-Token: $token" "http://$lan:$port/api/internal/status")
   body=$(cat "$work/body")
-  expect_code 404 KS3-5004 "internal route from $lan"
+  expect_status 200 "internal route from this machine's own $lan"
+  status=$(curl -s -o "$work/body" -w '%{http_code}' "http://$lan:$port/api/internal/status")
+  body=$(cat "$work/body")
+  expect_code 404 KS3-5004 "internal route from $lan without the token"
 else
   echo "note: this machine has no non-loopback IPv4 address; the peer check is covered by api_test"
 fi

@@ -103,7 +103,7 @@ TEST(SettingsValue, GivesEditableSettingsAsText) {
 
 TEST(ParseTemplate, ReadsEveryKeyOfTheBuiltInTemplate) {
   std::vector<Doc> docs = ParseTemplate(Template());
-  ASSERT_EQ(docs.size(), 27u);
+  ASSERT_EQ(docs.size(), 28u);
   EXPECT_EQ(docs[0].name, "KS_DATA_DIR");
   EXPECT_EQ(docs[0].section, "where");
   EXPECT_EQ(docs.back().name, "KS_DESKTOP_IDLE_MINUTES");
@@ -116,6 +116,8 @@ TEST(ParseTemplate, ReadsEveryKeyOfTheBuiltInTemplate) {
   EXPECT_EQ(by_name["KS_MODEL"].default_value, "qwen3-coder-next:latest");
   EXPECT_EQ(by_name["KS_LISTEN"].default_value, "127.0.0.1:8930");
   EXPECT_EQ(by_name["KS_LISTEN"].section, "the web address");
+  EXPECT_EQ(by_name["KS_MANAGER_LISTEN"].default_value, "127.0.0.1:8931");
+  EXPECT_EQ(by_name["KS_MANAGER_PLAIN_HTTP"].default_value, "0");
   EXPECT_EQ(by_name["KS_SYSLOG_CA"].note, "/etc/ssl/siem-ca.pem");
   EXPECT_EQ(by_name["KS_LOG_DIR"].meaning,
             "Where the logs are written; default logs/ in the data folder.");
@@ -146,7 +148,7 @@ TEST(ParseTemplate, APartnerTemplateShowsNoDefaultBrandName) {
   EXPECT_NE(text.find("/var/lib/acme-answers-3"), std::string::npos);
   EXPECT_NE(text.find("program-data folder AcmeAnswers3"), std::string::npos);
   // The fitted template still documents every key.
-  EXPECT_EQ(ParseTemplate(text).size(), 27u);
+  EXPECT_EQ(ParseTemplate(text).size(), 28u);
   EXPECT_EQ(BrandedTemplate(), Template());
 }
 

@@ -27,7 +27,11 @@ TEST(SettingsParse, EmptyMapGivesEveryDefault) {
   ScopedEnv no_program_data("ProgramData", nullptr);
   Settings s = Parse({});
   EXPECT_EQ(s.listen, "127.0.0.1:8930");
-  EXPECT_EQ(s.manager_listen, "0.0.0.0:8931");
+  EXPECT_EQ(s.manager_listen, "127.0.0.1:8931");
+  EXPECT_FALSE(s.manager_plain_http);
+  EXPECT_TRUE(Parse({{"KS_MANAGER_PLAIN_HTTP", "1"}}).manager_plain_http);
+  EXPECT_TRUE(Parse({{"KS_MANAGER_PLAIN_HTTP", "True"}}).manager_plain_http);
+  EXPECT_FALSE(Parse({{"KS_MANAGER_PLAIN_HTTP", "0"}}).manager_plain_http);
   EXPECT_EQ(s.data_dir, "/var/lib/kestrane-3");
   EXPECT_EQ(s.data_dir, ServerDataDir());
   EXPECT_EQ(s.log_dir, "/var/lib/kestrane-3/logs");
@@ -115,6 +119,7 @@ TEST(SettingsParse, CollectsEveryProblemInOrder) {
       {{{"KS_SYSLOG_CERT", "/c.pem"}},
        "settings: KS_SYSLOG_CERT and KS_SYSLOG_KEY must be set together"},
       {{{"KS_TLS_KEY", "/k.pem"}}, "settings: KS_TLS_CERT and KS_TLS_KEY must be set together"},
+      {{{"KS_MANAGER_PLAIN_HTTP", "yes"}}, "settings: KS_MANAGER_PLAIN_HTTP=\"yes\": one of 1, 0"},
       {{{"KS_TRUSTED_PROXIES", "10.0.0.1,proxy.local"}},
        "settings: KS_TRUSTED_PROXIES: \"proxy.local\" is not an IP address or CIDR range"},
       {{{"KS_LISTEN", "host:70000"}, {"KS_MANAGER_LISTEN", "a b:1"}},
