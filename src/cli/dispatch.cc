@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
+#include "cli/manage_cmd.h"
 #include "cli/release_key.h"
 #include "cli/serve.h"
 #include "cli/service_cmd.h"
@@ -46,10 +47,8 @@ void DesktopCommand(const Invocation& inv, Console& console, const Context& stop
 // not available yet.
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
-      {"desktop", DesktopCommand},
-      {"serve", ServeCommand},
-      {"service", ServiceCommand},
-      {"version", VersionCommand},
+      {"desktop", DesktopCommand}, {"manage", ManageCommand},   {"serve", ServeCommand},
+      {"service", ServiceCommand}, {"version", VersionCommand},
   };
   return *table;
 }

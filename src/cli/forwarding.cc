@@ -9,6 +9,19 @@
 
 namespace ks::cli {
 
+syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
+  syslogfwd::Config cfg;
+  cfg.addr = s.syslog_addr;
+  cfg.transport = s.syslog_transport;
+  cfg.ca_file = s.syslog_ca;
+  cfg.cert_file = s.syslog_cert;
+  cfg.key_file = s.syslog_key;
+  cfg.facility = s.syslog_facility;
+  cfg.level = s.syslog_level;
+  cfg.app = std::move(app);
+  return cfg;
+}
+
 Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg) {
   Forwarding out;
   out.logger = logger;

@@ -16,6 +16,7 @@
 
 #include "logging/logging.h"
 #include "logging/slog/slog.h"
+#include "settings/settings.h"
 #include "syslogfwd/config.h"
 
 namespace ks::cli {
@@ -34,5 +35,8 @@ struct Forwarding {
 // is refused (its reason kept for Status), the logger comes back unchanged
 // with a closer that does nothing.
 Forwarding Forward(const slog::Logger& logger, const syslogfwd::Config& cfg);
+
+// The forwarding configuration of the settings, for the program named `app` in syslog.
+syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app);
 
 }  // namespace ks::cli

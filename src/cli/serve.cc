@@ -30,6 +30,7 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "cli/forwarding.h"
+#include "service/service.h"
 #include "logging/logging.h"
 #include "manager/listen.h"
 #include "plugins/files/source.h"
@@ -105,19 +106,6 @@ api::AppView ViewOf(app::App& app) {
     return nlohmann::ordered_json::parse(app::EnvironmentReport(app, generated_by).dump());
   };
   return view;
-}
-
-syslogfwd::Config SyslogConfig(const settings::Settings& s, std::string app) {
-  syslogfwd::Config cfg;
-  cfg.addr = s.syslog_addr;
-  cfg.transport = s.syslog_transport;
-  cfg.ca_file = s.syslog_ca;
-  cfg.cert_file = s.syslog_cert;
-  cfg.key_file = s.syslog_key;
-  cfg.facility = s.syslog_facility;
-  cfg.level = s.syslog_level;
-  cfg.app = std::move(app);
-  return cfg;
 }
 
 // Every connection costs a descriptor: take all the system allows this process, so that many
@@ -337,6 +325,14 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
 void ServeCommand(const Invocation& invocation, Console& console, const Context& stop) {
   std::string token = ChildToken();
+  if (token.empty() && service::IsService()) {
+    // A service installed by an earlier version runs `serve` itself under systemd.
+    const int code = service::RunService([&](const Context& service_ctx) {
+      RunServer(service_ctx, invocation.options.config, "", console);
+    });
+    if (code != 0) throw IoError("the server stopped by itself");
+    return;
+  }
   if (token.empty()) return RunServer(stop, invocation.options.config, "", console);
   // The Manager's child also stops on a "stop" line or when its standard input ends.
   std::stop_source child_stop;

@@ -77,20 +77,28 @@ TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
     EXPECT_FALSE(c.box_title.has_value());
     EXPECT_EQ(c.pauses, 0);
   }
-  FakeConsole c;
-  EXPECT_EQ(cli::Run({"manage", "reset-password"}, c), 1);
-  EXPECT_EQ(c.err.str(), "manage: the manage command is not available in this build\n");
+  const std::pair<std::vector<std::string>, std::string> manage_cases[] = {
+      {{"manage", "reset"},
+       "manage: usage: Kestrane manage [reset-password | cert show|install|csr] [-config "
+       "settings file]\n"},
+      {{"manage", "cert"}, "manage: the certificate commands are not available in this build\n"},
+  };
+  for (const auto& [words, message] : manage_cases) {
+    FakeConsole c;
+    EXPECT_EQ(cli::Run(words, c), 1);
+    EXPECT_EQ(c.err.str(), message);
+  }
 }
 
 TEST(CliRun, StartFailureOfServerOrManagerIsReportedAsSuch) {
-  // serve fails on its settings before opening anything; manage is not in this build yet.
+  // serve and manage fail on their settings before opening anything.
   ks::testing::TempDir dir;
   const std::string config = (dir / "bad.env").string();
   std::ofstream(config) << "KS_LISTEN=not-an-address\nKS_DATA_DIR=" << (dir / "data").string()
                         << "\n";
   const std::pair<std::string, std::string> cases[] = {
       {"serve", "\nKestrane could not start: settings: KS_LISTEN"},
-      {"manage", "\nKestrane could not start: the manage command is not available in this build\n"},
+      {"manage", "\nKestrane could not start: settings: KS_LISTEN"},
   };
   for (const auto& [word, message] : cases) {
     SCOPED_TRACE(word);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/clock.h"
+#include "cli/manage_cmd.h"
 #include "service/fake.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -91,6 +92,33 @@ TEST_F(ServiceCommandTest, UninstallOfNoServiceSaysSo) {
   RunServiceCommand(Service("uninstall"), console_, services_, Program());
   EXPECT_EQ(console_.out.str(),
             "Service removed. The data folder and settings file were left in place.\n");
+}
+
+}  // namespace
+}  // namespace ks::cli
+
+namespace ks::cli {
+namespace {
+
+TEST(ManageResetPassword, APermissionFailureNamesTheAccountToRunItAs) {
+  ks::testing::TempDir dir;
+  const std::string config = (dir.path() / "ks.env").string();
+  std::ofstream(config) << "KS_DATA_DIR=" << (dir.path() / "data").string() << "\n";
+  Invocation inv{.command = "manage", .second = "reset-password"};
+  inv.options.config = config;
+  ServiceConsole console;
+  const manager::OpenStore refused =
+      [](const std::string& path) -> std::unique_ptr<manager::AccountStore> {
+    throw PermissionDenied("opening " + path + ": Permission denied");
+  };
+  try {
+    ResetManagerPassword(inv, console, refused);
+    FAIL() << "reset";
+  } catch (const PermissionDenied& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("Permission denied (run it as the account the "
+                                               "Manager runs as: root on Linux"));
+  }
+  EXPECT_EQ(console.out.str(), "");
 }
 
 }  // namespace
