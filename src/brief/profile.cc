@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "answer/assembly/roles.h"
 #include "answer/assembly/templates.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
@@ -34,28 +35,6 @@ constexpr int kNotTurnover = 8;
 constexpr int kMeasureRole = 20;
 constexpr int kLeastMoneyScore = -4;
 
-struct MoneyWord {
-  std::string_view word;
-  int weight;
-};
-constexpr std::array<MoneyWord, 18> kMoneyWords = {{{"amount", 10},
-                                                    {"amt", 10},
-                                                    {"sales", 10},
-                                                    {"revenue", 10},
-                                                    {"net", 8},
-                                                    {"gross", 8},
-                                                    {"value", 6},
-                                                    {"turnover", 9},
-                                                    {"total", 5},
-                                                    {"sale", 7},
-                                                    {"billing", 6},
-                                                    {"invoiced", 6},
-                                                    {"income", 5},
-                                                    {"profit", 3},
-                                                    {"paid", 2},
-                                                    {"payment", 2},
-                                                    {"spend", 3},
-                                                    {"cost", 1}}};
 constexpr std::array<std::string_view, 5> kNotTurnoverWords = {"outstanding", "balance", "limit",
                                                                "target", "budget"};
 
@@ -67,13 +46,7 @@ bool Has(std::string_view text, std::string_view part) {
 
 int MoneyScore(const VColumn& column) {
   const std::string name = Lower(column.name);
-  int score = 1;
-  for (const MoneyWord& word : kMoneyWords) {
-    if (Has(name, word.word)) {
-      score += word.weight;
-      break;
-    }
-  }
+  int score = 1 + answer::MoneyWordWeight(name);
   for (std::string_view word : kNotTurnoverWords) {
     if (Has(name, word)) score -= kNotTurnover;
   }

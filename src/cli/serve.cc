@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "api/app_view_of.h"
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/server.h"
@@ -30,12 +31,12 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "cli/forwarding.h"
-#include "service/service.h"
 #include "logging/logging.h"
 #include "manager/listen.h"
 #include "plugins/files/source.h"
 #include "plugins/live/plugin.h"
 #include "resultarea/area.h"
+#include "service/service.h"
 #include "settings/settings.h"
 #include "syslogfwd/config.h"
 
@@ -82,30 +83,6 @@ void WaitFor(const std::stop_token& stop) {
   std::condition_variable_any cv;
   std::unique_lock lock(mu);
   cv.wait(lock, stop, [] { return false; });
-}
-
-// What the API server needs of the application object.
-api::AppView ViewOf(app::App& app) {
-  api::AppView view;
-  view.generation = api::NextGeneration();
-  view.desktop = app.desktop();
-  view.settings = &app.settings();
-  view.store = &app.store();
-  view.app = &app;
-  view.backups = app.Service<backup::Manager>().get();
-  view.sign_in_codes = &app.sign_in();
-  view.tab_keys = &app.tab_keys();
-  view.throttle = &app.throttle();
-  view.mfa_steps = &app.mfa_steps();
-  view.version = app.version();
-  view.opened_at = absl::Now() - app.Uptime();
-  view.drop_session_results = [&app](std::string_view token) {
-    app.results().DropSession(resultarea::SessionKey(token));
-  };
-  view.environment_report = [&app](const Context&, std::string_view generated_by) {
-    return nlohmann::ordered_json::parse(app::EnvironmentReport(app, generated_by).dump());
-  };
-  return view;
 }
 
 // Every connection costs a descriptor: take all the system allows this process, so that many
@@ -284,7 +261,7 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
 
   std::unique_ptr<app::App> app = OpenApplication(s, logger, console);
   const bool tls = !s.tls_cert.empty();
-  const api::AppView view = ViewOf(*app);
+  const api::AppView view = api::ViewOfApp(*app, api::NextGeneration());
   // Runs last of all: the background work has ended and the server is gone by then.
   struct CloseApp {
     app::App& app;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "api/app_view_of.h"
 #include "api/client.h"
 #include "api/listener.h"
 #include "api/router.h"
@@ -212,7 +213,7 @@ std::shared_ptr<const DesktopApp::Serving> DesktopApp::ApiFor(
     const std::shared_ptr<Opened>& opened) {
   auto serving = std::make_shared<Serving>();
   serving->opened = opened;
-  api::AppView view = DesktopView(*opened->app, opened->generation);
+  api::AppView view = api::ViewOfApp(*opened->app, opened->generation);
   view.restore_in_app = [this](const backup::Info& backup, std::string_view by) {
     return RestoreInApp(backup, by);
   };

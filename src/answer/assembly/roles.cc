@@ -107,6 +107,29 @@ bool IsIdentifier(const ColumnStats& column) {
          (all_distinct && column.min >= kMinCodeValue && Digits(column.min) == Digits(column.max));
 }
 
+int MoneyWordWeight(std::string_view lower_name) {
+  return FirstWeight(lower_name,
+                     {{"amount", 10},
+                      {"amt", 10},
+                      {"sales", 10},
+                      {"revenue", 10},
+                      {"net", 8},
+                      {"gross", 8},
+                      {"value", 6},
+                      {"turnover", 9},
+                      {"total", 5},
+                      {"sale", 7},
+                      {"billing", 6},
+                      {"invoiced", 6},
+                      {"income", 5},
+                      {"profit", 3},
+                      {"paid", 2},
+                      {"payment", 2},
+                      {"spend", 3},
+                      {"cost", 1}},
+                     0);
+}
+
 MeasureScore ScoreMeasure(const ColumnStats& column) {
   if (column.kind != "number" || column.personal || column.filled <= 0) return {};
   if (IsIdentifier(column)) return {};
@@ -122,26 +145,7 @@ MeasureScore ScoreMeasure(const ColumnStats& column) {
   out.score = static_cast<int>(std::floor(10 * Ratio(column.filled, column.rows))) + 10;
   if (positive >= 0.9) out.score += 10;
   if (money && !out.quantity) {
-    out.score += 50 + FirstWeight(Lower(column.name),
-                                  {{"amount", 10},
-                                   {"amt", 10},
-                                   {"sales", 10},
-                                   {"revenue", 10},
-                                   {"net", 8},
-                                   {"gross", 8},
-                                   {"value", 6},
-                                   {"turnover", 9},
-                                   {"total", 5},
-                                   {"sale", 7},
-                                   {"billing", 6},
-                                   {"invoiced", 6},
-                                   {"income", 5},
-                                   {"profit", 3},
-                                   {"paid", 2},
-                                   {"payment", 2},
-                                   {"spend", 3},
-                                   {"cost", 1}},
-                                  0);
+    out.score += 50 + MoneyWordWeight(Lower(column.name));
   }
   std::string type = Lower(column.db_type);
   if (type == "double" || type.starts_with("decimal")) out.score += 3;

@@ -72,6 +72,9 @@ bool IsRowCounter(const ColumnStats& column);
 // are all distinct with one number of digits (codes, ZIP codes, invoice numbers). Row counters
 // are identifiers too.
 bool IsIdentifier(const ColumnStats& column);
+// How strongly a lower-cased column name says money: the weight of the first money word it
+// holds ("amount", "sales", "revenue" weigh most, "cost" least), 0 for none.
+int MoneyWordWeight(std::string_view lower_name);
 MeasureScore ScoreMeasure(const ColumnStats& column);
 int ScoreDate(const ColumnStats& column);
 int ScoreGroup(const ColumnStats& column);
