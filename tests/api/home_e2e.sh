@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The home page, source briefs and suggested questions against `serve` on a temporary data
+# folder: a manual refresh works out a file's brief and home cards, the page shows them with the
+# questions people ask, a hidden question is gone for that person only until shown again, and
+# both refresh routes are refused while the server drains for an upgrade.
+# Usage: home_e2e.sh <path of the executable>
+set -euo pipefail
+
+exe=${1:?usage: home_e2e.sh EXECUTABLE}
+source "$(dirname "$0")/e2e_lib.sh"
+token=$(python3 -c 'import secrets; print(secrets.token_hex(32))')
+
+# Started as the Manager's child, so that the drain can be switched on; its standard input stays
+# open through descriptor 3.
+launch_child() {
+  rm -f "$work/stdin"
+  mkfifo "$work/stdin"
+  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
+    KS_MANAGED=1 KS_MANAGER_TOKEN="$token" \
+    "$exe" serve <"$work/stdin" >>"$work/stdout" 2>>"$work/stderr" &
+  pid=$!
+  exec 3>"$work/stdin"
+}
+bring_up launch_child "$work/stdout" "$work/stderr"
+
+password="correct horse battery staple"
+admin_with_password "$password"
+add_people "$password" ann:user ivy:user
+request PUT /api/admin/model -b "$work/admin" --data '{"provider":"none"}'
+expect_status 200 "no AI model"
+
+# 150 orders over 2025 in three regions.
+python3 - "$work/orders.csv" <<'PY'
+import datetime, sys
+with open(sys.argv[1], "w") as out:
+    out.write("order_no,ordered_on,region,amount\n")
+    for i in range(150):
+        day = datetime.date(2025, 1, 1) + datetime.timedelta(days=i * 2)
+        out.write(f"{1000 + i},{day},{['North', 'South', 'East'][i % 3]},{40 + i % 17 * 5}\n")
+PY
+request POST /api/files -b "$work/admin" -F "file=@$work/orders.csv" -F "name=Orders"
+expect_status 200 "orders file added"
+source_id=$(json 'j["source"]["id"]')
+table=$(json 'j["load"]["table"]')
+request PUT "/api/admin/sources/$source_id" -b "$work/admin" --data '{"visibility":{"min_role":"user"}}'
+expect_status 200 "orders open to every user"
+
+request POST /api/brief/refresh -b "$work/ann" --data "{\"source_id\":$source_id}"
+expect_code 403 KS3-1003 "a user cannot refresh a brief"
+request POST /api/brief/refresh -b "$work/admin" --data '{"source_id":999}'
+expect_code 404 KS3-3001 "no such source to refresh"
+request POST /api/brief/refresh -b "$work/admin" --data '{"source_id":1,"extra":2}'
+expect_code 400 KS3-5002 "an unknown key in the refresh body"
+request POST /api/brief/refresh -b "$work/admin" --data "{\"source_id\":$source_id}"
+expect_status 200 "the administrator refreshes the brief"
+check "len(j['results']) == 1 and j['results'][0]['ok'] and j['results'][0]['home_cards'] > 0" \
+  "the refresh worked out the brief and the home cards"
+request GET /api/admin/audit -b "$work/admin"
+check "any(e['action'] == 'brief.refresh' and e['target'] == '$source_id' for e in j['entries'])" \
+  "the refresh is audited"
+
+request GET "/api/brief?source_id=$source_id" -b "$work/ann"
+check "j['source_id'] == $source_id and not j['all_my_data'] and j['sources'][0]['state'] == 'ready'" \
+  "ann reads the brief"
+request GET "/api/brief?source_id=orders" -b "$work/ann"
+check "j['source_id'] == 0 and j['all_my_data'] and len(j['sources']) == 1" \
+  "a source id that is no number reads every source"
+
+# Three people ask the same question; it becomes a question people ask.
+choices="{\"table\":\"$table\",\"measures\":[{\"column\":\"amount\",\"agg\":\"sum\"}],\"output\":\"number\"}"
+for person in admin ann ivy; do
+  request POST /api/ask -b "$work/$person" \
+    --data "{\"question\":\"total amount\",\"source_id\":$source_id,\"choices\":$choices,\"asked_by\":\"build\"}"
+  expect_status 200 "$person asks"
+done
+
+request GET /api/home -b "$work/ann"
+expect_status 200 "ann opens the home page"
+check "j['state'] == 'ready' and 0 < len(j['cards']) <= 8 and j['sources'] == 1" "home cards are shown"
+check "all(c['source_name'] == 'Orders' and c['question'] for c in j['cards'])" "every card asks a question"
+check "j['ai'] == {'on': False, 'state': 'off', 'at': '0001-01-01T00:00:00Z'}" \
+  "AI suggestions are off without a model"
+check "[(s['question'], s['kind'], s.get('uses')) for s in j['suggested']] == [('total amount', 'usage', 3)]" \
+  "the question people ask is suggested"
+
+request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":"  Total   AMOUNT?? "}'
+expect_status 200 "ann hides the question"
+request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":"total amount"}'
+expect_status 200 "hiding it again"
+request GET /api/home -b "$work/ann"
+check "j['suggested'] == [] and j['hidden'] == 1" "the hidden question is gone, counted once"
+request GET "/api/home?source_id=$source_id" -b "$work/ivy"
+check "len(j['suggested']) == 1 and j['hidden'] == 0" "ivy still sees it"
+request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":" ?! "}'
+expect_code 400 KS3-5002 "a question of marks only"
+check "j['error']['detail'] == 'which question?'" "the refusal asks which question"
+request POST /api/home/suggestions/hide -b "$work/ann" --data ''
+expect_code 400 KS3-5002 "hiding needs a body"
+request POST /api/home/suggestions/unhide -b "$work/ann"
+expect_status 200 "ann shows the hidden questions again"
+request GET /api/home -b "$work/ann"
+check "len(j['suggested']) == 1 and j['hidden'] == 0" "the question is back"
+request GET /api/home?source_id=999 -b "$work/ann"
+expect_code 404 KS3-3001 "no home page of a missing source"
+
+request POST /api/home/suggestions/refresh -b "$work/admin"
+expect_code 400 KS3-5002 "no suggestions without a model"
+check "j['error']['detail'] == 'AI suggestions are switched off (Admin → AI model)'" \
+  "the refusal says where to switch them on"
+
+# While the server drains, both refreshes wait; the page itself still opens.
+request POST /api/internal/drain -H "X-KS-Manager-Token: $token" --data '{"on":true,"seconds":0}'
+expect_status 200 "drain on"
+request POST /api/brief/refresh -b "$work/admin"
+expect_code 503 KS3-5007 "no brief refresh while draining"
+request POST /api/home/suggestions/refresh -b "$work/admin"
+expect_code 503 KS3-5007 "no suggestion run while draining"
+request GET /api/home -b "$work/ann"
+expect_status 200 "the home page opens while draining"
+request POST /api/internal/drain -H "X-KS-Manager-Token: $token" --data '{"on":false}'
+expect_status 200 "drain off"
+request POST /api/brief/refresh -b "$work/admin"
+check "[r['source_id'] for r in j['results']] == [$source_id]" "every healthy source is refreshed"
+
+stop_serve "serve stops"
+exec 3>&-
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
