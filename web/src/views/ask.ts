@@ -7,6 +7,7 @@ import type { Card, Chart, ConversationItem, ResultColumn, SourceRow } from "../
 import { builderPanel } from "./builder";
 import { answerView, modelOfCard, modelOfStored } from "./card";
 import { conversationHead, conversationList } from "./conversations";
+import { homePanel } from "./home";
 
 const kMaxQuestionChars = 2000;
 const kQuestionHint = "Ask a question about your data, for example: total sales by month";
@@ -53,14 +54,6 @@ function declinedCard(text: string, error: unknown): Card | null {
     headline: "This question could not be answered.",
     supporting: error.detail || error.text,
   };
-}
-
-// A suggested question of the home page.
-interface Suggested {
-  question: string;
-  choices?: unknown;
-  source_id?: number;
-  source_name?: string;
 }
 
 function noData(context: Context): HTMLElement {
@@ -270,36 +263,14 @@ export async function askView(root: Element, context: Context, conversationId: n
     void send(text, { sql: text });
   });
 
-  // Suggested questions for a new conversation; a server without them shows none.
-  const suggestions = h("div", { class: "suggestions" });
+  // The home page while no conversation is open; a server without it shows none.
+  const suggestions = h("div", { class: "suggestions home" });
   const showSuggestions = async () => {
     if (currentConversation) return;
-    try {
-      const home = await get<{ suggested?: Suggested[] }>(`/api/home?source_id=${Number(source.value)}`, {
-        quiet: true,
-      });
-      mount(
-        suggestions,
-        (home.suggested ?? []).length ? h("span", { class: "muted" }, "Try: ") : null,
-        (home.suggested ?? []).slice(0, 6).map((item) => suggestionChip(item)),
-      );
-    } catch {
-      suggestions.replaceChildren();
-    }
-  };
-  const suggestionChip = (item: Suggested): HTMLElement => {
-    const ask = h("button", { type: "button", class: "chip chip-button" }, item.question);
-    ask.addEventListener("click", () => {
-      if (item.source_id) source.value = String(item.source_id);
-      void send(item.question, { choices: item.choices ?? null, source_id: item.source_id ?? 0, asked_by: "tap" });
+    await homePanel(suggestions, context, Number(source.value), (text, extra) => {
+      if (extra.source_id) source.value = String(extra.source_id);
+      void send(text, extra);
     });
-    const hide = h("button", { type: "button", class: "chip-hide", "aria-label": `Hide “${item.question}”` }, "×");
-    const chip = h("span", { class: "suggestion" }, ask, hide);
-    hide.addEventListener("click", () => {
-      chip.remove();
-      void post("/api/home/suggestions/hide", { question: item.question }).catch(() => undefined);
-    });
-    return chip;
   };
   source.addEventListener("change", () => void showSuggestions());
 
