@@ -43,6 +43,7 @@ void Scheduler::Register(app::App& app) {
 }
 
 void Scheduler::Run(const Context& parent) {
+  std::jthread suggestions([this, parent] { RunSuggestions(parent); });
   const Context ctx = parent.WithJob("brief-refresh");
   Backfill(ctx);
   app::BriefScheduler& queue = deps_.app->briefs();

@@ -34,6 +34,7 @@
 #include "brief/brief.h"
 #include "brief/home.h"
 #include "brief/suggest_queue.h"
+#include "brief/suggest_run.h"
 #include "store/briefs.h"
 #include "store/insights.h"
 #include "store/sources.h"
@@ -116,6 +117,7 @@ class Scheduler {
  public:
   static constexpr int kBusyPolls = 1200;  // two minutes of waiting for a manual refresh
   static constexpr absl::Duration kRefreshLimit = absl::Seconds(600);
+  static constexpr absl::Duration kSuggestLimit = absl::Seconds(360);
 
   // REQUIRES: deps.app and deps.engine outlive the scheduler.
   explicit Scheduler(SchedulerDeps deps);
@@ -125,7 +127,7 @@ class Scheduler {
   void Register(app::App& app);
 
   // The background job: the start-up catch-ups, then the queue and the one-minute tick, one
-  // refresh at a time, until `ctx` ends.
+  // refresh at a time, until `ctx` ends; beside it, on a task of its own, the suggestion runs.
   void Run(const Context& ctx);
 
   // The test hook: a file source whose data changed is refreshed as "file_replaced"; a source
@@ -159,6 +161,11 @@ class Scheduler {
   // the source is already queued or running, or the queue is full.
   bool QueueSuggestions(int64_t source_id);
 
+  // One suggestion run of the source now, its outcome stored ("ready" with the kept questions,
+  // or "failed" with the reason, the earlier questions kept). Nothing when suggestions are off;
+  // throws the failure of a failed run (an unreachable model as KS3-4001).
+  std::optional<SuggestRun> SuggestNow(const Context& ctx, int64_t source_id);
+
  private:
   // The sources a page of the user shows, as Read and Home choose them.
   std::vector<store::Source> ShownSources(const store::User& user, int64_t source_id);
@@ -166,6 +173,8 @@ class Scheduler {
   std::vector<SuggestedQuestion> Usage(const store::User& user,
                                        const std::vector<store::Source>& sources,
                                        const answer::Calendar& calendar);
+  // Runs the queued suggestion runs one at a time until `ctx` ends.
+  void RunSuggestions(const Context& ctx);
   void Backfill(const Context& ctx);
   void RefreshDue(const Context& ctx);
   // Marks the source running; false when it already is (after waiting, for "manual").
