@@ -83,14 +83,58 @@ check "j['ai'] == {'on': False, 'state': 'off', 'at': '0001-01-01T00:00:00Z'}" \
 check "[(s['question'], s['kind'], s.get('uses')) for s in j['suggested']] == [('total amount', 'usage', 3)]" \
   "the question people ask is suggested"
 
+# A model on loopback suggests questions; the page interleaves them with the people's.
+cat >"$work/model.py" <<'PY'
+import http.server, json, sys
+REPLY = json.dumps(["average amount by region", "number of orders by region", "total amount"])
+class Chat(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        body = json.dumps({"model": "fake-model",
+                           "choices": [{"index": 0, "message": {"role": "assistant", "content": REPLY}}],
+                           "usage": {"prompt_tokens": 1, "completion_tokens": 1}}).encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Chat)
+with open(sys.argv[1], "w") as out:
+    out.write(str(server.server_address[1]))
+server.serve_forever()
+PY
+python3 "$work/model.py" "$work/model.port" &
+model_pid=$!
+trap 'kill "$model_pid" 2>/dev/null; cleanup' EXIT
+for _ in $(seq 100); do [[ -s $work/model.port ]] && break; sleep 0.1; done
+request PUT /api/admin/model -b "$work/admin" \
+  --data "{\"provider\":\"lm_studio\",\"base_url\":\"http://127.0.0.1:$(cat "$work/model.port")\",\"model\":\"fake-model\"}"
+expect_status 200 "a model on loopback"
+request POST /api/home/suggestions/refresh -b "$work/admin" --data "{\"source_id\":$source_id}"
+check "j == {'queued': 1, 'sources': 1}" "a suggestion run is queued"
+for _ in $(seq 600); do
+  request GET /api/home -b "$work/ann"
+  [[ $(json 'j["ai"]["state"]') != working ]] && break
+  sleep 0.2
+done
+check "j['ai']['on'] and j['ai']['state'] == 'ready' and j['ai']['model'] == 'fake-model'" \
+  "the suggestions are ready"
+check "[s['kind'] for s in j['suggested']][:2] == ['usage', 'ai'] and len(j['suggested']) >= 2" \
+  "the people's question comes first, the model's next"
+check "'total amount' not in [s['question'] for s in j['suggested'] if s['kind'] == 'ai']" \
+  "the model's repeat of a question people ask is left out"
+
 request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":"  Total   AMOUNT?? "}'
 expect_status 200 "ann hides the question"
 request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":"total amount"}'
 expect_status 200 "hiding it again"
 request GET /api/home -b "$work/ann"
-check "j['suggested'] == [] and j['hidden'] == 1" "the hidden question is gone, counted once"
+check "'total amount' not in [s['question'] for s in j['suggested']] and j['hidden'] == 1" \
+  "the hidden question is gone, counted once"
 request GET "/api/home?source_id=$source_id" -b "$work/ivy"
-check "len(j['suggested']) == 1 and j['hidden'] == 0" "ivy still sees it"
+check "j['suggested'][0]['question'] == 'total amount' and j['hidden'] == 0" "ivy still sees it"
 request POST /api/home/suggestions/hide -b "$work/ann" --data '{"question":" ?! "}'
 expect_code 400 KS3-5002 "a question of marks only"
 check "j['error']['detail'] == 'which question?'" "the refusal asks which question"
@@ -99,10 +143,12 @@ expect_code 400 KS3-5002 "hiding needs a body"
 request POST /api/home/suggestions/unhide -b "$work/ann"
 expect_status 200 "ann shows the hidden questions again"
 request GET /api/home -b "$work/ann"
-check "len(j['suggested']) == 1 and j['hidden'] == 0" "the question is back"
+check "j['suggested'][0]['question'] == 'total amount' and j['hidden'] == 0" "the question is back"
 request GET /api/home?source_id=999 -b "$work/ann"
 expect_code 404 KS3-3001 "no home page of a missing source"
 
+request PUT /api/admin/model -b "$work/admin" --data '{"provider":"none"}'
+expect_status 200 "no AI model again"
 request POST /api/home/suggestions/refresh -b "$work/admin"
 expect_code 400 KS3-5002 "no suggestions without a model"
 check "j['error']['detail'] == 'AI suggestions are switched off (Admin → AI model)'" \
