@@ -155,6 +155,8 @@ export async function askView(root: Element, context: Context, conversationId: n
     status,
   );
   let currentConversation = conversationId;
+  // Set by the first answer: the home page then gives way to the conversation for good.
+  let asked = false;
 
   const addExchange = (text: string, card: Card) => {
     thread.append(
@@ -203,6 +205,7 @@ export async function askView(root: Element, context: Context, conversationId: n
       const card = extra.sql ? cardOfSqlResult(text, reply as SqlResult) : (reply as Card);
       status.replaceChildren();
       question.value = "";
+      asked = true;
       suggestions.replaceChildren();
       addExchange(text, card);
       joinConversation(card.conversation_id);
@@ -211,6 +214,7 @@ export async function askView(root: Element, context: Context, conversationId: n
       if (declined) {
         // Kept in the box for rewording; the refusal stands in the thread as it will when reopened.
         status.replaceChildren();
+        asked = true;
         suggestions.replaceChildren();
         addExchange(text, declined);
         joinConversation(declined.conversation_id);
@@ -267,10 +271,16 @@ export async function askView(root: Element, context: Context, conversationId: n
   const suggestions = h("div", { class: "suggestions home" });
   const showSuggestions = async () => {
     if (currentConversation) return;
-    await homePanel(suggestions, context, Number(source.value), (text, extra) => {
-      if (extra.source_id) source.value = String(extra.source_id);
-      void send(text, extra);
-    });
+    await homePanel(
+      suggestions,
+      context,
+      Number(source.value),
+      (text, extra) => {
+        if (extra.source_id) source.value = String(extra.source_id);
+        void send(text, extra);
+      },
+      () => !asked && !currentConversation,
+    );
   };
   source.addEventListener("change", () => void showSuggestions());
 

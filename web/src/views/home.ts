@@ -172,10 +172,18 @@ function briefSection(brief: SourceBrief, admin: boolean, reload: () => void): H
   );
 }
 
-// Draws the home page of `sourceId` (0: every source) into `slot`; a server without it shows nothing.
-export async function homePanel(slot: HTMLElement, context: Context, sourceId: number, ask: Ask): Promise<void> {
+// Draws the home page of `sourceId` (0: every source) into `slot` while `wanted` holds when its
+// data arrives (a question asked meanwhile opens a conversation instead); a server without it
+// shows nothing.
+export async function homePanel(
+  slot: HTMLElement,
+  context: Context,
+  sourceId: number,
+  ask: Ask,
+  wanted: () => boolean,
+): Promise<void> {
   const admin = context.me.can.admin;
-  const reload = () => void homePanel(slot, context, sourceId, ask);
+  const reload = () => void homePanel(slot, context, sourceId, ask, wanted);
   let home: HomeReply;
   let briefs: SourceBrief[] = [];
   try {
@@ -186,9 +194,10 @@ export async function homePanel(slot: HTMLElement, context: Context, sourceId: n
         .catch(() => []),
     ]);
   } catch {
-    slot.replaceChildren();
+    if (wanted()) slot.replaceChildren();
     return;
   }
+  if (!wanted()) return;
   const cards = home.cards ?? [];
   const suggested = home.suggested ?? [];
   const status = h("div", { class: "status-slot" });
