@@ -144,6 +144,22 @@ expect_code 400 KS3-5002 "no suggestions without a model"
 check "j['error']['detail'] == 'AI suggestions are switched off (Admin → AI model)'" \
   "the refusal says where to switch them on"
 
+# A published dictionary refreshes the source's brief in the background.
+request GET "/api/brief?source_id=$source_id" -b "$work/admin"
+before=$(json 'j["sources"][0]["refreshed_at"]')
+request PUT "/api/dictionary/$source_id/columns" -b "$work/admin" \
+  --data "{\"table\":\"$table\",\"column\":\"amount\",\"fields\":{\"chat_name\":\"Revenue\"}}"
+expect_status 200 "the amount is renamed in the draft"
+request POST "/api/dictionary/$source_id/publish" -b "$work/admin" --data ''
+expect_status 200 "the dictionary is published"
+for _ in $(seq 600); do
+  request GET "/api/brief?source_id=$source_id" -b "$work/admin"
+  [[ $(json 'j["sources"][0]["refreshed_at"]') != "$before" ]] && break
+  sleep 0.2
+done
+check "j['sources'][0]['refreshed_at'] != '$before' and j['sources'][0]['cards'][0]['title'] == 'Revenue'" \
+  "the brief is worked out again in the published words"
+
 # While the server drains, both refreshes wait; the page itself still opens.
 request POST /api/internal/drain -H "X-KS-Manager-Token: $token" --data '{"on":true,"seconds":0}'
 expect_status 200 "drain on"
