@@ -1,10 +1,12 @@
 // The home page of a person and the home step of a refresh.
 #include "brief/home.h"
 
+#include <map>
 #include <utility>
 
 #include "answer/assembly/vocab_source.h"
 #include "answer/engine/engine.h"
+#include "answer/question_compare.h"
 #include "app/app.h"
 #include "base/errors.h"
 #include "brief/home_cards.h"
@@ -15,6 +17,52 @@ namespace ks::brief {
 namespace {
 
 constexpr absl::Duration kUsesLookBack = absl::Hours(24 * 90);
+
+// A source's stored cards with their choices still as JSON: reading choices is most of the
+// page's work, and only the few cards the page shows need them.
+struct StoredCards {
+  std::vector<HomeCard> heads;
+  std::vector<nlohmann::json> choices;
+  std::vector<bool> taken;
+};
+
+StoredCards ReadStoredCards(const std::string& json) {
+  StoredCards out;
+  nlohmann::json list = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+  if (!list.is_array()) return out;
+  try {
+    for (nlohmann::json& card : list) {
+      nlohmann::json choices;
+      if (card.is_object() && card.contains("choices")) {
+        choices = std::move(card["choices"]);
+        card.erase("choices");
+      }
+      out.heads.push_back(card.get<HomeCard>());
+      out.choices.push_back(std::move(choices));
+    }
+  } catch (const nlohmann::json::exception&) {  // a stored value of another shape shows nothing
+    return {};
+  }
+  out.taken.assign(out.heads.size(), false);
+  return out;
+}
+
+// Gives the merged card the choices of the stored card it was made from.
+void ReadChoicesOf(HomeCard& card, StoredCards& stored, const answer::Calendar& calendar) {
+  for (size_t i = 0; i < stored.heads.size(); ++i) {
+    const HomeCard& head = stored.heads[i];
+    if (stored.taken[i] || head.kind != card.kind || head.question != card.question ||
+        head.title != card.title || head.score != card.score) {
+      continue;
+    }
+    stored.taken[i] = true;
+    if (stored.choices[i].is_object()) {
+      card.choices = answer::ChoicesFromJSON(stored.choices[i].dump()).value_or(answer::Choices{});
+      answer::RefreshRelative(card.choices, calendar);
+    }
+    return;
+  }
+}
 
 }  // namespace
 
@@ -69,17 +117,18 @@ HomePage Scheduler::Home(const Context& ctx, const store::User& user, int64_t so
   HomePage page{.desktop = deps_.app->desktop(), .ai = {.on = SuggestionsOn()}};
   const answer::Calendar calendar = deps_.engine->TodayCalendar(ctx);
   std::vector<std::vector<HomeCard>> lists;
+  std::map<int64_t, StoredCards> stored_cards;
   std::vector<SuggestedQuestion> model;
   bool any_cards_stored = false;
   for (const store::Source& source : sources) {
     const store::HomeState state = store::HomeStateOf(store, source.id);
     any_cards_stored = any_cards_stored || state.cards_at.has_value();
-    std::vector<HomeCard> cards = DecodeCards(state.cards);
-    for (HomeCard& card : cards) {
-      card.source_name = source.name;
-      answer::RefreshRelative(card.choices, calendar);
+    StoredCards& stored = stored_cards[source.id] = ReadStoredCards(state.cards);
+    if (!stored.heads.empty()) {
+      std::vector<HomeCard> cards = stored.heads;
+      for (HomeCard& card : cards) card.source_name = source.name;
+      lists.push_back(std::move(cards));
     }
-    if (!cards.empty()) lists.push_back(std::move(cards));
     for (SuggestedQuestion& question : DecodeSuggestions(state.suggestions)) {
       question.source_name = source.name;
       model.push_back(std::move(question));
@@ -96,7 +145,12 @@ HomePage Scheduler::Home(const Context& ctx, const store::User& user, int64_t so
   if (!sources.empty() && !any_cards_stored) page.state = "not_ready";
   page.cards = MergeHomeCards(lists, HomePage::kMostCards);
   std::set<int64_t> card_sources;
-  for (const HomeCard& card : page.cards) card_sources.insert(card.source_id);
+  for (HomeCard& card : page.cards) {
+    card_sources.insert(card.source_id);
+    if (auto it = stored_cards.find(card.source_id); it != stored_cards.end()) {
+      ReadChoicesOf(card, it->second, calendar);
+    }
+  }
   page.sources = static_cast<int>(card_sources.size());
   if (!page.ai.on) {
     page.ai.state = "off";

@@ -43,7 +43,7 @@ TEST_F(HomePageTest, ARefreshStoresTheHomeCardsThePageShows) {
   for (const HomeCard& card : page.cards) {
     EXPECT_EQ(card.source_name, "Orders 2025");  // the current name, not the stored one
     EXPECT_FALSE(card.question.empty());
-    EXPECT_EQ(card.choices.table, page.cards[0].choices.table);
+    EXPECT_FALSE(card.choices.table.empty()) << card.title;  // its reading comes along
   }
   EXPECT_FALSE(page.ai.on);
   EXPECT_EQ(page.ai.state, "off");
