@@ -17,6 +17,7 @@
 #include "app/engine_services.h"
 #include "app/source_cache.h"
 #include "brief/scheduler.h"
+#include "file_world.h"
 #include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "store/sources.h"
@@ -38,21 +39,10 @@ inline std::string OrdersCsv() {
   return csv;
 }
 
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public FileWorld {
  protected:
-  SchedulerTest()
-      : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
-        clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    store::SourceSave form{.name = "Orders", .enabled = true};
-    form.visibility.min_role = "user";
-    source_ =
-        app_->sources().AddFile(Context(), OrdersCsv(), "orders.csv", "", form, "admin").first;
-    EXPECT_EQ(source_.status, "healthy") << source_.status_detail;
-    engine_ = std::make_unique<answer::Engine>(app::EngineServicesOf(*app_));
-    engine_->SetClock(clock_);
+  SchedulerTest() {
+    source_ = AddFile("Orders", OrdersCsv(), "orders.csv");
     admin_ = store::CreateUser(app_->store(),
                                {.username = "ada", .password = "password-1", .role = "admin"});
     user_ = store::CreateUser(app_->store(),
@@ -74,12 +64,7 @@ class SchedulerTest : public ::testing::Test {
     return out;
   }
 
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  FakeClock clock_;
-  std::unique_ptr<app::App> app_;
   store::Source source_;
-  std::unique_ptr<answer::Engine> engine_;
   store::User admin_;
   store::User user_;
 };
