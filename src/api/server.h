@@ -53,6 +53,9 @@ struct Opened;
 namespace ks::learn {
 class Learner;
 }
+namespace ks::brief {
+class Scheduler;
+}
 namespace ks::industry {
 class Service;
 }
@@ -126,6 +129,11 @@ class Server {
   // answers "KS3-5022" (the server is stopping; try again) whatever its work failed with.
   // Call it before the transport ends the requests' contexts.
   void MarkStopping() { stopping_ = true; }
+
+  // The brief scheduler of the application object, made on first use with the answer engine
+  // and the boards service; making it registers its background job and test hook, so the
+  // server makes it before the application's background work starts.
+  brief::Scheduler& Briefs();
 
   Maintenance& maintenance() { return maint_; }
   const AppView& app() const { return options_.app; }
@@ -412,6 +420,13 @@ class Server {
   void ShareRevoke(Call& call);
   // Audits the opening of a share and answers with what it opened.
   void AuditOpened(Call& call, const boards::Opened& opened);
+  // The home page, source briefs and suggested questions (h_home.cc).
+  void GetBrief(Call& call);
+  void RefreshBrief(Call& call);
+  void GetHome(Call& call);
+  void HideSuggestion(Call& call);
+  void UnhideSuggestions(Call& call);
+  void RefreshSuggestions(Call& call);
   // Industry packs on a source and the packs page (packs.cc).
   // The stored source when the signed-in user may work on it, else "KS3-3001".
   store::Source VisibleSource(const Call& call, int64_t source_id);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/brief_scheduler.h"
 #include "app/queries.h"
 #include "app/source_cache.h"
 #include "base/errors.h"
@@ -221,13 +222,14 @@ void InstallIndustry(App& app) {
   std::shared_ptr<industry::Service> service(parts, &parts->service);
   app.SetService(service);
   std::weak_ptr<industry::Service> weak = service;
-  app.OnTested([&app, weak](const Context&, const store::Source& source, bool) {
+  app.OnTested([&app, weak](const Context& ctx, const store::Source& source, bool) {
     const std::shared_ptr<industry::Service> industry = weak.lock();
     if (!industry) return;
     try {
       if (std::optional<industry::Record> record = industry->AutoApply(source.id)) {
         app.log().Info("industry pack applied",
                        {slog::String("source", source.name), slog::String("pack", record->pack)});
+        app.briefs().Changed(ctx, source.id, "industry_pack");
       }
     } catch (const std::exception& e) {
       // A hook after a test: the test's outcome stands; the pack waits for the next test.

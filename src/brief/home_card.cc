@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "answer/question_compare.h"
+
 namespace ks::brief {
 namespace {
 
@@ -32,6 +34,23 @@ void to_json(nlohmann::json& out, const HomeCard& card) {
          {"table", card.table},
          {"score", card.score}};
   if (!card.group.empty()) out["group"] = card.group;
+}
+
+void from_json(const nlohmann::json& in, HomeCard& card) {
+  card.kind = in.value("kind", "");
+  card.icon = in.value("icon", "");
+  card.title = in.value("title", "");
+  card.subtitle = in.value("subtitle", "");
+  card.params = in.value("params", std::map<std::string, std::string>{});
+  card.question = in.value("question", "");
+  if (auto it = in.find("choices"); it != in.end() && it->is_object()) {
+    card.choices = answer::ChoicesFromJSON(it->dump()).value_or(answer::Choices{});
+  }
+  card.source_id = in.value("source_id", int64_t{0});
+  card.source_name = in.value("source_name", "");
+  card.table = in.value("table", "");
+  card.score = in.value("score", 0);
+  card.group = in.value("group", "");
 }
 
 std::vector<HomeCard> MergeHomeCards(const std::vector<std::vector<HomeCard>>& lists, size_t n) {

@@ -37,6 +37,8 @@ struct HomeCard {
 // JSON form: "kind", "icon", "title", "subtitle", "params", "question", "choices",
 // "source_id", "source_name", "table", "score", and "group" when it is not empty.
 void to_json(nlohmann::json& out, const HomeCard& card);
+// Reads what to_json wrote; missing keys keep their defaults. Throws on a value of a wrong type.
+void from_json(const nlohmann::json& in, HomeCard& card);
 
 // At most n cards from the lists of several sources: a kind repeated across sources loses 40
 // for each earlier card of that kind, every source gets its best card first as far as n allows,

@@ -43,6 +43,7 @@ void Scheduler::Register(app::App& app) {
 }
 
 void Scheduler::Run(const Context& parent) {
+  std::jthread suggestions([this, parent] { RunSuggestions(parent); });
   const Context ctx = parent.WithJob("brief-refresh");
   Backfill(ctx);
   app::BriefScheduler& queue = deps_.app->briefs();
@@ -164,7 +165,8 @@ Result Scheduler::Refresh(const Context& parent, int64_t source_id, std::string_
   } catch (const std::exception& e) {  // any failure of the brief is stored as its text
     result.error = FailureText(e);
   }
-  if (deps_.refresh_home) result.home_cards = deps_.refresh_home(ctx, source_id, reason);
+  result.home_cards = deps_.refresh_home ? deps_.refresh_home(ctx, source_id, reason)
+                                         : RefreshHome(ctx, source_id, reason);
   if (deps_.boards != nullptr) {
     std::tie(result.tiles, result.tiles_failed) = deps_.boards->RefreshSource(ctx, source_id);
   }

@@ -32,6 +32,9 @@
 #include "base/clock.h"
 #include "base/context.h"
 #include "brief/brief.h"
+#include "brief/home.h"
+#include "brief/suggest_queue.h"
+#include "brief/suggest_run.h"
 #include "store/briefs.h"
 #include "store/insights.h"
 #include "store/sources.h"
@@ -102,7 +105,8 @@ struct SchedulerDeps {
   boards::Service* boards = nullptr;  // refreshes tiles; none skips them
   const Clock* clock = &SystemClock();
   absl::TimeZone zone = absl::LocalTimeZone();  // daily slots follow local time
-  // Works out and stores the source's home cards; returns how many were stored. Empty: none.
+  // Works out and stores the source's home cards; returns how many were stored. Empty:
+  // Scheduler::RefreshHome.
   std::function<int(const Context&, int64_t source_id, std::string_view reason)> refresh_home;
   // Between looks at a running refresh that a manual one waits for.
   absl::Duration busy_poll = absl::Milliseconds(100);
@@ -113,6 +117,7 @@ class Scheduler {
  public:
   static constexpr int kBusyPolls = 1200;  // two minutes of waiting for a manual refresh
   static constexpr absl::Duration kRefreshLimit = absl::Seconds(600);
+  static constexpr absl::Duration kSuggestLimit = absl::Seconds(360);
 
   // REQUIRES: deps.app and deps.engine outlive the scheduler.
   explicit Scheduler(SchedulerDeps deps);
@@ -122,7 +127,7 @@ class Scheduler {
   void Register(app::App& app);
 
   // The background job: the start-up catch-ups, then the queue and the one-minute tick, one
-  // refresh at a time, until `ctx` ends.
+  // refresh at a time, until `ctx` ends; beside it, on a task of its own, the suggestion runs.
   void Run(const Context& ctx);
 
   // The test hook: a file source whose data changed is refreshed as "file_replaced"; a source
@@ -138,7 +143,38 @@ class Scheduler {
   // switched off for a non-administrator) or, for 0, every visible switched-on source by name.
   std::vector<SourceBrief> Read(const Context& ctx, const store::User& user, int64_t source_id);
 
+  // Works out the source's column semantics and home cards, stores the cards and queues a
+  // suggestion run (a scheduled refresh only for a source that never had one). Gives the number
+  // of cards stored, 0 when they could not be chosen or kept (then the old ones stay). Logs its
+  // failures; never throws.
+  int RefreshHome(const Context& ctx, int64_t source_id, std::string_view reason);
+
+  // The home page of the user over one source (KS3-3001 as for Read) or, for 0, every visible
+  // switched-on source. Reads stored rows only.
+  HomePage Home(const Context& ctx, const store::User& user, int64_t source_id);
+
+  // Whether model suggestions are switched on: the setting "home.suggestions" is not "off" and
+  // a model provider is chosen.
+  bool SuggestionsOn() const;
+
+  // Queues a suggestion run of the source without waiting; false when suggestions are off,
+  // the source is already queued or running, or the queue is full.
+  bool QueueSuggestions(int64_t source_id);
+
+  // One suggestion run of the source now, its outcome stored ("ready" with the kept questions,
+  // or "failed" with the reason, the earlier questions kept). Nothing when suggestions are off;
+  // throws the failure of a failed run (an unreachable model as KS3-4001).
+  std::optional<SuggestRun> SuggestNow(const Context& ctx, int64_t source_id);
+
  private:
+  // The sources a page of the user shows, as Read and Home choose them.
+  std::vector<store::Source> ShownSources(const store::User& user, int64_t source_id);
+  // At most 4 questions people asked of `sources` in the last 90 days. Throws the store's error.
+  std::vector<SuggestedQuestion> Usage(const store::User& user,
+                                       const std::vector<store::Source>& sources,
+                                       const answer::Calendar& calendar);
+  // Runs the queued suggestion runs one at a time until `ctx` ends.
+  void RunSuggestions(const Context& ctx);
   void Backfill(const Context& ctx);
   void RefreshDue(const Context& ctx);
   // Marks the source running; false when it already is (after waiting, for "manual").
@@ -149,7 +185,9 @@ class Scheduler {
 
   const SchedulerDeps deps_;
   std::mutex mu_;
-  std::set<int64_t> running_;  // guarded by mu_
+  std::set<int64_t> running_;     // guarded by mu_
+  std::set<int64_t> suggesting_;  // queued or running suggestion runs; guarded by mu_
+  SuggestQueue suggest_;
 };
 
 }  // namespace ks::brief

@@ -72,15 +72,14 @@ nlohmann::ordered_json ToJson(const SourceBrief& brief) {
   return out;
 }
 
-std::vector<SourceBrief> Scheduler::Read(const Context&, const store::User& user,
-                                         int64_t source_id) {
+std::vector<store::Source> Scheduler::ShownSources(const store::User& user, int64_t source_id) {
   store::Store& store = deps_.app->store();
   std::vector<store::Source> sources;
   if (source_id != 0) {
     store::Source source;
     try {
       source = store::FindSource(store, source_id, /*open_secrets=*/false);
-    } catch (const NotFound&) {
+    } catch (const KindError&) {  // missing and unreadable alike: the person learns no more
       NoSuchSource();
     }
     if (!access::CanSee(&user, &source)) NoSuchSource();
@@ -90,6 +89,13 @@ std::vector<SourceBrief> Scheduler::Read(const Context&, const store::User& user
       if (source.enabled) sources.push_back(std::move(source));
     }
   }
+  return sources;
+}
+
+std::vector<SourceBrief> Scheduler::Read(const Context&, const store::User& user,
+                                         int64_t source_id) {
+  store::Store& store = deps_.app->store();
+  const std::vector<store::Source> sources = ShownSources(user, source_id);
   const absl::Time now = deps_.clock->Now();
   std::vector<SourceBrief> out;
   for (const store::Source& source : sources) {

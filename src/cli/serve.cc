@@ -278,6 +278,8 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .tls = tls,
                       .manager_token = std::move(manager_token)});
   api::Handler handler = server.BuildHandler();
+  // Registers the brief scheduler's job before the background work starts.
+  server.Briefs();
   std::unique_ptr<api::HttpServer> http = Listen(s, server, handler);
 
   // A certificate that does not load ends the serving: the start messages still appear, then

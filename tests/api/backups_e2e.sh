@@ -10,16 +10,7 @@ exe=${1:?usage: backups_e2e.sh EXECUTABLE}
 source "$(dirname "$0")/e2e_lib.sh"
 token=$(python3 -c 'import secrets; print(secrets.token_hex(32))')
 
-launch_child() {
-  rm -f "$work/stdin"
-  mkfifo "$work/stdin"
-  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
-    KS_MANAGED=1 KS_MANAGER_TOKEN="$token" \
-    "$exe" serve <"$work/stdin" >>"$work/stdout" 2>>"$work/stderr" &
-  pid=$!
-  exec 3>"$work/stdin"
-}
-bring_up launch_child "$work/stdout" "$work/stderr"
+start_managed
 admin_with_password "backup-admin-password-1"
 as_admin=(-b "$work/admin")
 

@@ -149,6 +149,20 @@ launch_serve() {
 }
 start_serve() { bring_up launch_serve "$work/stdout" "$work/stderr"; }
 
+# start_managed: starts `serve` as the Manager's child (KS_MANAGED, with the manager token
+# $token, which the caller sets), so that the internal routes answer; its standard input, whose
+# end would stop the child, stays open through descriptor 3.
+launch_managed() {
+  rm -f "$work/stdin"
+  mkfifo "$work/stdin"
+  KS_DATA_DIR="$work/data" KS_LISTEN="127.0.0.1:$port" KS_CONFIG="$work/none.env" \
+    KS_MANAGED=1 KS_MANAGER_TOKEN="$token" \
+    "$exe" serve <"$work/stdin" >>"$work/stdout" 2>>"$work/stderr" &
+  pid=$!
+  exec 3>"$work/stdin"
+}
+start_managed() { bring_up launch_managed "$work/stdout" "$work/stderr"; }
+
 # sign_in NAME PASSWORD: signs in into the jar $work/NAME and accepts the terms.
 sign_in() {
   request POST /api/auth/login -c "$work/$1" --data "{\"username\":\"$1\",\"password\":\"$2\"}"

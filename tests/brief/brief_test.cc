@@ -16,6 +16,7 @@
 #include "brief/home_cards.h"
 #include "brief/insights.h"
 #include "brief/period.h"
+#include "file_world.h"
 #include "plugin/registry.h"
 #include "plugins/files/source.h"
 #include "resultarea/area.h"
@@ -45,35 +46,17 @@ std::string SalesCsv(bool quiet_summer = false) {
   return csv;
 }
 
-class BriefTest : public ::testing::Test {
+class BriefTest : public FileWorld {
  protected:
-  BriefTest()
-      : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
-        clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    engine_ = std::make_unique<answer::Engine>(app::EngineServicesOf(*app_));
-    engine_->SetClock(clock_);
-    source_ = AddSales("Sales", SalesCsv());
-  }
+  BriefTest() { source_ = AddSales("Sales", SalesCsv()); }
 
   store::Source AddSales(const std::string& name, const std::string& csv) {
-    store::SourceSave form{.name = name, .enabled = true};
-    form.visibility.min_role = "user";
-    const store::Source source =
-        app_->sources().AddFile(Context(), csv, "sales.csv", "", form, "admin").first;
-    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    const store::Source source = AddFile(name, csv, "sales.csv");
     engine_->vocab().GuessRoles(Context(), source.id, false);
     return source;
   }
 
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  FakeClock clock_;
-  std::unique_ptr<app::App> app_;
   store::Source source_;
-  std::unique_ptr<answer::Engine> engine_;
 };
 
 std::vector<std::string> Kinds(const std::vector<BriefCard>& cards) {

@@ -1,46 +1,21 @@
 // The brief scheduler over a loaded file, with the real files engine and store.
 #include "brief/scheduler.h"
 
-#include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <future>
-#include <memory>
 #include <mutex>
 #include <string>
 
-#include "answer/assembly/vocab_source.h"
-#include "answer/engine/engine.h"
-#include "app/app.h"
 #include "app/brief_scheduler.h"
-#include "app/engine_services.h"
-#include "app/source_cache.h"
-#include "plugin/registry.h"
-#include "plugins/files/source.h"
+#include "scheduler_fixture.h"
 #include "store/briefs.h"
 #include "store/insights.h"
-#include "store/sources.h"
-#include "store/sqlite.h"
-#include "store/users.h"
 #include "support/error_text.h"
-#include "support/temp_dir.h"
 
 namespace ks::brief {
 namespace {
-
-// 120 orders over ten months of 2025 in three regions; the north grows.
-std::string OrdersCsv() {
-  std::string csv = "order_no,ordered_on,region,amount\n";
-  const char* regions[] = {"North", "South", "East"};
-  for (int i = 0; i < 120; ++i) {
-    const absl::CivilDay day = absl::CivilDay(2025, 1, 1) + i * 300 / 119;
-    absl::StrAppend(&csv, 1000 + i, ",", answer::FormatDay(day), ",", regions[i % 3], ",",
-                    i % 3 == 0 ? 50 + 2 * i : 120, "\n");
-  }
-  return csv;
-}
 
 // Holds the home step of a refresh until released, so a test can meet a running refresh.
 class Gate {
@@ -66,52 +41,6 @@ class Gate {
   std::condition_variable changed_;
   bool entered_ = false;
   bool open_ = false;
-};
-
-class SchedulerTest : public ::testing::Test {
- protected:
-  SchedulerTest()
-      : cfg_(settings::Parse({{"KS_DATA_DIR", (dir_ / "data").string()}})),
-        clock_(absl::FromCivil(absl::CivilSecond(2025, 11, 10, 12, 0, 0), absl::LocalTimeZone())) {
-    if (plugin::Get("files") == nullptr) plugins::files::RegisterFilesPlugin();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    store::SourceSave form{.name = "Orders", .enabled = true};
-    form.visibility.min_role = "user";
-    source_ =
-        app_->sources().AddFile(Context(), OrdersCsv(), "orders.csv", "", form, "admin").first;
-    EXPECT_EQ(source_.status, "healthy") << source_.status_detail;
-    engine_ = std::make_unique<answer::Engine>(app::EngineServicesOf(*app_));
-    engine_->SetClock(clock_);
-    admin_ = store::CreateUser(app_->store(),
-                               {.username = "ada", .password = "password-1", .role = "admin"});
-    user_ = store::CreateUser(app_->store(),
-                              {.username = "uwe", .password = "password-1", .role = "user"});
-  }
-
-  std::unique_ptr<Scheduler> Make(
-      std::function<int(const Context&, int64_t, std::string_view)> home = {}) {
-    return std::make_unique<Scheduler>(SchedulerDeps{.app = app_.get(),
-                                                     .engine = engine_.get(),
-                                                     .clock = &clock_,
-                                                     .refresh_home = std::move(home),
-                                                     .busy_poll = absl::Milliseconds(5)});
-  }
-
-  std::vector<std::string> QueuedReasons() {
-    std::vector<std::string> out;
-    while (auto next = app_->briefs().Next()) out.push_back(next->reason);
-    return out;
-  }
-
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  FakeClock clock_;
-  std::unique_ptr<app::App> app_;
-  store::Source source_;
-  std::unique_ptr<answer::Engine> engine_;
-  store::User admin_;
-  store::User user_;
 };
 
 TEST_F(SchedulerTest, ARefreshStoresTheBriefItsInsightsAndHowItWent) {

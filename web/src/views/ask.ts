@@ -7,6 +7,7 @@ import type { Card, Chart, ConversationItem, ResultColumn, SourceRow } from "../
 import { builderPanel } from "./builder";
 import { answerView, modelOfCard, modelOfStored } from "./card";
 import { conversationHead, conversationList } from "./conversations";
+import { homePanel } from "./home";
 
 const kMaxQuestionChars = 2000;
 const kQuestionHint = "Ask a question about your data, for example: total sales by month";
@@ -53,14 +54,6 @@ function declinedCard(text: string, error: unknown): Card | null {
     headline: "This question could not be answered.",
     supporting: error.detail || error.text,
   };
-}
-
-// A suggested question of the home page.
-interface Suggested {
-  question: string;
-  choices?: unknown;
-  source_id?: number;
-  source_name?: string;
 }
 
 function noData(context: Context): HTMLElement {
@@ -162,6 +155,8 @@ export async function askView(root: Element, context: Context, conversationId: n
     status,
   );
   let currentConversation = conversationId;
+  // Set by the first answer: the home page then gives way to the conversation for good.
+  let asked = false;
 
   const addExchange = (text: string, card: Card) => {
     thread.append(
@@ -210,6 +205,7 @@ export async function askView(root: Element, context: Context, conversationId: n
       const card = extra.sql ? cardOfSqlResult(text, reply as SqlResult) : (reply as Card);
       status.replaceChildren();
       question.value = "";
+      asked = true;
       suggestions.replaceChildren();
       addExchange(text, card);
       joinConversation(card.conversation_id);
@@ -218,6 +214,7 @@ export async function askView(root: Element, context: Context, conversationId: n
       if (declined) {
         // Kept in the box for rewording; the refusal stands in the thread as it will when reopened.
         status.replaceChildren();
+        asked = true;
         suggestions.replaceChildren();
         addExchange(text, declined);
         joinConversation(declined.conversation_id);
@@ -270,36 +267,20 @@ export async function askView(root: Element, context: Context, conversationId: n
     void send(text, { sql: text });
   });
 
-  // Suggested questions for a new conversation; a server without them shows none.
-  const suggestions = h("div", { class: "suggestions" });
+  // The home page while no conversation is open; a server without it shows none.
+  const suggestions = h("div", { class: "suggestions home" });
   const showSuggestions = async () => {
     if (currentConversation) return;
-    try {
-      const home = await get<{ suggested?: Suggested[] }>(`/api/home?source_id=${Number(source.value)}`, {
-        quiet: true,
-      });
-      mount(
-        suggestions,
-        (home.suggested ?? []).length ? h("span", { class: "muted" }, "Try: ") : null,
-        (home.suggested ?? []).slice(0, 6).map((item) => suggestionChip(item)),
-      );
-    } catch {
-      suggestions.replaceChildren();
-    }
-  };
-  const suggestionChip = (item: Suggested): HTMLElement => {
-    const ask = h("button", { type: "button", class: "chip chip-button" }, item.question);
-    ask.addEventListener("click", () => {
-      if (item.source_id) source.value = String(item.source_id);
-      void send(item.question, { choices: item.choices ?? null, source_id: item.source_id ?? 0, asked_by: "tap" });
-    });
-    const hide = h("button", { type: "button", class: "chip-hide", "aria-label": `Hide “${item.question}”` }, "×");
-    const chip = h("span", { class: "suggestion" }, ask, hide);
-    hide.addEventListener("click", () => {
-      chip.remove();
-      void post("/api/home/suggestions/hide", { question: item.question }).catch(() => undefined);
-    });
-    return chip;
+    await homePanel(
+      suggestions,
+      context,
+      Number(source.value),
+      (text, extra) => {
+        if (extra.source_id) source.value = String(extra.source_id);
+        void send(text, extra);
+      },
+      () => !asked && !currentConversation,
+    );
   };
   source.addEventListener("change", () => void showSuggestions());
 
