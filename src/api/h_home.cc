@@ -26,20 +26,6 @@ using Json = nlohmann::ordered_json;
 
 bool Healthy(const store::Source& source) { return source.enabled && source.status == "healthy"; }
 
-// A query number: 0 when missing or not a number, the nearest limit beyond the 64-bit range.
-int64_t QueryInt(const Call& call, std::string_view key) {
-  const std::string text = call.Query(key);
-  int64_t value = 0;
-  if (absl::SimpleAtoi(text, &value)) return value;
-  const bool negative = !text.empty() && text[0] == '-';
-  const std::string_view digits =
-      std::string_view(text).substr(!text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    return 0;
-  }
-  return negative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-}
-
 // The refresh body's source id; 0 without a body.
 int64_t RefreshTarget(const Call& call) {
   if (call.request().body().empty()) return 0;
