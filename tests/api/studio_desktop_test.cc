@@ -10,18 +10,7 @@ namespace {
 class StudioDesktopTest : public source_testing::SourcesApiTest {
  protected:
   StudioDesktopTest() {
-    AppView view;
-    view.generation = NextGeneration();
-    view.settings = &app_->settings();
-    view.store = &app_->store();
-    view.app = app_.get();
-    view.desktop = true;
-    view.sign_in_codes = &app_->sign_in();
-    view.tab_keys = &app_->tab_keys();
-    view.throttle = &app_->throttle();
-    view.mfa_steps = &app_->mfa_steps();
-    server_ = std::make_unique<Server>(ServerOptions{.app = view});
-    handler_ = server_->BuildHandler();
+    BuildServer(true);
     // The desktop keeps one acceptance of the terms for the installation.
     nlohmann::json versions = nlohmann::json::object();
     for (const auto& [id, version] : legal::Versions()) versions[id] = version;
