@@ -152,6 +152,35 @@ TEST_F(FixTest, TheCompareFixGivesANumberTheUsersComparison) {
   EXPECT_FALSE(FlagOf(service_.Check(Context(), power_, board.id), "change"));
 }
 
+TEST_F(FixTest, TheHeadlineNumberFixLeadsTheBoardWithTheFirstChartsFigure) {
+  const store::Board board = MakeBoard(power_);
+  std::vector<int64_t> charts;
+  for (int i = 1; i <= 3; ++i) {
+    answer::Choices choices = RegionsInDecember();
+    if (i > 1) choices.top = answer::Top{.n = i};  // different questions, so none is a copy
+    charts.push_back(Pin(board.id, choices, {.kind = "chart", .position = i, .width = 2}).tile.id);
+  }
+  const design::Flag* number = FlagOf(service_.Check(Context(), power_, board.id), "number");
+  ASSERT_NE(number, nullptr);
+
+  const Fixed fixed = service_.Fix(Context(), power_, board.id, {.flags = {number->id}});
+  EXPECT_TRUE(fixed.not_fixed.empty());
+  ASSERT_EQ(fixed.board.tiles.size(), 4u);
+  const TileView& lead = fixed.board.tiles[0];
+  EXPECT_EQ(lead.tile.kind, "number");
+  EXPECT_EQ(lead.tile.position, 1);
+  EXPECT_EQ(lead.tile.title, store::TileByID(app_->store(), charts[0]).title);
+  EXPECT_EQ(lead.value.status, "ok");
+  const std::optional<answer::Choices> asked = answer::ChoicesFromJSON(lead.tile.choices);
+  ASSERT_TRUE(asked);
+  EXPECT_TRUE(asked->groupings.empty());
+  EXPECT_FALSE(asked->top.has_value());
+  EXPECT_EQ(asked->output, "number");
+  for (size_t i = 0; i < charts.size(); ++i) {
+    EXPECT_EQ(store::TileByID(app_->store(), charts[i]).position, static_cast<int64_t>(i) + 2);
+  }
+}
+
 TEST_F(FixTest, OnlyTheBoardsOwnerFixesIt) {
   const store::Board board = MakeBoard(power_);
   const store::User other = AddUser("oli", "power_user");
