@@ -66,6 +66,13 @@ TEST_F(BoardsTest, APreviewShowsTheFiguresWithTheBoardsSettingsAndTheRulesItMeet
   EXPECT_FALSE(json.contains("chart_note"));
 }
 
+TEST_F(BoardsTest, APreviewWhoseRequestEndsEndsWithAnError) {
+  std::stop_source request;
+  request.request_stop();
+  EXPECT_ANY_THROW(service_.PreviewTile(Context(request.get_token()), power_,
+                                        {.source_id = source_.id, .choices = TotalChoices()}));
+}
+
 TEST_F(BoardsTest, APreviewIsRefusedForABadKindSourceChoicesOrBoard) {
   struct Case {
     const char* name;
