@@ -11,6 +11,7 @@
 #include "activity/recorder.h"
 #include "answer/engine/card.h"
 #include "api/answer_views.h"
+#include "api/board_fields.h"
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
@@ -32,22 +33,6 @@ const std::initializer_list<std::string_view> kBoardKeys = {"name", "description
 const std::initializer_list<std::string_view> kTileKeys = {
     "saved_answer_id", "answer_id", "source_id", "choices", "page",
     "position",        "width",     "height",    "title",   "kind"};
-
-store::Visibility VisibilityOf(const nlohmann::json& body) {
-  store::Visibility visibility;
-  auto it = body.find("visibility");
-  if (it == body.end() || it->is_null()) return visibility;
-  if (!it->is_object()) throw BadBody("visibility is an object");
-  visibility.min_role = TextField(*it, "min_role");
-  if (auto groups = it->find("groups"); groups != it->end() && !groups->is_null()) {
-    if (!groups->is_array()) throw BadBody("visibility.groups is a list of ids");
-    for (const nlohmann::json& id : *groups) {
-      if (!id.is_number_integer()) throw BadBody("visibility.groups is a list of ids");
-      visibility.groups.push_back(id.get<int64_t>());
-    }
-  }
-  return visibility;
-}
 
 boards::BoardIn BoardInOf(const nlohmann::json& body) {
   boards::BoardIn in{.name = TextField(body, "name"),
@@ -155,16 +140,6 @@ void WriteDocument(Call& call, const FileFormat& format, std::string_view board_
   call.response.set(http::field::cache_control, "no-store");
   call.response.body() = std::move(document);
   call.response.prepare_payload();
-}
-
-// The desktop edition has one person: a board cannot be shown to anyone else.
-void CheckDesktopVisibility(bool desktop, const store::Visibility& visibility) {
-  if (!desktop) return;
-  if (visibility.groups.empty() && (visibility.min_role.empty() || visibility.min_role == "user")) {
-    return;
-  }
-  throw ks::Fail("KS3-1014", "who can see it: the desktop edition has one person")
-      .WithExtra("field", "visibility");
 }
 
 Json VisibilityJson(const store::Visibility& visibility) {

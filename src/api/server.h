@@ -410,6 +410,10 @@ class Server {
   void BoardCheck(Call& call);
   void BoardPdf(Call& call);
   void BoardFile(Call& call);
+  void BoardFix(Call& call);
+  void StudioStarters(Call& call);
+  void StudioBoard(Call& call);
+  void StudioPreview(Call& call);
   void ShareCreate(Call& call);
   void SharesMine(Call& call);
   void SharePeople(Call& call);

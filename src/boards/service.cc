@@ -19,7 +19,10 @@ constexpr char kNoSuchSaved[] = "no such saved answer";
 }  // namespace
 
 Service::Service(ServiceDeps deps)
-    : deps_(std::move(deps)), store_(*deps_.store), engine_(*deps_.engine) {}
+    : deps_(std::move(deps)),
+      store_(*deps_.store),
+      engine_(*deps_.engine),
+      previews_(std::make_shared<PreviewRegistry>()) {}
 
 store::SavedAnswer Service::Save(const Context& /*ctx*/, const store::User& user, int64_t answer_id,
                                  const std::string& title) {

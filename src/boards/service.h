@@ -14,6 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -22,11 +25,14 @@
 
 #include "base/context.h"
 #include "boards/design.h"
+#include "boards/preview_registry.h"
 #include "boards/settings.h"
+#include "boards/starters.h"
 #include "boards/views.h"
 #include "logging/slog/slog.h"
 #include "store/board.h"
 #include "store/shares.h"
+#include "store/sources.h"
 #include "store/tiles.h"
 #include "store/users.h"
 
@@ -119,6 +125,58 @@ struct Opened {
 };
 nlohmann::ordered_json ToJson(const Opened& opened);
 
+// A request to apply design fixes: the flags named, and with `all` every other flag's fix
+// except removals and the audience.
+struct FixIn {
+  std::vector<std::string> flags = {};
+  bool all = false;
+};
+
+// A fix asked for that was not applied, and why.
+struct NotFixed {
+  std::string flag;
+  std::string reason;
+};
+
+// The board after its fixes, with the fixes that could not be applied.
+struct Fixed {
+  BoardView board;
+  std::vector<NotFixed> not_fixed;
+};
+// The board view's keys, then "not_fixed": [{"flag", "reason"}].
+nlohmann::ordered_json ToJson(const Fixed& fixed);
+
+// A tile to preview before it is pinned.
+struct PreviewIn {
+  int64_t source_id = 0;
+  std::string choices = {};  // raw JSON
+  std::string kind = {};     // "number", "chart" or "table"; empty means "chart"
+  int64_t board_id = 0;      // the board whose settings apply; 0 for none
+};
+
+// A previewed tile: its figures, the choices as worked out, the design rules it already meets.
+struct Preview {
+  TileValue value;
+  std::string question;
+  answer::Choices choices;
+  std::vector<design::Note> notes;
+  std::vector<std::string> skipped;  // board filter columns the tile's table lacks
+  design::Tile facts;
+  std::string chart_note;  // the answer's note on the chart type asked for; empty when none
+};
+// "value", "question", "choices", "notes", "skipped" (when any), "facts", "chart_note" (when
+// any).
+nlohmann::ordered_json ToJson(const Preview& preview);
+
+// A board to build from a starter.
+struct StudioIn {
+  int64_t source_id = 0;
+  std::string starter = {};   // a starter kind; empty builds an empty board
+  std::string audience = {};  // "owner", "sales", "finance", "operations" or empty
+  std::string name = {};      // blank takes the source's name
+  store::Visibility visibility = {};
+};
+
 struct Person {
   int64_t id = 0;
   std::string username;
@@ -162,6 +220,20 @@ class Service {
   // The design check of the board as the user sees it (its shown tiles, with the choices they
   // ask on it), for the board's audience.
   design::Report Check(const Context& ctx, const store::User& user, int64_t board_id);
+  // Applies the fixes the board's design check proposes, as `in` asks, and works every tile
+  // they changed or added out again. A fix that fails is logged and named in the reply; the
+  // others go on.
+  Fixed Fix(const Context& ctx, const store::User& user, int64_t board_id, const FixIn& in);
+
+  // The board studio. Previews and studio tiles run as the system user, so personal columns
+  // stay masked whoever asks; one person has at most one preview running, a second cancels the
+  // first.
+  Preview PreviewTile(const Context& ctx, const store::User& user, const PreviewIn& in);
+  std::vector<Starter> Starters(const Context& ctx, const store::User& user, int64_t source_id,
+                                const std::string& audience);
+  // A new board from the starter, keeping the tiles that show a value. A failure while the
+  // tiles are added removes the board again.
+  BoardView StudioBoard(const Context& ctx, const store::User& user, const StudioIn& in);
 
   // Share links.
   Created Share(const Context& ctx, const store::User& user, const ShareIn& in);
@@ -177,6 +249,13 @@ class Service {
   store::Board EditableBoard(const store::User& user, int64_t id);
   BoardView View(const store::User& user, const store::Board& board);
   std::string VisibleTo(const store::Board& board);
+  struct FixTarget;
+  void ApplyFix(const Context& ctx, FixTarget& target, const design::Flag& flag);
+  void ChangeChoices(FixTarget& target, int64_t tile_id,
+                     const std::function<void(answer::Choices&)>& change);
+  void AddFromTile(FixTarget& target, const design::Fix& fix);
+  void TidyPage(std::map<int64_t, store::Tile>& tiles, int64_t page);
+  void MoveToPage(FixTarget& target, const design::Fix& fix);
   SavedView SavedViewOf(const store::User& user, const store::SavedAnswer& saved);
   store::SavedAnswer OwnSaved(const store::User& user, int64_t id);
   void FillTileRecipe(const Context& ctx, const store::User& user, const TileIn& in,
@@ -185,9 +264,15 @@ class Service {
   Opened OpenShare(const store::User& user, const store::Share& share);
   bool KeptIsSafe(const store::User& opener, int64_t giver_id);
 
+  store::Source StudioSource(const store::User& user, int64_t source_id,
+                             const std::string& audience);
+  void AddStudioTiles(const Context& ctx, const store::Board& board, const Starter& starter);
+  bool HasValue(int64_t tile_id);
+
   ServiceDeps deps_;
   store::Store& store_;
   answer::Engine& engine_;
+  std::shared_ptr<PreviewRegistry> previews_;
 };
 
 // The value a tile shows of an answer card: its texts and figures, its table cut to 50 rows

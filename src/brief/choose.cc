@@ -100,8 +100,10 @@ bool TouchesPersonal(const Vocab& vocab, const Choices& choices) {
   return false;
 }
 
-std::vector<Candidate> CandidatesOf(const Vocab& vocab, const answer::Calendar& calendar,
-                                    const DataSpans& spans) {
+}  // namespace
+
+std::vector<Candidate> RankedCandidates(const Vocab& vocab, const answer::Calendar& calendar,
+                                        const DataSpans& spans) {
   const std::optional<answer::MainMeasureOf> main = HomeMeasure(vocab);
   const VTable* main_table = main ? main->table : nullptr;
   std::optional<answer::Measure> main_measure;
@@ -127,9 +129,8 @@ std::vector<Candidate> CandidatesOf(const Vocab& vocab, const answer::Calendar& 
   return all;
 }
 
-// The card's choices ready to run, as the check completed them; nullopt when refused.
-std::optional<Choices> Prepared(const Vocab& vocab, const answer::Calendar& calendar,
-                                const Choices& choices) {
+std::optional<Choices> PreparedChoices(const Vocab& vocab, const answer::Calendar& calendar,
+                                       const Choices& choices) {
   Choices ready = choices;
   if (ready.compare && ready.compare->from.empty()) ready.compare->from = "user";
   answer::MarkFrom(ready, "user");
@@ -138,8 +139,6 @@ std::optional<Choices> Prepared(const Vocab& vocab, const answer::Calendar& cale
   if (TouchesPersonal(vocab, ready)) return std::nullopt;
   return ready;
 }
-
-}  // namespace
 
 std::vector<const VTable*> TablesByRelevance(const Vocab& vocab, const VTable* main_table) {
   std::vector<std::pair<const VTable*, int>> ranked;
@@ -205,12 +204,12 @@ std::vector<HomeCard> ChooseHomeCards(const Vocab& vocab, const Context& ctx,
   std::set<std::string> kinds;
   std::map<std::string, size_t> per_grouping;
   int probes = 0;
-  for (Candidate& candidate : CandidatesOf(vocab, calendar, spans)) {
+  for (Candidate& candidate : RankedCandidates(vocab, calendar, spans)) {
     if (chosen.size() == kMostHomeCards) break;
     HomeCard& card = candidate.card;
     if (kinds.contains(card.kind)) continue;
     if (!candidate.group.empty() && per_grouping[candidate.group] >= kMostPerGrouping) continue;
-    std::optional<Choices> ready = Prepared(vocab, calendar, card.choices);
+    std::optional<Choices> ready = PreparedChoices(vocab, calendar, card.choices);
     if (!ready) continue;
     if (probe != nullptr) {
       if (probes == kMostProbes || ctx.Canceled()) break;

@@ -23,6 +23,7 @@
 #include "answer/choices.h"
 #include "answer/vocab.h"
 #include "base/context.h"
+#include "brief/candidates.h"
 #include "brief/home_card.h"
 
 namespace ks::brief {
@@ -55,6 +56,18 @@ std::optional<answer::MainMeasureOf> AnyMeasure(const answer::Vocab& vocab);
 
 // The main measure of the source, else the fallback measure; nullopt when neither.
 std::optional<answer::MainMeasureOf> HomeMeasure(const answer::Vocab& vocab);
+
+// The candidates of the first four tables by relevance that offer any, best score first
+// (stable), each table's profile given its data days from `spans`.
+std::vector<Candidate> RankedCandidates(const answer::Vocab& vocab,
+                                        const answer::Calendar& calendar, const DataSpans& spans);
+
+// A candidate's choices ready to run, as the check completed them (unmarked choices and
+// comparison counted as the user's); nullopt when the check refuses them or they would show or
+// add up a personal column.
+std::optional<answer::Choices> PreparedChoices(const answer::Vocab& vocab,
+                                               const answer::Calendar& calendar,
+                                               const answer::Choices& choices);
 
 // The question the card asks of its choices, with whole period labels.
 std::string QuestionOf(const answer::Choices& choices, const answer::Vocab& vocab,

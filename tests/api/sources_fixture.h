@@ -62,20 +62,26 @@ class SourcesApiTest : public ::testing::Test {
     }();
     (void)kRegistered;
     app_ = app::App::Open({.settings = &cfg_});
+    BuildServer(false);
+    admin_ = SignedIn("ada", "admin");
+    power_ = SignedIn("pat", "power_user");
+    user_ = SignedIn("uma", "user");
+  }
+
+  // (Re)builds the server over the application object, of the desktop or the server edition.
+  void BuildServer(bool desktop) {
     AppView view;
     view.generation = NextGeneration();
     view.settings = &app_->settings();
     view.store = &app_->store();
     view.app = app_.get();
+    view.desktop = desktop;
     view.sign_in_codes = &app_->sign_in();
     view.tab_keys = &app_->tab_keys();
     view.throttle = &app_->throttle();
     view.mfa_steps = &app_->mfa_steps();
     server_ = std::make_unique<Server>(ServerOptions{.app = view});
     handler_ = server_->BuildHandler();
-    admin_ = SignedIn("ada", "admin");
-    power_ = SignedIn("pat", "power_user");
-    user_ = SignedIn("uma", "user");
   }
 
   // A new user of that role with a session that has accepted the current terms.

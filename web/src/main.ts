@@ -14,6 +14,7 @@ import { activityView } from "./views/activity";
 import { adminPage, adminPattern, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { boardView, boardsView, savedView, shareView } from "./views/boards";
+import { studioView } from "./views/studio";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
@@ -156,6 +157,11 @@ const routes: Route[] = [
   },
   { pattern: /^\/saved$/, view: (page) => savedView(page) },
   { pattern: /^\/boards$/, view: (page, context) => boardsView(page, context) },
+  {
+    pattern: /^\/boards\/new$/,
+    role: { can: "build_boards", refusal: "The board studio is for power users and administrators." },
+    view: (page) => studioView(page),
+  },
   { pattern: /^\/boards\/(\d+)$/, view: (page, _context, [id]) => boardView(page, Number(id)) },
   { pattern: /^\/s\/([A-Za-z0-9_-]+)$/, view: (page, _context, [token]) => shareView(page, token ?? "") },
   { pattern: /^\/activity$/, view: (page, context) => activityView(page, context) },

@@ -5,6 +5,7 @@ import { api, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import type { Card, Chart, SummaryChip, Table } from "../types";
+import { designCheck } from "./board-check";
 import { downloadMenu } from "./board-download";
 import { answerView, modelOfCard } from "./card";
 import { chartView, drawableChart } from "./chart";
@@ -232,9 +233,14 @@ export async function boardsView(root: Element, context: Context): Promise<void>
         });
       });
     }
+    const studio =
+      list.can_create && context.me.can.build_boards
+        ? h("a", { href: "/boards/new", "data-link": true, class: "button" }, "Board studio")
+        : null;
     mount(
       body,
       create,
+      studio,
       list.boards.length
         ? h(
             "ul",
@@ -329,8 +335,8 @@ function boardGrid(board: BoardView, redraw: () => void): HTMLElement {
   );
 }
 
-export async function boardView(root: Element, id: number): Promise<void> {
-  const status = h("div", { class: "status-slot" });
+export async function boardView(root: Element, id: number, note = ""): Promise<void> {
+  const status = h("div", { class: "status-slot" }, note ? notice("info", note) : null);
   const body = page(root, "Board", status);
   const redraw = () => void boardView(root, id);
   try {
@@ -349,6 +355,7 @@ export async function boardView(root: Element, id: number): Promise<void> {
       h("p", { class: "muted" }, `Seen by: ${board.visible_to}`),
       board.description ? h("p", null, board.description) : null,
       h("div", { class: "actions board-actions" }, board.can_edit ? refresh : null, downloadMenu(board.id)),
+      designCheck(board.id, board.can_edit, (fixedNote) => void boardView(root, id, fixedNote)),
       boardGrid(board, redraw),
     );
   } catch (error) {
