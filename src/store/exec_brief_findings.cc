@@ -9,10 +9,10 @@
 namespace ks::store {
 namespace {
 
-constexpr const char* kSelect =
+constexpr const char* kSelectOfBrief =
     "SELECT id, brief_id, page, position, COALESCE(source_id, 0), question, choices, sql, chart, "
     "title, text, text_edited, auto_text, edited_from, hidden, notes, origin, insight_key, value, "
-    "error, refreshed_at FROM exec_brief_findings ";
+    "error, refreshed_at FROM exec_brief_findings WHERE brief_id = ? ORDER BY page, position, id";
 
 Finding ReadRow(const Stmt& stmt) {
   Finding f;
@@ -126,8 +126,7 @@ void DeleteFinding(Store& store, int64_t brief_id, int64_t finding_id) {
 std::vector<Finding> Findings(Store& store, int64_t brief_id) {
   return store.Read([&](Conn& conn) {
     std::vector<Finding> out;
-    Stmt stmt =
-        conn.Prepare(std::string(kSelect) + "WHERE brief_id = ? ORDER BY page, position, id");
+    Stmt stmt = conn.Prepare(kSelectOfBrief);
     stmt.Bind(1, brief_id);
     while (stmt.Step()) out.push_back(ReadRow(stmt));
     return out;
