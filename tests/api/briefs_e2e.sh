@@ -109,6 +109,13 @@ for format in pdf docx pptx; do
   else
     fail "$format file name: $headers"
   fi
+  if [[ $format == pdf ]]; then
+    if qpdf --check "$work/body" >/dev/null; then ok "the PDF checks"; else fail "qpdf --check"; fi
+  elif unzip -tq "$work/body" >/dev/null; then
+    ok "the $format package checks"
+  else
+    fail "unzip -t $format"
+  fi
 done
 request GET "/api/briefs/$brief/download?format=xlsx" -b "$work/pat"
 expect_code 400 KS3-5002 "another format is refused"
