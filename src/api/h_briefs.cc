@@ -227,6 +227,14 @@ void Server::BriefCreate(Call& call) {
   WriteBriefView(call, 201, brief.id);
 }
 
+void Server::BoardBrief(Call& call) {
+  const int64_t board_id = PathId(call, "id");
+  const store::ExecBrief brief =
+      BriefService().FromBoard(call.context, SignedIn(call), BoardService(), board_id);
+  Audit(call, "brief.create", brief.title, {{"brief_id", brief.id}, {"from_board", board_id}});
+  WriteBriefView(call, 201, brief.id);
+}
+
 void Server::BriefGet(Call& call) { WriteBriefView(call, 200, OwnedBrief(call).id); }
 
 void Server::BriefUpdate(Call& call) {

@@ -223,6 +223,7 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"InsightDismiss", &Server::InsightDismiss},
       {"BriefsList", &Server::BriefsList},
       {"BriefCreate", &Server::BriefCreate},
+      {"BoardBrief", &Server::BoardBrief},
       {"BriefGet", &Server::BriefGet},
       {"BriefUpdate", &Server::BriefUpdate},
       {"BriefDelete", &Server::BriefDelete},

@@ -400,6 +400,7 @@ class Server {
   void InsightDismiss(Call& call);
   void BriefsList(Call& call);
   void BriefCreate(Call& call);
+  void BoardBrief(Call& call);
   void BriefGet(Call& call);
   void BriefUpdate(Call& call);
   void BriefDelete(Call& call);

@@ -14,6 +14,7 @@ import { activityView } from "./views/activity";
 import { adminPage, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { boardView, boardsView, savedView, shareView } from "./views/boards";
+import { briefView, briefsView } from "./views/briefs";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
@@ -75,6 +76,7 @@ function header(context: Context): HTMLElement {
       link("/", "Ask"),
       link("/data", "Data"),
       link("/boards", "Boards"),
+      link("/briefs", "Briefs"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
       me.can.admin ? link("/admin/sources", "Admin") : null,
       link("/activity", "Activity"),
@@ -157,6 +159,8 @@ const routes: Route[] = [
   { pattern: /^\/saved$/, view: (page) => savedView(page) },
   { pattern: /^\/boards$/, view: (page, context) => boardsView(page, context) },
   { pattern: /^\/boards\/(\d+)$/, view: (page, _context, [id]) => boardView(page, Number(id)) },
+  { pattern: /^\/briefs$/, view: (page) => briefsView(page) },
+  { pattern: /^\/briefs\/(\d+)$/, view: (page, _context, [id]) => briefView(page, Number(id)) },
   { pattern: /^\/s\/([A-Za-z0-9_-]+)$/, view: (page, _context, [token]) => shareView(page, token ?? "") },
   { pattern: /^\/activity$/, view: (page, context) => activityView(page, context) },
   { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
