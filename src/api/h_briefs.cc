@@ -11,6 +11,7 @@
 #include "api/reply.h"
 #include "api/server.h"
 #include "app/app.h"
+#include "base/errors.h"
 #include "base/text.h"
 #include "boards/service.h"
 #include "boards/sources.h"
@@ -242,16 +243,20 @@ void Server::BriefUpdate(Call& call) {
   const nlohmann::json body = Decode(call, kUpdateKeys);
   const store::User& user = SignedIn(call);
   briefs::Service& service = BriefService();
-  store::EditExecBrief(*app().store, id, [&](store::ExecBrief& brief) {
-    ApplyCover(body, brief);
-    if (!body.contains("settings")) return;
-    const briefs::Settings settings =
-        SentSettings(body["settings"], briefs::SettingsOf(brief.settings));
-    for (int64_t source_id : settings.source_ids) {
-      if (!service.Visible(user, source_id)) throw ks::Fail("KS3-3001");
-    }
-    brief.settings = briefs::ToJson(settings).dump();
-  });
+  try {
+    store::EditExecBrief(*app().store, id, [&](store::ExecBrief& brief) {
+      ApplyCover(body, brief);
+      if (!body.contains("settings")) return;
+      const briefs::Settings settings =
+          SentSettings(body["settings"], briefs::SettingsOf(brief.settings));
+      for (int64_t source_id : settings.source_ids) {
+        if (!service.Visible(user, source_id)) throw ks::Fail("KS3-3001");
+      }
+      brief.settings = briefs::ToJson(settings).dump();
+    });
+  } catch (const NotFound&) {
+    throw ks::Fail("KS3-5004", "no such brief");  // deleted since it was read
+  }
   WriteBriefView(call, 200, id);
 }
 
@@ -334,12 +339,16 @@ void Server::BriefDeletePage(Call& call) {
   const std::vector<store::FindingPlace> places =
       PlacesWithout(store::Findings(*app().store, brief.id), page);
   // The moves and the page list are stored together: a failure leaves both as they were.
-  store::ReorderFindingsAndEdit(*app().store, brief.id, places, [&](store::ExecBrief& stored) {
-    briefs::Settings settings = briefs::SettingsOf(stored.settings);
-    check(settings);  // another request may have removed a page meanwhile
-    settings.pages.erase(settings.pages.begin() + (page - 1));
-    stored.settings = briefs::ToJson(settings).dump();
-  });
+  try {
+    store::ReorderFindingsAndEdit(*app().store, brief.id, places, [&](store::ExecBrief& stored) {
+      briefs::Settings settings = briefs::SettingsOf(stored.settings);
+      check(settings);  // another request may have removed a page meanwhile
+      settings.pages.erase(settings.pages.begin() + (page - 1));
+      stored.settings = briefs::ToJson(settings).dump();
+    });
+  } catch (const NotFound&) {
+    throw ks::Fail("KS3-5004", "no such brief");  // deleted since it was read
+  }
   WriteBriefView(call, 200, brief.id);
 }
 
