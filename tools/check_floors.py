@@ -23,7 +23,7 @@ FLOORS = [
     ["store", "files", "plugin"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry", "service"],
     ["answer"],
-    ["app", "learn", "docs", "boards", "brief"],
+    ["app", "learn", "docs", "boards", "brief", "briefs"],
     ["plugins", "imports"],
     ["api", "manager", "desktop"],
     ["cli"],

@@ -38,6 +38,7 @@
 #include "imports/manager.h"
 #include "logging/slog/slog.h"
 #include "store/activity.h"
+#include "store/exec_briefs.h"
 #include "store/mfa.h"
 #include "store/sources.h"
 
@@ -55,6 +56,9 @@ class Learner;
 }
 namespace ks::brief {
 class Scheduler;
+}
+namespace ks::briefs {
+class Service;
 }
 namespace ks::industry {
 class Service;
@@ -431,6 +435,29 @@ class Server {
   void HideSuggestion(Call& call);
   void UnhideSuggestions(Call& call);
   void RefreshSuggestions(Call& call);
+  // Insights and executive briefs (h_briefs.cc).
+  // The briefs service of the application object, made on first use.
+  briefs::Service& BriefService();
+  // The brief of the path's {id} when the signed-in user owns it, else "KS3-5004".
+  store::ExecBrief OwnedBrief(Call& call);
+  // The path's {finding} among the brief's findings, else "KS3-5004" "no such finding".
+  store::Finding BriefFinding(Call& call, int64_t brief_id);
+  void WriteBriefView(Call& call, int status, int64_t brief_id);
+  void InsightsList(Call& call);
+  void InsightDismiss(Call& call);
+  void BriefsList(Call& call);
+  void BriefCreate(Call& call);
+  void BoardBrief(Call& call);
+  void BriefGet(Call& call);
+  void BriefUpdate(Call& call);
+  void BriefDelete(Call& call);
+  void BriefAddFinding(Call& call);
+  void BriefUpdateFinding(Call& call);
+  void BriefDeleteFinding(Call& call);
+  void BriefOrder(Call& call);
+  void BriefDeletePage(Call& call);
+  void BriefRefresh(Call& call);
+  void BriefDownload(Call& call);
   // Industry packs on a source and the packs page (packs.cc).
   // The stored source when the signed-in user may work on it, else "KS3-3001".
   store::Source VisibleSource(const Call& call, int64_t source_id);

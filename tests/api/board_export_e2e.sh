@@ -14,17 +14,7 @@ password="correct horse battery staple"
 admin_with_password "$password"
 add_people "$password" ann:user pat:power_user
 
-{
-  echo "order_date,region,amount"
-  echo "2025-01-03,North,10"
-  echo "2025-02-03,South,7"
-} >"$work/sales.csv"
-request POST /api/files -b "$work/admin" -F "file=@$work/sales.csv" -F "name=Sales"
-expect_status 200 "sales file added"
-source_id=$(json 'j["source"]["id"]')
-table=$(json 'j["load"]["table"]')
-request PUT "/api/admin/sources/$source_id" -b "$work/admin" --data '{"visibility":{"min_role":"user"}}'
-expect_status 200 "sales open to every user"
+add_open_sales
 
 choices="{\"table\":\"$table\",\"measures\":[{\"column\":\"amount\",\"agg\":\"sum\"}],\"output\":\"number\"}"
 request POST /api/ask -b "$work/pat" --data "{\"question\":\"total amount\",\"source_id\":$source_id,\"choices\":$choices,\"asked_by\":\"build\"}"

@@ -202,3 +202,19 @@ add_people() {
     expect_status 200 "$name chooses a password"
   done
 }
+
+# add_open_sales: the administrator adds a small sales CSV as the source "Sales", open to every
+# user, and sets $source_id and $table.
+add_open_sales() {
+  {
+    echo "order_date,region,amount"
+    echo "2025-01-03,North,10"
+    echo "2025-02-03,South,7"
+  } >"$work/sales.csv"
+  request POST /api/files -b "$work/admin" -F "file=@$work/sales.csv" -F "name=Sales"
+  expect_status 200 "sales file added"
+  source_id=$(json 'j["source"]["id"]')
+  table=$(json 'j["load"]["table"]')
+  request PUT "/api/admin/sources/$source_id" -b "$work/admin" --data '{"visibility":{"min_role":"user"}}'
+  expect_status 200 "sales open to every user"
+}

@@ -15,6 +15,7 @@ import { adminPage, adminPattern, adminTabsFor } from "./views/admin-tabs";
 import { askView } from "./views/ask";
 import { boardView, boardsView, savedView, shareView } from "./views/boards";
 import { studioView } from "./views/studio";
+import { briefView, briefsView } from "./views/briefs";
 import { connectView } from "./views/connect";
 import { dictionaryView } from "./views/dictionary";
 import { forcedPasswordView } from "./views/password";
@@ -76,6 +77,7 @@ function header(context: Context): HTMLElement {
       link("/", "Ask"),
       link("/data", "Data"),
       link("/boards", "Boards"),
+      link("/briefs", "Briefs"),
       me.can.draft_dictionary ? link("/dictionary", "Dictionary") : null,
       me.can.admin ? link("/admin/sources", "Admin") : null,
       link("/activity", "Activity"),
@@ -163,6 +165,8 @@ const routes: Route[] = [
     view: (page) => studioView(page),
   },
   { pattern: /^\/boards\/(\d+)$/, view: (page, _context, [id]) => boardView(page, Number(id)) },
+  { pattern: /^\/briefs$/, view: (page) => briefsView(page) },
+  { pattern: /^\/briefs\/(\d+)$/, view: (page, _context, [id]) => briefView(page, Number(id)) },
   { pattern: /^\/s\/([A-Za-z0-9_-]+)$/, view: (page, _context, [token]) => shareView(page, token ?? "") },
   { pattern: /^\/activity$/, view: (page, context) => activityView(page, context) },
   { pattern: /^\/account$/, view: (page, context) => accountView(page, context) },
