@@ -16,6 +16,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "brief/choose.h"
+#include "brief/profile.h"
 #include "live/answerkit/masking.h"
 
 namespace ks::brief {
@@ -40,10 +41,6 @@ std::string FirstChars(std::string_view text, size_t n) {
     at += size;
   }
   return std::string(text.substr(0, at));
-}
-
-bool Personal(const answer::VColumn& column) {
-  return column.personal || live::answerkit::LooksPersonal(column.name);
 }
 
 bool MeasureColumn(const answer::VColumn& column) {

@@ -85,7 +85,16 @@ check "[f for f in j['pages'][0]['findings'] if f['id'] == $first][0]['text_edit
 
 request GET /api/insights -b "$work/ann"
 expect_status 200 "the insight list answers"
-check 'j["insights"] == []' "no insights yet"
+# The source's first test has the scheduler work its brief out in the background, so there
+# may be findings by now; one that is dismissed is gone for that person.
+check 'isinstance(j["insights"], list)' "the insights are a list"
+insight=$(python3 -c 'import json,sys; i=json.loads(sys.argv[1])["insights"]; print(i[0]["id"] if i else "")' "$body")
+if [[ -n $insight ]]; then
+  request POST "/api/insights/$insight/dismiss" -b "$work/ann" --data '{}'
+  expect_status 200 "an insight is dismissed"
+  request GET /api/insights -b "$work/ann"
+  check "all(i['id'] != $insight for i in j['insights'])" "a dismissed insight is gone"
+fi
 request POST /api/insights/999/dismiss -b "$work/ann" --data '{}'
 expect_code 404 KS3-5004 "an unknown insight cannot be dismissed"
 
