@@ -25,8 +25,10 @@ struct Direction {
 };
 
 std::optional<Direction> DirectionWord(const Road& road) {
-  static const RE2 kMore(R"(\b(more|higher|larger|bigger|greater)\b)");
-  static const RE2 kFewer(R"(\b(less|fewer|lower|smaller)\b)");
+  // Of two, the most is the more: "who has the most points, A or B".
+  static const RE2 kMore(
+      R"(\b(more|higher|larger|bigger|greater|most|highest|largest|biggest|greatest)\b)");
+  static const RE2 kFewer(R"(\b(less|fewer|lower|smaller|least|fewest|lowest|smallest)\b)");
   std::optional<Direction> found;
   for (const auto& [pattern, fewer] : {std::pair{&kMore, false}, std::pair{&kFewer, true}}) {
     re2::StringPiece rest(road.lowered), word;
@@ -40,11 +42,40 @@ std::optional<Direction> DirectionWord(const Road& road) {
   return found;
 }
 
-// True when the two values are offered as a choice: "which|who ... A or B".
+// Where the value is first written in the question; npos when it is not written there whole.
+size_t WrittenAt(const Road& road, const nlohmann::json& value) {
+  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
+                           : std::string::npos;
+}
+
+// True when the two values of the filter are written side by side with only "or" between them
+// ("russia or france", "A, or the B").
+bool WrittenAsAOrB(const Road& road, const Filter& filter) {
+  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:the\s+)?$)");
+  size_t first = WrittenAt(road, filter.values[0]);
+  size_t second = WrittenAt(road, filter.values[1]);
+  if (first == std::string::npos || second == std::string::npos || first == second) return false;
+  size_t first_size = filter.values[0].get_ref<const std::string&>().size();
+  if (second < first) {
+    std::swap(first, second);
+    first_size = filter.values[1].get_ref<const std::string&>().size();
+  }
+  if (first + first_size > second) return false;
+  const std::string_view between =
+      std::string_view(road.lowered).substr(first + first_size, second - first - first_size);
+  return RE2::FullMatch(between, kOrOnly);
+}
+
+// True when the two values are offered as a choice: "which|who ... A or B", or "A or B" itself
+// in a question that sets neither against the other with "than" (a yes or no).
 bool AsksWhichOfTwo(const Road& road) {
   static const RE2 kWhich(R"(^\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
-  return RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr);
+  static const RE2 kThan(R"(\bthan\b)");
+  if (RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr)) return true;
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return filters.size() == 1 && filters.front().values.size() == 2 &&
+         !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, filters.front());
 }
 
 // True when `value` is a whole cell of exactly one row of `names` and of no other column.
@@ -100,12 +131,6 @@ GapAsked AsksForGap(const Road& road) {
   std::string way;
   if (!RE2::PartialMatch(road.lowered, kHowMany, nullptr, &way)) return GapAsked::kNone;
   return way == "more" ? GapAsked::kMore : GapAsked::kFewer;
-}
-
-// Where the value is first written in the question; npos when it is not written there whole.
-size_t WrittenAt(const Road& road, const nlohmann::json& value) {
-  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
-                           : std::string::npos;
 }
 
 // Puts the two values of the pair filter in the order the question names them, so that the

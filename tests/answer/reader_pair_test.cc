@@ -46,6 +46,10 @@ TEST(WhichOfTwo, RanksTheTwoRowsTheNamesPick) {
       {"which nation had more gold, Japan or Iran?", "1"},
       {"Who had fewer silver: Iran or Japan", "1 asc"},
       {"which had the higher gold, japan or kenya", "1"},
+      // "A or B" offers the choice without "which"; of two, the most is the more.
+      {"does Japan or Iran have the more gold medals", "1"},
+      {"Japan or Kenya had the most silver", "1"},
+      {"who has the least gold, Kenya, or Iran?", "1 asc"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPair(c.question);
@@ -66,7 +70,9 @@ TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
       "which nation won gold, Japan or Iran",               // no direction at all
       // A single total of the things compared says nothing about which has more.
       "gold of Japan compared to Iran",
-      "does Japan or Iran have the more gold medals",
+      "did Japan or Iran win gold",                     // no direction at all
+      "does Japan have more gold or Iran more silver",  // the two not offered as a choice
+      "is Japan or Iran higher in gold than Kenya",     // set against a third
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
 }
