@@ -39,8 +39,17 @@ std::optional<Edge> EdgeWord(const Road& road) {
   return found;
 }
 
-// The column that orders the table's rows in time: its one whole-number year column, else its
-// one date column; null when it has neither or several of the kind it would use.
+// True when the reading so far is the asked column alone, perhaps over some rows.
+bool PlainAsk(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
+         !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty();
+}
+
+}  // namespace
+
 const VColumn* TimeColumn(const VTable& table) {
   const VColumn* year = nullptr;
   const VColumn* date = nullptr;
@@ -58,17 +67,6 @@ const VColumn* TimeColumn(const VTable& table) {
   if (year != nullptr) return several_years ? nullptr : year;
   return several_dates ? nullptr : date;
 }
-
-// True when the reading so far is the asked column alone, perhaps over some rows.
-bool PlainAsk(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
-         !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
-         !out.wants_change && !out.wants_trend && choices.share_of.empty();
-}
-
-}  // namespace
 
 void ReadRowOrder(Road& road) {
   static const RE2 kRowOrder(

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
@@ -87,6 +89,24 @@ bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json
          ColumnsHolding(table, text) == 1;
 }
 
+// The column of the reading's one filter when it keeps exactly two rows, each named by a whole
+// cell of that column and of no other, and nothing but that column is grouped; null otherwise.
+const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table) {
+  const Filter& filter = choices.filters.front();
+  if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
+  const VColumn* names = table.Column(filter.column);
+  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
+  // "which nation ..." may already group by the column the two names stand in; nothing else.
+  if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
+                                     !EqualFold(choices.groupings.front().column, names->name))) {
+    return nullptr;
+  }
+  for (const nlohmann::json& value : filter.values) {
+    if (!NamesOneRow(table, *names, value)) return nullptr;
+  }
+  return names;
+}
+
 // The column whose two values the question names, when the reading is one figure of one
 // number column kept to exactly those two rows; null otherwise.
 const VColumn* PairColumn(const Road& road, const VTable& table) {
@@ -104,19 +124,7 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
       !measure.over.empty() || figure == nullptr || figure->kind != "number") {
     return nullptr;
   }
-  const Filter& filter = choices.filters.front();
-  if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
-  const VColumn* names = table.Column(filter.column);
-  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
-  // "which nation ..." may already group by the column the two names stand in; nothing else.
-  if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
-                                     !EqualFold(choices.groupings.front().column, names->name))) {
-    return nullptr;
-  }
-  for (const nlohmann::json& value : filter.values) {
-    if (!NamesOneRow(table, *names, value)) return nullptr;
-  }
-  return names;
+  return TwoRowsColumn(choices, table);
 }
 
 // How a gap between the two rows was asked for.
@@ -162,7 +170,83 @@ void TakeGapWords(Road& road) {
   }
 }
 
+// The free words that ask which of two came earlier or later, with the way they ask; nullopt
+// when there are none or they ask both ways.
+struct TimeWord {
+  bool earlier = false;
+  std::vector<std::pair<size_t, size_t>> spans;
+};
+
+std::optional<TimeWord> TimeWords(const Road& road) {
+  static const RE2 kEarlier(R"(\b(older|oldest|earlier|earliest|sooner|first)\b)");
+  static const RE2 kLater(R"(\b(newer|newest|later|latest|last|(?:more|most)\s+recent)\b)");
+  std::optional<TimeWord> found;
+  for (const auto& [pattern, earlier] : {std::pair{&kEarlier, true}, std::pair{&kLater, false}}) {
+    re2::StringPiece rest(road.lowered), word;
+    while (RE2::FindAndConsume(&rest, *pattern, &word)) {
+      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      if (!road.Free(start, start + word.size())) continue;
+      if (found && found->earlier != earlier) return std::nullopt;
+      if (!found) found = TimeWord{.earlier = earlier};
+      found->spans.emplace_back(start, start + word.size());
+    }
+  }
+  return found;
+}
+
+// True when a number column of the table is named for an age, which "older" may ask about.
+bool HasAgeFigure(const VTable& table) {
+  static const RE2 kAge(R"(\bage\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return column.kind == "number" && RE2::PartialMatch(Words(column.name), kAge);
+  });
+}
+
+// The column whose two values the question names, when the reading so far is only those two
+// rows, perhaps grouped by that column; null otherwise.
+const VColumn* PairOfRowsAlone(const Road& road, const VTable& table) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.measures.empty() || choices.groupings.size() > 1 ||
+      !choices.chart.empty() || choices.period || choices.compare || choices.top ||
+      !choices.share_of.empty() || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list || !choices.columns.empty() || choices.filters.size() != 1) {
+    return nullptr;
+  }
+  return TwoRowsColumn(choices, table);
+}
+
 }  // namespace
+
+void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
+  static const RE2 kCame(R"(\b(came|come|comes)\b)");
+  if (table == nullptr || !AsksWhichOfTwo(road) || HasAgeFigure(*table)) return;
+  const VColumn* names = PairOfRowsAlone(road, *table);
+  if (names == nullptr) return;
+  const VColumn* ordering = TimeColumn(*table);
+  const std::optional<TimeWord> words = TimeWords(road);
+  if (ordering == nullptr || ordering == names || !words) return;
+  for (const auto& [start, end] : words->spans) road.Take(start, end);
+  // "which came first": the verb says only that the two happened.
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kCame, &verb)) {
+    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  choices.measures = {Measure{.name = ordering->name,
+                              .column = ordering->name,
+                              .agg = words->earlier ? "min" : "max",
+                              .from = "user"}};
+  choices.top = Top{.n = 1, .asc = words->earlier, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = words->earlier;
+  road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by the ",
+                                  words->earlier ? "earliest" : "latest", " ", ordering->name));
+}
 
 void ReadGapOfTwo(Road& road, const VTable* table) {
   if (table == nullptr) return;
@@ -181,6 +265,7 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   }
   choices.output = "difference";
   choices.output_from = "user";
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
 }
@@ -199,6 +284,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
   choices.output_from = "user";
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
 }
@@ -217,6 +303,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   choices.output_from = "user";
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by ",
                                   choices.measures.front().column));
 }
