@@ -68,6 +68,20 @@ const VColumn* TimeColumn(const VTable& table) {
   return several_dates ? nullptr : date;
 }
 
+void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest) {
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = asked.name, .from = "user"}};
+  choices.measures = {Measure{.name = ordering.name,
+                              .column = ordering.name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.top = Top{.n = 1, .asc = earliest, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = earliest;
+}
+
 void ReadRowOrder(Road& road) {
   static const RE2 kRowOrder(
       R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(?:first|last)|)"
@@ -96,20 +110,10 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
     return;
   }
   road.Take(edge->start, edge->end);
-  Choices& choices = road.out.choices;
   road.out.group_at.clear();
   road.identifiers_named.clear();
   road.noun_columns.clear();
-  choices.groupings = {Grouping{.column = asked->name, .from = "user"}};
-  choices.measures = {Measure{.name = ordering->name,
-                              .column = ordering->name,
-                              .agg = edge->earliest ? "min" : "max",
-                              .from = "user"}};
-  choices.top = Top{.n = 1, .asc = edge->earliest, .from = "user"};
-  choices.output = "ranking";
-  choices.output_from = "user";
-  road.out.wants_rank = true;
-  road.out.rank_asc = edge->earliest;
+  RankByTime(road, *asked, *ordering, edge->earliest);
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }

@@ -233,17 +233,7 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
     const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
     if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
   }
-  Choices& choices = road.out.choices;
-  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
-  choices.measures = {Measure{.name = ordering->name,
-                              .column = ordering->name,
-                              .agg = words->earlier ? "min" : "max",
-                              .from = "user"}};
-  choices.top = Top{.n = 1, .asc = words->earlier, .from = "user"};
-  choices.output = "ranking";
-  choices.output_from = "user";
-  road.out.wants_rank = true;
-  road.out.rank_asc = words->earlier;
+  RankByTime(road, *names, *ordering, words->earlier);
   road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by the ",
                                   words->earlier ? "earliest" : "latest", " ", ordering->name));
 }

@@ -189,6 +189,10 @@ void ReadFirstOrLast(Road& road, const VTable* table);
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);
 
+// Ranks the values of `asked` by the earliest (or the latest) `ordering` of their rows, the top
+// one first: the reading's groupings, measures, top and output are replaced.
+void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest);
+
 // Reads "which is older|came first, A or B" as the two rows A and B pick ranked by the table's
 // TimeColumn, the earlier (or the later) on top, under the same certainty as ReadWhichOfTwo.
 // A table with an age figure is left as read: "older" may ask about it.
