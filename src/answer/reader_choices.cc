@@ -835,6 +835,7 @@ void ReadTerms(Road& road) {
   ReadCountPerGroup(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
+  ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
   ReadRowOrder(road);

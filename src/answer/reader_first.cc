@@ -39,8 +39,17 @@ std::optional<Edge> EdgeWord(const Road& road) {
   return found;
 }
 
-// The column that orders the table's rows in time: its one whole-number year column, else its
-// one date column; null when it has neither or several of the kind it would use.
+// True when the reading so far is the asked column alone, perhaps over some rows.
+bool PlainAsk(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
+         !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty();
+}
+
+}  // namespace
+
 const VColumn* TimeColumn(const VTable& table) {
   const VColumn* year = nullptr;
   const VColumn* date = nullptr;
@@ -59,16 +68,19 @@ const VColumn* TimeColumn(const VTable& table) {
   return several_dates ? nullptr : date;
 }
 
-// True when the reading so far is the asked column alone, perhaps over some rows.
-bool PlainAsk(const Road& road) {
-  const Parsed& out = road.out;
-  const Choices& choices = out.choices;
-  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
-         !choices.compare && !choices.top && !out.wants_rank && !out.wants_share &&
-         !out.wants_change && !out.wants_trend && choices.share_of.empty();
+void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest) {
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = asked.name, .from = "user"}};
+  choices.measures = {Measure{.name = ordering.name,
+                              .column = ordering.name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.top = Top{.n = 1, .asc = earliest, .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.out.wants_rank = true;
+  road.out.rank_asc = earliest;
 }
-
-}  // namespace
 
 void ReadRowOrder(Road& road) {
   static const RE2 kRowOrder(
@@ -98,20 +110,10 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
     return;
   }
   road.Take(edge->start, edge->end);
-  Choices& choices = road.out.choices;
   road.out.group_at.clear();
   road.identifiers_named.clear();
   road.noun_columns.clear();
-  choices.groupings = {Grouping{.column = asked->name, .from = "user"}};
-  choices.measures = {Measure{.name = ordering->name,
-                              .column = ordering->name,
-                              .agg = edge->earliest ? "min" : "max",
-                              .from = "user"}};
-  choices.top = Top{.n = 1, .asc = edge->earliest, .from = "user"};
-  choices.output = "ranking";
-  choices.output_from = "user";
-  road.out.wants_rank = true;
-  road.out.rank_asc = edge->earliest;
+  RankByTime(road, *asked, *ordering, edge->earliest);
   road.out.hints.push_back(StrCat(asked->name, " is ranked by the ",
                                   edge->earliest ? "earliest" : "latest", " ", ordering->name));
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
@@ -25,8 +27,10 @@ struct Direction {
 };
 
 std::optional<Direction> DirectionWord(const Road& road) {
-  static const RE2 kMore(R"(\b(more|higher|larger|bigger|greater)\b)");
-  static const RE2 kFewer(R"(\b(less|fewer|lower|smaller)\b)");
+  // Of two, the most is the more: "who has the most points, A or B".
+  static const RE2 kMore(
+      R"(\b(more|higher|larger|bigger|greater|most|highest|largest|biggest|greatest)\b)");
+  static const RE2 kFewer(R"(\b(less|fewer|lower|smaller|least|fewest|lowest|smallest)\b)");
   std::optional<Direction> found;
   for (const auto& [pattern, fewer] : {std::pair{&kMore, false}, std::pair{&kFewer, true}}) {
     re2::StringPiece rest(road.lowered), word;
@@ -40,11 +44,40 @@ std::optional<Direction> DirectionWord(const Road& road) {
   return found;
 }
 
-// True when the two values are offered as a choice: "which|who ... A or B".
+// Where the value is first written in the question; npos when it is not written there whole.
+size_t WrittenAt(const Road& road, const nlohmann::json& value) {
+  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
+                           : std::string::npos;
+}
+
+// True when the two values of the filter are written side by side with only "or" between them
+// ("russia or france", "A, or the B").
+bool WrittenAsAOrB(const Road& road, const Filter& filter) {
+  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:the\s+)?$)");
+  size_t first = WrittenAt(road, filter.values[0]);
+  size_t second = WrittenAt(road, filter.values[1]);
+  if (first == std::string::npos || second == std::string::npos || first == second) return false;
+  size_t first_size = filter.values[0].get_ref<const std::string&>().size();
+  if (second < first) {
+    std::swap(first, second);
+    first_size = filter.values[1].get_ref<const std::string&>().size();
+  }
+  if (first + first_size > second) return false;
+  const std::string_view between =
+      std::string_view(road.lowered).substr(first + first_size, second - first - first_size);
+  return RE2::FullMatch(between, kOrOnly);
+}
+
+// True when the two values are offered as a choice: "which|who ... A or B", or "A or B" itself
+// in a question that sets neither against the other with "than" (a yes or no).
 bool AsksWhichOfTwo(const Road& road) {
   static const RE2 kWhich(R"(^\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
-  return RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr);
+  static const RE2 kThan(R"(\bthan\b)");
+  if (RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr)) return true;
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  return filters.size() == 1 && filters.front().values.size() == 2 &&
+         !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, filters.front());
 }
 
 // True when `value` is a whole cell of exactly one row of `names` and of no other column.
@@ -54,6 +87,24 @@ bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json
   const auto same = [&](const std::string& sample) { return EqualFold(sample, text); };
   return std::count_if(names.samples.begin(), names.samples.end(), same) == 1 &&
          ColumnsHolding(table, text) == 1;
+}
+
+// The column of the reading's one filter when it keeps exactly two rows, each named by a whole
+// cell of that column and of no other, and nothing but that column is grouped; null otherwise.
+const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table) {
+  const Filter& filter = choices.filters.front();
+  if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
+  const VColumn* names = table.Column(filter.column);
+  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
+  // "which nation ..." may already group by the column the two names stand in; nothing else.
+  if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
+                                     !EqualFold(choices.groupings.front().column, names->name))) {
+    return nullptr;
+  }
+  for (const nlohmann::json& value : filter.values) {
+    if (!NamesOneRow(table, *names, value)) return nullptr;
+  }
+  return names;
 }
 
 // The column whose two values the question names, when the reading is one figure of one
@@ -73,19 +124,7 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
       !measure.over.empty() || figure == nullptr || figure->kind != "number") {
     return nullptr;
   }
-  const Filter& filter = choices.filters.front();
-  if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
-  const VColumn* names = table.Column(filter.column);
-  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
-  // "which nation ..." may already group by the column the two names stand in; nothing else.
-  if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
-                                     !EqualFold(choices.groupings.front().column, names->name))) {
-    return nullptr;
-  }
-  for (const nlohmann::json& value : filter.values) {
-    if (!NamesOneRow(table, *names, value)) return nullptr;
-  }
-  return names;
+  return TwoRowsColumn(choices, table);
 }
 
 // How a gap between the two rows was asked for.
@@ -100,12 +139,6 @@ GapAsked AsksForGap(const Road& road) {
   std::string way;
   if (!RE2::PartialMatch(road.lowered, kHowMany, nullptr, &way)) return GapAsked::kNone;
   return way == "more" ? GapAsked::kMore : GapAsked::kFewer;
-}
-
-// Where the value is first written in the question; npos when it is not written there whole.
-size_t WrittenAt(const Road& road, const nlohmann::json& value) {
-  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
-                           : std::string::npos;
 }
 
 // Puts the two values of the pair filter in the order the question names them, so that the
@@ -137,7 +170,73 @@ void TakeGapWords(Road& road) {
   }
 }
 
+// The free words that ask which of two came earlier or later, with the way they ask; nullopt
+// when there are none or they ask both ways.
+struct TimeWord {
+  bool earlier = false;
+  std::vector<std::pair<size_t, size_t>> spans;
+};
+
+std::optional<TimeWord> TimeWords(const Road& road) {
+  static const RE2 kEarlier(R"(\b(older|oldest|earlier|earliest|sooner|first)\b)");
+  static const RE2 kLater(R"(\b(newer|newest|later|latest|last|(?:more|most)\s+recent)\b)");
+  std::optional<TimeWord> found;
+  for (const auto& [pattern, earlier] : {std::pair{&kEarlier, true}, std::pair{&kLater, false}}) {
+    re2::StringPiece rest(road.lowered), word;
+    while (RE2::FindAndConsume(&rest, *pattern, &word)) {
+      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      if (!road.Free(start, start + word.size())) continue;
+      if (found && found->earlier != earlier) return std::nullopt;
+      if (!found) found = TimeWord{.earlier = earlier};
+      found->spans.emplace_back(start, start + word.size());
+    }
+  }
+  return found;
+}
+
+// True when a number column of the table is named for an age, which "older" may ask about.
+bool HasAgeFigure(const VTable& table) {
+  static const RE2 kAge(R"(\bage\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+    return column.kind == "number" && RE2::PartialMatch(Words(column.name), kAge);
+  });
+}
+
+// The column whose two values the question names, when the reading so far is only those two
+// rows, perhaps grouped by that column; null otherwise.
+const VColumn* PairOfRowsAlone(const Road& road, const VTable& table) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.measures.empty() || choices.groupings.size() > 1 ||
+      !choices.chart.empty() || choices.period || choices.compare || choices.top ||
+      !choices.share_of.empty() || out.wants_share || out.wants_change || out.wants_trend ||
+      out.wants_list || !choices.columns.empty() || choices.filters.size() != 1) {
+    return nullptr;
+  }
+  return TwoRowsColumn(choices, table);
+}
+
 }  // namespace
+
+void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
+  static const RE2 kCame(R"(\b(came|come|comes)\b)");
+  if (table == nullptr || !AsksWhichOfTwo(road) || HasAgeFigure(*table)) return;
+  const VColumn* names = PairOfRowsAlone(road, *table);
+  if (names == nullptr) return;
+  const VColumn* ordering = TimeColumn(*table);
+  const std::optional<TimeWord> words = TimeWords(road);
+  if (ordering == nullptr || ordering == names || !words) return;
+  for (const auto& [start, end] : words->spans) road.Take(start, end);
+  // "which came first": the verb says only that the two happened.
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kCame, &verb)) {
+    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+  RankByTime(road, *names, *ordering, words->earlier);
+  road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by the ",
+                                  words->earlier ? "earliest" : "latest", " ", ordering->name));
+}
 
 void ReadGapOfTwo(Road& road, const VTable* table) {
   if (table == nullptr) return;
@@ -156,6 +255,7 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   }
   choices.output = "difference";
   choices.output_from = "user";
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
 }
@@ -174,6 +274,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
   choices.output_from = "user";
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
 }
@@ -192,6 +293,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   choices.output_from = "user";
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
+  road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by ",
                                   choices.measures.front().column));
 }

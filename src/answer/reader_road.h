@@ -60,6 +60,9 @@ struct Road {
   // The question asks for the file's own row order ("listed first", "the last team in the
   // table"), which tables do not keep: no reading answers it.
   bool row_order_asked = false;
+  // Two named rows were set against each other on a figure (ReadWhichOfTwo, ReadGapOfTwo,
+  // ReadYesOrNoOfTwo): what the figure counts may then be said beside it.
+  bool two_rows_read = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
@@ -181,6 +184,19 @@ const VColumn* AskedColumn(const Road& road, const VTable& table);
 // earliest or latest on top with every value tied for it. Without exactly one such column it is
 // left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
+
+// The column that orders the table's rows in time: its one whole-number year column, else its
+// one date column; null when it has neither or several of the kind it would use.
+const VColumn* TimeColumn(const VTable& table);
+
+// Ranks the values of `asked` by the earliest (or the latest) `ordering` of their rows, the top
+// one first: the reading's groupings, measures, top and output are replaced.
+void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool earliest);
+
+// Reads "which is older|came first, A or B" as the two rows A and B pick ranked by the table's
+// TimeColumn, the earlier (or the later) on top, under the same certainty as ReadWhichOfTwo.
+// A table with an age figure is left as read: "older" may ask about it.
+void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 
 // Marks a question about the file's own row order ("which team is listed first", "the last
 // name on the list", "the top of the table") as unanswerable, with a hint: the rows of a loaded

@@ -67,10 +67,11 @@ void TakeGettingVerbs(Road& road) {
 
 void ReadCountedUnits(Road& road) {
   // Two values set against each other ("which nation won more gold, Japan or Chile") are read
-  // by their own steps, which leave what they are unsure of unread: the verb stays too.
+  // by their own steps, which leave what they are unsure of unread: the verb stays too, unless
+  // one of them read the two rows.
   const std::vector<Filter>& filters = road.out.choices.filters;
-  if (std::any_of(filters.begin(), filters.end(),
-                  [](const Filter& filter) { return filter.op == "in"; })) {
+  if (!road.two_rows_read && std::any_of(filters.begin(), filters.end(),
+                                         [](const Filter& filter) { return filter.op == "in"; })) {
     return;
   }
   bool unit = false;

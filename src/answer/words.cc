@@ -11,6 +11,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/unit_names.h"
 
 namespace ks::answer {
 namespace {
@@ -243,6 +244,24 @@ void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) 
   }
 }
 
+// A figure named with its unit ("viewers m") also answers to the name without it, unless
+// another column of the table answers to that name too ("distance km" beside "distance mi").
+void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_view as_words,
+                      TermSink& sink) {
+  if (column.kind != "number") return;
+  const std::string bare = WordsWithoutUnit(as_words);
+  if (bare.empty()) return;
+  for (const VColumn& other : table.Columns()) {
+    if (&other == &column) continue;
+    const std::string other_words = Words(other.name);
+    if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
+        other_words.starts_with(bare + " ")) {
+      return;
+    }
+  }
+  VisitName(table, column, bare, sink);
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
@@ -250,6 +269,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     const std::string as_words = sink.MayHoldWordsOf(column.name) ? Words(column.name) : "";
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     VisitSameThing(table, column, sink);
+    VisitWithoutUnit(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);

@@ -46,6 +46,12 @@ TEST(WhichOfTwo, RanksTheTwoRowsTheNamesPick) {
       {"which nation had more gold, Japan or Iran?", "1"},
       {"Who had fewer silver: Iran or Japan", "1 asc"},
       {"which had the higher gold, japan or kenya", "1"},
+      // "A or B" offers the choice without "which"; of two, the most is the more.
+      {"does Japan or Iran have the more gold medals", "1"},
+      {"Japan or Kenya had the most silver", "1"},
+      {"who has the least gold, Kenya, or Iran?", "1 asc"},
+      // What the figure counts, said beside it, once the two rows are read.
+      {"which nation won more silver awards, Japan or Iran?", "1"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPair(c.question);
@@ -60,15 +66,80 @@ TEST(WhichOfTwo, RanksTheTwoRowsTheNamesPick) {
 
 TEST(WhichOfTwo, DeclinesWhatItCannotBeSureOf) {
   const char* const cases[] = {
-      "which nation won more gold, Japan or Chile",         // Chile is also a host
+      "which nation won more gold, Japan or Chile",  // Chile is also a host
+      "which nation won more gold awards, Japan or Chile",
       "which team scored more goals, Lions or Hawks",       // many rows per team
       "which nation won more or less gold, Japan or Iran",  // no one direction
       "which nation won gold, Japan or Iran",               // no direction at all
       // A single total of the things compared says nothing about which has more.
       "gold of Japan compared to Iran",
-      "does Japan or Iran have the more gold medals",
+      "did Japan or Iran win gold",                     // no direction at all
+      "does Japan have more gold or Iran more silver",  // the two not offered as a choice
+      "is Japan or Iran higher in gold than Kenya",     // set against a third
   };
   for (const char* question : cases) EXPECT_FALSE(ReadPair(question).complete) << question;
+}
+
+// A film list with one row per film and a year; a list of people with a birth year and an age;
+// a list of shows with two year columns.
+Vocab Dated() {
+  return reader::VocabFromJson(nlohmann::json::parse(R"({
+    "source_id": 4,
+    "tables": [
+      {"ref": "films", "rows": 3, "columns": [
+        {"name": "Film", "kind": "text", "samples": ["Sukran", "Kedi", "Dhool"]},
+        {"name": "Year", "kind": "number"},
+        {"name": "Role", "kind": "text", "samples": ["Ravi", "Vasu", "Arjun"]}]},
+      {"ref": "players", "rows": 3, "columns": [
+        {"name": "Club", "kind": "text", "samples": ["Rovers", "Athletic", "Millside"]},
+        {"name": "Year founded", "kind": "number"},
+        {"name": "Average age", "kind": "number"}]},
+      {"ref": "shows", "rows": 3, "columns": [
+        {"name": "Show", "kind": "text", "samples": ["Nightline", "Dayside", "Rooftop"]},
+        {"name": "First year", "kind": "number"},
+        {"name": "Last year", "kind": "number"}]}]})"));
+}
+
+Parsed ReadDated(std::string_view question) {
+  static const Vocab kDated = Dated();
+  return Parse(kDated, question, Calendar{.today = absl::CivilDay(2025, 6, 15)});
+}
+
+// "Which is older, A or B" ranks the two rows by the table's one year, the earlier on top.
+TEST(WhichOfTwoInTime, RanksTheTwoRowsByTheirYear) {
+  struct Case {
+    const char* question;
+    const char* agg;
+    const char* top;
+  };
+  const Case cases[] = {
+      {"which film is older, sukran or kedi?", "min", "1 asc"},
+      {"Kedi or Dhool, which came first?", "min", "1 asc"},
+      {"which film is newer, Dhool or Sukran", "max", "1"},
+      {"which one is more recent, sukran or the kedi", "max", "1"},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = ReadDated(c.question);
+    EXPECT_TRUE(parsed.complete) << c.question << " " << parsed.Json().dump();
+    EXPECT_EQ(GroupingTexts(parsed.choices), std::vector<std::string>{"Film"}) << c.question;
+    ASSERT_EQ(parsed.choices.measures.size(), 1u) << c.question;
+    EXPECT_EQ(parsed.choices.measures.front().column, "Year") << c.question;
+    EXPECT_EQ(parsed.choices.measures.front().agg, c.agg) << c.question;
+    EXPECT_EQ(TopText(parsed.choices), c.top) << c.question;
+    ASSERT_EQ(FilterTexts(parsed.choices).size(), 1u) << c.question;
+    EXPECT_TRUE(FilterTexts(parsed.choices).front().starts_with("Film in ")) << c.question;
+  }
+}
+
+TEST(WhichOfTwoInTime, DeclinesWhatItCannotBeSureOf) {
+  const char* const cases[] = {
+      "which club is older, Rovers or Athletic",       // the age figure may be meant
+      "which show is older, Nightline or Dayside",     // two years to rank by
+      "which film is older or newer, Sukran or Kedi",  // both ways
+      "is Sukran older than Kedi and Dhool",           // no choice of two offered
+      "which film is older, Sukran or the Ravi role",  // the two stand in different columns
+  };
+  for (const char* question : cases) EXPECT_FALSE(ReadDated(question).complete) << question;
 }
 
 // The gap between two named rows: the pair filter keeps the order the question names them in,
@@ -84,6 +155,7 @@ TEST(GapOfTwo, ReadsTheGapBetweenTheTwoRows) {
       {"what is the difference in silver between Iran and Japan?", "Nation in Iran|Japan", ""},
       {"how many more gold did Iran win than Japan", "Nation in Iran|Japan", "1"},
       {"How many fewer silver did Kenya get than Japan", "Nation in Kenya|Japan", "1 asc"},
+      {"how many more gold awards did Iran win than Japan", "Nation in Iran|Japan", "1"},
   };
   for (const Case& c : cases) {
     const Parsed parsed = ReadPair(c.question);

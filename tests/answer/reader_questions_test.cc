@@ -43,6 +43,8 @@ constexpr double kEventsCoverageFloor = 0.9;
 constexpr double kEventsPrecisionFloor = 1.0;
 constexpr double kExtremesCoverageFloor = 0.9;
 constexpr double kExtremesPrecisionFloor = 1.0;
+constexpr double kUnitNamesCoverageFloor = 1.0;
+constexpr double kUnitNamesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -91,8 +93,9 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
-                             "file_claims", "file_census", "file_lookup", "file_games"}) {
+  for (const char* schema :
+       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
+        "file_census", "file_lookup", "file_games", "file_units"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -267,6 +270,17 @@ TEST(ReaderQuestions, ExtremeSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kExtremesCoverageFloor);
   EXPECT_GE(figures.precision, kExtremesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Figures whose column names end in their unit ("viewers m", "altitude mslm") asked about without
+// it. A name left without its unit that two columns share, or that begins another column's
+// name, is declined.
+TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_unit_names.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kUnitNamesCoverageFloor);
+  EXPECT_GE(figures.precision, kUnitNamesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/unit_names.h"
 #include "answer/words.h"
 #include "reader/vocab_json.h"
 
@@ -30,6 +31,24 @@ TEST(WordIndex, FindsWholeWordsWithPluralEndings) {
       {"net sales_2", "sales", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(WordIndex(c.text, c.phrase), c.want) << c.text;
+}
+
+TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"viewers m", "viewers"},
+      {"cruise km h", "cruise"},
+      {"area km2", "area"},
+      {"price usd", "price"},
+      {"altitude mslm", "altitude"},
+      {"attendance", ""},       // no unit
+      {"km", ""},               // nothing before it
+      {"no m", ""},             // too little left to name a figure
+      {"temperature min", ""},  // a minimum, not minutes
+      {"goals g", ""},
+      {"summit", ""},               // a unit's letters inside a word
+      {"distance km per day", ""},  // the unit must end the name
+  };
+  for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
 }
 
 TEST(LowerKeepOffsets, KeepsEveryByteOffset) {
