@@ -101,4 +101,11 @@ export async function run(t) {
     "the first page's gaps are closed (tiles moved to a new page may leave cells there)",
   );
   await t.screenshot("fixed", "window");
+
+  // The board becomes an executive brief, which opens at once.
+  await page.getByRole("button", { name: "Make a brief" }).click();
+  await page.waitForURL(/\/briefs\/\d+$/, { timeout: 120000 });
+  await page.locator("h1").first().waitFor();
+  t.check(/\/briefs\/\d+$/.test(page.url()), "making a brief from the board opens the brief");
+  await t.screenshot("brief", "window");
 }

@@ -4,6 +4,7 @@
 import { api, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
+import { navigate } from "../nav";
 import type { Card, Chart, SummaryChip, Table } from "../types";
 import { designCheck } from "./board-check";
 import { downloadMenu } from "./board-download";
@@ -349,12 +350,22 @@ export async function boardView(root: Element, id: number, note = ""): Promise<v
         redraw();
       }),
     );
+    // An executive brief made from the board's tiles opens at once.
+    const makeBrief = h("button", { type: "button" }, "Make a brief");
+    const briefStatus = h("div", { class: "status-slot" });
+    makeBrief.addEventListener("click", () =>
+      act(briefStatus, async () => {
+        const made = await post<{ brief: { id: number } }>(`/api/boards/${board.id}/brief`);
+        navigate(`/briefs/${made.brief.id}`);
+      }),
+    );
     root.querySelector("h1")!.textContent = board.name;
     mount(
       body,
       h("p", { class: "muted" }, `Seen by: ${board.visible_to}`),
       board.description ? h("p", null, board.description) : null,
-      h("div", { class: "actions board-actions" }, board.can_edit ? refresh : null, downloadMenu(board.id)),
+      h("div", { class: "actions board-actions" }, board.can_edit ? refresh : null, downloadMenu(board.id), makeBrief),
+      briefStatus,
       designCheck(board.id, board.can_edit, (fixedNote) => void boardView(root, id, fixedNote)),
       boardGrid(board, redraw),
     );
