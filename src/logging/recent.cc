@@ -82,7 +82,10 @@ std::optional<LogLine> Parse(std::string_view text) {
 
 nlohmann::ordered_json LogLine::ToJson() const {
   nlohmann::ordered_json out = {
-      {"time", absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", time, absl::UTCTimeZone())},
+      // The zero time keeps its four-digit year, as readers of RFC 3339 expect.
+      {"time", time == absl::UniversalEpoch()
+                   ? std::string("0001-01-01T00:00:00Z")
+                   : absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", time, absl::UTCTimeZone())},
       {"level", level},
       {"message", message}};
   if (!detail.empty()) out["detail"] = detail;

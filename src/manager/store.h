@@ -112,9 +112,10 @@ class Store : public AccountStore {
   // of `words` occurs, in any letter case, in the actor, action, target or address.
   std::vector<AuditEntry> AuditRows(std::string_view words, std::string_view prefix, int64_t limit);
   // Calls `each` for the same rows as AuditRows, newest first, reading them in pages so that
-  // no more than one page is held at a time. Returns how many rows were visited.
+  // no more than one page is held at a time; with `below` set, only rows of a smaller id.
+  // Returns how many rows were visited.
   int64_t EachAuditRow(std::string_view words, std::string_view prefix, int64_t limit,
-                       const std::function<void(const AuditEntry&)>& each);
+                       const std::function<void(const AuditEntry&)>& each, int64_t below = 0);
 
   // Where each written audit row goes next (syslog); set once before the store is shared.
   void set_audit_sink(std::function<void(const AuditEntry&)> sink) { sink_ = std::move(sink); }

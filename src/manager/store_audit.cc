@@ -94,10 +94,10 @@ AuditEntry Store::Audit(std::string_view actor, std::string_view action, std::st
 }
 
 int64_t Store::EachAuditRow(std::string_view words, std::string_view prefix, int64_t limit,
-                            const std::function<void(const AuditEntry&)>& each) {
+                            const std::function<void(const AuditEntry&)>& each, int64_t below) {
   const AuditQuery q = Filter(words);
   int64_t seen = 0;
-  int64_t before = 0;
+  int64_t before = below;
   while (seen < limit) {
     const int64_t want = std::min(kPageRows, limit - seen);
     std::vector<AuditEntry> page;

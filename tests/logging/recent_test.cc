@@ -77,6 +77,8 @@ TEST_F(RecentLogTest, DetailIsJoinedCutAndMasked) {
   EXPECT_EQ(lines[1].request_id, "r1");
   EXPECT_EQ(lines[2].detail, "err=" + std::string(396, 'x') + "…");
   EXPECT_EQ(lines[2].ToJson()["time"], "2026-01-02T03:04:05.5Z");
+  Write("app.jsonl", "{\"level\":\"ERROR\",\"msg\":\"no time\"}\n");
+  EXPECT_EQ(Read("INFO", 1).at(0).ToJson()["time"], "0001-01-01T00:00:00Z");
 }
 
 TEST_F(RecentLogTest, AnOverLongLineEndsOnlyItsFile) {
