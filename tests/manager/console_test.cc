@@ -5,6 +5,7 @@
 
 #include <absl/strings/match.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "manager/console_internal.h"
 #include "manager/fake_app.h"
 #include "manager/run_support.h"
+#include "store/sqlite.h"
 #include "support/eventually.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -232,6 +234,66 @@ TEST_F(ConsoleTest, TheAuditTrailGuardsCellsAndSurvivesCutNames) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
   EXPECT_EQ(c.Get("/manager/api/audit?q=audit.download").Json()["entries"][0]["detail"],
             (nlohmann::json{{"entries", 3}}));
+}
+
+TEST_F(ConsoleTest, AdministratorResetNeedsConfirmationAndAQuietApplication) {
+  Start();
+  ConsoleClient c = SignedIn();
+  const std::string send = R"(send {"confirm": true})";
+  for (const std::string body : {"", R"({"confirm": false})", R"({"confirm": "yes"})"}) {
+    ConsoleReply r = c.Send("POST", "/manager/api/app/reset-admin", body);
+    EXPECT_EQ(r.Code(), "KS3-5002") << body;
+    EXPECT_EQ(r.Detail(), send) << body;
+  }
+  ASSERT_TRUE(run_->AppRunning());
+  ASSERT_EQ(c.Post("/manager/api/app/stop", nlohmann::json::object()).status, 200);
+  ASSERT_TRUE(ks::testing::Eventually(
+      [&] { return run_->manager().supervisor().Status().state == kStopped; }));
+  ConsoleReply r = c.Post("/manager/api/app/reset-admin", {{"confirm", true}});
+  EXPECT_EQ(r.Code(), "KS3-5002");
+  EXPECT_TRUE(absl::StrContains(r.Detail(), "no data yet: ")) << r.Detail();
+  EXPECT_TRUE(c.Get("/manager/api/audit?q=reset_admin").Json()["entries"].empty());
+}
+
+TEST_F(ConsoleTest, DatabaseFailuresAreTheGeneralErrorNotAWrongPassword) {
+  Start();
+  ConsoleClient c(url_);
+  const std::string first(TrimSpace(PasswordFileText()));
+  ASSERT_EQ(c.Post("/manager/api/login", {{"username", "manager"}, {"password", first}}).status,
+            200);
+  {
+    // The failure counts vanish under the running Manager: reading the account now fails.
+    store::Conn db = store::Conn::Open(
+        store::FileUri(
+            (std::filesystem::path(run_->manager().cfg().ManagerDir()) / "manager.db").string()),
+        store::Conn::Mode::kReadWriteCreate);
+    db.SetBusyTimeout(5000);
+    db.Exec("ALTER TABLE sign_in_failures RENAME TO gone");
+  }
+  ConsoleReply r = c.Post("/manager/api/password", {{"current", first}, {"new", kNewPassword}});
+  EXPECT_EQ(r.Code(), "KS3-5001") << r.body();
+  EXPECT_EQ(r.Detail(), "");
+  ConsoleClient other(url_, "127.0.0.5");
+  EXPECT_EQ(other.Post("/manager/api/login", {{"username", "manager"}, {"password", first}}).Code(),
+            "KS3-5001");
+}
+
+TEST(PublicAppUrl, FromTheListenSetting) {
+  char name[256] = {};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  struct Case {
+    std::string listen;
+    bool tls;
+    std::string want;
+  };
+  const Case cases[] = {
+      {":8930", true, "https://" + std::string(name) + ":8930"},
+      {"0.0.0.0:8930", false, "http://" + std::string(name) + ":8930"},
+      {"[::1]:8930", false, "http://[::1]:8930"},
+      {"10.1.2.3:80", false, "http://10.1.2.3:80"},
+      {"localhost", false, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PublicAppUrl(c.listen, c.tls), c.want) << c.listen;
 }
 
 TEST(AuditCsv, GuardsThenQuotes) {
