@@ -17,10 +17,6 @@ namespace {
 constexpr absl::Duration kStatusLimit = absl::Seconds(8);
 constexpr absl::Duration kResetLimit = absl::Seconds(60);
 
-std::string JsonTime(absl::Time t) {
-  return absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", t, absl::UTCTimeZone());
-}
-
 nlohmann::ordered_json AppView(Manager& m, const Status& st) {
   nlohmann::ordered_json view = st.ToJson();
   const bool seen_ready = st.state == kRunning && st.ready_at != absl::InfinitePast();

@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "manager/password.h"
+#include "manager/store_write.h"
 #include "store/password.h"
 #include "store/pool.h"
 #include "store/random.h"
@@ -65,30 +66,15 @@ absl::Time ReadTime(const std::string& text) {
   return store::ParseStoredTime(text).value_or(absl::UnixEpoch());
 }
 
-std::string JsonTime(absl::Time t) {
-  return absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", t, absl::UTCTimeZone());
-}
-
-template <class Fn>
-auto Immediate(store::Pool& pool, Fn&& fn) {
-  store::Pool::Lease conn = pool.Acquire();
-  conn->Exec("BEGIN IMMEDIATE");
-  // On a throw the lease hands the connection back, which rolls back.
-  if constexpr (std::is_void_v<decltype(fn(*conn))>) {
-    fn(*conn);
-    conn->Exec("COMMIT");
-  } else {
-    auto result = fn(*conn);
-    conn->Exec("COMMIT");
-    return result;
-  }
-}
-
 std::string ReadSecret(const std::string& path) {
   return std::string(TrimSpace(ReadFile(path, 4096)));
 }
 
 }  // namespace
+
+std::string JsonTime(absl::Time t) {
+  return absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", t, absl::UTCTimeZone());
+}
 
 nlohmann::ordered_json Account::ToJson() const {
   return {{"id", id},
@@ -144,7 +130,7 @@ AccountStore::FirstAccount Store::EnsureAdmin(const std::string& password_file) 
   FirstAccount first{true, OneTimePassword()};
   const std::string hash = store::HashPassword(first.password);
   const std::string now = Stamp();
-  Immediate(*pool_, [&](store::Conn& c) {
+  WriteImmediate(*pool_, [&](store::Conn& c) {
     c.Run(
         "INSERT INTO accounts (username, hash, must_change, created_at, password_at) VALUES "
         "(?, ?, 1, ?, ?)",
@@ -165,7 +151,7 @@ std::string Store::ResetPassword(const std::string& password_file, std::string_v
   const std::string password = OneTimePassword();
   const std::string hash = store::HashPassword(password);
   const std::string now = Stamp();
-  Immediate(*pool_, [&](store::Conn& c) {
+  WriteImmediate(*pool_, [&](store::Conn& c) {
     c.Run("UPDATE accounts SET hash = ?, must_change = 1, password_at = ? WHERE username = ?", hash,
           now, kAccountName);
     c.Run("DELETE FROM sign_in_failures");
@@ -221,7 +207,7 @@ Account Store::Authenticate(std::string_view username, std::string_view password
   const int64_t id = row->account.id;
   if (store::CheckPassword(password, row->hash)) {
     try {
-      Immediate(*pool_, [&](store::Conn& c) {
+      WriteImmediate(*pool_, [&](store::Conn& c) {
         c.Run("UPDATE accounts SET last_login_at = ? WHERE id = ?", store::FormatStoredTime(now),
               id);
         c.Run("DELETE FROM sign_in_failures WHERE account_id = ? AND ip = ?", id, ip);
@@ -235,7 +221,7 @@ Account Store::Authenticate(std::string_view username, std::string_view password
   const int64_t failed = row->failed + 1;
   const bool lock = failed >= kLockAfterFailures;
   try {
-    Immediate(*pool_, [&](store::Conn& c) {
+    WriteImmediate(*pool_, [&](store::Conn& c) {
       c.Run(
           "INSERT INTO sign_in_failures (account_id, ip, failed, locked_until) VALUES (?, ?, ?, "
           "?) ON CONFLICT (account_id, ip) DO UPDATE SET failed = excluded.failed, "
@@ -256,7 +242,7 @@ void Store::SetPassword(int64_t account_id, std::string_view current, std::strin
   if (!name) throw NotFound("no such account");
   CheckPasswordRules(*name, current, next);
   const std::string hash = store::HashPassword(next);
-  Immediate(*pool_, [&](store::Conn& c) {
+  WriteImmediate(*pool_, [&](store::Conn& c) {
     c.Run("UPDATE accounts SET hash = ?, must_change = 0, password_at = ? WHERE id = ?", hash,
           Stamp(), account_id);
     c.Run("DELETE FROM sessions WHERE account_id = ?", account_id);
@@ -274,7 +260,7 @@ std::string Store::NewSession(int64_t account_id, std::string_view ip, std::stri
   } catch (const std::exception&) {  // stale rows wait for the next purge
   }
   const std::string at = store::FormatStoredTime(now);
-  Immediate(*pool_, [&](store::Conn& c) {
+  WriteImmediate(*pool_, [&](store::Conn& c) {
     c.Run(
         "INSERT INTO sessions (token_hash, account_id, created_at, expires_at, seen_at, ip, "
         "agent) VALUES (?, ?, ?, ?, ?, ?, ?)",

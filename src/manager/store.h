@@ -130,6 +130,9 @@ class Store : public AccountStore {
   std::function<void(const AuditEntry&)> sink_;
 };
 
+// A time as the console's JSON writes it: RFC 3339 in UTC, up to nine fraction digits.
+std::string JsonTime(absl::Time t);
+
 // The escaped LIKE pattern that finds `word` anywhere, with "\" as the escape character.
 std::string ContainsPattern(std::string_view word);
 

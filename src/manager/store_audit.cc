@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "manager/store.h"
+#include "manager/store_write.h"
 #include "store/pool.h"
 #include "store/store.h"
 
@@ -13,10 +14,6 @@ namespace ks::manager {
 namespace {
 
 constexpr int64_t kPageRows = 500;
-
-std::string JsonTime(absl::Time t) {
-  return absl::FormatTime("%Y-%m-%dT%H:%M:%E*SZ", t, absl::UTCTimeZone());
-}
 
 // The query of one page: the rows below `before` (0: from the newest) that pass the filters.
 struct AuditQuery {
@@ -80,15 +77,12 @@ AuditEntry Store::Audit(std::string_view actor, std::string_view action, std::st
   e.target = std::string(target);
   e.ip = std::string(ip);
   e.at = clock_.Now();
-  {
-    store::Pool::Lease conn = pool_->Acquire();
-    conn->Exec("BEGIN IMMEDIATE");
-    conn->Run("INSERT INTO audit (at, actor, action, target, detail, ip) VALUES (?, ?, ?, ?, ?, ?)",
-              store::FormatStoredTime(e.at), e.actor, e.action, e.target,
-              e.detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), e.ip);
-    e.id = conn->LastInsertId();
-    conn->Exec("COMMIT");
-  }
+  e.id = WriteImmediate(*pool_, [&](store::Conn& c) {
+    c.Run("INSERT INTO audit (at, actor, action, target, detail, ip) VALUES (?, ?, ?, ?, ?, ?)",
+          store::FormatStoredTime(e.at), e.actor, e.action, e.target,
+          e.detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), e.ip);
+    return c.LastInsertId();
+  });
   if (sink_) sink_(e);
   return e;
 }
