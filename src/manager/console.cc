@@ -85,7 +85,7 @@ api::Router Routes(Console& c) {
 // "http" line, around whatever answers the request.
 struct Middleware {
   std::shared_ptr<Console> console;
-  std::shared_ptr<const api::Router> router;
+  api::Handler inner;
 
   void operator()(api::Call& call) const {
     const auto start = std::chrono::steady_clock::now();
@@ -104,11 +104,7 @@ struct Middleware {
       }
     }
     try {
-      if (router->Serves(call.method(), call.path())) {
-        router->Serve(call);
-      } else {
-        Pages(c, call);
-      }
+      inner(call);
     } catch (const std::exception& e) {  // a handler's unexpected failure: answered, logged
       Crashed(call, e.what());
     } catch (...) {  // the same, for a throw of no standard kind
@@ -152,7 +148,16 @@ api::Handler ConsoleHandler(Manager& m) {
   }
   auto console = std::make_shared<Console>(m, *store);
   auto router = std::make_shared<const api::Router>(Routes(*console));
-  return Middleware{std::move(console), std::move(router)};
+  // A route's path with another method is no route: it goes where unknown paths go.
+  api::Handler dispatch = [router, &c = *console](api::Call& call) {
+    if (router->Serves(call.method(), call.path())) return router->Serve(call);
+    Pages(c, call);
+  };
+  return ConsoleMiddleware(std::move(console), std::move(dispatch));
+}
+
+api::Handler ConsoleMiddleware(std::shared_ptr<Console> console, api::Handler inner) {
+  return Middleware{std::move(console), std::move(inner)};
 }
 
 void Console::WriteError(api::Call& call, const std::exception& error) const {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -65,6 +66,11 @@ class Console {
   Store& store_;
   auth::Throttle throttle_;
 };
+
+// `inner` behind the console's middleware: request id, security headers, the state-change
+// header under the API, a crash answered KS3-5001 and logged as "panic", and the "http" line of
+// every request under the API other than GET.
+api::Handler ConsoleMiddleware(std::shared_ptr<Console> console, api::Handler inner);
 
 // The body as one JSON object of `known` members, read from at most its first 64 KiB; throws
 // KS3-5002 with the decoder's reason.
