@@ -120,6 +120,8 @@ class Manager {
   absl::Time started() const { return started_; }
   Supervisor& supervisor() { return *sup_; }
   const std::string& listen_addr() const { return listen_addr_; }
+  // The account database opened by Run; null when the Manager runs without one.
+  AccountStore* accounts() const { return accounts_; }
 
   // Asks Run to stop the application and end with ErrRestart. Any thread.
   void Restart();
@@ -153,6 +155,7 @@ class Manager {
   friend void Run(const Context& ctx, Options options);
   void SetSupervisor(std::unique_ptr<Supervisor> sup) { sup_ = std::move(sup); }
   void SetListenAddr(std::string addr) { listen_addr_ = std::move(addr); }
+  void SetAccounts(AccountStore* accounts) { accounts_ = accounts; }
   bool Restarting() const;
 
   const Options opt_;
@@ -163,6 +166,7 @@ class Manager {
   const llm::HttpClient long_client_;  // bounded by each call's own limit
   std::unique_ptr<Supervisor> sup_;    // set by Run before the console is built
   std::string listen_addr_;            // set by Run once it listens
+  AccountStore* accounts_ = nullptr;   // set by Run before the console is built
   std::stop_source quit_;              // ends the run
 
   struct CpuSample {

@@ -139,6 +139,7 @@ void Run(const Context& ctx, Options options) {
 
   AccountStore::FirstAccount first;
   if (store) first = store->EnsureAdmin(PasswordFile(s));
+  m.SetAccounts(store.get());
 
   m.SetSupervisor(MakeSupervisor(m, console));
   api::Handler handler = m.options().handler ? m.options().handler(m) : NoConsole();

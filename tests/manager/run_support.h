@@ -60,9 +60,9 @@ class RunningManager {
  public:
   explicit RunningManager(Options options) : out_(&console_) {
     options.out = &out_;
-    options.handler = [this](Manager& m) {
+    options.handler = [this, inner = std::move(options.handler)](Manager& m) {
       manager_ = &m;
-      return [](api::Call&) {};
+      return inner ? inner(m) : api::Handler([](api::Call&) {});
     };
     options.ready = [this](const std::string& url) { url_.set_value(url); };
     thread_ = std::jthread([this, options = std::move(options)](std::stop_token stop) mutable {
