@@ -17,6 +17,7 @@
 #include "cli/forwarding.h"
 #include "cli/release_key.h"
 #include "logging/logging.h"
+#include "manager/console.h"
 #include "service/systemd.h"
 #include "settings/editing.h"
 #include "settings/settings.h"
@@ -113,7 +114,9 @@ void RunManager(const Context& ctx, const std::string& config, Console& console)
                            .out = &console.Out(),
                            .release_key = KS_RELEASE_KEY,
                            .settings_template = settings::BrandedTemplate(),
-                           .forward_syslog = ForwardSyslog};
+                           .open_store = manager::OpenAccountStore,
+                           .forward_syslog = ForwardSyslog,
+                           .handler = manager::ConsoleHandler};
   try {
     manager::Run(ctx, std::move(options));
   } catch (const manager::ErrRestart&) {
@@ -158,7 +161,9 @@ void ResetManagerPassword(const Invocation& inv, Console& console,
 
 void ManageCommand(const Invocation& inv, Console& console, const Context& ctx) {
   const brand::Brand& b = brand::Current();
-  if (inv.second == "reset-password") return ResetManagerPassword(inv, console, {});
+  if (inv.second == "reset-password") {
+    return ResetManagerPassword(inv, console, manager::OpenAccountStore);
+  }
   if (inv.second == "cert") {
     throw Unavailable("the certificate commands are not available in this build");
   }
