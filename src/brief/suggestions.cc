@@ -63,7 +63,7 @@ std::optional<SuggestRun> Scheduler::SuggestNow(const Context& parent, int64_t s
     SuggestRun run;
     try {
       run = SuggestQuestions(*deps_.engine, ctx, source_id, *model, cards);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // only an unreachable model is answered, however wrapped
       if (!Is<llm::Unavailable>(e)) throw;
       throw Fail("KS3-4001", e.what());
     }

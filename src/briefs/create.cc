@@ -31,11 +31,8 @@ void AddKindFindings(store::Store& store, const std::string& kind, int64_t sourc
     if (!ranking) return;
     ranking->brief_id = base.brief_id;
     ranking->page = base.page;
-    try {
-      store::AddFinding(store, *ranking);
-    } catch (const std::exception&) {
-      // The ranking is a bonus on top of the insights; the brief stands without it.
-    }
+    // A failed write travels on: the brief being made is then removed whole.
+    store::AddFinding(store, *ranking);
     return;
   }
   size_t taken = 0;
@@ -216,7 +213,7 @@ store::ExecBrief Service::FromBoard(const Context& ctx, const store::User& user,
       if (tile.tile.kind == "number") finding.chart = "number";
       store::AddFinding(store_, finding);
     }
-  } catch (...) {
+  } catch (...) {  // any failure: the half-made brief goes, then the failure travels on
     store::DeleteExecBrief(store_, brief.id);
     throw;
   }

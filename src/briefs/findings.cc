@@ -79,7 +79,7 @@ store::Finding Service::AddAnswer(const Context& ctx, const store::User& user, i
     store::InsightRow insight;
     try {
       insight = store::Insight(store_, in.insight_id);
-    } catch (const std::exception&) {
+    } catch (const NotFound&) {
       throw Fail("KS3-5004", "no such insight");
     }
     finding = InsightFinding(insight);
@@ -118,7 +118,7 @@ std::pair<int, int> Service::Refresh(const Context& ctx, const store::User& user
   std::vector<store::Finding> findings;
   try {
     findings = store::Findings(store_, brief_id);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {  // the store's read failures: nothing to refresh this time
     deps_.log.Warn("brief findings not read",
                    {slog::Int("brief", brief_id), slog::String("err", e.what())});
     return {0, 0};

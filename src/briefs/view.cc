@@ -100,7 +100,7 @@ std::vector<CoverFigure> Service::Cover(const store::User& user, const Settings&
     std::vector<store::BriefCard> cards;
     try {
       cards = store::Brief(store_, source_id);
-    } catch (const std::exception&) {
+    } catch (const IoError&) {
       continue;  // a source whose cards cannot be read adds nothing
     }
     for (const store::BriefCard& card : cards) {

@@ -149,7 +149,7 @@ void ResetManagerPassword(const Invocation& inv, Console& console,
   manager::PasswordReset reset;
   try {
     reset = manager::ResetPassword(s, StrCat(b.executable, " manage reset-password"), open_store);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // only a refused permission is answered; the rest travels on
     if (PermissionFailure(e)) throw PermissionDenied(PermissionHint(e.what()));
     throw;
   }

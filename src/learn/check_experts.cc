@@ -161,7 +161,7 @@ void ExpertChecker::SourceTested(const Context& ctx, const store::Source& source
   store::Store& store = *learner_.services().store;
   try {
     if (store::SavedViews(store, source.id, true).empty()) return;
-  } catch (const std::exception&) {
+  } catch (const IoError&) {
     return;  // the test passed; a list that cannot be read now is read again next night
   }
   try {

@@ -97,7 +97,7 @@ ExpertChecker::ViewShape(const Context& ctx, const answer::VocabSource::Assemble
   try {
     probe = services_.run_query(ctx, system, key, assembled.opened,
                                 StrCat("SELECT * FROM (", cleaned.sql, ") v"), kProbeRows);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // turned into the coded query error, answered below
     Error coded = answer::QueryError(std::current_exception());
     if (!coded.Is("KS3-2001") && !coded.Is("KS3-2004")) throw coded;
     throw ViewRefused(StrCat("the view's query does not run: ",
@@ -140,14 +140,14 @@ CheckItem ExpertChecker::CheckSavedView(const Context& ctx, const store::SavedVi
   std::optional<answer::VocabSource::Assembled> assembled;
   try {
     assembled = services_.assemble(ctx, view.source_id);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the check reports what went wrong as the view's problem
     item.problem = StrCat("its data source cannot be opened: ", e.what());
   }
   if (assembled) {
     try {
       std::tie(columns, samples) = ViewShape(ctx, *assembled, view);
       item.problem = ColumnsChanged(view.columns, *columns);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // reported as the view's problem; a cancel travels on
       if (ctx.Canceled()) throw;
       item.problem = StrCat("its query no longer runs: ", ErrText(e));
     }
@@ -156,7 +156,7 @@ CheckItem ExpertChecker::CheckSavedView(const Context& ctx, const store::SavedVi
   if (!item.ok) columns.reset();  // a failure keeps the stored columns and samples
   try {
     store::SetViewCheck(*learner_.services().store, view.id, columns, samples, item.problem);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {  // a failed write is logged and counted as unrecorded
     ++unrecorded;
     learner_.services().log.Warn("the check of a saved view was not recorded",
                                  {slog::Int("view", view.id), slog::Err("err", e)});
@@ -171,7 +171,7 @@ std::optional<std::string> ExpertChecker::VerifiedProblem(const Context& ctx,
   answer::VocabSource::Assembled assembled;
   try {
     assembled = services_.assemble(ctx, answer.source_id);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the check reports what went wrong as the answer's problem
     return StrCat("its data source cannot be opened: ", ErrText(e));
   }
   std::vector<Candidate> candidates = CandidatesOf({answer}, *services.templates);
@@ -193,7 +193,7 @@ std::optional<std::string> ExpertChecker::VerifiedProblem(const Context& ctx,
     }
     try {
       sql = answer::Generate(copy, assembled.vocab, calendar).sql;
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // any writing failure falls back to the approved SQL
       sql = answer.sql;  // choices that cannot be written run the SQL approved with them
     }
   } else if (!parts.empty()) {
@@ -207,7 +207,7 @@ std::optional<std::string> ExpertChecker::VerifiedProblem(const Context& ctx,
   try {
     ran = services_.run_query(ctx, answer::SystemUser(), std::string(kCheckKey), assembled.opened,
                               sql, 0);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // reported as the answer's problem; a cancel travels on
     if (ctx.Canceled()) throw;
     return StrCat("its query no longer runs: ",
                   ErrText(answer::QueryError(std::current_exception())));
@@ -231,7 +231,7 @@ std::optional<std::string> ExpertChecker::VerifiedProblem(const Context& ctx,
     if (std::optional<Match> match = matcher.Find(ctx, answer.question)) {
       matched = match->candidate->stored.id;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // no matcher: nothing to compare; a cancel travels on
     if (ctx.Canceled()) throw;
     return std::nullopt;  // without a matcher nothing says another answer took its place
   }
@@ -251,7 +251,7 @@ CheckItem ExpertChecker::CheckVerified(const Context& ctx, const store::Verified
   }
   try {
     store::SetVerifiedCheck(*learner_.services().store, answer.id, item.problem);
-  } catch (const std::exception& e) {
+  } catch (const IoError& e) {  // a failed write is logged and counted as unrecorded
     ++unrecorded;
     learner_.services().log.Warn("the check of a verified answer was not recorded",
                                  {slog::Int("verified", answer.id), slog::Err("err", e)});

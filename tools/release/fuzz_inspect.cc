@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the package inspection as a zip: every outcome is a package that
-// holds what a server package must, or a refusal of the input; nothing escapes the package's
-// folder, and reading a filed entry stops at its stated size.
+// Fuzz target: arbitrary bytes read as a server package zip. Each input either opens as a
+// package with its install notes and program, or is refused; no entry path climbs out of the
+// package folder, and no entry reads past the size its header gives.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
