@@ -78,6 +78,11 @@ void CheckVaultKey(bool key_exists, bool db_exists, int64_t sealed_secrets, bool
       sealed_secrets, kAllowNewKeyVar));
 }
 
+bool NewVaultKeyAllowed() {
+  const char* allow = std::getenv(kAllowNewKeyVar);
+  return allow != nullptr && std::string_view(allow) == "1";
+}
+
 App::App(const Options& options)
     : cfg_(*options.settings),
       log_(options.log),
@@ -115,9 +120,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   } catch (...) {  // rethrown, naming the step
     Wrap(absl::StrFormat("reading %s", db_path.string()));
   }
-  const char* allow = std::getenv(kAllowNewKeyVar);
-  CheckVaultKey(Exists(key_path), Exists(db_path), sealed,
-                allow != nullptr && std::string_view(allow) == "1");
+  CheckVaultKey(Exists(key_path), Exists(db_path), sealed, NewVaultKeyAllowed());
 
   BackUpBeforeUpgrade(cfg, app->version_, app->desktop_);
 

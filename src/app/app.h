@@ -95,6 +95,10 @@ class VaultKeyMissing : public FailedPrecondition {
 // Otherwise throws VaultKeyMissing naming the count and the variable.
 void CheckVaultKey(bool key_exists, bool db_exists, int64_t sealed_secrets, bool new_key_allowed);
 
+// Whether KS_ALLOW_NEW_VAULT_KEY is "1": the operator's word that a missing key may be made
+// anew although values sealed with the old one become unreadable.
+bool NewVaultKeyAllowed();
+
 class App {
  public:
   using Job = std::function<void(const Context&)>;

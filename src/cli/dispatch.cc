@@ -13,11 +13,16 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
+#include "cli/install_cmd.h"
 #include "cli/manage_cmd.h"
 #include "cli/release_key.h"
+#include "cli/reset_admin_cmd.h"
+#include "cli/restore_cmd.h"
 #include "cli/serve.h"
 #include "cli/service_cmd.h"
 #include "cli/signals.h"
+#include "cli/uninstall_cmd.h"
+#include "cli/verify_cmd.h"
 #include "desktop/instance.h"
 #include "desktop/run.h"
 #include "settings/settings.h"
@@ -47,8 +52,17 @@ void DesktopCommand(const Invocation& inv, Console& console, const Context& stop
 // not available yet.
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
-      {"desktop", DesktopCommand}, {"manage", ManageCommand},   {"serve", ServeCommand},
-      {"service", ServiceCommand}, {"version", VersionCommand},
+      {"desktop", DesktopCommand},
+      {"manage", ManageCommand},
+      {"serve", ServeCommand},
+      {"service", ServiceCommand},
+      {"version", VersionCommand},
+      {"install", InstallCommand},
+      {"uninstall", UninstallCommand},
+      {"reset-admin", ResetAdminCommand},
+      {"restore", RestoreCommand},
+      {"verify", VerifyCommand},
+      {"verify-package", VerifyPackageCommand},
   };
   return *table;
 }

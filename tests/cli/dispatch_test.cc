@@ -68,7 +68,7 @@ TEST(CliRun, UsageProblemsExitWithTwo) {
 }
 
 TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
-  for (const char* word : {"restore", "reset-admin", "verify", "install"}) {
+  for (const char* word : {"upgrade"}) {
     SCOPED_TRACE(word);
     FakeConsole c;
     EXPECT_EQ(cli::Run({word}, c), 1);

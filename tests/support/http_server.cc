@@ -59,9 +59,9 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct LoopbackHttpServer::Impl {
-  explicit Impl(HttpHandler handler)
+  Impl(HttpHandler handler, unsigned short wanted_port)
       : handler(std::move(handler)),
-        acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0)),
+        acceptor(io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), wanted_port)),
         port(acceptor.local_endpoint().port()) {}
 
   void Accept() {
@@ -80,8 +80,8 @@ struct LoopbackHttpServer::Impl {
   std::thread thread;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(HttpHandler handler)
-    : impl_(std::make_unique<Impl>(std::move(handler))) {
+LoopbackHttpServer::LoopbackHttpServer(HttpHandler handler, unsigned short port)
+    : impl_(std::make_unique<Impl>(std::move(handler), port)) {
   impl_->Accept();
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

@@ -27,7 +27,9 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
 class LoopbackHttpServer {
  public:
-  explicit LoopbackHttpServer(HttpHandler handler);
+  // Listens on `port` of 127.0.0.1, or on a free one the system picks when it is 0. Throws
+  // boost::system::system_error when the port is taken.
+  explicit LoopbackHttpServer(HttpHandler handler, unsigned short port = 0);
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
