@@ -81,11 +81,12 @@ void CheckNotInstalled(const InstallEnv& env) {
       b.product, found->manager, found->program, b.executable);
 }
 
-void CheckPort(std::string_view key, std::string_view option, const std::string& address) {
+void CheckPort(std::string_view key, std::string_view option, const std::string& address,
+               const InstallEnv& env) {
   if (std::optional<std::string> problem = settings::CheckAddress(key, address)) {
     throw InvalidArgument(*problem);
   }
-  if (InUse(address)) {
+  if (env.in_use(address)) {
     Errorf<FailedPrecondition>("port %s is taken by another program (%s): choose another with -%s",
                                PortText(address), key, option);
   }
@@ -112,8 +113,8 @@ void CheckComputer(const Plan& plan, const InstallEnv& env, std::ostream& out) {
   Step(out, "Checking this computer");
   if (!env.is_admin()) throw PermissionDenied("run it as root (sudo)");
   CheckNotInstalled(env);
-  CheckPort("KS_LISTEN", "app-listen", plan.app_listen);
-  CheckPort("KS_MANAGER_LISTEN", "manager-listen", plan.manager_listen);
+  CheckPort("KS_LISTEN", "app-listen", plan.app_listen, env);
+  CheckPort("KS_MANAGER_LISTEN", "manager-listen", plan.manager_listen, env);
   CheckSpace(plan.prefix, env, out);
   CheckSpace(plan.data_dir, env, out);
   out << absl::StrFormat("  Administrator rights, ports %s and %s free, disk space: fine.\n",
@@ -128,7 +129,7 @@ void CopyProgram(const Plan& plan, std::ostream& out) {
   }
   try {
     CopyTree(plan.package_dir, plan.prefix);
-  } catch (const std::system_error&) {  // rethrown, naming the install folder
+  } catch (...) {  // rethrown, naming the install folder
     Wrap(StrCat("copying to ", plan.prefix.string()));
   }
 }
@@ -139,7 +140,7 @@ void WriteAddresses(const std::string& settings_file, const settings::Values& ad
   if (addresses.empty()) return;
   try {
     settings::WriteFile(settings_file, settings::BrandedTemplate(), addresses);
-  } catch (const std::exception&) {  // rethrown, naming the file
+  } catch (...) {  // rethrown, naming the file
     Wrap(StrCat("writing the addresses into ", settings_file));
   }
   std::error_code ec;

@@ -42,6 +42,7 @@ struct InstallEnv {
   std::string program;                            // the running program, links resolved
   std::optional<release::PublicKey> release_key;  // none in a development build
   std::function<bool()> is_admin = service::IsAdmin;
+  std::function<bool(std::string_view address)> in_use = InUse;
   std::function<std::optional<uint64_t>(const std::filesystem::path&)> free_bytes = FreeBytes;
   std::function<std::vector<std::string>()> addresses = SystemAddresses;
   std::function<std::string()> host_name = SystemHostName;

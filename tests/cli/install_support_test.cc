@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/file_fixture.h"
+#include "cli/cli_fixture.h"
 #include "cli/install_summary.h"
 #include "cli/net_checks.h"
 #include "support/error_text.h"
@@ -21,11 +21,8 @@ namespace ks::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using ks::testing::ErrorOf;
-using ks::testing::kNoError;
-using testing::Put;
-using testing::Slurp;
-using testing::Tree;
+using ks::testing::Put;
+using ks::testing::Slurp;
 
 TEST(IsLoopback, OnlyLoopbackHosts) {
   const std::pair<const char*, bool> cases[] = {

@@ -11,7 +11,7 @@
 
 #include "base/clock.h"
 #include "base/files.h"
-#include "cli/file_fixture.h"
+#include "cli/cli_fixture.h"
 #include "cli/install_cmd.h"
 #include "service/fake.h"
 #include "support/error_text.h"
@@ -28,24 +28,28 @@ using ks::testing::HttpRequest;
 using ks::testing::HttpResponse;
 using ks::testing::kNoError;
 using ks::testing::LoopbackHttpServer;
+using ks::testing::Put;
 using ks::testing::ScopedEnv;
-using testing::Put;
-using testing::Slurp;
-using testing::Tree;
+using ks::testing::Slurp;
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 
-// A port of 127.0.0.1 that was free a moment ago.
-unsigned short FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof at;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size), 0);
-  ::close(fd);
-  return ntohs(at.sin_port);
+// Two different ports of 127.0.0.1 that were free a moment ago (both held while choosing).
+std::pair<unsigned short, unsigned short> FreePorts() {
+  unsigned short ports[2] = {0, 0};
+  int fds[2] = {-1, -1};
+  for (int n = 0; n < 2; ++n) {
+    fds[n] = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    EXPECT_EQ(::bind(fds[n], reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    EXPECT_EQ(::getsockname(fds[n], reinterpret_cast<sockaddr*>(&at), &size), 0);
+    ports[n] = ntohs(at.sin_port);
+  }
+  for (int fd : fds) ::close(fd);
+  return {ports[0], ports[1]};
 }
 
 HttpResponse Healthy(const HttpRequest& request) {
@@ -83,7 +87,7 @@ class AnsweringServices : public service::FakeServices {
 // An unpacked package beside a prefix and a data folder, all under one temporary folder.
 class InstallTest : public ::testing::Test {
  protected:
-  InstallTest() : services_(clock_, app_port_, manager_port_) {
+  InstallTest() : services_(clock_, ports_.first, ports_.second) {
     Put(package() / "Kestrane", "program");
     Put(package() / "docs" / "guide.txt", "guide");
     fs::create_symlink("/etc/passwd", package() / "passwd-link");
@@ -106,6 +110,7 @@ class InstallTest : public ::testing::Test {
     return {.services = &services_,
             .program = (package() / "Kestrane").string(),
             .is_admin = [] { return true; },
+            .in_use = in_use_,
             .free_bytes = [this](const fs::path& p) -> std::optional<uint64_t> {
               asked_.push_back(p);
               auto it = free_.find(p);
@@ -129,8 +134,10 @@ class InstallTest : public ::testing::Test {
   ScopedEnv no_manager_{"KS_MANAGER_LISTEN", nullptr};
   ScopedEnv no_cert_{"KS_TLS_CERT", nullptr};
   ScopedEnv no_dir_{"KS_DATA_DIR", nullptr};
-  const unsigned short app_port_ = FreePort();
-  const unsigned short manager_port_ = FreePort();
+  const std::pair<unsigned short, unsigned short> ports_ = FreePorts();
+  const unsigned short app_port_ = ports_.first;
+  const unsigned short manager_port_ = ports_.second;
+  std::function<bool(std::string_view)> in_use_ = InUse;
   FakeClock clock_;
   AnsweringServices services_;
   std::map<fs::path, std::optional<uint64_t>> free_;
@@ -318,6 +325,8 @@ TEST_F(InstallTest, AnEarlierSettingsFileKeepsItsDataFolderAndGetsTheNewAddress)
                            "KS_DATA_DIR=" + earlier.string() + "\n");
   InstallFlags flags = Flags();
   flags.manager_listen = "";
+  // The Manager's default port is checked, which another program here may hold.
+  in_use_ = [](std::string_view address) { return !address.ends_with(":8931") && InUse(address); };
   ASSERT_EQ(Install(flags), kNoError);
   EXPECT_NE(out_.str().find("; data " + earlier.string() + ".\n"), std::string::npos) << out_.str();
   EXPECT_TRUE(fs::is_directory(earlier));
@@ -333,6 +342,8 @@ TEST_F(InstallTest, WithoutAddressOptionsTheSettingsFileIsLeftAsFound) {
                            "\nKS_MANAGER_LISTEN=127.0.0.1:" + std::to_string(manager_port_) +
                            "\nKS_DATA_DIR=" + data().string() + "\n";
   Put(settings_file(), text);
+  // Without options the default ports are checked, which other programs here may hold.
+  in_use_ = [](std::string_view) { return false; };
   InstallFlags flags = Flags();
   flags.app_listen = "";
   flags.manager_listen = " ";

@@ -11,8 +11,8 @@
 #include "backup/lock.h"
 #include "backup/restore.h"
 #include "backup/stopped.h"
+#include "cli/cli_fixture.h"
 #include "cli/dispatch.h"
-#include "cli/file_fixture.h"
 #include "cli/reset_admin_cmd.h"
 #include "cli/restore_cmd.h"
 #include "store/mfa.h"
@@ -27,21 +27,10 @@ namespace ks::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using ks::testing::CaptureConsole;
 using ks::testing::ErrorOf;
-using ks::testing::kNoError;
 using ks::testing::ScopedEnv;
-using testing::Put;
-using testing::Slurp;
-using testing::Tree;
-
-class CaptureConsole : public Console {
- public:
-  std::ostream& Out() override { return out; }
-  std::ostream& Err() override { return err; }
-  void ShowStartError(std::string_view, std::string_view) override {}
-  void PauseBeforeExit() override {}
-  std::ostringstream out, err;
-};
+using ks::testing::Tree;
 
 // A stopped data folder whose app.db holds the first administrator.
 class DataFolderTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "cli/file_fixture.h"
+#include "cli/cli_fixture.h"
 #include "cli/verify_cmd.h"
 #include "release/fixtures.h"
 #include "support/error_text.h"
@@ -20,9 +20,6 @@ using ks::testing::ErrorOf;
 using ks::testing::kNoError;
 using release::testing::ManifestFields;
 using release::testing::SigningKey;
-using testing::Put;
-using testing::Slurp;
-using testing::Tree;
 
 constexpr const char* kVersion = "3.0.0-intl-rc.9";
 constexpr const char* kDesktopFolder = "Kestrane3-desktop-3.0.0-intl-rc.9-linux-x64";

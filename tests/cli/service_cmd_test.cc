@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/clock.h"
+#include "cli/cli_fixture.h"
 #include "cli/manage_cmd.h"
 #include "service/fake.h"
 #include "support/scoped_env.h"
@@ -15,14 +16,7 @@
 namespace ks::cli {
 namespace {
 
-class ServiceConsole : public Console {
- public:
-  std::ostream& Out() override { return out; }
-  std::ostream& Err() override { return err; }
-  void ShowStartError(std::string_view, std::string_view) override {}
-  void PauseBeforeExit() override {}
-  std::ostringstream out, err;
-};
+using ks::testing::CaptureConsole;
 
 class ServiceCommandTest : public ::testing::Test {
  protected:
@@ -36,7 +30,7 @@ class ServiceCommandTest : public ::testing::Test {
   ks::testing::TempDir dir_;
   FakeClock clock_;
   service::FakeServices services_{clock_};
-  ServiceConsole console_;
+  CaptureConsole console_;
 };
 
 TEST_F(ServiceCommandTest, AnUnknownOrMissingWordGivesTheUsage) {
@@ -106,7 +100,7 @@ TEST(ManageResetPassword, APermissionFailureNamesTheAccountToRunItAs) {
   std::ofstream(config) << "KS_DATA_DIR=" << (dir.path() / "data").string() << "\n";
   Invocation inv{.command = "manage", .second = "reset-password"};
   inv.options.config = config;
-  ServiceConsole console;
+  CaptureConsole console;
   const manager::OpenStore refused =
       [](const std::string& path) -> std::unique_ptr<manager::AccountStore> {
     throw PermissionDenied("opening " + path + ": Permission denied");

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "base/clock.h"
+#include "cli/cli_fixture.h"
 #include "cli/data_removal.h"
-#include "cli/file_fixture.h"
 #include "cli/uninstall_cmd.h"
 #include "service/fake.h"
 #include "support/error_text.h"
@@ -20,10 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 using ks::testing::ErrorOf;
 using ks::testing::kNoError;
+using ks::testing::Put;
 using ks::testing::ScopedEnv;
-using testing::Put;
-using testing::Slurp;
-using testing::Tree;
+using ks::testing::Tree;
 
 // An installed service whose settings file names a data folder, all under one temporary folder.
 class UninstallTest : public ::testing::Test {

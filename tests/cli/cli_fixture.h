@@ -1,16 +1,30 @@
-// File: cli/file_fixture.h
+// File: cli/cli_fixture.h
 //
-// Small file helpers for the command tests: write a file (its folders made first), read one
-// back, and list a tree so a test can tell that nothing was added, removed or changed.
+// Small helpers for the command tests: a console that keeps what a command printed, writing a
+// file (its folders made first), reading one back, and listing a tree so a test can tell that
+// nothing was added, removed or changed.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 
-namespace ks::cli::testing {
+#include "cli/dispatch.h"
+
+namespace ks::testing {
+
+// Keeps standard output and standard error; has no message box and never pauses.
+class CaptureConsole : public cli::Console {
+ public:
+  std::ostream& Out() override { return out; }
+  std::ostream& Err() override { return err; }
+  void ShowStartError(std::string_view, std::string_view) override {}
+  void PauseBeforeExit() override {}
+  std::ostringstream out, err;
+};
 
 inline void Put(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());
@@ -32,4 +46,4 @@ inline std::map<std::string, uintmax_t> Tree(const std::filesystem::path& dir) {
   return out;
 }
 
-}  // namespace ks::cli::testing
+}  // namespace ks::testing
