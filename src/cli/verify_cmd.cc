@@ -9,13 +9,28 @@
 #include "release/package.h"
 
 namespace ks::cli {
+namespace {
 
-void RunVerify(const std::vector<std::string>& args, const std::optional<release::PublicKey>& key,
-               const std::filesystem::path& program_dir, std::ostream& out) {
+// The word count is checked before the built-in key is read.
+void CheckVerifyArgs(const std::vector<std::string>& args) {
   if (args.size() > 1) {
     throw InvalidArgument(
         StrCat("usage: ", brand::Current().executable, " verify [package folder]"));
   }
+}
+
+void CheckVerifyPackageArgs(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    throw InvalidArgument(StrCat("usage: ", brand::Current().executable,
+                                 " verify-package <unpacked package folder>"));
+  }
+}
+
+}  // namespace
+
+void RunVerify(const std::vector<std::string>& args, const std::optional<release::PublicKey>& key,
+               const std::filesystem::path& program_dir, std::ostream& out) {
+  CheckVerifyArgs(args);
   const std::filesystem::path folder =
       args.empty() ? program_dir : std::filesystem::path(args.front());
   if (!key) {
@@ -27,10 +42,7 @@ void RunVerify(const std::vector<std::string>& args, const std::optional<release
 
 void RunVerifyPackage(const std::vector<std::string>& args,
                       const std::optional<release::PublicKey>& key, std::ostream& out) {
-  if (args.size() != 1) {
-    throw InvalidArgument(StrCat("usage: ", brand::Current().executable,
-                                 " verify-package <unpacked package folder>"));
-  }
+  CheckVerifyPackageArgs(args);
   if (!key) {
     throw FailedPrecondition(
         "this program has no release key built in (a development build), so it cannot check the "
@@ -42,6 +54,7 @@ void RunVerifyPackage(const std::vector<std::string>& args,
 }
 
 void VerifyCommand(const Invocation& inv, Console& console, const Context&) {
+  CheckVerifyArgs(inv.rest);
   const std::optional<release::PublicKey> key = ReleaseKey();
   // The program's own folder is looked up only when no folder was named.
   const std::filesystem::path program_dir =
@@ -50,6 +63,7 @@ void VerifyCommand(const Invocation& inv, Console& console, const Context&) {
 }
 
 void VerifyPackageCommand(const Invocation& inv, Console& console, const Context&) {
+  CheckVerifyPackageArgs(inv.rest);
   RunVerifyPackage(inv.rest, ReleaseKey(), console.Out());
 }
 

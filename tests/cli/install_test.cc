@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "cli/cli_fixture.h"
 #include "cli/install_cmd.h"
+#include "release/fixtures.h"
 #include "service/fake.h"
 #include "support/error_text.h"
 #include "support/http_server.h"
@@ -109,6 +110,7 @@ class InstallTest : public ::testing::Test {
   InstallEnv Env() {
     return {.services = &services_,
             .program = (package() / "Kestrane").string(),
+            .release_key = key_,
             .is_admin = [] { return true; },
             .in_use = in_use_,
             .free_bytes = [this](const fs::path& p) -> std::optional<uint64_t> {
@@ -138,6 +140,7 @@ class InstallTest : public ::testing::Test {
   const unsigned short app_port_ = ports_.first;
   const unsigned short manager_port_ = ports_.second;
   std::function<bool(std::string_view)> in_use_ = InUse;
+  std::optional<release::PublicKey> key_;  // a development build's: none
   FakeClock clock_;
   AnsweringServices services_;
   std::map<fs::path, std::optional<uint64_t>> free_;
@@ -202,6 +205,34 @@ TEST_F(InstallTest, InstallsStartsAndSaysWhereToReachIt) {
   EXPECT_TRUE(fs::is_directory(data()));
   // Space is measured where the folders will be: the nearest folder that exists.
   EXPECT_EQ(asked_, (std::vector<fs::path>{tmp_.path(), data()}));
+}
+
+TEST_F(InstallTest, ASignedPackageIsVerifiedBeforeAnythingElse) {
+  fs::remove(package() / "passwd-link");  // a package holds plain files only
+  fs::create_directories(tmp_ / "key");
+  const release::testing::SigningKey signer(tmp_ / "key");
+  const std::string manifest =
+      release::testing::ManifestJson({}, {{"Kestrane", "program"}, {"docs/guide.txt", "guide"}});
+  Put(package() / "MANIFEST.json", manifest);
+  Put(package() / "MANIFEST.sig", signer.Sign(manifest));
+  key_ = signer.public_key();
+  ASSERT_EQ(Install(Flags()), kNoError);
+  EXPECT_EQ(out_.str().rfind("\n— Checking the package\nVerified: Kestrane 3.0.0-intl-rc.9, signed "
+                             "with the release key " +
+                                 release::Fingerprint(signer.public_key()) +
+                                 "; all 2 files as signed.\n\n— Checking this computer\n",
+                             0),
+            0u)
+      << out_.str();
+
+  services_.Uninstall();
+  fs::remove_all(prefix());
+  Put(package() / "extra.txt", "not signed");
+  EXPECT_EQ(Install(Flags()),
+            "the package is not as it was signed: not in the signed list (added): extra.txt\nThe "
+            "package is not as released: download it again, or compare it with the published "
+            "SHA256SUMS.");
+  EXPECT_FALSE(fs::exists(prefix()));
 }
 
 TEST_F(InstallTest, RunFromTheInstallFolderCopiesNothing) {
