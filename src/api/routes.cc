@@ -371,6 +371,8 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"PutActivitySettings", &Server::PutActivitySettings},
       {"AuditTrail", &Server::AuditTrail},
       {"AuditExport", &Server::AuditExport},
+      {"Logs", &Server::Logs},
+      {"SupportBundle", &Server::SupportBundle},
   };
   return *handlers;
 }

@@ -527,6 +527,10 @@ class Server {
   void PutActivitySettings(Call& call);
   void AuditTrail(Call& call);
   void AuditExport(Call& call);
+  void Logs(Call& call);
+  void SupportBundle(Call& call);
+  // The environment report as plain text for the signed-in person; empty without the hook.
+  std::string EnvironmentReportText(const Call& call);
   // Answers a page of question entries as items, with the members of `extra` added.
   void ActivityList(Call& call, const store::ActivityFilter& filter, nlohmann::ordered_json extra);
   // Audits "activity.open" of `view`, at most once an hour per person and view.
