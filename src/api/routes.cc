@@ -371,6 +371,15 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"PutActivitySettings", &Server::PutActivitySettings},
       {"AuditTrail", &Server::AuditTrail},
       {"AuditExport", &Server::AuditExport},
+      {"Logs", &Server::Logs},
+      {"SupportBundle", &Server::SupportBundle},
+      {"AdminHealth", &Server::AdminHealth},
+      {"EnvironmentReport", &Server::EnvironmentReport},
+      {"HealthDetails", &Server::HealthDetails},
+      {"SetSchedule", &Server::SetSchedule},
+      {"HealthProblems", &Server::HealthProblems},
+      {"FreeSpace", &Server::FreeSpace},
+      {"UploadLimit", &Server::UploadLimit},
   };
   return *handlers;
 }

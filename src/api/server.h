@@ -51,6 +51,9 @@ namespace ks::boards {
 class Service;
 struct Opened;
 }  // namespace ks::boards
+namespace ks::problems {
+struct Input;
+}  // namespace ks::problems
 namespace ks::learn {
 class Learner;
 }
@@ -527,6 +530,23 @@ class Server {
   void PutActivitySettings(Call& call);
   void AuditTrail(Call& call);
   void AuditExport(Call& call);
+  void Logs(Call& call);
+  void SupportBundle(Call& call);
+  // The environment report as plain text for the signed-in person; empty without the hook.
+  std::string EnvironmentReportText(const Call& call);
+  void AdminHealth(Call& call);
+  void EnvironmentReport(Call& call);
+  void HealthDetails(Call& call);
+  void SetSchedule(Call& call);
+  void HealthProblems(Call& call);
+  void FreeSpace(Call& call);
+  void UploadLimit(Call& call);
+  // The reply of the health details, also the reply of a schedule change.
+  void WriteHealthDetails(Call& call);
+  // How verified answers are matched, trying an embedding model not tried yet.
+  nlohmann::ordered_json MatchingState(const Call& call);
+  // The facts the problem rules read, each one that cannot be read left out or unknown.
+  problems::Input ProblemFacts(const Call& call);
   // Answers a page of question entries as items, with the members of `extra` added.
   void ActivityList(Call& call, const store::ActivityFilter& filter, nlohmann::ordered_json extra);
   // Audits "activity.open" of `view`, at most once an hour per person and view.

@@ -3,6 +3,7 @@
 #include <absl/strings/str_format.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,6 +151,15 @@ std::optional<fs::perms> NarrowMode(const fs::path& path, fs::perms allowed) {
 
 std::string ModeText(fs::perms mode) {
   return absl::StrFormat("%04o", static_cast<unsigned>(mode));
+}
+
+DiskSpace VolumeSpace(const std::string& path) {
+  struct statvfs info {};
+  if (::statvfs(path.c_str(), &info) != 0) {
+    Errorf<IoError>("free space of %s: %s", path, std::strerror(errno));
+  }
+  return {static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize),
+          static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize)};
 }
 
 }  // namespace ks

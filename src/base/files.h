@@ -7,6 +7,7 @@
 // old file as it was.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -80,5 +81,13 @@ std::optional<std::filesystem::perms> NarrowMode(const std::filesystem::path& pa
 
 // Permission bits as four octal digits ("0644").
 std::string ModeText(std::filesystem::perms mode);
+
+// Free bytes available to this process and total bytes of the volume holding `path`. Throws
+// ks::IoError naming the path.
+struct DiskSpace {
+  int64_t free_bytes = 0;
+  int64_t total_bytes = 0;
+};
+DiskSpace VolumeSpace(const std::string& path);
 
 }  // namespace ks

@@ -33,6 +33,7 @@
 #include "api/call.h"
 #include "base/context.h"
 #include "base/errors.h"
+#include "base/files.h"
 #include "llm/http_client.h"
 #include "logging/logging.h"
 #include "logging/slog/slog.h"
@@ -209,12 +210,7 @@ PasswordReset ResetPassword(const settings::Settings& s, std::string_view by,
 // staged package's folder. Never fails.
 void CleanStaging(const settings::Settings& s, const std::string& program);
 
-// Free bytes available to this process and total bytes of the volume holding `path`. Throws
-// ks::IoError naming the path.
-struct DiskSpace {
-  int64_t free_bytes = 0;
-  int64_t total_bytes = 0;
-};
-DiskSpace Space(const std::string& path);
+using ks::DiskSpace;
+inline DiskSpace Space(const std::string& path) { return VolumeSpace(path); }
 
 }  // namespace ks::manager

@@ -3,7 +3,6 @@
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_split.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -133,15 +132,6 @@ Resources Manager::ResourcesOf(pid_t pid, absl::Time started) {
   } catch (const IoError&) {  // the figures stay 0
   }
   return r;
-}
-
-DiskSpace Space(const std::string& path) {
-  struct statvfs info {};
-  if (::statvfs(path.c_str(), &info) != 0) {
-    Errorf<IoError>("free space of %s: %s", path, std::strerror(errno));
-  }
-  return {static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize),
-          static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize)};
 }
 
 }  // namespace ks::manager

@@ -151,4 +151,49 @@ export async function run(t) {
     `saving sends the shown fields only (${JSON.stringify(sent[1])})`,
   );
   await t.screenshot("connect-saved");
+  await oracleForm(t);
+}
+
+// The real server's Oracle kind: a bad target is refused on its field with the typed values
+// kept, and a good one saves while its test says this build cannot open it.
+async function oracleForm(t) {
+  const { page } = t;
+  await page.unrouteAll();
+  await page.goto("/data");
+  await page.getByRole("link", { name: "Connect a database" }).click();
+  await page.getByRole("button", { name: /Oracle/ }).click();
+  const form = page.locator("form");
+  const target = form.getByLabel("Service name, SID or connect string *");
+  await form.getByLabel("Name *").fill("Ledger");
+  await target.fill("(DESCRIPTION=(ADDRESS=(HOST=db.example)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=L))");
+  await form.getByLabel("User name", { exact: true }).fill("reader");
+  await form.getByLabel("Password", { exact: true }).fill("s3cret-pass");
+  await form.getByRole("button", { name: "Save and test" }).click();
+  const under = form
+    .locator(".field", { has: page.getByLabel("Service name, SID or connect string *") })
+    .locator(".field-error");
+  await under.waitFor();
+  t.check(
+    (await under.innerText()) === "the connect descriptor's parentheses do not match",
+    "an unbalanced descriptor is refused under its field",
+  );
+  t.check(
+    (await target.inputValue()).startsWith("(DESCRIPTION=") &&
+      (await form.getByLabel("User name", { exact: true }).inputValue()) === "reader",
+    "the typed values stay",
+  );
+  await t.screenshot("oracle-refused");
+
+  await target.fill("db.example:1521/LEDGER");
+  await form.getByRole("button", { name: "Save and test" }).click();
+  await form.locator(".notice-ok", { hasText: "Ledger was saved" }).waitFor();
+  t.check((await under.count()) === 0, "the field's refusal is gone once it saves");
+  await form.locator(".checks").waitFor();
+  t.check(
+    (await form.locator(".checks").innerText()).includes(
+      "this build has no Oracle driver: Oracle sources can be saved and checked, not opened",
+    ),
+    "the test says this build cannot open an Oracle source",
+  );
+  await t.screenshot("oracle-saved");
 }

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "live/connectors/connector.h"
 #include "live/connectors/mysql.h"
+#include "live/connectors/oracle_target.h"
 #include "live/connectors/postgres.h"
 
 namespace ks::live::connectors {
@@ -14,6 +15,7 @@ const std::map<Engine, Opener, std::less<>>& Openers() {
   static const std::map<Engine, Opener, std::less<>> kOpeners = {
       {Engine(engine::kPostgres), &OpenPostgres},
       {Engine(engine::kMySQL), &OpenMySql},
+      {Engine(engine::kOracle), &OpenOracle},
   };
   return kOpeners;
 }

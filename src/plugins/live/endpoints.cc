@@ -3,6 +3,7 @@
 #include <absl/strings/match.h>
 
 #include "base/strings.h"
+#include "live/connectors/oracle_target.h"
 #include "plugins/live/plugin.h"
 #include "plugins/live/sign_in.h"
 
@@ -54,6 +55,13 @@ std::vector<plugin::Endpoint> LivePlugin::Endpoints(const plugin::Config& config
                        .service = std::string(kind_.name),
                        .purpose = "the database",
                        .encryption = EncryptionOf(kind_.engine, choice, cc)});
+  if (kind_.engine == "oracle" && !cc.database.empty()) {
+    // The target field may name the server itself (EZConnect, a descriptor, a wallet alias).
+    const connectors::OracleEndpoint target = connectors::OracleAddress(cc);
+    endpoints[0].host = target.host;
+    endpoints[0].port = target.port;
+    endpoints[0].encryption = target.tls ? "TLS (TCPS)" : "plain (TCP)";
+  }
   if (kind_.engine == "mssql") {
     if (const size_t slash = cc.host.find('\\'); slash != std::string::npos) {
       const std::string server = cc.host.substr(0, slash);

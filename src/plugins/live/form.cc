@@ -289,10 +289,11 @@ plugin::Description Describe(const Kind& kind) {
   if (oracle) {
     description.fields.push_back(
         {.name = "wallet",
-         .label = "Wallet (.zip or cwallet.sso)",
+         .label = "Wallet (ewallet.p12)",
          .type = "file",
-         .help = "For TCPS and Autonomous Database: the wallet the console downloads. Kept "
-                 "encrypted.",
+         .help = "For TCPS and Autonomous Database: the PKCS#12 wallet (ewallet.p12) from the "
+                 "wallet the console downloads, with its password below. An auto-login wallet "
+                 "(cwallet.sso) cannot be read. Kept encrypted.",
          .secret = true});
     description.fields.push_back({.name = "wallet_password",
                                   .label = "Wallet password",

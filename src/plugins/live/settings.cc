@@ -17,6 +17,7 @@
 
 #include "base/strings.h"
 #include "base/text.h"
+#include "live/connectors/oracle_target.h"
 #include "plugin/errors.h"
 #include "plugins/live/sign_in.h"
 
@@ -144,6 +145,11 @@ void ReadOracleTarget(const plugin::Config& config, connectors::Config& cc) {
     cc.params["WALLET PASSWORD"] = password;
   }
   if (std::string ca = Trimmed(config, "tls_ca"); !ca.empty()) cc.params["kso_tls_ca"] = ca;
+  try {
+    connectors::CheckOracleConnect(cc);
+  } catch (const InvalidArgument& e) {
+    throw plugin::Invalid("database", e.what());
+  }
 }
 
 // The operating system this program runs on, as the sign-in rules name it.

@@ -55,7 +55,15 @@ TEST(LiveSettingsTest, RefusesUnusableSettings) {
       {"oracle",
        {{"database", ""}},
        "database: the service name, SID or connect string is required"},
-      {"oracle", {{"host", ""}, {"database", "ORCLPDB1"}}, ""},
+      // A plain service name needs the host; a connect string names its own server.
+      {"oracle",
+       {{"host", ""}, {"database", "ORCLPDB1"}},
+       "database: the host is required with a service name or SID (or give an EZConnect string, "
+       "a connect descriptor, or a tnsnames.ora alias from an uploaded wallet)"},
+      {"oracle", {{"host", ""}, {"database", "db1:1521/ORCLPDB1"}}, ""},
+      {"oracle",
+       {{"database", "(DESCRIPTION=(ADDRESS=(HOST=h))"}},
+       "database: the connect descriptor's parentheses do not match"},
       {"postgres", {{"port", "0"}}, "port: the port must be a number between 1 and 65535"},
       {"postgres", {{"port", "65536"}}, "port: the port must be a number between 1 and 65535"},
       {"postgres", {{"port", "+5"}}, "port: the port must be a number between 1 and 65535"},

@@ -6,6 +6,8 @@ import type { Context } from "../context";
 import { h, mount } from "../dom";
 import { adminAuditView } from "./admin-audit";
 import { adminBackupsView } from "./admin-backups";
+import { adminHealthView } from "./admin-health";
+import { adminLogsView } from "./admin-logs";
 import { adminModelView } from "./admin-model";
 import { adminPeopleView } from "./admin-people";
 import { adminReviewView, waitingCount } from "./admin-review";
@@ -33,6 +35,8 @@ export const kAdminTabs: AdminTab[] = [
   { path: "/admin/model", label: "AI model", serverOnly: false, view: adminModelView },
   { path: "/admin/audit", label: "Audit", serverOnly: false, view: adminAuditView },
   { path: "/admin/backups", label: "Backups", serverOnly: false, view: adminBackupsView },
+  { path: "/admin/health", label: "Health", serverOnly: false, view: adminHealthView },
+  { path: "/admin/logs", label: "Logs", serverOnly: false, view: adminLogsView },
 ];
 
 // The tabs this edition shows.

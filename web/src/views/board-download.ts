@@ -31,7 +31,8 @@ async function boardFile(boardId: number, format: string): Promise<{ name: strin
   return { name, blob: await response.blob() };
 }
 
-function save(name: string, blob: Blob): void {
+// Hands a fetched file to the browser under `name`.
+export function saveFile(name: string, blob: Blob): void {
   const link = h("a", { href: URL.createObjectURL(blob), download: name });
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
@@ -53,7 +54,7 @@ export function downloadMenu(boardId: number): HTMLElement {
       for (const b of buttons) b.disabled = true;
       try {
         const file = await boardFile(boardId, format);
-        save(file.name, file.blob);
+        saveFile(file.name, file.blob);
       } catch (error) {
         mount(status, notice("error", refusalText(error)));
       } finally {

@@ -1,7 +1,7 @@
 // Connecting a database (administrators): the form is laid out from the kind's description
 // (GET /api/plugins), so each engine gets its own fields, sign-in choices, help and the
 // read-only login script to hand to the database administrator.
-import { errorText, get, post } from "../api";
+import { ApiError, errorText, get, post } from "../api";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
 import { busy, field } from "./form";
@@ -281,6 +281,16 @@ function kindForm(root: HTMLElement, plugin: Plugin): void {
     return { settings, secrets, missing };
   };
 
+  // A refusal that names a field is shown under that field too, its typed value kept.
+  const markField = (error: unknown) => {
+    for (const old of root.querySelectorAll(".field-error")) old.remove();
+    const name = error instanceof ApiError ? String(error.extra.field ?? "") : "";
+    const entry = name ? inputs.get(name) : undefined;
+    if (!entry || !(error instanceof ApiError)) return;
+    const reason = error.detail.startsWith(`${name}: `) ? error.detail.slice(name.length + 2) : error.detail;
+    entry.row.append(h("p", { class: "field-error", role: "alert" }, reason || errorText(error)));
+  };
+
   const test = h("button", { type: "button" }, "Test connection");
   const save = h("button", { type: "submit", class: "primary" }, "Save and test");
   test.addEventListener("click", async () => {
@@ -291,8 +301,10 @@ function kindForm(root: HTMLElement, plugin: Plugin): void {
         post<{ report: TestReport }>("/api/admin/sources/test", { plugin: plugin.id, settings, secrets }),
       );
       mount(status, reportView(report));
+      markField(null);
     } catch (error) {
       mount(status, notice("error", errorText(error)));
+      markField(error);
     }
   });
   const form = h(
@@ -325,8 +337,10 @@ function kindForm(root: HTMLElement, plugin: Plugin): void {
         }),
       );
       mount(status, notice("ok", `${reply.source.name} was saved.`), reply.report ? reportView(reply.report) : null);
+      markField(null);
     } catch (error) {
       mount(status, notice("error", errorText(error)));
+      markField(error);
     }
   });
   mount(root, form);
