@@ -73,6 +73,15 @@ std::map<std::string, std::string> Tree(const fs::path& dir) {
   return entries;
 }
 
+std::string ErrorOfRun(const Options& options) {
+  try {
+    Run(Context(), options);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
 std::string ProgramHash(const std::string& version, bool crashing) {
   return release::testing::Sha256Hex(FileText(StandIn(version, crashing)));
 }

@@ -37,6 +37,9 @@ void WriteText(const fs::path& path, const std::string& text);
 // its content, so a test can tell that nothing was added, removed or changed.
 std::map<std::string, std::string> Tree(const fs::path& dir);
 
+// The message of the run's failure; "" when it succeeds.
+std::string ErrorOfRun(const Options& options);
+
 // The SHA-256 of the stand-in program built as `version` (kOld, kNew) or the crashing kNew.
 std::string ProgramHash(const std::string& version, bool crashing = false);
 

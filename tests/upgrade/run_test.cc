@@ -17,15 +17,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string ErrorOfRun(const Options& options) {
-  try {
-    upgrade::Run(Context(), options);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 // The backup the upgrade took; empty when there is none.
 fs::path BackupFolder(const Installation& install) {
   for (const auto& entry : fs::directory_iterator(install.data_dir() / "backups")) {
