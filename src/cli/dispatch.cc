@@ -18,6 +18,7 @@
 #include "cli/serve.h"
 #include "cli/service_cmd.h"
 #include "cli/signals.h"
+#include "cli/upgrade_cmd.h"
 #include "desktop/instance.h"
 #include "desktop/run.h"
 #include "settings/settings.h"
@@ -48,7 +49,7 @@ void DesktopCommand(const Invocation& inv, Console& console, const Context& stop
 const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
   static const auto* table = new std::map<std::string, CommandFunc, std::less<>>{
       {"desktop", DesktopCommand}, {"manage", ManageCommand},   {"serve", ServeCommand},
-      {"service", ServiceCommand}, {"version", VersionCommand},
+      {"service", ServiceCommand}, {"version", VersionCommand}, {"upgrade", UpgradeCommand},
   };
   return *table;
 }

@@ -109,6 +109,8 @@ TEST_F(RunTest, NewVersionThatCrashesIsRolledBackWithTheData) {
   EXPECT_THAT(out, HasSubstr("\nNot upgraded: Kestrane 3.0.1 did not start properly, so "
                              "Kestrane 3.0.0 was put back.\n"));
   EXPECT_EQ(sys.started[ProgramHash(kOld)], 1);
+  EXPECT_THAT(FileText(install.log_dir() / "kestrane.jsonl"),
+              HasSubstr(R"("msg":"upgrade rolled back","from":"3.0.0","to":"3.0.1","reason":")"));
 }
 
 // Packages and installations the check refuses before anything changes.
