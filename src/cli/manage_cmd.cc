@@ -15,6 +15,7 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "cli/forwarding.h"
+#include "cli/program_path.h"
 #include "cli/release_key.h"
 #include "logging/logging.h"
 #include "manager/console.h"
@@ -34,14 +35,6 @@ namespace {
 // The exit code that makes systemd's restart-on-failure start the new program when no restart
 // helper could be started.
 constexpr int kExitRecovery = 3;
-
-std::string ProgramPath() {
-  std::error_code ec;
-  const std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw IoError("finding this program's path: " + ec.message());
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(link, ec);
-  return (ec ? link : resolved).string();
-}
 
 // This process's arguments after the program name, as it was started.
 std::vector<std::string> OwnArguments() {

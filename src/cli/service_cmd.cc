@@ -7,6 +7,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "cli/program_path.h"
 #include "service/systemd.h"
 #include "settings/editing.h"
 #include "settings/settings.h"
@@ -15,14 +16,6 @@ namespace ks::cli {
 namespace {
 
 constexpr const char* kDefaultManagerListen = "127.0.0.1:8931";
-
-std::string ProgramPath() {
-  std::error_code ec;
-  std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw IoError("finding this program's path: " + ec.message());
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(link, ec);
-  return (ec ? link : resolved).string();
-}
 
 void Status(Console& console, service::ServiceManager& services) {
   console.Out() << services.Status() << "\n";

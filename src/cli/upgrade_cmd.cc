@@ -7,21 +7,13 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "cli/program_path.h"
 #include "cli/release_key.h"
 #include "service/systemd.h"
 #include "upgrade/upgrade.h"
 
 namespace ks::cli {
 namespace {
-
-// This program's own path with links resolved; the unresolved path when resolving fails.
-std::string ProgramPath() {
-  std::error_code ec;
-  const std::filesystem::path link = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) throw IoError("finding this program's path: " + ec.message());
-  const std::filesystem::path resolved = std::filesystem::canonical(link, ec);
-  return (ec ? link : resolved).string();
-}
 
 std::string SettingsFileOption(const Invocation& inv) {
   if (!inv.options.config.empty()) return inv.options.config;

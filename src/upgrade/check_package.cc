@@ -3,13 +3,11 @@
 // and the versions and release lines of the step.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "base/errors.h"
 #include "base/strings.h"
@@ -17,6 +15,7 @@
 #include "release/checksum.h"
 #include "release/extract.h"
 #include "release/package.h"
+#include "release/reader.h"
 #include "release/signature_check.h"
 #include "release/version.h"
 #include "release/zip.h"
@@ -26,28 +25,6 @@ namespace ks::upgrade {
 namespace {
 
 constexpr absl::Duration kVersionLimit = absl::Seconds(120);
-
-std::string Sha256OfFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!md || EVP_DigestInit_ex(md.get(), EVP_sha256(), nullptr) != 1) return "";
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    EVP_DigestUpdate(md.get(), buffer, static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) return "";
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(md.get(), digest, &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xf];
-  }
-  return hex;
-}
 
 // A new owner-only folder named `stem` and random digits in `parent`.
 std::string MakeWorkDir(const std::filesystem::path& parent, const std::string& stem) {
@@ -123,8 +100,13 @@ void RunState::CheckPackage() {
   }
   if (manifest) {
     const std::string listed = manifest->HashOf(exe);
-    const std::string actual = Sha256OfFile(new_prog);
-    if (listed.empty() || actual.empty() || listed != actual) {
+    std::string actual;
+    try {
+      actual = release::Sha256File(new_prog);
+    } catch (const IoError&) {
+      // An unreadable file is refused below like a changed one.
+    }
+    if (listed.empty() || listed != actual) {
       Errorf<InvalidArgument>(
           "the program unpacked from %s is not the one its MANIFEST.json lists (was the zip "
           "changed while it was read?)",

@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "cli/manage_cmd.h"
+#include "cli/recording_console.h"
 #include "service/fake.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -15,14 +16,7 @@
 namespace ks::cli {
 namespace {
 
-class ServiceConsole : public Console {
- public:
-  std::ostream& Out() override { return out; }
-  std::ostream& Err() override { return err; }
-  void ShowStartError(std::string_view, std::string_view) override {}
-  void PauseBeforeExit() override {}
-  std::ostringstream out, err;
-};
+using ServiceConsole = RecordingConsole;
 
 class ServiceCommandTest : public ::testing::Test {
  protected:

@@ -5,19 +5,13 @@
 #include <sstream>
 
 #include "base/errors.h"
+#include "cli/recording_console.h"
 #include "upgrade/upgrade.h"
 
 namespace ks::cli {
 namespace {
 
-class UpgradeConsole : public Console {
- public:
-  std::ostream& Out() override { return out; }
-  std::ostream& Err() override { return err; }
-  void ShowStartError(std::string_view, std::string_view) override {}
-  void PauseBeforeExit() override {}
-  std::ostringstream out, err;
-};
+using UpgradeConsole = RecordingConsole;
 
 // A computer side whose first question, for the installed service, fails as told.
 class FailingSystem : public upgrade::System {
