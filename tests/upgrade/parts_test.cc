@@ -22,7 +22,7 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(BaseUrlTest, WildcardsBecomeLoopback) {
+TEST(UpgradeBaseUrlTest, WildcardsBecomeLoopback) {
   struct Case {
     std::string listen;
     bool tls;
@@ -44,7 +44,7 @@ TEST(BaseUrlTest, WildcardsBecomeLoopback) {
   }
 }
 
-TEST(HealthyTest, OnlyAnOkObjectIsHealthy) {
+TEST(UpgradeHealthyTest, OnlyAnOkObjectIsHealthy) {
   struct Case {
     std::string name;
     boost::beast::http::status status;
@@ -86,7 +86,7 @@ TEST(HealthyTest, OnlyAnOkObjectIsHealthy) {
   }
 }
 
-TEST(HealthyTest, NothingListeningDoesNotAnswer) {
+TEST(UpgradeHealthyTest, NothingListeningDoesNotAnswer) {
   Installation install;  // its port has no listener
   settings::Settings cfg;
   cfg.listen = install.listen();
@@ -98,7 +98,7 @@ TEST(HealthyTest, NothingListeningDoesNotAnswer) {
   }
 }
 
-TEST(StartedVersionTest, TheLastStartSinceCounts) {
+TEST(UpgradeStartedVersionTest, TheLastStartSinceCounts) {
   const absl::Time since = absl::FromUnixSeconds(1'800'000'000);
   const auto line = [](std::string time, std::string msg, std::string version) {
     return absl::StrCat(R"({"time":")", time, R"(","level":"INFO","msg":")", msg,
@@ -130,7 +130,7 @@ TEST(StartedVersionTest, TheLastStartSinceCounts) {
   EXPECT_EQ(StartedVersion((dir / "missing.jsonl").string(), since), std::nullopt);
 }
 
-TEST(OpenInLogDirTest, ALinkedFolderIsRefusedForEveryMode) {
+TEST(UpgradeOpenInLogDirTest, ALinkedFolderIsRefusedForEveryMode) {
   ks::testing::TempDir dir;
   fs::create_directories(dir / "real");
   WriteText(dir / "real" / "kestrane.jsonl", "{}\n");
@@ -148,7 +148,7 @@ TEST(OpenInLogDirTest, ALinkedFolderIsRefusedForEveryMode) {
   EXPECT_EQ(FileText(dir / "real" / "kestrane.jsonl"), "{}\n");
 }
 
-TEST(OpenInLogDirTest, OnlyCreatingMakesTheFolderAndLinkedFilesAreRefused) {
+TEST(UpgradeOpenInLogDirTest, OnlyCreatingMakesTheFolderAndLinkedFilesAreRefused) {
   ks::testing::TempDir dir;
   EXPECT_THROW(OpenInLogDir((dir / "logs" / "a.log").string(), O_WRONLY | O_APPEND), IoError);
   EXPECT_THROW(OpenInLogDir((dir / "logs" / "a.log").string(), O_RDONLY), IoError);
@@ -161,7 +161,7 @@ TEST(OpenInLogDirTest, OnlyCreatingMakesTheFolderAndLinkedFilesAreRefused) {
   EXPECT_EQ(FileText(dir / "secret"), "kept");
 }
 
-TEST(LastLineTest, TheLastLineWithTextCutOnACharacter) {
+TEST(UpgradeLastLineTest, TheLastLineWithTextCutOnACharacter) {
   struct Case {
     std::string name;
     std::string content;
@@ -183,7 +183,7 @@ TEST(LastLineTest, TheLastLineWithTextCutOnACharacter) {
   EXPECT_EQ(LastLine((dir / "logs" / "missing.log").string()), "");
 }
 
-TEST(PathsTest, SamePathAndQuoting) {
+TEST(UpgradePathsTest, SamePathAndQuoting) {
   ks::testing::TempDir dir;
   fs::create_directories(dir / "Ärger");
   fs::create_symlink(dir / "Ärger", dir / "link");
@@ -213,7 +213,7 @@ struct Record {
   RunState state;
 };
 
-TEST(VersionLineTest, OnlyTheProductsOwnAnswer) {
+TEST(UpgradeVersionLineTest, OnlyTheProductsOwnAnswer) {
   ks::testing::TempDir dir;
   Record record(dir / "Kestrane");
   EXPECT_EQ(record.state.ParseVersionLine("  Kestrane 3.0.1\nrelease key: none\n"), "3.0.1");
@@ -230,7 +230,7 @@ TEST(VersionLineTest, OnlyTheProductsOwnAnswer) {
   }
 }
 
-TEST(HighestTest, OnlyAWellFormedRecordOfThisLineCounts) {
+TEST(UpgradeHighestTest, OnlyAWellFormedRecordOfThisLineCounts) {
   struct Case {
     std::string record;
     std::optional<std::string> expected;
@@ -252,7 +252,7 @@ TEST(HighestTest, OnlyAWellFormedRecordOfThisLineCounts) {
   }
 }
 
-TEST(HighestTest, RecordedOnlyWhenHigher) {
+TEST(UpgradeHighestTest, RecordedOnlyWhenHigher) {
   ks::testing::TempDir dir;
   Record record(dir / "Kestrane");
   record.state.new_ver = "3.0.5";
@@ -265,7 +265,7 @@ TEST(HighestTest, RecordedOnlyWhenHigher) {
   EXPECT_EQ(fs::status(record.state.HighestPath()).permissions(), fs::perms(0644));
 }
 
-TEST(ProcessTest, VersionAnswerIsReturnedAsPrintedAndEndsAreNoStopError) {
+TEST(UpgradeProcessTest, VersionAnswerIsReturnedAsPrintedAndEndsAreNoStopError) {
   ks::testing::TempDir dir;
   const fs::path script = dir / "prog";
   WriteText(script,
@@ -288,7 +288,7 @@ TEST(ProcessTest, VersionAnswerIsReturnedAsPrintedAndEndsAreNoStopError) {
   EXPECT_EQ(FileText(dir / "logs" / "out.log"), "it went wrong\n");
 }
 
-TEST(ProcessTest, TheContextEndKillsTheProgram) {
+TEST(UpgradeProcessTest, TheContextEndKillsTheProgram) {
   ks::testing::TempDir dir;
   const fs::path script = dir / "prog";
   WriteText(script, "#!/bin/sh\necho waiting\nexec sleep 600\n");

@@ -25,13 +25,13 @@ fs::path BackupFolder(const Installation& install) {
   return {};
 }
 
-class RunTest : public ::testing::Test {
+class UpgradeRunTest : public ::testing::Test {
  protected:
   Installation install;
   ServicedSystem sys{install};
 };
 
-TEST_F(RunTest, DryRunPrintsTheCheckAndThePlanAndChangesNothing) {
+TEST_F(UpgradeRunTest, DryRunPrintsTheCheckAndThePlanAndChangesNothing) {
   const fs::path zip = install.Package();
   const auto before = Tree(install.root());
   Options options = install.RunOptions(zip, sys);
@@ -59,7 +59,7 @@ TEST_F(RunTest, DryRunPrintsTheCheckAndThePlanAndChangesNothing) {
   EXPECT_TRUE(sys.started.empty());
 }
 
-TEST_F(RunTest, UpgradesStartsTheNewVersionOnceAndKeepsThePrevious) {
+TEST_F(UpgradeRunTest, UpgradesStartsTheNewVersionOnceAndKeepsThePrevious) {
   const fs::path zip = install.Package();
   EXPECT_EQ(ErrorOfRun(install.RunOptions(zip, sys)), "");
   EXPECT_EQ(ProgramHash(kNew), release::testing::Sha256Hex(FileText(install.program())));
@@ -83,7 +83,7 @@ TEST_F(RunTest, UpgradesStartsTheNewVersionOnceAndKeepsThePrevious) {
   }
 }
 
-TEST_F(RunTest, NewVersionThatCrashesIsRolledBackWithTheData) {
+TEST_F(UpgradeRunTest, NewVersionThatCrashesIsRolledBackWithTheData) {
   const fs::path zip = install.Package({.crashing = true});
   try {
     upgrade::Run(Context(), install.RunOptions(zip, sys));
@@ -114,7 +114,7 @@ TEST_F(RunTest, NewVersionThatCrashesIsRolledBackWithTheData) {
 }
 
 // Packages and installations the check refuses before anything changes.
-TEST_F(RunTest, RefusalsChangeNothing) {
+TEST_F(UpgradeRunTest, RefusalsChangeNothing) {
   struct Case {
     std::string name;
     PackageOptions package;
@@ -159,7 +159,7 @@ TEST_F(RunTest, RefusalsChangeNothing) {
   }
 }
 
-TEST_F(RunTest, DamagedZipIsRefused) {
+TEST_F(UpgradeRunTest, DamagedZipIsRefused) {
   const fs::path zip = install.root() / "packages" / "Kestrane3-server-3.0.1-linux-x64.zip";
   WriteText(zip, "PK\x03\x04 this is not a whole zip");
   const auto before = Tree(install.root());
@@ -168,7 +168,7 @@ TEST_F(RunTest, DamagedZipIsRefused) {
   EXPECT_EQ(Tree(install.root()), before);
 }
 
-TEST_F(RunTest, UnsignedDryRunNeverRunsTheProgram) {
+TEST_F(UpgradeRunTest, UnsignedDryRunNeverRunsTheProgram) {
   const fs::path zip = install.Package({.is_signed = false});
   const fs::path marker = install.root() / "ran";
   const ks::testing::ScopedEnv env("FAKEAPP_MARKER", marker.c_str());
@@ -183,7 +183,7 @@ TEST_F(RunTest, UnsignedDryRunNeverRunsTheProgram) {
 }
 
 // A data folder whose app.db cannot be looked at is not "no data": the upgrade stops.
-TEST_F(RunTest, UnreadableDataStopsBeforeAnyChange) {
+TEST_F(UpgradeRunTest, UnreadableDataStopsBeforeAnyChange) {
   struct Case {
     std::string name;
     std::function<void(const fs::path& app_db)> spoil;
@@ -212,7 +212,7 @@ TEST_F(RunTest, UnreadableDataStopsBeforeAnyChange) {
   }
 }
 
-TEST_F(RunTest, AnswersToTheQuestion) {
+TEST_F(UpgradeRunTest, AnswersToTheQuestion) {
   struct Case {
     std::string answer;
     bool goes_on;

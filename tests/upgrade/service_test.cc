@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // The installation with its service installed for its own program, and running.
-class ServiceTest : public ::testing::Test {
+class UpgradeServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sys.InstallService(install.program().string(), install.settings_file().string());
@@ -27,7 +27,7 @@ class ServiceTest : public ::testing::Test {
   ServicedSystem sys{install};
 };
 
-TEST_F(ServiceTest, StopsSwapsAndStartsTheService) {
+TEST_F(UpgradeServiceTest, StopsSwapsAndStartsTheService) {
   const fs::path zip = install.Package();
   EXPECT_EQ(ErrorOfRun(install.RunOptions(zip, sys)), "");
   EXPECT_THAT(sys.services().calls(), ElementsAre("start", "stop", "start"));
@@ -45,7 +45,7 @@ TEST_F(ServiceTest, StopsSwapsAndStartsTheService) {
                                           "Kestrane restore ")));
 }
 
-TEST_F(ServiceTest, ServiceThatDoesNotComeUpIsRolledBack) {
+TEST_F(UpgradeServiceTest, ServiceThatDoesNotComeUpIsRolledBack) {
   const fs::path zip = install.Package({.crashing = true});
   Options options = install.RunOptions(zip, sys);
   options.wait = absl::Seconds(2);
@@ -68,7 +68,7 @@ TEST_F(ServiceTest, ServiceThatDoesNotComeUpIsRolledBack) {
                              "\n             journalctl -u ", unit())));
 }
 
-TEST_F(ServiceTest, OlderProgramThatCannotBeRemovedGivesUpAndStartsTheServiceAgain) {
+TEST_F(UpgradeServiceTest, OlderProgramThatCannotBeRemovedGivesUpAndStartsTheServiceAgain) {
   const fs::path zip = install.Package();
   const fs::path previous = install.program().string() + ".previous";
   WriteText(previous / "held", "an earlier program's folder");
@@ -84,7 +84,7 @@ TEST_F(ServiceTest, OlderProgramThatCannotBeRemovedGivesUpAndStartsTheServiceAga
   EXPECT_EQ(sys.started[ProgramHash(kOld)], 2);
 }
 
-TEST_F(ServiceTest, WhichInstallationIsUpgraded) {
+TEST_F(UpgradeServiceTest, WhichInstallationIsUpgraded) {
   struct Case {
     std::string name;
     std::string service_program;  // empty: this program
@@ -132,7 +132,7 @@ TEST_F(ServiceTest, WhichInstallationIsUpgraded) {
   }
 }
 
-TEST_F(ServiceTest, RightsTheServiceNeeds) {
+TEST_F(UpgradeServiceTest, RightsTheServiceNeeds) {
   sys.admin = false;
   const fs::path zip = install.Package();
   const std::string again =
@@ -149,7 +149,7 @@ TEST_F(ServiceTest, RightsTheServiceNeeds) {
   EXPECT_THAT(sys.services().calls(), ElementsAre("start"));
 }
 
-TEST(WhereTest, NoServiceAndNoSettingsFileIsNotAServer) {
+TEST(UpgradeWhereTest, NoServiceAndNoSettingsFileIsNotAServer) {
   Installation install;
   ServicedSystem sys(install);
   const fs::path zip = install.Package();
