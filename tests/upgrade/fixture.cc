@@ -157,6 +157,7 @@ void ServicedSystem::StartService() {
 
 void ServicedSystem::StopService() {
   services_.Stop();
+  if (stop_leaves_program) return;
   if (service_process_) service_process_->Stop();
   service_process_.reset();
 }

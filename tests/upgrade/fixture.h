@@ -89,6 +89,8 @@ class ServicedSystem : public System {
   // Installs the service as running `program` with `config`.
   void InstallService(const std::string& program, const std::string& config);
   bool admin = true;
+  // StopService reports the service stopped but leaves its program running.
+  bool stop_leaves_program = false;
   service::FakeServices& services() { return services_; }
 
   bool Admin() override { return admin; }

@@ -120,6 +120,7 @@ TEST_F(UpgradeRunTest, RefusalsChangeNothing) {
     PackageOptions package;
     std::string running = kOld;
     bool force = false;
+    bool manager = false;
     std::string highest;  // the record of the highest version, when set
     std::string expected;
   };
@@ -131,6 +132,11 @@ TEST_F(UpgradeRunTest, RefusalsChangeNothing) {
       {.name = "same version",
        .running = kNew,
        .expected = "Kestrane is already this version (3.0.1); add -force to install it again"},
+      {.name = "same version from the Manager, which never forces",
+       .running = kNew,
+       .force = true,
+       .manager = true,
+       .expected = "Kestrane is already this version (3.0.1)"},
       {.name = "below the highest installed",
        .highest = "intl 3.0.5\n",
        .expected = "3.0.1 is older than 3.0.5, which was installed here before ("},
@@ -153,7 +159,12 @@ TEST_F(UpgradeRunTest, RefusalsChangeNothing) {
     Options options = fresh.RunOptions(zip, fresh_sys);
     options.version = c.running;
     options.force = c.force;
-    EXPECT_THAT(ErrorOfRun(options), HasSubstr(c.expected));
+    options.manager = c.manager;
+    const std::string error = ErrorOfRun(options);
+    EXPECT_THAT(error, HasSubstr(c.expected));
+    if (c.manager) {
+      EXPECT_THAT(error, Not(HasSubstr("-force")));
+    }
     EXPECT_EQ(Tree(fresh.root()), before);
     EXPECT_TRUE(fresh_sys.started.empty());
   }

@@ -84,6 +84,22 @@ TEST_F(UpgradeServiceTest, OlderProgramThatCannotBeRemovedGivesUpAndStartsTheSer
   EXPECT_EQ(sys.started[ProgramHash(kOld)], 2);
 }
 
+TEST_F(UpgradeServiceTest, AProgramThatStillRunsAfterTheStopGivesUp) {
+  const fs::path zip = install.Package();
+  sys.stop_leaves_program = true;
+  Options options = install.RunOptions(zip, sys);
+  options.stop_wait = absl::Seconds(1);
+  const auto before = Tree(install.root() / "opt");
+  EXPECT_EQ(ErrorOfRun(options),
+            absl::StrCat("not upgraded: it did not stop: Kestrane still runs on ",
+                         install.data_dir().string(), " after 1s"));
+  EXPECT_THAT(
+      install.out.str(),
+      HasSubstr(absl::StrCat("Starting the ", unit(), " service again, with the version it had.")));
+  EXPECT_EQ(Tree(install.root() / "opt"), before);
+  EXPECT_FALSE(fs::exists(install.data_dir() / "backups"));
+}
+
 TEST_F(UpgradeServiceTest, WhichInstallationIsUpgraded) {
   struct Case {
     std::string name;
