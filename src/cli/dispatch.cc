@@ -23,6 +23,7 @@
 #include "cli/signals.h"
 #include "cli/uninstall_cmd.h"
 #include "cli/verify_cmd.h"
+#include "cli/upgrade_cmd.h"
 #include "desktop/instance.h"
 #include "desktop/run.h"
 #include "settings/settings.h"
@@ -63,6 +64,7 @@ const std::map<std::string, CommandFunc, std::less<>>& BuiltCommands() {
       {"restore", RestoreCommand},
       {"verify", VerifyCommand},
       {"verify-package", VerifyPackageCommand},
+      {"upgrade", UpgradeCommand},
   };
   return *table;
 }

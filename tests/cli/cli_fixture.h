@@ -1,6 +1,6 @@
 // File: cli/cli_fixture.h
 //
-// Small helpers for the command tests: a console that keeps what a command printed, writing a
+// Small helpers for the command tests: writing a
 // file (its folders made first), reading one back, and listing a tree so a test can tell that
 // nothing was added, removed or changed.
 #pragma once
@@ -12,19 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/dispatch.h"
+#include "cli/recording_console.h"
 
 namespace ks::testing {
-
-// Keeps standard output and standard error; has no message box and never pauses.
-class CaptureConsole : public cli::Console {
- public:
-  std::ostream& Out() override { return out; }
-  std::ostream& Err() override { return err; }
-  void ShowStartError(std::string_view, std::string_view) override {}
-  void PauseBeforeExit() override {}
-  std::ostringstream out, err;
-};
 
 inline void Put(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::create_directories(path.parent_path());

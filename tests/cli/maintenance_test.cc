@@ -27,7 +27,6 @@ namespace ks::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using ks::testing::CaptureConsole;
 using ks::testing::ErrorOf;
 using ks::testing::ScopedEnv;
 using ks::testing::Tree;
@@ -122,7 +121,7 @@ TEST_F(DataFolderTest, ResetAdminFindsTheDataFolderOfTheSettingsFile) {
   const fs::path config = tmp_ / "server.env";
   std::ofstream(config) << "KS_DATA_DIR=" << data().string() << "\n";
   ScopedEnv no_dir("KS_DATA_DIR", nullptr);
-  CaptureConsole console;
+  RecordingConsole console;
   ASSERT_EQ(cli::Run({"reset-admin", "-config", config.string()}, console), 0) << console.err.str();
   EXPECT_EQ(Printed(console.out.str()).first, "admin");
 }
@@ -195,7 +194,7 @@ TEST(MaintenanceCommands, UsageAndDevelopmentBuildAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    CaptureConsole console;
+    RecordingConsole console;
     EXPECT_EQ(cli::Run(c.args, console), c.code);
     EXPECT_EQ(console.out.str(), c.out);
     EXPECT_EQ(console.err.str(), c.err);

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "base/clock.h"
-#include "cli/cli_fixture.h"
 #include "cli/manage_cmd.h"
+#include "cli/recording_console.h"
 #include "service/fake.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -16,7 +16,7 @@
 namespace ks::cli {
 namespace {
 
-using ks::testing::CaptureConsole;
+using ServiceConsole = RecordingConsole;
 
 class ServiceCommandTest : public ::testing::Test {
  protected:
@@ -30,7 +30,7 @@ class ServiceCommandTest : public ::testing::Test {
   ks::testing::TempDir dir_;
   FakeClock clock_;
   service::FakeServices services_{clock_};
-  CaptureConsole console_;
+  ServiceConsole console_;
 };
 
 TEST_F(ServiceCommandTest, AnUnknownOrMissingWordGivesTheUsage) {
@@ -100,7 +100,7 @@ TEST(ManageResetPassword, APermissionFailureNamesTheAccountToRunItAs) {
   std::ofstream(config) << "KS_DATA_DIR=" << (dir.path() / "data").string() << "\n";
   Invocation inv{.command = "manage", .second = "reset-password"};
   inv.options.config = config;
-  CaptureConsole console;
+  ServiceConsole console;
   const manager::OpenStore refused =
       [](const std::string& path) -> std::unique_ptr<manager::AccountStore> {
     throw PermissionDenied("opening " + path + ": Permission denied");
