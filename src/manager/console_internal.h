@@ -58,6 +58,14 @@ class Console {
   void AuditPage(api::Call& call) const;
   void AuditDownload(api::Call& call, const Account& who) const;
 
+  // The host, health, diagnostics and network routes.
+  void Host(api::Call& call) const;
+  void SyslogTest(api::Call& call, const Account& who) const;
+  void Health(api::Call& call) const;
+  void Diagnostics(api::Call& call, const Account& who) const;
+  void Network(api::Call& call) const;
+  void NetworkCheck(api::Call& call, const Account& who) const;
+
   // The sign-in cookie holding `token`; empty and already expired when `token` is empty.
   void SetCookie(api::Call& call, std::string_view token) const;
 
