@@ -34,6 +34,13 @@ void WithHost(const Context& ctx, netmap::Map& map) {
   }
 }
 
+// The application's map; throws when its answer is not one (a map always names its edition).
+netmap::Map AppMap(const nlohmann::json& json) {
+  netmap::Map map = netmap::MapFromJson(json);
+  if (map.edition.empty()) throw InvalidArgument("the app's answer is not a network map");
+  return map;
+}
+
 netmap::Map PartialMap(const Manager& m, const Context& ctx) {
   const HostView facts = Facts(ctx);
   return netmap::Build({.settings = &m.cfg(),
@@ -52,7 +59,7 @@ void Console::Network(api::Call& call) const {
       std::optional<nlohmann::json> got = m_.ToApp(
           call.context, {.method = "GET", .path = "/api/internal/network", .limit = kMapLimit});
       if (got) {
-        netmap::Map map = netmap::MapFromJson(*got);
+        netmap::Map map = AppMap(*got);
         WithHost(call.context, map);
         return api::WriteJson(call, 200, netmap::ToJson(map));
       }
@@ -82,7 +89,7 @@ void Console::NetworkCheck(api::Call& call, const Account& who) const {
                                   .body = nlohmann::json::object(),
                                   .limit = kCheckLimit});
       if (got && got->is_object() && got->contains("map") && (*got)["results"].is_array()) {
-        netmap::Map map = netmap::MapFromJson((*got)["map"]);
+        netmap::Map map = AppMap((*got)["map"]);
         WithHost(call.context, map);
         return answer(netmap::ToJson(map), nlohmann::ordered_json::parse((*got)["results"].dump()));
       }
