@@ -13,6 +13,7 @@
 #include "brand/brand.h"
 #include "manager/console.h"
 #include "manager/console_client.h"
+#include "manager/console_start.h"
 #include "manager/fake_app.h"
 #include "manager/report.h"
 #include "manager/run_support.h"
@@ -30,34 +31,16 @@ using testing::ConsoleReply;
 class HostConsoleTest : public ::testing::Test {
  protected:
   void Start(Tuning tuning = {}) {
-    const std::string file = (dir_ / "kestrane.env").string();
-    WriteFileAtomic(file, "KS_DATA_DIR=" + (dir_ / "data").string() +
-                              "\nKS_LOG_DIR=" + (dir_ / "logs").string() +
-                              "\nKS_LISTEN=127.0.0.1:" + std::to_string(testing::FreePort()) +
-                              "\nKS_MANAGER_LISTEN=127.0.0.1:0\n");
-    Options o;
-    o.settings = settings::Load(file, {});
-    o.config_file = file;
-    o.program = testing::FakeAppPath();
-    o.version = "3.0.0-test";
-    o.tuning = tuning;
-    o.tuning.ready_poll = absl::Milliseconds(20);
-    o.tuning.stop_timeout = absl::Seconds(3);
-    o.open_store = OpenAccountStore;
-    o.handler = ConsoleHandler;
+    Options o =
+        testing::ConsoleOptions(dir_.path(), "KS_LOG_DIR=" + (dir_ / "logs").string() + "\n");
+    o.tuning.alive_poll = tuning.alive_poll;
+    o.tuning.alive_misses = tuning.alive_misses;
     run_ = std::make_unique<testing::RunningManager>(std::move(o));
     url_ = run_->Url();
     ASSERT_FALSE(url_.empty()) << run_->console();
   }
   ConsoleClient SignedIn() {
-    ConsoleClient c(url_);
-    const std::string first(TrimSpace(ReadFile(PasswordFile(run_->manager().cfg()))));
-    EXPECT_EQ(c.Post("/manager/api/login", {{"username", "manager"}, {"password", first}}).status,
-              200);
-    EXPECT_EQ(c.Post("/manager/api/password", {{"current", first}, {"new", "Tall-Harbour-Lamp-42"}})
-                  .status,
-              200);
-    return c;
+    return testing::SignedInClient(url_, run_->manager(), "Tall-Harbour-Lamp-42");
   }
   void StopApp(ConsoleClient& c) {
     ASSERT_TRUE(run_->AppRunning());

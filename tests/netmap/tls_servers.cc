@@ -28,17 +28,6 @@ int ListenLoopback(int* port) {
   return fd;
 }
 
-// Accepts until `stop`, handing each connection to `serve`.
-template <class F>
-void AcceptLoop(int listen_fd, const std::atomic<bool>& stop, F serve) {
-  while (!stop) {
-    pollfd p{.fd = listen_fd, .events = POLLIN, .revents = 0};
-    if (::poll(&p, 1, 50) <= 0) continue;
-    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) serve(fd);
-  }
-}
-
 // Reads up to the end of a request head; false when the peer went first.
 template <class Read>
 bool ReadHead(Read read, std::string* head) {
@@ -53,6 +42,33 @@ bool ReadHead(Read read, std::string* head) {
 
 }  // namespace
 
+LoopbackServer::LoopbackServer() { listen_fd_ = ListenLoopback(&port_); }
+
+void LoopbackServer::StartAccepting() {
+  accept_ = std::thread([this] {
+    while (!stop_) {
+      pollfd p{.fd = listen_fd_, .events = POLLIN, .revents = 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      std::lock_guard lock(mu_);
+      workers_.emplace_back([this, fd] { Serve(fd); });
+    }
+  });
+}
+
+void LoopbackServer::StopServing() {
+  stop_ = true;
+  if (accept_.joinable()) accept_.join();
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(mu_);
+    workers.swap(workers_);
+  }
+  for (std::thread& t : workers) t.join();
+  ::close(listen_fd_);
+}
+
 HttpsServer::HttpsServer(const std::filesystem::path& cert, const std::filesystem::path& key,
                          int status, absl::Duration hold)
     : status_(status), hold_(hold) {
@@ -61,25 +77,11 @@ HttpsServer::HttpsServer(const std::filesystem::path& cert, const std::filesyste
       SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM) != 1) {
     throw std::runtime_error("test HTTPS server: cannot load its certificate");
   }
-  listen_fd_ = ListenLoopback(&port_);
-  accept_ = std::thread([this] {
-    AcceptLoop(listen_fd_, stop_, [this](int fd) {
-      std::lock_guard lock(mu_);
-      workers_.emplace_back([this, fd] { Serve(fd); });
-    });
-  });
+  StartAccepting();
 }
 
 HttpsServer::~HttpsServer() {
-  stop_ = true;
-  accept_.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mu_);
-    workers.swap(workers_);
-  }
-  for (std::thread& t : workers) t.join();
-  ::close(listen_fd_);
+  StopServing();
   SSL_CTX_free(ctx_);
 }
 
@@ -107,39 +109,17 @@ void HttpsServer::Serve(int fd) {
   ::close(fd);
 }
 
-ConnectProxy::ConnectProxy() {
-  listen_fd_ = ListenLoopback(&port_);
-  accept_ = std::thread([this] {
-    AcceptLoop(listen_fd_, stop_, [this](int fd) {
-      std::lock_guard lock(mu_);
-      workers_.emplace_back([this, fd] { Relay(fd); });
-    });
-  });
-}
-
-ConnectProxy::~ConnectProxy() {
-  stop_ = true;
-  accept_.join();
-  std::vector<std::thread> workers;
-  {
-    std::lock_guard lock(mu_);
-    workers.swap(workers_);
-  }
-  for (std::thread& t : workers) t.join();
-  ::close(listen_fd_);
-}
-
 std::vector<std::string> ConnectProxy::heads() {
-  std::lock_guard lock(mu_);
+  std::lock_guard lock(heads_mu_);
   return heads_;
 }
 
-void ConnectProxy::Relay(int client) {
+void ConnectProxy::Serve(int client) {
   std::string head;
   auto read = [client](char* b, int n) { return static_cast<int>(::read(client, b, n)); };
   if (!ReadHead(read, &head)) return (void)::close(client);
   {
-    std::lock_guard lock(mu_);
+    std::lock_guard lock(heads_mu_);
     heads_.push_back(head.substr(0, head.find("\r\n\r\n")));
   }
   // "CONNECT 127.0.0.1:port HTTP/1.1": only loopback targets are served.
@@ -159,7 +139,7 @@ void ConnectProxy::Relay(int client) {
     (void)::write(client, ok.data(), ok.size());
     pollfd both[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
     char buf[16384];
-    while (!stop_) {
+    while (!stopping()) {
       if (::poll(both, 2, 50) <= 0) continue;
       bool closed = false;
       for (int side = 0; side < 2 && !closed; ++side) {

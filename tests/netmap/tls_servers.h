@@ -17,52 +17,65 @@
 
 namespace ks::netmap::testing {
 
-class HttpsServer {
+// A loopback listener whose connections are each served on a thread of their own; stops
+// accepting and joins them on destruction.
+class LoopbackServer {
  public:
-  // Serves with the PEM certificate and key given; every request gets `status`.
-  HttpsServer(const std::filesystem::path& cert, const std::filesystem::path& key, int status,
-              absl::Duration hold = absl::ZeroDuration());
-  ~HttpsServer();
-
+  LoopbackServer();
+  virtual ~LoopbackServer() = default;
   int port() const { return port_; }
-  // The most connections served at the same time so far.
-  int most_at_once() const { return most_; }
-  int served() const { return served_; }
+
+ protected:
+  // Starts accepting. REQUIRES: called once, by the derived constructor.
+  void StartAccepting();
+  // Stops accepting and joins the connection threads. REQUIRES: called by the derived
+  // destructor, before the members `Serve` uses go.
+  void StopServing();
+  bool stopping() const { return stop_; }
+  virtual void Serve(int fd) = 0;
 
  private:
-  void Serve(int fd);
-
-  SSL_CTX* ctx_ = nullptr;
   int listen_fd_ = -1;
   int port_ = 0;
-  int status_;
-  absl::Duration hold_;
   std::atomic<bool> stop_{false};
-  std::atomic<int> now_{0}, most_{0}, served_{0};
   std::mutex mu_;
   std::vector<std::thread> workers_;  // guarded by mu_
   std::thread accept_;
 };
 
-class ConnectProxy {
+class HttpsServer : public LoopbackServer {
  public:
-  ConnectProxy();
-  ~ConnectProxy();
+  // Serves with the PEM certificate and key given; every request gets `status`.
+  HttpsServer(const std::filesystem::path& cert, const std::filesystem::path& key, int status,
+              absl::Duration hold = absl::ZeroDuration());
+  ~HttpsServer() override;
 
-  int port() const { return port_; }
+  // The most connections served at the same time so far.
+  int most_at_once() const { return most_; }
+  int served() const { return served_; }
+
+ private:
+  void Serve(int fd) override;
+
+  SSL_CTX* ctx_ = nullptr;
+  int status_;
+  absl::Duration hold_;
+  std::atomic<int> now_{0}, most_{0}, served_{0};
+};
+
+class ConnectProxy : public LoopbackServer {
+ public:
+  ConnectProxy() { StartAccepting(); }
+  ~ConnectProxy() override { StopServing(); }
+
   // The request heads received, in order.
   std::vector<std::string> heads();
 
  private:
-  void Relay(int client);
+  void Serve(int client) override;
 
-  int listen_fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::mutex mu_;
-  std::vector<std::string> heads_;    // guarded by mu_
-  std::vector<std::thread> workers_;  // guarded by mu_
-  std::thread accept_;
+  std::mutex heads_mu_;
+  std::vector<std::string> heads_;  // guarded by heads_mu_
 };
 
 // A loopback TCP listener that accepts connections and never answers.
