@@ -3,6 +3,7 @@
 // host facts, the syslog test against the test's collector, the scrubbed diagnostics, and the
 // partial network map with its audited check run.
 #include <absl/strings/match.h>
+#include <absl/strings/str_join.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "manager/console_client.h"
 #include "manager/console_start.h"
 #include "manager/fake_app.h"
+#include "manager/host.h"
 #include "manager/report.h"
 #include "manager/run_support.h"
 #include "support/eventually.h"
@@ -235,6 +237,44 @@ TEST_F(HostConsoleTest, NetworkPageFallsBackToThePartialMap) {
   EXPECT_TRUE(absl::StrContains(audit, "network.check"));
   EXPECT_TRUE(absl::StrContains(audit, "\"partial\":true"));
   EXPECT_TRUE(absl::StrContains(audit, "\"failed\":1"));
+}
+
+TEST_F(HostConsoleTest, NetworkPageOfTheRunningAppGetsThisComputersDns) {
+  Start();
+  ConsoleClient c = SignedIn();
+  ASSERT_TRUE(run_->AppRunning());
+  HostView facts;
+  HostFacts(Context(), facts);
+  ConsoleReply page = c.Get("/manager/api/network");
+  ASSERT_EQ(page.status, 200) << page.body();
+  const nlohmann::json map = page.Json();
+  EXPECT_FALSE(map.contains("partial"));
+  ASSERT_EQ(map["flows"].size(), 2u);
+  EXPECT_EQ(map["flows"][0].value("host", ""), absl::StrJoin(facts.dns.servers, ", "));
+  EXPECT_EQ(map["flows"][1]["host"], "ntp.app.example");  // the app's own stays
+
+  ConsoleReply check = c.Post("/manager/api/network/check", nlohmann::json::object());
+  ASSERT_EQ(check.status, 200) << check.body();
+  EXPECT_EQ(check.Json()["results"].size(), 1u);
+  EXPECT_EQ(check.Json()["map"]["flows"][1]["host"], "ntp.app.example");
+  const std::string audit = AuditText(c);
+  EXPECT_TRUE(absl::StrContains(audit, "\"partial\":false"));
+  EXPECT_TRUE(absl::StrContains(audit, "\"failed\":1"));
+}
+
+TEST_F(HostConsoleTest, DiagnosticsCarryTheRunningAppsEnvironment) {
+  Start();
+  ConsoleClient c = SignedIn();
+  ASSERT_TRUE(run_->AppRunning());
+  const nlohmann::json report = c.Get("/manager/api/diagnostics?format=json").Json();
+  EXPECT_EQ(report["app"]["state"], "running");
+  EXPECT_GT(report["app"]["pid"].get<int64_t>(), 0);
+  ASSERT_TRUE(report["environment"].is_object()) << report["environment"].dump();
+  EXPECT_EQ(report["environment"]["version"], "fake");
+  const std::string text = c.Get("/manager/api/diagnostics").body();
+  EXPECT_FALSE(absl::StrContains(text, std::string(kEnvironmentNotAvailable)));
+  EXPECT_TRUE(absl::StrContains(
+      text, "pid: " + std::to_string(report["app"]["pid"].get<int64_t>()) + "\n"));
 }
 
 }  // namespace
