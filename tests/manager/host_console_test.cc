@@ -120,7 +120,13 @@ TEST_F(HostConsoleTest, HostPageFillsTheComputersFacts) {
   EXPECT_TRUE(host["dns"]["servers"].is_array());
   EXPECT_EQ(host["dns"]["source"], "/etc/resolv.conf");
   EXPECT_TRUE(host["syslog"]["manager"].is_object());
+  EXPECT_FALSE(host["syslog"].contains("pending"));
   EXPECT_TRUE(host["warnings"].is_array());
+
+  // A collector named in the settings file but not yet in use is pending.
+  std::ofstream(run_->manager().options().config_file, std::ios::app)
+      << "KS_SYSLOG_ADDR=127.0.0.1:6514\n";
+  EXPECT_EQ(c.Get("/manager/api/host").Json()["syslog"]["pending"], true);
 }
 
 TEST_F(HostConsoleTest, SyslogTestSendsWithProposedSettings) {
