@@ -20,7 +20,7 @@ FLOORS = [
     ["base", "csvsafe"],
     ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd", "certs",
      "vault", "llm", "packs", "release"],
-    ["store", "files", "plugin"],
+    ["store", "files", "plugin", "netmap"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry", "service",
      "upgrade"],
     ["answer"],

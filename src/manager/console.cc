@@ -78,6 +78,14 @@ api::Router Routes(Console& c) {
   closed("GET", "/manager/api/audit",
          [](Console& c, api::Call& call, const Account&) { c.AuditPage(call); });
   closed("GET", "/manager/api/audit/download", &Console::AuditDownload);
+  r.Add("GET", "/manager/health", [&c](api::Call& call) { c.Health(call); });
+  closed("GET", "/manager/api/host",
+         [](Console& c, api::Call& call, const Account&) { c.Host(call); });
+  closed("POST", "/manager/api/syslog/test", &Console::SyslogTest);
+  closed("GET", "/manager/api/diagnostics", &Console::Diagnostics);
+  closed("GET", "/manager/api/network",
+         [](Console& c, api::Call& call, const Account&) { c.Network(call); });
+  closed("POST", "/manager/api/network/check", &Console::NetworkCheck);
   return r;
 }
 

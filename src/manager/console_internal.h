@@ -3,7 +3,8 @@
 // What the console's route files share: the `Console` over the record and the store, the
 // operations every route uses to read a request, answer, fail and write audit rows, and the
 // routes themselves (sign-in in console_signin.cc, the application in console_app.cc, logs and
-// audit in console_logs.cc).
+// audit in console_logs.cc, the host page and syslog test in host*.cc, health in health.cc,
+// diagnostics in report.cc, the network page in network.cc).
 //
 // Thread safety: one Console serves every request at once; it adds no lock of its own (the
 // store serialises through its database, the throttle holds its own lock).
@@ -57,6 +58,14 @@ class Console {
   void LogsDownload(api::Call& call, const Account& who) const;
   void AuditPage(api::Call& call) const;
   void AuditDownload(api::Call& call, const Account& who) const;
+
+  // The host, health, diagnostics and network routes.
+  void Host(api::Call& call) const;
+  void SyslogTest(api::Call& call, const Account& who) const;
+  void Health(api::Call& call) const;
+  void Diagnostics(api::Call& call, const Account& who) const;
+  void Network(api::Call& call) const;
+  void NetworkCheck(api::Call& call, const Account& who) const;
 
   // The sign-in cookie holding `token`; empty and already expired when `token` is empty.
   void SetCookie(api::Call& call, std::string_view token) const;

@@ -155,6 +155,7 @@ void Supervisor::Loop::StartAttempt() {
     st.pid = pid;
     st.started_at = child->started;
     st.ready_at = absl::InfinitePast();
+    st.missed_probes = 0;
   });
   log().Info("app started", {slog::Int("pid", pid)});
   const int64_t gen = child->gen;
@@ -181,13 +182,20 @@ void Supervisor::Loop::Probe(int64_t gen, std::stop_token stop) {
   const auto& alive = sup.options_.alive;
   if (!alive) return;
   int misses = 0;
+  // Under the status lock, so that a probe of a process that has gone never marks the next.
+  auto missed = [&](int count) {
+    std::lock_guard lock(sup.mu_);
+    if (!stop.stop_requested()) sup.status_.missed_probes = count;
+  };
   while (llm::SleepFor(probe_ctx, tuning.alive_poll)) {
     try {
       alive(probe_ctx);
+      if (misses != 0) missed(0);
       misses = 0;
     } catch (const std::exception&) {  // counted; enough in a row mean it hangs
       if (stop.stop_requested()) return;
-      if (++misses >= tuning.alive_misses) return Post(HungReport{gen});
+      missed(++misses);
+      if (misses >= tuning.alive_misses) return Post(HungReport{gen});
     }
   }
 }

@@ -69,6 +69,9 @@ struct Status {
   absl::Time next_start = absl::InfinitePast();
   std::optional<Exit> last_exit;
   std::string message;
+  // Liveness probes missed in a row while "running": above 0 the process is not answering
+  // (it is killed once the misses reach Tuning::alive_misses).
+  int64_t missed_probes = 0;
 
   // The JSON form; unset times, a zero pid, no exit and an empty message are left out.
   nlohmann::ordered_json ToJson() const;

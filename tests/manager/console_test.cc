@@ -15,6 +15,7 @@
 #include "brand/brand.h"
 #include "manager/console_client.h"
 #include "manager/console_internal.h"
+#include "manager/console_start.h"
 #include "manager/fake_app.h"
 #include "manager/run_support.h"
 #include "store/sqlite.h"
@@ -34,34 +35,13 @@ class ConsoleTest : public ::testing::Test {
  protected:
   // Starts the Manager over a fresh data folder, supervising the fake application.
   void Start() {
-    const std::string file = (dir_ / "kestrane.env").string();
-    WriteFileAtomic(file, "KS_DATA_DIR=" + (dir_ / "data").string() +
-                              "\nKS_LISTEN=127.0.0.1:" + std::to_string(testing::FreePort()) +
-                              "\nKS_MANAGER_LISTEN=127.0.0.1:0\n");
-    Options o;
-    o.settings = settings::Load(file, {});
-    o.config_file = file;
-    o.program = testing::FakeAppPath();
-    o.version = "3.0.0-test";
-    o.tuning.ready_poll = absl::Milliseconds(20);
-    o.tuning.stop_timeout = absl::Seconds(3);
-    o.open_store = OpenAccountStore;
-    o.handler = ConsoleHandler;
-    run_ = std::make_unique<testing::RunningManager>(std::move(o));
+    run_ = std::make_unique<testing::RunningManager>(testing::ConsoleOptions(dir_.path()));
     url_ = run_->Url();
     ASSERT_FALSE(url_.empty()) << run_->console();
   }
   std::string PasswordFileText() { return ReadFile(PasswordFile(run_->manager().cfg())); }
   // A browser signed in with the one-time password, which it then changed.
-  ConsoleClient SignedIn() {
-    ConsoleClient c(url_);
-    const std::string first(TrimSpace(PasswordFileText()));
-    EXPECT_EQ(c.Post("/manager/api/login", {{"username", "manager"}, {"password", first}}).status,
-              200);
-    EXPECT_EQ(c.Post("/manager/api/password", {{"current", first}, {"new", kNewPassword}}).status,
-              200);
-    return c;
-  }
+  ConsoleClient SignedIn() { return testing::SignedInClient(url_, run_->manager(), kNewPassword); }
 
   ks::testing::TempDir dir_;
   std::unique_ptr<testing::RunningManager> run_;

@@ -84,8 +84,21 @@ TEST(Supervisor, WhatTheProcessDoesDecidesTheState) {
     } else {
       EXPECT_GT(st.pid, 0);
       EXPECT_NE(st.ready_at, absl::InfinitePast());
+      EXPECT_EQ(st.missed_probes, 0);  // a fresh start answers afresh
     }
   }
+}
+
+TEST(Supervisor, MissedProbesShowWhileAHungProcessStillRuns) {
+  ks::testing::MemoryLog log;
+  FakeApp app([](int) { return "hang"; });
+  Supervisor::Options options = app.Options(log.logger());
+  options.tuning.alive_misses = 1000000;  // never killed within the test
+  Running run(std::move(options));
+  ASSERT_TRUE(Eventually([&] { return run.sup.Status().missed_probes >= 2; }, absl::Minutes(1)));
+  const Status st = run.sup.Status();
+  EXPECT_EQ(st.state, kRunning);
+  EXPECT_EQ(st.failures, 0);
 }
 
 TEST(Supervisor, RestartStopsThenStartsAgain) {

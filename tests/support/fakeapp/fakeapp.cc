@@ -7,7 +7,8 @@
 //   hang         answers /api/health, but its internal routes never answer
 //   ignore-stop  ignores "stop" and the end of its input (only a kill ends it)
 //   noisy        prints 50 numbered lines, some holding "Password", and a 700-byte line of "é"
-// The internal status answers {"version": "fake", "token_seen": true}.
+// The internal network routes answer a small map (its "ntp" flow naming "ntp.app.example") and
+// one failed check; the other internal routes answer {"version": "fake", "token_seen": true}.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_cat.h>
 #include <unistd.h>
@@ -76,6 +77,18 @@ int main(int argc, char** argv) {
         std::unique_lock lock(hang_mu);
         hang_cv.wait(lock, call.context.stop_token(), [] { return false; });
         return;
+      }
+      const nlohmann::ordered_json map = {
+          {"edition", "server"},
+          {"flows",
+           {{{"id", "dns"}, {"direction", "outbound"}, {"port", 53}, {"proto", "tcp+udp"}},
+            {{"id", "ntp"}, {"direction", "outbound"}, {"host", "ntp.app.example"}}}}};
+      if (call.path() == "/api/internal/network") return ks::api::WriteJson(call, 200, map);
+      if (call.path() == "/api/internal/network/check") {
+        return ks::api::WriteJson(
+            call, 200,
+            {{"map", map},
+             {"results", {{{"id", "syslog"}, {"ok", false}, {"detail", "refused"}}}}});
       }
       return ks::api::WriteJson(call, 200, {{"version", "fake"}, {"token_seen", true}});
     }
