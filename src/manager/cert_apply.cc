@@ -4,7 +4,6 @@
 
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
-#include "base/strings.h"
 #include <absl/strings/str_format.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 
 #include "api/reply.h"
 #include "base/files.h"
+#include "base/strings.h"
 #include "brand/brand.h"
 #include "llm/http_client.h"
 #include "manager/store.h"
@@ -71,7 +71,7 @@ CertFiles FromFiles(const settings::Values& file_vars, absl::Time now) {
     const certs::Info info = certs::ReadFile(ReadFile(from.cert, certs::kMaxInputBytes), now);
     from.sha256 = info.sha256;
     from.subject = info.common_name;
-  } catch (const KindError&) {  // a certificate that cannot be described stays undescribed
+  } catch (const KindError&) {     // a certificate that cannot be described stays undescribed
   } catch (const WrappedError&) {  // (the same for one that cannot be read)
   }
   return from;
@@ -146,7 +146,7 @@ CertRun Certificates::StartApply(const Context& ctx, ApplyRequest request) {
   settings::Values file_vars;
   try {
     settings::ReadEnvFile(file, file_vars);
-  } catch (const NotFound&) {  // a missing file holds no values yet
+  } catch (const NotFound&) {          // a missing file holds no values yet
   } catch (const std::exception& e) {  // every other read failure is answered the same way
     throw Fail("KS3-5010", StrCat("the settings file cannot be read: ", e.what()));
   }
@@ -196,10 +196,10 @@ CertRun Certificates::StartApply(const Context& ctx, ApplyRequest request) {
     m_.log().Error("audit write failed",
                    {slog::String("action", action), slog::String("err", e.what())});
   }
-  m_.log().Info("certificate change: the Manager restarts to apply it",
-                {slog::String("kind", run.kind), slog::String("sha256", run.to.sha256),
-                 slog::String("cert_file", run.to.cert),
-                 slog::String("from_sha256", run.from.sha256)});
+  m_.log().Info(
+      "certificate change: the Manager restarts to apply it",
+      {slog::String("kind", run.kind), slog::String("sha256", run.to.sha256),
+       slog::String("cert_file", run.to.cert), slog::String("from_sha256", run.from.sha256)});
   return run;
 }
 

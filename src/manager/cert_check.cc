@@ -1,10 +1,10 @@
 // After the restart: the preflight before the Manager listens, the check once it listens, the
 // confirmation of a proven change and the roll-back of one that cannot be proven.
 #include <absl/strings/numbers.h>
-#include "base/strings.h"
 #include <absl/strings/str_format.h>
 
 #include "api/listener.h"
+#include "base/strings.h"
 #include "brand/brand.h"
 #include "llm/http_client.h"
 #include "manager/cert_apply.h"
@@ -43,7 +43,7 @@ std::string Certificates::PreflightReason(const CertRun& run) const {
   const settings::Settings& s = m_.cfg();
   if (s.tls_cert != run.to.cert || s.tls_key != run.to.key) {
     return StrCat("the settings in effect are not the ones written (", s.tls_cert,
-                        "): was the settings file changed meanwhile?");
+                  "): was the settings file changed meanwhile?");
   }
   if (!run.to.cert.empty()) {
     try {
@@ -155,8 +155,8 @@ bool Certificates::Rollback(CertRun run, const std::string& why) {
   run.state = kStateRolledBack;
   if (!write_error.empty()) {
     run.state = kStateFailed;
-    run.error = StrCat(why, "; the previous settings could not be written back either: ",
-                             write_error);
+    run.error =
+        StrCat(why, "; the previous settings could not be written back either: ", write_error);
   }
   UpdateState([&](CertState& s) { s.run = run; });
   try {
@@ -185,8 +185,7 @@ void Certificates::CheckOwnTls() const {
   try {
     ProbeLoopbackTls(port, m_.cfg().tls_cert, kOwnPortLimit);
   } catch (const std::exception& e) {  // every failure of the probe is the one reason
-    Errorf<Unavailable>("the Manager's own port does not serve the new certificate: %s",
-                        e.what());
+    Errorf<Unavailable>("the Manager's own port does not serve the new certificate: %s", e.what());
   }
 }
 

@@ -3,7 +3,6 @@
 #include "manager/cert_pending.h"
 
 #include <absl/strings/escaping.h>
-#include "base/strings.h"
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -15,6 +14,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/strings.h"
 #include "base/time.h"
 #include "certs/certs.h"
 #include "certs/generate.h"
@@ -32,7 +32,8 @@ constexpr std::string_view kKeyFile = "key.pem";
 
 std::optional<PendingCsr> ReadRecord(const fs::path& folder) {
   try {
-    const nlohmann::json j = nlohmann::json::parse(ReadFile(folder / kRequestFile, kMaxRequestBytes));
+    const nlohmann::json j =
+        nlohmann::json::parse(ReadFile(folder / kRequestFile, kMaxRequestBytes));
     PendingCsr r;
     r.id = j.at("id").get<std::string>();
     r.names = j.value("names", std::vector<std::string>{});
@@ -108,9 +109,9 @@ std::string PendingRequests::DirOf(const settings::Settings& s) {
 }
 
 void PendingRequests::Save(EVP_PKEY* key, std::string_view csr_pem, PendingCsr& request) const {
-  request.id = StrCat(
-      "csr-", absl::FormatTime("%Y%m%d-%H%M%S", request.created_at, absl::UTCTimeZone()), "-",
-      RandomHex(4));
+  request.id =
+      StrCat("csr-", absl::FormatTime("%Y%m%d-%H%M%S", request.created_at, absl::UTCTimeZone()),
+             "-", RandomHex(4));
   request.public_key_sha256 = SpkiHash(key);
   const std::string key_pem = certs::KeyPem(key);
   const std::string record = ToJson(request).dump(2) + "\n";
@@ -159,7 +160,7 @@ std::optional<PendingKey> PendingRequests::KeyFor(X509* cert) const {
     try {
       std::string pem = ReadFile(fs::path(dir_) / request.id / kKeyFile, kMaxRequestBytes);
       return PendingKey{request.id, certs::ParsePrivateKey(pem, "")};
-    } catch (const KindError&) {  // a damaged key.pem: an older request may still hold the key
+    } catch (const KindError&) {     // a damaged key.pem: an older request may still hold the key
     } catch (const WrappedError&) {  // the same for a key.pem that cannot be read
     }
   }

@@ -3,7 +3,6 @@
 #include "manager/cert_store.h"
 
 #include <absl/strings/ascii.h>
-#include "base/strings.h"
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_replace.h>
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 #include "backup/root.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/strings.h"
 #include "certs/describe.h"
 #include "certs/generate.h"
 
@@ -67,7 +67,7 @@ void GiveTo(const Root& parent, std::string_view name, const FileOwner& owner,
 std::string FolderName(const certs::Bundle& bundle, absl::Time now) {
   std::string digits = absl::StrReplaceAll(certs::Fingerprint(bundle.leaf.get()), {{":", ""}});
   return StrCat(absl::FormatTime("%Y%m%d-%H%M%S", now, absl::UTCTimeZone()), "-",
-                      absl::AsciiStrToLower(digits.substr(0, kFingerprintDigits)));
+                absl::AsciiStrToLower(digits.substr(0, kFingerprintDigits)));
 }
 
 // Makes the store folder beneath `data` and opens it, refusing anything but a folder.

@@ -1,6 +1,5 @@
 #include "manager/cert_tls_probe.h"
 
-#include "base/strings.h"
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,6 +15,7 @@
 
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/strings.h"
 #include "net/loopback_tls.h"
 
 namespace ks::manager {

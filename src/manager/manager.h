@@ -168,13 +168,13 @@ class Manager {
   const slog::Logger log_;
   const absl::Time started_;
   const bool tls_;
-  const llm::HttpClient client_;       // 10 s overall
-  const llm::HttpClient long_client_;  // bounded by each call's own limit
-  std::unique_ptr<Supervisor> sup_;    // set by Run before the console is built
-  std::string listen_addr_;            // set by Run once it listens
-  AccountStore* accounts_ = nullptr;   // set by Run before the console is built
+  const llm::HttpClient client_;          // 10 s overall
+  const llm::HttpClient long_client_;     // bounded by each call's own limit
+  std::unique_ptr<Supervisor> sup_;       // set by Run before the console is built
+  std::string listen_addr_;               // set by Run once it listens
+  AccountStore* accounts_ = nullptr;      // set by Run before the console is built
   Certificates* certificates_ = nullptr;  // set by Run before the console is built
-  std::stop_source quit_;              // ends the run
+  std::stop_source quit_;                 // ends the run
 
   struct CpuSample {
     pid_t pid = 0;

@@ -185,8 +185,10 @@ void Run(const Context& ctx, Options options) {
   // listener closes.
   std::jthread supervising(
       [&m](std::stop_token stop) { m.supervisor().Run(Context(std::move(stop)), true); });
-  std::jthread cert_check([&m, &certificates] { certificates.Check(Context(m.quit_.get_token())); });
-  std::jthread cert_watch([&m, &certificates] { certificates.Watch(Context(m.quit_.get_token())); });
+  std::jthread cert_check(
+      [&m, &certificates] { certificates.Check(Context(m.quit_.get_token())); });
+  std::jthread cert_watch(
+      [&m, &certificates] { certificates.Watch(Context(m.quit_.get_token())); });
   {
     std::mutex mu;
     std::condition_variable_any cv;

@@ -29,8 +29,9 @@ certs::CertPtr SignedByTestCa(const fs::path& dir, EVP_PKEY* key,
   const std::string quiet = " >/dev/null 2>&1";
   if (!fs::exists(ca_cert) &&
       std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
-                   "-subj /CN=Test-CA -keyout " + ca_key.string() + " -out " + ca_cert.string() +
-                   quiet).c_str()) != 0) {
+                   "-subj /CN=Test-CA -keyout " +
+                   ca_key.string() + " -out " + ca_cert.string() + quiet)
+                      .c_str()) != 0) {
     throw std::runtime_error("openssl could not make the test CA");
   }
   const fs::path csr = dir / "request.csr";

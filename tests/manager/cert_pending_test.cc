@@ -88,7 +88,8 @@ TEST(PendingRequests, AFolderWhoseRecordNamesAnotherIdIsNeitherListedNorPruned) 
   const std::string stray = SaveOne(pending, key.get(), kMadeAt - absl::Hours(1));
   const std::string renamed = "csr-20260101-000000-0000abcd";
   fs::rename(dir / stray, dir / renamed);
-  for (int index = 0; index < 10; ++index) SaveOne(pending, key.get(), kMadeAt + absl::Minutes(index));
+  for (int index = 0; index < 10; ++index)
+    SaveOne(pending, key.get(), kMadeAt + absl::Minutes(index));
 
   EXPECT_EQ(pending.List().size(), 10u);
   for (const PendingCsr& r : pending.List()) EXPECT_NE(r.id, renamed);
@@ -103,9 +104,13 @@ TEST(PendingRequests, IdsOutsideThePatternAreNotFound) {
   const PendingRequests pending((dir / "pending").string());
   fs::create_directories(dir / "pending");
   std::ofstream(dir / "csr.pem") << "outside";
-  const char* ids[] = {"..", "../csr.pem", "csr-20260305-143000-0A1B2C3D",
-                       "csr-20260305-143000-0a1b2c3", "csr-2026030-1430000-0a1b2c3d",
-                       "csr-20260305-143000-0a1b2c3d/..", ""};
+  const char* ids[] = {"..",
+                       "../csr.pem",
+                       "csr-20260305-143000-0A1B2C3D",
+                       "csr-20260305-143000-0a1b2c3",
+                       "csr-2026030-1430000-0a1b2c3d",
+                       "csr-20260305-143000-0a1b2c3d/..",
+                       ""};
   for (const char* id : ids) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(IsPendingId(id));

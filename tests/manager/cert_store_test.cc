@@ -24,8 +24,8 @@ using ks::testing::ErrorOf;
 using ks::testing::kNoError;
 using ks::testing::TempDir;
 
-const absl::Time kStoredAt = absl::FromCivil(absl::CivilSecond(2026, 3, 5, 14, 30, 0),
-                                             absl::UTCTimeZone());
+const absl::Time kStoredAt =
+    absl::FromCivil(absl::CivilSecond(2026, 3, 5, 14, 30, 0), absl::UTCTimeZone());
 
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
@@ -91,14 +91,15 @@ TEST(StoreCertificate, RefusesAStoreThatIsNotAFolderAndLeavesNoHalfEntry) {
     TempDir dir;
     certs::Bundle no_key = certs::SelfSigned({"intranet.example"}, 30, kStoredAt);
     no_key.key.reset();
-    EXPECT_NE(ErrorOf([&] { StoreCertificate(dir.path().string(), no_key, kStoredAt); }),
-              kNoError);
+    EXPECT_NE(ErrorOf([&] { StoreCertificate(dir.path().string(), no_key, kStoredAt); }), kNoError);
     EXPECT_FALSE(fs::exists(dir / "tls"));
   }
   {
     // An owner hook whose account cannot be given the files: the new folder goes again.
     TempDir dir;
-    const OwnerHook refused = [] { return FileOwner{static_cast<uid_t>(-2), static_cast<gid_t>(-2)}; };
+    const OwnerHook refused = [] {
+      return FileOwner{static_cast<uid_t>(-2), static_cast<gid_t>(-2)};
+    };
     if (::geteuid() != 0) {
       const std::string error =
           ErrorOf([&] { StoreCertificate(dir.path().string(), bundle, kStoredAt, refused); });
@@ -112,8 +113,8 @@ TEST(StoreCertificate, GivesTheStoreAndTheNewFilesToTheAppsAccount) {
   TempDir dir;
   const certs::Bundle bundle = certs::SelfSigned({"intranet.example"}, 30, kStoredAt);
   // Root may give files to any account; anyone else only to its own.
-  const FileOwner account = ::geteuid() == 0 ? FileOwner{12345, 12346}
-                                             : FileOwner{::geteuid(), ::getegid()};
+  const FileOwner account =
+      ::geteuid() == 0 ? FileOwner{12345, 12346} : FileOwner{::geteuid(), ::getegid()};
   const StoredFiles files =
       StoreCertificate(dir.path().string(), bundle, kStoredAt, [&] { return account; });
   for (const fs::path& path : {dir / "tls", fs::path(files.cert).parent_path(),
