@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "api/call.h"
 #include "base/files.h"
 #include "certs/describe.h"
 #include "certs/generate.h"
+#include "llm/http_client.h"
 #include "manager/cert_apply.h"
 #include "manager/cert_fixture.h"
 #include "manager/cert_store.h"
@@ -144,8 +146,22 @@ TEST(CertificateChange, AGoodCertificateIsAppliedAndTheStorePruned) {
 
   const Stored next =
       server.Store(certs::SelfSigned({"localhost", "127.0.0.1"}, 90, absl::Now()), absl::Now());
-  const CertRun started = server.Apply(next);
-  server.run().manager().Restart();
+  // The page's way: the answer first, then the Manager restarts by itself.
+  api::HttpRequest request{api::http::verb::post, "/manager/api/certificates/install", 11};
+  api::Call call(request, api::Peer{"127.0.0.1", false});
+  call.client_ip = "127.0.0.1";
+  server.run().manager().certificates()->Apply(call, {.kind = "install",
+                                                      .by = "manager",
+                                                      .cert = next.files.cert,
+                                                      .key = next.files.key,
+                                                      .sha256 = next.sha256,
+                                                      .common_name = next.common_name});
+  ASSERT_EQ(call.status(), 200) << call.response.body();
+  const nlohmann::json answer = nlohmann::json::parse(call.response.body());
+  EXPECT_EQ(answer["ok"], true);
+  EXPECT_EQ(answer["run"]["state"], "restarting");
+  EXPECT_EQ(answer["next"]["scheme"], "https");
+  const CertRun started = *LoadCertState(server.StatePath()).run;
   ASSERT_TRUE(server.EndedForRestart());
 
   ASSERT_TRUE(server.Start()) << server.run().console();
@@ -166,6 +182,28 @@ TEST(CertificateChange, AGoodCertificateIsAppliedAndTheStorePruned) {
   EXPECT_EQ(left.size(), 6u);
   EXPECT_TRUE(fs::exists(server.old().files.cert));
   EXPECT_TRUE(fs::exists(next.files.cert));
+}
+
+TEST(CertificateChange, RemovingHttpsIsCheckedOverPlainHttp) {
+  Server server;
+  ASSERT_TRUE(server.Start()) << server.run().console();
+  ASSERT_TRUE(server.run().AppRunning()) << server.run().console();
+  const CertRun started =
+      server.run().manager().certificates()->StartApply({}, {.kind = "remove", .by = "manager"});
+  EXPECT_EQ(started.next.scheme, "http");
+  server.run().manager().Restart();
+  ASSERT_TRUE(server.EndedForRestart());
+
+  ASSERT_TRUE(server.Start()) << server.run().console();
+  const std::optional<CertRun> run = server.Settled();
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->state, "done") << run->error;
+  EXPECT_EQ(LoadCertState(server.StatePath()).previous->cert, server.old().files.cert);
+  EXPECT_EQ(Served(server.app_port()), "");
+  const llm::HttpReply health = llm::DefaultHttpClient().Send(
+      Context().WithTimeout(absl::Seconds(10)),
+      {.method = "GET", .url = "http://127.0.0.1:" + server.app_port() + "/api/health"}, 1 << 20);
+  EXPECT_EQ(health.status, 200);
 }
 
 TEST(CertificateChange, AChangeThatCannotBeProvenGoesBackToTheOldCertificate) {
