@@ -140,7 +140,7 @@ void Certificates::WritePair(const std::string& cert, const std::string& key) co
                       {{kTlsCert, cert}, {kTlsKey, key}});
 }
 
-CertRun Certificates::StartApply(const Context& ctx, ApplyRequest request) {
+CertRun Certificates::StartApply(ApplyRequest request) {
   if (std::optional<Error> locked = Locked()) throw *locked;
   const std::string& file = m_.options().config_file;
   settings::Values file_vars;
@@ -189,7 +189,6 @@ CertRun Certificates::StartApply(const Context& ctx, ApplyRequest request) {
   detail["from_cert_file"] = run.from.cert;
   detail["settings_file"] = file;
   const std::string action = StrCat("certificate.", request.kind);
-  (void)ctx;  // the audit store takes no context of its own
   try {
     AuditRow(run.by, action, request.common_name, detail, run.ip);
   } catch (const std::exception& e) {  // the change goes on without its audit row
@@ -208,7 +207,7 @@ void Certificates::Apply(api::Call& call, ApplyRequest request) {
   request.ip = call.client_ip.empty() ? call.peer().host : call.client_ip;
   CertRun run;
   try {
-    run = StartApply(call.context, std::move(request));
+    run = StartApply(std::move(request));
   } catch (const std::exception& e) {  // answered as the coded error, or KS3-5001
     return api::WriteError(m_.log(), call, e);
   }

@@ -15,7 +15,7 @@
 // the state between two updates. The page handlers hold the Manager's busy slot around `Apply`.
 //
 // Example:
-//   CertRun run = m.certificates()->StartApply(ctx, {.kind = "install", .by = "manager",
+//   CertRun run = m.certificates()->StartApply({.kind = "install", .by = "manager",
 //                                                   .cert = files.cert, .key = files.key,
 //                                                   .sha256 = info.sha256,
 //                                                   .common_name = info.common_name});
@@ -88,9 +88,10 @@ class Certificates {
   // Locked's error; KS3-5010 for a settings file that cannot be read; the state file's failure
   // when the change cannot be recorded (nothing is written then); after a failed write the run
   // is "failed" and KS3-5002 (settings file not writable) or "writing FILE: ..." is thrown.
-  CertRun StartApply(const Context& ctx, ApplyRequest request);
-  // The page's side: StartApply with the request's context, the answer {"ok", "run", "next"}
-  // (or the coded error), and the Manager's restart 300 ms later.
+  CertRun StartApply(ApplyRequest request);
+  // The page's side: StartApply with the request's client address (and `by`, "?" when empty),
+  // the answer {"ok", "run", "next"} (or the coded error), and the Manager's restart 300 ms
+  // later.
   void Apply(api::Call& call, ApplyRequest request);
 
   // Before the restarted Manager listens: takes up an unfinished change. Returns true when it

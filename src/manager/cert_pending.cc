@@ -92,16 +92,8 @@ std::string SpkiHash(EVP_PKEY* key) {
 bool IsPendingId(std::string_view id) {
   // csr-20260305-143000-0a1b2c3d
   constexpr std::string_view kPrefix = "csr-";
-  if (!id.starts_with(kPrefix)) return false;
-  const std::string_view rest = id.substr(kPrefix.size());
-  if (rest.size() != 8 + 1 + 6 + 1 + 8 || rest[8] != '-' || rest[15] != '-') return false;
-  auto digits = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  const std::string_view hex = rest.substr(16);
-  return digits(rest.substr(0, 8)) && digits(rest.substr(9, 6)) &&
-         std::all_of(hex.begin(), hex.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  constexpr size_t kRandomDigits = 8;
+  return id.starts_with(kPrefix) && IsStampedName(id.substr(kPrefix.size()), kRandomDigits);
 }
 
 std::string PendingRequests::DirOf(const settings::Settings& s) {

@@ -95,13 +95,14 @@ bool IsManaged(const std::string& data_dir, std::string_view cert_path) {
   return cert_path.starts_with(prefix);
 }
 
-bool IsStoreName(std::string_view name) {
-  // 20260305-143000-0123456789ab
-  constexpr size_t kLength = 8 + 1 + 6 + 1 + kFingerprintDigits;
-  return name.size() == kLength && name[8] == '-' && name[15] == '-' &&
+bool IsStampedName(std::string_view name, size_t hex_digits) {
+  constexpr size_t kStamp = 8 + 1 + 6 + 1;  // 20260305-143000-
+  return name.size() == kStamp + hex_digits && name[8] == '-' && name[15] == '-' &&
          AllOf(name.substr(0, 8), Digit) && AllOf(name.substr(9, 6), Digit) &&
-         AllOf(name.substr(16), LowerHex);
+         AllOf(name.substr(kStamp), LowerHex);
 }
+
+bool IsStoreName(std::string_view name) { return IsStampedName(name, kFingerprintDigits); }
 
 StoredFiles StoreCertificate(const std::string& data_dir, const certs::Bundle& bundle,
                              absl::Time now, const OwnerHook& owner) {

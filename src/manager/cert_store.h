@@ -127,6 +127,9 @@ std::string StorePath(const std::string& data_dir);
 bool IsManaged(const std::string& data_dir, std::string_view cert_path);
 // Whether `name` is a store folder's name: "20260305-143000-" and twelve lower-case hex digits.
 bool IsStoreName(std::string_view name);
+// Whether `name` is a UTC stamp "20260305-143000-" followed by exactly `hex_digits` lower-case
+// hexadecimal digits: the form of store folders and (after "csr-") of request ids.
+bool IsStampedName(std::string_view name, size_t hex_digits);
 
 struct StoredFiles {
   std::string cert;

@@ -107,7 +107,7 @@ TEST(CertLocked, RefusesWithoutASettingsFileOrWhenTheEnvironmentSetsThePair) {
         << locked->detail();
     const std::string before = bed.Settings();
     EXPECT_EQ(CodeOf([&] {
-                bed.certs().StartApply({}, bed.Install(bed.Pair("new", {"a.example"})));
+                bed.certs().StartApply(bed.Install(bed.Pair("new", {"a.example"})));
               }).substr(0, 8),
               "KS3-5011");
     EXPECT_EQ(bed.Settings(), before);
@@ -128,7 +128,7 @@ TEST(StartApply, RecordsTheChangeWritesExactlyThePairAndAudits) {
   const std::string before = bed.Settings();
   const PairFiles pair = bed.Pair("new", {"new.example"});
   const ApplyRequest request = bed.Install(pair);
-  const CertRun run = bed.certs().StartApply({}, request);
+  const CertRun run = bed.certs().StartApply(request);
 
   EXPECT_EQ(run.state, "restarting");
   EXPECT_EQ(run.from.cert, old_pair.cert);
@@ -150,7 +150,7 @@ TEST(StartApply, RecordsTheChangeWritesExactlyThePairAndAudits) {
 
   // Removing HTTPS: both values emptied, the Manager answers over plain HTTP next.
   std::ofstream(old_pair.cert, std::ios::trunc) << "damaged";
-  const CertRun removal = bed.certs().StartApply({}, {.kind = "remove", .by = "manager"});
+  const CertRun removal = bed.certs().StartApply({.kind = "remove", .by = "manager"});
   EXPECT_EQ(removal.next.scheme, "http");
   EXPECT_EQ(removal.from.cert, pair.cert);
   EXPECT_EQ(settings::FileValue(bed.config(), "KS_TLS_CERT"), std::nullopt);
@@ -162,7 +162,7 @@ TEST(StartApply, AStateThatCannotBeRecordedRefusesTheChangeBeforeTheSettingsFile
   const PairFiles pair = bed.Pair("new", {"new.example"});
   {
     UnwritableFolder read_only(bed / "data" / "manager");
-    const std::string error = ErrorOf([&] { bed.certs().StartApply({}, bed.Install(pair)); });
+    const std::string error = ErrorOf([&] { bed.certs().StartApply(bed.Install(pair)); });
     EXPECT_NE(error.find("cannot be recorded"), std::string::npos) << error;
   }
   EXPECT_EQ(bed.Settings(), before);
@@ -177,7 +177,7 @@ TEST(StartApply, ASettingsFileThatCannotBeWrittenFailsTheRun) {
   std::string code;
   {
     UnwritableFolder read_only(bed / "etc");
-    code = CodeOf([&] { bed.certs().StartApply({}, bed.Install(bed.Pair("new", {"a.example"}))); });
+    code = CodeOf([&] { bed.certs().StartApply(bed.Install(bed.Pair("new", {"a.example"}))); });
   }
   EXPECT_TRUE(code.starts_with("KS3-5002 the Manager cannot write the settings file " +
                                bed.config() + " ("))
@@ -193,7 +193,7 @@ TEST(StartApply, ASettingsFileThatCannotBeWrittenFailsTheRun) {
 
 TEST(CertPreflight, FourStartsWithoutAFinishedCheckRollBack) {
   ApplyBed bed;
-  bed.certs().StartApply({}, bed.Install(bed.Pair("new", {"new.example"})));
+  bed.certs().StartApply(bed.Install(bed.Pair("new", {"new.example"})));
   for (int start = 1; start <= 3; ++start) {
     bed.Start();
     EXPECT_FALSE(bed.certs().Preflight()) << start;
@@ -244,7 +244,7 @@ TEST(CertPreflight, ReasonsToGoBackBeforeListening) {
     SCOPED_TRACE(c.name);
     ApplyBed bed;
     const PairFiles pair = bed.Pair("new", {"new.example"});
-    bed.certs().StartApply({}, bed.Install(pair));
+    bed.certs().StartApply(bed.Install(pair));
     const std::string why = c.meanwhile(bed, pair);
     bed.Start();
     EXPECT_TRUE(bed.certs().Preflight());
@@ -259,7 +259,7 @@ TEST(CertPreflight, ReasonsToGoBackBeforeListening) {
 TEST(CertRollback, AFailedWriteBackLeavesTheRunFailedWithBothReasons) {
   ApplyBed bed;
   const PairFiles pair = bed.Pair("new", {"new.example"});
-  const CertRun run = bed.certs().StartApply({}, bed.Install(pair));
+  const CertRun run = bed.certs().StartApply(bed.Install(pair));
   bool rolled_back = true;
   {
     UnwritableFolder read_only(bed / "etc");

@@ -97,12 +97,12 @@ class Server {
            ErrorOf<ErrRestart>([&] { std::rethrow_exception(run_->error()); }) != "no error";
   }
   CertRun Apply(const Stored& next) {
-    return run_->manager().certificates()->StartApply({}, {.kind = "install",
-                                                           .by = "manager",
-                                                           .cert = next.files.cert,
-                                                           .key = next.files.key,
-                                                           .sha256 = next.sha256,
-                                                           .common_name = next.common_name});
+    return run_->manager().certificates()->StartApply({.kind = "install",
+                                                       .by = "manager",
+                                                       .cert = next.files.cert,
+                                                       .key = next.files.key,
+                                                       .sha256 = next.sha256,
+                                                       .common_name = next.common_name});
   }
   // Waits until the state file's run is final; the run.
   std::optional<CertRun> Settled() {
@@ -189,7 +189,7 @@ TEST(CertificateChange, RemovingHttpsIsCheckedOverPlainHttp) {
   ASSERT_TRUE(server.Start()) << server.run().console();
   ASSERT_TRUE(server.run().AppRunning()) << server.run().console();
   const CertRun started =
-      server.run().manager().certificates()->StartApply({}, {.kind = "remove", .by = "manager"});
+      server.run().manager().certificates()->StartApply({.kind = "remove", .by = "manager"});
   EXPECT_EQ(started.next.scheme, "http");
   server.run().manager().Restart();
   ASSERT_TRUE(server.EndedForRestart());
