@@ -12,7 +12,8 @@
 // One Certificates lives for one run of the Manager and is reached through
 // `Manager::certificates()`. Thread safety: every read-change-write of the state file holds
 // the object's lock (`UpdateState`, `ExpiryCheck`); `LoadState` takes none, so a reader may see
-// the state between two updates. The page handlers hold the Manager's busy slot around `Apply`.
+// the state between two updates. Callers keep a second change, a restore or an upgrade from
+// starting meanwhile (the page holds the Manager's busy slot around `Apply`).
 //
 // Example:
 //   CertRun run = m.certificates()->StartApply({.kind = "install", .by = "manager",

@@ -182,6 +182,17 @@ TEST(CertificateChange, AGoodCertificateIsAppliedAndTheStorePruned) {
   EXPECT_EQ(left.size(), 6u);
   EXPECT_TRUE(fs::exists(server.old().files.cert));
   EXPECT_TRUE(fs::exists(next.files.cert));
+
+  // The same files again: done, and what going back restores stays the old pair.
+  const CertRun again = server.Apply(next);
+  server.run().manager().Restart();
+  ASSERT_TRUE(server.EndedForRestart());
+  ASSERT_TRUE(server.Start()) << server.run().console();
+  const std::optional<CertRun> repeated = server.Settled();
+  ASSERT_TRUE(repeated.has_value());
+  EXPECT_EQ(repeated->id, again.id);
+  EXPECT_EQ(repeated->state, "done") << repeated->error;
+  EXPECT_EQ(LoadCertState(server.StatePath()).previous->cert, server.old().files.cert);
 }
 
 TEST(CertificateChange, RemovingHttpsIsCheckedOverPlainHttp) {
