@@ -119,6 +119,24 @@ TEST(CertLocked, RefusesWithoutASettingsFileOrWhenTheEnvironmentSetsThePair) {
             "<file> to change the certificate here");
 }
 
+TEST(AddressOf, LeavesTheHostOutWhenTheManagerListensEverywhere) {
+  struct Case {
+    const char* listen;
+    bool tls;
+    ManagerAddress expected;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8931", true, {"https", "127.0.0.1", 8931}},
+      {":8931", true, {"https", "", 8931}},
+      {"0.0.0.0:8931", false, {"http", "", 8931}},
+      {"[::]:8931", true, {"https", "", 8931}},
+      {"manager.example:9000", false, {"http", "manager.example", 9000}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AddressOf(c.listen, c.tls), c.expected) << c.listen;
+  }
+}
+
 TEST(StartApply, RecordsTheChangeWritesExactlyThePairAndAudits) {
   ApplyBed bed;
   const PairFiles old_pair = bed.Pair("old", {"old.example"});
