@@ -936,6 +936,8 @@ std::string HttpServer::LocalAddress() const {
   return StrCat(host, ":", endpoint.port());
 }
 
+void CheckTlsFiles(const TlsFiles& files) { LoadTls(files); }
+
 void HttpServer::Start() {
   if (impl_->tls_files) impl_->tls = LoadTls(*impl_->tls_files);
   const int cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -90,6 +90,10 @@ struct TlsFiles {
   std::string key;
 };
 
+// Loads `files` as an HTTPS listener's Start does, and drops them. Throws InvalidArgument
+// naming the file and the cause when they do not load or do not form a pair.
+void CheckTlsFiles(const TlsFiles& files);
+
 // Thrown when the address is held by another program.
 class AddressInUse : public Unavailable {
  public:

@@ -67,6 +67,7 @@ class AccountStore {
 using OpenStore = std::function<std::unique_ptr<AccountStore>(const std::string& db_path)>;
 
 class Manager;
+class Certificates;
 
 // The syslog copy of the Manager's log, as the command line wires it.
 struct Forwarded {
@@ -92,6 +93,8 @@ struct Options {
   std::function<Forwarded(const slog::Logger&, const settings::Settings&)> forward_syslog;
   // The Manager's web console over the record; absent: every request is answered 404.
   std::function<api::Handler(Manager&)> handler;
+  // How long the check after a certificate change waits for the application; zero: 2 minutes.
+  absl::Duration cert_wait = absl::ZeroDuration();
 };
 
 // The overview's resource figures.
@@ -123,6 +126,8 @@ class Manager {
   const std::string& listen_addr() const { return listen_addr_; }
   // The account database opened by Run; null when the Manager runs without one.
   AccountStore* accounts() const { return accounts_; }
+  // The certificate changes of this run (manager/cert_apply.h); set by Run before it listens.
+  Certificates* certificates() const { return certificates_; }
 
   // Asks Run to stop the application and end with ErrRestart. Any thread.
   void Restart();
@@ -157,18 +162,20 @@ class Manager {
   void SetSupervisor(std::unique_ptr<Supervisor> sup) { sup_ = std::move(sup); }
   void SetListenAddr(std::string addr) { listen_addr_ = std::move(addr); }
   void SetAccounts(AccountStore* accounts) { accounts_ = accounts; }
+  void SetCertificates(Certificates* certificates) { certificates_ = certificates; }
   bool Restarting() const;
 
   const Options opt_;
   const slog::Logger log_;
   const absl::Time started_;
   const bool tls_;
-  const llm::HttpClient client_;       // 10 s overall
-  const llm::HttpClient long_client_;  // bounded by each call's own limit
-  std::unique_ptr<Supervisor> sup_;    // set by Run before the console is built
-  std::string listen_addr_;            // set by Run once it listens
-  AccountStore* accounts_ = nullptr;   // set by Run before the console is built
-  std::stop_source quit_;              // ends the run
+  const llm::HttpClient client_;          // 10 s overall
+  const llm::HttpClient long_client_;     // bounded by each call's own limit
+  std::unique_ptr<Supervisor> sup_;       // set by Run before the console is built
+  std::string listen_addr_;               // set by Run once it listens
+  AccountStore* accounts_ = nullptr;      // set by Run before the console is built
+  Certificates* certificates_ = nullptr;  // set by Run before the console is built
+  std::stop_source quit_;                 // ends the run
 
   struct CpuSample {
     pid_t pid = 0;

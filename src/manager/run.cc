@@ -11,8 +11,10 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "brand/brand.h"
+#include "manager/cert_apply.h"
 #include "manager/listen.h"
 #include "manager/manager.h"
+#include "manager/store.h"
 
 namespace ks::manager {
 namespace {
@@ -140,6 +142,12 @@ void Run(const Context& ctx, Options options) {
   AccountStore::FirstAccount first;
   if (store) first = store->EnsureAdmin(PasswordFile(s));
   m.SetAccounts(store.get());
+  Certificates certificates(m, dynamic_cast<Store*>(store.get()));
+  m.SetCertificates(&certificates);
+  if (certificates.Preflight()) {
+    m.log().Info("manager restarting with the previous certificate");
+    throw ErrRestart();
+  }
 
   m.SetSupervisor(MakeSupervisor(m, console));
   api::Handler handler = m.options().handler ? m.options().handler(m) : NoConsole();
@@ -177,12 +185,18 @@ void Run(const Context& ctx, Options options) {
   // listener closes.
   std::jthread supervising(
       [&m](std::stop_token stop) { m.supervisor().Run(Context(std::move(stop)), true); });
+  std::jthread cert_check(
+      [&m, &certificates] { certificates.Check(Context(m.quit_.get_token())); });
+  std::jthread cert_watch(
+      [&m, &certificates] { certificates.Watch(Context(m.quit_.get_token())); });
   {
     std::mutex mu;
     std::condition_variable_any cv;
     std::unique_lock lock(mu);
     cv.wait(lock, m.quit_.get_token(), [] { return false; });
   }
+  cert_check.join();
+  cert_watch.join();
   m.log().Info("manager stopping: stopping the app first");
   supervising.request_stop();
   supervising.join();
