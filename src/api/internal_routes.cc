@@ -99,17 +99,13 @@ void Server::RegisterManagerRoutes(Router& router) {
       (this->*method)(call);
     };
   };
-  auto missing = [this](Call& call) {
-    if (!FromManager(call)) throw ks::Fail("KS3-5004");
-    throw ks::Fail("KS3-5004", "this part of the app is not available in this build");
-  };
   router.Add("GET", "/api/internal/status", gated(&Server::InternalStatus));
   router.Add("GET", "/api/internal/environment-report", gated(&Server::InternalEnvironment));
   router.Add("POST", "/api/internal/notice", gated(&Server::InternalNotice));
   router.Add("POST", "/api/internal/drain", gated(&Server::InternalDrain));
   router.Add("POST", "/api/internal/backup", gated(&Server::InternalBackup));
-  router.Add("GET", "/api/internal/network", missing);
-  router.Add("POST", "/api/internal/network/check", missing);
+  router.Add("GET", "/api/internal/network", gated(&Server::NetworkMap));
+  router.Add("POST", "/api/internal/network/check", gated(&Server::NetworkCheck));
   router.Add("POST", "/api/internal/reset-admin", gated(&Server::InternalResetAdmin));
 }
 

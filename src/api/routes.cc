@@ -380,6 +380,8 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"HealthProblems", &Server::HealthProblems},
       {"FreeSpace", &Server::FreeSpace},
       {"UploadLimit", &Server::UploadLimit},
+      {"NetworkMap", &Server::NetworkMap},
+      {"NetworkCheck", &Server::NetworkCheck},
   };
   return *handlers;
 }

@@ -54,6 +54,9 @@ struct Opened;
 namespace ks::problems {
 struct Input;
 }  // namespace ks::problems
+namespace ks::netmap {
+struct Facts;
+}  // namespace ks::netmap
 namespace ks::learn {
 class Learner;
 }
@@ -547,6 +550,10 @@ class Server {
   nlohmann::ordered_json MatchingState(const Call& call);
   // The facts the problem rules read, each one that cannot be read left out or unknown.
   problems::Input ProblemFacts(const Call& call);
+  void NetworkMap(Call& call);
+  void NetworkCheck(Call& call);
+  // What the network map needs of this application: edition, settings, sources, models.
+  netmap::Facts NetworkFacts(const Call& call);
   // Answers a page of question entries as items, with the members of `extra` added.
   void ActivityList(Call& call, const store::ActivityFilter& filter, nlohmann::ordered_json extra);
   // Audits "activity.open" of `view`, at most once an hour per person and view.
