@@ -9,6 +9,7 @@
 #include "api/reply.h"
 #include "api/router.h"
 #include "base/strings.h"
+#include "manager/components.h"
 #include "manager/console_internal.h"
 #include "store/random.h"
 
@@ -78,6 +79,7 @@ api::Router Routes(Console& c) {
   closed("GET", "/manager/api/audit",
          [](Console& c, api::Call& call, const Account&) { c.AuditPage(call); });
   closed("GET", "/manager/api/audit/download", &Console::AuditDownload);
+  AddComponentRoutes(r, c, closed);
   return r;
 }
 
