@@ -92,7 +92,7 @@ void Swap(const fs::path& fresh, const fs::path& dir) {
   const fs::path old = dir.string() + ".old";
   std::error_code ec;
   fs::remove_all(old, ec);
-  const bool had = fs::exists(dir);
+  const bool had = fs::exists(dir, ec);
   if (had) Rename(dir, old);
   try {
     Rename(fresh, dir);

@@ -69,11 +69,7 @@ void UploadAdvisory(const Console& c, api::Call& call, const Account& who) {
   std::pair<inventory::LoadedAdvisory, std::optional<inventory::LoadedAdvisory>> saved;
   try {
     saved = AdvisoryStoreOf(c.manager()).Save(body, who.username, absl::Now());
-  } catch (const InvalidArgument& e) {
-    return RefuseAdvisory(c, call, who, shown, e.what());
-  } catch (const FailedPrecondition& e) {  // older than the kept one, or no key to check it
-    return RefuseAdvisory(c, call, who, shown, e.what());
-  } catch (const IoError& e) {
+  } catch (const KindError& e) {  // not proved, older than the kept one, or not stored
     return RefuseAdvisory(c, call, who, shown, e.what());
   }
   const inventory::Advisory& a = saved.first.advisory;
