@@ -173,6 +173,16 @@ TEST_F(ComponentsTest, ASignedAdvisoryIsKeptAndAnOlderOneRefused) {
   EXPECT_TRUE(refused[1]["detail"]["reason"].get<std::string>().starts_with("older advisory: "));
 }
 
+TEST_F(ComponentsTest, FourMebibytesAreReadAndOneByteMoreIsRefusedUnread) {
+  ConsoleClient c = SignedIn();
+  ConsoleReply r = c.Send("POST", "/manager/api/components/advisory", std::string(4 << 20, 'x'));
+  EXPECT_EQ(r.Code(), "KS3-5020");
+  EXPECT_EQ(r.Detail(), "it is not a zip file (an advisory is a .zip with ADVISORY.json inside)");
+  r = c.Send("POST", "/manager/api/components/advisory", std::string((4 << 20) + 1, 'x'));
+  EXPECT_EQ(r.Code(), "KS3-5020");
+  EXPECT_EQ(r.Detail(), "it is larger than 4 MB: an advisory is small; is it the right file?");
+}
+
 TEST_F(ComponentsTest, AnAdvisoryEditedOnDiskIsReportedNotTrusted) {
   ConsoleClient c = SignedIn();
   ASSERT_EQ(
