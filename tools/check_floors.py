@@ -19,7 +19,7 @@ import sys
 FLOORS = [
     ["base", "csvsafe"],
     ["errcodes", "brand", "legal", "logging", "net", "problems", "settings", "syslogfwd", "certs",
-     "vault", "llm", "packs", "release"],
+     "vault", "llm", "packs", "release", "inventory"],
     ["store", "files", "plugin", "netmap"],
     ["auth", "access", "activity", "backup", "environ", "resultarea", "live", "industry", "service",
      "upgrade"],

@@ -9,6 +9,7 @@
 #include "api/reply.h"
 #include "api/router.h"
 #include "base/strings.h"
+#include "manager/components.h"
 #include "manager/console_internal.h"
 #include "store/random.h"
 
@@ -86,6 +87,7 @@ api::Router Routes(Console& c) {
   closed("GET", "/manager/api/network",
          [](Console& c, api::Call& call, const Account&) { c.Network(call); });
   closed("POST", "/manager/api/network/check", &Console::NetworkCheck);
+  AddComponentRoutes(r, c, closed);
   return r;
 }
 
