@@ -382,6 +382,11 @@ const std::map<std::string_view, Server::Method>& Server::Handlers() {
       {"UploadLimit", &Server::UploadLimit},
       {"NetworkMap", &Server::NetworkMap},
       {"NetworkCheck", &Server::NetworkCheck},
+      {"ComponentsGet", &Server::ComponentsGet},
+      {"ComponentsSBOM", &Server::ComponentsSBOM},
+      {"ComponentsReport", &Server::ComponentsReport},
+      {"ComponentsAdvisory", &Server::ComponentsAdvisory},
+      {"ThirdPartyNotices", &Server::ThirdPartyNotices},
   };
   return *handlers;
 }

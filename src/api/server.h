@@ -57,6 +57,9 @@ struct Input;
 namespace ks::netmap {
 struct Facts;
 }  // namespace ks::netmap
+namespace ks::inventory {
+struct AdvisoryStore;
+}  // namespace ks::inventory
 namespace ks::learn {
 class Learner;
 }
@@ -88,6 +91,7 @@ struct ServerOptions {
   FileTree help = {};  // the help site; absent: every help path answers 404
   bool tls = false;    // the listener itself serves HTTPS
   std::string manager_token;                // empty: no internal routes
+  std::string release_key;                  // the built-in release key text; empty: none
   std::function<void(Router&)> extra = {};  // lets the caller add routes
   // The answer engine to use; none: the one engine of the application object, made on first
   // use (see Server::Answers). Must outlive the Server.
@@ -554,6 +558,17 @@ class Server {
   void NetworkCheck(Call& call);
   // What the network map needs of this application: edition, settings, sources, models.
   netmap::Facts NetworkFacts(const Call& call);
+  void ComponentsGet(Call& call);
+  void ComponentsSBOM(Call& call);
+  void ComponentsReport(Call& call);
+  void ComponentsAdvisory(Call& call);
+  void ThirdPartyNotices(Call& call);
+  // A download of the bill of materials ("sbom") or the vulnerability report ("report").
+  void ComponentsFile(Call& call, std::string_view kind);
+  // The components page; the kept advisory only on the desktop, the Manager's port on a server.
+  nlohmann::ordered_json ComponentsView() const;
+  // The desktop's kept security advisory in the data folder, checked with the release key.
+  inventory::AdvisoryStore AdvisoryStore() const;
   // Answers a page of question entries as items, with the members of `extra` added.
   void ActivityList(Call& call, const store::ActivityFilter& filter, nlohmann::ordered_json extra);
   // Audits "activity.open" of `view`, at most once an hour per person and view.

@@ -45,7 +45,8 @@ void VersionCommand(const Invocation&, Console& console, const Context&) {
 void DesktopCommand(const Invocation& inv, Console& console, const Context& stop) {
   desktop::RunDesktop({.no_browser = inv.options.no_browser,
                        .no_tray = inv.options.no_tray,
-                       .version = VersionText()},
+                       .version = VersionText(),
+                       .release_key = ReleaseKeyText()},
                       console.Out(), console.Err(), stop);
 }
 

@@ -22,6 +22,8 @@ std::optional<PublicKey> ReleaseKey(std::string_view text) {
 
 std::optional<PublicKey> ReleaseKey() { return ReleaseKey(KS_RELEASE_KEY); }
 
+std::string ReleaseKeyText() { return KS_RELEASE_KEY; }
+
 std::string ReleaseKeyLine(std::string_view text) {
   try {
     auto key = ReleaseKey(text);

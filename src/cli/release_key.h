@@ -23,6 +23,8 @@ using release::PublicKey;
 // parse. `text` defaults to the build's key text.
 std::optional<PublicKey> ReleaseKey(std::string_view text);
 std::optional<PublicKey> ReleaseKey();
+// The build's key text as built in (empty in a development build).
+std::string ReleaseKeyText();
 
 // The line under the version line of `version`.
 std::string ReleaseKeyLine(std::string_view text);

@@ -31,6 +31,7 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "cli/forwarding.h"
+#include "cli/release_key.h"
 #include "logging/logging.h"
 #include "manager/listen.h"
 #include "plugins/files/source.h"
@@ -276,7 +277,8 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
                       .web = api::EmbeddedTree("web/"),
                       .help = api::EmbeddedTree("site/"),
                       .tls = tls,
-                      .manager_token = std::move(manager_token)});
+                      .manager_token = std::move(manager_token),
+                      .release_key = ReleaseKeyText()});
   api::Handler handler = server.BuildHandler();
   // Registers the brief scheduler's job before the background work starts.
   server.Briefs();

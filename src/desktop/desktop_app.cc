@@ -223,6 +223,7 @@ std::shared_ptr<const DesktopApp::Serving> DesktopApp::ApiFor(
       .log = opened->app->log(),
       .web = api::EmbeddedTree("web/"),
       .help = api::EmbeddedTree("site/"),
+      .release_key = options_.release_key,
       .extra = [this, building](api::Router& router) { AddRoutes(router, *building->server); }});
   serving->handler = serving->server->BuildHandler();
   serving->admit = serving->server->BuildAdmission();

@@ -70,6 +70,7 @@ struct DesktopOptions {
   std::filesystem::path data_dir;
   bool no_browser = false;
   std::string version;
+  std::string release_key;      // the built-in release key text; empty: none
   std::ostream* out = nullptr;  // required: the console's output
   std::ostream* err = nullptr;  // required: the console's error output
   const Clock* clock = &SystemClock();

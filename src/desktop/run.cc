@@ -100,6 +100,7 @@ void RunDesktop(RunFlags flags, std::ostream& out, std::ostream& err, const Cont
   std::unique_ptr<DesktopApp> desk = DesktopApp::Start({.data_dir = data_dir,
                                                         .no_browser = flags.no_browser,
                                                         .version = flags.version,
+                                                        .release_key = flags.release_key,
                                                         .out = &out,
                                                         .err = &err});
   std::stop_callback on_signal(stop.stop_token(), [&desk] { desk->Stop("signal"); });

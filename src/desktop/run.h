@@ -20,6 +20,7 @@ struct RunFlags {
   bool no_browser = false;
   bool no_tray = false;
   std::string version;
+  std::string release_key;  // the built-in release key text; empty in a development build
 };
 
 // KS_DATA_DIR when set, else the desktop edition's folder; created with owner-only rights.
