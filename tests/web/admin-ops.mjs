@@ -99,8 +99,36 @@ async function healthPage(t) {
   await t.screenshot("health");
 }
 
+async function networkAndComponents(t) {
+  const { page } = t;
+  await openTab(page, "Network");
+  await page.locator('table.network-flows tr[data-flow="app"]').waitFor();
+  t.check(
+    (await page.locator('tr[data-flow^="source-"]').count()) === 1,
+    "the saved live source has its flow on the network page",
+  );
+  await page.getByRole("button", { name: "Check from this computer" }).click();
+  await page.getByText(/checked, \d+ not reached\./).waitFor();
+  t.check(true, "a check from this computer reports what it reached");
+  await t.screenshot("network");
+
+  await openTab(page, "Components");
+  await page.locator("table.components tbody tr").first().waitFor();
+  t.check(
+    (await page.getByRole("link", { name: "Bill of materials (SPDX)" }).getAttribute("href")) ===
+      "/api/admin/components/sbom?format=spdx",
+    "the components page offers the downloads",
+  );
+  t.check(
+    (await page.getByText("On a server, security advisories are loaded in the Manager").count()) === 1,
+    "a server sends advisories to the Manager",
+  );
+  await t.screenshot("components");
+}
+
 export async function run(t) {
   await firstSignIn(t);
   await logsPage(t);
   await healthPage(t);
+  await networkAndComponents(t);
 }

@@ -1,6 +1,7 @@
 // The network endpoints a configured live source contacts, for the network map.
 #include <absl/strings/ascii.h>
 #include <absl/strings/match.h>
+#include <absl/strings/numbers.h>
 
 #include "base/strings.h"
 #include "live/connectors/oracle_target.h"
@@ -44,7 +45,13 @@ std::vector<plugin::Endpoint> LivePlugin::Endpoints(const plugin::Config& config
     cc = ConnectorConfig(kind_, config);
     if (kind_.engine == "mssql") mode = SignInModeOf(config.Setting("auth"));
   } catch (const InvalidArgument&) {
+    // The map asks without the secrets (and a form may be half filled): the address is still
+    // the one the settings name.
     cc = {};
+    cc.host = std::string(absl::StripAsciiWhitespace(config.Setting("host")));
+    cc.database = std::string(absl::StripAsciiWhitespace(config.Setting("database")));
+    if (!absl::SimpleAtoi(config.Setting("port"), &cc.port) || cc.port < 0) cc.port = 0;
+    if (kind_.engine == "oracle") cc.params["kso_connect_by"] = config.Setting("connect_by");
   }
   if (cc.port == 0) cc.port = kind_.port;
   const std::string choice(absl::StripAsciiWhitespace(config.Setting("encryption")));
@@ -57,10 +64,13 @@ std::vector<plugin::Endpoint> LivePlugin::Endpoints(const plugin::Config& config
                        .encryption = EncryptionOf(kind_.engine, choice, cc)});
   if (kind_.engine == "oracle" && !cc.database.empty()) {
     // The target field may name the server itself (EZConnect, a descriptor, a wallet alias).
-    const connectors::OracleEndpoint target = connectors::OracleAddress(cc);
-    endpoints[0].host = target.host;
-    endpoints[0].port = target.port;
-    endpoints[0].encryption = target.tls ? "TLS (TCPS)" : "plain (TCP)";
+    try {
+      const connectors::OracleEndpoint target = connectors::OracleAddress(cc);
+      endpoints[0].host = target.host;
+      endpoints[0].port = target.port;
+      endpoints[0].encryption = target.tls ? "TLS (TCPS)" : "plain (TCP)";
+    } catch (const InvalidArgument&) {  // a target the form refuses: the settings' host stays
+    }
   }
   if (kind_.engine == "mssql") {
     if (const size_t slash = cc.host.find('\\'); slash != std::string::npos) {

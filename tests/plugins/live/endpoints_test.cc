@@ -38,6 +38,22 @@ TEST(LiveEndpointsTest, DatabaseEndpointAndItsEncryption) {
   EXPECT_EQ(broken[0].port, 3306);
 }
 
+TEST(LiveEndpointsTest, TheMapAsksWithoutSecretsAndStillGetsTheAddress) {
+  plugin::Config config;
+  config.settings = {{"host", "db7"}, {"port", "6543"}, {"database", "d"}, {"user", "u"}};
+  const std::vector<plugin::Endpoint> pg = LivePlugin(*FindKind("postgres")).Endpoints(config);
+  ASSERT_EQ(pg.size(), 1u);
+  EXPECT_EQ(pg[0].host, "db7");
+  EXPECT_EQ(pg[0].port, 6543);
+
+  config.settings = {{"database", "tcps://adb.example:2484/sales"}, {"user", "u"}};
+  const std::vector<plugin::Endpoint> ora = LivePlugin(*FindKind("oracle")).Endpoints(config);
+  ASSERT_EQ(ora.size(), 1u);
+  EXPECT_EQ(ora[0].host, "adb.example");
+  EXPECT_EQ(ora[0].port, 2484);
+  EXPECT_EQ(ora[0].encryption, "TLS (TCPS)");
+}
+
 TEST(LiveEndpointsTest, SqlServerInstancesAndSignIns) {
   auto named = EndpointsOf("mssql", {{"host", "sql1\\SALES"}});
   ASSERT_EQ(named.size(), 2u);

@@ -6,9 +6,11 @@ import type { Context } from "../context";
 import { h, mount } from "../dom";
 import { adminAuditView } from "./admin-audit";
 import { adminBackupsView } from "./admin-backups";
+import { adminComponentsView } from "./admin-components";
 import { adminHealthView } from "./admin-health";
 import { adminLogsView } from "./admin-logs";
 import { adminModelView } from "./admin-model";
+import { adminNetworkView } from "./admin-network";
 import { adminPeopleView } from "./admin-people";
 import { adminReviewView, waitingCount } from "./admin-review";
 import { adminSessionsView } from "./admin-sessions";
@@ -37,6 +39,8 @@ export const kAdminTabs: AdminTab[] = [
   { path: "/admin/backups", label: "Backups", serverOnly: false, view: adminBackupsView },
   { path: "/admin/health", label: "Health", serverOnly: false, view: adminHealthView },
   { path: "/admin/logs", label: "Logs", serverOnly: false, view: adminLogsView },
+  { path: "/admin/network", label: "Network", serverOnly: false, view: adminNetworkView },
+  { path: "/admin/components", label: "Components", serverOnly: false, view: adminComponentsView },
 ];
 
 // The tabs this edition shows.
