@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/engine_services.h"
 #include "app/source_cache.h"
+#include "engine_fixture.h"
 #include "errcodes/error.h"
 #include "plugins/files/source.h"
 #include "store/sources.h"
@@ -106,11 +107,7 @@ class PublicFilesTest : public ::testing::Test {
       : cfg_(settings::Parse(
             {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})),
         clock_(absl::FromCivil(absl::CivilSecond(2026, 1, 15, 12, 0, 0), absl::LocalTimeZone())) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
+    testing::RegisterFilesOnce();
     app_ = app::App::Open({.settings = &cfg_});
     app_->store().SetSetting("model.provider", "none", "test");
     engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
