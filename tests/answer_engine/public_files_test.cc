@@ -67,7 +67,10 @@ bool CloseTo(double got, double want) {
 
 // Whether `label` stands in `text` as a whole word or phrase (not inside a longer word).
 bool NamesLabel(const std::string& text, const std::string& label) {
-  const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  // A hyphen joins: the year 2014 is not named by "FY 2014-15".
+  const auto is_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+  };
   for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
     const size_t end = at + label.size();
     if ((at == 0 || !is_word(text[at - 1])) && (end == text.size() || !is_word(text[end]))) {
