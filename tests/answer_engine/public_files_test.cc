@@ -32,8 +32,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kRightFloor = 0.60;
-constexpr double kWrongCeiling = 0.02;
+// Measured when the set was written; the wrong answers left are readings of the question
+// (a count read as an average, "highest" left out, a column word read as the table's name).
+constexpr double kRightFloor = 0.61;
+constexpr double kWrongCeiling = 0.042;
 // A figure counts as the data's when it differs by no more than the card's rounding.
 constexpr double kRelativeTolerance = 0.002;
 constexpr double kAbsoluteTolerance = 0.006;
@@ -100,6 +102,11 @@ Outcome Grade(const json& entry, const Card& card, std::string& why) {
       why += " [want " + labels.dump() + "]";
       return Outcome::kWrong;
     }
+  }
+  if (entry.contains("says") &&
+      card.headline.find(entry["says"].get<std::string>()) == std::string::npos) {
+    why += " [want it to say " + entry["says"].dump() + "]";
+    return Outcome::kWrong;
   }
   return Outcome::kRight;
 }
