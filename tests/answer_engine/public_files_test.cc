@@ -34,8 +34,9 @@ using nlohmann::json;
 
 // Measured when the set was written; the wrong answers left are readings of the question
 // (a count read as an average, "highest" left out, a column word read as the table's name).
-constexpr double kRightFloor = 0.61;
-constexpr double kWrongCeiling = 0.042;
+// Ratings and rates grouped without "average" are declined: their totals mean nothing.
+constexpr double kRightFloor = 0.59;
+constexpr double kWrongCeiling = 0.04;
 // A figure counts as the data's when it differs by no more than the card's rounding.
 constexpr double kRelativeTolerance = 0.002;
 constexpr double kAbsoluteTolerance = 0.006;
