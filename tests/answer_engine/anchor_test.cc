@@ -64,6 +64,18 @@ TEST_F(EngineTest, RelativePeriodsOfOldFileDataCountFromItsLatestDate) {
   }
 }
 
+// One table "t" with the date column "day", on a source of `kind`.
+Vocab DayTable(const std::string& kind) {
+  Vocab vocab;
+  vocab.kind = kind;
+  vocab.dialect.engine = "duckdb";
+  VTable table;
+  table.ref = table.name = table.label = "t";
+  table.AddColumn({.name = "day", .kind = "date", .chat = "day"});
+  vocab.MutableTables().push_back(std::move(table));
+  return vocab;
+}
+
 TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
   Calendar today{.fy_start = 4, .today = absl::CivilDay(2028, 6, 15)};
   struct Case {
@@ -81,13 +93,7 @@ TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind + " " + c.period.phrase);
-    Vocab vocab;
-    vocab.kind = c.kind;
-    vocab.dialect.engine = "duckdb";
-    VTable table;
-    table.ref = table.name = table.label = "t";
-    table.AddColumn({.name = "day", .kind = "date", .chat = "day"});
-    vocab.MutableTables().push_back(std::move(table));
+    const Vocab vocab = DayTable(c.kind);
     Choices choices{.v = 1, .table = "t", .date_column = "day"};
     choices.period = c.period;
     bool asked = false;
@@ -107,13 +113,7 @@ TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
 // counted from the data instead, so the card never names two different years.
 TEST(AnchorChoices, TheReadersNoteNamesThePeriodCountedFromTheData) {
   const Calendar today{.fy_start = 4, .today = absl::CivilDay(2028, 6, 15)};
-  Vocab vocab;
-  vocab.kind = "file";
-  vocab.dialect.engine = "duckdb";
-  VTable table;
-  table.ref = table.name = table.label = "t";
-  table.AddColumn({.name = "day", .kind = "date", .chat = "day"});
-  vocab.MutableTables().push_back(std::move(table));
+  const Vocab vocab = DayTable("file");
   Choices choices{.v = 1, .table = "t", .date_column = "day"};
   choices.period = Period{.phrase = "last year", .relative = true};
   RefreshRelative(choices, today);
