@@ -615,9 +615,9 @@ bool FiguresAddUp(const VColumn& column) {
   // Words of a column name that say each figure stands alone: a rating, a place on a scale or
   // on the globe, an age, a share, or a rate of one thing per another.
   static const absl::flat_hash_set<std::string_view> kStandAlone = {
-      "rating",    "ratings",    "score", "scores",      "rank", "latitude",
-      "longitude", "lat",        "lng",   "lon",         "age",  "pct",
-      "percent",   "percentage", "ratio", "temperature", "per"};
+      "rating", "ratings",     "score", "scores", "rank", "latitude", "longitude",
+      "lat",    "lng",         "lon",   "age",    "pct",  "percent",  "percentage",
+      "ratio",  "temperature", "temp",  "speed",  "mpg",  "per"};
   if (column.semantic == "percent") return false;
   const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
   for (const std::string& word : words) {

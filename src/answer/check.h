@@ -64,8 +64,8 @@ bool PeriodLike(const VColumn* column, const Calendar& calendar);
 bool YearNumber(const VColumn& column);
 
 // Whether the figures of a number column can be added up: false for ratings, scores, ranks,
-// coordinates, ages, percentages and rates of one thing per another ("miles per gallon"),
-// whose totals mean nothing.
+// coordinates, ages, percentages, temperatures, speeds and rates of one thing per another
+// ("miles per gallon"), whose totals mean nothing.
 bool FiguresAddUp(const VColumn& column);
 
 }  // namespace ks::answer

@@ -226,8 +226,8 @@ TEST(Check, RefusesTotalsOfFiguresThatStandAlone) {
       {.name = "films",
        .columns = {Col("IMDB Rating", "number"), Col("Miles_per_Gallon", "number"),
                    Col("latitude", "number"), Col("discount_pct", "number"),
-                   Col("Worldwide Gross", "number"), Col("page_views", "number"),
-                   Col("Title", "text")}},
+                   Col("temp_max", "number"), Col("Worldwide Gross", "number"),
+                   Col("page_views", "number"), Col("Title", "text")}},
   };
   const Vocab films = BuildVocab(in);
   const std::string why = "\": its figures do not add up (a rating, score, rank, position or rate)";
@@ -238,6 +238,7 @@ TEST(Check, RefusesTotalsOfFiguresThatStandAlone) {
        "cannot add up \"Miles_per_Gallon" + why},
       {"sum of a coordinate", {.measures = {Sum("latitude")}}, "cannot add up \"latitude" + why},
       {"sum of a share", {.measures = {Sum("discount_pct")}}, "cannot add up \"discount_pct" + why},
+      {"sum of a temperature", {.measures = {Sum("temp_max")}}, "cannot add up \"temp_max" + why},
       {"average of a rating", {.measures = {{.column = "IMDB Rating", .agg = "avg"}}}, ""},
       {"highest rating", {.measures = {{.column = "IMDB Rating", .agg = "max"}}}, ""},
       {"money adds up", {.measures = {Sum("Worldwide Gross")}}, ""},
