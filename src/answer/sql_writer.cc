@@ -15,6 +15,9 @@
 namespace ks::answer {
 namespace {
 
+// The grouped figures a top-one ranking picks its best figure from.
+constexpr std::string_view kGroupsName = "top_ties_groups";
+
 struct SelectItem {
   std::string expr;
   std::string alias;
@@ -154,14 +157,15 @@ std::string Writer::TopTies(const std::vector<std::string>& conditions, bool low
     named.push_back(StrCat(key.expr, " IS NOT NULL"));
     groups.push_back(key.expr);
   }
-  // Every group whose figure equals the best one, in one plain grouped query: a query that read
-  // the groups back from a named subquery would hide where its columns come from.
+  // Every group whose figure equals the best one, in one grouped query whose columns come
+  // straight from the table: rows read back from a WITH list hide where each column comes from,
+  // and the masking of personal columns then hides them all.
   const std::string& figure = figures_.front().expr;
-  const std::string others =
-      StrCat("SELECT ", figure, "\nFROM ", TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "),
-             "\nGROUP BY ", absl::StrJoin(groups, ", "), "\nHAVING ", figure, " IS NOT NULL");
-  return Select(nullptr, named, kTopTies, false, order,
-                StrCat(figure, lowest ? " <= ALL (" : " >= ALL (", others, ")"));
+  const std::string best =
+      StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM (SELECT ", figure, " AS best\nFROM ",
+             TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "), "\nGROUP BY ",
+             absl::StrJoin(groups, ", "), ") ", kGroupsName);
+  return Select(nullptr, named, kTopTies, false, order, StrCat(figure, " = (", best, ")"));
 }
 
 std::vector<std::string> Concat(std::vector<std::string> first,

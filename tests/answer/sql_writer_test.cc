@@ -86,11 +86,10 @@ TEST(Generate, Goldens) {
        "FROM dbo.Orders\n"
        "WHERE REGION IS NOT NULL\n"
        "GROUP BY REGION\n"
-       "HAVING SUM(Amount) >= ALL (SELECT SUM(Amount)\n"
+       "HAVING SUM(Amount) = (SELECT MAX(best) FROM (SELECT SUM(Amount) AS best\n"
        "FROM dbo.Orders\n"
        "WHERE REGION IS NOT NULL\n"
-       "GROUP BY REGION\n"
-       "HAVING SUM(Amount) IS NOT NULL)\n"
+       "GROUP BY REGION) top_ties_groups)\n"
        "ORDER BY [sales] DESC, [region]"},
       {"the gap of two named rows reads both rows whichever way it is taken",
        &kMsSql,
