@@ -249,6 +249,12 @@ void Checker::CheckFigure(Measure& measure) {
       Add(StrCat("cannot add up ", Quote(column->name), ": it holds years"));
       return;
     }
+    if (measure.agg == "sum" && !FiguresAddUp(*column)) {
+      // A total of ratings, positions or rates is a figure nobody means; their average is.
+      Add(StrCat("cannot add up ", Quote(column->name),
+                 ": its figures do not add up (a rating, score, rank, position or rate)"));
+      return;
+    }
     if ((measure.agg == "min" || measure.agg == "max") && !number && column->kind != "date") {
       Add(StrCat(measure.agg, " of ", Quote(column->name), ": it is neither a number nor a date"));
       return;
@@ -603,6 +609,21 @@ bool YearNumber(const VColumn& column) {
   }
   return WholeNumberType(column.db_type) && SamplesAreYears(column.samples) &&
          EventYearName(words, !column.samples.empty());
+}
+
+bool FiguresAddUp(const VColumn& column) {
+  // Words of a column name that say each figure stands alone: a rating, a place on a scale or
+  // on the globe, an age, a share, or a rate of one thing per another.
+  static const absl::flat_hash_set<std::string_view> kStandAlone = {
+      "rating", "ratings",     "score", "scores", "rank", "latitude", "longitude",
+      "lat",    "lng",         "lon",   "age",    "pct",  "percent",  "percentage",
+      "ratio",  "temperature", "temp",  "speed",  "mpg",  "per"};
+  if (column.semantic == "percent") return false;
+  const std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+  for (const std::string& word : words) {
+    if (kStandAlone.contains(word)) return false;
+  }
+  return true;
 }
 
 bool PeriodLike(const VColumn* column, const Calendar& calendar) {

@@ -63,4 +63,9 @@ bool PeriodLike(const VColumn* column, const Calendar& calendar);
 // "Date" and "Season" count only where samples show years.
 bool YearNumber(const VColumn& column);
 
+// Whether the figures of a number column can be added up: false for ratings, scores, ranks,
+// coordinates, ages, percentages, temperatures, speeds and rates of one thing per another
+// ("miles per gallon"), whose totals mean nothing.
+bool FiguresAddUp(const VColumn& column);
+
 }  // namespace ks::answer

@@ -15,7 +15,7 @@
 namespace ks::answer {
 namespace {
 
-// The name of the grouped figures a top-one ranking picks its winners from.
+// The grouped figures a top-one ranking picks its best figure from.
 constexpr std::string_view kGroupsName = "top_ties_groups";
 
 struct SelectItem {
@@ -45,8 +45,10 @@ class Writer {
   std::string Figure(const Measure& measure) const;
   std::vector<std::string> Where(const std::vector<Filter>& filters) const;
   std::vector<std::string> PeriodWhere(const std::optional<Period>& period) const;
+  // `having`, when not empty, is the HAVING condition of a grouped query.
   std::string Select(const SelectItem* label, const std::vector<std::string>& conditions, int limit,
-                     bool distinct, const std::vector<std::string>& order) const;
+                     bool distinct, const std::vector<std::string>& order,
+                     std::string_view having = {}) const;
   void AppendOrder(std::string& sql, const std::vector<std::string>& order, int limit) const;
   // The groups tied for the top (or, `lowest`, the bottom) figure, sorted by `order`.
   std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
@@ -104,7 +106,8 @@ std::vector<std::string> Writer::PeriodWhere(const std::optional<Period>& period
 }
 
 std::string Writer::Select(const SelectItem* label, const std::vector<std::string>& conditions,
-                           int limit, bool distinct, const std::vector<std::string>& order) const {
+                           int limit, bool distinct, const std::vector<std::string>& order,
+                           std::string_view having) const {
   std::string sql = "SELECT ";
   if (distinct) sql += "DISTINCT ";
   if (dialect_.engine() == SqlEngine::kMsSql && limit > 0) StrAppend(&sql, "TOP ", limit, " ");
@@ -123,6 +126,7 @@ std::string Writer::Select(const SelectItem* label, const std::vector<std::strin
     std::vector<std::string> exprs;
     for (const SelectItem& key : keys_) exprs.push_back(key.expr);
     StrAppend(&sql, "\nGROUP BY ", absl::StrJoin(exprs, ", "));
+    if (!having.empty()) StrAppend(&sql, "\nHAVING ", having);
   }
   AppendOrder(sql, order, limit);
   return sql;
@@ -145,14 +149,23 @@ void Writer::AppendOrder(std::string& sql, const std::vector<std::string>& order
 
 std::string Writer::TopTies(const std::vector<std::string>& conditions, bool lowest,
                             const std::vector<std::string>& order) const {
-  const std::string figure = dialect_.Quote(figures_.front().alias);
-  std::string sql = StrCat("WITH ", kGroupsName, " AS (\n",
-                           Select(nullptr, conditions, 0, false, {}), "\n)\nSELECT ");
-  if (dialect_.engine() == SqlEngine::kMsSql) StrAppend(&sql, "TOP ", kTopTies, " ");
-  StrAppend(&sql, "*\nFROM ", kGroupsName, "\nWHERE ", figure, " = (SELECT ",
-            lowest ? "MIN(" : "MAX(", figure, ") FROM ", kGroupsName, ")");
-  AppendOrder(sql, order, kTopTies);
-  return sql;
+  // The winner is one of the groups asked about: rows without a group (a blank key) are no
+  // candidate for "which X had the most".
+  std::vector<std::string> named = conditions;
+  std::vector<std::string> groups;
+  for (const SelectItem& key : keys_) {
+    named.push_back(StrCat(key.expr, " IS NOT NULL"));
+    groups.push_back(key.expr);
+  }
+  // Every group whose figure equals the best one, in one grouped query whose columns come
+  // straight from the table: rows read back from a WITH list hide where each column comes from,
+  // and the masking of personal columns then hides them all.
+  const std::string& figure = figures_.front().expr;
+  const std::string best =
+      StrCat("SELECT ", lowest ? "MIN" : "MAX", "(best) FROM (SELECT ", figure, " AS best\nFROM ",
+             TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "), "\nGROUP BY ",
+             absl::StrJoin(groups, ", "), ") ", kGroupsName);
+  return Select(nullptr, named, kTopTies, false, order, StrCat(figure, " = (", best, ")"));
 }
 
 std::vector<std::string> Concat(std::vector<std::string> first,

@@ -217,6 +217,36 @@ TEST(Check, RefusesTotalsOfYears) {
   for (Case c : cases) EXPECT_EQ(Problems(clubs, c.in), c.problems) << c.name;
 }
 
+// Ratings, positions and rates are averaged or ranged, never added up.
+TEST(Check, RefusesTotalsOfFiguresThatStandAlone) {
+  VocabInputs in;
+  in.source_id = 9;
+  in.source_name = "Films";
+  in.snapshot.catalog.tables = {
+      {.name = "films",
+       .columns = {Col("IMDB Rating", "number"), Col("Miles_per_Gallon", "number"),
+                   Col("latitude", "number"), Col("discount_pct", "number"),
+                   Col("temp_max", "number"), Col("Worldwide Gross", "number"),
+                   Col("page_views", "number"), Col("Title", "text")}},
+  };
+  const Vocab films = BuildVocab(in);
+  const std::string why = "\": its figures do not add up (a rating, score, rank, position or rate)";
+  const Case cases[] = {
+      {"sum of a rating", {.measures = {Sum("IMDB Rating")}}, "cannot add up \"IMDB Rating" + why},
+      {"sum of a rate",
+       {.measures = {Sum("Miles_per_Gallon")}},
+       "cannot add up \"Miles_per_Gallon" + why},
+      {"sum of a coordinate", {.measures = {Sum("latitude")}}, "cannot add up \"latitude" + why},
+      {"sum of a share", {.measures = {Sum("discount_pct")}}, "cannot add up \"discount_pct" + why},
+      {"sum of a temperature", {.measures = {Sum("temp_max")}}, "cannot add up \"temp_max" + why},
+      {"average of a rating", {.measures = {{.column = "IMDB Rating", .agg = "avg"}}}, ""},
+      {"highest rating", {.measures = {{.column = "IMDB Rating", .agg = "max"}}}, ""},
+      {"money adds up", {.measures = {Sum("Worldwide Gross")}}, ""},
+      {"a word inside another is no rating word", {.measures = {Sum("page_views")}}, ""},
+  };
+  for (Case c : cases) EXPECT_EQ(Problems(films, c.in), c.problems) << c.name;
+}
+
 TEST(Check, CompletesChoices) {
   const Vocab shop = Shop();
   {  // the single table is taken; the written case of a table is replaced by its reference

@@ -87,12 +87,13 @@ std::vector<RowsCase> Cases() {
        {{"West", "520"}, {"South", "375.25"}},
        false,
        {{"1305.75"}}},
-      {"bottom region",
+      // The sale without a region is smaller still, but it has no region to name.
+      {"bottom region, among the sales that have one",
        {.table = "sales",
         .measures = {Sum("amount")},
         .groupings = {{.column = "region"}},
         .top = Top{.n = 1, .asc = true}},
-       {{"NULL", "10"}},
+       {{"East", "50"}},
        false,
        {{"1305.75"}}},
       // North, South and West have two sales each: all three are the top one.

@@ -76,20 +76,20 @@ TEST(Generate, Goldens) {
        "GROUP BY REGION\n"
        "ORDER BY \"sales\" ASC, \"region\"\n"
        "FETCH FIRST 5 ROWS ONLY"},
-      {"mssql top one keeps the groups tied for it",
+      {"mssql top one keeps the groups tied for it, among rows that have a group",
        &kMsSql,
        {.table = "dbo.Orders",
         .measures = {SumAmount()},
         .groupings = {{.column = "REGION"}},
         .top = Top{.n = 1}},
-       "WITH top_ties_groups AS (\n"
-       "SELECT REGION AS [region], SUM(Amount) AS [sales]\n"
+       "SELECT TOP 10 REGION AS [region], SUM(Amount) AS [sales]\n"
        "FROM dbo.Orders\n"
+       "WHERE REGION IS NOT NULL\n"
        "GROUP BY REGION\n"
-       ")\n"
-       "SELECT TOP 10 *\n"
-       "FROM top_ties_groups\n"
-       "WHERE [sales] = (SELECT MAX([sales]) FROM top_ties_groups)\n"
+       "HAVING SUM(Amount) = (SELECT MAX(best) FROM (SELECT SUM(Amount) AS best\n"
+       "FROM dbo.Orders\n"
+       "WHERE REGION IS NOT NULL\n"
+       "GROUP BY REGION) top_ties_groups)\n"
        "ORDER BY [sales] DESC, [region]"},
       {"the gap of two named rows reads both rows whichever way it is taken",
        &kMsSql,

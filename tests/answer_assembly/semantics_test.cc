@@ -25,6 +25,9 @@ TEST(ColumnSemantics, ByNameAndKind) {
       {Col("max_stock", "number"), ""},
       {Col("max_amount", "number"), "money"},
       {Col("gst_rate", "number"), "percent"},
+      {Col("debt_ratio", "number"), "percent"},
+      {Col("Acceleration", "number"), ""},  // "ratio" inside a word is no share
+      {Col("call_duration", "number"), ""},
       {Col("tax", "number"), "money"},
       {Col("order_id", "number"), "order"},
       {Col("order_state", "text"), "geography"},

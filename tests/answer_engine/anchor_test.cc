@@ -64,6 +64,18 @@ TEST_F(EngineTest, RelativePeriodsOfOldFileDataCountFromItsLatestDate) {
   }
 }
 
+// One table "t" with the date column "day", on a source of `kind`.
+Vocab DayTable(const std::string& kind) {
+  Vocab vocab;
+  vocab.kind = kind;
+  vocab.dialect.engine = "duckdb";
+  VTable table;
+  table.ref = table.name = table.label = "t";
+  table.AddColumn({.name = "day", .kind = "date", .chat = "day"});
+  vocab.MutableTables().push_back(std::move(table));
+  return vocab;
+}
+
 TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
   Calendar today{.fy_start = 4, .today = absl::CivilDay(2028, 6, 15)};
   struct Case {
@@ -81,13 +93,7 @@ TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind + " " + c.period.phrase);
-    Vocab vocab;
-    vocab.kind = c.kind;
-    vocab.dialect.engine = "duckdb";
-    VTable table;
-    table.ref = table.name = table.label = "t";
-    table.AddColumn({.name = "day", .kind = "date", .chat = "day"});
-    vocab.MutableTables().push_back(std::move(table));
+    const Vocab vocab = DayTable(c.kind);
     Choices choices{.v = 1, .table = "t", .date_column = "day"};
     choices.period = c.period;
     bool asked = false;
@@ -101,6 +107,26 @@ TEST(AnchorChoices, OnlyFileDataAndOnlyRelativePeriodsAskForTheLatestDate) {
       EXPECT_EQ(choices.period->start, "2019-02-01");
     }
   }
+}
+
+// A note of the reader that names the period it worked out from today names the period
+// counted from the data instead, so the card never names two different years.
+TEST(AnchorChoices, TheReadersNoteNamesThePeriodCountedFromTheData) {
+  const Calendar today{.fy_start = 4, .today = absl::CivilDay(2028, 6, 15)};
+  const Vocab vocab = DayTable("file");
+  Choices choices{.v = 1, .table = "t", .date_column = "day"};
+  choices.period = Period{.phrase = "last year", .relative = true};
+  RefreshRelative(choices, today);
+  ASSERT_TRUE(choices.period);
+  const std::string from_today = choices.period->label;
+  choices.notes = {"\u201clast year\u201d read as the financial year (" + from_today +
+                   "); tap to use the calendar year"};
+  AnchorChoices(choices, vocab, today, [](const std::string&) {
+    return std::vector<plugin::Row>{{nlohmann::json("2019-03-30 00:00:00")}};
+  });
+  ASSERT_NE(choices.period->label, from_today);
+  EXPECT_EQ(choices.notes.front(), "\u201clast year\u201d read as the financial year (" +
+                                       choices.period->label + "); tap to use the calendar year");
 }
 
 }  // namespace

@@ -31,17 +31,22 @@ inline constexpr char kOrdersCsv[] =
     "5,2026-01-05,South,shipped,120\n"
     "6,2026-01-09,East,cancelled,80\n";
 
+// The files plug-in, registered once for every fixture of the test program.
+inline void RegisterFilesOnce() {
+  static const bool kRegistered = [] {
+    plugins::files::RegisterFilesPlugin();
+    return true;
+  }();
+  (void)kRegistered;
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest()
       : cfg_(settings::Parse(
             {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "3"}})),
         clock_(absl::FromCivil(absl::CivilSecond(2026, 1, 15, 12, 0, 0), absl::LocalTimeZone())) {
-    static const bool kRegistered = [] {
-      plugins::files::RegisterFilesPlugin();
-      return true;
-    }();
-    (void)kRegistered;
+    RegisterFilesOnce();
     app_ = app::App::Open({.settings = &cfg_});
     app_->store().SetSetting("model.provider", "none", "test");
     store::SourceSave form{.name = "Orders", .enabled = true};

@@ -138,11 +138,25 @@ TEST_F(EngineTest, WithoutAModelAnUnreadableQuestionGetsHelpAndSuggestions) {
   EXPECT_EQ(answer.error_code, "KS3-4004");
 }
 
+// The help says what of the question was read and which words were not, so the person can
+// reword only the part that was missed.
+TEST_F(EngineTest, WithoutAModelTheHelpSaysWhatWasUnderstoodAndWhatWasNot) {
+  const Error error = ErrorOf(
+      [&] { engine_->Ask(Context(), Typed("amount by region for the fizzbang quarkily", user_)); });
+  ASSERT_EQ(error.id(), "KS3-4004");
+  EXPECT_EQ(error.extra().at("understood"), nlohmann::json::parse(R"(["amount", "by region"])"))
+      << error.extra().dump();
+  const nlohmann::json& missed = error.extra().at("not_understood");
+  EXPECT_NE(std::find(missed.begin(), missed.end(), "fizzbang"), missed.end()) << missed.dump();
+  EXPECT_EQ(error.detail().find("fizzbang"), std::string::npos) << "the detail stays the same";
+}
+
 TEST_F(EngineTest, NoHomePageGivesTheStandingExample) {
   const Error error =
       ErrorOf([&] { engine_->Ask(Context(), Typed("blorp the fizzbang quarkily", user_)); });
   EXPECT_EQ(error.extra().at("suggestions"), nlohmann::json::array());
   EXPECT_EQ(error.extra().at("example"), "net sales by region last quarter");
+  EXPECT_EQ(error.extra().at("understood"), nlohmann::json::array());
 }
 
 TEST_F(EngineTest, RefusalsBeforeTheQuestionIsStoredLeaveOnlyAnEntry) {

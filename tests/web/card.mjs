@@ -61,6 +61,30 @@ export async function run(t) {
         table: null,
       });
     }
+    if (body.question === "blorp by region") {
+      // No model here: the help names what was read, what was not, and ready questions.
+      return json(route, 422, {
+        error: {
+          code: "KS3-4004",
+          message: "no AI model is used here; this question needs one",
+          detail: "Your administrator has chosen not to use an AI model, so Kestrane answers the questions it can read by itself.",
+          request_id: "x",
+          extra: {
+            answer_id: 43,
+            conversation_id: 7,
+            question_id: 44,
+            no_model: true,
+            example: "sales this month",
+            understood: ["by region"],
+            not_understood: ["blorp"],
+            suggestions: [
+              { label: "Sales this month", kind: "reader", choices: { table: "orders" } },
+              { label: "Words only", kind: "reader", choices: null },
+            ],
+          },
+        },
+      });
+    }
     if (body.question === "too many") {
       return json(route, 429, {
         error: {
@@ -291,6 +315,27 @@ export async function run(t) {
     (await declined.locator(".headline").innerText()) === "This data cannot answer that question." &&
       (await declined.locator(".feedback").count()) === 0,
     "a declined card offers no feedback",
+  );
+
+  // Without a model the declined card says what was read and what was not, and offers the ready
+  // questions that can be tapped; no address or connection error of the model is shown.
+  await page.getByLabel("Your question").fill("blorp by region");
+  await page.getByRole("button", { name: "Ask", exact: true }).click();
+  const helped = page.locator('article.card[data-answer-id="43"]');
+  await helped.waitFor();
+  const helpText = await helped.innerText();
+  t.check(
+    helpText.includes("Understood: by region.") && helpText.includes("Not understood: \u201cblorp\u201d."),
+    `the no-model help says what was understood and what was not (${helpText})`,
+  );
+  const offered = await helped.locator(".ask-next button").allInnerTexts();
+  t.check(
+    offered.length === 1 && offered[0] === "Sales this month",
+    `the ready questions with choices are offered to tap (${offered.join(", ")})`,
+  );
+  t.check(
+    (await helped.locator(".feedback").count()) === 0 && !/11434|127\.0\.0\.1|connect/i.test(helpText),
+    "the no-model help shows no feedback and no model address",
   );
 
   // The conversation opened again from the list: stored answer, kept rows gone; its table is

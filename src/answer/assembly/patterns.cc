@@ -58,7 +58,7 @@ const RE2& Prices() {
 
 const RE2& Percentages() {
   static const RE2& kPattern = Compile(
-      R"((?i)pct|percent|%|ratio|(^|[^a-z])share($|[^a-z])|margin[ _-]?pct|_rate_pct|(^|[^a-z])(gst|vat|tax|cess|tds)[ _-]?(rate|slab)|sconto|descuento|rabatt)");
+      R"((?i)pct|percent|%|(^|[^a-z])ratios?($|[^a-z])|(^|[^a-z])share($|[^a-z])|margin[ _-]?pct|_rate_pct|(^|[^a-z])(gst|vat|tax|cess|tds)[ _-]?(rate|slab)|sconto|descuento|rabatt)");
   return kPattern;
 }
 

@@ -1,10 +1,13 @@
 #include "answer/engine/anchor.h"
 
+#include <absl/strings/str_replace.h>
+
 #include "answer/assembly/templates.h"
 #include "answer/check.h"
 #include "answer/engine/engine.h"
 #include "answer/period_phrases.h"
 #include "answer/sql_writer.h"
+#include "base/ascii.h"
 #include "resultarea/area.h"
 
 namespace ks::answer {
@@ -88,6 +91,31 @@ DataRange FileDataRange(const Vocab& vocab, const Calendar& calendar, const RunR
   return {.earliest = FormatDay(*earliest), .latest = FormatDay(*latest)};
 }
 
+namespace {
+
+std::vector<std::string> PeriodLabels(const Choices& choices) {
+  std::vector<std::string> labels;
+  for (const std::optional<Period>* period : {&choices.period, &choices.compare}) {
+    labels.push_back(*period ? (*period)->label : "");
+  }
+  return labels;
+}
+
+// The reader's notes name the period it worked out from today ("read as the financial year
+// (FY 2027-28)"); once the period is counted from the data they name the renewed one.
+void RenameInNotes(Choices& choices, const std::vector<std::string>& before,
+                   const std::vector<std::string>& after) {
+  for (size_t at = 0; at < before.size(); ++at) {
+    if (before[at].empty() || after[at].empty() || before[at] == after[at]) continue;
+    for (std::string& note : choices.notes) {
+      note = absl::StrReplaceAll(
+          note, {{before[at], after[at]}, {AsciiLower(before[at]), AsciiLower(after[at])}});
+    }
+  }
+}
+
+}  // namespace
+
 Calendar AnchorToFileData(const Choices& choices, const Vocab& vocab, const Calendar& calendar,
                           const RunRows& run) {
   if (vocab.kind != plugin::kKindFile) return calendar;
@@ -108,7 +136,9 @@ Calendar AnchorChoices(Choices& choices, const Vocab& vocab, const Calendar& cal
   for (std::optional<Period>* period : {&choices.period, &choices.compare}) {
     if (MovesWithToday(*period, calendar)) (*period)->relative = true;
   }
+  const std::vector<std::string> before = PeriodLabels(choices);
   RefreshRelative(choices, anchored);
+  RenameInNotes(choices, before, PeriodLabels(choices));
   return anchored;
 }
 

@@ -101,8 +101,11 @@ class Engine {
   // The error to show when the model that a question needs is not there: a "KS3-4004", or a
   // failure to reach the model (llm::Unavailable anywhere in its chain, which is logged),
   // becomes a new "KS3-4004" with help and up to four ready questions of the source's home
-  // page; any other error comes back unchanged.
-  std::exception_ptr NoModelHelp(const Context& ctx, int64_t source_id, std::exception_ptr error);
+  // page; any other error comes back unchanged. The help also says what of the question was
+  // read (`reading`, when one was made) and which words were not: extras "understood" and
+  // "not_understood", lists of texts, empty when nothing is known.
+  std::exception_ptr NoModelHelp(const Context& ctx, int64_t source_id, std::exception_ptr error,
+                                 const Parsed* reading = nullptr, const Vocab* vocab = nullptr);
 
   // The calendar of today: the financial-year start and today's date from the engine's clock.
   Calendar TodayCalendar(const Context& ctx) const;

@@ -3,7 +3,13 @@
 // did not answer goes to the log and the model status, never to the person.
 #include <absl/strings/ascii.h>
 
+#include <map>
+#include <string_view>
+
 #include "answer/engine/engine.h"
+#include "answer/figure_names.h"
+#include "answer/how.h"
+#include "answer/reader.h"
 #include "base/text.h"
 #include "brand/brand.h"
 #include "errcodes/errcodes.h"
@@ -66,10 +72,55 @@ std::string ErrorText(std::exception_ptr error) {
   }
 }
 
+// A choice the reader filled in by itself is no part of what the question said.
+bool Said(const Origin& from) { return !from.empty() && from != "default"; }
+
+// A measure in words: its name, or how its column is taken ("average amount").
+std::string MeasureWords(const VTable* table, const Measure& measure) {
+  if (!measure.name.empty()) return measure.name;
+  if (measure.column == "*") return "the number of rows";
+  static const std::map<std::string_view, std::string_view> kAggWords = {
+      {"avg", "average "}, {"median", "median "},   {"min", "lowest "},
+      {"max", "highest "}, {"count", "number of "}, {"count_distinct", "number of different "}};
+  const auto word = kAggWords.find(measure.agg);
+  return std::string(word == kAggWords.end() ? "" : word->second) + ChatOf(table, measure.column);
+}
+
+// What the reader made of the question, in words: its figures, groupings, conditions and period.
+nlohmann::ordered_json UnderstoodOf(const Parsed* reading, const Vocab* vocab) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  if (reading == nullptr) return out;
+  const Choices& choices = reading->choices;
+  const VTable* table = vocab == nullptr ? nullptr : vocab->Table(choices.table);
+  for (const Measure& measure : choices.measures) {
+    if (Said(measure.from)) out.push_back(MeasureWords(table, measure));
+  }
+  for (const Grouping& grouping : choices.groupings) {
+    if (!Said(grouping.from)) continue;
+    out.push_back("by " +
+                  (grouping.grain.empty() ? ChatOf(table, grouping.column) : grouping.grain));
+  }
+  for (const Filter& filter : choices.filters) {
+    if (Said(filter.from)) out.push_back(FilterText(table, filter));
+  }
+  if (choices.period && Said(choices.period->from) && !choices.period->label.empty()) {
+    out.push_back(choices.period->label);
+  }
+  return out;
+}
+
+nlohmann::ordered_json NotUnderstoodOf(const Parsed* reading) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  if (reading == nullptr) return out;
+  for (const std::string& word : reading->leftover) out.push_back(word);
+  return out;
+}
+
 }  // namespace
 
 std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
-                                       std::exception_ptr error) {
+                                       std::exception_ptr error, const Parsed* reading,
+                                       const Vocab* vocab) {
   const Missing missing = MissingModel(error);
   if (missing == Missing::kNotMissing) return error;
   if (missing == Missing::kNotAnswering) {
@@ -118,7 +169,9 @@ std::exception_ptr Engine::NoModelHelp(const Context& ctx, int64_t source_id,
                                      .WithCause(error)
                                      .WithExtra("suggestions", suggestions)
                                      .WithExtra("example", example)
-                                     .WithExtra("no_model", true));
+                                     .WithExtra("no_model", true)
+                                     .WithExtra("understood", UnderstoodOf(reading, vocab))
+                                     .WithExtra("not_understood", NotUnderstoodOf(reading)));
 }
 
 }  // namespace ks::answer

@@ -254,7 +254,8 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
     model = services.model(ctx);
   } catch (...) {
     // A missing model is answered with help; NoModelHelp passes any other failure on.
-    std::rethrow_exception(engine.NoModelHelp(ctx, opened.stored.id, std::current_exception()));
+    std::rethrow_exception(
+        engine.NoModelHelp(ctx, opened.stored.id, std::current_exception(), &parsed, &vocab));
   }
   std::shared_ptr<ModelReader> reader = engine.model_reader();
   if (reader == nullptr) throw Fail("KS3-4001", "the language model is not available");
@@ -268,7 +269,8 @@ std::optional<Card> Engine::Road::ReadWithModel(const Parsed& parsed, Verified& 
     // the model's failure as the person sees it, its text kept for the log.
     if (ctx.Canceled()) throw;
     const std::exception_ptr failure = std::current_exception();
-    const std::exception_ptr helped = engine.NoModelHelp(ctx, opened.stored.id, failure);
+    const std::exception_ptr helped =
+        engine.NoModelHelp(ctx, opened.stored.id, failure, &parsed, &vocab);
     if (helped != failure) std::rethrow_exception(helped);
     services.log.Warn("the AI model failed to read a question", {slog::String("error", e.what())});
     throw Fail("KS3-4001").WithCause(failure);

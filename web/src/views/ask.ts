@@ -3,7 +3,7 @@ import { ApiError, errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
 import { navigate } from "../nav";
-import type { Card, Chart, ConversationItem, ResultColumn, SourceRow } from "../types";
+import type { Card, Chart, ConversationItem, ResultColumn, SourceRow, Suggestion } from "../types";
 import { builderPanel } from "./builder";
 import { answerView, modelOfCard, modelOfStored } from "./card";
 import { conversationHead, conversationList } from "./conversations";
@@ -39,6 +39,26 @@ function cardOfSqlResult(text: string, result: SqlResult): Card {
   };
 }
 
+function texts(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((item): item is string => typeof item === "string") : [];
+}
+
+// What the no-model help says of the question: the parts read and the words that were not.
+function helpNotes(extra: Record<string, unknown>): string[] {
+  const notes: string[] = [];
+  const understood = texts(extra.understood);
+  const missed = texts(extra.not_understood);
+  if (understood.length) notes.push(`Understood: ${understood.join(", ")}.`);
+  if (missed.length) notes.push(`Not understood: \u201c${missed.join(" ")}\u201d.`);
+  return notes;
+}
+
+// The ready questions of the no-model help that can be asked with one tap.
+function helpQuestions(extra: Record<string, unknown>): Suggestion[] {
+  const offered = Array.isArray(extra.suggestions) ? (extra.suggestions as Suggestion[]) : [];
+  return offered.filter((item) => typeof item?.label === "string" && item.choices).slice(0, 4);
+}
+
 // A question the server declined but recorded (its error names the answer kept for it), as the
 // card a reopened conversation shows for it; null for any other failure.
 function declinedCard(text: string, error: unknown): Card | null {
@@ -46,6 +66,8 @@ function declinedCard(text: string, error: unknown): Card | null {
   const answerId = Number(error.extra.answer_id ?? 0);
   if (!answerId) return null;
   return {
+    notes: helpNotes(error.extra),
+    ask_next: helpQuestions(error.extra),
     conversation_id: Number(error.extra.conversation_id ?? 0),
     question_id: Number(error.extra.question_id ?? 0),
     answer_id: answerId,

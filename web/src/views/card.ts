@@ -199,7 +199,7 @@ function followUps(model: AnswerModel, handlers: CardHandlers): HTMLElement | nu
   return h(
     "div",
     { class: "ask-next" },
-    h("span", { class: "muted" }, "Ask next: "),
+    h("span", { class: "muted" }, unanswered(model) ? "Questions that work on this data: " : "Ask next: "),
     model.askNext.map((suggestion) => {
       const button = h("button", { type: "button", class: "chip chip-button" }, suggestion.label);
       button.addEventListener("click", async () => {
@@ -233,8 +233,13 @@ function gridOf(model: AnswerModel): Grid | null {
   return null;
 }
 
+// A declined question: nothing to draw or judge.
+function unanswered(model: AnswerModel): boolean {
+  return model.status === "unanswerable" || model.status === "failed" || model.status === "refused";
+}
+
 export function answerView(model: AnswerModel, handlers: CardHandlers): HTMLElement {
-  const unanswerable = model.status === "unanswerable" || model.status === "failed" || model.status === "refused";
+  const unanswerable = unanswered(model);
   const tableBlock = model.table
     ? figuresTable(model.table)
     : model.result

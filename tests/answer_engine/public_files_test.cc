@@ -1,0 +1,218 @@
+// Everyday questions over real public files the reader was never written against (cars, stock
+// prices, a city's weather, films, airports; each cut to a few hundred rows), asked through the
+// whole road of a question with no language model. The expected figures were worked out from
+// the files before the questions were ever asked. Each answer is right (the card's figure or
+// winner is the data's), wrong (a card whose figure is not the data's, or "no data" where there
+// is some) or declined; the figures are held to floors: few wrong, and most right.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "answer/assembly/vocab_source.h"
+#include "answer/engine/engine.h"
+#include "app/app.h"
+#include "app/engine_services.h"
+#include "app/source_cache.h"
+#include "engine_fixture.h"
+#include "errcodes/error.h"
+#include "plugins/files/source.h"
+#include "store/sources.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::answer {
+namespace {
+
+using nlohmann::json;
+
+// Measured when the set was written; the wrong answers left are readings of the question
+// (a count read as an average, "highest" left out, a column word read as the table's name).
+// Ratings and rates grouped without "average" are declined: their totals mean nothing.
+constexpr double kRightFloor = 0.59;
+constexpr double kWrongCeiling = 0.04;
+// A figure counts as the data's when it differs by no more than the card's rounding.
+constexpr double kRelativeTolerance = 0.002;
+constexpr double kAbsoluteTolerance = 0.006;
+
+enum class Outcome { kRight, kWrong, kDeclined };
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file) << "missing fixture " << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The first figure of the card's table: the single figure, or the first group's.
+std::optional<double> FirstFigure(const Card& card) {
+  if (!card.table || card.table->rows.empty()) return std::nullopt;
+  const std::vector<json>& row = card.table->rows.front();
+  for (size_t column = 0; column < card.table->columns.size() && column < row.size(); ++column) {
+    if (card.table->columns[column].role == "measure" && row[column].is_number()) {
+      return row[column].get<double>();
+    }
+  }
+  return std::nullopt;
+}
+
+bool CloseTo(double got, double want) {
+  return std::fabs(got - want) <=
+         std::max(kAbsoluteTolerance, kRelativeTolerance * std::fabs(want));
+}
+
+// Whether `label` stands in `text` as a whole word or phrase (not inside a longer word).
+bool NamesLabel(const std::string& text, const std::string& label) {
+  // A hyphen joins: the year 2014 is not named by "FY 2014-15".
+  const auto is_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+  };
+  for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+    const size_t end = at + label.size();
+    if ((at == 0 || !is_word(text[at - 1])) && (end == text.size() || !is_word(text[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Outcome Grade(const json& entry, const Card& card, std::string& why) {
+  why = card.headline;
+  if (card.status == "unanswerable") return Outcome::kDeclined;
+  if (card.status != "ok") return Outcome::kWrong;  // "no data" where the data has some
+  if (entry.contains("v")) {
+    const std::optional<double> got = FirstFigure(card);
+    if (!got || !CloseTo(*got, entry["v"].get<double>())) {
+      why += " [figure " + (got ? std::to_string(*got) : std::string("none")) + " want " +
+             entry["v"].dump() + "]";
+      return Outcome::kWrong;
+    }
+  }
+  if (entry.contains("label")) {
+    const json labels = entry["label"].is_array() ? entry["label"] : json::array({entry["label"]});
+    bool named = false;
+    for (const json& label : labels) named = named || NamesLabel(card.headline, label);
+    if (!named) {
+      why += " [want " + labels.dump() + "]";
+      return Outcome::kWrong;
+    }
+  }
+  if (entry.contains("says") &&
+      card.headline.find(entry["says"].get<std::string>()) == std::string::npos) {
+    why += " [want it to say " + entry["says"].dump() + "]";
+    return Outcome::kWrong;
+  }
+  return Outcome::kRight;
+}
+
+class PublicFilesTest : public ::testing::Test {
+ protected:
+  PublicFilesTest()
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})),
+        clock_(absl::FromCivil(absl::CivilSecond(2026, 1, 15, 12, 0, 0), absl::LocalTimeZone())) {
+    testing::RegisterFilesOnce();
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
+    engine_->SetClock(clock_);
+    user_ = store::CreateUser(app_->store(),
+                              {.username = "ann", .password = "password-123456", .role = "user"});
+  }
+
+  // Loads tests/fixtures/public_files/<name>.csv as a source of its own, once.
+  int64_t SourceOf(const std::string& name) {
+    if (auto found = sources_.find(name); found != sources_.end()) return found->second;
+    return AddSource(name,
+                     ReadFile(std::string(KS_FIXTURES_DIR) + "/public_files/" + name + ".csv"));
+  }
+
+  int64_t AddSource(const std::string& name, const std::string& csv) {
+    store::SourceSave form{.name = name, .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), csv, name + ".csv", "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << name << ": " << source.status_detail;
+    // As the server does after each test of a file source.
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    sources_[name] = source.id;
+    return source.id;
+  }
+
+  Outcome AskAndGrade(const json& entry, std::string& why) {
+    const Request request{.user = user_,
+                          .session_key = "s1",
+                          .question = entry.at("q").get<std::string>(),
+                          .source_id = SourceOf(entry.at("f").get<std::string>())};
+    try {
+      return Grade(entry, engine_->Ask(Context(), request), why);
+    } catch (const Error& declined) {
+      why = declined.detail();
+      return Outcome::kDeclined;
+    }
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  FakeClock clock_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Engine> engine_;
+  store::User user_;
+  std::map<std::string, int64_t> sources_;
+};
+
+TEST_F(PublicFilesTest, AnswersAreRightOrDeclinedOnFilesNobodyWroteTheCodeAgainst) {
+  std::ifstream set(std::string(KS_SOURCE_DIR) + "/tests/answer_engine/public_files.jsonl");
+  ASSERT_TRUE(set) << "the question set is missing";
+  std::map<Outcome, int> counts;
+  int asked = 0;
+  std::string line;
+  while (std::getline(set, line)) {
+    if (line.empty()) continue;
+    const json entry = json::parse(line);
+    std::string why;
+    const Outcome outcome = AskAndGrade(entry, why);
+    ++counts[outcome];
+    ++asked;
+    if (outcome != Outcome::kRight) {
+      std::printf("%s: %s (%s) -> %s\n", outcome == Outcome::kWrong ? "wrong" : "declined",
+                  entry["q"].get<std::string>().c_str(), entry["f"].get<std::string>().c_str(),
+                  why.c_str());
+    }
+  }
+  std::printf("public files: %d asked, %d right, %d wrong, %d declined\n", asked,
+              counts[Outcome::kRight], counts[Outcome::kWrong], counts[Outcome::kDeclined]);
+  ASSERT_GE(asked, 50);
+  EXPECT_GE(double(counts[Outcome::kRight]) / asked, kRightFloor);
+  EXPECT_LE(double(counts[Outcome::kWrong]) / asked, kWrongCeiling);
+}
+
+// The winner of "which X had the most" is one of the Xs, never the rows that name none; and its
+// figure is shown even when the table also holds a personal column.
+TEST_F(PublicFilesTest, TheTopGroupIsANamedOneAndKeepsItsFigureBesidePersonalColumns) {
+  const int64_t source = AddSource("orders",
+                                   "order_id,region,contact_email,amount\n"
+                                   "1,North,a@example.com,10\n"
+                                   "2,North,b@example.com,20\n"
+                                   "3,,c@example.com,5\n"
+                                   "4,,d@example.com,6\n"
+                                   "5,,e@example.com,7\n"
+                                   "6,South,f@example.com,30\n");
+  const Card card = engine_->Ask(Context(), {.user = user_,
+                                             .session_key = "s1",
+                                             .question = "which region has the most orders",
+                                             .source_id = source});
+  ASSERT_EQ(card.status, "ok") << card.headline;
+  EXPECT_TRUE(NamesLabel(card.headline, "North")) << card.headline;
+  EXPECT_EQ(FirstFigure(card), std::optional<double>(2)) << card.headline;
+}
+
+}  // namespace
+}  // namespace ks::answer
