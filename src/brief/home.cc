@@ -74,8 +74,11 @@ int Scheduler::RefreshHome(const Context& ctx, int64_t source_id, std::string_vi
              {slog::Int("source_id", source_id), slog::String("err", e.what())});
     return 0;
   }
+  // Decoded now, in the background, so the next home page does not pay for it.
+  const store::HomeState stored = store::HomeStateOf(store, source_id);
+  home_cache_.Decoded(stored);
   // A scheduled refresh leaves the suggestions of a source that already has some alone.
-  if (reason != "schedule" || !store::HomeStateOf(store, source_id).suggestions_at) {
+  if (reason != "schedule" || !stored.suggestions_at) {
     QueueSuggestions(source_id);
   }
   return static_cast<int>(cards.size());

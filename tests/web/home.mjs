@@ -1,5 +1,5 @@
 // The home page above the question box: an administrator refreshes a file's brief, the page
-// shows the brief and its home cards, a tapped card is answered with its reading, and a
+// shows the brief and its home cards, an insight dismissed stays gone after a reload, a tapped card is answered with its reading, and a
 // suggested question hidden by the person stays hidden until shown again.
 import path from "node:path";
 import { sourceDir } from "./harness.mjs";
@@ -47,6 +47,34 @@ export async function run(t) {
   );
   t.check((await cards.count()) <= 8, "at most eight home cards");
   await t.screenshot("home-page", "window");
+
+  // An insight the person dismisses stays gone on the next visit.
+  const insights = page.getByRole("region", { name: "Insights" });
+  const firstInsight = insights.locator("li.insight").first();
+  await firstInsight.waitFor();
+  const insightTitle = (
+    await firstInsight.locator(".insight-ask, strong").first().innerText()
+  ).trim();
+  const withTitle = () =>
+    insights
+      .locator("li.insight")
+      .filter({ hasText: insightTitle })
+      .count();
+  const before = await withTitle();
+  await t.screenshot("insights", insights);
+  await Promise.all([
+    page.waitForResponse(
+      (r) => r.url().endsWith("/dismiss") && r.status() === 200,
+    ),
+    firstInsight.getByRole("button", { name: `Dismiss “${insightTitle}”` }).click(),
+  ]);
+  await page.reload();
+  await page.getByLabel("Data source").selectOption({ label: "Orders" });
+  await cards.first().waitFor();
+  t.check(
+    (await withTitle()) === before - 1,
+    `a dismissed insight stays gone after a reload (${insightTitle})`,
+  );
 
   // A tap asks the card's question with its reading.
   const asked = [];

@@ -1,5 +1,6 @@
-// Keeping an answer: save it, pin it to a board (an existing one or a new one), or share it
-// with anyone who may see the data or with one person. A link is shown once, when it is made.
+// Keeping an answer: save it, pin it to a board (an existing one or a new one), add it to one
+// of the person's briefs (or a new one), or share it with anyone who may see the data or with
+// one person. A link is shown once, when it is made.
 import { ApiError, errorText, get, post } from "../api";
 import { h, mount, notice } from "../dom";
 
@@ -7,6 +8,11 @@ interface BoardEntry {
   id: number;
   name: string;
   can_edit: boolean;
+}
+
+interface BriefEntry {
+  id: number;
+  title: string;
 }
 
 interface Person {
@@ -65,6 +71,44 @@ async function boardForm(answerId: number, status: HTMLElement): Promise<void> {
       mount(
         status,
         notice("ok", "Added. ", h("a", { href: `/boards/${boardId}`, "data-link": true }, "Open the board")),
+      );
+    } catch (error) {
+      add.disabled = false;
+      form.after(notice("error", errorText(error)));
+    }
+  });
+  mount(status, form);
+}
+
+async function briefForm(answerId: number, status: HTMLElement): Promise<void> {
+  const list = await get<{ briefs: BriefEntry[] }>("/api/briefs");
+  const choice = h(
+    "select",
+    { "aria-label": "Brief" },
+    list.briefs.map((b) => h("option", { value: String(b.id) }, b.title)),
+    h("option", { value: "new" }, "New brief…"),
+  );
+  const title = h("input", { type: "text", "aria-label": "New brief title", placeholder: "Brief title", maxlength: 200 });
+  const showTitle = () => (title.hidden = choice.value !== "new");
+  choice.addEventListener("change", showTitle);
+  showTitle();
+  const add = h("button", { type: "submit" }, "Add");
+  const form = h("form", { class: "inline-form keep-brief" }, choice, title, add);
+  form.addEventListener("submit", async (event) => {
+    event.preventDefault();
+    add.disabled = true;
+    try {
+      let briefId = Number(choice.value);
+      if (choice.value === "new") {
+        // A new brief takes the answer as its first finding.
+        briefId = (await post<{ brief: { id: number } }>("/api/briefs", { title: title.value, answer_id: answerId }))
+          .brief.id;
+      } else {
+        await post(`/api/briefs/${briefId}/findings`, { answer_id: answerId });
+      }
+      mount(
+        status,
+        notice("ok", "Added. ", h("a", { href: `/briefs/${briefId}`, "data-link": true }, "Open the brief")),
       );
     } catch (error) {
       add.disabled = false;
@@ -133,16 +177,20 @@ async function shareForm(answerId: number, status: HTMLElement, button: HTMLElem
   mount(status, form);
 }
 
-// The Save, Add to board and Share buttons of an answer that ran.
+// The Save, Add to board, Add to brief and Share buttons of an answer that ran.
 export function keepBar(answerId: number): HTMLElement {
   const status = h("div", { class: "status-slot" });
   const toBoard = h("button", { type: "button", class: "ghost" }, "Add to board");
   toBoard.addEventListener("click", () =>
     boardForm(answerId, status).catch((e) => mount(status, notice("error", errorText(e)))),
   );
+  const toBrief = h("button", { type: "button", class: "ghost" }, "Add to brief");
+  toBrief.addEventListener("click", () =>
+    briefForm(answerId, status).catch((e) => mount(status, notice("error", errorText(e)))),
+  );
   const share = h("button", { type: "button", class: "ghost" }, "Share");
   share.addEventListener("click", () =>
     shareForm(answerId, status, share).catch((e) => mount(status, notice("error", errorText(e)))),
   );
-  return h("div", { class: "keep-bar" }, saveButton(answerId, status), toBoard, share, status);
+  return h("div", { class: "keep-bar" }, saveButton(answerId, status), toBoard, toBrief, share, status);
 }
