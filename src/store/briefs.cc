@@ -3,6 +3,7 @@
 #include <absl/strings/str_cat.h>
 
 #include "base/text.h"
+#include "store/by_source.h"
 #include "store/saved_answers.h"
 #include "store/sqlite.h"
 #include "store/users.h"
@@ -144,18 +145,7 @@ RefreshState RefreshStateOf(Store& store, int64_t source_id) {
 
 std::map<int64_t, RefreshState> RefreshStatesOf(Store& store,
                                                 const std::vector<int64_t>& source_ids) {
-  if (source_ids.empty()) return {};
-  return store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(absl::StrCat(kStateColumns, "WHERE source_id IN ", kEachId));
-    stmt.Bind(1, IdsJson(source_ids));
-    std::map<int64_t, RefreshState> out;
-    while (stmt.Step()) {
-      RefreshState state = ReadState(stmt);
-      const int64_t id = state.source_id;
-      out.emplace(id, std::move(state));
-    }
-    return out;
-  });
+  return RowsBySource(store, kStateColumns, source_ids, &ReadState);
 }
 
 void SaveRefreshState(Store& store, int64_t source_id, const RefreshState& state) {

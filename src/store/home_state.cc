@@ -4,6 +4,7 @@
 #include <absl/strings/str_join.h>
 
 #include "base/text.h"
+#include "store/by_source.h"
 #include "store/sqlite.h"
 
 namespace ks::store {
@@ -45,18 +46,7 @@ HomeState HomeStateOf(Store& store, int64_t source_id) {
 }
 
 std::map<int64_t, HomeState> HomeStatesOf(Store& store, const std::vector<int64_t>& source_ids) {
-  if (source_ids.empty()) return {};
-  return store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(absl::StrCat(kStateColumns, "WHERE source_id IN ", kEachId));
-    stmt.Bind(1, IdsJson(source_ids));
-    std::map<int64_t, HomeState> out;
-    while (stmt.Step()) {
-      HomeState state = ReadState(stmt);
-      const int64_t id = state.source_id;
-      out.emplace(id, std::move(state));
-    }
-    return out;
-  });
+  return RowsBySource(store, kStateColumns, source_ids, &ReadState);
 }
 
 void SaveHomeCards(Store& store, int64_t source_id, std::string_view cards) {

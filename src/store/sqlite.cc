@@ -1,8 +1,6 @@
 #include "store/sqlite.h"
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/strings/str_cat.h>
-#include <absl/strings/str_join.h>
 #include <sqlite3.h>
 
 #include <exception>
@@ -21,10 +19,6 @@ bool TextSaysUnique(const std::exception& e) {
 bool IsUnique(const std::exception& e) {
   // The wrapped texts carry the cause's text, so one look covers the chain.
   return TextSaysUnique(e);
-}
-
-std::string IdsJson(const std::vector<int64_t>& ids) {
-  return absl::StrCat("[", absl::StrJoin(ids, ","), "]");
 }
 
 std::string FileUri(std::string_view path) {

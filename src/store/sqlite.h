@@ -23,7 +23,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "base/errors.h"
 
@@ -60,11 +59,6 @@ struct Null {};
 inline std::optional<int64_t> NullIfZero(int64_t id) {
   return id == 0 ? std::nullopt : std::optional<int64_t>(id);
 }
-
-// A list of ids bound as one parameter: `WHERE id IN ` + kEachId, bound to IdsJson(ids), is one
-// statement text for any number of ids, so it is prepared once.
-inline constexpr const char* kEachId = "(SELECT value FROM json_each(?))";
-std::string IdsJson(const std::vector<int64_t>& ids);
 
 class Stmt {
  public:

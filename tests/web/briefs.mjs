@@ -3,7 +3,7 @@
 // brief made from the monthly sales template shows the template's pages; the PDF downloads
 // under the brief's title as a file name.
 import { readFileSync } from "node:fs";
-import { addCsv, firstSignIn } from "./steps.mjs";
+import { addCsv, askOnStartPage, firstSignIn } from "./steps.mjs";
 
 // A call from inside the signed-in page, as the client makes it.
 async function call(page, method, path, body) {
@@ -27,12 +27,7 @@ export async function run(t) {
   await addCsv(t, "Sales");
   // The answer card's "Add to brief" makes a new brief of the answer, then adds it again to
   // the brief it made.
-  await page.goto("/");
-  await page.getByLabel("Data source").selectOption({ label: "Sales" });
-  await page.getByLabel("Your question").fill("total amount by region");
-  await page.keyboard.press("Enter");
-  const card = page.locator("article.card").first();
-  await card.waitFor({ timeout: 90000 });
+  const card = await askOnStartPage(page, "Sales", "total amount by region");
   await card.getByRole("button", { name: "Add to brief" }).click();
   await card.getByLabel("Brief", { exact: true }).selectOption("new");
   await card.getByLabel("New brief title").fill("Sales review");

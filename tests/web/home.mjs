@@ -37,7 +37,14 @@ export async function run(t) {
   await page.getByRole("link", { name: "Ask", exact: true }).click();
   await page.getByLabel("Data source").selectOption({ label: "Orders" });
   const brief = page.getByRole("region", { name: "Brief of Orders" });
-  await brief.getByRole("button", { name: "Refresh now" }).click();
+  await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith("/api/brief/refresh")),
+    brief.getByRole("button", { name: "Refresh now" }).click(),
+  ]);
+  // The page is drawn afresh once the refresh is done; its button is enabled again.
+  await brief
+    .locator("button:not([disabled])", { hasText: "Refresh now" })
+    .waitFor();
   const cards = page.locator(".home-cards .home-card");
   await cards.first().waitFor({ timeout: 120000 });
   await brief.locator(".brief-figure").first().waitFor();
@@ -61,7 +68,8 @@ export async function run(t) {
       .filter({ hasText: insightTitle })
       .count();
   const before = await withTitle();
-  await t.screenshot("insights", insights);
+  await insights.scrollIntoViewIfNeeded();
+  await t.screenshot("insights", "window");
   await Promise.all([
     page.waitForResponse(
       (r) => r.url().endsWith("/dismiss") && r.status() === 200,
