@@ -1,7 +1,8 @@
 // Executive briefs in the browser: an answer about the sales CSV becomes a brief from its card,
-// and is added again to that brief; its list and page show it; a finding's words rewritten by hand stay after a reload and after a refresh; a
-// brief made from the monthly sales template shows the template's pages; the PDF downloads
-// under the brief's title as a file name.
+// and is added again to that brief; its list and page show it; a finding's words rewritten by
+// hand stay after a reload and after a refresh; a brief made from the monthly sales template
+// shows the template's pages; the PDF downloads under the brief's title as a file name; adding
+// to a brief deleted meanwhile shows the server's refusal.
 import { readFileSync } from "node:fs";
 import { addCsv, askOnStartPage, firstSignIn } from "./steps.mjs";
 
@@ -129,4 +130,22 @@ export async function run(t) {
     `the template's pages are there (${JSON.stringify(names)})`,
   );
   await t.screenshot("template", "window");
+
+  // A brief deleted while the card's list still offers it: the server's refusal is shown.
+  const { json: doomed } = await call(page, "POST", "/api/briefs", {
+    title: "Gone soon",
+  });
+  const again = await askOnStartPage(page, "Sales", "total amount");
+  await again.getByRole("button", { name: "Add to brief" }).click();
+  await again
+    .getByLabel("Brief", { exact: true })
+    .selectOption({ label: "Gone soon" });
+  await call(page, "DELETE", `/api/briefs/${doomed.brief.id}`);
+  await again.getByRole("button", { name: "Add", exact: true }).click();
+  const refusal = again.locator(".keep-bar .notice-error");
+  await refusal.waitFor();
+  t.check(
+    /no such brief/i.test(await refusal.innerText()),
+    `adding to a deleted brief shows the refusal (${await refusal.innerText()})`,
+  );
 }
