@@ -1,5 +1,6 @@
 // The home page and the briefs of a person who sees 50 sources, read from stored rows, against
-// plain SELECTs of those same rows (BM_PlainSelects), the peer they are compared with. Each
+// plain SELECTs of those same rows (BM_PlainSelects), the peer they are compared with;
+// BM_HomeUndecoded is the first page over cards this process never decoded. Each
 // benchmark repeats its read and reports the median and the 95th percentile.
 //
 // Run: build/bench/brief/bm_brief --benchmark_min_warmup_time=0.1
@@ -27,11 +28,13 @@ namespace {
 constexpr int kSources = 50;
 constexpr int kRepetitions = 50;
 
-// Eight home cards of the source, as a refresh stores them.
-std::string CardsOf(int64_t source_id) {
+// Eight home cards of the source, as a refresh stores them; each round's differ.
+std::string CardsOf(int64_t source_id, int round = 0) {
   std::vector<HomeCard> cards;
   for (int i = 0; i < 8; ++i) {
-    HomeCard card{.kind = "ranking", .title = "Who's winning?", .question = "top regions"};
+    HomeCard card{.kind = "ranking",
+                  .title = absl::StrCat("Who's winning? ", round),
+                  .question = "top regions"};
     card.choices = {.v = 1, .source_id = source_id, .table = "orders", .output = "ranking"};
     card.choices.measures = {{.name = "Amount", .column = "amount", .agg = "sum"}};
     card.choices.groupings = {{.column = absl::StrCat("region_", i)}};
@@ -107,6 +110,23 @@ void BM_Home(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Home)->Apply([](auto* bench) { Percentiles(bench); });
+
+// The first home page after every source's cards were stored by another process (or before a
+// restart): nothing decoded is kept yet. A refresh itself leaves its cards decoded.
+void BM_HomeUndecoded(benchmark::State& state) {
+  World& world = TheWorld();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++round;
+    for (const store::Source& source : store::Sources(world.app->store())) {
+      store::SaveHomeCards(world.app->store(), source.id, CardsOf(source.id, round));
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(world.scheduler->Home(Context(), world.user, 0));
+  }
+}
+BENCHMARK(BM_HomeUndecoded)->Apply([](auto* bench) { Percentiles(bench); });
 
 void BM_Briefs(benchmark::State& state) {
   World& world = TheWorld();

@@ -1,7 +1,9 @@
 // The home page of a person and the home step of a refresh.
 #include "brief/home.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "answer/assembly/vocab_source.h"
@@ -18,50 +20,18 @@ namespace {
 
 constexpr absl::Duration kUsesLookBack = absl::Hours(24 * 90);
 
-// A source's stored cards with their choices still as JSON: reading choices is most of the
-// page's work, and only the few cards the page shows need them.
-struct StoredCards {
-  std::vector<HomeCard> heads;
-  std::vector<nlohmann::json> choices;
-  std::vector<bool> taken;
-};
-
-StoredCards ReadStoredCards(const std::string& json) {
-  StoredCards out;
-  nlohmann::json list = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
-  if (!list.is_array()) return out;
-  try {
-    for (nlohmann::json& card : list) {
-      nlohmann::json choices;
-      if (card.is_object() && card.contains("choices")) {
-        choices = std::move(card["choices"]);
-        card.erase("choices");
-      }
-      out.heads.push_back(card.get<HomeCard>());
-      out.choices.push_back(std::move(choices));
+// The name of the source whose list holds `card` (a card points into one of `lists`).
+const std::string& SourceNameOf(const HomeCard* card,
+                                const std::vector<const std::vector<HomeCard>*>& lists,
+                                const std::vector<const std::string*>& names) {
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const std::vector<HomeCard>& list = *lists[i];
+    // std::less orders pointers into different arrays too, which < does not promise.
+    if (!std::less<>{}(card, list.data()) && std::less<>{}(card, list.data() + list.size())) {
+      return *names[i];
     }
-  } catch (const nlohmann::json::exception&) {  // a stored value of another shape shows nothing
-    return {};
   }
-  out.taken.assign(out.heads.size(), false);
-  return out;
-}
-
-// Gives the merged card the choices of the stored card it was made from.
-void ReadChoicesOf(HomeCard& card, StoredCards& stored, const answer::Calendar& calendar) {
-  for (size_t i = 0; i < stored.heads.size(); ++i) {
-    const HomeCard& head = stored.heads[i];
-    if (stored.taken[i] || head.kind != card.kind || head.question != card.question ||
-        head.title != card.title || head.score != card.score) {
-      continue;
-    }
-    stored.taken[i] = true;
-    if (stored.choices[i].is_object()) {
-      card.choices = answer::ChoicesFromJSON(stored.choices[i].dump()).value_or(answer::Choices{});
-      answer::RefreshRelative(card.choices, calendar);
-    }
-    return;
-  }
+  return card->source_name;
 }
 
 }  // namespace
@@ -104,8 +74,11 @@ int Scheduler::RefreshHome(const Context& ctx, int64_t source_id, std::string_vi
              {slog::Int("source_id", source_id), slog::String("err", e.what())});
     return 0;
   }
+  // Decoded now, in the background, so the next home page does not pay for it.
+  const store::HomeState stored = store::HomeStateOf(store, source_id);
+  home_cache_.Decoded(stored);
   // A scheduled refresh leaves the suggestions of a source that already has some alone.
-  if (reason != "schedule" || !store::HomeStateOf(store, source_id).suggestions_at) {
+  if (reason != "schedule" || !stored.suggestions_at) {
     QueueSuggestions(source_id);
   }
   return static_cast<int>(cards.size());
@@ -116,20 +89,30 @@ HomePage Scheduler::Home(const Context& ctx, const store::User& user, int64_t so
   store::Store& store = deps_.app->store();
   HomePage page{.desktop = deps_.app->desktop(), .ai = {.on = SuggestionsOn()}};
   const answer::Calendar calendar = deps_.engine->TodayCalendar(ctx);
-  std::vector<std::vector<HomeCard>> lists;
-  std::map<int64_t, StoredCards> stored_cards;
+  std::vector<int64_t> ids;
+  for (const store::Source& source : sources) ids.push_back(source.id);
+  std::map<int64_t, store::HomeState> states;
+  try {
+    states = store::HomeStatesOf(store, ids);
+  } catch (const IoError& e) {  // counts as never worked out; the page still opens
+    deps_.app->log().Warn("could not read the home cards", {slog::String("err", e.what())});
+  }
+  std::vector<std::shared_ptr<const DecodedHome>> decoded;  // keeps the lists below alive
+  std::vector<const std::vector<HomeCard>*> lists;
+  std::vector<const std::string*> list_names;
   std::vector<SuggestedQuestion> model;
   bool any_cards_stored = false;
   for (const store::Source& source : sources) {
-    const store::HomeState state = store::HomeStateOf(store, source.id);
+    const auto found = states.find(source.id);
+    const store::HomeState state =
+        found != states.end() ? std::move(found->second) : store::HomeState{.source_id = source.id};
     any_cards_stored = any_cards_stored || state.cards_at.has_value();
-    StoredCards& stored = stored_cards[source.id] = ReadStoredCards(state.cards);
-    if (!stored.heads.empty()) {
-      std::vector<HomeCard> cards = stored.heads;
-      for (HomeCard& card : cards) card.source_name = source.name;
-      lists.push_back(std::move(cards));
+    const DecodedHome& home = *decoded.emplace_back(home_cache_.Decoded(state));
+    if (!home.cards.empty()) {
+      lists.push_back(&home.cards);
+      list_names.push_back(&source.name);
     }
-    for (SuggestedQuestion& question : DecodeSuggestions(state.suggestions)) {
+    for (SuggestedQuestion question : home.suggestions) {
       question.source_name = source.name;
       model.push_back(std::move(question));
     }
@@ -143,13 +126,12 @@ HomePage Scheduler::Home(const Context& ctx, const store::User& user, int64_t so
     if (sources.size() == 1) page.ai.note = state.suggestions_note;
   }
   if (!sources.empty() && !any_cards_stored) page.state = "not_ready";
-  page.cards = MergeHomeCards(lists, HomePage::kMostCards);
   std::set<int64_t> card_sources;
-  for (HomeCard& card : page.cards) {
+  for (const HomeCard* chosen : MergeHomeCards(lists, HomePage::kMostCards)) {
+    HomeCard& card = page.cards.emplace_back(*chosen);
+    card.source_name = SourceNameOf(chosen, lists, list_names);
+    answer::RefreshRelative(card.choices, calendar);
     card_sources.insert(card.source_id);
-    if (auto it = stored_cards.find(card.source_id); it != stored_cards.end()) {
-      ReadChoicesOf(card, it->second, calendar);
-    }
   }
   page.sources = static_cast<int>(card_sources.size());
   if (!page.ai.on) {

@@ -54,9 +54,18 @@ void from_json(const nlohmann::json& in, HomeCard& card) {
 }
 
 std::vector<HomeCard> MergeHomeCards(const std::vector<std::vector<HomeCard>>& lists, size_t n) {
+  std::vector<const std::vector<HomeCard>*> held;
+  for (const std::vector<HomeCard>& list : lists) held.push_back(&list);
+  std::vector<HomeCard> out;
+  for (const HomeCard* card : MergeHomeCards(held, n)) out.push_back(*card);
+  return out;
+}
+
+std::vector<const HomeCard*> MergeHomeCards(const std::vector<const std::vector<HomeCard>*>& lists,
+                                            size_t n) {
   std::vector<const HomeCard*> all;
-  for (const std::vector<HomeCard>& list : lists) {
-    for (const HomeCard& card : list) all.push_back(&card);
+  for (const std::vector<HomeCard>* list : lists) {
+    for (const HomeCard& card : *list) all.push_back(&card);
   }
   std::stable_sort(all.begin(), all.end(),
                    [](const HomeCard* a, const HomeCard* b) { return a->score > b->score; });
@@ -86,8 +95,8 @@ std::vector<HomeCard> MergeHomeCards(const std::vector<std::vector<HomeCard>>& l
   auto merged = [&](const Ranked* r) { return merged_of.at({r->card->source_id, r->card->kind}); };
   std::stable_sort(order.begin(), order.end(),
                    [&](const Ranked* a, const Ranked* b) { return merged(a) > merged(b); });
-  std::vector<HomeCard> out;
-  for (const Ranked* r : order) out.push_back(*r->card);
+  std::vector<const HomeCard*> out;
+  for (const Ranked* r : order) out.push_back(r->card);
   return out;
 }
 

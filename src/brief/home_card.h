@@ -45,4 +45,8 @@ void from_json(const nlohmann::json& in, HomeCard& card);
 // then the rest fill up; best merged score first. The cards keep their own scores.
 std::vector<HomeCard> MergeHomeCards(const std::vector<std::vector<HomeCard>>& lists, size_t n);
 
+// The same over lists held elsewhere, without copying them: the result points into `lists`.
+std::vector<const HomeCard*> MergeHomeCards(const std::vector<const std::vector<HomeCard>*>& lists,
+                                            size_t n);
+
 }  // namespace ks::brief

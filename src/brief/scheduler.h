@@ -33,6 +33,7 @@
 #include "base/context.h"
 #include "brief/brief.h"
 #include "brief/home.h"
+#include "brief/home_cache.h"
 #include "brief/suggest_queue.h"
 #include "brief/suggest_run.h"
 #include "store/briefs.h"
@@ -188,6 +189,7 @@ class Scheduler {
   std::set<int64_t> running_;     // guarded by mu_
   std::set<int64_t> suggesting_;  // queued or running suggestion runs; guarded by mu_
   SuggestQueue suggest_;
+  HomeCache home_cache_;
 };
 
 }  // namespace ks::brief

@@ -1,4 +1,6 @@
 // Reading the stored briefs for the browser, and the JSON of a refresh.
+#include <map>
+
 #include "access/visibility.h"
 #include "app/app.h"
 #include "base/errors.h"
@@ -97,22 +99,33 @@ std::vector<SourceBrief> Scheduler::Read(const Context&, const store::User& user
   store::Store& store = deps_.app->store();
   const std::vector<store::Source> sources = ShownSources(user, source_id);
   const absl::Time now = deps_.clock->Now();
+  // Two reads for all the sources shown, not two per source.
+  std::vector<int64_t> ids;
+  for (const store::Source& source : sources) ids.push_back(source.id);
+  std::map<int64_t, std::vector<store::BriefCard>> cards = store::Briefs(store, ids);
+  std::map<int64_t, store::RefreshState> states;
+  try {
+    states = store::RefreshStatesOf(store, ids);
+  } catch (const IoError&) {  // unreadable records count as never worked out
+  }
   std::vector<SourceBrief> out;
   for (const store::Source& source : sources) {
     SourceBrief brief{.source_id = source.id,
                       .source_name = source.name,
                       .plugin = source.plugin,
-                      .file = IsFileSource(source),
-                      .cards = store::Brief(store, source.id)};
-    const store::RefreshState state = store::RefreshStateOf(store, source.id);
-    brief.last_error = state.last_error;
+                      .file = IsFileSource(source)};
+    if (auto it = cards.find(source.id); it != cards.end()) brief.cards = std::move(it->second);
+    const auto state = states.find(source.id);
+    const store::RefreshState& stored =
+        state != states.end() ? state->second : store::RefreshState{.source_id = source.id};
+    brief.last_error = stored.last_error;
     if (brief.file) {
       brief.schedule = kFileSchedule;
     } else {
       brief.schedule = source.schedule;
       brief.next_at = NextSlot(source.schedule, now, deps_.zone);
     }
-    FillState(brief, state, deps_.app->desktop());
+    FillState(brief, stored, deps_.app->desktop());
     if (!brief.cards.empty()) {
       brief.period_text = brief.cards.front().period_text;
       brief.refreshed_at = brief.cards.front().refreshed_at;

@@ -69,6 +69,7 @@ std::optional<SuggestRun> Scheduler::SuggestNow(const Context& parent, int64_t s
     }
     store::SaveSuggestions(deps_.app->store(), source_id, nlohmann::json(run.kept).dump(),
                            run.model, "ready", run.Note(), run.millis);
+    home_cache_.Decoded(store::HomeStateOf(deps_.app->store(), source_id));
     return run;
   } catch (const std::exception& e) {  // every failure is kept as the source's state, then rethrown
     const std::string note = FailureNote(e);

@@ -1,6 +1,9 @@
 #include "store/briefs.h"
 
+#include <absl/strings/str_cat.h>
+
 #include "base/text.h"
+#include "store/by_source.h"
 #include "store/saved_answers.h"
 #include "store/sqlite.h"
 #include "store/users.h"
@@ -15,21 +18,52 @@ std::string JsonOrEmptyObject(const std::string& raw) {
   return TrimAsciiSpace(raw).empty() ? std::string("{}") : raw;
 }
 
-BriefCard ReadCard(const Stmt& stmt) {
-  BriefCard card;
-  card.id = stmt.Int(0);
-  card.source_id = stmt.Int(1);
-  card.kind = stmt.Text(2);
-  card.title = stmt.Text(3);
-  card.value_text = stmt.Text(4);
-  card.delta_text = stmt.Text(5);
-  card.delta_sign = stmt.Int(6);
-  card.period_text = stmt.Text(7);
-  card.dig_in = stmt.Text(8);
-  card.detail = stmt.Text(9);
-  card.position = stmt.Int(10);
-  card.refreshed_at = ParseStoredTime(stmt.Text(11));
-  return card;
+constexpr const char* kCardColumns =
+    "SELECT id, source_id, kind, title, value_text, delta_text, delta_sign, period_text, dig_in, "
+    "detail, position, refreshed_at FROM brief_cards ";
+constexpr const char* kStateColumns =
+    "SELECT source_id, last_run_at, last_ok_at, last_error, last_ms, reason, latest, earliest "
+    "FROM refresh_state ";
+
+// Reads cards in statement order. The cards of one run share their time, so a time is parsed
+// once per run rather than once per card.
+std::vector<BriefCard> ReadCards(Stmt& stmt) {
+  std::vector<BriefCard> out;
+  std::string last_time;
+  std::optional<absl::Time> last_parsed;
+  while (stmt.Step()) {
+    BriefCard card;
+    card.id = stmt.Int(0);
+    card.source_id = stmt.Int(1);
+    card.kind = stmt.Text(2);
+    card.title = stmt.Text(3);
+    card.value_text = stmt.Text(4);
+    card.delta_text = stmt.Text(5);
+    card.delta_sign = stmt.Int(6);
+    card.period_text = stmt.Text(7);
+    card.dig_in = stmt.Text(8);
+    card.detail = stmt.Text(9);
+    card.position = stmt.Int(10);
+    std::string time = stmt.Text(11);
+    if (out.empty() || time != last_time) {
+      last_parsed = ParseStoredTime(time);
+      last_time = std::move(time);
+    }
+    card.refreshed_at = last_parsed;
+    out.push_back(std::move(card));
+  }
+  return out;
+}
+
+RefreshState ReadState(const Stmt& stmt) {
+  return RefreshState{.source_id = stmt.Int(0),
+                      .last_run_at = ParseStoredTime(stmt.Text(1)),
+                      .last_ok_at = ParseStoredTime(stmt.Text(2)),
+                      .last_error = stmt.Text(3),
+                      .last_ms = stmt.Int(4),
+                      .reason = stmt.Text(5),
+                      .latest = stmt.Text(6),
+                      .earliest = stmt.Text(7)};
 }
 
 }  // namespace
@@ -79,38 +113,39 @@ void ReplaceBrief(Store& store, int64_t source_id, const std::vector<BriefCard>&
 
 std::vector<BriefCard> Brief(Store& store, int64_t source_id) {
   return store.Read([&](Conn& conn) {
-    Stmt stmt = conn.Prepare(
-        "SELECT id, source_id, kind, title, value_text, delta_text, delta_sign, period_text, "
-        "dig_in, detail, position, refreshed_at FROM brief_cards WHERE source_id = ? "
-        "ORDER BY position, id");
+    Stmt stmt =
+        conn.Prepare(absl::StrCat(kCardColumns, "WHERE source_id = ? ORDER BY position, id"));
     stmt.Bind(1, source_id);
-    std::vector<BriefCard> out;
-    while (stmt.Step()) out.push_back(ReadCard(stmt));
-    return out;
+    return ReadCards(stmt);
   });
 }
 
+std::map<int64_t, std::vector<BriefCard>> Briefs(Store& store,
+                                                 const std::vector<int64_t>& source_ids) {
+  if (source_ids.empty()) return {};
+  std::vector<BriefCard> cards = store.Read([&](Conn& conn) {
+    Stmt stmt = conn.Prepare(absl::StrCat(kCardColumns, "WHERE source_id IN ", kEachId,
+                                          " ORDER BY source_id, position, id"));
+    stmt.Bind(1, IdsJson(source_ids));
+    return ReadCards(stmt);
+  });
+  std::map<int64_t, std::vector<BriefCard>> out;
+  for (BriefCard& card : cards) out[card.source_id].push_back(std::move(card));
+  return out;
+}
+
 RefreshState RefreshStateOf(Store& store, int64_t source_id) {
-  RefreshState state{.source_id = source_id};
   try {
-    store.Read([&](Conn& conn) {
-      Stmt stmt = conn.Prepare(
-          "SELECT last_run_at, last_ok_at, last_error, last_ms, reason, latest, earliest "
-          "FROM refresh_state WHERE source_id = ?");
-      stmt.Bind(1, source_id);
-      if (!stmt.Step()) return;
-      state.last_run_at = ParseStoredTime(stmt.Text(0));
-      state.last_ok_at = ParseStoredTime(stmt.Text(1));
-      state.last_error = stmt.Text(2);
-      state.last_ms = stmt.Int(3);
-      state.reason = stmt.Text(4);
-      state.latest = stmt.Text(5);
-      state.earliest = stmt.Text(6);
-    });
-  } catch (const IoError&) {
-    return RefreshState{.source_id = source_id};  // unreadable counts as never worked out
+    std::map<int64_t, RefreshState> states = RefreshStatesOf(store, {source_id});
+    if (auto it = states.find(source_id); it != states.end()) return std::move(it->second);
+  } catch (const IoError&) {  // unreadable counts as never worked out
   }
-  return state;
+  return RefreshState{.source_id = source_id};
+}
+
+std::map<int64_t, RefreshState> RefreshStatesOf(Store& store,
+                                                const std::vector<int64_t>& source_ids) {
+  return RowsBySource(store, kStateColumns, source_ids, &ReadState);
 }
 
 void SaveRefreshState(Store& store, int64_t source_id, const RefreshState& state) {

@@ -13,6 +13,7 @@
 #include <absl/time/time.h>
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -62,6 +63,11 @@ void ReplaceBrief(Store& store, int64_t source_id, const std::vector<BriefCard>&
 // The source's cards by position, then id; empty when there are none.
 std::vector<BriefCard> Brief(Store& store, int64_t source_id);
 
+// The cards of `source_ids` in one read, by source id, each list as Brief orders it; a source
+// without cards is left out.
+std::map<int64_t, std::vector<BriefCard>> Briefs(Store& store,
+                                                 const std::vector<int64_t>& source_ids);
+
 // The source's record. Never fails: no row, or a store that cannot be read, gives a record with
 // only the source id set, which callers take for a source never worked out.
 RefreshState RefreshStateOf(Store& store, int64_t source_id);
@@ -70,6 +76,11 @@ RefreshState RefreshStateOf(Store& store, int64_t source_id);
 // is trimmed and cut to 1000 bytes. An absent success time keeps the stored one, so a failed
 // run leaves the last success standing; an empty `latest` keeps the stored pair of dates, a
 // non-empty one replaces both (an empty `earliest` included).
+// The records of `source_ids` in one read, by source id; a source never run is left out.
+// Throws the store's error.
+std::map<int64_t, RefreshState> RefreshStatesOf(Store& store,
+                                                const std::vector<int64_t>& source_ids);
+
 void SaveRefreshState(Store& store, int64_t source_id, const RefreshState& state);
 
 }  // namespace ks::store

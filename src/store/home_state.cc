@@ -4,6 +4,7 @@
 #include <absl/strings/str_join.h>
 
 #include "base/text.h"
+#include "store/by_source.h"
 #include "store/sqlite.h"
 
 namespace ks::store {
@@ -17,31 +18,35 @@ std::string ArrayOrEmpty(std::string_view json) {
   return TrimAsciiSpace(json).empty() ? std::string("[]") : std::string(json);
 }
 
+constexpr const char* kStateColumns =
+    "SELECT source_id, cards, cards_at, suggestions, suggestions_at, suggestions_model, "
+    "suggestions_state, suggestions_note, suggestions_ms FROM home_state ";
+
+HomeState ReadState(const Stmt& stmt) {
+  return HomeState{.source_id = stmt.Int(0),
+                   .cards = ArrayOrEmpty(stmt.Text(1)),
+                   .cards_at = ParseStoredTime(stmt.Text(2)),
+                   .suggestions = ArrayOrEmpty(stmt.Text(3)),
+                   .suggestions_at = ParseStoredTime(stmt.Text(4)),
+                   .suggestions_model = stmt.Text(5),
+                   .suggestions_state = stmt.Text(6),
+                   .suggestions_note = stmt.Text(7),
+                   .suggestions_ms = stmt.Int(8)};
+}
+
 }  // namespace
 
 HomeState HomeStateOf(Store& store, int64_t source_id) {
-  HomeState state{.source_id = source_id};
   try {
-    store.Read([&](Conn& conn) {
-      Stmt stmt = conn.Prepare(
-          "SELECT cards, cards_at, suggestions, suggestions_at, suggestions_model, "
-          "suggestions_state, suggestions_note, suggestions_ms FROM home_state "
-          "WHERE source_id = ?");
-      stmt.Bind(1, source_id);
-      if (!stmt.Step()) return;
-      state.cards = ArrayOrEmpty(stmt.Text(0));
-      state.cards_at = ParseStoredTime(stmt.Text(1));
-      state.suggestions = ArrayOrEmpty(stmt.Text(2));
-      state.suggestions_at = ParseStoredTime(stmt.Text(3));
-      state.suggestions_model = stmt.Text(4);
-      state.suggestions_state = stmt.Text(5);
-      state.suggestions_note = stmt.Text(6);
-      state.suggestions_ms = stmt.Int(7);
-    });
-  } catch (const IoError&) {
-    return HomeState{.source_id = source_id};  // unreadable counts as never worked out
+    std::map<int64_t, HomeState> states = HomeStatesOf(store, {source_id});
+    if (auto it = states.find(source_id); it != states.end()) return std::move(it->second);
+  } catch (const IoError&) {  // unreadable counts as never worked out
   }
-  return state;
+  return HomeState{.source_id = source_id};
+}
+
+std::map<int64_t, HomeState> HomeStatesOf(Store& store, const std::vector<int64_t>& source_ids) {
+  return RowsBySource(store, kStateColumns, source_ids, &ReadState);
 }
 
 void SaveHomeCards(Store& store, int64_t source_id, std::string_view cards) {

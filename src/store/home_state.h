@@ -15,6 +15,7 @@
 #include <absl/time/time.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,10 @@ struct HomeState {
 // The source's row. Never fails: no row, or a store that cannot be read, gives the empty state
 // ("[]" cards and suggestions). A stored blank cards or suggestions text reads as "[]".
 HomeState HomeStateOf(Store& store, int64_t source_id);
+
+// The rows of `source_ids` in one read, by source id; a source without a row is left out.
+// Throws the store's error (unlike HomeStateOf, so a page can tell unreadable from empty).
+std::map<int64_t, HomeState> HomeStatesOf(Store& store, const std::vector<int64_t>& source_ids);
 
 // The chosen cards ("[]" when blank), stamped now.
 void SaveHomeCards(Store& store, int64_t source_id, std::string_view cards);

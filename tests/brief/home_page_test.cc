@@ -52,6 +52,38 @@ TEST_F(HomePageTest, ARefreshStoresTheHomeCardsThePageShows) {
   EXPECT_TRUE(json["suggested"].is_array());
 }
 
+TEST_F(HomePageTest, APageReadAfterNewCardsOrQuestionsAreStoredShowsTheNewOnes) {
+  SuggestionsOnWith("ollama");
+  auto scheduler = Make();
+  auto store_cards = [&](const std::string& title) {
+    HomeCard card{.kind = "total", .title = title, .question = title, .source_id = source_.id};
+    card.choices = {.v = 1, .source_id = source_.id, .table = "orders", .output = "number"};
+    store::SaveHomeCards(app_->store(), source_.id,
+                         nlohmann::json(std::vector<HomeCard>{card}).dump());
+  };
+  auto shown = [&] {
+    const HomePage page = scheduler->Home(Context(), user_, source_.id);
+    std::string out;
+    for (const HomeCard& card : page.cards) out += card.title + "/" + card.choices.table + " ";
+    for (const SuggestedQuestion& question : page.suggested) out += question.question + " ";
+    return out;
+  };
+  store_cards("Orders this month");
+  StoreSuggestions({"orders by region"});
+  EXPECT_EQ(shown(), "Orders this month/orders orders by region ");
+  EXPECT_EQ(shown(), "Orders this month/orders orders by region ");  // read again, unchanged
+
+  store_cards("Orders this week");
+  EXPECT_EQ(shown(), "Orders this week/orders orders by region ");
+  StoreSuggestions({"orders by channel"});
+  EXPECT_EQ(shown(), "Orders this week/orders orders by channel ");
+  // A stored text that is not a list of cards shows none, and the next good one shows again.
+  store::SaveHomeCards(app_->store(), source_.id, R"({"kind": "total"})");
+  EXPECT_EQ(shown(), "orders by channel ");
+  store_cards("Orders today");
+  EXPECT_EQ(shown(), "Orders today/orders orders by channel ");
+}
+
 TEST_F(HomePageTest, ASourceThatCannotBeShownIsRefused) {
   auto scheduler = Make();
   store::UpdateSource(app_->store(), source_.id,

@@ -202,6 +202,45 @@ TEST_F(HomeStoreTest, OneInsightByIdOrNotFound) {
   EXPECT_THROW(Insight(store(), listed.id + 100), NotFound);
 }
 
+TEST_F(HomeStoreTest, ReadsOfSeveralSourcesGiveEachItsOwnRowsAndLeaveOutTheRest) {
+  const int64_t never = CreateSource(store(), {.name = "Never", .plugin = "files"}).id;
+  ReplaceBrief(store(), source_, {{.kind = "total", .title = "A"}, {.kind = "top", .title = "B"}});
+  clock_.Advance(absl::Minutes(1));
+  ReplaceBrief(store(), other_source_, {{.kind = "total", .title = "C"}});
+  SaveRefreshState(store(), source_, {.last_run_at = clock_.Now(), .reason = "manual"});
+  SaveRefreshState(store(), other_source_, {.last_error = "boom", .reason = "schedule"});
+  SaveHomeCards(store(), other_source_, R"([{"kind": "total"}])");
+
+  const std::vector<int64_t> ids = {other_source_, never, source_};
+  const auto briefs = Briefs(store(), ids);
+  ASSERT_EQ(briefs.size(), 2u);
+  for (int64_t id : {source_, other_source_}) {
+    const std::vector<BriefCard> alone = Brief(store(), id);
+    const std::vector<BriefCard>& batched = briefs.at(id);
+    ASSERT_EQ(batched.size(), alone.size()) << id;
+    for (size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_EQ(batched[i].title, alone[i].title);
+      EXPECT_EQ(batched[i].refreshed_at, alone[i].refreshed_at);
+    }
+  }
+  EXPECT_NE(briefs.at(source_)[0].refreshed_at, briefs.at(other_source_)[0].refreshed_at);
+
+  const auto states = RefreshStatesOf(store(), ids);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states.at(source_).reason, "manual");
+  EXPECT_EQ(states.at(other_source_).last_error, "boom");
+  EXPECT_FALSE(states.contains(never));
+
+  const auto homes = HomeStatesOf(store(), ids);
+  ASSERT_EQ(homes.size(), 1u);
+  EXPECT_EQ(homes.at(other_source_).cards, R"([{"kind": "total"}])");
+  EXPECT_TRUE(homes.at(other_source_).cards_at);
+
+  EXPECT_TRUE(Briefs(store(), {}).empty());
+  EXPECT_TRUE(RefreshStatesOf(store(), {}).empty());
+  EXPECT_TRUE(HomeStatesOf(store(), {}).empty());
+}
+
 // --- home state, uses, hidden suggestions
 
 TEST_F(HomeStoreTest, HomeStateOfASourceNeverWorkedOutIsEmpty) {

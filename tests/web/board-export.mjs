@@ -3,7 +3,7 @@
 // PowerPoint under the board's name, each file what it claims to be; once the hour's allowance
 // is used up, the menu shows the refusal as a notice and downloads nothing.
 import { readFileSync } from "node:fs";
-import { addCsv, firstSignIn } from "./steps.mjs";
+import { addCsv, askOnStartPage, firstSignIn } from "./steps.mjs";
 
 const kBoardName = "Ventes été: Q1/Nord";
 const kFileStem = "Ventes été Q1Nord"; // the name's letters, digits and blanks
@@ -11,12 +11,7 @@ const kHourlyAllowance = 60;
 
 async function pinToNewBoard(t) {
   const { page } = t;
-  await page.goto("/");
-  await page.getByLabel("Data source").selectOption({ label: "Sales" });
-  await page.getByLabel("Your question").fill("total amount by region");
-  await page.keyboard.press("Enter");
-  const card = page.locator("article.card").first();
-  await card.waitFor({ timeout: 90000 });
+  const card = await askOnStartPage(page, "Sales", "total amount by region");
   await card.getByRole("button", { name: "Add to board" }).click();
   await card.getByLabel("Board", { exact: true }).selectOption("new");
   await card.getByLabel("New board name").fill(kBoardName);

@@ -1,19 +1,14 @@
 // Keeping answers through the web client against the real engine: an answer about the sales
 // CSV is saved and pinned to a new board; the board shows the tile's stored value after a
 // reload; a link to the answer opens its question and asks it again on the latest data.
-import { addCsv, firstSignIn } from "./steps.mjs";
+import { addCsv, askOnStartPage, firstSignIn } from "./steps.mjs";
 
 export async function run(t) {
   const { page } = t;
   await firstSignIn(t);
   await addCsv(t, "Sales");
 
-  await page.goto("/");
-  await page.getByLabel("Data source").selectOption({ label: "Sales" });
-  await page.getByLabel("Your question").fill("total amount");
-  await page.keyboard.press("Enter");
-  const card = page.locator("article.card").first();
-  await card.waitFor({ timeout: 90000 });
+  const card = await askOnStartPage(page, "Sales", "total amount");
   const headline = (await card.locator(".headline").innerText()).trim();
 
   await card.getByRole("button", { name: "Save this answer" }).click();
@@ -46,12 +41,7 @@ export async function run(t) {
   t.check(/total amount/.test(await saved.innerText()), "the saved answer is listed");
 
   // A link to the answer, then the link opened.
-  await page.goto("/");
-  await page.getByLabel("Data source").selectOption({ label: "Sales" });
-  await page.getByLabel("Your question").fill("total amount");
-  await page.keyboard.press("Enter");
-  const second = page.locator("article.card").first();
-  await second.waitFor({ timeout: 90000 });
+  const second = await askOnStartPage(page, "Sales", "total amount");
   await second.getByRole("button", { name: "Share" }).click();
   await second.getByRole("button", { name: "Make link" }).click();
   const link = second.locator("input.share-link");

@@ -1,9 +1,10 @@
-// Executive briefs in the browser: an answer about the sales CSV becomes a brief; its list and
-// page show it; a finding's words rewritten by hand stay after a reload and after a refresh; a
-// brief made from the monthly sales template shows the template's pages; the PDF downloads
-// under the brief's title as a file name.
+// Executive briefs in the browser: an answer about the sales CSV becomes a brief from its card,
+// and is added again to that brief; its list and page show it; a finding's words rewritten by
+// hand stay after a reload and after a refresh; a brief made from the monthly sales template
+// shows the template's pages; the PDF downloads under the brief's title as a file name; adding
+// to a brief deleted meanwhile shows the server's refusal.
 import { readFileSync } from "node:fs";
-import { addCsv, firstSignIn } from "./steps.mjs";
+import { addCsv, askOnStartPage, firstSignIn } from "./steps.mjs";
 
 // A call from inside the signed-in page, as the client makes it.
 async function call(page, method, path, body) {
@@ -25,20 +26,31 @@ export async function run(t) {
   const { page } = t;
   await firstSignIn(t);
   await addCsv(t, "Sales");
-  const { json: listed } = await call(page, "GET", "/api/sources");
-  const sourceId = listed.sources.find((s) => s.name === "Sales").id;
-  const asked = await call(page, "POST", "/api/ask", {
-    question: "total amount by region",
-    source_id: sourceId,
-  });
-  t.check(asked.status === 200, `the question is answered (${asked.status})`);
-  const made = await call(page, "POST", "/api/briefs", {
-    title: "Sales review",
-    answer_id: asked.json.answer_id,
-  });
+  // The answer card's "Add to brief" makes a new brief of the answer, then adds it again to
+  // the brief it made.
+  const card = await askOnStartPage(page, "Sales", "total amount by region");
+  await card.getByRole("button", { name: "Add to brief" }).click();
+  await card.getByLabel("Brief", { exact: true }).selectOption("new");
+  await card.getByLabel("New brief title").fill("Sales review");
+  await card.getByRole("button", { name: "Add", exact: true }).click();
+  await card.getByRole("link", { name: "Open the brief" }).waitFor();
+  t.check(true, "the answer makes a new brief");
+  await card.getByRole("button", { name: "Add to brief" }).click();
+  await card
+    .getByLabel("Brief", { exact: true })
+    .selectOption({ label: "Sales review" });
   t.check(
-    made.status === 201,
-    `a brief is made from the answer (${made.status})`,
+    await card.getByLabel("New brief title").isHidden(),
+    "an existing brief needs no title",
+  );
+  await card.getByRole("button", { name: "Add", exact: true }).click();
+  await card.getByRole("link", { name: "Open the brief" }).waitFor();
+  await t.screenshot("added-to-brief", card);
+  const { json: briefs } = await call(page, "GET", "/api/briefs");
+  const made = briefs.briefs.filter((b) => b.title === "Sales review");
+  t.check(
+    made.length === 1 && made[0].findings === 2,
+    `one brief holds the answer twice (${JSON.stringify(made)})`,
   );
 
   await page.goto("/briefs");
@@ -48,8 +60,9 @@ export async function run(t) {
   const finding = page.locator("article.finding").first();
   await finding.waitFor();
   t.check(
-    (await page.locator("section.brief-page").count()) === 1,
-    "the brief has one page",
+    (await page.locator("section.brief-page").count()) === 1 &&
+      (await page.locator("article.finding").count()) === 2,
+    "the brief has one page with both findings",
   );
   await t.screenshot("brief", "window");
 
@@ -117,4 +130,22 @@ export async function run(t) {
     `the template's pages are there (${JSON.stringify(names)})`,
   );
   await t.screenshot("template", "window");
+
+  // A brief deleted while the card's list still offers it: the server's refusal is shown.
+  const { json: doomed } = await call(page, "POST", "/api/briefs", {
+    title: "Gone soon",
+  });
+  const again = await askOnStartPage(page, "Sales", "total amount");
+  await again.getByRole("button", { name: "Add to brief" }).click();
+  await again
+    .getByLabel("Brief", { exact: true })
+    .selectOption({ label: "Gone soon" });
+  await call(page, "DELETE", `/api/briefs/${doomed.brief.id}`);
+  await again.getByRole("button", { name: "Add", exact: true }).click();
+  const refusal = again.locator(".keep-bar .notice-error");
+  await refusal.waitFor();
+  t.check(
+    /no such brief/i.test(await refusal.innerText()),
+    `adding to a deleted brief shows the refusal (${await refusal.innerText()})`,
+  );
 }

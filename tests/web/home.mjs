@@ -1,5 +1,5 @@
 // The home page above the question box: an administrator refreshes a file's brief, the page
-// shows the brief and its home cards, a tapped card is answered with its reading, and a
+// shows the brief and its home cards, an insight dismissed stays gone after a reload, a tapped card is answered with its reading, and a
 // suggested question hidden by the person stays hidden until shown again.
 import path from "node:path";
 import { sourceDir } from "./harness.mjs";
@@ -37,7 +37,14 @@ export async function run(t) {
   await page.getByRole("link", { name: "Ask", exact: true }).click();
   await page.getByLabel("Data source").selectOption({ label: "Orders" });
   const brief = page.getByRole("region", { name: "Brief of Orders" });
-  await brief.getByRole("button", { name: "Refresh now" }).click();
+  await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith("/api/brief/refresh")),
+    brief.getByRole("button", { name: "Refresh now" }).click(),
+  ]);
+  // The page is drawn afresh once the refresh is done; its button is enabled again.
+  await brief
+    .locator("button:not([disabled])", { hasText: "Refresh now" })
+    .waitFor();
   const cards = page.locator(".home-cards .home-card");
   await cards.first().waitFor({ timeout: 120000 });
   await brief.locator(".brief-figure").first().waitFor();
@@ -47,6 +54,35 @@ export async function run(t) {
   );
   t.check((await cards.count()) <= 8, "at most eight home cards");
   await t.screenshot("home-page", "window");
+
+  // An insight the person dismisses stays gone on the next visit.
+  const insights = page.getByRole("region", { name: "Insights" });
+  const firstInsight = insights.locator("li.insight").first();
+  await firstInsight.waitFor();
+  const insightTitle = (
+    await firstInsight.locator(".insight-ask, strong").first().innerText()
+  ).trim();
+  const withTitle = () =>
+    insights
+      .locator("li.insight")
+      .filter({ hasText: insightTitle })
+      .count();
+  const before = await withTitle();
+  await insights.scrollIntoViewIfNeeded();
+  await t.screenshot("insights", "window");
+  await Promise.all([
+    page.waitForResponse(
+      (r) => r.url().endsWith("/dismiss") && r.status() === 200,
+    ),
+    firstInsight.getByRole("button", { name: `Dismiss “${insightTitle}”` }).click(),
+  ]);
+  await page.reload();
+  await page.getByLabel("Data source").selectOption({ label: "Orders" });
+  await cards.first().waitFor();
+  t.check(
+    (await withTitle()) === before - 1,
+    `a dismissed insight stays gone after a reload (${insightTitle})`,
+  );
 
   // A tap asks the card's question with its reading.
   const asked = [];

@@ -17,6 +17,18 @@ export async function startNewQuestion(page) {
   await oldPage.dispose();
 }
 
+// Asks `question` of the source named `sourceName` on a fresh start page; gives the answer card
+// once it is drawn.
+export async function askOnStartPage(page, sourceName, question) {
+  await page.goto("/");
+  await page.getByLabel("Data source").selectOption({ label: sourceName });
+  await page.getByLabel("Your question").fill(question);
+  await page.keyboard.press("Enter");
+  const card = page.locator("article.card").first();
+  await card.waitFor({ timeout: 90000 });
+  return card;
+}
+
 // The first administrator's first visit: sign in with the one-time password, accept the terms,
 // choose a new password. With `t.screenshot` each screen is kept.
 export async function firstSignIn(t, { wrongPasswordFirst = false } = {}) {

@@ -1,5 +1,6 @@
 // The home page above the question box of a new conversation: the ready-made home cards, the
-// suggested questions with hiding, the state of the AI suggestions and the chosen source's brief.
+// suggested questions with hiding, the state of the AI suggestions, the chosen source's brief and
+// the insights found in the data, each of which the person may dismiss.
 // Everything shown was worked out in the background; this only reads it and asks on a tap.
 import { errorText, get, post } from "../api";
 import type { Context } from "../context";
@@ -59,7 +60,19 @@ interface SourceBrief {
   last_error?: string;
 }
 
+interface Insight {
+  id: number;
+  source_id: number;
+  title: string;
+  body: string;
+  question: string;
+  choices?: unknown;
+  source: string;
+}
+
 const kNever = "0001-01-01T00:00:00Z";
+// The insights shown at once; a dismissed one makes room for the next.
+const kShownInsights = 6;
 
 function when(time: string): string {
   return new Date(time).toLocaleString(undefined, { dateStyle: "medium", timeStyle: "short" });
@@ -104,6 +117,71 @@ function aiLine(ai: HomeReply["ai"]): Child {
     );
   }
   return null;
+}
+
+function insightItem(insight: Insight, ask: Ask, dismissed: () => void, status: HTMLElement): HTMLElement {
+  const title = insight.question
+    ? h("button", { type: "button", class: "insight-ask" }, insight.title)
+    : h("strong", null, insight.title);
+  title.addEventListener("click", () =>
+    ask(insight.question, { choices: insight.choices ?? null, source_id: insight.source_id, asked_by: "tap" }),
+  );
+  const dismiss = h("button", { type: "button", class: "ghost", "aria-label": `Dismiss “${insight.title}”` }, "Dismiss");
+  dismiss.addEventListener("click", async () => {
+    dismiss.setAttribute("disabled", "");
+    try {
+      await post(`/api/insights/${insight.id}/dismiss`, {});
+      dismissed();
+    } catch (error) {
+      dismiss.removeAttribute("disabled");
+      mount(status, notice("error", errorText(error)));
+    }
+  });
+  return h(
+    "li",
+    { class: "insight" },
+    title,
+    insight.body ? h("p", null, insight.body) : null,
+    insight.source ? h("span", { class: "muted" }, insight.source) : null,
+    dismiss,
+  );
+}
+
+// The best insights not dismissed; dismissing one shows the next in its place.
+function insightsSection(insights: Insight[], ask: Ask): HTMLElement | null {
+  if (!insights.length) return null;
+  const left = [...insights];
+  const list = h("ul", { class: "home-insights-list" });
+  const status = h("div", { class: "status-slot" });
+  const section = h(
+    "section",
+    { class: "home-insights", "aria-label": "Insights" },
+    h("h3", null, "Insights"),
+    list,
+    status,
+  );
+  const draw = () => {
+    if (!left.length) {
+      section.remove();
+      return;
+    }
+    mount(
+      list,
+      left.slice(0, kShownInsights).map((insight) =>
+        insightItem(
+          insight,
+          ask,
+          () => {
+            left.splice(left.indexOf(insight), 1);
+            draw();
+          },
+          status,
+        ),
+      ),
+    );
+  };
+  draw();
+  return section;
 }
 
 function briefSection(brief: SourceBrief, admin: boolean, reload: () => void): HTMLElement {
@@ -186,11 +264,15 @@ export async function homePanel(
   const reload = () => void homePanel(slot, context, sourceId, ask, wanted);
   let home: HomeReply;
   let briefs: SourceBrief[] = [];
+  let insights: Insight[] = [];
   try {
-    [home, briefs] = await Promise.all([
+    [home, briefs, insights] = await Promise.all([
       get<HomeReply>(`/api/home?source_id=${sourceId}`, { quiet: true }),
       get<{ sources?: SourceBrief[] }>(`/api/brief?source_id=${sourceId}`, { quiet: true })
         .then((reply) => reply.sources ?? [])
+        .catch(() => []),
+      get<{ insights: Insight[] }>(`/api/insights?source_id=${sourceId}`, { quiet: true })
+        .then((reply) => reply.insights)
         .catch(() => []),
     ]);
   } catch {
@@ -254,6 +336,7 @@ export async function homePanel(
         )
       : null,
     aiLine(home.ai) || newSuggestions ? h("div", { class: "home-suggested" }, aiLine(home.ai), newSuggestions) : null,
+    insightsSection(insights, ask),
     status,
   );
 }
