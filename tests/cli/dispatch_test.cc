@@ -68,12 +68,11 @@ TEST(CliRun, UsageProblemsExitWithTwo) {
 }
 
 TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
-  for (const char* word : {"upgrade"}) {
-    SCOPED_TRACE(word);
+  {
     FakeConsole c;
-    EXPECT_EQ(cli::Run({word}, c), 1);
-    EXPECT_EQ(c.err.str(),
-              std::string(word) + ": the " + word + " command is not available in this build\n");
+    EXPECT_EQ(cli::Run({"upgrade"}, c), 1);
+    EXPECT_TRUE(c.err.str().starts_with("upgrade: usage: Kestrane upgrade <server package .zip>"))
+        << c.err.str();
     EXPECT_FALSE(c.box_title.has_value());
     EXPECT_EQ(c.pauses, 0);
   }
