@@ -330,10 +330,14 @@ bool MostOrFewestBefore(const Road& road, size_t at) {
 // "the most common nationality"); nullopt when none.
 std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kOccurs(
-      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned|represented)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  // "the least represented" says the same with the rank word first.
+  static const RE2 kRankFirst(
+      R"(\b(?:most|fewest|least)\s+(listed|featured|mentioned|represented)\b)");
   static const RE2 kCommon(R"(\b(?:most|least)\s+(common|frequent)\b)");
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kOccurs, &word) &&
+      !RE2::PartialMatch(road.lowered, kRankFirst, &word) &&
       !RE2::PartialMatch(road.lowered, kCommon, &word)) {
     return std::nullopt;
   }

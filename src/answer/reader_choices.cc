@@ -643,13 +643,6 @@ void ReadWhich(Road& road) {
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
 }
 
-// True for a column that names who a game was played against ("Opponent", "Against", "Opposing
-// team").
-bool OpponentColumn(const VColumn& column) {
-  static const RE2 kName(R"((?i)\b(opponents?|opposing|opposition|against|rivals?|versus|vs)\b)");
-  return column.kind == "text" && !column.hidden && RE2::PartialMatch(Words(column.name), kName);
-}
-
 // "Lost against the Lions" over a table of games says who the game was played against, not a
 // change: when "against" is the question's only change word and the table has an opponent
 // column, the word is taken and no change is asked for.
@@ -781,6 +774,11 @@ bool IsComplete(const Parsed& out, bool chosen) {
 
 }  // namespace
 
+bool OpponentColumn(const VColumn& column) {
+  static const RE2 kName(R"((?i)\b(opponents?|opposing|opposition|against|rivals?|versus|vs)\b)");
+  return column.kind == "text" && !column.hidden && RE2::PartialMatch(Words(column.name), kName);
+}
+
 std::string PrefixBefore(const Road& road, size_t at) {
   const size_t from = at > kMeasurePrefixBytes ? at - kMeasurePrefixBytes : 0;
   return Lower(Trim(road.question.substr(from, at - from)));
@@ -804,7 +802,7 @@ void ReadTerms(Road& road) {
   for (const std::vector<Hit>* hits : {&measures, &columns}) {
     for (const Hit& hit : *hits) {
       if (hit.term->col != nullptr && hit.term->col->kind == "number") {
-        road.figures.emplace_back(hit.a, hit.b);
+        road.figures.push_back({.start = hit.a, .end = hit.b, .column = hit.term->col->name});
       }
     }
   }
@@ -841,7 +839,8 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
-  ReadCountedUnits(road);
+  ReadCountedUnits(road, chosen.table);
+  ReadPlainVerbs(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -45,6 +45,8 @@ constexpr double kExtremesCoverageFloor = 0.9;
 constexpr double kExtremesPrecisionFloor = 1.0;
 constexpr double kUnitNamesCoverageFloor = 1.0;
 constexpr double kUnitNamesPrecisionFloor = 1.0;
+constexpr double kVerbsCoverageFloor = 1.0;
+constexpr double kVerbsPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -95,7 +97,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const char* schema :
        {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units"}) {
+        "file_census", "file_lookup", "file_games", "file_units", "file_riders"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -281,6 +283,19 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, kUnitNamesCoverageFloor);
   EXPECT_GE(figures.precision, kUnitNamesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Verbs that say how a figure was come by ("points scored by", "earned the most points"), where
+// the rows come from ("did not come from Spain") or that the things counted are there ("how many
+// countries are represented") add nothing to the reading. The same verbs beside a figure read
+// as a grouping, after "were" in a question about the row, or with a place no value holds are
+// declined.
+TEST(ReaderQuestions, VerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kVerbsCoverageFloor);
+  EXPECT_GE(figures.precision, kVerbsPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
