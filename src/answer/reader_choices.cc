@@ -561,6 +561,16 @@ std::optional<Filter> WholeYears(const Period& period, const std::string& column
   return filter;
 }
 
+// One calendar year as a filter on a column of years written as text: the cells that hold it
+// ("17 Jul 2003", "Published (2003)"); nullopt for any other period, whose ends no text compares.
+std::optional<Filter> YearWithinText(const Period& period, const std::string& column) {
+  std::optional<Filter> filter = WholeYears(period, column);
+  if (!filter || filter->op != "=") return std::nullopt;
+  filter->op = "contains";
+  filter->values = {std::to_string(filter->values.front().get<int>())};
+  return filter;
+}
+
 // A table kept by year without a date reads whole calendar years as a filter on its year
 // column ("population of Norway in 2012", "titles won between 1983 and 1993", "before 1980").
 // A period that has no date to apply to leaves the reading incomplete rather than dropped
@@ -574,6 +584,10 @@ void ReadYearFilter(Road& road, const VTable* table) {
   // "Founded in 1900" keeps the year the verb names, not the table's first year column.
   const VColumn* named = YearNamedBeforePeriod(road, *table);
   const VColumn* year = named != nullptr ? named : YearColumn(*table);
+  if (year == nullptr) year = SeasonNumber(*table);
+  // Years written as text are compared as text: a cell holds the year or it does not.
+  const VColumn* year_text = year == nullptr ? YearsAsText(*table) : nullptr;
+  if (year_text != nullptr) year = year_text;
   const Period& period = *choices.period;
   if (year != nullptr && period.relative) {
     // "the previous year" in a table kept by year names a row's neighbour, not the year
@@ -583,8 +597,11 @@ void ReadYearFilter(Road& road, const VTable* table) {
                                     " is kept by ", year->name));
     return;
   }
-  const std::optional<Filter> filter =
-      year == nullptr || choices.compare ? std::nullopt : WholeYears(period, year->name);
+  std::optional<Filter> filter;
+  if (year != nullptr && !choices.compare) {
+    filter =
+        year_text != nullptr ? YearWithinText(period, year->name) : WholeYears(period, year->name);
+  }
   if (!filter) {
     road.period_unplaced = true;
     // The words as typed: the label may name a financial year for a plain year.

@@ -250,6 +250,14 @@ void ReadEventVerbs(Road& road, const VTable* table);
 // "built before 1950" over a Founded or Year built column); null when none does.
 const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table);
 
+// The table's one whole-number column of seasons ("Season", "MLB season"), which a year said in
+// the question names; null when none or several.
+const VColumn* SeasonNumber(const VTable& table);
+
+// The table's one text column that holds years in most of its cells ("17 Jul 2003", "Published
+// (2011)", "1931"), personal ones aside; null when none or several.
+const VColumn* YearsAsText(const VTable& table);
+
 // True when `column` is a year-number column that the word right before a said year names.
 bool NamesYearOfPeriod(const Road& road, const VColumn& column);
 

@@ -95,9 +95,9 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema :
-       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units", "file_riders"}) {
+  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
+                             "file_claims", "file_census", "file_lookup", "file_games",
+                             "file_units", "file_riders", "file_seasons", "file_releases"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -232,6 +232,8 @@ TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
 // A year said in the question ("in 1985", "during 2010", "of 1999") filters a table kept by
 // year number and is the calendar year on a dated table; a financial year only where it is
 // said. "The previous year" over a table kept by year counts from no today and is declined.
+// A Season number is such a year column; years written as text ("17 Jul 2003") keep the cells
+// holding one said year, while a range of years over them, or two such columns, are declined.
 TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years.jsonl");
   EXPECT_GE(figures.answerable, 10);
