@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,9 +110,68 @@ void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
   if (RE2::PartialMatch(lowered.substr(0, figure.start), kBefore, &verb)) TakeVerb(road, verb);
 }
 
+// Where the question names the figure `column`, grouped or added up; nullopt when it does not.
+std::optional<size_t> FigureNamedAt(const Road& road, const std::string& column) {
+  const auto grouped = road.out.group_at.find(column);
+  if (grouped != road.out.group_at.end()) return grouped->second;
+  for (const auto& [measured, at] : road.measure_at) {
+    if (measured == column) return at;
+  }
+  return std::nullopt;
+}
+
+// The one figure besides the count: the only grouping, or the only other measure, a sum; null
+// when there is not exactly one.
+const VColumn* FigureBesideCount(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  const auto counts = [](const Measure& measure) {
+    return measure.agg == "count" || measure.agg == "count_distinct";
+  };
+  const auto counted = std::count_if(choices.measures.begin(), choices.measures.end(), counts);
+  if (counted != 1 || choices.top) return nullptr;
+  std::string figure;
+  if (choices.measures.size() == 1 && choices.groupings.size() == 1 &&
+      choices.groupings.front().grain.empty()) {
+    figure = choices.groupings.front().column;
+  } else if (choices.measures.size() == 2 && choices.groupings.empty()) {
+    for (const Measure& measure : choices.measures) {
+      if (measure.agg == "sum") figure = measure.column;
+    }
+  }
+  const VColumn* column = figure.empty() ? nullptr : table.Column(figure);
+  return column != nullptr && column->kind == "number" ? column : nullptr;
+}
+
+// "How many countries won gold medals": a count beside a figure said right after a getting verb,
+// with no number, asks for the rows that got any; grouping by the figure, or adding it up, would
+// answer another question.
+void ReadGotAnyAsCondition(Road& road, const VTable& table) {
+  static const RE2 kVerbBefore(StrCat(R"(\b()", kGettingVerbs, R"()\s+(?:any\s+)?$)"));
+  const VColumn* figure = FigureBesideCount(road, table);
+  if (figure == nullptr) return;
+  const std::optional<size_t> at = FigureNamedAt(road, figure->name);
+  re2::StringPiece verb;
+  if (!at || !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), *at), kVerbBefore, &verb)) {
+    return;
+  }
+  const size_t verb_at = OffsetIn(road, verb);
+  if (NegatedAt(road, verb_at)) return;
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.erase(figure->name);
+  std::erase_if(choices.measures, [](const Measure& measure) { return measure.agg == "sum"; });
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == figure->name; });
+  choices.filters.push_back(
+      Filter{.column = figure->name, .op = ">", .values = {0}, .from = "user"});
+  choices.output = "number";
+  if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+  road.out.hints.push_back(StrCat("the rows with any ", figure->name, " are counted"));
+}
+
 }  // namespace
 
 void ReadCountedUnits(Road& road, const VTable* table) {
+  if (table != nullptr) ReadGotAnyAsCondition(road, *table);
   // Two values set against each other ("which nation won more gold, Japan or Chile") are read
   // by their own steps, which leave what they are unsure of unread: the verb stays too, unless
   // one of them read the two rows.
