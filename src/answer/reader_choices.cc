@@ -836,6 +836,7 @@ void ReadTerms(Road& road) {
   }
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
+  ReadWordsWithinCells(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);

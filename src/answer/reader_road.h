@@ -295,6 +295,11 @@ void ReadCountedUnits(Road& road, const VTable* table);
 // team").
 bool OpponentColumn(const VColumn& column);
 
+// Reads words after "from", "in" or "at" that no step read and that stand inside the sampled
+// cells of one text column only ("players from Fresno" over "Fresno State University") as a
+// filter keeping the rows whose cell holds them.
+void ReadWordsWithinCells(Road& road, const VTable* table);
+
 // Takes verbs that add nothing to the reading around them: "come from" right before a value the
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").

@@ -24,7 +24,8 @@ bool KeptToTextValue(const Road& road, const VTable& table) {
   const std::vector<Filter>& filters = road.out.choices.filters;
   return std::any_of(filters.begin(), filters.end(), [&](const Filter& filter) {
     const VColumn* column = table.Column(filter.column);
-    return column != nullptr && column->kind == "text" && (filter.op == "=" || filter.op == "!=");
+    return column != nullptr && column->kind == "text" &&
+           (filter.op == "=" || filter.op == "!=" || filter.op == "contains");
   });
 }
 

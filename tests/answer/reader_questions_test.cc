@@ -95,9 +95,10 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema : {"retail", "hr", "tickets", "billing", "marketing", "file_shop",
-                             "file_claims", "file_census", "file_lookup", "file_games",
-                             "file_units", "file_riders", "file_seasons", "file_releases"}) {
+  for (const char* schema :
+       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
+        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
+        "file_releases", "file_draft"}) {
     vocabs[schema] =
         reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
   }
@@ -220,7 +221,10 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // Counts of rows under a condition, said with words about the table ("how many clubs are
 // listed"), and conditions turned round by a negation ("did not have less than 7"). A value
 // the data also writes with a note ("Win (OT)"), rows counted in groups of one row each, and
-// a list where a count or a total is asked are declined rather than answered wrongly.
+// a list where a count or a total is asked are declined rather than answered wrongly. A name
+// said after "from" that stands inside one column's cells ("players from Fresno") keeps the rows
+// holding it; one that two columns hold, a lone noun after "the", or words of a column's name
+// are declined.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
