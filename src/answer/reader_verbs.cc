@@ -1,7 +1,8 @@
-// Verbs that say nothing the reading lacks: "come from" before a value the reading already keeps
-// the rows to ("players who came from Dublin"), and "represented" after the things counted
-// ("how many nations are represented"). Taken only where the reading around them is what the
-// verb means; anywhere else they stay, and the question is left unread.
+// Words that say nothing the reading lacks: "come from" before a value the reading already keeps
+// the rows to ("players who came from Dublin"), "represented" after the things counted ("how many
+// nations are represented"), and "combined" after a total over the rows of named values ("the
+// total kw of Allenheads and Alston combined"). Taken only where the reading around them is what
+// the word means; anywhere else they stay, and the question is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -59,12 +60,34 @@ void TakeRepresentedAfterCount(Road& road) {
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
+// "combined" or "together" ending a question whose reading adds up one figure over the rows of
+// several named values, ungrouped: the one total is what the word asks for.
+void TakeCombinedTotal(Road& road) {
+  static const RE2 kCombined(R"(\b(combined|together|altogether)\s*[?.!]?\s*$)");
+  const Choices& choices = road.out.choices;
+  const bool all_sums = !choices.measures.empty() &&
+                        std::all_of(choices.measures.begin(), choices.measures.end(),
+                                    [](const Measure& measure) { return measure.agg == "sum"; });
+  const bool several_named = std::any_of(
+      choices.filters.begin(), choices.filters.end(),
+      [](const Filter& filter) { return filter.op == "in" && filter.values.size() >= 2; });
+  if (!all_sums || !several_named || choices.measures.size() != 1 || !choices.groupings.empty() ||
+      choices.output != "number" || road.out.wants_change) {
+    return;
+  }
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kCombined, &word)) return;
+  const size_t start = OffsetIn(road, word);
+  if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeComeFrom(road, *table);
   TakeRepresentedAfterCount(road);
+  TakeCombinedTotal(road);
 }
 
 }  // namespace ks::answer::internal

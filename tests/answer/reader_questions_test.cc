@@ -295,7 +295,8 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
 // Verbs that say how a figure was come by ("points scored by", "earned the most points"), where
 // the rows come from ("did not come from Spain") or that the things counted are there ("how many
 // countries are represented") add nothing to the reading; a figure got with no number ("how many
-// riders scored points") counts the rows with any. The same verbs beside a figure read
+// riders scored points") counts the rows with any; "combined" after a total over named rows asks
+// for that one total. The same verbs beside a figure read
 // as a grouping, after "were" in a question about the row, or with a place no value holds are
 // declined.
 TEST(ReaderQuestions, VerbSetStaysAboveItsFloors) {
