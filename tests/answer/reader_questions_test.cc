@@ -296,9 +296,8 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
 // the rows come from ("did not come from Spain") or that the things counted are there ("how many
 // countries are represented") add nothing to the reading; a figure got with no number ("how many
 // riders scored points") counts the rows with any; "combined" after a total over named rows asks
-// for that one total. The same verbs beside a figure read
-// as a grouping, after "were" in a question about the row, or with a place no value holds are
-// declined.
+// for that one total. The same verbs beside a figure read as a grouping, after "were" in a
+// question about the row, or with a place no value holds are declined.
 TEST(ReaderQuestions, VerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_verbs.jsonl");
   EXPECT_GE(figures.answerable, 10);
