@@ -224,7 +224,8 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // a list where a count or a total is asked are declined rather than answered wrongly. A name
 // said after "from" that stands inside one column's cells ("players from Fresno") keeps the rows
 // holding it; one that two columns hold, a lone noun after "the", or words of a column's name
-// are declined.
+// are declined. "Which year had the most ceremonies" counts the rows of each year only over a
+// table with no figure the noun could name.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
