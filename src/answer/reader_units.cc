@@ -110,6 +110,22 @@ void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
   if (RE2::PartialMatch(lowered.substr(0, figure.start), kBefore, &verb)) TakeVerb(road, verb);
 }
 
+// Takes the noun of "the number of people in attendance", "the number of fans in attendance": the
+// figure counts them already.
+void TakeCountedBeforeFigure(Road& road, const Road::Figure& figure) {
+  if (!FigureRead(road, figure)) return;
+  static const RE2 kCounted(R"(\bnumber\s+of\s+([a-z]+)\s+in\s+$)");
+  re2::StringPiece noun;
+  const re2::StringPiece before(road.lowered.data(), figure.start);
+  if (!RE2::PartialMatch(before, kCounted, &noun)) return;
+  const std::string_view word(noun.data(), noun.size());
+  const size_t start = OffsetIn(road, noun);
+  if ((word == "people" || Plural(word)) && !IsStopWord(word) &&
+      road.Free(start, start + word.size())) {
+    road.Take(start, start + word.size());
+  }
+}
+
 // Where the question names the figure `column`, grouped or added up; nullopt when it does not.
 std::optional<size_t> FigureNamedAt(const Road& road, const std::string& column) {
   const auto grouped = road.out.group_at.find(column);
@@ -186,7 +202,10 @@ void ReadCountedUnits(Road& road, const VTable* table) {
   // counted things were won.
   if (unit) TakeGettingVerbs(road);
   if (table == nullptr || OpponentRead(road, *table)) return;
-  for (const Road::Figure& figure : road.figures) TakeVerbsBesideFigure(road, figure);
+  for (const Road::Figure& figure : road.figures) {
+    TakeVerbsBesideFigure(road, figure);
+    TakeCountedBeforeFigure(road, figure);
+  }
 }
 
 }  // namespace ks::answer::internal

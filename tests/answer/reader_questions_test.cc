@@ -225,7 +225,8 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // said after "from" that stands inside one column's cells ("players from Fresno") keeps the rows
 // holding it; one that two columns hold, a lone noun after "the", or words of a column's name
 // are declined. "Which year had the most ceremonies" counts the rows of each year only over a
-// table with no figure the noun could name.
+// table with no figure the noun could name; "the number of people in attendance" is the
+// attendance itself.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
