@@ -1,6 +1,7 @@
 // Words said after "from", "in" or "at" that stand inside the cells of one text column ("players
 // from Fresno" over schools such as "Fresno State University"): the rows whose cell holds them.
 // Only where no step read the words and no other column's cells hold them.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -20,15 +20,26 @@ bool WordByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
 }
 
-// True when `words` stand in `cell` as whole words, but are not the whole cell (a whole cell
-// would have been read as its value).
-bool HoldsAsWords(std::string_view cell_lower, std::string_view words) {
-  if (cell_lower == words) return false;
-  for (size_t at = cell_lower.find(words); at != std::string_view::npos;
-       at = cell_lower.find(words, at + 1)) {
+char AsciiLowerByte(char c) { return absl::ascii_tolower(static_cast<unsigned char>(c)); }
+
+// True when the lower-case `words` stand at `at` of `cell`, ignoring the case of ASCII letters.
+bool WordsAt(std::string_view cell, size_t at, std::string_view words) {
+  for (size_t index = 0; index < words.size(); ++index) {
+    if (AsciiLowerByte(cell[at + index]) != words[index]) return false;
+  }
+  return true;
+}
+
+// True when the lower-case `words` stand in `cell` as whole words, ignoring case, but are not the
+// whole cell (a whole cell would have been read as its value). Cells are searched as they are,
+// since a table may sample thousands of them.
+bool HoldsAsWords(std::string_view cell, std::string_view words) {
+  if (cell.size() <= words.size()) return false;
+  for (size_t at = 0; at + words.size() <= cell.size(); ++at) {
+    if (!WordsAt(cell, at, words)) continue;
     const size_t end = at + words.size();
-    const bool starts = at == 0 || !WordByte(cell_lower[at - 1]);
-    const bool ends = end == cell_lower.size() || !WordByte(cell_lower[end]);
+    const bool starts = at == 0 || !WordByte(AsciiLowerByte(cell[at - 1]));
+    const bool ends = end == cell.size() || !WordByte(AsciiLowerByte(cell[end]));
     if (starts && ends) return true;
   }
   return false;
@@ -38,7 +49,8 @@ bool HoldsAsWords(std::string_view cell_lower, std::string_view words) {
 // column): they name the column, not a value.
 bool NameHolds(const VTable& table, std::string_view words) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return HoldsAsWords(Words(column.name), words) || Words(column.name) == words;
+    const std::string name = Words(column.name);
+    return name == words || HoldsAsWords(name, words);
   });
 }
 
@@ -49,9 +61,9 @@ const VColumn* OnlyColumnHolding(const VTable& table, std::string_view words) {
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.hidden || column.personal || column.kind != "text") continue;
-    const bool holds = std::any_of(
-        column.samples.begin(), column.samples.end(),
-        [&](const std::string& cell) { return HoldsAsWords(LowerKeepOffsets(cell), words); });
+    const bool holds =
+        std::any_of(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& cell) { return HoldsAsWords(cell, words); });
     if (!holds) continue;
     if (found != nullptr) return nullptr;
     found = &column;

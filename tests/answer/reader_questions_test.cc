@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/period_phrases.h"
@@ -95,12 +96,13 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema :
+  for (const std::string_view schema :
        {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
         "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
         "file_releases", "file_draft"}) {
-    vocabs[schema] =
-        reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
+    std::string path = KS_FIXTURES_DIR;
+    path.append("/reader/").append(schema).append(".json");
+    vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
