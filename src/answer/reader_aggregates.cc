@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -330,15 +331,37 @@ bool MostOrFewestBefore(const Road& road, size_t at) {
 // "the most common nationality"); nullopt when none.
 std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
   static const RE2 kOccurs(
-      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+      R"(\b(listed|appears?|appeared|occurs?|occurred|featured|mentioned|represented)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  // "the least represented" says the same with the rank word first.
+  static const RE2 kRankFirst(
+      R"(\b(?:most|fewest|least)\s+(listed|featured|mentioned|represented)\b)");
   static const RE2 kCommon(R"(\b(?:most|least)\s+(common|frequent)\b)");
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kOccurs, &word) &&
+      !RE2::PartialMatch(road.lowered, kRankFirst, &word) &&
       !RE2::PartialMatch(road.lowered, kCommon, &word)) {
     return std::nullopt;
   }
   const size_t start = OffsetIn(road, word);
   if (!road.Free(start, start + word.size())) return std::nullopt;
+  return std::pair{start, start + word.size()};
+}
+
+// The free plural noun right after "the most|fewest|least" ("which year had the most
+// ceremonies") in a table without a figure of its own, whose rows can only be the things the
+// noun names; nullopt otherwise.
+std::optional<std::pair<size_t, size_t>> RowsNamedAfterMost(const Road& road, const VTable& table) {
+  const auto figure = [](const VColumn& column) {
+    return column.kind == "number" && !column.hidden && column.role != "id" && !YearNumber(column);
+  };
+  if (std::any_of(table.Columns().begin(), table.Columns().end(), figure)) return std::nullopt;
+  static const RE2 kNoun(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)\s*[?.!]?\s*$)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
+  const std::string_view word(noun.data(), noun.size());
+  const size_t start = OffsetIn(road, noun);
+  const bool plural = word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
+  if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
 }
 
@@ -431,8 +454,10 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
         StrCat("the different ", counted, " of each ", ranked.column, " are counted"));
     return;
   }
-  // "which label is listed the most": the rows of each label.
-  const std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
+  // "which label is listed the most": the rows of each label; "which year had the most
+  // ceremonies" over a table with no figures: its rows are the things named.
+  std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
+  if (!occurs) occurs = RowsNamedAfterMost(road, *table);
   if (!occurs) return;
   road.Take(occurs->first, occurs->second);
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});

@@ -561,6 +561,16 @@ std::optional<Filter> WholeYears(const Period& period, const std::string& column
   return filter;
 }
 
+// One calendar year as a filter on a column of years written as text: the cells that hold it
+// ("17 Jul 2003", "Published (2003)"); nullopt for any other period, whose ends no text compares.
+std::optional<Filter> YearWithinText(const Period& period, const std::string& column) {
+  std::optional<Filter> filter = WholeYears(period, column);
+  if (!filter || filter->op != "=") return std::nullopt;
+  filter->op = "contains";
+  filter->values = {std::to_string(filter->values.front().get<int>())};
+  return filter;
+}
+
 // A table kept by year without a date reads whole calendar years as a filter on its year
 // column ("population of Norway in 2012", "titles won between 1983 and 1993", "before 1980").
 // A period that has no date to apply to leaves the reading incomplete rather than dropped
@@ -574,6 +584,10 @@ void ReadYearFilter(Road& road, const VTable* table) {
   // "Founded in 1900" keeps the year the verb names, not the table's first year column.
   const VColumn* named = YearNamedBeforePeriod(road, *table);
   const VColumn* year = named != nullptr ? named : YearColumn(*table);
+  if (year == nullptr) year = SeasonNumber(*table);
+  // Years written as text are compared as text: a cell holds the year or it does not.
+  const VColumn* year_text = year == nullptr ? YearsAsText(*table) : nullptr;
+  if (year_text != nullptr) year = year_text;
   const Period& period = *choices.period;
   if (year != nullptr && period.relative) {
     // "the previous year" in a table kept by year names a row's neighbour, not the year
@@ -583,8 +597,11 @@ void ReadYearFilter(Road& road, const VTable* table) {
                                     " is kept by ", year->name));
     return;
   }
-  const std::optional<Filter> filter =
-      year == nullptr || choices.compare ? std::nullopt : WholeYears(period, year->name);
+  std::optional<Filter> filter;
+  if (year != nullptr && !choices.compare) {
+    filter =
+        year_text != nullptr ? YearWithinText(period, year->name) : WholeYears(period, year->name);
+  }
   if (!filter) {
     road.period_unplaced = true;
     // The words as typed: the label may name a financial year for a plain year.
@@ -641,13 +658,6 @@ void ReadWhich(Road& road) {
   if (choices.output != "ranking" || choices.top || !road.out.wants_rank) return;
   if (!Contains(road.lowered, "which") && !road.grain_asked && !WhatNamesGrouping(road)) return;
   choices.top = Top{.n = 1, .asc = road.out.rank_asc, .from = "user"};
-}
-
-// True for a column that names who a game was played against ("Opponent", "Against", "Opposing
-// team").
-bool OpponentColumn(const VColumn& column) {
-  static const RE2 kName(R"((?i)\b(opponents?|opposing|opposition|against|rivals?|versus|vs)\b)");
-  return column.kind == "text" && !column.hidden && RE2::PartialMatch(Words(column.name), kName);
 }
 
 // "Lost against the Lions" over a table of games says who the game was played against, not a
@@ -781,6 +791,11 @@ bool IsComplete(const Parsed& out, bool chosen) {
 
 }  // namespace
 
+bool OpponentColumn(const VColumn& column) {
+  static const RE2 kName(R"((?i)\b(opponents?|opposing|opposition|against|rivals?|versus|vs)\b)");
+  return column.kind == "text" && !column.hidden && RE2::PartialMatch(Words(column.name), kName);
+}
+
 std::string PrefixBefore(const Road& road, size_t at) {
   const size_t from = at > kMeasurePrefixBytes ? at - kMeasurePrefixBytes : 0;
   return Lower(Trim(road.question.substr(from, at - from)));
@@ -804,7 +819,7 @@ void ReadTerms(Road& road) {
   for (const std::vector<Hit>* hits : {&measures, &columns}) {
     for (const Hit& hit : *hits) {
       if (hit.term->col != nullptr && hit.term->col->kind == "number") {
-        road.figures.emplace_back(hit.a, hit.b);
+        road.figures.push_back({.start = hit.a, .end = hit.b, .column = hit.term->col->name});
       }
     }
   }
@@ -821,6 +836,7 @@ void ReadTerms(Road& road) {
   }
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
+  ReadWordsWithinCells(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
@@ -841,7 +857,8 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
-  ReadCountedUnits(road);
+  ReadCountedUnits(road, chosen.table);
+  ReadPlainVerbs(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -93,6 +93,21 @@ std::string Opposite(std::string_view op) {
   return "!=";
 }
 
+bool IrregularPlural(std::string_view word);
+
+// Just past the free plural noun right after `end`, or `end` when none stands there.
+size_t PastUnit(const Road& road, size_t end) {
+  static const RE2 kNext(R"(^[ \t]+([a-z]+)\b)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return end;
+  const std::string_view unit(word.data(), word.size());
+  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  const bool plural =
+      (unit.size() > 3 && unit.ends_with('s') && !unit.ends_with("ss")) || IrregularPlural(unit);
+  if (!plural || IsStopWord(unit) || !road.Free(start, start + unit.size())) return end;
+  return start + unit.size();
+}
+
 struct Condition {
   size_t start = 0;
   size_t end = 0;
@@ -120,6 +135,9 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   }
   const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
   if (!value || !road.Free(condition.start, condition.end)) return std::nullopt;
+  // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
+  // number says what the figure counts.
+  if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
   condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
   condition.negation = NegationBefore(road, condition.start);
   if (condition.negation) condition.op = Opposite(condition.op);

@@ -4,6 +4,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,8 @@ bool PlainWhenName(std::string_view lower_name) {
   return lower_name == "year" || lower_name == "date" || lower_name == "yr";
 }
 
-// The table's one visible date or year-number column; null when none or several.
+// The table's one visible date or year-number column, else its one column of seasons or of
+// years written as text; null when none or several.
 const VColumn* OnlyDated(const VTable& table) {
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
@@ -29,7 +31,35 @@ const VColumn* OnlyDated(const VTable& table) {
     if (found != nullptr) return nullptr;
     found = &column;
   }
-  return found;
+  if (found != nullptr) return found;
+  const VColumn* season = SeasonNumber(table);
+  return season != nullptr ? season : YearsAsText(table);
+}
+
+// The first whole word of four digits within the years in `cell` ("17 Jul 2003" → 2003,
+// "Published (2011)" → 2011); nullopt when none.
+std::optional<int> YearIn(std::string_view cell) {
+  constexpr int kFirstYear = 1800;
+  constexpr int kLastYear = 2100;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t at = 0; at + 4 <= cell.size(); ++at) {
+    if (!digit(cell[at]) || (at > 0 && digit(cell[at - 1]))) continue;
+    if (!digit(cell[at + 1]) || !digit(cell[at + 2]) || !digit(cell[at + 3])) continue;
+    if (at + 4 < cell.size() && digit(cell[at + 4])) continue;
+    const int year = (cell[at] - '0') * 1000 + (cell[at + 1] - '0') * 100 +
+                     (cell[at + 2] - '0') * 10 + (cell[at + 3] - '0');
+    if (year >= kFirstYear && year <= kLastYear) return year;
+  }
+  return std::nullopt;
+}
+
+// True when at least four in five of the column's samples, and at least two, hold a year.
+bool SamplesHoldYears(const VColumn& column) {
+  constexpr size_t kFewest = 2;
+  const auto held = static_cast<size_t>(
+      std::count_if(column.samples.begin(), column.samples.end(),
+                    [](const std::string& cell) { return YearIn(cell).has_value(); }));
+  return held >= kFewest && held * 5 >= column.samples.size() * 4;
 }
 
 // True when the reading applied its period to `dated`: a filter on it, or the period itself.
@@ -98,6 +128,30 @@ bool WordNamesYear(const VColumn& column, std::string_view word) {
 }
 
 }  // namespace
+
+const VColumn* SeasonNumber(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number") continue;
+    const std::string words = Words(column.name);
+    if (words != "season" && !words.ends_with(" season")) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+const VColumn* YearsAsText(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || column.kind != "text" || !SamplesHoldYears(column)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
 
 bool NamesYearOfPeriod(const Road& road, const VColumn& column) {
   const std::vector<std::string_view> words = WordsBeforeYears(road);

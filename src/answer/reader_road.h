@@ -74,9 +74,13 @@ struct Road {
   std::vector<std::pair<size_t, size_t>> values_beside;
   // For each measure read from a column term, where that term begins.
   std::vector<std::pair<std::string, size_t>> measure_at;
-  // The bytes of each term naming a number column, conditions included ("gold" in "more than 3
-  // gold medals").
-  std::vector<std::pair<size_t, size_t>> figures;
+  // Each term naming a number column, conditions included ("gold" in "more than 3 gold medals").
+  struct Figure {
+    size_t start = 0;
+    size_t end = 0;
+    std::string column;
+  };
+  std::vector<Figure> figures;
 
   bool Free(size_t start, size_t end) const {
     end = std::min(end, taken.size());
@@ -246,6 +250,14 @@ void ReadEventVerbs(Road& road, const VTable* table);
 // "built before 1950" over a Founded or Year built column); null when none does.
 const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table);
 
+// The table's one whole-number column of seasons ("Season", "MLB season"), which a year said in
+// the question names; null when none or several.
+const VColumn* SeasonNumber(const VTable& table);
+
+// The table's one text column that holds years in most of its cells ("17 Jul 2003", "Published
+// (2011)", "1931"), personal ones aside; null when none or several.
+const VColumn* YearsAsText(const VTable& table);
+
 // True when `column` is a year-number column that the word right before a said year names.
 bool NamesYearOfPeriod(const Road& road, const VColumn& column);
 
@@ -274,8 +286,24 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or
 // getting that no cell holds ("how many medals did Japan win"). A negated verb ("did not win")
-// is a condition the reading lacks and stays.
-void ReadCountedUnits(Road& road);
+// is a condition the reading lacks and stays. A getting verb right beside a figure that is added
+// up, ranked or compared is taken too, unless the reading is about the opponents of a table of
+// games, whose figures are not theirs.
+void ReadCountedUnits(Road& road, const VTable* table);
+
+// True for a column that names who a game was played against ("Opponent", "Against", "Opposing
+// team").
+bool OpponentColumn(const VColumn& column);
+
+// Reads words after "from", "in" or "at" that no step read and that stand inside the sampled
+// cells of one text column only ("players from Fresno" over "Fresno State University") as a
+// filter keeping the rows whose cell holds them.
+void ReadWordsWithinCells(Road& road, const VTable* table);
+
+// Takes verbs that add nothing to the reading around them: "come from" right before a value the
+// rows are kept to, and "represented" after the different values counted ("how many nations are
+// represented").
+void ReadPlainVerbs(Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

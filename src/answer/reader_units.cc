@@ -1,10 +1,12 @@
 // What a figure counts: "gold medals" over a Gold column, said with the verb that gets them
 // ("how many gold medals did Japan win"). The words add nothing to the reading, so they are
-// taken. A verb beside a figure with no such noun ("points scored") stays: it is often all that
-// shows a reading missed how the figure is asked for.
+// taken. A getting verb right beside a figure ("points scored", "earned the most points",
+// "scored below 4 goals") only says how the figure was come by and is taken too; one standing
+// further away stays: it is often all that shows a reading missed how the figure is asked for.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,7 @@ namespace {
 
 constexpr std::string_view kGettingVerbs =
     "won|win|wins|winning|earned|earn|received|receive|got|get|gained|gain|scored|score|"
-    "collected|awarded";
+    "collected|awarded|obtained";
 
 bool Plural(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
@@ -63,9 +65,129 @@ void TakeGettingVerbs(Road& road) {
   while (RE2::FindAndConsume(&rest, kVerbs, &verb)) TakeVerb(road, verb);
 }
 
+// True when the reading keeps to or groups by who a game was played against: "which opponent
+// scored the most points" asks for the opponent's points, which a table of one side's games
+// does not hold.
+bool OpponentRead(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  const auto opponent = [&](const std::string& name) {
+    const VColumn* column = table.Column(name);
+    return column != nullptr && OpponentColumn(*column);
+  };
+  return std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) { return opponent(grouping.column); }) ||
+         std::any_of(choices.filters.begin(), choices.filters.end(),
+                     [&](const Filter& filter) { return opponent(filter.column); });
+}
+
+// True when the figure's column is added up, ranked or compared by the reading: a verb beside
+// a figure read any other way (grouped, say) may be what shows the reading went astray.
+bool FigureRead(const Road& road, const Road::Figure& figure) {
+  const Choices& choices = road.out.choices;
+  const auto measured = [&](const Measure& measure) { return measure.column == figure.column; };
+  const auto compared = [&](const Filter& filter) {
+    return filter.column == figure.column && filter.op != "=" && filter.op != "!=" &&
+           filter.op != "in" && filter.op != "not_in";
+  };
+  return std::any_of(choices.measures.begin(), choices.measures.end(), measured) ||
+         std::any_of(choices.filters.begin(), choices.filters.end(), compared);
+}
+
+// Takes a getting verb right after the figure's words ("points scored by", "total goals
+// scored"), or right before them with only ranking, count or condition words between ("scored
+// the least number of points", "won more than 3 gold"). A verb after a form of "be" ("in which
+// the most points were scored") stays: it asks about the row, which a total per group is not.
+void TakeVerbsBesideFigure(Road& road, const Road::Figure& figure) {
+  if (!FigureRead(road, figure)) return;
+  static const RE2 kAfter(StrCat(R"(^\s+()", kGettingVerbs, R"()\b)"));
+  static const RE2 kBefore(StrCat(
+      R"(\b()", kGettingVerbs,
+      R"()\s+(?:(?:the|a|an|most|least|fewest|highest|lowest|greatest|largest|more|less|fewer|)"
+      R"(than|over|under|below|above|at|number|amount|total|of|[0-9][0-9.,]*)\s+)*$)"));
+  const re2::StringPiece lowered(road.lowered);
+  re2::StringPiece verb;
+  if (RE2::PartialMatch(lowered.substr(figure.end), kAfter, &verb)) TakeVerb(road, verb);
+  if (RE2::PartialMatch(lowered.substr(0, figure.start), kBefore, &verb)) TakeVerb(road, verb);
+}
+
+// Takes the noun of "the number of people in attendance", "the number of fans in attendance": the
+// figure counts them already.
+void TakeCountedBeforeFigure(Road& road, const Road::Figure& figure) {
+  if (!FigureRead(road, figure)) return;
+  static const RE2 kCounted(R"(\bnumber\s+of\s+([a-z]+)\s+in\s+$)");
+  re2::StringPiece noun;
+  const re2::StringPiece before(road.lowered.data(), figure.start);
+  if (!RE2::PartialMatch(before, kCounted, &noun)) return;
+  const std::string_view word(noun.data(), noun.size());
+  const size_t start = OffsetIn(road, noun);
+  if ((word == "people" || Plural(word)) && !IsStopWord(word) &&
+      road.Free(start, start + word.size())) {
+    road.Take(start, start + word.size());
+  }
+}
+
+// Where the question names the figure `column`, grouped or added up; nullopt when it does not.
+std::optional<size_t> FigureNamedAt(const Road& road, const std::string& column) {
+  const auto grouped = road.out.group_at.find(column);
+  if (grouped != road.out.group_at.end()) return grouped->second;
+  for (const auto& [measured, at] : road.measure_at) {
+    if (measured == column) return at;
+  }
+  return std::nullopt;
+}
+
+// The one figure besides the count: the only grouping, or the only other measure, a sum; null
+// when there is not exactly one.
+const VColumn* FigureBesideCount(const Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  const auto counts = [](const Measure& measure) {
+    return measure.agg == "count" || measure.agg == "count_distinct";
+  };
+  const auto counted = std::count_if(choices.measures.begin(), choices.measures.end(), counts);
+  if (counted != 1 || choices.top) return nullptr;
+  std::string figure;
+  if (choices.measures.size() == 1 && choices.groupings.size() == 1 &&
+      choices.groupings.front().grain.empty()) {
+    figure = choices.groupings.front().column;
+  } else if (choices.measures.size() == 2 && choices.groupings.empty()) {
+    for (const Measure& measure : choices.measures) {
+      if (measure.agg == "sum") figure = measure.column;
+    }
+  }
+  const VColumn* column = figure.empty() ? nullptr : table.Column(figure);
+  return column != nullptr && column->kind == "number" ? column : nullptr;
+}
+
+// "How many countries won gold medals": a count beside a figure said right after a getting verb,
+// with no number, asks for the rows that got any; grouping by the figure, or adding it up, would
+// answer another question.
+void ReadGotAnyAsCondition(Road& road, const VTable& table) {
+  static const RE2 kVerbBefore(StrCat(R"(\b()", kGettingVerbs, R"()\s+(?:any\s+)?$)"));
+  const VColumn* figure = FigureBesideCount(road, table);
+  if (figure == nullptr) return;
+  const std::optional<size_t> at = FigureNamedAt(road, figure->name);
+  re2::StringPiece verb;
+  if (!at || !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), *at), kVerbBefore, &verb)) {
+    return;
+  }
+  const size_t verb_at = OffsetIn(road, verb);
+  if (NegatedAt(road, verb_at)) return;
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.erase(figure->name);
+  std::erase_if(choices.measures, [](const Measure& measure) { return measure.agg == "sum"; });
+  std::erase_if(road.measure_at, [&](const auto& entry) { return entry.first == figure->name; });
+  choices.filters.push_back(
+      Filter{.column = figure->name, .op = ">", .values = {0}, .from = "user"});
+  choices.output = "number";
+  if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+  road.out.hints.push_back(StrCat("the rows with any ", figure->name, " are counted"));
+}
+
 }  // namespace
 
-void ReadCountedUnits(Road& road) {
+void ReadCountedUnits(Road& road, const VTable* table) {
+  if (table != nullptr) ReadGotAnyAsCondition(road, *table);
   // Two values set against each other ("which nation won more gold, Japan or Chile") are read
   // by their own steps, which leave what they are unsure of unread: the verb stays too, unless
   // one of them read the two rows.
@@ -75,10 +197,15 @@ void ReadCountedUnits(Road& road) {
     return;
   }
   bool unit = false;
-  for (const auto& figure : road.figures) unit = TakeUnitAt(road, figure.second) || unit;
+  for (const Road::Figure& figure : road.figures) unit = TakeUnitAt(road, figure.end) || unit;
   // A cell that says "Won" would have been read as a value already: here the verb only says the
   // counted things were won.
   if (unit) TakeGettingVerbs(road);
+  if (table == nullptr || OpponentRead(road, *table)) return;
+  for (const Road::Figure& figure : road.figures) {
+    TakeVerbsBesideFigure(road, figure);
+    TakeCountedBeforeFigure(road, figure);
+  }
 }
 
 }  // namespace ks::answer::internal

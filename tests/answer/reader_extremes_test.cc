@@ -123,7 +123,7 @@ TEST(ReaderExtremes, ReadsTheMostCommonValueAndWordsThatSayNothingMore) {
       {"what's the highest attendance", "games", {"max(Attendance)"}, {}, {}, true, ""},
       {"how many games are recorded", "games", {"count(*)"}, {}, {}, true, ""},
       // "Represented" says the different values of a column are counted, not the rows.
-      {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, false, ""},
+      {"how many venues are represented", "games", {"count_distinct(Venue)"}, {}, {}, true, ""},
       // Two columns leave open which one is the most common.
       {"the most common opponent by venue", "games", {}, {"Opponent", "Venue"}, {}, false, ""},
   });
@@ -154,7 +154,8 @@ TEST(ReaderExtremes, ReadsWhatAFigureCounts) {
        {"Gold > 2"},
        true,
        ""},
-      // A verb beside a figure that counts no noun stays unread, and so does a negated one.
+      // The opponents scoring leaves the figure unread (a table of games holds one side's
+      // points), and so does a negated verb.
       {"which opponent scored the most points", "games", {"sum(Points)"}, {"Opponent"}, {}, false},
       {"how many gold medals did Japan not win",
        "olympics",

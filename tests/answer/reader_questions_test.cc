@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "answer/period_phrases.h"
@@ -45,6 +46,8 @@ constexpr double kExtremesCoverageFloor = 0.9;
 constexpr double kExtremesPrecisionFloor = 1.0;
 constexpr double kUnitNamesCoverageFloor = 1.0;
 constexpr double kUnitNamesPrecisionFloor = 1.0;
+constexpr double kVerbsCoverageFloor = 1.0;
+constexpr double kVerbsPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -93,11 +96,13 @@ struct Figures {
 // read or read wrong, and returns the figures.
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
-  for (const char* schema :
+  for (const std::string_view schema :
        {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units"}) {
-    vocabs[schema] =
-        reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" + schema + ".json");
+        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
+        "file_releases", "file_draft"}) {
+    std::string path = KS_FIXTURES_DIR;
+    path.append("/reader/").append(schema).append(".json");
+    vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
@@ -218,7 +223,12 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 // Counts of rows under a condition, said with words about the table ("how many clubs are
 // listed"), and conditions turned round by a negation ("did not have less than 7"). A value
 // the data also writes with a note ("Win (OT)"), rows counted in groups of one row each, and
-// a list where a count or a total is asked are declined rather than answered wrongly.
+// a list where a count or a total is asked are declined rather than answered wrongly. A name
+// said after "from" that stands inside one column's cells ("players from Fresno") keeps the rows
+// holding it; one that two columns hold, a lone noun after "the", or words of a column's name
+// are declined. "Which year had the most ceremonies" counts the rows of each year only over a
+// table with no figure the noun could name; "the number of people in attendance" is the
+// attendance itself.
 TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_counts.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -230,6 +240,8 @@ TEST(ReaderQuestions, CountSetStaysAboveItsFloors) {
 // A year said in the question ("in 1985", "during 2010", "of 1999") filters a table kept by
 // year number and is the calendar year on a dated table; a financial year only where it is
 // said. "The previous year" over a table kept by year counts from no today and is declined.
+// A Season number is such a year column; years written as text ("17 Jul 2003") keep the cells
+// holding one said year, while a range of years over them, or two such columns, are declined.
 TEST(ReaderQuestions, YearSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_years.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -281,6 +293,20 @@ TEST(ReaderQuestions, UnitNameSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, kUnitNamesCoverageFloor);
   EXPECT_GE(figures.precision, kUnitNamesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Verbs that say how a figure was come by ("points scored by", "earned the most points"), where
+// the rows come from ("did not come from Spain") or that the things counted are there ("how many
+// countries are represented") add nothing to the reading; a figure got with no number ("how many
+// riders scored points") counts the rows with any; "combined" after a total over named rows asks
+// for that one total. The same verbs beside a figure read as a grouping, after "were" in a
+// question about the row, or with a place no value holds are declined.
+TEST(ReaderQuestions, VerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kVerbsCoverageFloor);
+  EXPECT_GE(figures.precision, kVerbsPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
