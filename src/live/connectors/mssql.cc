@@ -33,19 +33,6 @@ const ErrorMarkers& MssqlMarkers() {
   return kMarkers;
 }
 
-template <class Kind>
-std::exception_ptr Nest(std::exception_ptr error, std::string text) {
-  try {
-    try {
-      std::rethrow_exception(error);
-    } catch (...) {  // any failure, so that it can be nested
-      std::throw_with_nested(Kind(std::move(text)));
-    }
-  } catch (...) {  // the nesting just thrown, handed back as a value
-    return std::current_exception();
-  }
-}
-
 // Runs `step`; its failure passes through ClassifyMssql.
 template <class Step>
 auto Classified(const Context& ctx, Step&& step) -> decltype(step()) {
@@ -200,12 +187,12 @@ std::exception_ptr ClassifyMssql(const Context& ctx, std::exception_ptr error) {
           case 297:
           case 300:
           case 916:
-            return Nest<PermissionError>(error, ks::StrCat(kPermissionText, ": ", e.what()));
+            return NestedIn<PermissionError>(error, ks::StrCat(kPermissionText, ": ", e.what()));
           case 1222:
-            return Nest<TimeoutError>(
+            return NestedIn<TimeoutError>(
                 error, ks::StrCat(kTimeoutText, " (waited too long for a lock: ", e.what(), ")"));
           case 3906:
-            return Nest<ReadOnlyError>(error, ks::StrCat(kReadOnlyText, ": ", e.what()));
+            return NestedIn<ReadOnlyError>(error, ks::StrCat(kReadOnlyText, ": ", e.what()));
           default:
             break;
         }

@@ -55,8 +55,12 @@ class TdsRows : public DriverRows {
   TdsRows(DBPROCESS* dbproc, TdsCallState& state, Context ctx)
       : dbproc_(dbproc), state_(state), ctx_(std::move(ctx)) {}
   ~TdsRows() override {
-    // Abandons what the server still sends; the connection stays usable.
-    if (!done_) dbcancel(dbproc_);
+    if (done_) return;
+    // What remains after a finished result set is usually only the batch's end, read without
+    // a round trip; rows still unread are abandoned by cancelling (the connection stays usable).
+    RETCODE code = in_set_ ? FAIL : dbresults(dbproc_);
+    while (code == SUCCEED && dbnumcols(dbproc_) == 0) code = dbresults(dbproc_);
+    if (code != NO_MORE_RESULTS) dbcancel(dbproc_);
   }
 
   const std::vector<DriverColumn>& Columns() override { return columns_; }

@@ -70,6 +70,7 @@ TEST_F(MssqlDriverTest, SqlLoginReadsTypedRows) {
   EXPECT_EQ(result.rows[0][2], Value(1.5));
   EXPECT_EQ(result.rows[1][0], Value(std::monostate{}));
   EXPECT_EQ(result.rows[1][1], Value(std::monostate{}));
+  EXPECT_EQ(server_.attentions(), 0) << "results read to their end need no cancel";
 
   const auto logins = server_.logins();
   ASSERT_FALSE(logins.empty());
