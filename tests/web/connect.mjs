@@ -25,6 +25,17 @@ const kPlugin = {
     { name: "user", label: "User", type: "text", required: true, show_if: { auth: ["password"] } },
     { name: "password", label: "Password", type: "password", show_if: { auth: ["password"] } },
     { name: "token", label: "Token", type: "text", secret: true, show_if: { auth: ["entra-token"] } },
+    {
+      name: "encryption",
+      label: "Encrypted connection",
+      type: "select",
+      default: "",
+      options: [
+        { value: "", label: "Encrypt the sign-in" },
+        { value: "true", label: "Always encrypt" },
+        { value: "strict", label: "Strict encryption" },
+      ],
+    },
     { name: "schemas", label: "Schemas", type: "text", advanced: true },
   ],
   sign_in: [
@@ -65,8 +76,22 @@ export async function run(t) {
     sent.push(route.request().postDataJSON());
     return json(route, 200, { report });
   });
+  // The server refuses an encryption its driver cannot give, naming the field.
+  const kStrict =
+    'encryption "strict" (TDS 8) cannot be used: this system\'s SQL Server driver (FreeTDS 1.3) does not speak it';
   await page.route("**/api/admin/sources", (route) => {
-    sent.push(route.request().postDataJSON());
+    const body = route.request().postDataJSON();
+    sent.push(body);
+    if (body.settings.encryption === "strict") {
+      return json(route, 400, {
+        error: {
+          code: "KS3-5002",
+          message: "the data source settings cannot be used",
+          detail: kStrict,
+          extra: { field: "encryption" },
+        },
+      });
+    }
     return json(route, 200, { report, source: { id: 3, name: "Stock" } });
   });
 
@@ -140,15 +165,32 @@ export async function run(t) {
   t.check(!(await form.getByLabel("User *").isVisible()), "a token sign-in hides the user field");
   t.check(/FROM EXTERNAL PROVIDER/.test(await script()), "a directory sign-in shows its own login script");
   await form.getByLabel("Token").fill("tok-123");
+  await form.getByLabel("Encrypted connection").selectOption("strict");
+  await form.getByRole("button", { name: "Save and test" }).click();
+  await form.locator(".notice-error", { hasText: "strict" }).waitFor();
+  t.check(
+    /TDS 8\) cannot be used/.test(await form.locator(".notice-error").innerText()),
+    "saving with strict encryption shows the server's refusal",
+  );
+  t.check(
+    (await form.getByLabel("Name *").inputValue()) === "Stock" &&
+      (await form.getByLabel("Host *").inputValue()) === "db.example.internal" &&
+      (await form.getByLabel("Token").inputValue()) === "tok-123" &&
+      (await form.getByLabel("Encrypted connection").inputValue()) === "strict",
+    "the refused form keeps what was typed",
+  );
+  await form.getByLabel("Encrypted connection").selectOption("true");
   await form.getByRole("button", { name: "Save and test" }).click();
   await form.locator(".notice-ok", { hasText: "Stock was saved" }).waitFor();
+  const saved = sent.at(-1);
   t.check(
-    sent[1]?.name === "Stock" &&
-      sent[1].test === true &&
-      sent[1].secrets.token === "tok-123" &&
-      !("user" in sent[1].settings) &&
-      !("password" in sent[1].secrets),
-    `saving sends the shown fields only (${JSON.stringify(sent[1])})`,
+    saved?.name === "Stock" &&
+      saved.test === true &&
+      saved.secrets.token === "tok-123" &&
+      saved.settings.encryption === "true" &&
+      !("user" in saved.settings) &&
+      !("password" in saved.secrets),
+    `saving sends the shown fields only (${JSON.stringify(saved)})`,
   );
   await t.screenshot("connect-saved");
   await oracleForm(t);

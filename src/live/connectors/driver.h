@@ -43,6 +43,9 @@ class DriverRows {
   virtual bool Next() = 0;
   // The current row's value of column `i`.
   virtual DriverValue Get(size_t i) = 0;
+  // Moves to the next result set of the batch, whose columns Columns() then gives; false when
+  // there is none. Drivers whose statements give one result set keep this answer.
+  virtual bool NextResultSet() { return false; }
 };
 
 // One connection. Calls stop (and throw) when their context ends.

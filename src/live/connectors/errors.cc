@@ -14,20 +14,6 @@ bool HoldsAny(std::string_view text, const std::vector<std::string>& markers) {
   return false;
 }
 
-// `error` rethrown inside a `Kind` whose text is `message`, as an exception_ptr.
-template <class Kind>
-std::exception_ptr NestedIn(std::exception_ptr error, std::string message) {
-  try {
-    try {
-      std::rethrow_exception(error);
-    } catch (...) {  // any failure, so that it can be nested
-      std::throw_with_nested(Kind(std::move(message)));
-    }
-  } catch (...) {  // the nesting just thrown, handed back as a value
-    return std::current_exception();
-  }
-}
-
 }  // namespace
 
 std::string NotQueryText() {

@@ -67,6 +67,21 @@ class CostRefusal : public InvalidArgument {
   using InvalidArgument::InvalidArgument;
 };
 
+// `error` rethrown inside a `Kind` whose text is `message`, handed back as a value: the
+// classified error that keeps the driver's failure nested inside.
+template <class Kind>
+std::exception_ptr NestedIn(std::exception_ptr error, std::string message) {
+  try {
+    try {
+      std::rethrow_exception(error);
+    } catch (...) {  // any failure, so that it can be nested
+      std::throw_with_nested(Kind(std::move(message)));
+    }
+  } catch (...) {  // the nesting just thrown, handed back as a value
+    return std::current_exception();
+  }
+}
+
 // The marker texts by which an engine's failures are recognised (plain, case-sensitive
 // substrings of the failure's text).
 struct ErrorMarkers {

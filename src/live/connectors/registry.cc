@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "live/connectors/connector.h"
+#include "live/connectors/mssql.h"
 #include "live/connectors/mysql.h"
 #include "live/connectors/oracle_target.h"
 #include "live/connectors/postgres.h"
@@ -15,6 +16,7 @@ const std::map<Engine, Opener, std::less<>>& Openers() {
   static const std::map<Engine, Opener, std::less<>> kOpeners = {
       {Engine(engine::kPostgres), &OpenPostgres},
       {Engine(engine::kMySQL), &OpenMySql},
+      {Engine(engine::kMSSQL), &OpenMssql},
       {Engine(engine::kOracle), &OpenOracle},
   };
   return kOpeners;

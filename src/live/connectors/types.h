@@ -33,6 +33,27 @@ struct Limits {
   Limits WithDefaults() const;
 };
 
+// The sign-in settings of a SQL Server source beside its user and password (which stay in
+// Config): which kind of sign-in, and the settings that kind uses. Other engines leave it empty.
+struct Auth {
+  std::string mode;  // the sign-in kind; "" is the SQL Server login
+  std::string spn;   // the server's service principal name, when the derived one does not fit
+  std::string krb5_config;
+  std::string keytab;
+  std::string cred_cache;
+  std::string realm;
+  std::string tenant_id;
+  std::string app_id;
+  std::string certificate_path;
+
+  // A copy keeping the mode and only the fields that mode uses.
+  Auth Normalized() const;
+  // "required", "optional" or "" (the mode takes no secret).
+  std::string Secret() const;
+  // Whether the user-name field must be filled.
+  bool UserRequired() const;
+};
+
 struct Config {
   std::string name;  // the source's name, for the caller
   Engine engine;
@@ -45,6 +66,7 @@ struct Config {
   std::vector<std::string> schemas;           // empty: the login's default schemas
   Limits limits;
   bool read_uncommitted = false;
+  Auth auth;  // SQL Server only
 };
 
 // One result value, normalised: SQL NULL, integer, float, text, yes/no or a point in time.

@@ -17,6 +17,7 @@
 
 #include "base/strings.h"
 #include "base/text.h"
+#include "live/connectors/mssql_dsn.h"
 #include "live/connectors/oracle_target.h"
 #include "plugin/errors.h"
 #include "plugins/live/sign_in.h"
@@ -159,6 +160,23 @@ std::string OperatingSystem() {
   return absl::AsciiStrToLower(name.sysname);
 }
 
+// What the SQL Server connector would refuse when it opens, refused while the form is saved:
+// an encryption its driver cannot give and driver parameters it does not know.
+void CheckMssqlTarget(const connectors::Config& cc) {
+  if (const std::string encrypt = connectors::KeyValue(cc.params, "encrypt"); !encrypt.empty()) {
+    try {
+      connectors::ParseEncryption(encrypt);
+    } catch (const InvalidArgument& e) {
+      throw plugin::Invalid("encryption", e.what());
+    }
+  }
+  try {
+    connectors::MssqlTargetFor(OperatingSystem(), cc);
+  } catch (const InvalidArgument& e) {
+    throw plugin::Invalid("params", e.what());
+  }
+}
+
 void ReadSignIn(const plugin::Config& config, connectors::Config& cc) {
   const std::string mode_text = Trimmed(config, "auth");
   std::string mode;
@@ -179,12 +197,14 @@ void ReadSignIn(const plugin::Config& config, connectors::Config& cc) {
       !refusal.empty()) {
     throw plugin::Invalid("auth", refusal);
   }
-  if (std::string refusal = CheckAuthUser(cc.user, mode); !refusal.empty()) {
+  if (std::string refusal = CheckAuthUser(cc.user, sign_in); !refusal.empty()) {
     throw plugin::Invalid("user", refusal);
   }
-  if (SecretRequired(sign_in) && cc.password.empty()) {
-    throw plugin::Invalid("password", "a password (secret) is required for this sign-in");
+  if (std::string refusal = CheckAuthSecret(sign_in, cc.password); !refusal.empty()) {
+    throw plugin::Invalid("password", refusal);
   }
+  cc.auth = sign_in;
+  CheckMssqlTarget(cc);
   cc.read_uncommitted = Truthy(config.Setting("read_uncommitted"));
 }
 
@@ -295,30 +315,7 @@ connectors::Config ConnectorConfig(const Kind& kind, const plugin::Config& confi
 }
 
 std::string RedactSecret(std::string_view text, std::string_view password) {
-  if (password.size() < 3) return std::string(text);
-  constexpr std::string_view kMask = "••••••";
-  // The escaped forms a driver may echo: a query value (space as "+"), a path segment (space as
-  // "%20") and the user-information part of a URL.
-  auto escape = [&](bool plus_for_space, std::string_view keep) {
-    std::string out;
-    for (unsigned char c : password) {
-      if (absl::ascii_isalnum(c) || std::string_view("-._~").find(c) != std::string_view::npos ||
-          keep.find(c) != std::string_view::npos) {
-        out += static_cast<char>(c);
-      } else if (c == ' ' && plus_for_space) {
-        out += '+';
-      } else {
-        out += absl::StrFormat("%%%02X", c);
-      }
-    }
-    return out;
-  };
-  std::string result(text);
-  for (const std::string& form :
-       {std::string(password), escape(true, ""), escape(false, ""), escape(false, "!$&'()*+,;=")}) {
-    absl::StrReplaceAll({{form, ToAbsl(kMask)}}, &result);
-  }
-  return result;
+  return connectors::RedactSecret(text, password);
 }
 
 }  // namespace ks::plugins::live

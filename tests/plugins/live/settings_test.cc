@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brand/brand.h"
 #include "plugin/errors.h"
 #include "plugins/live/sign_in.h"
 
@@ -100,13 +101,29 @@ TEST(LiveSettingsTest, RefusesUnusableSettings) {
       {"mssql", {{"auth", "magic"}}, "auth: unknown authentication \"magic\""},
       {"mssql",
        {{"auth", "windows"}},
-       "auth: This computer's Windows sign-in works only when this program runs on Windows"},
+       "auth: \"Use this computer's Windows sign-in\" needs " + brand::Product() +
+           " to run on Windows; from macOS or Linux use a Windows account with its password, or "
+           "Kerberos"},
       {"mssql",
        {{"auth", "windows-password"}, {"user", "ana"}},
-       "user: a Windows account is written DOMAIN\\user"},
+       "user: a Windows account is written DOMAIN\\user (for a local account of the database "
+       "server, SERVERNAME\\user)"},
+      {"mssql",
+       {{"auth", "kerberos"}, {"user", ""}, {"keytab", "/etc/svc.keytab"}},
+       "user: Kerberos needs the principal, user or user@REALM"},
+      {"mssql",
+       {{"encryption", "strict"}},
+       "encryption: encryption \"strict\" (TDS 8) cannot be used: this system's SQL Server "
+       "driver (FreeTDS 1.3) does not speak it; choose \"true\" (encrypted, the server's "
+       "certificate checked)"},
+      {"mssql",
+       {{"params", "MultiSubnetFailover=yes"}},
+       "params: driver parameter \"MultiSubnetFailover\" is not one the SQL Server driver "
+       "understands; remove it from the driver parameters"},
       {"mssql",
        {{"user", "CORP\\ana"}},
-       "user: a SQL Server login has no backslash; for DOMAIN\\user choose a Windows account"},
+       "user: a SQL Server login cannot contain \"\\\"; for a Windows account (DOMAIN\\user) "
+       "choose a Windows sign-in"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Refusal(c.kind, Base(c.settings)), c.refusal)
@@ -165,11 +182,13 @@ TEST(LiveSettingsTest, PasswordRulesFollowTheSignIn) {
   config.secrets.clear();
   EXPECT_EQ(Refusal("mssql", config), "");
   config.settings["auth"] = "entra-service-principal";
-  EXPECT_EQ(Refusal("mssql", config), "password: a password (secret) is required for this sign-in");
+  EXPECT_EQ(Refusal("mssql", config),
+            "password: a Microsoft Entra service principal needs a client secret (or a "
+            "certificate file)");
   config.settings["certificate_path"] = "/etc/app.pem";
   EXPECT_EQ(Refusal("mssql", config), "");
   config.settings["auth"] = "SQL";
-  EXPECT_EQ(Refusal("mssql", config), "password: a password (secret) is required for this sign-in");
+  EXPECT_EQ(Refusal("mssql", config), "password: a SQL Server login needs a password");
   EXPECT_EQ(Refusal("postgres", config), "password: the password is required");
 }
 
@@ -192,14 +211,14 @@ TEST(LiveSettingsTest, ParamsEncryptionAndLimits) {
   EXPECT_FALSE(pg.read_uncommitted);  // SQL Server only
 
   const connectors::Config ms =
-      ConnectorConfig(K("mssql"), Base({{"read_uncommitted", " TRUE "}, {"encryption", "strict"}}));
+      ConnectorConfig(K("mssql"), Base({{"read_uncommitted", " TRUE "}, {"encryption", "true"}}));
   EXPECT_TRUE(ms.read_uncommitted);
-  EXPECT_EQ(ms.params.at("encrypt"), "strict");
+  EXPECT_EQ(ms.params.at("encrypt"), "true");
   EXPECT_EQ(ms.port, 1433);
 }
 
 TEST(LiveSettingsTest, RedactSecretMasksEveryForm) {
-  EXPECT_EQ(RedactSecret("password for a b&c failed; url a+b%26c, a%20b%26c", "a b&c"),
+  EXPECT_EQ(RedactSecret("password for a b&c failed; url a+b%26c, a%20b&c", "a b&c"),
             "password for •••••• failed; url ••••••, ••••••");
   EXPECT_EQ(RedactSecret("login ab failed", "ab"), "login ab failed");  // too short to mask
 }

@@ -1,0 +1,73 @@
+// File: support/tds_responder/tds_responder.h
+//
+// A scripted SQL Server for tests: a TDS 7.4 peer on 127.0.0.1 that answers the pre-login
+// (without encryption), accepts or refuses the login it is given, answers each batch from a
+// script by a fragment of its text (columns and typed rows, a numbered server error, or a
+// batch that never ends until the client sends an attention), caps rows by SET ROWCOUNT, and
+// answers with recorded plan documents while SET SHOWPLAN_XML is on. Each connection runs on
+// a thread of its own; the script may be changed between connections only.
+//
+// Example:
+//   ks::testing::TdsResponder server;
+//   server.Answer("FROM t", {.columns = {{"id", TdsType::kBigInt}}, .rows = {{int64_t{1}}}});
+//   // connect a client to 127.0.0.1:server.port()
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace ks::testing {
+
+enum class TdsType { kBigInt, kFloat, kText };
+
+struct TdsColumn {
+  std::string name;
+  TdsType type;
+};
+
+using TdsValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+struct TdsAnswer {
+  std::vector<TdsColumn> columns;
+  std::vector<std::vector<TdsValue>> rows;
+  int error_number = 0;  // non-zero: the batch fails with this server error
+  std::string error_text;
+  bool endless = false;  // the batch runs until the client cancels it
+};
+
+struct TdsLogin {
+  std::string user, password, database, app;
+  bool read_only_intent = false;
+};
+
+class TdsResponder {
+ public:
+  // `password`: the only password accepted (any user); error 18456 otherwise.
+  explicit TdsResponder(std::string password = "secret");
+  ~TdsResponder();
+  TdsResponder(const TdsResponder&) = delete;
+  TdsResponder& operator=(const TdsResponder&) = delete;
+
+  unsigned short port() const { return port_; }
+  void Answer(std::string fragment, TdsAnswer answer);
+  void Plans(std::vector<std::string> plans);
+
+  std::vector<TdsLogin> logins() const;
+  std::vector<std::string> batches() const;
+  int attentions() const { return attentions_.load(); }
+
+ private:
+  struct Impl;
+  friend struct Impl;
+  std::unique_ptr<Impl> impl_;
+  unsigned short port_ = 0;
+  std::atomic<int> attentions_ = 0;
+};
+
+}  // namespace ks::testing
