@@ -131,7 +131,8 @@ std::string EntraAuth::Token(const Context& ctx, std::string_view resource,
     if (tenant_.empty()) tenant_ = TenantOfAuthority(authority);
     tenant = tenant_;
     cred = CredentialLocked();
-  } catch (const InvalidArgument&) {
+  } catch (const std::exception&) {
+    // A credential that cannot be made may name what it was given: the password is masked.
     std::rethrow_exception(Redact(std::current_exception()));
   }
   const std::string scope =
