@@ -91,6 +91,20 @@ TEST(BrowserSignIn, CodeWithPkceIsRedeemedAndTheSignInKept) {
   EXPECT_EQ(browser.opened(), 1);
 }
 
+TEST(BrowserSignIn, AnExpiredTokenIsRenewedFromTheKeptSignInUntilItIsRevoked) {
+  FakeEntra fake;
+  fake.SetExpiresIn(60);  // inside the renewal margin: never served from the kept tokens
+  TestBrowser browser;
+  std::unique_ptr<EntraAuth> auth = NewEntraAuth(BrowserSettings(fake, browser));
+  auth->SignIn(WithSignIn(Context()));
+  EXPECT_FALSE(auth->Token(Context(), kSqlResource, "").empty());
+  EXPECT_EQ(fake.seen().back().fields.at("grant_type"), "refresh_token");
+  EXPECT_EQ(browser.opened(), 1);
+
+  fake.RefuseWith("invalid_grant", "AADSTS700082: The refresh token has expired");
+  EXPECT_THROW(auth->Token(Context(), kSqlResource, ""), SignInNeeded);
+}
+
 TEST(BrowserSignIn, AnAnswerWithAnotherStateIsRefused) {
   FakeEntra fake;
   TestBrowser browser("forged-state");
