@@ -194,6 +194,7 @@ export async function run(t) {
   );
   await t.screenshot("connect-saved");
   await oracleForm(t);
+  await entraForm(t);
 }
 
 // The real server's Oracle kind: a bad target is refused on its field with the typed values
@@ -238,4 +239,44 @@ async function oracleForm(t) {
     "the test says this build cannot open an Oracle source",
   );
   await t.screenshot("oracle-saved");
+}
+
+// The real server's SQL Server kind signing in as a Microsoft Entra service principal: the
+// server answers (here the test's own listener), but the sign-in check says this build's driver
+// cannot present a token, and the form keeps what was typed.
+async function entraForm(t) {
+  const { page } = t;
+  await page.goto("/data");
+  await page.getByRole("link", { name: "Connect a database" }).click();
+  await page.getByRole("button", { name: /SQL Server/ }).click();
+  const form = page.locator("form");
+  const typed = [
+    [form.getByLabel("Name *", { exact: true }), "Orders"],
+    [form.getByLabel("Server address *"), "127.0.0.1"],
+    [form.getByLabel("Port", { exact: true }), new URL(page.url()).port],
+    [form.getByLabel("Database name *"), "orders"],
+  ];
+  for (const [field, value] of typed) await field.fill(value);
+  await form.getByLabel("Sign in with").selectOption("entra-service-principal");
+  const signInFields = [
+    [form.getByLabel("User name", { exact: false }).first(), "app-1234"],
+    [form.getByLabel("Password", { exact: false }).first(), "client-s3cret"],
+    [form.getByLabel("Directory (tenant) ID", { exact: false }), "contoso"],
+  ];
+  for (const [field, value] of signInFields) await field.fill(value);
+  await form.getByRole("button", { name: "Test connection" }).click();
+  await form.locator(".checks").waitFor();
+  const checks = await form.locator(".checks").innerText();
+  t.check(
+    checks.includes("this build's SQL Server driver cannot sign in with Microsoft Entra ID"),
+    `the sign-in check says this build cannot sign in with Microsoft Entra ID (${checks})`,
+  );
+  t.check(!checks.includes("client-s3cret"), "the client secret is not shown");
+  const kept = [];
+  for (const [field, value] of [...typed, ...signInFields]) kept.push((await field.inputValue()) === value);
+  t.check(
+    kept.every(Boolean) && (await form.getByLabel("Sign in with").inputValue()) === "entra-service-principal",
+    "the form keeps its values after the test",
+  );
+  await t.screenshot("entra-refused");
 }

@@ -8,8 +8,10 @@
 #include "base/strings.h"
 #include "live/answerkit/masking.h"
 #include "live/dialect/rules.h"
+#include "live/entra/entra_auth.h"
 #include "plugin/errors.h"
 #include "plugins/live/catalog.h"
+#include "plugins/live/sign_in.h"
 
 namespace ks::plugins::live {
 
@@ -23,6 +25,9 @@ std::string LiveSource::Redact(const std::exception& error) const {
 std::shared_ptr<connectors::Connector> LiveSource::Connector() const {
   std::lock_guard lock(mu_);
   if (conn_ == nullptr) {
+    if (cc_.engine == "mssql" && SignInModeOf(config_.Setting("auth")).starts_with("entra-")) {
+      throw plugin::Invalid("", std::string(ks::live::entra::kDriverCannotSignInText));
+    }
     try {
       conn_ = connectors::Open(cc_);
     } catch (const std::exception& e) {

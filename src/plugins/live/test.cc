@@ -15,6 +15,7 @@
 #include "live/answerkit/assess.h"
 #include "live/answerkit/kit.h"
 #include "live/connectors/errors.h"
+#include "live/entra/entra_auth.h"
 #include "live/support/matrix.h"
 #include "plugin/records.h"
 #include "plugins/live/catalog.h"
@@ -213,7 +214,7 @@ std::optional<connectors::ServerInfo> CheckSignedIn(Report& r, const Context& ct
   connectors::ServerInfo info;
   const absl::Time start = absl::Now();
   try {
-    info = connector.Ping(ctx);
+    info = connector.Ping(ks::live::entra::WithSignIn(ctx));  // a person is there to sign in
   } catch (const std::exception& e) {
     // A test reports every failure as its failed check, its text redacted.
     const std::string message = source.Redact(e);

@@ -1,8 +1,10 @@
 // A live source before any connection: dialects, the snapshot gates and closing.
+#include <absl/strings/str_cat.h>
 #include <gtest/gtest.h>
 
 #include "plugin/errors.h"
 #include "plugins/live/plugin.h"
+#include "support/http_server.h"
 
 namespace ks::plugins::live {
 namespace {
@@ -32,6 +34,32 @@ TEST(LiveSourceUnitTest, DialectByEngine) {
     EXPECT_EQ(dialect.major, 12) << c.kind;  // read back from JSON as a float
     EXPECT_EQ(dialect.product, "Server 12") << c.kind;
     EXPECT_FALSE(dialect.rules.empty());
+  }
+}
+
+// This build's SQL Server driver has no token login: every Microsoft Entra kind is reached and
+// then fails its sign-in with the same sentence, its secret nowhere in the report.
+TEST(LiveSourceUnitTest, EntraSourcesSayTheDriverCannotSignIn) {
+  ks::testing::LoopbackHttpServer listener([](const ks::testing::HttpRequest& request) {
+    return ks::testing::HttpResponse{boost::beast::http::status::ok, request.version()};
+  });
+  const LivePlugin mssql(*FindKind("mssql"));
+  for (const char* mode : {"entra-service-principal", "entra-password", "entra-managed-identity",
+                           "entra-interactive"}) {
+    plugin::Config config = Unreachable();
+    config.desktop = true;  // where the browser sign-in exists
+    config.settings["port"] = absl::StrCat(listener.port());
+    config.settings["auth"] = mode;
+    config.settings["tenant_id"] = "contoso";
+    const plugin::TestReport report = mssql.Open(config)->Test(Context());
+    EXPECT_FALSE(report.ok) << mode;
+    std::map<std::string, plugin::Check> checks;
+    for (const plugin::Check& check : report.checks) checks[check.id] = check;
+    EXPECT_EQ(checks["reached"].status, plugin::kCheckPass) << mode;
+    EXPECT_EQ(checks["signed_in"].status, plugin::kCheckFail) << mode;
+    EXPECT_EQ(checks["signed_in"].detail,
+              "this build's SQL Server driver cannot sign in with Microsoft Entra ID")
+        << mode;
   }
 }
 
