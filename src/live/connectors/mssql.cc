@@ -16,6 +16,7 @@
 #include "live/connectors/mssql_session.h"
 #include "live/connectors/mssql_showplan.h"
 #include "live/connectors/tds_driver.h"
+#include "live/entra/entra_auth.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -217,10 +218,7 @@ std::string DescribeStatements(const std::vector<std::string>& kinds) {
 
 std::unique_ptr<Connector> OpenMssql(const Config& cfg) {
   ValidateMssqlAuth(cfg);
-  if (IsEntra(cfg.auth.mode)) {
-    throw InvalidArgument(
-        ks::StrCat(AuthModeLabel(cfg.auth.mode), " is not available yet in this version"));
-  }
+  if (IsEntra(cfg.auth.mode)) throw FailedPrecondition(std::string(entra::kDriverCannotSignInText));
   const MssqlTarget target = MssqlTargetFor(ThisOperatingSystem(), cfg);
   try {
     return OpenMssqlOver(std::make_unique<TdsDriver>(target, cfg.auth), cfg);
