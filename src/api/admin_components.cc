@@ -27,15 +27,6 @@ constexpr std::string_view kServerAdvisory =
 constexpr std::string_view kTooLarge =
     "it is larger than 4 MB: an advisory is small; is it the right file?";
 
-void SendDownload(Call& call, const inventory::DownloadFile& file) {
-  call.response.result(http::status::ok);
-  call.response.set(http::field::content_type, file.content_type);
-  call.response.set(http::field::content_disposition,
-                    StrCat("attachment; filename=\"", file.name, "\""));
-  call.response.body() = file.body;
-  call.response.prepare_payload();
-}
-
 }  // namespace
 
 inventory::AdvisoryStore Server::AdvisoryStore() const {
@@ -85,7 +76,7 @@ void Server::ComponentsFile(Call& call, std::string_view kind) {
     throw ks::Fail("KS3-5002", e.what());
   }
   Audit(call, "components.download", file.name);
-  SendDownload(call, file);
+  WriteAttachment(call, file.name, file.content_type, std::move(file.body));
 }
 
 void Server::ComponentsSBOM(Call& call) { ComponentsFile(call, "sbom"); }

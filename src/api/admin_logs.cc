@@ -114,13 +114,8 @@ void Server::SupportBundle(Call& call) {
   };
   const std::string archive = logging::BuildLogBundle(input, *app().clock);
   Audit(call, "support.bundle", "", {{"bytes", archive.size()}});
-  call.response.result(http::status::ok);
-  call.response.set(http::field::content_type, "application/gzip");
-  call.response.set(http::field::content_disposition,
-                    StrCat("attachment; filename=\"", BrandedBundleName(input.case_id, now), "\""));
+  WriteAttachment(call, BrandedBundleName(input.case_id, now), "application/gzip", archive);
   call.response.set(http::field::cache_control, "no-store");
-  call.response.body() = archive;
-  call.response.prepare_payload();
 }
 
 }  // namespace ks::api

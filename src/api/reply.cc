@@ -46,6 +46,15 @@ void WriteJson(Call& call, int status, const nlohmann::ordered_json& value) {
   call.response.body() = ToJson(value) + "\n";
 }
 
+void WriteAttachment(Call& call, std::string_view file_name, std::string_view content_type,
+                     std::string body) {
+  call.response.result(http::status::ok);
+  call.response.set(http::field::content_type, content_type);
+  call.response.set(http::field::content_disposition,
+                    StrCat("attachment; filename=\"", file_name, "\""));
+  call.response.body() = std::move(body);
+}
+
 void WriteError(const slog::Logger& log, Call& call, const std::exception& error) {
   const Error* coded = FindError(error);
   Error unexpected = Fail("KS3-5001", error.what());

@@ -33,6 +33,10 @@ inline constexpr int kMaxJsonDepth = 64;
 // "&", U+2028 and U+2029 escaped.
 void WriteJson(Call& call, int status, const nlohmann::ordered_json& value);
 
+// A download: 200, the content type, "attachment" with the file name, the body.
+void WriteAttachment(Call& call, std::string_view file_name, std::string_view content_type,
+                     std::string body);
+
 // Answers any error as the coded error body with its code's status, and logs it: "request
 // failed" at error level for status 500 and above ("KS3-5007" aside), else "request refused"
 // at info level. An error that is not a coded ks::Error becomes "KS3-5001", whose detail and

@@ -47,7 +47,7 @@ void Download(const Console& c, api::Call& call, const Account& who, std::string
     return c.WriteError(call, Fail("KS3-5002", e.what()));
   }
   c.Record(call, who.username, "components.download", file.name);
-  SendFile(call, file.name, file.content_type, std::move(file.body));
+  api::WriteAttachment(call, file.name, file.content_type, std::move(file.body));
 }
 
 void RefuseAdvisory(const Console& c, api::Call& call, const Account& who, const std::string& name,
@@ -96,15 +96,6 @@ inventory::AdvisoryStore AdvisoryStoreOf(const Manager& m) {
   return {.dir = (std::filesystem::path(m.cfg().ManagerDir()) / "advisory").string(),
           .key = key,
           .brand = brand::Current().id};
-}
-
-void SendFile(api::Call& call, std::string_view file_name, std::string_view content_type,
-              std::string body) {
-  call.response.result(200);
-  call.response.set(api::http::field::content_type, content_type);
-  call.response.set(api::http::field::content_disposition,
-                    StrCat("attachment; filename=\"", file_name, "\""));
-  call.response.body() = std::move(body);
 }
 
 void AddComponentRoutes(api::Router& r, Console& c, const AddSignedRoute& closed) {

@@ -29,8 +29,4 @@ void AddComponentRoutes(api::Router& r, Console& c, const AddSignedRoute& closed
 // The Manager's advisory store: its folder, the release key built in and the brand.
 inventory::AdvisoryStore AdvisoryStoreOf(const Manager& m);
 
-// Writes a download: 200, the content type, "attachment" with the file name, the body.
-void SendFile(api::Call& call, std::string_view file_name, std::string_view content_type,
-              std::string body);
-
 }  // namespace ks::manager
