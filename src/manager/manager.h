@@ -75,6 +75,9 @@ struct Forwarded {
   std::string error;      // why forwarding is off; empty when on or not configured
 };
 
+// A read-only tree of files: the bytes at a relative path, or nothing.
+using PageTree = std::function<std::optional<std::string_view>(std::string_view name)>;
+
 struct Options {
   settings::Settings settings;  // the Manager's own, read once
   std::string config_file;      // absolute; empty when there is none
@@ -92,6 +95,9 @@ struct Options {
   std::function<Forwarded(const slog::Logger&, const settings::Settings&)> forward_syslog;
   // The Manager's web console over the record; absent: every request is answered 404.
   std::function<api::Handler(Manager&)> handler;
+  // The console's page and its assets ("manager.html", "assets/..."); absent: page
+  // addresses are answered 404.
+  PageTree web;
 };
 
 // The overview's resource figures.
