@@ -79,7 +79,15 @@ function lastStop(exit: Exit | undefined): string {
   return exit.expected ? `asked, ${when(exit.at)}` : `by itself with exit code ${exit.code}, ${when(exit.at)}`;
 }
 
-function appCard(o: Overview, refresh: () => void, message: HTMLElement): HTMLElement {
+// What a redraw keeps: the screen's message line and whether the reader opened or closed the
+// last output (null: as the state suggests).
+interface Kept {
+  message: HTMLElement;
+  outputOpen: boolean | null;
+}
+
+function appCard(o: Overview, refresh: () => void, kept: Kept): HTMLElement {
+  const message = kept.message;
   const app = o.app;
   const [label, tone, help] = kStates[app.state] ?? [app.state, "off", ""];
   const allowed = controls(app.state);
@@ -98,7 +106,11 @@ function appCard(o: Overview, refresh: () => void, message: HTMLElement): HTMLEl
     app.output && app.output.length > 0
       ? h(
           "details",
-          { class: "output", open: app.state === "crash_loop" },
+          {
+            class: "output",
+            open: kept.outputOpen ?? app.state === "crash_loop",
+            ontoggle: (event: Event) => (kept.outputOpen = (event.target as HTMLDetailsElement).open),
+          },
           h("summary", null, "Last output"),
           h("pre", null, app.output.join("\n")),
         )
@@ -172,13 +184,13 @@ function certificateBanner(o: Overview): Child {
   return notice("error", text, " ", h("a", { href: "/certificates" }, "Certificates"));
 }
 
-function draw(root: HTMLElement, o: Overview, refresh: () => void, message: HTMLElement): void {
+function draw(root: HTMLElement, o: Overview, refresh: () => void, kept: Kept): void {
   const r = o.resources;
   const m = o.manager;
   mount(
     root,
     certificateBanner(o),
-    appCard(o, refresh, message),
+    appCard(o, refresh, kept),
     card(
       "This server",
       facts([
@@ -220,16 +232,14 @@ export const overviewScreen: Screen = {
   path: "/",
   title: "Overview",
   show(root) {
-    const message = h("div", { class: "message" });
-    let stop = () => {};
+    const kept: Kept = { message: h("div", { class: "message" }), outputOpen: null };
     const refresh = async () => {
       try {
-        draw(root, await get<Overview>("overview"), () => void refresh(), message);
+        draw(root, await get<Overview>("overview"), () => void refresh(), kept);
       } catch (error) {
         mount(root, notice("error", errorText(error)));
       }
     };
-    stop = poll(refresh, () => 3000);
-    return stop;
+    return poll(refresh, () => 3000);
   },
 };
