@@ -357,8 +357,23 @@ async function upgrade(t) {
     };
     return route.fulfill({ status: 201, json: { staged } });
   });
+  // While the Manager restarts it does not answer: the screen says so and keeps asking.
+  let gone = true;
+  await page.route("**/manager/api/upgrade", (route) =>
+    gone
+      ? route.fulfill({ status: 503, body: "" })
+      : route.fulfill({ json: upgradeView(staged) }),
+  );
   await page.locator("nav.side a", { hasText: "Upgrade" }).click();
+  await page
+    .getByText("The Manager is restarting \u2014 reconnecting\u2026")
+    .waitFor();
+  gone = false;
   await page.getByText("No package waits.").waitFor();
+  t.check(
+    true,
+    "an upgrade screen that loses the Manager reconnects on its own",
+  );
 
   const zip = { mimeType: "application/zip", buffer: Buffer.alloc(3 << 20, 7) };
   await page
@@ -416,10 +431,8 @@ async function backups(t) {
     });
   });
   await page.locator("nav.side a", { hasText: "Backups" }).click();
-  t.check(
-    (await page.getByText(/A download holds the vault key/).count()) > 0,
-    "the page says a download holds the vault key",
-  );
+  await page.getByText(/A download holds the vault key/).waitFor();
+  t.check(true, "the page says a download holds the vault key");
   await page.locator('button[name="download"]').click();
   const dialog = page.locator("dialog.confirm");
   await dialog.waitFor();
@@ -432,6 +445,49 @@ async function backups(t) {
   t.check(downloads.length === 0, "a cancelled download fetches nothing");
   await page.unroute("**/manager/api/backups");
   await page.unroute("**/manager/api/backups/*/download");
+}
+
+// The screens over the Manager's own routes: logs, host and diagnostics; then signing out.
+async function readingScreens(t) {
+  const { page } = t;
+  await page.locator("nav.side a", { hasText: "Logs" }).click();
+  await page.locator('select[name="log"]').selectOption("manager");
+  await page.locator("td", { hasText: "manager listening" }).first().waitFor();
+  await page.getByPlaceholder("Filter by words").fill("no-such-words-anywhere");
+  await page.getByText("No lines.").waitFor();
+  const download = await page
+    .getByRole("link", { name: "Download the whole log" })
+    .getAttribute("href");
+  t.check(
+    download === "/manager/api/logs/download?log=manager",
+    `the log download follows the chosen log (${download})`,
+  );
+
+  await page.locator("nav.side a", { hasText: "Host" }).click();
+  await page.getByRole("heading", { name: "This computer" }).waitFor();
+  t.check(
+    (await page.getByRole("heading", { name: "For monitoring" }).count()) === 1,
+    "the host screen shows its cards",
+  );
+
+  await page.locator("nav.side a", { hasText: "Diagnostics" }).click();
+  await page
+    .getByText(/is running: the report includes what it says about itself/)
+    .waitFor();
+  const json = await page
+    .getByRole("link", { name: "As JSON" })
+    .getAttribute("href");
+  t.check(
+    json === "/manager/api/diagnostics?format=json",
+    "the diagnostics links name the JSON form",
+  );
+
+  await page.locator("details.account summary").click();
+  await page.getByRole("button", { name: "Sign out" }).click();
+  await page
+    .getByRole("heading", { name: /^Sign in to the .+ Manager$/ })
+    .waitFor();
+  t.check(true, "signing out returns to the sign-in screen");
 }
 
 async function crashLoop(t) {
@@ -476,7 +532,12 @@ export async function run(t) {
   await network(t);
   await upgrade(t);
   await backups(t);
+  await readingScreens(t);
   await crashLoop(t);
+  // The browser logs each 503 the upgrade screen was given on purpose; no fault of the page.
+  for (let i = t.pageErrors.length - 1; i >= 0; i--) {
+    if (/status of 503/.test(t.pageErrors[i])) t.pageErrors.splice(i, 1);
+  }
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
