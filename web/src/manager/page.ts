@@ -133,3 +133,9 @@ export function when(text: string | null | undefined): string {
   const date = new Date(text);
   return Number.isNaN(date.getTime()) ? text : date.toLocaleString();
 }
+
+// `text` when it is a web address (http or https), else "": a server text never becomes a
+// script address in a link.
+export function webAddress(text: string | undefined): string {
+  return text && /^https?:\/\//i.test(text) ? text : "";
+}

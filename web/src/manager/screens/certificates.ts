@@ -3,7 +3,7 @@
 // A change restarts the Manager; the page then waits for it at its new address.
 import { h, mount, notice, type Child } from "../../dom";
 import { apiLink, del, errorText, get, post, upload } from "../api";
-import { button, card, confirmDialog, facts, table, when } from "../page";
+import { button, card, confirmDialog, facts, table, webAddress, when } from "../page";
 import type { Screen } from "../screen";
 import { waitForManager } from "./restart";
 
@@ -45,7 +45,8 @@ export const certificatesScreen: Screen = {
   show(root) {
     const message = h("div", { class: "message" });
     const say = (kind: "ok" | "error", text: Child) => mount(message, notice(kind, text));
-    const changed = async (reply: { address?: string }) => waitForManager(root, reply.address || location.origin);
+    const changed = async (reply: { address?: string }) =>
+      waitForManager(root, webAddress(reply.address) || location.origin);
     const form = h(
       "form",
       { class: "install" },

@@ -2,7 +2,7 @@
 // Manager itself and the certificate banner; asked every 3 seconds while the tab is visible.
 import { h, mount, notice, type Child } from "../../dom";
 import { errorText, get, post } from "../api";
-import { button, bytes, card, confirmDialog, duration, facts, t, when } from "../page";
+import { button, bytes, card, confirmDialog, duration, facts, t, webAddress, when } from "../page";
 import { poll } from "../poll";
 import type { Screen } from "../screen";
 
@@ -139,8 +139,8 @@ function appCard(o: Overview, refresh: () => void, kept: Kept): HTMLElement {
       ["Time up", duration(app.uptime_seconds)],
       [
         "Address",
-        running && app.address
-          ? h("a", { href: app.address, target: "_blank", rel: "noopener" }, app.address)
+        running && webAddress(app.address)
+          ? h("a", { href: webAddress(app.address), target: "_blank", rel: "noopener" }, app.address)
           : app.address,
       ],
       ["Process id", app.pid ? String(app.pid) : ""],
