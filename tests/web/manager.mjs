@@ -447,6 +447,55 @@ async function backups(t) {
   await page.unroute("**/manager/api/backups/*/download");
 }
 
+async function settings(t) {
+  const { page } = t;
+  const items = [
+    {
+      key: "KS_BACKUP_KEEP",
+      group: "backups",
+      apply: "app",
+      kind: "number",
+      min: 1,
+      max: 100,
+      value: "7",
+      source: "default",
+    },
+    {
+      key: "KS_LISTEN",
+      group: "network",
+      apply: "app",
+      kind: "address",
+      value: ":8080",
+      source: "file",
+    },
+  ];
+  const puts = [];
+  await page.route("**/manager/api/settings", (route) => {
+    if (route.request().method() === "PUT") {
+      puts.push(route.request().postDataJSON());
+      return route.fulfill({ json: { settings: items, restart: "app" } });
+    }
+    return route.fulfill({ json: { settings: items, restart: "" } });
+  });
+  await page.locator("nav.side a", { hasText: "Settings" }).click();
+  await page.locator('input[name="KS_BACKUP_KEEP"]').fill("0");
+  await page.getByRole("button", { name: "Save changes" }).click();
+  await page.getByText("KS_BACKUP_KEEP: Use at least 1.").waitFor();
+  t.check(
+    puts.length === 0,
+    "a value out of bounds is refused in the browser, without a request",
+  );
+  await page.locator('input[name="KS_BACKUP_KEEP"]').fill("14");
+  await page.getByRole("button", { name: "Save changes" }).click();
+  await page.getByRole("button", { name: /^Restart / }).waitFor();
+  t.check(
+    JSON.stringify(puts) ===
+      JSON.stringify([{ changes: { KS_BACKUP_KEEP: "14" } }]),
+    `only the edited value is sent (${JSON.stringify(puts)})`,
+  );
+  await page.unroute("**/manager/api/settings");
+}
+
 // The screens over the Manager's own routes: logs, host and diagnostics; then signing out.
 async function readingScreens(t) {
   const { page } = t;
@@ -532,6 +581,7 @@ export async function run(t) {
   await network(t);
   await upgrade(t);
   await backups(t);
+  await settings(t);
   await readingScreens(t);
   await crashLoop(t);
   // The browser logs each 503 the upgrade screen was given on purpose; no fault of the page.
