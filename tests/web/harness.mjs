@@ -161,7 +161,17 @@ export async function runInPage(browser, outDir, checks, facts, run) {
     },
     pageErrors,
   };
-  await run(t);
+  try {
+    await run(t);
+  } catch (error) {
+    // What the page showed when the step failed, to tell a slow page from a wrong one.
+    await t.screenshot("failed").catch(() => {});
+    const text = await page
+      .evaluate(() => document.body.innerText)
+      .catch(() => "");
+    console.log(`--- the page at the failure ---\n${text.slice(0, 2000)}`);
+    throw error;
+  }
   t.check(
     pageErrors.length === 0,
     `no script errors in the page${pageErrors.length ? `: ${pageErrors.join(" | ")}` : ""}`,
