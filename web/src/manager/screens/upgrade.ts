@@ -48,6 +48,7 @@ interface View {
 }
 
 const kDay = 24 * 3600 * 1000;
+const kReconnecting = "The Manager is restarting \u2014 reconnecting\u2026";
 
 function runShown(run: Run | null, now: string): run is Run {
   if (!run) return false;
@@ -190,6 +191,7 @@ export const upgradeScreen: Screen = {
       const p = v.previous;
       mount(
         root,
+        reconnecting ? notice("info", kReconnecting) : null,
         message,
         !v.writable
           ? notice("error", `The Manager cannot write in the folder of ${v.program}, so it cannot replace the program.`)
@@ -254,7 +256,9 @@ export const upgradeScreen: Screen = {
         const gone = error instanceof ApiError && (error.status === 0 || error.status === 502 || error.status === 503);
         if (!gone) return say("error", errorText(error));
         reconnecting = true;
-        mount(root, notice("info", "The Manager is restarting \u2014 reconnecting\u2026"));
+        // The last answer stays in view under the notice, so a chosen file is kept.
+        if (view) draw(view);
+        else mount(root, notice("info", kReconnecting));
       }
     };
     return poll(refresh, () => (reconnecting || view?.busy || view?.run?.state === "running" ? 1500 : 5000));
