@@ -27,22 +27,6 @@ void File(Call& call, std::string_view content_type, std::string_view cache,
   call.response.body() = std::string(body);
 }
 
-// "." and ".." resolved, repeated and trailing slashes dropped, no leading slash.
-std::string CleanName(std::string_view path) {
-  std::vector<std::string_view> parts;
-  for (absl::string_view part : absl::StrSplit(ToAbsl(path), '/')) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(ToStd(part));
-  }
-  std::string out;
-  for (std::string_view part : parts) StrAppend(&out, out.empty() ? "" : "/", part);
-  return out;
-}
-
 // A relative path of non-empty elements, none "." or "..".
 bool ValidTreePath(std::string_view name) {
   if (name.empty()) return false;
@@ -58,6 +42,21 @@ std::string_view LastElement(std::string_view name) {
 }
 
 }  // namespace
+
+std::string CleanPageName(std::string_view path) {
+  std::vector<std::string_view> parts;
+  for (absl::string_view part : absl::StrSplit(ToAbsl(path), '/')) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(ToStd(part));
+  }
+  std::string out;
+  for (std::string_view part : parts) StrAppend(&out, out.empty() ? "" : "/", part);
+  return out;
+}
 
 std::string ContentTypeOf(std::string_view name) {
   std::string_view last = LastElement(name);
@@ -113,7 +112,7 @@ void Server::RegisterBrandFiles(Router& router) {
 void Server::Pages(Call& call) {
   const std::string& path = call.path();
   if (path == "/api" || path.starts_with("/api/")) throw ks::Fail("KS3-5004");
-  std::string name = CleanName(path);
+  std::string name = CleanPageName(path);
   if (name == "manager.html") return PlainText(call, http::status::not_found, kNotFound);
   if (!name.empty() && name != "index.html") {
     if (std::optional<std::string_view> file = options_.web(name)) {

@@ -14,6 +14,10 @@ namespace ks::api {
 // "</head>" gets only the title change.
 std::string BrandPage(std::string_view page);
 
+// A page path as a name in a file tree: "." and ".." resolved, repeated and trailing slashes
+// dropped, no leading slash ("/a/../b//c/" is "b/c").
+std::string CleanPageName(std::string_view path);
+
 // The content type of a file name by its extension.
 std::string ContentTypeOf(std::string_view name);
 

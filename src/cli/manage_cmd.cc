@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "api/server.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
@@ -109,7 +110,8 @@ void RunManager(const Context& ctx, const std::string& config, Console& console)
                            .settings_template = settings::BrandedTemplate(),
                            .open_store = manager::OpenAccountStore,
                            .forward_syslog = ForwardSyslog,
-                           .handler = manager::ConsoleHandler};
+                           .handler = manager::ConsoleHandler,
+                           .web = api::EmbeddedTree("manager/")};
   try {
     manager::Run(ctx, std::move(options));
   } catch (const manager::ErrRestart&) {

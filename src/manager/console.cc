@@ -34,21 +34,6 @@ api::Handler Gate(Console& c, bool pending, Signed route) {
   };
 }
 
-void Pages(const Console& c, api::Call& call) {
-  const std::string& path = call.path();
-  if (path.starts_with(kApi) || path == "/manager/api") {
-    return c.WriteError(call, Fail("KS3-5004"));
-  }
-  if (path.starts_with("/api/") || path == "/api") {
-    return c.WriteError(call,
-                        Fail("KS3-5004", "this is the Manager; the app's API is on its own port"));
-  }
-  if (call.method() != "GET" && call.method() != "HEAD") {
-    return api::PlainText(call, api::http::status::method_not_allowed, "method not allowed");
-  }
-  api::PlainText(call, api::http::status::not_found, "404 page not found");
-}
-
 api::Router Routes(Console& c) {
   api::Router r;
   auto open = [&](std::string_view method, std::string_view path, Signed route) {
@@ -161,7 +146,7 @@ api::Handler ConsoleHandler(Manager& m) {
   // A route's path with another method is no route: it goes where unknown paths go.
   api::Handler dispatch = [router, &c = *console](api::Call& call) {
     if (router->Serves(call.method(), call.path())) return router->Serve(call);
-    Pages(c, call);
+    ServePage(c, call);
   };
   return ConsoleMiddleware(std::move(console), std::move(dispatch));
 }

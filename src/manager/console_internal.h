@@ -81,6 +81,11 @@ class Console {
 // every request under the API other than GET.
 api::Handler ConsoleMiddleware(std::shared_ptr<Console> console, api::Handler inner);
 
+// Answers a request no route takes: KS3-5004 under the API paths, 405 for a method other
+// than GET and HEAD, the console page (branded) for any path whose last segment has no
+// extension, a file of the page's tree under "assets/", and 404 for anything else.
+void ServePage(const Console& c, api::Call& call);
+
 // The body as one JSON object of `known` members, read from at most its first 64 KiB; throws
 // KS3-5002 with the decoder's reason.
 nlohmann::json DecodeBody(const api::Call& call, std::initializer_list<std::string_view> known);

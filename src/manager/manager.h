@@ -76,6 +76,9 @@ struct Forwarded {
   std::string error;      // why forwarding is off; empty when on or not configured
 };
 
+// A read-only tree of files: the bytes at a relative path, or nothing.
+using PageTree = std::function<std::optional<std::string_view>(std::string_view name)>;
+
 struct Options {
   settings::Settings settings;  // the Manager's own, read once
   std::string config_file;      // absolute; empty when there is none
@@ -95,6 +98,9 @@ struct Options {
   std::function<api::Handler(Manager&)> handler;
   // How long the check after a certificate change waits for the application; zero: 2 minutes.
   absl::Duration cert_wait = absl::ZeroDuration();
+  // The console's page and its assets ("manager.html", "assets/..."); absent: page
+  // addresses are answered 404.
+  PageTree web;
 };
 
 // The overview's resource figures.
