@@ -9,6 +9,7 @@
 #include "api/reply.h"
 #include "api/router.h"
 #include "base/strings.h"
+#include "manager/cert_routes.h"
 #include "manager/components.h"
 #include "manager/console_internal.h"
 #include "store/random.h"
@@ -88,6 +89,7 @@ api::Router Routes(Console& c) {
          [](Console& c, api::Call& call, const Account&) { c.Network(call); });
   closed("POST", "/manager/api/network/check", &Console::NetworkCheck);
   AddComponentRoutes(r, c, closed);
+  AddCertificateRoutes(closed);
   return r;
 }
 
