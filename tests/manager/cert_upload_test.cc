@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "certs/generate.h"
+#include "errcodes/error.h"
 #include "manager/cert_fixture.h"
 #include "manager/cert_request.h"
 #include "manager/form_body.h"
@@ -43,7 +44,7 @@ Uploaded Read(std::string body, const std::string& content_type, const PendingRe
     out.mode = upload.mode;
     out.request = upload.request;
     out.has_key = upload.bundle.key != nullptr;
-  } catch (const Error& e) {
+  } catch (const ks::Error& e) {
     out.code = std::string(e.id());
     out.detail = e.detail();
   }
