@@ -221,17 +221,6 @@ void DeleteCsr(const Console& c, api::Call& call, const Account& who) {
   api::WriteJson(call, 200, {{"ok", true}});
 }
 
-// The route with its failures answered as the coded error body.
-SignedRoute Answered(void (*route)(const Console&, api::Call&, const Account&)) {
-  return [route](Console& c, api::Call& call, const Account& who) {
-    try {
-      route(c, call, who);
-    } catch (const std::exception& e) {  // coded, or KS3-5001 with the text logged
-      c.WriteError(call, e);
-    }
-  };
-}
-
 }  // namespace
 
 void AddCertificateRoutes(const AddSignedRoute& closed) {

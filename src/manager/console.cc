@@ -9,6 +9,7 @@
 #include "api/reply.h"
 #include "api/router.h"
 #include "base/strings.h"
+#include "manager/backups_page.h"
 #include "manager/cert_routes.h"
 #include "manager/components.h"
 #include "manager/console_internal.h"
@@ -90,6 +91,7 @@ api::Router Routes(Console& c) {
   closed("POST", "/manager/api/network/check", &Console::NetworkCheck);
   AddComponentRoutes(r, c, closed);
   AddCertificateRoutes(closed);
+  AddBackupRoutes(closed);
   return r;
 }
 
