@@ -19,6 +19,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The text of what `describe` throws while reading or describing a file; empty when it passes.
+template <class F>
+std::string ProblemOf(F&& describe) {
+  try {
+    describe();
+    return "";
+  } catch (const KindError& e) {  // shown as the certificate's problem
+    return e.what();
+  } catch (const WrappedError& e) {  // the same, for a file that cannot be read
+    return e.what();
+  }
+}
+
 std::string KeyMode(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "";
@@ -33,14 +46,10 @@ CertCurrent CurrentOf(const Manager& m, const Certificates& certificates, absl::
   current.key_file = s.tls_key;
   current.source = std::getenv("KS_TLS_CERT") != nullptr ? "environment" : "file";
   current.managed = IsManaged(s.data_dir, s.tls_cert);
-  try {
+  current.problem = ProblemOf([&] {
     if (std::optional<certs::Info> info = certificates.CurrentInfo(now)) current.info = *info;
     names.insert(names.end(), current.info.names.begin(), current.info.names.end());
-  } catch (const KindError& e) {  // an unreadable or undescribable file is shown as its problem
-    current.problem = e.what();
-  } catch (const WrappedError& e) {
-    current.problem = e.what();
-  }
+  });
   current.key_mode = KeyMode(s.tls_key);
   return current;
 }
@@ -48,13 +57,8 @@ CertCurrent CurrentOf(const Manager& m, const Certificates& certificates, absl::
 CertPrevious PreviousOf(const CertFiles& files, absl::Time now) {
   CertPrevious previous{.files = files};
   if (!previous.https()) return previous;
-  try {
-    previous.info = certs::ReadFile(ReadFile(files.cert, certs::kMaxInputBytes), now);
-  } catch (const KindError& e) {  // shown as the previous certificate's problem
-    previous.problem = e.what();
-  } catch (const WrappedError& e) {
-    previous.problem = e.what();
-  }
+  previous.problem = ProblemOf(
+      [&] { previous.info = certs::ReadFile(ReadFile(files.cert, certs::kMaxInputBytes), now); });
   return previous;
 }
 
