@@ -53,7 +53,7 @@ std::string FolderOf(std::string_view relative) {
   try {
     std::rethrow_exception(cause);
   } catch (...) {  // nests the cause so its kind stays reachable
-    std::throw_with_nested(IoError(message));
+    std::throw_with_nested(PutBackError(message));
   }
 }
 

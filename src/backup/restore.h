@@ -30,6 +30,14 @@ class InUseError : public FailedPrecondition {
   InUseError();
 };
 
+// A restore that failed and whose put-back of the former files failed too: the data folder is
+// half restored and the message names the restore copy that holds the former files. Nothing
+// should start on such a folder.
+class PutBackError : public IoError {
+ public:
+  using IoError::IoError;
+};
+
 // What a restore takes from outside; tests replace parts to drive time and inject failures.
 struct RestoreEnv {
   const Clock* clock = &SystemClock();

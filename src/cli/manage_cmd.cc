@@ -15,6 +15,7 @@
 #include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
+#include "cli/cert_cmd.h"
 #include "cli/forwarding.h"
 #include "cli/program_path.h"
 #include "cli/release_key.h"
@@ -159,9 +160,7 @@ void ManageCommand(const Invocation& inv, Console& console, const Context& ctx) 
   if (inv.second == "reset-password") {
     return ResetManagerPassword(inv, console, manager::OpenAccountStore);
   }
-  if (inv.second == "cert") {
-    throw Unavailable("the certificate commands are not available in this build");
-  }
+  if (inv.second == "cert") return CertCommand(inv, console, CertRestart{});
   if (!inv.second.empty()) {
     throw InvalidArgument(StrCat("usage: ", b.executable,
                                  " manage [reset-password | cert show|install|csr] [-config "

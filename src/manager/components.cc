@@ -98,6 +98,16 @@ inventory::AdvisoryStore AdvisoryStoreOf(const Manager& m) {
           .brand = brand::Current().id};
 }
 
+SignedRoute Answered(void (*route)(const Console&, api::Call&, const Account&)) {
+  return [route](Console& c, api::Call& call, const Account& who) {
+    try {
+      route(c, call, who);
+    } catch (const std::exception& e) {  // coded, or KS3-5001 with the text logged
+      c.WriteError(call, e);
+    }
+  };
+}
+
 void AddComponentRoutes(api::Router& r, Console& c, const AddSignedRoute& closed) {
   r.Add("GET", "/manager/api/components/notices", [&c](api::Call& call) { NoticesRoute(c, call); });
   closed("GET", "/manager/api/components", [](Console& c, api::Call& call, const Account&) {

@@ -22,6 +22,10 @@ namespace ks::manager {
 using SignedRoute = std::function<void(Console&, api::Call&, const Account&)>;
 using AddSignedRoute = std::function<void(std::string_view, std::string_view, SignedRoute)>;
 
+// `route` with its failures answered as the coded error body (KS3-5001 for an uncoded one,
+// its text logged).
+SignedRoute Answered(void (*route)(const Console&, api::Call&, const Account&));
+
 // Adds the five routes: the notices to `r` itself, the others through `closed` (signed in, no
 // password change due).
 void AddComponentRoutes(api::Router& r, Console& c, const AddSignedRoute& closed);

@@ -9,6 +9,8 @@
 #include "api/reply.h"
 #include "api/router.h"
 #include "base/strings.h"
+#include "manager/backups_page.h"
+#include "manager/cert_routes.h"
 #include "manager/components.h"
 #include "manager/console_internal.h"
 #include "store/random.h"
@@ -73,6 +75,8 @@ api::Router Routes(Console& c) {
          [](Console& c, api::Call& call, const Account&) { c.Network(call); });
   closed("POST", "/manager/api/network/check", &Console::NetworkCheck);
   AddComponentRoutes(r, c, closed);
+  AddCertificateRoutes(closed);
+  AddBackupRoutes(closed);
   return r;
 }
 

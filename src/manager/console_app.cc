@@ -1,5 +1,6 @@
 // The console's application routes: the overview, start, stop and restart, and the
 // administrator reset.
+#include <absl/time/clock.h>
 #include <unistd.h>
 
 #include "api/reply.h"
@@ -7,6 +8,7 @@
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "logging/redact.h"
+#include "manager/cert_page.h"
 #include "manager/console.h"
 #include "manager/console_internal.h"
 #include "syslogfwd/config.h"
@@ -77,6 +79,11 @@ nlohmann::ordered_json OverviewData(Manager& m, const Context& ctx) {
   out["data_dir"] = m.cfg().data_dir;
   out["settings_file"] = m.options().config_file;
   out["certificate"] = nullptr;
+  if (m.certificates() != nullptr) {
+    if (std::optional<CertSummary> cert = CertSummaryOf(*m.certificates(), absl::Now())) {
+      out["certificate"] = ToJson(*cert);
+    }
+  }
   return out;
 }
 

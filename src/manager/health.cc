@@ -6,7 +6,6 @@
 #include "api/reply.h"
 #include "base/files.h"
 #include "base/time.h"
-#include "certs/certs.h"
 #include "manager/console_internal.h"
 
 namespace ks::manager {
@@ -47,19 +46,9 @@ HealthVerdict HealthOf(const HealthInputs& in) {
   return v;
 }
 
-std::optional<certs::Info> HealthCertSummary(const settings::Settings& s) {
-  if (s.tls_cert.empty()) return std::nullopt;
-  try {
-    return certs::ReadFile(ReadFile(s.tls_cert, certs::kMaxInputBytes), absl::Now());
-  } catch (const std::exception&) {  // an unreadable certificate leaves its check out
-    return std::nullopt;
-  }
-}
-
 void Console::Health(api::Call& call) const {
-  HealthInputs in{.app = m_.supervisor().Status(),
-                  .cert = HealthCertSummary(m_.cfg()),
-                  .syslog = syslogfwd::Status()};
+  HealthInputs in{.app = m_.supervisor().Status(), .syslog = syslogfwd::Status()};
+  if (m_.certificates() != nullptr) in.cert = CertSummaryOf(*m_.certificates(), absl::Now());
   try {
     in.disk = Space(m_.cfg().data_dir);
   } catch (const IoError&) {  // no disk figure: no disk check

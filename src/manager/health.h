@@ -2,14 +2,14 @@
 //
 // The verdict of the public health endpoint: "ok", "degraded" or "down" with the check of each
 // part, from the Supervisor's state, the data folder's disk, the certificate in use and the
-// syslog forwarder. Reads states only: no call to the application, no program run. Pure apart
-// from HealthCertSummary, which reads the certificate file; any thread.
+// syslog forwarder. Reads states only: no call to the application, no program run. Pure; any
+// thread.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "certs/describe.h"
+#include "manager/cert_page.h"
 #include "manager/manager.h"
 #include "manager/supervisor.h"
 #include "settings/settings.h"
@@ -20,7 +20,7 @@ namespace ks::manager {
 struct HealthInputs {
   Status app;
   std::optional<DiskSpace> disk;    // absent when the free-space query failed
-  std::optional<certs::Info> cert;  // absent when no certificate is in use
+  std::optional<CertSummary> cert;  // absent when no certificate is in use
   syslogfwd::Stats syslog;
 };
 
@@ -31,9 +31,5 @@ struct HealthVerdict {
 };
 
 HealthVerdict HealthOf(const HealthInputs& in);
-
-// The certificate in use (KS_TLS_CERT) as described now; nullopt when HTTPS is off or the file
-// cannot be read.
-std::optional<certs::Info> HealthCertSummary(const settings::Settings& s);
 
 }  // namespace ks::manager

@@ -37,6 +37,7 @@
 #include "llm/http_client.h"
 #include "logging/logging.h"
 #include "logging/slog/slog.h"
+#include "manager/busy.h"
 #include "manager/link.h"
 #include "manager/supervisor.h"
 #include "settings/settings.h"
@@ -134,6 +135,8 @@ class Manager {
   AccountStore* accounts() const { return accounts_; }
   // The certificate changes of this run (manager/cert_apply.h); set by Run before it listens.
   Certificates* certificates() const { return certificates_; }
+  // The one slot that keeps restores, upgrades and certificate changes apart.
+  BusySlot& busy() const { return busy_; }
 
   // Asks Run to stop the application and end with ErrRestart. Any thread.
   void Restart();
@@ -182,6 +185,7 @@ class Manager {
   AccountStore* accounts_ = nullptr;      // set by Run before the console is built
   Certificates* certificates_ = nullptr;  // set by Run before the console is built
   std::stop_source quit_;                 // ends the run
+  mutable BusySlot busy_;
 
   struct CpuSample {
     pid_t pid = 0;

@@ -55,6 +55,20 @@ void MakeDataFolder(const fs::path& data) {
 
 class RestoreTest : public ::testing::Test {
  protected:
+  // The failed restore's text, and whether the put-back of the former files failed too.
+  std::pair<std::string, bool> FailedRestore() {
+    bool put_back_failed = false;
+    const std::string error = ErrorOf([&] {
+      try {
+        Restore(data_, backup_, env_);
+      } catch (const PutBackError&) {
+        put_back_failed = true;
+        throw;
+      }
+    });
+    return {error, put_back_failed};
+  }
+
   RestoreTest() : clock_(kNow) {
     env_.clock = &clock_;
     env_.zone = absl::UTCTimeZone();
@@ -237,7 +251,8 @@ TEST_F(RestoreTest, AFailedMoveInPutsEverythingBack) {
   env_.rename = FailOn({7}, [](const Root& to_root, std::string_view to) {
     WriteText(to_root.path() / std::string(to), "in the way");
   });
-  const std::string error = ErrorOf([&] { Restore(data_, backup_, env_); });
+  const auto [error, put_back_failed] = FailedRestore();
+  EXPECT_FALSE(put_back_failed);  // the folder is whole again
   EXPECT_TRUE(error.starts_with("copy files.duckdb back: open ")) << error;
   EXPECT_EQ(error.find("what was there"), std::string::npos) << error;
   EXPECT_EQ(Untouchable(data_), before);
@@ -251,7 +266,8 @@ TEST_F(RestoreTest, AFailedPutBackNamesTheRestoreCopy) {
   env_.rename = FailOn({6, 7}, [](const Root& to_root, std::string_view to) {
     if (to == "vault.key") WriteText(to_root.path() / std::string(to), "in the way");
   });
-  const std::string error = ErrorOf([&] { Restore(data_, backup_, env_); });
+  const auto [error, put_back_failed] = FailedRestore();
+  EXPECT_TRUE(put_back_failed);  // callers tell a half-restored folder apart
   EXPECT_TRUE(error.starts_with("copy vault.key back: open ")) << error;
   EXPECT_TRUE(error.ends_with(" (what was there is in " + Aside() + ")")) << error;
   EXPECT_TRUE(fs::exists(fs::path(Aside()) / "app.db"));

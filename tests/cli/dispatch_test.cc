@@ -80,7 +80,9 @@ TEST(CliRun, ConsoleCommandFailureNamesTheCommand) {
       {{"manage", "reset"},
        "manage: usage: Kestrane manage [reset-password | cert show|install|csr] [-config "
        "settings file]\n"},
-      {{"manage", "cert"}, "manage: the certificate commands are not available in this build\n"},
+      {{"manage", "cert"},
+       "manage: usage: Kestrane manage cert show | install --cert f --key f [--chain f] | install "
+       "--pfx f --password-file f | csr --names a,b\n"},
   };
   for (const auto& [words, message] : manage_cases) {
     FakeConsole c;

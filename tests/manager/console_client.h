@@ -43,7 +43,7 @@ class ConsoleClient {
         from_(std::move(from)) {}
 
   ConsoleReply Send(std::string_view method, std::string_view target, std::string body = "",
-                    std::string_view manager_header = "1") {
+                    std::string_view manager_header = "1", std::string_view content_type = "") {
     namespace http = boost::beast::http;
     using boost::asio::ip::tcp;
     boost::asio::io_context io;
@@ -60,6 +60,10 @@ class ConsoleClient {
               boost::beast::string_view(manager_header.data(), manager_header.size()));
     }
     if (!cookie.empty()) req.set(http::field::cookie, "ks3_manager=" + cookie);
+    if (!content_type.empty()) {
+      req.set(http::field::content_type,
+              boost::beast::string_view(content_type.data(), content_type.size()));
+    }
     req.body() = std::move(body);
     req.prepare_payload();
     http::write(socket, req);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "certs/generate.h"
+#include "manager/cert_apply.h"
 #include "manager/health.h"
 #include "manager/report.h"
 #include "support/temp_dir.h"
@@ -187,9 +189,9 @@ TEST(HostView, JsonLeavesEmptyMembersOutAndListsIn) {
 }
 
 TEST(Health, VerdictFromTheStates) {
-  certs::Info expiring;
+  CertSummary expiring;
   expiring.expiring = true;
-  certs::Info expired;
+  CertSummary expired;
   expired.expired = true;
   syslogfwd::Stats failing;
   failing.on = true;
@@ -263,17 +265,23 @@ TEST(Health, CertificateTenDaysFromExpiryIsExpiring) {
   ks::testing::TempDir dir;
   const std::string path = (dir / "cert.pem").string();
   std::ofstream(path) << certs::CertPem(certs::SelfSigned({"127.0.0.1"}, 10, absl::Now()));
-  settings::Settings s;
-  EXPECT_FALSE(HealthCertSummary(s));
-  s.tls_cert = path;
-  std::optional<certs::Info> cert = HealthCertSummary(s);
+  auto summary = [&](const std::string& cert_file) {
+    std::ostringstream out;
+    Options o;
+    o.settings.data_dir = (dir / "data").string();
+    o.settings.tls_cert = cert_file;
+    o.out = &out;
+    Manager m(std::move(o), slog::Logger());
+    return CertSummaryOf(Certificates(m, nullptr), absl::Now());
+  };
+  EXPECT_FALSE(summary(""));
+  std::optional<CertSummary> cert = summary(path);
   ASSERT_TRUE(cert);
   EXPECT_TRUE(cert->expiring);
   Status running;
   running.state = std::string(kRunning);
   EXPECT_EQ(HealthOf({.app = running, .cert = cert}).status, "degraded");
-  s.tls_cert = (dir / "missing.pem").string();
-  EXPECT_FALSE(HealthCertSummary(s));
+  EXPECT_FALSE(summary((dir / "missing.pem").string()));
 }
 
 TEST(Report, TextFormOfValues) {
