@@ -10,6 +10,8 @@
 #include "api/router.h"
 #include "base/strings.h"
 #include "manager/console_internal.h"
+#include "manager/console_settings.h"
+#include "manager/upload.h"
 #include "store/random.h"
 
 namespace ks::manager {
@@ -78,6 +80,10 @@ api::Router Routes(Console& c) {
   closed("GET", "/manager/api/audit",
          [](Console& c, api::Call& call, const Account&) { c.AuditPage(call); });
   closed("GET", "/manager/api/audit/download", &Console::AuditDownload);
+  closed("GET", "/manager/api/settings", SettingsGet);
+  closed("PUT", "/manager/api/settings", SettingsPut);
+  closed("POST", "/manager/api/manager/restart", ManagerRestartRoute());
+  closed("POST", "/manager/api/upgrade/package", UploadPackage);
   return r;
 }
 

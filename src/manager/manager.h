@@ -37,8 +37,10 @@
 #include "llm/http_client.h"
 #include "logging/logging.h"
 #include "logging/slog/slog.h"
+#include "manager/busy_slot.h"
 #include "manager/link.h"
 #include "manager/supervisor.h"
+#include "manager/upgrades.h"
 #include "settings/settings.h"
 
 namespace ks::manager {
@@ -123,6 +125,10 @@ class Manager {
   const std::string& listen_addr() const { return listen_addr_; }
   // The account database opened by Run; null when the Manager runs without one.
   AccountStore* accounts() const { return accounts_; }
+  // The one long operation under way (upload, upgrade, restore, certificate, ...).
+  BusySlot& busy() { return busy_; }
+  // The waiting package and the upgrade lock.
+  Upgrades& upgrades() { return upgrades_; }
 
   // Asks Run to stop the application and end with ErrRestart. Any thread.
   void Restart();
@@ -169,6 +175,8 @@ class Manager {
   std::string listen_addr_;            // set by Run once it listens
   AccountStore* accounts_ = nullptr;   // set by Run before the console is built
   std::stop_source quit_;              // ends the run
+  BusySlot busy_;
+  Upgrades upgrades_{opt_.settings.ManagerDir() + "/staging"};
 
   struct CpuSample {
     pid_t pid = 0;

@@ -13,6 +13,7 @@
 #include "brand/brand.h"
 #include "manager/listen.h"
 #include "manager/manager.h"
+#include "manager/upload.h"
 
 namespace ks::manager {
 namespace {
@@ -136,6 +137,7 @@ void Run(const Context& ctx, Options options) {
   std::stop_callback end_with_caller(ctx.stop_token(), [&m] { m.quit_.request_stop(); });
   Finally end_run{[&m] { m.quit_.request_stop(); }};
   CleanStaging(s, m.options().program);
+  m.upgrades().Load();
 
   AccountStore::FirstAccount first;
   if (store) first = store->EnsureAdmin(PasswordFile(s));
@@ -147,7 +149,7 @@ void Run(const Context& ctx, Options options) {
   if (m.tls()) tls = api::TlsFiles{s.tls_cert, s.tls_key};
   std::unique_ptr<api::HttpServer> http =
       Listen({s.manager_listen, "KS_MANAGER_LISTEN", SettingsFileName(s)}, std::move(handler),
-             ConsoleLimits(), tls);
+             FitUploadLimits(m, ConsoleLimits()), tls);
   m.SetListenAddr(http->LocalAddress());
   const std::string url = m.ManagerUrl(m.listen_addr());
   if (first.created) {
