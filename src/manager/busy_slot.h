@@ -12,6 +12,7 @@
 //   if (!hold) return WriteError(call, Fail("KS3-5009"));
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -47,16 +48,18 @@ class BusySlot {
 class BusyHold {
  public:
   BusyHold(BusySlot& slot, std::string_view name) : slot_(slot), held_(slot.Begin(name)) {}
-  ~BusyHold() {
-    if (held_) slot_.End();
-  }
+  ~BusyHold() { Release(); }
   BusyHold(const BusyHold&) = delete;
   BusyHold& operator=(const BusyHold&) = delete;
   explicit operator bool() const { return held_; }
+  // Gives the slot back now, when held; the destructor then does nothing.
+  void Release() {
+    if (held_.exchange(false)) slot_.End();
+  }
 
  private:
   BusySlot& slot_;
-  const bool held_;
+  std::atomic<bool> held_;
 };
 
 }  // namespace ks::manager

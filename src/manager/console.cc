@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "manager/console_internal.h"
 #include "manager/console_settings.h"
+#include "manager/upgrader.h"
 #include "manager/upload.h"
 #include "store/random.h"
 
@@ -83,7 +84,13 @@ api::Router Routes(Console& c) {
   closed("GET", "/manager/api/settings", SettingsGet);
   closed("PUT", "/manager/api/settings", SettingsPut);
   closed("POST", "/manager/api/manager/restart", ManagerRestartRoute());
+  closed("GET", "/manager/api/upgrade", UpgradeStatus);
   closed("POST", "/manager/api/upgrade/package", UploadPackage);
+  closed("DELETE", "/manager/api/upgrade/package", DeletePackage);
+  closed("POST", "/manager/api/upgrade/schedule", Schedule);
+  closed("DELETE", "/manager/api/upgrade/schedule", CancelSchedule);
+  closed("POST", "/manager/api/upgrade/back", GoBack);
+  closed("DELETE", "/manager/api/upgrade/previous", RemovePrevious);
   return r;
 }
 

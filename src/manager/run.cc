@@ -13,6 +13,7 @@
 #include "brand/brand.h"
 #include "manager/listen.h"
 #include "manager/manager.h"
+#include "manager/upgrader.h"
 #include "manager/upload.h"
 
 namespace ks::manager {
@@ -179,6 +180,7 @@ void Run(const Context& ctx, Options options) {
   // listener closes.
   std::jthread supervising(
       [&m](std::stop_token stop) { m.supervisor().Run(Context(std::move(stop)), true); });
+  std::jthread scheduling([&m](std::stop_token stop) { RunScheduler(m, std::move(stop)); });
   {
     std::mutex mu;
     std::condition_variable_any cv;
@@ -186,6 +188,8 @@ void Run(const Context& ctx, Options options) {
     cv.wait(lock, m.quit_.get_token(), [] { return false; });
   }
   m.log().Info("manager stopping: stopping the app first");
+  scheduling.request_stop();
+  scheduling.join();
   supervising.request_stop();
   supervising.join();
   http->Shutdown(kShutdownAllowance);

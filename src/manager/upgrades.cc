@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kRecordBytes = 1 << 20;
 constexpr std::string_view kStateFile = "upgrade.json";
+constexpr std::string_view kRunFile = "upgrade-last.json";
 
 nlohmann::ordered_json PatchJson(const release::Patch& p) {
   nlohmann::ordered_json changes = nlohmann::ordered_json::array();
@@ -31,6 +32,15 @@ nlohmann::ordered_json PatchJson(const release::Patch& p) {
   }
   return {{"format", p.format}, {"base", p.base}, {"version", p.version}, {"date", p.date},
           {"changes", changes}, {"fixes", fixes}, {"notes", p.notes}};
+}
+
+// The JSON of a state file; null when it is missing or does not read.
+nlohmann::json JsonFile(const fs::path& path) {
+  try {
+    return nlohmann::json::parse(ReadFile(path, kRecordBytes), nullptr, false);
+  } catch (const std::exception&) {  // a missing or unreadable record means none
+    return nullptr;
+  }
 }
 
 std::optional<absl::Time> TimeOf(const nlohmann::json& j, const char* key) {
@@ -131,20 +141,67 @@ void Upgrades::DropStagedLocked(const Lock& lock) {
   SaveStagedLocked(lock);
 }
 
+std::optional<UpgradeRun>& Upgrades::run(const Lock& lock) {
+  assert(lock.owns_lock() && lock.mutex() == &mu_);
+  (void)lock;
+  return run_;
+}
+
+Upgrades::VersionCache& Upgrades::version_cache(const Lock& lock) {
+  assert(lock.owns_lock() && lock.mutex() == &mu_);
+  (void)lock;
+  return prev_;
+}
+
+void Upgrades::SaveRunLocked(const Lock& lock) {
+  if (!run(lock)) return;
+  try {
+    WriteFileAtomic(fs::path(staging_).parent_path() / kRunFile, run_->ToJson().dump(2) + "\n",
+                    kOwnerReadWrite);
+  } catch (const std::exception&) {  // the record in memory stands; the next write may succeed
+  }
+}
+
 void Upgrades::Load() {
   Lock lock = Take();
   staged_.reset();
-  std::string text;
-  try {
-    text = ReadFile(fs::path(staging_) / kStateFile, kRecordBytes);
-  } catch (const std::exception&) {  // a missing or unreadable record means no package waits
-    return;
-  }
-  std::optional<Staged> s = Staged::FromJson(nlohmann::json::parse(text, nullptr, false));
+  run_.reset();
+  std::optional<Staged> s = Staged::FromJson(JsonFile(fs::path(staging_) / kStateFile));
   std::error_code ec;
   if (s && !s->Folder().empty() && fs::is_regular_file(fs::path(staging_) / s->file, ec)) {
     staged_ = std::move(s);
   }
+  run_ = UpgradeRun::FromJson(JsonFile(fs::path(staging_).parent_path() / kRunFile));
+  if (!run_) return;
+  if (!run_->steps.empty() && run_->steps.back().id == "restarting") {
+    run_->steps.push_back({"restarted", absl::Now()});
+    SaveRunLocked(lock);
+  }
+  if (run_->state == "running") {
+    run_->state = "failed";
+    run_->error = "the Manager stopped while it was under way; check the version and the data";
+    run_->finished_at = absl::Now();
+  }
+}
+
+void Upgrades::Kick() {
+  {
+    Lock lock = Take();
+    kicked_ = true;
+  }
+  kick_.notify_all();
+}
+
+void Upgrades::WaitKick(std::stop_token stop, absl::Duration timeout) {
+  Lock lock = Take();
+  kick_.wait_for(lock, stop, absl::ToChronoMilliseconds(timeout), [this] { return kicked_; });
+  kicked_ = false;
+}
+
+void Upgrades::StartTask(std::function<void(std::stop_token)> task) {
+  std::lock_guard lock(task_mu_);
+  if (task_.joinable()) task_.join();
+  task_ = std::jthread(std::move(task));
 }
 
 }  // namespace ks::manager

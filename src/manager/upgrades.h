@@ -1,8 +1,9 @@
 // File: manager/upgrades.h
 //
 // The Manager's upgrade state: the package waiting in the staging folder (`Staged`), kept in
-// memory and in "manager/staging/upgrade.json" below the data folder. The upgrade lock guards
-// the record, and every write of the state file happens while it is held.
+// memory and in "manager/staging/upgrade.json" below the data folder, the current or last run
+// (manager/upgrade-last.json), the scheduler's wake-up and the one long task under way. The
+// upgrade lock guards the records, and every write of the state files happens while it is held.
 //
 // Thread safety: callers take the lock with Lock() and pass it to the *Locked operations.
 //
@@ -13,12 +14,17 @@
 
 #include <absl/time/time.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "manager/upgrade_run.h"
 #include "release/patch.h"
 
 namespace ks::manager {
@@ -67,15 +73,41 @@ class Upgrades {
   void SaveStagedLocked(const Lock& lock);
   // Removes the waiting package's folder, forgets it and writes the state.
   void DropStagedLocked(const Lock& lock);
+  std::optional<UpgradeRun>& run(const Lock& lock);
+  // The previous program's version as last read, by the file's size and modification time.
+  struct VersionCache {
+    int64_t size = -1;
+    std::filesystem::file_time_type mtime;
+    std::string version;
+  };
+  VersionCache& version_cache(const Lock& lock);
+  // Writes the run to upgrade-last.json when there is one; errors are ignored.
+  void SaveRunLocked(const Lock& lock);
 
-  // Reads upgrade.json at start: a record whose file is in the staging folder becomes the
-  // waiting package; anything else means none.
+  // Reads the state files at start: a record of upgrade.json whose file is in the staging
+  // folder becomes the waiting package; a run record left "restarting" gains "restarted", and
+  // one left "running" becomes "failed".
   void Load();
+
+  // Wakes the scheduler without waiting; one pending wake-up is enough.
+  void Kick();
+  // Waits until `timeout` passes, a Kick or the stop; then clears the wake-up.
+  void WaitKick(std::stop_token stop, absl::Duration timeout);
+
+  // Runs `task` as the one long task (an upgrade run or a return); the previous one, which
+  // the busy slot shows has ended, is joined first. The task ends with this record.
+  void StartTask(std::function<void(std::stop_token)> task);
 
  private:
   const std::string staging_;
   std::mutex mu_;
-  std::optional<Staged> staged_;  // guarded by mu_
+  std::optional<Staged> staged_;   // guarded by mu_
+  std::optional<UpgradeRun> run_;  // guarded by mu_
+  bool kicked_ = false;            // guarded by mu_
+  VersionCache prev_;              // guarded by mu_
+  std::condition_variable_any kick_;
+  std::mutex task_mu_;
+  std::jthread task_;  // guarded by task_mu_; declared last, so joined first
 };
 
 }  // namespace ks::manager

@@ -199,15 +199,25 @@ api::ListenerLimits FitUploadLimits(Manager& m, api::ListenerLimits limits) {
 
 void UploadPackage(Console& c, api::Call& call, const Account& who) {
   Manager& m = c.manager();
+  // The admission's hold, or one of its own; given back before the answer goes out.
+  std::shared_ptr<BusyHold> hold;
+  if (call.admission && call.admission->hold) {
+    hold = std::static_pointer_cast<BusyHold>(call.admission->hold);
+  }
+  struct ReleaseHold {
+    std::shared_ptr<BusyHold>& hold;
+    ~ReleaseHold() {
+      if (hold) hold->Release();
+    }
+  } release{hold};
   std::string name;
   int64_t bytes = 0;
   try {
     name = CheckHead(m, call);
     if (call.body_too_large) throw TooLarge();
-    std::optional<BusyHold> own;
-    if (!call.admission || !call.admission->hold) {
-      own.emplace(m.busy(), "upload");
-      if (!*own) throw Fail("KS3-5009");
+    if (!hold) {
+      hold = std::make_shared<BusyHold>(m.busy(), "upload");
+      if (!*hold) throw Fail("KS3-5009");
     }
     PackageFolder folder(m.upgrades().staging_dir());
     const fs::path file = folder.path() / name;

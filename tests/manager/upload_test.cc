@@ -14,7 +14,7 @@
 
 #include "base/files.h"
 #include "base/strings.h"
-#include "manager/signed_in_manager.h"
+#include "manager/packaged_manager.h"
 #include "manager/upgrades.h"
 #include "release/fixtures.h"
 #include "support/eventually.h"
@@ -26,58 +26,9 @@ namespace fs = std::filesystem;
 using testing::ConsoleReply;
 using testing::SignedInManager;
 
-constexpr std::string_view kPackageName = "Kestrane3-server-3.0.1-linux-x64";
+using testing::kPackageName;
 
-// A Manager whose program is a copy of the supervised stand-in named as the product's
-// program, with a release key, and packages of the next version signed with it or not.
-class UploadTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(dir_.path() / "opt");
-    program_ = dir_.path() / "opt" / "Kestrane";
-    fs::copy_file(testing::FakeAppPath(), program_);
-    fs::permissions(program_, fs::perms(0755));
-    fs::create_directories(dir_.path() / "signing");
-    key_.emplace(dir_.path() / "signing");
-    const auto& raw = key_->public_key();
-    Options o;
-    o.program = program_.string();
-    o.version = "3.0.0";
-    o.release_key = absl::Base64Escape(std::string(raw.begin(), raw.end()));
-    m_ = std::make_unique<SignedInManager>("", std::move(o));
-    ASSERT_TRUE(m_->Listening()) << m_->run().console();
-  }
-
-  std::string Package(bool is_signed) {
-    release::testing::PackageSpec spec;
-    spec.folder = std::string(kPackageName);
-    spec.files["Kestrane"] = ReadFile(KS_STANDIN_V2);
-    spec.manifest.version = "3.0.1";
-    spec.manifest.package = std::string(kPackageName);
-    spec.with_manifest = is_signed;
-    const fs::path zip = dir_.path() / (is_signed ? "signed.zip" : "unsigned.zip");
-    release::testing::WritePackage(zip, spec, is_signed ? &*key_ : nullptr);
-    return ReadFile(zip);
-  }
-  ConsoleReply Upload(std::string_view name, std::string body) {
-    return m_->Client().Send("POST", StrCat("/manager/api/upgrade/package?name=", name),
-                             std::move(body));
-  }
-  fs::path Staging() { return m_->manager().upgrades().staging_dir(); }
-  std::set<std::string> StagingEntries() {
-    std::set<std::string> names;
-    std::error_code ignored;
-    for (fs::directory_iterator it(Staging(), ignored), end; !ignored && it != end; ++it) {
-      names.insert(it->path().filename().string());
-    }
-    return names;
-  }
-
-  ks::testing::TempDir dir_;
-  fs::path program_;
-  std::optional<release::testing::SigningKey> key_;
-  std::unique_ptr<SignedInManager> m_;
-};
+using UploadTest = testing::PackagedManager;
 
 TEST_F(UploadTest, ASignedPackageIsKeptAsTheWaitingOne) {
   const std::string zip = Package(true);
