@@ -33,7 +33,7 @@ class PackagedManager : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(dir_.path() / "opt");
     program_ = dir_.path() / "opt" / "Kestrane";
-    fs::copy_file(FakeAppPath(), program_);
+    fs::copy_file(supervised_, program_);
     fs::permissions(program_, fs::perms(0755));
     fs::create_directories(dir_.path() / "signing");
     key_.emplace(dir_.path() / "signing");
@@ -42,14 +42,14 @@ class PackagedManager : public ::testing::Test {
     o.program = program_.string();
     o.version = version_;
     o.release_key = absl::Base64Escape(std::string(raw.begin(), raw.end()));
-    m_ = std::make_unique<SignedInManager>("", std::move(o));
+    m_ = std::make_unique<SignedInManager>(lines_, std::move(o));
     ASSERT_TRUE(m_->Listening()) << m_->run().console();
   }
 
-  std::string Package(bool is_signed) {
+  std::string Package(bool is_signed, const std::string& program = KS_STANDIN_V2) {
     release::testing::PackageSpec spec;
     spec.folder = std::string(kPackageName);
-    spec.files["Kestrane"] = ReadFile(KS_STANDIN_V2);
+    spec.files["Kestrane"] = ReadFile(program);
     spec.manifest.version = "3.0.1";
     spec.manifest.package = std::string(kPackageName);
     spec.with_manifest = is_signed;
@@ -71,7 +71,11 @@ class PackagedManager : public ::testing::Test {
     return names;
   }
 
-  std::string version_ = "3.0.0";  // the running program's; set before SetUp
+  // Set before SetUp: the running program's version, the program the Manager supervises, and
+  // more lines of the settings file.
+  std::string version_ = "3.0.0";
+  std::string supervised_ = FakeAppPath();
+  std::string lines_;
   ks::testing::TempDir dir_;
   fs::path program_;
   std::optional<release::testing::SigningKey> key_;

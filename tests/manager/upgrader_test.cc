@@ -269,5 +269,66 @@ TEST_F(GoingBackTest, AReturnWithoutABackupPutsThePreviousProgramBackAndRestarts
   EXPECT_FALSE(fs::exists(program_.string() + ".discard"));
 }
 
+// The Manager supervises the installed 3.0.0 stand-in and upgrades it to a package of 3.0.1.
+class ScheduledRunTest : public testing::PackagedManager {
+ protected:
+  ScheduledRunTest() {
+    supervised_ = KS_STANDIN_V1;
+    lines_ = "KS_LOG_DIR=" + (dir_.path() / "logs").string() + "\n";
+    fs::create_directories(dir_.path() / "logs");
+  }
+  // Schedules the package at once and waits for the Manager to end its run; the run record.
+  std::vector<std::string> RunToTheEnd(const std::string& program, UpgradeRun* out) {
+    EXPECT_TRUE(m_->run().AppRunning());
+    const std::string data_dir = m_->manager().cfg().data_dir;
+    EXPECT_EQ(Upload(StrCat(kPackageName, ".zip"), Package(true, program)).status, 201);
+    EXPECT_EQ(m_->Client().Post("/manager/api/upgrade/schedule", nlohmann::json::object()).status,
+              200);
+    const fs::path record = fs::path(data_dir) / "manager" / "upgrade-last.json";
+    std::optional<UpgradeRun> run;
+    EXPECT_TRUE(ks::testing::Eventually(
+        [&] {
+          std::error_code ec;
+          if (!fs::exists(record, ec)) return false;
+          run = UpgradeRun::FromJson(nlohmann::json::parse(ReadFile(record), nullptr, false));
+          return run && run->state != "running" && m_->manager().busy().Now().empty();
+        },
+        absl::Minutes(3)));
+    std::vector<std::string> steps;
+    if (!run) return steps;
+    for (const Step& s : run->steps) steps.push_back(s.id);
+    *out = *run;
+    return steps;
+  }
+};
+
+TEST_F(ScheduledRunTest, ASuccessfulUpgradeRecordsEveryStepAndRestartsTheManager) {
+  UpgradeRun run;
+  const std::vector<std::string> steps = RunToTheEnd(KS_STANDIN_V2, &run);
+  m_->run().Join();
+  EXPECT_EQ(run.state, "done") << run.error << "\n" << run.output;
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"checking", "telling", "draining", "stopping", "backing_up",
+                                      "swapping", "starting", "verifying", "done", "restarting"}))
+      << run.output;
+  EXPECT_EQ(ReadFile(program_), ReadFile(KS_STANDIN_V2));
+  EXPECT_EQ(ReadFile(program_.string() + ".previous"), ReadFile(KS_STANDIN_V1));
+  EXPECT_TRUE(absl::StrContains(run.output, "\n1. ")) << run.output;
+}
+
+TEST_F(ScheduledRunTest, AStartThatFailsIsRolledBackToThePreviousProgram) {
+  UpgradeRun run;
+  const std::vector<std::string> steps = RunToTheEnd(KS_STANDIN_V2_CRASH, &run);
+  EXPECT_EQ(run.state, "rolled_back") << run.error << "\n" << run.output;
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(steps.end() - 4, steps.end()),
+            (std::vector<std::string>{"rolling_back", "starting_previous", "verifying_previous",
+                                      "rolled_back"}))
+      << run.output;
+  EXPECT_EQ(ReadFile(program_), ReadFile(KS_STANDIN_V1));
+  EXPECT_TRUE(m_->run().AppRunning());
+  EXPECT_EQ(m_->store().AuditRows("", "upgrade.rolled_back", 5).size(), 1u);
+}
+
 }  // namespace
 }  // namespace ks::manager
