@@ -421,6 +421,11 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
     file_parser_->body_limit(std::min<uint64_t>(kMaxSpooledBytes + 1, body_limit_));
     file_parser_->get().body().open(admission_->spool->path().c_str(), beast::file_mode::write, ec);
     if (ec) return Refuse(http::status::internal_server_error, "the body could not be kept");
+    // As for a body in memory: reads of the few kilobytes left after the head would make a
+    // large file arrive in tens of thousands of hand-offs.
+    if (buffer_.capacity() - buffer_.size() < kBodyReadRoom) {
+      buffer_.reserve(buffer_.size() + kBodyReadRoom);
+    }
     ReadFilePart();
   }
 
