@@ -6,7 +6,13 @@
 namespace ks::manager {
 namespace {
 
-std::optional<absl::Time> TimeAt(const nlohmann::json& j, const char* key) {
+std::string TextAt(const nlohmann::json& j, const char* key) {
+  return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::optional<absl::Time> RecordTime(const nlohmann::json& j, const char* key) {
   if (!j.contains(key) || !j[key].is_string()) return std::nullopt;
   absl::Time t;
   std::string error;
@@ -15,12 +21,6 @@ std::optional<absl::Time> TimeAt(const nlohmann::json& j, const char* key) {
   }
   return t;
 }
-
-std::string TextAt(const nlohmann::json& j, const char* key) {
-  return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
-}
-
-}  // namespace
 
 nlohmann::ordered_json UpgradeRun::ToJson() const {
   nlohmann::ordered_json steps_json = nlohmann::ordered_json::array();
@@ -43,13 +43,13 @@ std::optional<UpgradeRun> UpgradeRun::FromJson(const nlohmann::json& j) {
   r.from = TextAt(j, "from");
   r.to = TextAt(j, "to");
   r.by = TextAt(j, "by");
-  r.started_at = TimeAt(j, "started_at").value_or(absl::UnixEpoch());
-  r.finished_at = TimeAt(j, "finished_at");
+  r.started_at = RecordTime(j, "started_at").value_or(absl::UnixEpoch());
+  r.finished_at = RecordTime(j, "finished_at");
   r.state = TextAt(j, "state");
   if (j.contains("steps") && j["steps"].is_array()) {
     for (const nlohmann::json& s : j["steps"]) {
       if (!s.is_object()) continue;
-      r.steps.push_back({TextAt(s, "id"), TimeAt(s, "at").value_or(absl::UnixEpoch())});
+      r.steps.push_back({TextAt(s, "id"), RecordTime(s, "at").value_or(absl::UnixEpoch())});
     }
   }
   r.error = TextAt(j, "error");

@@ -43,6 +43,9 @@ struct UpgradeRun {
   static std::optional<UpgradeRun> FromJson(const nlohmann::json& j);
 };
 
+// The RFC 3339 time under `key` of a state file's record; nullopt when absent or unreadable.
+std::optional<absl::Time> RecordTime(const nlohmann::json& j, const char* key);
+
 // A growing text that one task writes through `stream()` while others copy it with Text().
 class SyncBuffer {
  public:

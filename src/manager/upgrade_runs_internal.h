@@ -41,7 +41,8 @@ class Recorder {
   SyncBuffer out_;
 };
 
-// An audit row of a run, with no client address; a failure is logged.
+// An audit row the Manager writes itself (a run, the scheduler), with no client address; a
+// failure is logged.
 void AuditRun(Manager& m, std::string_view actor, std::string_view action, std::string_view target,
               nlohmann::json detail);
 

@@ -13,6 +13,7 @@
 #include "base/strings.h"
 #include "errcodes/error.h"
 #include "manager/store.h"
+#include "manager/upgrade_runs_internal.h"
 #include "manager/upload.h"
 #include "release/key.h"
 #include "store/random.h"
@@ -54,19 +55,6 @@ nlohmann::json Notice(std::string_view kind, absl::Time at, std::string_view ver
   return n;
 }
 
-// An audit row written by the Manager itself, with no client address; a failure is logged.
-void AuditByManager(Manager& m, std::string_view actor, std::string_view action,
-                    std::string_view target, const nlohmann::json& detail) {
-  auto* store = dynamic_cast<Store*>(m.accounts());
-  if (store == nullptr) return;
-  try {
-    store->Audit(actor.empty() ? "?" : actor, action, target, detail, "");
-  } catch (const std::exception& e) {  // the operation stands; the trail lacks its row
-    m.log().Error("audit write failed",
-                  {slog::String("action", std::string(action)), slog::String("err", e.what())});
-  }
-}
-
 std::string ProgramFolder(const Manager& m) {
   return fs::path(m.options().program).parent_path().string();
 }
@@ -81,8 +69,8 @@ std::optional<Staged> DueLocked(Manager& m, const Upgrades::Lock& lock) {
     m.busy().End();
     m.log().Warn("a scheduled upgrade's time passed while the Manager was not running; not started",
                  {slog::String("at", JsonTime(*staged->scheduled_at))});
-    AuditByManager(m, staged->scheduled_by, "upgrade.missed", staged->name,
-                   {{"to", staged->to}, {"at", JsonTime(*staged->scheduled_at)}});
+    AuditRun(m, staged->scheduled_by, "upgrade.missed", staged->name,
+             {{"to", staged->to}, {"at", JsonTime(*staged->scheduled_at)}});
     staged->scheduled_at.reset();
     m.upgrades().SaveStagedLocked(lock);
     return std::nullopt;

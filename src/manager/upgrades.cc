@@ -43,16 +43,6 @@ nlohmann::json JsonFile(const fs::path& path) {
   }
 }
 
-std::optional<absl::Time> TimeOf(const nlohmann::json& j, const char* key) {
-  if (!j.contains(key) || !j[key].is_string()) return std::nullopt;
-  absl::Time t;
-  std::string error;
-  if (!absl::ParseTime(absl::RFC3339_full, j[key].get<std::string>(), &t, &error)) {
-    return std::nullopt;
-  }
-  return t;
-}
-
 }  // namespace
 
 nlohmann::ordered_json Staged::ToJson() const {
@@ -87,7 +77,7 @@ std::optional<Staged> Staged::FromJson(const nlohmann::json& j) {
   s.name = text("name");
   s.bytes = number("bytes");
   s.sha256 = text("sha256");
-  s.uploaded_at = TimeOf(j, "uploaded_at").value_or(absl::UnixEpoch());
+  s.uploaded_at = RecordTime(j, "uploaded_at").value_or(absl::UnixEpoch());
   s.from = text("from");
   s.to = text("to");
   s.fingerprint = text("fingerprint");
@@ -100,7 +90,7 @@ std::optional<Staged> Staged::FromJson(const nlohmann::json& j) {
     }
   }
   s.patch_summary = text("patch_summary");
-  s.scheduled_at = TimeOf(j, "scheduled_at");
+  s.scheduled_at = RecordTime(j, "scheduled_at");
   s.scheduled_by = text("scheduled_by");
   return s;
 }
