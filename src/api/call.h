@@ -55,6 +55,9 @@ struct Admission {
   bool admitted = false;  // every check passed
   // Set for a body kept on disk (api/spooled_body.h): the transport reads the body into it.
   std::shared_ptr<SpoolFile> spool;
+  // Anything else the admission took for the request, given back with the admission (the
+  // Manager's busy slot during an upload).
+  std::shared_ptr<void> hold;
 };
 
 class Call {

@@ -285,6 +285,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
                                                   std::string_view(head.target()));
       parser_->body_limit(body_limit);
     }
+    body_limit_ = body_limit;
     if (auto length = parser_->content_length(); length && *length > body_limit) {
       return Handle(true);
     }
@@ -416,9 +417,15 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   void ReadBodyToFile() {
     beast::error_code ec;
     file_parser_.emplace(std::move(*parser_));
-    file_parser_->body_limit(kMaxSpooledBytes + 1);
+    // The route's own limit where it is lower: a body past it is refused as it arrives.
+    file_parser_->body_limit(std::min<uint64_t>(kMaxSpooledBytes + 1, body_limit_));
     file_parser_->get().body().open(admission_->spool->path().c_str(), beast::file_mode::write, ec);
     if (ec) return Refuse(http::status::internal_server_error, "the body could not be kept");
+    // As for a body in memory: reads of the few kilobytes left after the head would make a
+    // large file arrive in tens of thousands of hand-offs.
+    if (buffer_.capacity() - buffer_.size() < kBodyReadRoom) {
+      buffer_.reserve(buffer_.size() + kBodyReadRoom);
+    }
     ReadFilePart();
   }
 
@@ -645,6 +652,7 @@ class Session : public Connection, public std::enable_shared_from_this<Session<S
   std::optional<std::stop_source> admission_stop_;  // set while an admission runs
   asio::steady_timer watch_{stream_.get_executor()};
   std::optional<Admission> admission_;  // held from admission until the reply is written
+  size_t body_limit_ = 0;               // the body limit of the request being read
   bool waiting_ = true;   // between requests or reading a head: safe to close at shutdown
   bool closing_ = false;  // shutdown asked: close after the current reply
 };

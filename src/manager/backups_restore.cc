@@ -131,7 +131,8 @@ void BackupRestoreRoute(const Console& c, api::Call& call, const Account& who) {
              {{"reason", e.what()}, {"app", m.supervisor().Status().state}});
     throw Fail("KS3-5002", e.what());
   }
-  BusyHold hold = m.busy().Begin(kBusyRestore);
+  BusyHold hold(m.busy(), kBusyRestore);
+  if (!hold) throw Fail("KS3-5009");
   c.Record(call, who.username, "backup.restore_started", info.name);
   // A browser that goes away does not stop a restore half way.
   const RestoreOutcome out = RestoreSequence(m, Context(), info);

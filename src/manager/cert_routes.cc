@@ -45,7 +45,8 @@ std::vector<std::string> Codes(const std::vector<certs::Problem>& problems) {
 // Stores the bundle and applies it under the busy slot; the apply step answers the request.
 void InstallBundle(const Console& c, api::Call& call, const Account& who, std::string_view kind,
                    const certs::Bundle& bundle, Json detail, const certs::Report& report) {
-  BusyHold hold = c.manager().busy().Begin(kBusyCertificate);
+  BusyHold hold(c.manager().busy(), kBusyCertificate);
+  if (!hold) throw Fail("KS3-5009");
   StoredFiles files;
   try {
     files = StoreCertificate(c.manager().cfg().data_dir, bundle, absl::Now());
@@ -67,7 +68,8 @@ void InstallBundle(const Console& c, api::Call& call, const Account& who, std::s
 // Applies a change of paths only (going back, switching HTTPS off) under the busy slot.
 void ApplyFiles(const Console& c, api::Call& call, const Account& who, std::string_view kind,
                 const CertFiles& files) {
-  BusyHold hold = c.manager().busy().Begin(kBusyCertificate);
+  BusyHold hold(c.manager().busy(), kBusyCertificate);
+  if (!hold) throw Fail("KS3-5009");
   Certs(c).Apply(call, {.kind = std::string(kind),
                         .by = who.username,
                         .cert = files.cert,

@@ -13,6 +13,9 @@
 #include "manager/cert_routes.h"
 #include "manager/components.h"
 #include "manager/console_internal.h"
+#include "manager/console_settings.h"
+#include "manager/upgrader.h"
+#include "manager/upload.h"
 #include "store/random.h"
 
 namespace ks::manager {
@@ -77,6 +80,16 @@ api::Router Routes(Console& c) {
   AddComponentRoutes(r, c, closed);
   AddCertificateRoutes(closed);
   AddBackupRoutes(closed);
+  closed("GET", "/manager/api/settings", SettingsGet);
+  closed("PUT", "/manager/api/settings", SettingsPut);
+  closed("POST", "/manager/api/manager/restart", ManagerRestartRoute());
+  closed("GET", "/manager/api/upgrade", UpgradeStatus);
+  closed("POST", "/manager/api/upgrade/package", UploadPackage);
+  closed("DELETE", "/manager/api/upgrade/package", DeletePackage);
+  closed("POST", "/manager/api/upgrade/schedule", Schedule);
+  closed("DELETE", "/manager/api/upgrade/schedule", CancelSchedule);
+  closed("POST", "/manager/api/upgrade/back", GoBack);
+  closed("DELETE", "/manager/api/upgrade/previous", RemovePrevious);
   return r;
 }
 

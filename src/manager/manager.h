@@ -37,9 +37,10 @@
 #include "llm/http_client.h"
 #include "logging/logging.h"
 #include "logging/slog/slog.h"
-#include "manager/busy.h"
+#include "manager/busy_slot.h"
 #include "manager/link.h"
 #include "manager/supervisor.h"
+#include "manager/upgrades.h"
 #include "settings/settings.h"
 
 namespace ks::manager {
@@ -135,8 +136,10 @@ class Manager {
   AccountStore* accounts() const { return accounts_; }
   // The certificate changes of this run (manager/cert_apply.h); set by Run before it listens.
   Certificates* certificates() const { return certificates_; }
-  // The one slot that keeps restores, upgrades and certificate changes apart.
+  // The one long operation under way (upload, upgrade, back, remove, restore, certificate).
   BusySlot& busy() const { return busy_; }
+  // The waiting package and the upgrade lock.
+  Upgrades& upgrades() { return upgrades_; }
 
   // Asks Run to stop the application and end with ErrRestart. Any thread.
   void Restart();
@@ -186,6 +189,7 @@ class Manager {
   Certificates* certificates_ = nullptr;  // set by Run before the console is built
   std::stop_source quit_;                 // ends the run
   mutable BusySlot busy_;
+  Upgrades upgrades_{opt_.settings.ManagerDir() + "/staging"};
 
   struct CpuSample {
     pid_t pid = 0;

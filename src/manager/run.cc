@@ -15,6 +15,8 @@
 #include "manager/listen.h"
 #include "manager/manager.h"
 #include "manager/store.h"
+#include "manager/upgrader.h"
+#include "manager/upload.h"
 
 namespace ks::manager {
 namespace {
@@ -138,6 +140,7 @@ void Run(const Context& ctx, Options options) {
   std::stop_callback end_with_caller(ctx.stop_token(), [&m] { m.quit_.request_stop(); });
   Finally end_run{[&m] { m.quit_.request_stop(); }};
   CleanStaging(s, m.options().program);
+  m.upgrades().Load();
 
   AccountStore::FirstAccount first;
   if (store) first = store->EnsureAdmin(PasswordFile(s));
@@ -155,7 +158,7 @@ void Run(const Context& ctx, Options options) {
   if (m.tls()) tls = api::TlsFiles{s.tls_cert, s.tls_key};
   std::unique_ptr<api::HttpServer> http =
       Listen({s.manager_listen, "KS_MANAGER_LISTEN", SettingsFileName(s)}, std::move(handler),
-             ConsoleLimits(), tls);
+             FitUploadLimits(m, ConsoleLimits()), tls);
   m.SetListenAddr(http->LocalAddress());
   const std::string url = m.ManagerUrl(m.listen_addr());
   if (first.created) {
@@ -189,6 +192,7 @@ void Run(const Context& ctx, Options options) {
       [&m, &certificates] { certificates.Check(Context(m.quit_.get_token())); });
   std::jthread cert_watch(
       [&m, &certificates] { certificates.Watch(Context(m.quit_.get_token())); });
+  std::jthread scheduling([&m](std::stop_token stop) { RunScheduler(m, std::move(stop)); });
   {
     std::mutex mu;
     std::condition_variable_any cv;
@@ -198,6 +202,8 @@ void Run(const Context& ctx, Options options) {
   cert_check.join();
   cert_watch.join();
   m.log().Info("manager stopping: stopping the app first");
+  scheduling.request_stop();
+  scheduling.join();
   supervising.request_stop();
   supervising.join();
   http->Shutdown(kShutdownAllowance);

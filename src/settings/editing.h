@@ -19,8 +19,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/errors.h"
 #include "settings/settings.h"
 
 namespace ks::settings {
@@ -78,13 +80,24 @@ std::optional<std::string> CheckValue(std::string_view value);
 // keeping comments, order and line endings.
 std::string Rewrite(std::string_view text, const Values& changes);
 
+// A file system failure of WriteFile, with the error number it came from, so that a caller can
+// tell a folder it may not write (EACCES, EPERM, EROFS) from other failures.
+class FileWriteError : public Unavailable {
+ public:
+  FileWriteError(std::string text, int err) : Unavailable(std::move(text)), err_(err) {}
+  int err() const { return err_; }
+
+ private:
+  int err_;
+};
+
 // Applies `changes` to the settings file at `path` in place; a missing file starts from
 // `template_text` and is created owner-only. The previous file is kept as "<path>.bak";
 // the new file and the copy keep the old file's rights, owner, group and access list.
 // When `path` is a symbolic link, the linked file is changed (its ".bak" beside it) and the
 // link stays. Throws ks::InvalidArgument for an empty path, a key that is not a name of
 // letters, digits and underscores, or a refused value (nothing written), and the file
-// system's errors otherwise; on every failure the settings file is unchanged.
+// system's errors otherwise (FileWriteError); on every failure the settings file is unchanged.
 void WriteFile(const std::string& path, std::string_view template_text, const Values& changes);
 
 }  // namespace ks::settings

@@ -36,7 +36,7 @@ std::mutex& WriterMutex() {
 
 [[noreturn]] void ThrowErrno(std::string_view what, const std::string& path) {
   int err = errno;
-  throw Unavailable(ks::StrCat(what, " ", path, ": ", std::strerror(err)));
+  throw FileWriteError(ks::StrCat(what, " ", path, ": ", std::strerror(err)), err);
 }
 
 // An exclusive lock on "<path>.lock" for the life of the object.
@@ -211,8 +211,8 @@ void WriteFile(const std::string& named_path, std::string_view template_text,
     std::string backup = path + ".bak";
     try {
       WriteNew(backup, text, mode);
-    } catch (const std::exception& e) {  // the settings file is left untouched
-      throw Unavailable(ks::StrCat("keeping a copy of the settings file: ", e.what()));
+    } catch (const FileWriteError& e) {  // the settings file is left untouched
+      throw FileWriteError(ks::StrCat("keeping a copy of the settings file: ", e.what()), e.err());
     }
     CopyOwnerAndAccess(path, old_stat, backup);
   }

@@ -93,7 +93,8 @@ TEST_F(ManagerBackups, TakeDownloadRestoreAndDelete) {
   // Refusals before anything stops: the application keeps running.
   EXPECT_EQ(Restore(newest, "NOT-THE-NAME").Detail(), "send {\"confirm\": \"" + newest + "\"}");
   {
-    BusyHold hold = m().busy().Begin(kBusyUpgrade);
+    BusyHold hold(m().busy(), kBusyUpgrade);
+    ASSERT_TRUE(hold);
     EXPECT_EQ(Restore(newest, newest).Code(), "KS3-5009");
   }
   EXPECT_EQ(Restore("no-such", "no-such").Code(), "KS3-5004");

@@ -173,7 +173,7 @@ TEST_F(CertRoutes, RefusedChangesLeaveEverythingAsItWas) {
        "KS3-5002", "HTTPS is not set in the settings file"},
       {"self-signed while a restore runs",
        [&] {
-         BusyHold hold = run_.manager().busy().Begin(kBusyRestore);
+         BusyHold hold(run_.manager().busy(), kBusyRestore);
          return client_.Post(Path("/self-signed"), {{"names", "intranet.example"}});
        },
        "KS3-5009", ""},

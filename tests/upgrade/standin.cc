@@ -1,10 +1,11 @@
 // A small stand-in for an installed server program, built once per version the upgrade tests
 // need (STANDIN_VERSION), kept free of the product's libraries so that packaging it stays
 // quick. `version` prints the product's name and the version; `serve -config <file>` listens on
-// the file's KS_LISTEN, answers every request as a healthy application does, writes the
-// application's "listening" entry into the log of the file's KS_LOG_DIR and runs until it is
-// killed. Built with STANDIN_CRASH it fails at the start of `serve` instead. FAKEAPP_MARKER in
-// the environment names a file it writes whenever it runs at all.
+// the file's KS_LISTEN, answers every request as a healthy application does (the internal
+// status with its version too), writes the application's "listening" entry into the log of
+// the file's KS_LOG_DIR and runs until it is killed. Built with STANDIN_CRASH it fails at the start
+// of `serve` instead. FAKEAPP_MARKER in the environment names a file it writes whenever it runs at
+// all.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -61,9 +62,13 @@ void Answer(int client) {
     if (got <= 0) break;
     request.append(buffer, static_cast<size_t>(got));
   }
+  // The internal status says the version, as the Manager asks it after a start.
+  const std::string body = request.starts_with("GET /api/internal/status")
+                               ? std::string(R"({"ok":true,"version":")") + STANDIN_VERSION + "\"}"
+                               : std::string(R"({"ok":true})");
   const std::string reply =
-      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n"
-      "Connection: close\r\n\r\n{\"ok\":true}";
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   [[maybe_unused]] const ssize_t sent = ::write(client, reply.data(), reply.size());
   ::close(client);
 }
