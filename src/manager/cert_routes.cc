@@ -209,7 +209,7 @@ void DownloadCsr(const Console& c, api::Call& call, const Account& who) {
   }
   c.Record(call, who.username, "certificate.csr_download", id);
   api::WriteAttachment(call, StrCat(brand::Current().file_prefix, "-", id, ".csr"),
-           "application/pkcs10; charset=utf-8", std::move(pem));
+                       "application/pkcs10; charset=utf-8", std::move(pem));
 }
 
 void DeleteCsr(const Console& c, api::Call& call, const Account& who) {
