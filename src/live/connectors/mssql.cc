@@ -118,6 +118,7 @@ class Mssql : public Connector {
   }
 
   PlanEstimate Explain(const Context& ctx, std::string_view statement) override {
+    entra::SignIn(entra_.get(), ctx);
     const Config cfg = base_.config();
     QuerySlots::Slot slot = base_.Acquire(ctx);
     const Context limited = ctx.WithTimeout(kExplainLimit);
