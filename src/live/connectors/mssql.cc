@@ -12,11 +12,15 @@
 #include "live/connectors/base.h"
 #include "live/connectors/errors.h"
 #include "live/connectors/mssql_auth.h"
+#include "live/connectors/mssql_catalog.h"
 #include "live/connectors/mssql_dsn.h"
+#include "live/connectors/mssql_grants.h"
+#include "live/connectors/mssql_probe.h"
 #include "live/connectors/mssql_session.h"
 #include "live/connectors/mssql_showplan.h"
 #include "live/connectors/tds_driver.h"
 #include "live/entra/entra_auth.h"
+#include "live/entra/explain.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -52,6 +56,17 @@ std::vector<std::string> StatementKinds(const std::vector<std::string>& plans) {
     kinds.insert(kinds.end(), found.begin(), found.end());
   }
   return kinds;
+}
+
+// The probe's failure explained for the sign-in kind; the server's number picks the cause.
+std::exception_ptr ExplainedLogin(const Config& cfg, std::exception_ptr error) {
+  int number = 0;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    if (const auto* server = As<MssqlServerError>(e)) number = server->number();
+  }
+  return entra::ExplainMssqlLogin(cfg.database, error, cfg.auth.mode, number);
 }
 
 class Mssql : public Connector {
@@ -103,6 +118,7 @@ class Mssql : public Connector {
   }
 
   PlanEstimate Explain(const Context& ctx, std::string_view statement) override {
+    entra::SignIn(entra_.get(), ctx);
     const Config cfg = base_.config();
     QuerySlots::Slot slot = base_.Acquire(ctx);
     const Context limited = ctx.WithTimeout(kExplainLimit);
@@ -142,32 +158,35 @@ class Mssql : public Connector {
     });
   }
 
-  // Connects and names the server, within the connect time-out, on the pool directly.
+  // Connects and names the server, within the connect time-out, on the pool directly; a
+  // failure to connect or of the first probe comes back explained for the sign-in kind.
   ServerInfo Ping(const Context& ctx) override {
-    const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
-    Pool::Lease conn = base_.pool().Take(limited);
-    const auto rows = AllRows(*conn, limited,
-                              "SELECT CAST(SERVERPROPERTY('ProductVersion') AS nvarchar(128)), "
-                              "CAST(SERVERPROPERTY('ProductMajorVersion') AS int)");
-    ServerInfo info{.engine = Engine(engine::kMSSQL), .product = "SQL Server"};
-    if (!rows.empty() && rows[0].size() == 2) {
-      info.version = Text(rows[0][0]);
-      info.major = static_cast<int>(Int(rows[0][1]));
-      if (info.major > 0) info.product = ks::StrCat("SQL Server ", info.major);
+    entra::SignIn(entra_.get(), ctx);
+    const Config cfg = base_.config();
+    const Context limited = ctx.WithTimeout(cfg.limits.connect_timeout);
+    try {
+      Pool::Lease conn = base_.pool().Take(limited);
+      return ProbeMssql(*conn, limited, cfg);
+    } catch (const std::exception&) {
+      std::rethrow_exception(ExplainedLogin(cfg, std::current_exception()));
     }
-    return info;
   }
 
-  PrivilegeReport Privileges(const Context&) override {
-    throw FailedPrecondition("the privilege audit of SQL Server logins is not available yet");
+  PrivilegeReport Privileges(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return AuditMssql(*conn, limited);
   }
 
-  Catalog Introspect(const Context&) override {
-    throw FailedPrecondition("reading the SQL Server catalogue is not available yet");
+  Catalog Introspect(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    Pool::Lease conn = base_.pool().Take(limited);
+    return ReadMssqlCatalog(*conn, limited, base_.config().schemas);
   }
 
  private:
   Base base_;
+  std::unique_ptr<entra::EntraAuth> entra_;  // the token source; none while no driver takes one
 };
 
 }  // namespace
