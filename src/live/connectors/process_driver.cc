@@ -123,7 +123,7 @@ class ProcessConnection : public DriverConnection {
     pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
     while (true) {
       if (ctx.Done()) {
-        ::kill(pid_, SIGKILL);
+        if (pid_ > 0) ::kill(pid_, SIGKILL);  // never 0: that would be our own group
         Reap(absl::InfiniteDuration());
         lost_ = true;
         lost_why_ = "the driver process was stopped when its call ran out of time";
