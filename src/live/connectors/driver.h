@@ -22,6 +22,7 @@ namespace ks::live::connectors {
 // Raw bytes from the driver; read as text, then by the column's type name.
 struct Bytes {
   std::string data;
+  bool operator==(const Bytes&) const = default;
 };
 
 // A value as the driver hands it over, before normalising.
@@ -32,6 +33,9 @@ using DriverValue =
 struct DriverColumn {
   std::string name;
   std::string db_type;  // the driver's type name, e.g. "INT4"
+  // A number column's precision and scale where the driver reports them (precision -1: none).
+  int precision = -1;
+  int scale = -1;
 };
 
 // An open result. Destroying it before the end abandons the remaining rows.

@@ -31,6 +31,8 @@ inline constexpr std::string_view kTimeoutText =
 inline constexpr std::string_view kReadOnlyText =
     "the database refused a change because the session is read-only";
 inline constexpr std::string_view kPermissionText = "the database login does not have permission";
+inline constexpr std::string_view kDriverFailedText =
+    "the database driver failed on the server's reply";
 inline constexpr std::string_view kNoPlanText =
     "the cost check is unavailable on this connection; the time limit still applies";
 
@@ -49,6 +51,10 @@ class ReadOnlyError : public PermissionDenied {
 // The login may not read what was asked.
 class PermissionError : public PermissionDenied {
   using PermissionDenied::PermissionDenied;
+};
+// The driver stopped abnormally (its process ended); the connection it was on is lost.
+class DriverFailedError : public Unavailable {
+  using Unavailable::Unavailable;
 };
 // The connection cannot estimate plans; the query may still run under its time limit.
 class NoPlanError : public FailedPrecondition {

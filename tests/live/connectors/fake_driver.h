@@ -6,11 +6,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -48,6 +50,7 @@ struct FakeState {
   std::vector<std::string> statements;          // every statement of every connection, in order
   std::map<std::string, CannedResult> results;  // statement fragment -> result
   std::map<std::string, std::string> failures;  // statement fragment -> failure text
+  std::vector<std::string> stalls;  // statement fragments that run until their context ends
   int connects = 0;
   int closed = 0;
   bool refuse_connect = false;
@@ -73,6 +76,10 @@ class FakeConnection : public DriverConnection {
  private:
   CannedResult Run(const Context& ctx, std::string_view sql) {
     ctx.Check();
+    if (Stalls(sql)) {
+      while (!ctx.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ctx.Check();
+    }
     std::lock_guard<std::mutex> lock(state_->mu);
     state_->statements.emplace_back(sql);
     for (const auto& [fragment, text] : state_->failures) {
@@ -82,6 +89,16 @@ class FakeConnection : public DriverConnection {
       if (sql.find(fragment) != std::string_view::npos) return result;
     }
     return {};
+  }
+  bool Stalls(std::string_view sql) {
+    std::lock_guard<std::mutex> lock(state_->mu);
+    for (const std::string& fragment : state_->stalls) {
+      if (sql.find(fragment) != std::string_view::npos) {
+        state_->statements.emplace_back(sql);
+        return true;
+      }
+    }
+    return false;
   }
   std::shared_ptr<FakeState> state_;
 };
