@@ -32,6 +32,7 @@
 #include "brand/brand.h"
 #include "cli/forwarding.h"
 #include "cli/release_key.h"
+#include "live/connectors/tds_settings.h"
 #include "logging/logging.h"
 #include "manager/listen.h"
 #include "plugins/files/source.h"
@@ -241,6 +242,9 @@ void RunServer(const Context& stop, std::string_view config, std::string manager
   std::string settings_file = ServerSettingsFile(config);
   settings::Settings s = settings::Load(settings_file, {});
   const backup::DataFolderLock data_folder = HoldDataFolder(s);
+  // Names db-lib's settings file while only the signal watcher, which reads no environment,
+  // runs beside this thread.
+  live::connectors::UseTdsSettingsIn(s.data_dir);
 
   logging::Log log = OpenLog(s, b);
   struct CloseLog {

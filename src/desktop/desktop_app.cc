@@ -24,6 +24,7 @@
 #include "desktop/system.h"
 #include "desktop/view.h"
 #include "files/engine/engine.h"
+#include "live/connectors/tds_settings.h"
 #include "store/sessions.h"
 
 namespace ks::desktop {
@@ -79,6 +80,8 @@ void DesktopApp::Begin() {
     std::lock_guard guard(mu_);
     lock_ = std::move(lock);
   }
+  // Before any SQL Server source may log in from another thread.
+  live::connectors::UseTdsSettingsIn(options_.data_dir);
   app_options_ = {.settings = settings_.get(),
                   .log = log_.logger,
                   .desktop = true,

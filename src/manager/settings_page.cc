@@ -12,6 +12,7 @@
 #include "brand/brand.h"
 #include "errcodes/error.h"
 #include "logging/redact.h"
+#include "manager/cert_apply.h"
 #include "manager/listen.h"
 #include "syslogfwd/config.h"
 
@@ -21,10 +22,6 @@ namespace ks::manager {
 namespace {
 
 constexpr std::string_view kSecretDots = "••••••••";
-
-bool Wildcard(std::string_view host) {
-  return host.empty() || host == "::" || host == "[::]" || host == "0.0.0.0";
-}
 
 // The port of a listen address; the whole text when it is not host:port.
 std::string PortOf(std::string_view address) {
@@ -181,18 +178,6 @@ void CheckWhole(const Manager& m, const settings::Values& file, const settings::
 
 }  // namespace
 
-nlohmann::ordered_json ManagerAddress::ToJson() const {
-  return {{"scheme", scheme}, {"host", host}, {"port", port}};
-}
-
-ManagerAddress AddressOf(std::string_view listen, bool tls) {
-  ManagerAddress out{tls ? "https" : "http", "", ""};
-  if (syslogfwd::SplitHostPort(listen, &out.host, &out.port) && Wildcard(out.host)) {
-    out.host.clear();
-  }
-  return out;
-}
-
 std::map<std::string, std::string> Environment() {
   std::map<std::string, std::string> out;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -286,7 +271,7 @@ nlohmann::ordered_json SettingsView(Manager& m) {
   page["settings"] = std::move(items);
   page["restart"] = restart;
   page["app"] = m.supervisor().Status().state;
-  page["next"] = AddressOf(next.manager_listen, !next.tls_cert.empty()).ToJson();
+  page["next"] = ToJson(AddressOf(next.manager_listen, !next.tls_cert.empty()));
   if (!problem.empty()) page["problem"] = problem;
   return page;
 }

@@ -4,7 +4,7 @@
 // with the value the next start would use, its default, where it comes from, the value in
 // effect and whether a restart is pending (`SettingsView`), and the check of a change as a
 // whole before anything is written (`CheckChanges`). The certificate pages use the small
-// helpers too (Environment, ReadFileVars, EnvAdvice, AddressOf, SettingsNotWritable).
+// helpers too (Environment, ReadFileVars, EnvAdvice, SettingsNotWritable).
 //
 // Thread safety: nothing here keeps state; every answer is built afresh from the settings
 // file, the process environment, the template and the Manager's settings.
@@ -26,16 +26,6 @@
 namespace ks::manager {
 
 // Where the Manager answers: "http" or "https", the host (empty for a wildcard) and the port.
-struct ManagerAddress {
-  std::string scheme;
-  std::string host;
-  std::string port;
-  nlohmann::ordered_json ToJson() const;
-};
-
-// The address of `listen`; an address that is not host:port gives an empty host and port.
-ManagerAddress AddressOf(std::string_view listen, bool tls);
-
 // Every KS_ variable of this process's environment, by name.
 std::map<std::string, std::string> Environment();
 

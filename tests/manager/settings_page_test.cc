@@ -76,7 +76,7 @@ TEST(SettingsPage, ShowsEachSettingWithItsSourceDefaultAndPendingChange) {
   EXPECT_FALSE(page.contains("problem"));
   EXPECT_EQ(page["next"], (nlohmann::json{{"scheme", "http"},
                                           {"host", "127.0.0.1"},
-                                          {"port", m.manager().cfg().manager_listen.substr(10)}}));
+                                          {"port", std::stoi(m.manager().cfg().manager_listen.substr(10))}}));
 
   const nlohmann::json& keep = *SettingOf(page, "KS_BACKUP_KEEP");
   EXPECT_EQ(keep["value"], "9");
@@ -273,14 +273,15 @@ TEST(SettingsHelpers, AddressesAndAuditValues) {
   struct Case {
     std::string listen;
     bool tls;
-    std::string scheme, host, port;
+    std::string scheme, host;
+    int port;
   };
   const Case cases[] = {
-      {"127.0.0.1:8931", false, "http", "127.0.0.1", "8931"},
-      {":8931", true, "https", "", "8931"},
-      {"0.0.0.0:1", false, "http", "", "1"},
-      {"[::]:443", false, "http", "", "443"},
-      {"not-an-address", false, "http", "", ""},
+      {"127.0.0.1:8931", false, "http", "127.0.0.1", 8931},
+      {":8931", true, "https", "", 8931},
+      {"0.0.0.0:1", false, "http", "", 1},
+      {"[::]:443", false, "http", "", 443},
+      {"not-an-address", false, "http", "", 0},
   };
   for (const Case& c : cases) {
     ManagerAddress a = AddressOf(c.listen, c.tls);

@@ -65,7 +65,7 @@ MssqlEncryption ParseEncryption(std::string_view value) {
 
 MssqlTarget MssqlTargetFor(std::string_view os, const Config& given) {
   const Limits limits = given.limits.WithDefaults();
-  MssqlTarget target{.host = given.host, .port = given.port};
+  MssqlTarget target{.source = given.name, .host = given.host, .port = given.port};
   std::map<std::string, std::string>& keys = target.keys;
   keys["database"] = given.database;
   keys["app name"] = brand::Current().file_prefix;

@@ -23,6 +23,7 @@
 namespace ks::live::connectors {
 
 struct MssqlTarget {
+  std::string source;  // the source's name
   std::string host;
   int port = 0;
   std::string user;                         // both empty: no user information

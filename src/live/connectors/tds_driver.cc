@@ -8,6 +8,7 @@
 #include <absl/strings/match.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_cat.h>
+#include <absl/strings/str_replace.h>
 
 #include <cmath>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "base/strings.h"
 #include "live/connectors/mssql.h"
 #include "live/connectors/tds_calls.h"
+#include "live/connectors/tds_settings.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -44,7 +46,7 @@ TdsCallState* StateOf(DBPROCESS* dbproc) {
   return login_state;
 }
 
-int OnError(DBPROCESS* dbproc, int /*severity*/, int dberr, int /*oserr*/, char* dberrstr,
+int OnError(DBPROCESS* dbproc, int /*severity*/, int dberr, int oserr, char* dberrstr,
             char* oserrstr) {
   TdsCallState* state = StateOf(dbproc);
   if (dberr == SYBETIME) {
@@ -61,8 +63,9 @@ int OnError(DBPROCESS* dbproc, int /*severity*/, int dberr, int /*oserr*/, char*
     return INT_CONTINUE;
   }
   if (state != nullptr) {
+    // Without an operating-system error its text reads "Success".
     state->NoteClientError(dberrstr == nullptr ? "" : dberrstr,
-                           oserrstr == nullptr ? "" : oserrstr);
+                           oserr == 0 || oserrstr == nullptr ? "" : oserrstr);
   }
   return INT_CANCEL;
 }
@@ -134,12 +137,6 @@ void FillLogin(LOGINREC* login, const MssqlTarget& target) {
 
 // What this driver cannot carry out yet is refused before connecting, never weakened.
 void RefuseUnsupported(const MssqlTarget& target) {
-  const std::string encrypt = KeyValue(target.keys, "encrypt");
-  if (!encrypt.empty() && ParseEncryption(encrypt) == MssqlEncryption::kRequired) {
-    throw InvalidArgument(
-        "encrypt \"true\" cannot be kept yet: the server's certificate check is not available "
-        "with this SQL Server driver; leave encryption at its default (the sign-in encrypted)");
-  }
   const std::string authenticator = KeyValue(target.keys, "authenticator");
   if (authenticator == "krb5" || authenticator == "winsspi") {
     throw InvalidArgument(ks::StrCat("the sign-in ", authenticator,
@@ -164,6 +161,7 @@ std::unique_ptr<DriverConnection> TdsDriver::Connect(const Context& ctx) {
   std::unique_ptr<LOGINREC, LoginFree> login(dblogin());
   if (login == nullptr) throw std::bad_alloc();
   FillLogin(login.get(), target_);
+  const TdsSection section = TdsSectionFor(target_);
   const bool ipv6 = target_.host.find(':') != std::string::npos;
   const std::string server =
       ks::StrCat(ipv6 ? "[" : "", target_.host, ipv6 ? "]" : "", ":", target_.port);
@@ -175,14 +173,19 @@ std::unique_ptr<DriverConnection> TdsDriver::Connect(const Context& ctx) {
   DbprocPtr dbproc;
   {
     std::lock_guard<std::mutex> lock(LoginMutex());
+    // db-lib reads the source's section of the settings file while it logs in.
+    WriteTdsSection(section);
     login_state = state.get();
     dbsetlogintime(dial);
-    dbproc.reset(dbopen(login.get(), server.c_str()));
+    dbproc.reset(dbopen(login.get(), section.name.c_str()));
     login_state = nullptr;
   }
   if (dbproc == nullptr) {
-    throw Unavailable(ks::StrCat("could not sign in to SQL Server at ", server, ": ",
-                                 state->Failure("the server did not answer")));
+    // db-lib names the server by its section; the user knows it by its address.
+    std::string failure =
+        absl::StrReplaceAll(state->Failure("the server did not answer"), {{section.name, server}});
+    if (state->server_number == 0) failure += TdsEncryptionNeeds(target_);
+    throw Unavailable(ks::StrCat("could not sign in to SQL Server at ", server, ": ", failure));
   }
   dbsetuserdata(dbproc.get(), reinterpret_cast<BYTE*>(state.get()));
   auto connection = MakeTdsConnection(dbproc.release(), std::move(state));

@@ -8,8 +8,9 @@
 //
 // db-lib's handlers and time-outs are process-wide: a one-second tick lets the error handler
 // find the waiting call through the connection's user data and stop it once its context has
-// ended; logins, which share one login time-out, connect one at a time. Encryption of every
-// packet and the Kerberos and Windows sign-ins are refused before connecting, since this
+// ended; logins, which share one login time-out, connect one at a time. The encryption comes
+// from the source's section of db-lib's settings file (tds_settings.h), written just before
+// its login. The Kerberos and Windows sign-ins are refused before connecting, since this
 // driver cannot yet keep them; it never falls back to less.
 #pragma once
 

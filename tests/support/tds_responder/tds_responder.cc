@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,10 +13,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/tds_responder/tds_channel.h"
+
 namespace ks::testing {
 namespace {
 
 constexpr uint8_t kBatch = 0x01, kReply = 0x04, kAttention = 0x06, kLogin = 0x10, kPreLogin = 0x12;
+// The pre-login's encryption choices.
+constexpr uint8_t kEncryptOff = 0x00, kEncryptOn = 0x01, kEncryptNotSupported = 0x02;
 constexpr uint16_t kDoneMore = 0x0001, kDoneError = 0x0002, kDoneCount = 0x0010,
                    kDoneAttention = 0x0020;
 constexpr size_t kHeader = 8;
@@ -165,32 +170,39 @@ struct TdsResponder::Impl {
   std::vector<int> sockets;                                // guarded by mu
   std::vector<std::jthread> sessions;                      // guarded by mu
   std::jthread acceptor;
+  SSL_CTX* tls = nullptr;  // null: encryption not supported
 
   Impl(TdsResponder& o, std::string pw) : owner(o), password(std::move(pw)) {}
+  ~Impl() { SSL_CTX_free(tls); }
+
+  void LoadTls(const TdsTls& files) {
+    tls = SSL_CTX_new(TLS_server_method());
+    // As a SQL Server's TDS 7 pre-login: TLS 1.3 is only for TDS 8, whose handshake comes first.
+    SSL_CTX_set_max_proto_version(tls, TLS1_2_VERSION);
+    // Session tickets would follow the handshake outside the pre-login packets.
+    SSL_CTX_set_num_tickets(tls, 0);
+    SSL_CTX_set_options(tls, SSL_OP_NO_TICKET);
+    if (SSL_CTX_use_certificate_chain_file(tls, files.cert_file.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(tls, files.key_file.c_str(), SSL_FILETYPE_PEM) != 1) {
+      throw std::runtime_error("the TDS responder could not load its certificate");
+    }
+  }
 
   // One whole message (its packets joined) and its type; nothing when the peer is gone.
-  static std::optional<std::pair<uint8_t, Buffer>> ReadMessage(int fd) {
+  static std::optional<std::pair<uint8_t, Buffer>> ReadMessage(TdsChannel& channel) {
     Buffer payload;
     for (;;) {
       char header[kHeader];
-      if (!ReadFull(fd, header, kHeader)) return std::nullopt;
+      if (!channel.ReadFull(header, kHeader)) return std::nullopt;
       const size_t length = (uint8_t(header[2]) << 8) | uint8_t(header[3]);
       if (length < kHeader) return std::nullopt;
       Buffer part(length - kHeader, '\0');
-      if (!ReadFull(fd, part.data(), part.size())) return std::nullopt;
+      if (!channel.ReadFull(part.data(), part.size())) return std::nullopt;
       payload += part;
       if (header[1] & 0x01) return std::make_pair(uint8_t(header[0]), payload);
     }
   }
-  static bool ReadFull(int fd, char* at, size_t n) {
-    while (n > 0) {
-      const ssize_t got = ::recv(fd, at, n, 0);
-      if (got <= 0) return false;
-      at += got, n -= size_t(got);
-    }
-    return true;
-  }
-  static void Send(int fd, const Buffer& payload) {
+  static void Send(TdsChannel& channel, const Buffer& payload) {
     constexpr size_t kPacket = 4096 - kHeader;
     uint8_t id = 1;
     for (size_t at = 0; at < payload.size() || at == 0; at += kPacket) {
@@ -201,12 +213,21 @@ struct TdsResponder::Impl {
       packet += char((n + kHeader) >> 8), packet += char((n + kHeader) & 0xFF);
       packet += std::string("\0\0", 2), packet += char(id++), packet += char(0);
       packet += payload.substr(at, n);
-      ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+      channel.Write(packet);
       if (last) break;
     }
   }
 
-  static Buffer PreLoginReply() {
+  // The client's encryption choice from its pre-login options.
+  static uint8_t ClientEncryption(const Buffer& m) {
+    for (size_t at = 0; at + 5 <= m.size() && uint8_t(m[at]) != 0xFF; at += 5) {
+      const size_t offset = (uint8_t(m[at + 1]) << 8) | uint8_t(m[at + 2]);
+      if (uint8_t(m[at]) == 0x01 && offset < m.size()) return uint8_t(m[offset]);
+    }
+    return kEncryptNotSupported;
+  }
+
+  static Buffer PreLoginReply(uint8_t encryption) {
     const Buffer version("\x0F\x00\x07\xD0\x00\x00", 6);
     Buffer b;
     const uint16_t data = 5 * 3 + 1;
@@ -215,7 +236,7 @@ struct TdsResponder::Impl {
     b += char(0x04), b += char(0), b += char(data + 7), b += char(0), b += char(1);
     b += char(0xFF);
     b += version;
-    b += char(0x02);  // encryption not supported
+    b += char(encryption);
     b += char(0x00);  // no MARS
     return b;
   }
@@ -300,28 +321,44 @@ struct TdsResponder::Impl {
     return b;
   }
 
+  // The choice both sides end up with: the client's when this server can encrypt at all.
+  uint8_t AgreedEncryption(uint8_t client) const {
+    if (tls == nullptr || (client != kEncryptOff && client != kEncryptOn)) {
+      return kEncryptNotSupported;
+    }
+    return client;
+  }
+
   void Serve(int fd) {
+    TdsChannel channel(fd);
     bool showplan = false;
-    while (auto message = ReadMessage(fd)) {
+    uint8_t encryption = kEncryptNotSupported;
+    while (auto message = ReadMessage(channel)) {
       const auto& [type, payload] = *message;
       if (type == kPreLogin) {
-        Send(fd, PreLoginReply());
+        encryption = AgreedEncryption(ClientEncryption(payload));
+        Send(channel, PreLoginReply(encryption));
+        if (encryption != kEncryptNotSupported && !channel.StartTls(tls)) return;
       } else if (type == kLogin) {
-        const TdsLogin login = ReadLogin(payload);
+        TdsLogin login = ReadLogin(payload);
+        login.over_tls = channel.tls();
+        login.wire = channel.wire();
         {
           std::lock_guard<std::mutex> lock(mu);
           logins.push_back(login);
         }
-        Send(fd, LoginReply(login));
+        // Encryption for the login alone ends with it.
+        if (encryption == kEncryptOff) channel.StopTls();
+        Send(channel, LoginReply(login));
       } else if (type == kBatch) {
         const size_t headers = Get32(payload, 0);
         const std::string sql = Utf8(payload, headers, (payload.size() - headers) / 2);
-        if (std::optional<Buffer> reply = BatchReply(sql, showplan)) Send(fd, *reply);
+        if (std::optional<Buffer> reply = BatchReply(sql, showplan)) Send(channel, *reply);
       } else if (type == kAttention) {
         ++owner.attentions_;
         Buffer b;
         PutDone(b, kDoneAttention);
-        Send(fd, b);
+        Send(channel, b);
       }
     }
   }
@@ -339,8 +376,9 @@ struct TdsResponder::Impl {
   }
 };
 
-TdsResponder::TdsResponder(std::string password)
+TdsResponder::TdsResponder(std::string password, std::optional<TdsTls> tls)
     : impl_(std::make_unique<Impl>(*this, std::move(password))) {
+  if (tls) impl_->LoadTls(*tls);
   impl_->listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -1,8 +1,9 @@
 // File: support/tds_responder/tds_responder.h
 //
 // A scripted SQL Server for tests: a TDS 7.4 peer on 127.0.0.1 that answers the pre-login
-// (without encryption), accepts or refuses the login it is given, answers each batch from a
-// script by a fragment of its text (columns and typed rows, a numbered server error, or a
+// (with TLS when given a certificate: for the login alone or the whole session, as the client
+// asks; otherwise without encryption), accepts or refuses the login it is given, answers each batch
+// from a script by a fragment of its text (columns and typed rows, a numbered server error, or a
 // batch that never ends until the client sends an attention), caps rows by SET ROWCOUNT, and
 // answers with recorded plan documents while SET SHOWPLAN_XML is on. Each connection runs on
 // a thread of its own; the script may be changed between connections only.
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,12 +46,20 @@ struct TdsAnswer {
 struct TdsLogin {
   std::string user, password, database, app;
   bool read_only_intent = false;
+  bool over_tls = false;  // the login travelled encrypted
+  std::string wire;       // the connection's bytes up to the login's end, as they travelled
+};
+
+// The server's certificate (chain) and key, PEM files.
+struct TdsTls {
+  std::string cert_file, key_file;
 };
 
 class TdsResponder {
  public:
   // `password`: the only password accepted (any user); error 18456 otherwise.
-  explicit TdsResponder(std::string password = "secret");
+  // `tls`: encryption offered with this certificate; without, encryption is not supported.
+  explicit TdsResponder(std::string password = "secret", std::optional<TdsTls> tls = {});
   ~TdsResponder();
   TdsResponder(const TdsResponder&) = delete;
   TdsResponder& operator=(const TdsResponder&) = delete;
