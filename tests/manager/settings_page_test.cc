@@ -74,9 +74,10 @@ TEST(SettingsPage, ShowsEachSettingWithItsSourceDefaultAndPendingChange) {
   EXPECT_EQ(page["settings"].size(), settings::ServerItems().size());
   EXPECT_EQ(page["restart"], "");
   EXPECT_FALSE(page.contains("problem"));
-  EXPECT_EQ(page["next"], (nlohmann::json{{"scheme", "http"},
-                                          {"host", "127.0.0.1"},
-                                          {"port", std::stoi(m.manager().cfg().manager_listen.substr(10))}}));
+  EXPECT_EQ(page["next"],
+            (nlohmann::json{{"scheme", "http"},
+                            {"host", "127.0.0.1"},
+                            {"port", std::stoi(m.manager().cfg().manager_listen.substr(10))}}));
 
   const nlohmann::json& keep = *SettingOf(page, "KS_BACKUP_KEEP");
   EXPECT_EQ(keep["value"], "9");
