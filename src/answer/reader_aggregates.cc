@@ -25,6 +25,13 @@ const RE2& AggregationPattern() {
   return kPattern;
 }
 
+// A superlative that ends the text before a measure ("highest price").
+const RE2& ExtremeWordPattern() {
+  static const RE2 kPattern(
+      R"((?:^|[^\w])((highest|largest|biggest|greatest|maximum|lowest|smallest|minimum))\s+$)");
+  return kPattern;
+}
+
 // The count words that end the text before a column, with an optional "distinct" word.
 const RE2& CountBeforePattern() {
   static const RE2 kPattern(
@@ -172,6 +179,16 @@ std::string TakeAggregationBefore(Road& road, size_t at) {
   return AggregationOf(View(groups[2]));
 }
 
+std::string TakeExtremeBefore(Road& road, size_t at) {
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
+  const size_t start = OffsetIn(road, groups[1]);
+  const size_t end = start + groups[1].size();
+  if (!road.Free(start, end)) return "";
+  road.Take(start, end);
+  return AggregationOf(View(groups[2]));
+}
+
 std::optional<CountWords> CountWordsBefore(const Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, CountBeforePattern(), groups)) return std::nullopt;
@@ -199,9 +216,12 @@ bool AsksForCount(const Road& road) {
 void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (choices.measures.empty()) return;
   for (const Hit& noun : nouns) {
     const std::string prefix = PrefixBefore(road, noun.a);
+    // After "by" the noun groups even when the rows are what is counted ("number of days by
+    // weather" over the table seattle_weather and its column weather).
+    const bool after_by = prefix.ends_with("by") && AsksForCount(road);
+    if (choices.measures.empty() && !after_by) continue;
     // "average spend per campaign" averages over the rows; it groups nothing.
     const bool averaged_per =
         prefix.ends_with("per") &&
