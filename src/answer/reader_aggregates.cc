@@ -129,6 +129,8 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
     terms.push_back(Term{.words = phrase, .kind = std::string(kRowNoun), .table = &table});
   };
   add(singular);
+  // A few plurals in "ies" drop only the "s" ("movies", "cookies"); "movie" then names them too.
+  if (words.ends_with("ies")) add(words.substr(0, words.size() - 1));
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
 }
@@ -148,6 +150,19 @@ const VColumn* MainMoney(const VTable& table) {
   const VColumn* figure = main != nullptr ? main : measures == 1 ? only : nullptr;
   if (figure == nullptr || figure->ColumnFormat().format != "money") return nullptr;
   return figure;
+}
+
+// The one text column that names each row ("Name", "Title"); null when there is none or two.
+const VColumn* NamingColumn(const VTable& table) {
+  const VColumn* naming = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden) continue;
+    const std::string words = Words(column.name);
+    if (words != "name" && words != "title") continue;
+    if (naming != nullptr) return nullptr;
+    naming = &column;
+  }
+  return naming;
 }
 
 }  // namespace
@@ -230,18 +245,34 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     const bool grouped = !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
                                            prefix.ends_with("each") || out.wants_rank);
     if (!grouped) continue;
+    const VColumn* column = nullptr;
+    std::string from;
     for (const Hit& hit : hits) {
-      const VColumn* column = hit.term->col;
-      if (hit.term->table != noun.term->table || hit.term->kind != "column" || column == nullptr ||
-          column->kind != "text" || hit.a != noun.a || hit.b != noun.b) {
-        continue;
+      const VColumn* named = hit.term->col;
+      if (hit.term->table == noun.term->table && hit.term->kind == "column" && named != nullptr &&
+          named->kind == "text" && hit.a == noun.a && hit.b == noun.b) {
+        column = named;
+        from = hit.term->from;
+        break;
       }
-      choices.groupings.push_back(Grouping{.column = column->name, .from = hit.term->from});
-      out.group_at.try_emplace(column->name, hit.a);
-      out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the column ", column->name, " of ",
-                                 noun.term->table->ref));
-      break;
     }
+    // "which car has the highest horsepower": the rows are named by the table's name column.
+    // Two rows may share a name (two models sold as one), so the rows are ranked one by one on
+    // their own figure, never on a name's total.
+    if (column == nullptr && out.wants_rank && (prefix == "which" || prefix.ends_with(" which"))) {
+      column = NamingColumn(*noun.term->table);
+      from = "default";
+      for (Measure& measure : choices.measures) {
+        if (column != nullptr && measure.measure_id == 0 && measure.agg == "sum") {
+          measure.agg = out.rank_asc ? "min" : "max";
+        }
+      }
+    }
+    if (column == nullptr) continue;
+    choices.groupings.push_back(Grouping{.column = column->name, .from = from});
+    out.group_at.try_emplace(column->name, noun.a);
+    out.hints.push_back(StrCat("“", TextOf(road, noun), "” is named by the column ", column->name,
+                               " of ", noun.term->table->ref));
   }
 }
 

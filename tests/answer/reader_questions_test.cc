@@ -48,8 +48,8 @@ constexpr double kUnitNamesCoverageFloor = 1.0;
 constexpr double kUnitNamesPrecisionFloor = 1.0;
 constexpr double kVerbsCoverageFloor = 1.0;
 constexpr double kVerbsPrecisionFloor = 1.0;
-constexpr double kPublicCoverageFloor = 0.0;
-constexpr double kPublicPrecisionFloor = 0.0;
+constexpr double kPublicCoverageFloor = 0.95;
+constexpr double kPublicPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
