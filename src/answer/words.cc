@@ -270,6 +270,11 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
 // Rating").
 void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
   if (column.kind != "text" || column.personal) return;
+  // Cheap tests first: this runs for every text column on every question.
+  const size_t cut = column.name.find_last_of(" _-");
+  if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
+    return;
+  }
   const std::string words = Words(column.name);
   const size_t space = words.rfind(' ');
   if (space == std::string::npos) return;
@@ -277,7 +282,8 @@ void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
   // A name, code or date at the end says what kind of cell it is, not what it is about.
   static const absl::flat_hash_set<std::string_view> kKindWords = {
       "name", "names", "code", "codes", "date", "time", "number"};
-  if (head.size() < 4 || IsStopWord(head) || kKindWords.contains(head) || !sink.MayHold(head)) {
+  if (head.size() < 4 || IsStopWord(head) || kKindWords.contains(head) ||
+      sink.Normal(head) == nullptr) {
     return;
   }
   for (const VColumn& other : table.Columns()) {
