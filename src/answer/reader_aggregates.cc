@@ -25,6 +25,13 @@ const RE2& AggregationPattern() {
   return kPattern;
 }
 
+// A superlative that ends the text before a measure ("highest price").
+const RE2& ExtremeWordPattern() {
+  static const RE2 kPattern(
+      R"((?:^|[^\w])((highest|largest|biggest|greatest|maximum|lowest|smallest|minimum))\s+$)");
+  return kPattern;
+}
+
 // The count words that end the text before a column, with an optional "distinct" word.
 const RE2& CountBeforePattern() {
   static const RE2 kPattern(
@@ -122,6 +129,8 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
     terms.push_back(Term{.words = phrase, .kind = std::string(kRowNoun), .table = &table});
   };
   add(singular);
+  // A few plurals in "ies" drop only the "s" ("movies", "cookies"); "movie" then names them too.
+  if (words.ends_with("ies")) add(words.substr(0, words.size() - 1));
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
 }
@@ -141,6 +150,19 @@ const VColumn* MainMoney(const VTable& table) {
   const VColumn* figure = main != nullptr ? main : measures == 1 ? only : nullptr;
   if (figure == nullptr || figure->ColumnFormat().format != "money") return nullptr;
   return figure;
+}
+
+// The one text column that names each row ("Name", "Title"); null when there is none or two.
+const VColumn* NamingColumn(const VTable& table) {
+  const VColumn* naming = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden) continue;
+    const std::string words = Words(column.name);
+    if (words != "name" && words != "title") continue;
+    if (naming != nullptr) return nullptr;
+    naming = &column;
+  }
+  return naming;
 }
 
 }  // namespace
@@ -165,6 +187,16 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
 std::string TakeAggregationBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, AggregationPattern(), groups)) return "";
+  const size_t start = OffsetIn(road, groups[1]);
+  const size_t end = start + groups[1].size();
+  if (!road.Free(start, end)) return "";
+  road.Take(start, end);
+  return AggregationOf(View(groups[2]));
+}
+
+std::string TakeExtremeBefore(Road& road, size_t at) {
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
   const size_t start = OffsetIn(road, groups[1]);
   const size_t end = start + groups[1].size();
   if (!road.Free(start, end)) return "";
@@ -199,9 +231,12 @@ bool AsksForCount(const Road& road) {
 void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::vector<Hit>& hits) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (choices.measures.empty()) return;
   for (const Hit& noun : nouns) {
     const std::string prefix = PrefixBefore(road, noun.a);
+    // After "by" the noun groups even when the rows are what is counted ("number of days by
+    // weather" over the table seattle_weather and its column weather).
+    const bool after_by = prefix.ends_with("by") && AsksForCount(road);
+    if (choices.measures.empty() && !after_by) continue;
     // "average spend per campaign" averages over the rows; it groups nothing.
     const bool averaged_per =
         prefix.ends_with("per") &&
@@ -210,18 +245,34 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     const bool grouped = !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
                                            prefix.ends_with("each") || out.wants_rank);
     if (!grouped) continue;
+    const VColumn* column = nullptr;
+    std::string from;
     for (const Hit& hit : hits) {
-      const VColumn* column = hit.term->col;
-      if (hit.term->table != noun.term->table || hit.term->kind != "column" || column == nullptr ||
-          column->kind != "text" || hit.a != noun.a || hit.b != noun.b) {
-        continue;
+      const VColumn* named = hit.term->col;
+      if (hit.term->table == noun.term->table && hit.term->kind == "column" && named != nullptr &&
+          named->kind == "text" && hit.a == noun.a && hit.b == noun.b) {
+        column = named;
+        from = hit.term->from;
+        break;
       }
-      choices.groupings.push_back(Grouping{.column = column->name, .from = hit.term->from});
-      out.group_at.try_emplace(column->name, hit.a);
-      out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the column ", column->name, " of ",
-                                 noun.term->table->ref));
-      break;
     }
+    // "which car has the highest horsepower": the rows are named by the table's name column.
+    // Two rows may share a name (two models sold as one), so the rows are ranked one by one on
+    // their own figure, never on a name's total.
+    if (column == nullptr && out.wants_rank && (prefix == "which" || prefix.ends_with(" which"))) {
+      column = NamingColumn(*noun.term->table);
+      from = "default";
+      for (Measure& measure : choices.measures) {
+        if (column != nullptr && measure.measure_id == 0 && measure.agg == "sum") {
+          measure.agg = out.rank_asc ? "min" : "max";
+        }
+      }
+    }
+    if (column == nullptr) continue;
+    choices.groupings.push_back(Grouping{.column = column->name, .from = from});
+    out.group_at.try_emplace(column->name, noun.a);
+    out.hints.push_back(StrCat("“", TextOf(road, noun), "” is named by the column ", column->name,
+                               " of ", noun.term->table->ref));
   }
 }
 

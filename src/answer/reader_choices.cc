@@ -249,11 +249,27 @@ bool HoldsRates(const VColumn& column) {
 }
 
 // The aggregation of a measure read from a column: what the words before it ask for, else a
-// sum, or the average for rates and prices ("price of the Kettle").
+// sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,
+// so "highest price by symbol" asks for the largest single one.
 std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
   if (!agg.empty()) return agg;
-  return hit.term->col != nullptr && HoldsRates(*hit.term->col) ? "avg" : "sum";
+  if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) return "sum";
+  agg = TakeExtremeBefore(road, hit.a);
+  return agg.empty() ? "avg" : agg;
+}
+
+// The measure a number column's term asks for. Rates and prices are never added up, so count
+// words before one count the rows that hold it ("how many prices for IBM").
+Measure FigureMeasure(Road& road, const Hit& hit) {
+  const VColumn& column = *hit.term->col;
+  if (HoldsRates(column)) {
+    if (const std::optional<CountWords> count = CountWordsBefore(road, hit.a)) {
+      road.Take(count->start, count->end);
+      return Measure{.column = "*", .agg = "count", .from = "user"};
+    }
+  }
+  return Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from};
 }
 
 // True when the column hit stands next to a value of its own column ("the North region",
@@ -284,9 +300,8 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
     if (term.meas_id != 0) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
     } else {
-      choices.measures.push_back(
-          Measure{.column = term.col->name, .agg = SumUnlessSaid(road, hit), .from = term.from});
-      road.measure_at.emplace_back(term.col->name, hit.a);
+      choices.measures.push_back(FigureMeasure(road, hit));
+      road.measure_at.emplace_back(choices.measures.back().column, hit.a);
     }
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the measure ", term.words));
   }
@@ -386,9 +401,8 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     } else if (column.kind == "number" && !identifier && !YearNumber(column) && room && !after_by &&
                !counted) {
       // A column of years is never added up: it falls through to a grouping below.
-      choices.measures.push_back(
-          Measure{.column = column.name, .agg = SumUnlessSaid(road, hit), .from = hit.term->from});
-      road.measure_at.emplace_back(column.name, hit.a);
+      choices.measures.push_back(FigureMeasure(road, hit));
+      road.measure_at.emplace_back(choices.measures.back().column, hit.a);
     } else if (counted && column.kind != "date") {
       // "number of distinct customers", "how many cities": the different values are counted.
       road.Take(count->start, count->end);

@@ -38,6 +38,13 @@ const RE2& BeforeColumn() {
   return kPattern;
 }
 
+// A count said right before a column after "with" or "have", which is met exactly ("cars with
+// 8 cylinders", "how many teams have two coaches").
+const RE2& CountBeforeColumn() {
+  static const RE2 kPattern(StrCat(R"(\b(?:with|have|has|had)\s+)", kNumber, R"(\s+$)"));
+  return kPattern;
+}
+
 std::string OperatorOf(std::string_view words) {
   const std::string said = StrCat(words);
   if (said.starts_with("no") || said.starts_with("not") || said.starts_with("at most")) {
@@ -130,6 +137,10 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
                                &comparison, &number)) {
     condition.start = static_cast<size_t>(comparison.data() - road.lowered.data());
     condition.end = static_cast<size_t>(number.data() - road.lowered.data()) + number.size();
+  } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), CountBeforeColumn(),
+                               &number)) {
+    condition.start = static_cast<size_t>(number.data() - road.lowered.data());
+    condition.end = condition.start + number.size();
   } else {
     return std::nullopt;
   }
@@ -138,7 +149,9 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   // "an attendance of more than 90,000 people", "played more than 15 games": the noun after the
   // number says what the figure counts.
   if (condition.start > hit.a) condition.end = PastUnit(road, condition.end);
-  condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+  condition.op = comparison.data() == nullptr
+                     ? "="
+                     : OperatorOf(std::string_view(comparison.data(), comparison.size()));
   condition.negation = NegationBefore(road, condition.start);
   if (condition.negation) condition.op = Opposite(condition.op);
   condition.value = *value;

@@ -13,11 +13,13 @@ namespace ks::answer::internal {
 namespace {
 
 // The opening of a question asking for one figure at its extreme, with the rank word as the
-// first group; it must end right where the measure's column is named ("what was the least
-// number of points", "what's the top attendance").
+// first group (asked) or the second (bare); it must end right where the measure's column is named
+// ("what was the least number of points", "what's the top attendance"). Said bare, only a word that
+// cannot ask who has the most stands for the figure ("highest price of GOOG", but not "most
+// goals").
 const RE2& ExtremeOpening() {
   static const RE2 kPattern(
-      R"(^\s*what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum)\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
+      R"(^\s*(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
   return kPattern;
 }
 
@@ -51,8 +53,12 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
     return;
   }
   const size_t at = road.measure_at.front().second;
-  re2::StringPiece word;
-  if (!RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &word)) return;
+  re2::StringPiece asked;
+  re2::StringPiece bare;
+  if (!RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare)) {
+    return;
+  }
+  const re2::StringPiece word = asked.empty() ? bare : asked;
   const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
   if (!road.Free(start, start + word.size())) return;
   road.Take(start, start + word.size());

@@ -142,6 +142,10 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.
 std::string TakeAggregationBefore(Road& road, size_t at);
 
+// "min" or "max" when a superlative stands free just before `at` ("highest", "lowest"), taking
+// its bytes; empty when none.
+std::string TakeExtremeBefore(Road& road, size_t at);
+
 // Count words just before a column ("how many", "number of distinct").
 struct CountWords {
   size_t start = 0;

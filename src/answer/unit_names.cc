@@ -13,17 +13,33 @@ constexpr std::array<std::string_view, 27> kUnitEndings = {
     " lb",  " lbs", " mph", " kmh", " km h", " mslm", " masl", " sec",      " secs",
     " hrs", " usd", " eur", " gbp", " inr",  " mn",   " bn",   " millions", " pct"};
 
+// The unit `words` end in, with its leading space; empty when none. Minutes count only after a
+// length of time ("running time min"), where "min" cannot be a minimum.
+std::string_view UnitEnding(std::string_view words) {
+  for (std::string_view ending : kUnitEndings) {
+    if (words.ends_with(ending)) return ending;
+  }
+  for (std::string_view time : {" time", " duration", " length"}) {
+    for (std::string_view minutes : {" min", " mins"}) {
+      const std::string_view rest =
+          words.substr(0, words.size() - std::min(words.size(), minutes.size()));
+      if (words.ends_with(minutes) && rest.ends_with(time)) return minutes;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string WordsWithoutUnit(std::string_view words) {
-  for (std::string_view ending : kUnitEndings) {
-    if (!words.ends_with(ending)) continue;
-    std::string_view rest = words.substr(0, words.size() - ending.size());
-    const size_t letters = static_cast<size_t>(
-        std::count_if(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
-    return letters >= 3 ? std::string(rest) : std::string();
-  }
-  return {};
+  const std::string_view ending = UnitEnding(words);
+  if (ending.empty()) return {};
+  std::string_view rest = words.substr(0, words.size() - ending.size());
+  // "weight in lbs", "cost in usd": the unit's own preposition goes with it.
+  if (rest.ends_with(" in")) rest.remove_suffix(3);
+  const size_t letters = static_cast<size_t>(
+      std::count_if(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+  return letters >= 3 ? std::string(rest) : std::string();
 }
 
 }  // namespace ks::answer

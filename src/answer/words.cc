@@ -139,6 +139,9 @@ class TermSink {
   bool MayHoldWordsOf(std::string_view name) const {
     return only_in_ == nullptr || only_in_->MayHoldWordsOf(name);
   }
+  bool MayHold(std::string_view phrase) const {
+    return only_in_ == nullptr || only_in_->MayHold(phrase);
+  }
 
  private:
   const std::function<void(Term&)>& visit_;
@@ -262,6 +265,38 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
   VisitName(table, column, bare, sink);
 }
 
+// A text column named by two words or more ("Major Genre", "Creative Type") also answers to its
+// last word, unless another column's name holds that word too ("MPAA Rating" beside "IMDB
+// Rating").
+void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "text" || column.personal) return;
+  // Cheap tests first: this runs for every text column on every question.
+  const size_t cut = column.name.find_last_of(" _-");
+  if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
+    return;
+  }
+  const std::string words = Words(column.name);
+  const size_t space = words.rfind(' ');
+  if (space == std::string::npos) return;
+  const std::string_view head = std::string_view(words).substr(space + 1);
+  // A name, code or date at the end says what kind of cell it is, not what it is about.
+  static const absl::flat_hash_set<std::string_view> kKindWords = {
+      "name", "names", "code", "codes", "date", "time", "number"};
+  if (head.size() < 4 || IsStopWord(head) || kKindWords.contains(head) ||
+      sink.Normal(head) == nullptr) {
+    return;
+  }
+  for (const VColumn& other : table.Columns()) {
+    if (&other == &column) continue;
+    const std::string other_words = " " + Words(other.name) + " ";
+    if (other_words.find(" " + std::string(head) + " ") != std::string::npos ||
+        EqualFold(other.chat, head)) {
+      return;
+    }
+  }
+  VisitName(table, column, head, sink);
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
@@ -270,6 +305,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
+    VisitHeadNoun(table, column, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);

@@ -100,7 +100,8 @@ TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
        {},
        true,
        "1 asc"},
-      // An aggregation said, a grouping asked for, and a bare "highest" keep their readings.
+      // An aggregation said, a grouping asked for and a question for who keep their readings;
+      // a bare "highest" asks for the largest single figure, as "what was the highest" does.
       {"what was the highest average attendance", "games", {"avg(Attendance)"}, {}, {}, false, ""},
       {"what was the highest attendance by venue",
        "games",
@@ -109,7 +110,14 @@ TEST(ReaderExtremes, ReadsTheHighestFigureAndTheTopOne) {
        {},
        true,
        ""},
-      {"highest attendance", "games", {"sum(Attendance)"}, {}, {}, false, ""},
+      {"highest attendance", "games", {"max(Attendance)"}, {}, {}, true, ""},
+      {"the lowest attendance against Hawks",
+       "games",
+       {"min(Attendance)"},
+       {},
+       {"Opponent = Hawks"},
+       true,
+       ""},
       {"who had the highest attendance", "games", {"sum(Attendance)"}, {}, {}, false, ""},
   });
 }

@@ -48,6 +48,8 @@ constexpr double kUnitNamesCoverageFloor = 1.0;
 constexpr double kUnitNamesPrecisionFloor = 1.0;
 constexpr double kVerbsCoverageFloor = 1.0;
 constexpr double kVerbsPrecisionFloor = 1.0;
+constexpr double kPublicCoverageFloor = 0.95;
+constexpr double kPublicPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -99,7 +101,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
   for (const std::string_view schema :
        {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
         "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
-        "file_releases", "file_draft"}) {
+        "file_releases", "file_draft", "file_stocks", "file_weather", "file_cars", "file_movies"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -307,6 +309,18 @@ TEST(ReaderQuestions, VerbSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kVerbsCoverageFloor);
   EXPECT_GE(figures.precision, kVerbsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Everyday questions over public tables whose column names carry units and short forms
+// ("Weight_in_lbs", "Running Time min", "Major Genre"): "highest" and "lowest" ask for the
+// extreme single figure, a count of a figure's rows is a count, and number or code values
+// ("8 cylinders", "rated R") are conditions.
+TEST(ReaderQuestions, PublicTablesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_public.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kPublicCoverageFloor);
+  EXPECT_GE(figures.precision, kPublicPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

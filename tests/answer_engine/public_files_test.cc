@@ -32,10 +32,9 @@ namespace {
 
 using nlohmann::json;
 
-// Measured when the set was written; the wrong answers left are readings of the question
-// (a count read as an average, "highest" left out, a column word read as the table's name).
-// Ratings and rates grouped without "average" are declined: their totals mean nothing.
-constexpr double kRightFloor = 0.59;
+// Measured when the set was last changed, with no wrong answer left. Ratings and rates
+// grouped without "average" are declined: their totals mean nothing.
+constexpr double kRightFloor = 0.8;
 constexpr double kWrongCeiling = 0.04;
 // A figure counts as the data's when it differs by no more than the card's rounding.
 constexpr double kRelativeTolerance = 0.002;
