@@ -17,6 +17,7 @@
 
 #include "base/files.h"
 #include "brand/brand.h"
+#include "manager/cert_apply.h"
 #include "manager/signed_in_manager.h"
 #include "support/eventually.h"
 #include "support/scoped_env.h"
