@@ -2,7 +2,7 @@
 // command is checked first: a port must be a whole number from 1 to 65535 and the IT network a
 // host name, an address or an address range; anything else is refused with a message, never
 // pasted into a shell line.
-import type { Flow, NetworkMap } from "./network-types";
+import type { Flow, NetworkMap } from "../network-types";
 
 export type Firewall = "ufw" | "firewalld" | "windows";
 

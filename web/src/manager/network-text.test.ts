@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import { firewallCommands, isNetworkValue, type Firewall } from "./firewall";
 import { copyText, csvCell, csvFileName, networkCsv } from "./network-text";
-import type { CheckResult, NetworkMap } from "./network-types";
+import type { CheckResult, NetworkMap } from "../network-types";
 
 // A small server map: the app, the Manager, the health address (never a rule), a UDP-only
 // inbound flow (never a rule), an outbound flow without port and a local one.

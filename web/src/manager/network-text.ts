@@ -1,6 +1,6 @@
 // The network view's texts that leave the page: "Copy as text", the CSV download and the
 // inbound firewall rules as commands. Pure functions, so that they are tested without a browser.
-import { kDirections, type CheckResult, type Direction, type Flow, type NetworkMap } from "./network-types";
+import { kDirections, type CheckResult, type Direction, type Flow, type NetworkMap } from "../network-types";
 
 const kDash = "\u2014";
 

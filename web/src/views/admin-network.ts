@@ -5,41 +5,7 @@
 import { errorText, get, post } from "../api";
 import type { Context } from "../context";
 import { h, mount, notice } from "../dom";
-
-interface Flow {
-  id: string;
-  direction: string;
-  from: string;
-  to: string;
-  host?: string;
-  port?: number;
-  proto: string;
-  service: string;
-  encryption?: string;
-  plain?: boolean;
-  purpose: string;
-  where?: string;
-  note?: string;
-  checkable?: boolean;
-}
-
-interface NetworkMap {
-  edition: string;
-  flows: Flow[];
-  not_needed: string[];
-  proxy?: string;
-  allow: string[];
-  this_computer?: string[];
-}
-
-interface CheckResult {
-  id: string;
-  ok: boolean;
-  ms: number;
-  address?: string;
-  detail: string;
-  intercepted?: boolean;
-}
+import type { CheckResult, Flow, NetworkMap } from "../network-types";
 
 function address(flow: Flow): string {
   if (!flow.host) return flow.port ? `port ${flow.port}` : "";

@@ -4,7 +4,7 @@ import { h, mount, notice, type Child } from "../../dom";
 import { errorText, get, post } from "../api";
 import { firewallCommands, kFirewallNames, type Firewall } from "../firewall";
 import { copyText, csvFileName, networkCsv, portText } from "../network-text";
-import { kDirections, type CheckResult, type Direction, type Flow, type NetworkMap } from "../network-types";
+import { kDirections, type CheckResult, type Direction, type Flow, type NetworkMap } from "../../network-types";
 import { button, card, t, table } from "../page";
 import type { Screen } from "../screen";
 

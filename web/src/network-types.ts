@@ -1,4 +1,4 @@
-// The network map and its check results as the Manager's API answers them.
+// The network map and its check results as the application and the Manager answer them.
 
 export type Direction = "inbound" | "outbound" | "local" | "setup";
 
