@@ -8,6 +8,7 @@
 
 #include "api/reply.h"
 #include "api/server.h"
+#include "base/errors.h"
 #include "base/strings.h"
 #include "brand/brand.h"
 #include "errcodes/error.h"
@@ -44,7 +45,7 @@ nlohmann::ordered_json Server::ComponentsView() const {
   if (app().desktop) {
     try {
       kept = store.Load();
-    } catch (const std::exception& e) {  // the page stands; it says why the advisory is missing
+    } catch (const KindError& e) {  // the page stands; it says why the advisory is missing
       load_error = e.what();
     }
   }

@@ -26,6 +26,7 @@
 #include "plugin/registry.h"
 #include "problems/problems.h"
 #include "store/sources.h"
+#include "store/sqlite.h"
 
 namespace ks::api {
 namespace {
@@ -127,7 +128,7 @@ std::map<int64_t, store::SourceSnapshot> SnapshotsOrNone(store::Store& store,
                                                          const slog::Logger& log) {
   try {
     return store::Snapshots(store);
-  } catch (const std::exception& e) {  // the page shows the sources without their last success
+  } catch (const store::SqliteError& e) {  // the sources show without their last success
     log.Warn("reading source snapshots for the health page failed",
              {slog::String("err", e.what())});
     return {};
@@ -251,7 +252,7 @@ problems::Input Server::ProblemFacts(const Call& call) {
     for (const store::Source& s : store::Sources(*app().store)) {
       in.sources.push_back({s.id, s.name, s.status, s.status_detail});
     }
-  } catch (const std::exception& e) {  // the list is drawn without the sources' problems
+  } catch (const store::SqliteError& e) {  // the list is drawn without the sources' problems
     log().Warn("listing sources for the problem list failed", {slog::String("err", e.what())});
   }
   try {

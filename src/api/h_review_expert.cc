@@ -44,8 +44,8 @@ void Server::ExpertRun(Call& call) {
   learn::ExpertRunResult run;
   try {
     run = learn::ExpertRun(Learning(), call.context, user, SessionKeyOf(call), id, sql);
-  } catch (const std::exception& e) {
-    // Every query an administrator tried stays in the trail, with no data value in it.
+  } catch (
+      const std::exception& e) {  // every tried query stays in the trail, then the error goes on
     detail["error"] = answer::ScrubDbErrorNames(e.what(), sql, std::nullopt);
     Audit(call, "review.expert_run", StrCat(id), std::move(detail));
     throw;
