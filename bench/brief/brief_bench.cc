@@ -20,6 +20,7 @@
 #include "store/home_state.h"
 #include "store/sources.h"
 #include "store/users.h"
+#include "support/percentile.h"
 #include "support/temp_dir.h"
 
 namespace ks::brief {
@@ -88,11 +89,7 @@ World& TheWorld() {
   return world;
 }
 
-double Percentile(const std::vector<double>& values, double fraction) {
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted[static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1))];
-}
+using ks::testing::Percentile;
 
 template <class Benchmark>
 void Percentiles(Benchmark* bench) {
