@@ -11,6 +11,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/short_names.h"
 #include "answer/unit_names.h"
 
 namespace ks::answer {
@@ -265,6 +266,22 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
   VisitName(table, column, bare, sink);
 }
 
+// A name written with short forms or with its qualifier last ("temp_max") also answers to the
+// spoken names ("maximum temperature"), unless another column of the table answers to one too.
+void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "number" && column.kind != "text") return;
+  const std::string words = Words(column.name);
+  for (const std::string& name : SpelledOutNames(words)) {
+    if (sink.Normal(name) == nullptr) continue;
+    const bool shared =
+        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+          return &other != &column &&
+                 (EqualFold(Words(other.name), name) || EqualFold(other.chat, name));
+        });
+    if (!shared) VisitName(table, column, name, sink);
+  }
+}
+
 // A text column named by two words or more ("Major Genre", "Creative Type") also answers to its
 // last word, unless another column's name holds that word too ("MPAA Rating" beside "IMDB
 // Rating").
@@ -305,6 +322,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
+    VisitSpelledOut(table, column, sink);
     VisitHeadNoun(table, column, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {

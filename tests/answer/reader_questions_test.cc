@@ -49,6 +49,8 @@ constexpr double kUnitNamesPrecisionFloor = 1.0;
 constexpr double kVerbsCoverageFloor = 1.0;
 constexpr double kVerbsPrecisionFloor = 1.0;
 constexpr double kPublicCoverageFloor = 0.95;
+constexpr double kShortNamesCoverageFloor = 1.0;
+constexpr double kShortNamesPrecisionFloor = 1.0;
 constexpr double kPublicPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
@@ -99,9 +101,10 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const std::string_view schema :
-       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
-        "file_releases", "file_draft", "file_stocks", "file_weather", "file_cars", "file_movies"}) {
+       {"retail",      "hr",           "tickets",      "billing",       "marketing",
+        "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
+        "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
+        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_short_names"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -321,6 +324,17 @@ TEST(ReaderQuestions, PublicTablesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kPublicCoverageFloor);
   EXPECT_GE(figures.precision, kPublicPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Column names in short forms or with the qualifier last ("temp_max", "tot_amt", "dept") asked
+// about in spoken words ("the maximum temperature"). A word two such columns share
+// ("temperature" over temp_max and temp_min) is declined.
+TEST(ReaderQuestions, ShortNameSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_short_names.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kShortNamesCoverageFloor);
+  EXPECT_GE(figures.precision, kShortNamesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

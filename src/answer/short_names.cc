@@ -1,0 +1,94 @@
+#include "answer/short_names.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+// Short forms people write in column names, each standing for one everyday word. Forms that are
+// also whole words ("no", "pop", "rev") or units ("min" of time, "sec") are left out or kept
+// where the word is the common reading in a column name.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kShortForms = {{
+    {"temp", "temperature"}, {"max", "maximum"},  {"min", "minimum"},   {"avg", "average"},
+    {"qty", "quantity"},     {"amt", "amount"},   {"pct", "percent"},   {"precip", "precipitation"},
+    {"dept", "department"},  {"emp", "employee"}, {"cust", "customer"}, {"prod", "product"},
+    {"desc", "description"}, {"addr", "address"}, {"tot", "total"},     {"cnt", "count"},
+    {"wt", "weight"},        {"ht", "height"},    {"dist", "distance"}, {"vol", "volume"},
+    {"yr", "year"},          {"num", "number"},   {"mgr", "manager"},   {"acct", "account"},
+    {"bal", "balance"},      {"hrs", "hours"},
+}};
+
+// Words that say which figure of a thing a column holds; spoken before the thing.
+constexpr std::array<std::string_view, 12> kQualifiers = {
+    "maximum", "minimum", "average", "total", "mean", "median",
+    "count",   "number",  "percent", "high",  "low",  "highest"};
+
+std::string_view SpelledOut(std::string_view word) {
+  for (const auto& [short_form, whole] : kShortForms) {
+    if (word == short_form) return whole;
+  }
+  return word;
+}
+
+bool IsQualifier(std::string_view word) {
+  return std::find(kQualifiers.begin(), kQualifiers.end(), word) != kQualifiers.end();
+}
+
+std::vector<std::string_view> SplitAtSpaces(std::string_view words) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= words.size()) {
+    const size_t space = std::min(words.find(' ', start), words.size());
+    if (space > start) parts.push_back(words.substr(start, space - start));
+    start = space + 1;
+  }
+  return parts;
+}
+
+std::string JoinWords(const std::vector<std::string_view>& parts) {
+  std::string joined;
+  for (std::string_view part : parts) {
+    if (!joined.empty()) joined += ' ';
+    joined += part;
+  }
+  return joined;
+}
+
+void AddName(std::vector<std::string>& names, std::string_view words, std::string name) {
+  if (name != words && std::find(names.begin(), names.end(), name) == names.end()) {
+    names.push_back(std::move(name));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SpelledOutNames(std::string_view words) {
+  const std::vector<std::string_view> parts = SplitAtSpaces(words);
+  // Long names are spoken as written; a name of one short form alone ("min") is too vague.
+  if (parts.empty() || parts.size() > 3) return {};
+  std::vector<std::string_view> whole;
+  whole.reserve(parts.size());
+  bool shortened = false;
+  for (std::string_view part : parts) {
+    whole.push_back(SpelledOut(part));
+    shortened = shortened || whole.back() != part;
+  }
+  if (parts.size() == 1 && shortened &&
+      (whole[0] == "maximum" || whole[0] == "minimum" || whole[0] == "average" ||
+       whole[0] == "total")) {
+    return {};
+  }
+  std::vector<std::string> names;
+  if (shortened) AddName(names, words, JoinWords(whole));
+  if (parts.size() == 2 && IsQualifier(whole[1]) && !IsQualifier(whole[0])) {
+    AddName(names, words, ks::StrCat(whole[1], " ", whole[0]));
+    AddName(names, words, ks::StrCat(parts[1], " ", parts[0]));
+  }
+  return names;
+}
+
+}  // namespace ks::answer

@@ -1,0 +1,23 @@
+// File: answer/short_names.h
+//
+// Column names written with short forms ("temp_max", "tot_amt", "dept") and with the qualifier
+// after the thing measured: people ask for "the maximum temperature", "the total amount" and
+// "the department", spelt out and in the order they speak.
+//
+// Example:
+//   SpelledOutNames("temp max");  // {"temperature maximum", "maximum temperature", "max temp"}
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::answer {
+
+// The other names `words` (a column name as lower-case words, see Words) answers to: its short
+// forms written out, and a two-word name whose second word qualifies the first ("temp max",
+// "sales total") in the spoken order, with and without the short forms written out. Empty when
+// the name has none; `words` itself is never among them.
+std::vector<std::string> SpelledOutNames(std::string_view words);
+
+}  // namespace ks::answer
