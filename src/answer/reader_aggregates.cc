@@ -204,6 +204,11 @@ std::string TakeExtremeBefore(Road& road, size_t at) {
   return AggregationOf(View(groups[2]));
 }
 
+bool ExtremeWordBefore(const Road& road, size_t at) {
+  std::vector<re2::StringPiece> groups;
+  return MatchBefore(road, at, ExtremeWordPattern(), groups);
+}
+
 std::optional<CountWords> CountWordsBefore(const Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, CountBeforePattern(), groups)) return std::nullopt;

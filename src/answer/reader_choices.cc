@@ -250,11 +250,17 @@ bool HoldsRates(const VColumn& column) {
 
 // The aggregation of a measure read from a column: what the words before it ask for, else a
 // sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,
-// so "highest price by symbol" asks for the largest single one.
+// so "highest price by symbol" asks for the largest single one. Other figures that stand alone
+// (ratings, ages, temperatures: "rating by distributor") are averaged too unless a word asking
+// for the most or the least is next to them, which the extremes' own reading answers.
 std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
   if (!agg.empty()) return agg;
-  if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) return "sum";
+  const VColumn* column = hit.term->col;
+  if (column == nullptr) return "sum";
+  if (!HoldsRates(*column)) {
+    return FiguresAddUp(*column) || ExtremeWordBefore(road, hit.a) ? "sum" : "avg";
+  }
   agg = TakeExtremeBefore(road, hit.a);
   return agg.empty() ? "avg" : agg;
 }

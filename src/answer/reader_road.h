@@ -145,6 +145,8 @@ std::string TakeAggregationBefore(Road& road, size_t at);
 // "min" or "max" when a superlative stands free just before `at` ("highest", "lowest"), taking
 // its bytes; empty when none.
 std::string TakeExtremeBefore(Road& road, size_t at);
+// True when a word asking for the largest or the smallest stands just before `at`.
+bool ExtremeWordBefore(const Road& road, size_t at);
 
 // Count words just before a column ("how many", "number of distinct").
 struct CountWords {
