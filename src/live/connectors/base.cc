@@ -207,6 +207,23 @@ std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& c
   return std::move(r.rows);
 }
 
+std::optional<std::vector<std::vector<Value>>> RowsOrNone(DriverConnection& conn,
+                                                          const Context& ctx,
+                                                          std::string_view sql) {
+  try {
+    return AllRows(conn, ctx, sql);
+  } catch (const std::exception&) {
+    // A fact the server will not give this login stays unknown.
+    return std::nullopt;
+  }
+}
+
+std::optional<Value> ValueOrNone(DriverConnection& conn, const Context& ctx, std::string_view sql) {
+  const auto rows = RowsOrNone(conn, ctx, sql);
+  if (!rows || rows->empty() || rows->front().empty()) return std::nullopt;
+  return rows->front()[0];
+}
+
 std::string Text(const Value& v) {
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   if (const auto* i = std::get_if<int64_t>(&v)) return ks::StrCat(*i);

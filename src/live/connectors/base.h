@@ -112,6 +112,12 @@ std::vector<std::string> CollectStrings(DriverConnection& conn, const Context& c
 std::vector<std::vector<Value>> AllRows(DriverConnection& conn, const Context& ctx,
                                         std::string_view sql,
                                         const std::vector<std::string>& args = {});
+// The rows of `sql`, or nothing when it fails: for facts a server may not show every login.
+std::optional<std::vector<std::vector<Value>>> RowsOrNone(DriverConnection& conn,
+                                                          const Context& ctx, std::string_view sql);
+// The first value of `sql`'s first row, or nothing when it fails or gives no row.
+std::optional<Value> ValueOrNone(DriverConnection& conn, const Context& ctx, std::string_view sql);
+
 std::string Text(const Value& v);  // NULL: ""
 int64_t Int(const Value& v);       // a number, or a text holding one, cut to a whole number; else 0
 bool Bool(const Value& v);         // true only for the yes/no value true

@@ -35,26 +35,9 @@ constexpr std::string_view kFromSettings =
 
 bool IsNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
 
-// The rows of `sql`, or nothing when it fails: a fact the server will not give stays unknown.
-std::optional<std::vector<std::vector<Value>>> TryRows(DriverConnection& conn, const Context& ctx,
-                                                       std::string_view sql) {
-  try {
-    return AllRows(conn, ctx, sql);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// The first value of `sql`'s first row, or nothing when it fails or gives no row.
-std::optional<Value> TryValue(DriverConnection& conn, const Context& ctx, std::string_view sql) {
-  const auto rows = TryRows(conn, ctx, sql);
-  if (!rows || rows->empty() || rows->front().empty()) return std::nullopt;
-  return rows->front()[0];
-}
-
 // The answer of the availability-group role function: yes, no, or none (NULL or a failure).
 std::optional<bool> IsPrimary(DriverConnection& conn, const Context& ctx) {
-  const auto v = TryValue(conn, ctx, "SELECT sys.fn_hadr_is_primary_replica(DB_NAME())");
+  const auto v = ValueOrNone(conn, ctx, "SELECT sys.fn_hadr_is_primary_replica(DB_NAME())");
   if (!v || IsNull(*v)) return std::nullopt;
   return Int(*v) != 0 || Bool(*v);
 }
@@ -91,7 +74,7 @@ void Topology(ServerInfo& info, bool hadr, std::optional<bool> primary,
 
 void Snapshot(DriverConnection& conn, const Context& ctx, ServerInfo& info,
               const std::string& database) {
-  const auto v = TryValue(
+  const auto v = ValueOrNone(
       conn, ctx,
       "SELECT is_read_committed_snapshot_on FROM sys.databases WHERE database_id = DB_ID()");
   if (!v || IsNull(*v)) return;
@@ -115,7 +98,7 @@ void FillEnvironment(DriverConnection& conn, const Context& ctx, const Config& c
                      Environment& env) {
   env.sign_in = Fact{.id = cfg.auth.mode.empty() ? "sql" : cfg.auth.mode, .value = ""};
   std::optional<std::string> answer;
-  const auto rows = TryRows(conn, ctx, kConnectionFacts);
+  const auto rows = RowsOrNone(conn, ctx, kConnectionFacts);
   if (rows && !rows->empty() && rows->front().size() >= 3) {
     const std::vector<Value>& row = rows->front();
     if (!IsNull(row[0])) answer = Text(row[0]);
@@ -130,7 +113,7 @@ void FillEnvironment(DriverConnection& conn, const Context& ctx, const Config& c
     }
   }
   MssqlEncryption(env, cfg.params, answer);
-  if (const auto zone = TryValue(conn, ctx, "SELECT CURRENT_TIMEZONE()")) {
+  if (const auto zone = ValueOrNone(conn, ctx, "SELECT CURRENT_TIMEZONE()")) {
     env.time_zone = Text(*zone);
   }
 }

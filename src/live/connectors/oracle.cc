@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "live/connectors/base.h"
+#include "live/connectors/oracle_privileges.h"
+#include "live/connectors/oracle_probe.h"
 #include "live/connectors/oracle_target.h"
 #include "live/connectors/pool.h"
 #include "resultarea/budget.h"
@@ -123,11 +125,19 @@ class Oracle : public Connector {
     });
   }
 
-  ServerInfo Ping(const Context&) override {
-    throw FailedPrecondition("probing an Oracle server is not available yet");
+  ServerInfo Ping(const Context& ctx) override {
+    const Context limited = ctx.WithTimeout(base_.config().limits.connect_timeout);
+    return PingOracle([&] {
+      return WithConn(limited, [&](Pool::Lease& c) {
+        return ProbeOracle(*c, limited, base_.config(), target_);
+      });
+    });
   }
-  PrivilegeReport Privileges(const Context&) override {
-    throw FailedPrecondition("the privilege audit of Oracle logins is not available yet");
+  PrivilegeReport Privileges(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    return Classified(limited, [&] {
+      return WithConn(limited, [&](Pool::Lease& c) { return AuditOracle(*c, limited); });
+    });
   }
   Catalog Introspect(const Context&) override {
     throw FailedPrecondition("reading the Oracle catalogue is not available yet");
