@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "live/connectors/base.h"
+#include "live/connectors/oracle_catalog.h"
+#include "live/connectors/oracle_explain.h"
 #include "live/connectors/oracle_privileges.h"
 #include "live/connectors/oracle_probe.h"
 #include "live/connectors/oracle_target.h"
@@ -16,6 +18,7 @@ namespace ks::live::connectors {
 namespace {
 
 constexpr absl::Duration kSampleLimit = absl::Seconds(5);
+constexpr absl::Duration kExplainLimit = absl::Seconds(10);
 
 // Rows that note each column's first non-NULL value as the driver gives it, before ReadRows
 // turns it into a plain Value: the kind of that value names the column's type.
@@ -37,31 +40,38 @@ class FirstValues : public DriverRows {
   std::vector<DriverValue> firsts_;
 };
 
-// Runs `work` in a read-only transaction on `conn` and rolls it back whatever happens; a
-// connection whose rollback failed is not reused.
-template <class Work>
-auto InReadOnlyTx(Pool::Lease& conn, const Context& ctx, Work&& work) -> decltype(work()) {
-  const auto roll_back_quietly = [&] {
-    try {
-      conn->Exec(ctx, "ROLLBACK");
-    } catch (const std::exception&) {
-      conn.MarkBroken();  // the transaction may still be open: never hand the session on
-    }
-  };
+// Rolls back the transaction on `conn`; a connection whose rollback failed is not reused.
+void RollBackQuietly(Pool::Lease& conn, const Context& ctx) {
   try {
-    conn->Exec(ctx, "SET TRANSACTION READ ONLY");
+    conn->Exec(ctx, "ROLLBACK");
   } catch (const std::exception&) {
-    roll_back_quietly();
-    throw;
+    conn.MarkBroken();  // the transaction may still be open: never hand the session on
   }
+}
+
+// Runs `work` in the transaction open on `conn` and rolls it back whatever happens.
+template <class Work>
+auto RolledBack(Pool::Lease& conn, const Context& ctx, Work&& work) -> decltype(work()) {
   try {
     auto result = work();
     conn->Exec(ctx, "ROLLBACK");
     return result;
   } catch (const std::exception&) {
-    roll_back_quietly();
+    RollBackQuietly(conn, ctx);
     throw;
   }
+}
+
+// Runs `work` in a read-only transaction on `conn` and rolls it back whatever happens.
+template <class Work>
+auto InReadOnlyTx(Pool::Lease& conn, const Context& ctx, Work&& work) -> decltype(work()) {
+  try {
+    conn->Exec(ctx, "SET TRANSACTION READ ONLY");
+  } catch (const std::exception&) {
+    RollBackQuietly(conn, ctx);
+    throw;
+  }
+  return RolledBack(conn, ctx, std::forward<Work>(work));
 }
 
 // Runs `step`; its failure passes through ClassifyOracle.
@@ -139,11 +149,29 @@ class Oracle : public Connector {
       return WithConn(limited, [&](Pool::Lease& c) { return AuditOracle(*c, limited); });
     });
   }
-  Catalog Introspect(const Context&) override {
-    throw FailedPrecondition("reading the Oracle catalogue is not available yet");
+  Catalog Introspect(const Context& ctx) override {
+    const Context limited = base_.Deadline(ctx);
+    return Classified(limited, [&] {
+      return WithConn(limited, [&](Pool::Lease& conn) {
+        return ReadOracleCatalog(*conn, limited, base_.config().schemas);
+      });
+    });
   }
-  PlanEstimate Explain(const Context&, std::string_view) override {
-    throw NoPlanError(std::string(kNoPlanText));
+
+  // The one operation that writes: its plan rows, in a read-write transaction that is always
+  // rolled back.
+  PlanEstimate Explain(const Context& ctx, std::string_view statement) override {
+    QuerySlots::Slot slot = base_.Acquire(ctx);
+    const Context limited = ctx.WithTimeout(kExplainLimit);
+    const std::string statement_id = NewPlanStatementId();
+    try {
+      return WithConn(limited, [&](Pool::Lease& conn) {
+        return RolledBack(conn, limited,
+                          [&] { return ExplainOracle(*conn, limited, statement, statement_id); });
+      });
+    } catch (...) {  // every failure of a database step is classified, then goes on
+      std::rethrow_exception(ClassifyOraclePlan(limited, std::current_exception()));
+    }
   }
 
  private:
