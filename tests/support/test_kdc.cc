@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_port.h"
+
 extern char** environ;
 
 namespace ks::testing {
@@ -26,21 +28,6 @@ namespace fs = std::filesystem;
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr int kStartAttempts = 3;
 constexpr const char* kKdc = "/usr/sbin/krb5kdc";
-
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw KdcError("no free loopback port for the KDC");
-  }
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 bool Accepts(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -76,7 +63,7 @@ void WriteText(const fs::path& file, const std::string& text) {
 }  // namespace
 
 TestKdc::TestKdc(std::string realm) : realm_(std::move(realm)) {
-  port_ = FreePort();
+  port_ = FreeLoopbackPort();
   WriteFiles();
   const fs::path log = dir() / "setup.log";
   const std::string create =
@@ -91,7 +78,7 @@ TestKdc::TestKdc(std::string realm) : realm_(std::move(realm)) {
       return;
     } catch (const KdcError&) {
       if (attempt == kStartAttempts) throw;
-      port_ = FreePort();
+      port_ = FreeLoopbackPort();
       WriteFiles();
     }
   }

@@ -142,12 +142,7 @@ void KerberosTickets::OpenMemoryCache() {
   krb5_free_string(context_, name);
 }
 
-void KerberosTickets::FromKeytab(const KerberosRequest& request) {
-  client_ = ParsePrincipal(context_, request.principal, request.realm);
-  krb5_keytab keytab = nullptr;
-  Check(context_, krb5_kt_resolve(context_, request.keytab_file.c_str(), &keytab),
-        ks::StrCat("opening the keytab ", request.keytab_file));
-  absl::Cleanup close_keytab = [this, keytab] { krb5_kt_close(context_, keytab); };
+void KerberosTickets::FirstTicket(const FirstTicketCall& call, std::string_view step) {
   krb5_get_init_creds_opt* options = nullptr;
   Check(context_, krb5_get_init_creds_opt_alloc(context_, &options),
         "preparing the ticket request");
@@ -156,28 +151,33 @@ void KerberosTickets::FromKeytab(const KerberosRequest& request) {
   Check(context_, krb5_get_init_creds_opt_set_out_ccache(context_, options, cache_),
         "preparing the ticket request");
   krb5_creds creds{};
-  Check(context_,
-        krb5_get_init_creds_keytab(context_, &creds, client_, keytab, 0, nullptr, options),
-        ks::StrCat("a ticket for ", NameOf(context_, client_), " from the keytab ",
-                   request.keytab_file));
+  Check(context_, call(&creds, options), step);
   krb5_free_cred_contents(context_, &creds);
+}
+
+void KerberosTickets::FromKeytab(const KerberosRequest& request) {
+  client_ = ParsePrincipal(context_, request.principal, request.realm);
+  krb5_keytab keytab = nullptr;
+  Check(context_, krb5_kt_resolve(context_, request.keytab_file.c_str(), &keytab),
+        ks::StrCat("opening the keytab ", request.keytab_file));
+  absl::Cleanup close_keytab = [this, keytab] { krb5_kt_close(context_, keytab); };
+  FirstTicket(
+      [&](krb5_creds* creds, krb5_get_init_creds_opt* options) {
+        return krb5_get_init_creds_keytab(context_, creds, client_, keytab, 0, nullptr, options);
+      },
+      ks::StrCat("a ticket for ", NameOf(context_, client_), " from the keytab ",
+                 request.keytab_file));
 }
 
 void KerberosTickets::FromPassword(const KerberosRequest& request) {
   client_ = ParsePrincipal(context_, request.principal, request.realm);
-  krb5_get_init_creds_opt* options = nullptr;
-  Check(context_, krb5_get_init_creds_opt_alloc(context_, &options),
-        "preparing the ticket request");
-  absl::Cleanup free_options = [this, options] { krb5_get_init_creds_opt_free(context_, options); };
-  Check(context_, krb5_get_init_creds_opt_set_out_ccache(context_, options, cache_),
-        "preparing the ticket request");
-  krb5_creds creds{};
   // No prompter: an expired password fails here instead of waiting for someone to type.
-  Check(context_,
-        krb5_get_init_creds_password(context_, &creds, client_, request.password.c_str(), nullptr,
-                                     nullptr, 0, nullptr, options),
-        ks::StrCat("a ticket for ", NameOf(context_, client_), " from the password"));
-  krb5_free_cred_contents(context_, &creds);
+  FirstTicket(
+      [&](krb5_creds* creds, krb5_get_init_creds_opt* options) {
+        return krb5_get_init_creds_password(context_, creds, client_, request.password.c_str(),
+                                            nullptr, nullptr, 0, nullptr, options);
+      },
+      ks::StrCat("a ticket for ", NameOf(context_, client_), " from the password"));
 }
 
 void KerberosTickets::FromCache(const KerberosRequest& request) {

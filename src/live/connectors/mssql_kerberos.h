@@ -20,13 +20,18 @@
 // Thread-safety: a KerberosTickets belongs to one login at a time; logins may run at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "live/connectors/mssql_dsn.h"
 
 struct _krb5_context;
 struct _krb5_ccache;
+struct _krb5_creds;
+struct _krb5_get_init_creds_opt;
 struct krb5_principal_data;
 
 namespace ks::live::connectors {
@@ -70,7 +75,11 @@ class KerberosTickets {
 
  private:
   explicit KerberosTickets(_krb5_context* context) : context_(context) {}
+  // Runs one request for the login's first ticket (a libkrb5 call giving its error code),
+  // which lands in the login's cache.
+  using FirstTicketCall = std::function<std::int32_t(_krb5_creds*, _krb5_get_init_creds_opt*)>;
   void OpenMemoryCache();
+  void FirstTicket(const FirstTicketCall& call, std::string_view step);
   void FromKeytab(const KerberosRequest& request);
   void FromPassword(const KerberosRequest& request);
   void FromCache(const KerberosRequest& request);
