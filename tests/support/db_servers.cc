@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/loopback_port.h"
+
 namespace ks::testing {
 namespace {
 
@@ -25,22 +27,6 @@ namespace fs = std::filesystem;
 constexpr const char* kPgBin = "/usr/lib/postgresql/15/bin";
 constexpr auto kStartTimeout = std::chrono::seconds(60);
 constexpr int kStartAttempts = 3;
-
-// A port that was free a moment ago on 127.0.0.1.
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(addr);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    if (fd >= 0) ::close(fd);
-    throw DbServerError("no free loopback port");
-  }
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 std::string Quote(const std::string& s) {
   std::string out = "'";
@@ -98,7 +84,8 @@ fs::path MakeFolder(const std::string& name) {
 class PostgresServer : public DbServer {
  public:
   PostgresServer() : dir_(MakeFolder("pg")) {
-    params_ = {.port = FreePort(), .user = "postgres", .password = "", .database = "postgres"};
+    params_ = {
+        .port = FreeLoopbackPort(), .user = "postgres", .password = "", .database = "postgres"};
     const fs::path data = dir_ / "data";
     std::string as_user;
     if (::geteuid() == 0) {
@@ -127,7 +114,7 @@ class PostgresServer : public DbServer {
         break;
       } catch (const DbServerError&) {
         if (attempt == kStartAttempts) throw;
-        params_.port = FreePort();
+        params_.port = FreeLoopbackPort();
       }
     }
     stop_ = as_user + kPgBin + "/pg_ctl -w -m fast -D " + Quote(data.string()) + " stop";
@@ -190,7 +177,7 @@ class PostgresServer : public DbServer {
 class MariaDBServer : public DbServer {
  public:
   MariaDBServer() : dir_(MakeFolder("mariadb")) {
-    params_ = {.port = FreePort(), .user = "ks", .password = "ks-test", .database = "test"};
+    params_ = {.port = FreeLoopbackPort(), .user = "ks", .password = "ks-test", .database = "test"};
     const fs::path data = dir_ / "data";
     socket_ = (dir_ / "mysqld.sock").string();
     const std::string user = ::geteuid() == 0 ? " --user=root" : "";
@@ -224,7 +211,7 @@ class MariaDBServer : public DbServer {
           throw;
         std::error_code ec;
         fs::remove(dir_ / "server.log", ec);
-        params_.port = FreePort();
+        params_.port = FreeLoopbackPort();
       }
     }
   }

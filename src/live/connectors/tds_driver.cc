@@ -13,10 +13,12 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/strings.h"
 #include "live/connectors/mssql.h"
+#include "live/connectors/mssql_kerberos.h"
 #include "live/connectors/tds_calls.h"
 #include "live/connectors/tds_settings.h"
 
@@ -102,11 +104,12 @@ bool IsTrue(std::string_view value) {
          absl::EqualsIgnoreCase(ToAbsl(value), "yes") || value == "1";
 }
 
-// Fills the login record from the target's keys.
-void FillLogin(LOGINREC* login, const MssqlTarget& target) {
+// Fills the login record from the target's keys. A Kerberos login carries no user
+// information: an empty user name is what makes db-lib sign in through GSSAPI.
+void FillLogin(LOGINREC* login, const MssqlTarget& target, const KerberosTickets* kerberos) {
   const auto& keys = target.keys;
-  DBSETLUSER(login, target.user.c_str());
-  DBSETLPWD(login, target.password.c_str());
+  DBSETLUSER(login, kerberos != nullptr ? "" : target.user.c_str());
+  DBSETLPWD(login, kerberos != nullptr ? "" : target.password.c_str());
   DBSETLAPP(login, KeyValue(keys, "app name").c_str());
   DBSETLCHARSET(login, "UTF-8");
   DBSETLVERSION(login, DBVERSION_74);
@@ -117,7 +120,9 @@ void FillLogin(LOGINREC* login, const MssqlTarget& target) {
     DBSETLREADONLY(login, 1);
   }
   if (KeyValue(keys, "authenticator") == "ntlm") DBSETLNTLMV2(login, 1);
-  if (const std::string spn = KeyValue(keys, "ServerSPN"); !spn.empty()) {
+  if (kerberos != nullptr) {
+    DBSETLSERVERPRINCIPAL(login, kerberos->service().c_str());
+  } else if (const std::string spn = KeyValue(keys, "ServerSPN"); !spn.empty()) {
     DBSETLSERVERPRINCIPAL(login, spn.c_str());
   }
   if (const std::string host = KeyValue(keys, "workstation id"); !host.empty()) {
@@ -137,10 +142,10 @@ void FillLogin(LOGINREC* login, const MssqlTarget& target) {
 
 // What this driver cannot carry out yet is refused before connecting, never weakened.
 void RefuseUnsupported(const MssqlTarget& target) {
-  const std::string authenticator = KeyValue(target.keys, "authenticator");
-  if (authenticator == "krb5" || authenticator == "winsspi") {
-    throw InvalidArgument(ks::StrCat("the sign-in ", authenticator,
-                                     " is not available yet with this SQL Server driver"));
+  if (KeyValue(target.keys, "authenticator") == "winsspi") {
+    throw InvalidArgument(
+        "signing in with the Windows account this program runs under works only on Windows; "
+        "here choose Kerberos or a Windows account with its password");
   }
   if (IsTrue(KeyValue(target.keys, "trustservercertificate"))) {
     throw InvalidArgument("TrustServerCertificate is not available with this SQL Server driver");
@@ -158,9 +163,14 @@ std::unique_ptr<DriverConnection> TdsDriver::Connect(const Context& ctx) {
   ctx.Check();
   RefuseUnsupported(target_);
   InitLibrary();
+  // The login's own tickets, kept until the login is over.
+  std::unique_ptr<KerberosTickets> kerberos;
+  if (KeyValue(target_.keys, "authenticator") == "krb5") {
+    kerberos = KerberosTickets::Get(KerberosRequestFor(target_));
+  }
   std::unique_ptr<LOGINREC, LoginFree> login(dblogin());
   if (login == nullptr) throw std::bad_alloc();
-  FillLogin(login.get(), target_);
+  FillLogin(login.get(), target_, kerberos.get());
   const TdsSection section = TdsSectionFor(target_);
   const bool ipv6 = target_.host.find(':') != std::string::npos;
   const std::string server =
@@ -177,6 +187,9 @@ std::unique_ptr<DriverConnection> TdsDriver::Connect(const Context& ctx) {
     WriteTdsSection(section);
     login_state = state.get();
     dbsetlogintime(dial);
+    // GSSAPI runs inside dbopen on this thread: it sees the login's cache only.
+    std::optional<ThreadKerberosCache> use_tickets;
+    if (kerberos != nullptr) use_tickets.emplace(*kerberos);
     dbproc.reset(dbopen(login.get(), section.name.c_str()));
     login_state = nullptr;
   }

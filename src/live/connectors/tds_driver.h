@@ -10,8 +10,8 @@
 // find the waiting call through the connection's user data and stop it once its context has
 // ended; logins, which share one login time-out, connect one at a time. The encryption comes
 // from the source's section of db-lib's settings file (tds_settings.h), written just before
-// its login. The Kerberos and Windows sign-ins are refused before connecting, since this
-// driver cannot yet keep them; it never falls back to less.
+// its login. A Kerberos login signs in with its own tickets (mssql_kerberos.h); the sign-in
+// with the program's own Windows account is refused before connecting away from Windows.
 #pragma once
 
 #include <memory>
