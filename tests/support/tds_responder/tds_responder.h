@@ -71,6 +71,8 @@ class TdsResponder {
   std::vector<TdsLogin> logins() const;
   std::vector<std::string> batches() const;
   int attentions() const { return attentions_.load(); }
+  // Connections accepted so far, whether or not they signed in.
+  int connections() const { return connections_.load(); }
 
  private:
   struct Impl;
@@ -78,6 +80,7 @@ class TdsResponder {
   std::unique_ptr<Impl> impl_;
   unsigned short port_ = 0;
   std::atomic<int> attentions_ = 0;
+  std::atomic<int> connections_ = 0;
 };
 
 }  // namespace ks::testing
