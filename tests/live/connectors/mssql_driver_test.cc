@@ -1,11 +1,16 @@
 // The SQL Server connector on its client library against a scripted TDS server on loopback:
 // signing in, typed rows, the row cap, numbered server errors, a statement stopped at its
-// deadline, and servers that are closed or silent.
+// deadline, servers that are closed or silent, and settings refused before connecting.
 #include <absl/strings/match.h>
+#include <absl/strings/str_cat.h>
+#include <absl/time/clock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <stdexcept>
+#include <utility>
 
 #include "base/errors.h"
 #include "live/connectors/errors.h"
@@ -25,6 +30,10 @@ constexpr char kSelectPlan[] =
     "xmlns=\"http://schemas.microsoft.com/sqlserver/2004/07/showplan\"><BatchSequence><Batch>"
     "<Statements><StmtSimple StatementType=\"SELECT\" StatementSubTreeCost=\"0.25\"/>"
     "</Statements></Batch></BatchSequence></ShowPlanXML>";
+
+// Well past each deadline these tests set (2 seconds), even on a loaded machine, and well before
+// the longer time-outs that would end the call were the deadline not kept.
+constexpr absl::Duration kWellBeforeAnyFallback = absl::Seconds(25);
 
 Config ConfigFor(unsigned short port, Limits limits = {}) {
   return Config{.engine = "mssql",
@@ -113,9 +122,17 @@ TEST_F(MssqlDriverTest, PermissionDenialIsAPermissionError) {
 
 TEST_F(MssqlDriverTest, EndlessBatchIsCancelledAtItsDeadline) {
   server_.Answer("FROM slow", {.endless = true});
-  auto connector = OpenMssql(ConfigFor(server_.port(), {.query_timeout = absl::Seconds(2)}));
+  server_.Answer("FROM t", {.columns = {{"id", TdsType::kBigInt}}, .rows = {{int64_t{1}}}});
+  const absl::Duration deadline = absl::Seconds(2);
+  auto connector = OpenMssql(ConfigFor(server_.port(), {.query_timeout = deadline}));
+  const absl::Time start = absl::Now();
   EXPECT_THROW(connector->Query(Context(), "SELECT * FROM slow", false), TimeoutError);
+  const absl::Duration took = absl::Now() - start;
+  EXPECT_GE(took, deadline) << "stopped before its deadline";
+  EXPECT_LT(took, kWellBeforeAnyFallback) << "stopped by something else than its deadline";
   EXPECT_GE(server_.attentions(), 1);
+  // The source goes on answering after the cancel.
+  EXPECT_EQ(connector->Query(Context(), "SELECT id FROM t", false).rows.size(), 1u);
 }
 
 TEST_F(MssqlDriverTest, WrongPasswordFailsWithTheServersMessage) {
@@ -126,44 +143,68 @@ TEST_F(MssqlDriverTest, WrongPasswordFailsWithTheServersMessage) {
   EXPECT_FALSE(absl::StrContains(failure, "not-the-one")) << failure;
 }
 
-TEST(MssqlDriverReachTest, ClosedPortAndSilentListenerFail) {
-  // A port nothing listens on: bound, then closed.
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const unsigned short closed = ntohs(address.sin_port);
-  ::close(probe);
-  const Limits quick{.connect_timeout = absl::Seconds(2)};
-  const std::string refused =
-      FailureOf([&] { OpenMssql(ConfigFor(closed, quick))->Ping(Context()); });
-  EXPECT_TRUE(absl::StrContains(refused, "could not sign in to SQL Server at 127.0.0.1:"))
-      << refused;
+// A loopback port and the socket holding it: listening without ever answering, or (closed)
+// bound and released so that nothing listens there.
+struct LoopbackPort {
+  explicit LoopbackPort(bool listening) : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        (listening && ::listen(fd, 4) != 0) ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      throw std::runtime_error("no loopback port for the test");
+    }
+    port = ntohs(address.sin_port);
+    if (!listening) ::close(std::exchange(fd, -1));
+  }
+  ~LoopbackPort() {
+    if (fd >= 0) ::close(fd);
+  }
+  LoopbackPort(const LoopbackPort&) = delete;
+  LoopbackPort& operator=(const LoopbackPort&) = delete;
+  int fd;
+  unsigned short port = 0;
+};
 
-  // A listener that accepts into its backlog and never answers.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  address.sin_port = 0;
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(silent, 4), 0);
-  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string unanswered =
-      FailureOf([&] { OpenMssql(ConfigFor(ntohs(address.sin_port), quick))->Ping(Context()); });
-  EXPECT_TRUE(absl::StrContains(unanswered, "could not sign in to SQL Server")) << unanswered;
-  ::close(silent);
+TEST(MssqlDriverReachTest, ClosedPortAndSilentListenerFailWithinTheDialTimeout) {
+  const Limits quick{.connect_timeout = absl::Seconds(2)};
+  for (const bool listening : {false, true}) {
+    SCOPED_TRACE(listening ? "a listener that never answers" : "a closed port");
+    const LoopbackPort target(listening);
+    const absl::Time start = absl::Now();
+    const std::string failure =
+        FailureOf([&] { OpenMssql(ConfigFor(target.port, quick))->Ping(Context()); });
+    const absl::Duration took = absl::Now() - start;
+    const std::string at =
+        absl::StrCat("could not sign in to SQL Server at 127.0.0.1:", target.port);
+    EXPECT_TRUE(absl::StrContains(failure, at)) << failure;
+    // The connection time-out (62 seconds here) and db-lib's own login time-out are far longer.
+    EXPECT_LT(took, kWellBeforeAnyFallback) << failure;
+  }
 }
 
 TEST(MssqlDriverReachTest, RefusedBeforeConnecting) {
   TdsResponder server;
-  for (const auto& params : std::vector<std::map<std::string, std::string>>{
-           {{"encrypt", "strict"}}, {{"Failover Partner", "other"}}}) {
+  const struct {
+    std::map<std::string, std::string> params;
+    std::string says;
+  } cases[] = {
+      {{{"encrypt", "strict"}}, "encryption \"strict\" (TDS 8) cannot be used"},
+      {{{"Failover Partner", "other"}}, "driver parameter \"Failover Partner\" is not one"},
+  };
+  for (const auto& c : cases) {
     Config cfg = ConfigFor(server.port());
-    cfg.params = params;
-    EXPECT_THROW(OpenMssql(cfg), InvalidArgument) << params.begin()->first;
+    cfg.params = c.params;
+    try {
+      OpenMssql(cfg)->Ping(Context());
+      ADD_FAILURE() << c.says;
+    } catch (const InvalidArgument& e) {
+      EXPECT_TRUE(absl::StrContains(e.what(), c.says)) << e.what();
+    }
   }
-  EXPECT_TRUE(server.logins().empty());
+  EXPECT_EQ(server.connections(), 0);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "live/connectors/mssql.h"
 #include "live/connectors/tds_settings.h"
 #include "support/tds_responder/tds_responder.h"
-#include "support/temp_dir.h"
+#include "support/tds_responder/test_certs.h"
 
 namespace ks::live::connectors {
 namespace {
@@ -20,52 +20,9 @@ namespace {
 using ks::testing::TdsResponder;
 using ks::testing::TdsTls;
 using ks::testing::TdsType;
-using ks::testing::TempDir;
+using ks::testing::TestCerts;
 
-void RunQuiet(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
-    throw std::runtime_error("openssl failed: " + command);
-  }
-}
-
-// Two test CAs, and server certificates the first signed for the loopback address and for
-// another name only.
-class TestCerts {
- public:
-  TestCerts() {
-    for (const char* ca : {"ca", "stranger"}) {
-      RunQuiet(Openssl("req -x509 -days 2 -subj /CN=" + std::string(ca) + " -keyout " + Path(ca) +
-                       ".key -out " + Path(ca) + ".pem"));
-    }
-    Sign("loopback", "IP:127.0.0.1");
-    Sign("other", "DNS:db.other.test");
-  }
-  std::string ca() const { return Path("ca") + ".pem"; }
-  std::string stranger() const { return Path("stranger") + ".pem"; }
-  TdsTls Server(const std::string& stem) const {
-    return {Path(stem) + ".pem", Path(stem) + ".key"};
-  }
-
- private:
-  std::string Path(const std::string& stem) const { return (dir_ / stem).string(); }
-  static std::string Openssl(const std::string& what) {
-    return "openssl " + what + " -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes";
-  }
-  void Sign(const std::string& stem, const std::string& names) {
-    std::ofstream(Path(stem) + ".cnf") << "subjectAltName=" << names << "\n";
-    RunQuiet(Openssl("req -subj /CN=" + stem + " -keyout " + Path(stem) + ".key -out " +
-                     Path(stem) + ".csr"));
-    RunQuiet("openssl x509 -req -days 2 -in " + Path(stem) + ".csr -CA " + ca() + " -CAkey " +
-             Path("ca") + ".key -CAcreateserial -extfile " + Path(stem) + ".cnf -out " +
-             Path(stem) + ".pem");
-  }
-  TempDir dir_;
-};
-
-const TestCerts& Certs() {
-  static const TestCerts* certs = new TestCerts;
-  return *certs;
-}
+const TestCerts& Certs() { return TestCerts::Shared(); }
 
 Config TlsSource(unsigned short port, std::map<std::string, std::string> params) {
   return Config{.name = "Sales DB",

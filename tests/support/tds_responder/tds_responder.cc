@@ -12,6 +12,7 @@
 #include <regex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "support/tds_responder/tds_channel.h"
 
@@ -24,6 +25,8 @@ constexpr uint8_t kEncryptOff = 0x00, kEncryptOn = 0x01, kEncryptNotSupported = 
 constexpr uint16_t kDoneMore = 0x0001, kDoneError = 0x0002, kDoneCount = 0x0010,
                    kDoneAttention = 0x0020;
 constexpr size_t kHeader = 8;
+// A packet header's status bits.
+constexpr uint8_t kEndOfMessage = 0x01, kIgnoreMessage = 0x02;
 
 using Buffer = std::string;
 
@@ -188,8 +191,14 @@ struct TdsResponder::Impl {
     }
   }
 
-  // One whole message (its packets joined) and its type; nothing when the peer is gone.
-  static std::optional<std::pair<uint8_t, Buffer>> ReadMessage(TdsChannel& channel) {
+  struct Message {
+    uint8_t type;
+    bool ignored;  // the client broke it off (a request cancelled before it was all sent)
+    Buffer payload;
+  };
+
+  // One whole message, its packets joined; nothing when the peer is gone.
+  static std::optional<Message> ReadMessage(TdsChannel& channel) {
     Buffer payload;
     for (;;) {
       char header[kHeader];
@@ -199,7 +208,9 @@ struct TdsResponder::Impl {
       Buffer part(length - kHeader, '\0');
       if (!channel.ReadFull(part.data(), part.size())) return std::nullopt;
       payload += part;
-      if (header[1] & 0x01) return std::make_pair(uint8_t(header[0]), payload);
+      if (header[1] & kEndOfMessage) {
+        return Message{uint8_t(header[0]), (header[1] & kIgnoreMessage) != 0, payload};
+      }
     }
   }
   static void Send(TdsChannel& channel, const Buffer& payload) {
@@ -332,10 +343,16 @@ struct TdsResponder::Impl {
   void Serve(int fd) {
     TdsChannel channel(fd);
     bool showplan = false;
+    bool running = false;  // a batch is running unanswered, until the client's attention
     uint8_t encryption = kEncryptNotSupported;
     while (auto message = ReadMessage(channel)) {
-      const auto& [type, payload] = *message;
-      if (type == kPreLogin) {
+      const auto& [type, ignored, payload] = *message;
+      if (ignored) {
+        // Nothing of it is run; the client still waits for the end of an answer.
+        Buffer b;
+        PutDone(b, 0);
+        Send(channel, b);
+      } else if (type == kPreLogin) {
         encryption = AgreedEncryption(ClientEncryption(payload));
         Send(channel, PreLoginReply(encryption));
         if (encryption != kEncryptNotSupported && !channel.StartTls(tls)) return;
@@ -351,14 +368,25 @@ struct TdsResponder::Impl {
         if (encryption == kEncryptOff) channel.StopTls();
         Send(channel, LoginReply(login));
       } else if (type == kBatch) {
+        // The headers' total length, itself included, then the text.
+        if (payload.size() < 4 || Get32(payload, 0) > payload.size()) return;
         const size_t headers = Get32(payload, 0);
         const std::string sql = Utf8(payload, headers, (payload.size() - headers) / 2);
-        if (std::optional<Buffer> reply = BatchReply(sql, showplan)) Send(channel, *reply);
+        std::optional<Buffer> reply = BatchReply(sql, showplan);
+        running = !reply;
+        if (reply) Send(channel, *reply);
       } else if (type == kAttention) {
         ++owner.attentions_;
-        Buffer b;
-        PutDone(b, kDoneAttention);
-        Send(channel, b);
+        // Every request has one answer of its own: the stopped batch's ends first, and the
+        // acknowledgement follows as a message by itself.
+        if (std::exchange(running, false)) {
+          Buffer stopped;
+          PutDone(stopped, 0);
+          Send(channel, stopped);
+        }
+        Buffer ack;
+        PutDone(ack, kDoneAttention);
+        Send(channel, ack);
       }
     }
   }
@@ -369,9 +397,16 @@ struct TdsResponder::Impl {
       if (::poll(&p, 1, 50) <= 0) continue;
       const int fd = ::accept(listener, nullptr, nullptr);
       if (fd < 0) continue;
+      ++owner.connections_;
       std::lock_guard<std::mutex> lock(mu);
       sockets.push_back(fd);
-      sessions.emplace_back([this, fd] { Serve(fd); });
+      sessions.emplace_back([this, fd] {
+        try {
+          Serve(fd);
+        } catch (const std::out_of_range&) {
+          // A message too short for the fields it names ends its connection, as at a server.
+        }
+      });
     }
   }
 };

@@ -4,7 +4,9 @@
 // (with TLS when given a certificate: for the login alone or the whole session, as the client
 // asks; otherwise without encryption), accepts or refuses the login it is given, answers each batch
 // from a script by a fragment of its text (columns and typed rows, a numbered server error, or a
-// batch that never ends until the client sends an attention), caps rows by SET ROWCOUNT, and
+// batch that never ends until the client sends an attention, which ends that batch's answer
+// and is acknowledged in a message of its own), answers a request the client broke off (its
+// last packet marked "ignore") with an empty one, caps rows by SET ROWCOUNT, and
 // answers with recorded plan documents while SET SHOWPLAN_XML is on. Each connection runs on
 // a thread of its own; the script may be changed between connections only.
 //
@@ -71,6 +73,8 @@ class TdsResponder {
   std::vector<TdsLogin> logins() const;
   std::vector<std::string> batches() const;
   int attentions() const { return attentions_.load(); }
+  // Connections accepted so far, whether or not they signed in.
+  int connections() const { return connections_.load(); }
 
  private:
   struct Impl;
@@ -78,6 +82,7 @@ class TdsResponder {
   std::unique_ptr<Impl> impl_;
   unsigned short port_ = 0;
   std::atomic<int> attentions_ = 0;
+  std::atomic<int> connections_ = 0;
 };
 
 }  // namespace ks::testing
