@@ -12,14 +12,17 @@
 
 #include "base/strings.h"
 #include "base/text.h"
+#include "live/answerkit/mask_lineage.h"
+#include "live/answerkit/mask_text.h"
 #include "live/guard/tokens.h"
 
 namespace ks::live::answerkit {
 namespace {
 
-using guard::Token;
-using Tokens = std::vector<Token>;
-using Words = std::set<std::string_view>;
+using mask_text::Lower;
+using mask_text::Reader;
+using mask_text::Tokens;
+using mask_text::Words;
 
 const Words kClauseWords = {
     "WHERE",   "GROUP",       "ORDER",     "HAVING", "LIMIT",   "OFFSET", "FETCH",     "JOIN",
@@ -35,12 +38,6 @@ const Words kAliasStopWords = [] {
   }
   return words;
 }();
-const Words kAliasKeywords = {
-    "SELECT",    "DISTINCT", "ALL",       "BY",     "ON",      "AND",    "OR",    "WHERE",
-    "NOT",       "WHEN",     "THEN",      "ELSE",   "CASE",    "IN",     "FROM",  "JOIN",
-    "HAVING",    "LIKE",     "ILIKE",     "IS",     "BETWEEN", "EXISTS", "USING", "WITH",
-    "RECURSIVE", "UNION",    "INTERSECT", "EXCEPT", "MINUS",   "ANY",    "SOME",  "RETURN",
-    "PARTITION", "ASC",      "DESC",      "NULLS",  "FIRST",   "LAST"};
 const Words kNotColumnListWords = {"IN",  "OVER", "FILTER", "WITHIN", "VALUES",
                                    "ANY", "SOME", "ALL",    "EXISTS"};
 const Words kCountFunctions = {"COUNT", "COUNT_BIG"};
@@ -70,72 +67,6 @@ constexpr std::string_view kPersonalFragments[] = {
     "pan_number",     "passport",     "ssn",        "password", "passwd", "dob",
     "birth",          "salary",       "address",    "fax",      "gstin",  "contact_name",
     "contact_person", "bank_account", "card_number"};
-
-// Lower case by the root locale, so that a name compares the same whatever the process locale
-// (a Turkish one would turn "EMAIL" into "emaıl").
-std::string Lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
-// A view over the tokens with the small tests every rule below uses.
-class Reader {
- public:
-  explicit Reader(const Tokens& tokens) : t_(tokens) {}
-
-  size_t size() const { return t_.size(); }
-  const Token& operator[](size_t i) const { return t_[i]; }
-  bool In(size_t i) const { return i < t_.size(); }
-  bool Word(size_t i, std::string_view upper) const {
-    return In(i) && t_[i].word && t_[i].upper == upper;
-  }
-  bool WordIn(size_t i, const Words& words) const {
-    return In(i) && t_[i].word && words.contains(t_[i].upper);
-  }
-  bool Name(size_t i) const { return In(i) && (t_[i].word || t_[i].quoted); }
-  bool Punct(size_t i, std::string_view text) const {
-    return In(i) && !t_[i].word && !t_[i].quoted && !t_[i].string && !t_[i].number &&
-           t_[i].text == text;
-  }
-  bool Literal(size_t i) const { return In(i) && (t_[i].quoted || t_[i].string || t_[i].number); }
-  std::string LowerText(size_t i) const { return Lower(t_[i].text); }
-
-  // The matching ")" of the "(" at `open`, or size() when there is none.
-  size_t Closing(size_t open) const {
-    int depth = 0;
-    for (size_t i = open; i < t_.size(); ++i) {
-      if (Punct(i, "(")) ++depth;
-      if (Punct(i, ")") && --depth == 0) return i;
-    }
-    return t_.size();
-  }
-
-  // Walking back from `at` over tokens of its depth, `start` comes before any of `stops` and
-  // before a token of smaller depth.
-  bool ReachesBack(size_t at, std::string_view start, const Words& stops) const {
-    const int64_t depth = t_[at].depth;
-    for (size_t i = at; i-- > 0;) {
-      if (t_[i].depth < depth) return false;
-      if (t_[i].depth != depth) continue;
-      if (Word(i, start)) return true;
-      if (WordIn(i, stops)) return false;
-    }
-    return false;
-  }
-
-  // After AS, after a word that is no alias keyword, or after a quoted name, literal or ")".
-  bool OutputAlias(size_t i) const {
-    if (i == 0) return false;
-    return Word(i - 1, "AS") || (In(i - 1) && t_[i - 1].word && !WordIn(i - 1, kAliasKeywords)) ||
-           Literal(i - 1) || Punct(i - 1, ")");
-  }
-
- private:
-  const Tokens& t_;
-};
 
 std::set<std::string> PersonalNames(const std::set<std::string>& personal) {
   std::set<std::string> names;
@@ -177,12 +108,10 @@ bool HasSubquery(const Reader& r) {
   return false;
 }
 
-std::set<std::string> AliasNames(const Reader& r) {
+// Names given by string values, "name = expression" in a select list and column lists: names
+// whose values cannot be traced to one expression.
+std::set<std::string> RenamedNames(const Reader& r, const std::set<std::string>& positioned) {
   std::set<std::string> aliases;
-  // 1. Names in an alias position.
-  for (size_t i = 1; i < r.size(); ++i) {
-    if (r.Name(i) && r.OutputAlias(i)) aliases.insert(r.LowerText(i));
-  }
   // 2. String values, "name = expression" in a select list, and table-function column lists.
   static const Words kSelectListStops = {"ON",   "SET",   "FROM",  "WHEN",  "THEN",  "ELSE",
                                          "CASE", "GROUP", "ORDER", "WHERE", "HAVING"};
@@ -212,21 +141,39 @@ std::set<std::string> AliasNames(const Reader& r) {
   }
   // 3. Column lists after a named thing followed by "(".
   for (size_t i = 1; i < r.size(); ++i) {
-    if (!r.Name(i) || !r.Punct(i + 1, "(")) continue;
+    // "name AS (" opens a WITH query, whose select list is no column list.
+    if (!r.Name(i) || !r.Punct(i + 1, "(") || r.Word(i, "AS")) continue;
     const size_t close = r.Closing(i + 1);
     const bool not_list = r.WordIn(i, kNotColumnListWords);
     const bool renames =
-        aliases.contains(r.LowerText(i)) && (r.Punct(i - 1, ")") || r.Word(i - 1, "AS") ||
-                                             ((r[i - 1].word || r[i - 1].quoted) && !not_list));
+        (positioned.contains(r.LowerText(i)) || aliases.contains(r.LowerText(i))) &&
+        (r.Punct(i - 1, ")") || r.Word(i - 1, "AS") ||
+         ((r[i - 1].word || r[i - 1].quoted) && !not_list));
     const bool after_star = r.Punct(i - 1, "*") && i >= 2 && r.Name(i - 2) && !not_list;
     const bool cte_list =
         (r.Punct(i - 1, ",") || r.Word(i - 1, "WITH") || r.Word(i - 1, "RECURSIVE")) &&
-        r.Word(close + 1, "AS");
+        r.Word(close + 1, "AS") &&
+        (r.Punct(close + 2, "(") || r.Word(close + 2, "MATERIALIZED") || r.Word(close + 2, "NOT"));
     if (!renames && !after_star && !cte_list) continue;
     for (size_t j = i + 2; j < close; ++j) {
       if (r.Name(j)) aliases.insert(r.LowerText(j));
     }
   }
+  return aliases;
+}
+
+// Names in an alias position.
+std::set<std::string> PositionedAliases(const Reader& r) {
+  std::set<std::string> aliases;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (r.Name(i) && r.OutputAlias(i)) aliases.insert(r.LowerText(i));
+  }
+  return aliases;
+}
+
+std::set<std::string> AliasNames(const Reader& r) {
+  std::set<std::string> aliases = PositionedAliases(r);
+  aliases.merge(RenamedNames(r, aliases));
   return aliases;
 }
 
@@ -466,11 +413,16 @@ std::vector<MaskMode> MaskModes(std::string_view sql, std::string_view engine,
           }
         }
       }
-      aliases = AliasNames(r);
+      aliases = PositionedAliases(r);
+      const std::set<std::string> renamed = RenamedNames(r, aliases);
+      const std::set<std::string> traced =
+          SafeAliases(r, {.harmless = &harmless, .personal = &names, .renamed = &renamed});
+      aliases.insert(renamed.begin(), renamed.end());
       for (size_t c = 0; c < columns.size(); ++c) {
         const std::string lower = Lower(columns[c]);
         const bool safe =
-            harmless.contains(lower) && !names.contains(lower) && !aliases.contains(lower);
+            !names.contains(lower) &&
+            ((harmless.contains(lower) && !aliases.contains(lower)) || traced.contains(lower));
         marked[c] = !safe;
       }
     }

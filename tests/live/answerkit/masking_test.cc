@@ -46,6 +46,66 @@ TEST(MaskingTest, ModesFollowTheQueryText) {
   for (const Case& c : cases) EXPECT_EQ(Modes(c.sql, c.columns), c.modes) << c.sql;
 }
 
+// A figure worked out from a personal column through WITH queries and subqueries is shown when
+// it is no person's value (a count, sum or average); a personal value passed through under any
+// name stays hidden.
+TEST(MaskingTest, WithQueriesShowFiguresThatAreNoPersonsValue) {
+  struct Case {
+    std::string sql;
+    std::vector<std::string> columns;
+    std::vector<MaskMode> modes;
+  } cases[] = {
+      {"WITH t AS (SELECT city, SUM(amount) AS total FROM sales.orders GROUP BY city) "
+       "SELECT city, total FROM t",
+       {"city", "total"},
+       {N, N}},
+      {"WITH t AS (SELECT city, COUNT(email) AS n FROM sales.customers GROUP BY city) "
+       "SELECT city, n FROM t ORDER BY n DESC",
+       {"city", "n"},
+       {N, N}},
+      {"WITH t AS (SELECT city, COUNT(DISTINCT email) AS n FROM sales.customers GROUP BY city), "
+       "r AS (SELECT city, n, n * 100.0 / SUM(n) OVER () AS share FROM t) "
+       "SELECT city AS place, n, share FROM r",
+       {"place", "n", "share"},
+       {N, N, N}},
+      {"SELECT total FROM (SELECT SUM(amount) AS total FROM sales.orders) s", {"total"}, {N}},
+      {"WITH t AS (SELECT CASE WHEN city IS NULL THEN 'Others' ELSE city END AS grp, "
+       "CAST(SUM(amount) AS DOUBLE) AS total FROM sales.orders GROUP BY 1) SELECT grp, total FROM "
+       "t",
+       {"grp", "total"},
+       {N, N}},
+      // Personal values under another name, through one or two WITH queries.
+      {"WITH x AS (SELECT email AS e FROM sales.customers) SELECT e FROM x", {"e"}, {H}},
+      {"WITH x AS (SELECT email AS city FROM sales.customers) SELECT city AS place FROM x",
+       {"place"},
+       {H}},
+      {"WITH x AS (SELECT MAX(email) AS m FROM sales.customers) SELECT m FROM x", {"m"}, {H}},
+      {"WITH x AS (SELECT UPPER(email) AS u FROM sales.customers), y AS (SELECT u AS v FROM x) "
+       "SELECT v FROM y",
+       {"v"},
+       {H}},
+      // A windowed sum keeps one person's value per row; a positional rename is not traced.
+      {"WITH x AS (SELECT SUM(LENGTH(email)) OVER (PARTITION BY name) AS s FROM sales.customers) "
+       "SELECT s FROM x",
+       {"s"},
+       {H}},
+      {"WITH x(total) AS (SELECT email FROM sales.customers) SELECT total FROM x", {"total"}, {H}},
+      // A whole row, a subquery in the select list and a name defined twice.
+      {"WITH x AS (SELECT * FROM sales.customers) SELECT to_json(x) AS j FROM x", {"j"}, {H}},
+      {"WITH x AS (SELECT 1 AS k) SELECT (SELECT MAX(email) FROM sales.customers) AS k FROM x",
+       {"k"},
+       {H}},
+      {"SELECT SUM(amount) AS t FROM sales.orders UNION ALL SELECT email AS t FROM sales.customers",
+       {"t"},
+       {H}},
+      {"WITH a AS (SELECT SUM(amount) AS t FROM sales.orders), b AS (SELECT email AS t FROM "
+       "sales.customers) SELECT t FROM a, b",
+       {"t"},
+       {H}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Modes(c.sql, c.columns), c.modes) << c.sql;
+}
+
 TEST(MaskingTest, NothingPersonalOrAllowedShowsEverything) {
   const std::vector<MaskMode> none = {N, N};
   EXPECT_EQ(MaskModes("SELECT email, x FROM t", "postgres", {"email", "x"}, {}, nullptr, false),
