@@ -50,6 +50,8 @@ constexpr double kVerbsCoverageFloor = 1.0;
 constexpr double kVerbsPrecisionFloor = 1.0;
 constexpr double kPublicCoverageFloor = 0.95;
 constexpr double kPublicPrecisionFloor = 1.0;
+constexpr double kValuesCoverageFloor = 1.0;
+constexpr double kValuesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -99,9 +101,10 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const std::string_view schema :
-       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
-        "file_releases", "file_draft", "file_stocks", "file_weather", "file_cars", "file_movies"}) {
+       {"retail",      "hr",           "tickets",      "billing",       "marketing",
+        "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
+        "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
+        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_values"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -321,6 +324,19 @@ TEST(ReaderQuestions, PublicTablesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kPublicCoverageFloor);
   EXPECT_GE(figures.precision, kPublicPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Values said another way than the data holds them: short codes in capitals ("in TX", "SMB
+// customers"), a place's full name over its codes ("in Texas") and its code over its name ("the
+// UK"), and one number of a place or a numbered thing ("2nd place", "car 12"). A code two columns
+// could mean, a region no value holds, a question in capitals and a number that bounds a range
+// are declined.
+TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_values.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kValuesCoverageFloor);
+  EXPECT_GE(figures.precision, kValuesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
