@@ -101,14 +101,14 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const std::string_view schema :
-       {"retail",      "hr",           "tickets",      "billing",       "marketing",
-        "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
-        "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
-        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_values"}) {
+       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
+        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
+        "file_releases", "file_draft", "file_stocks", "file_weather", "file_cars", "file_movies"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
+  vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
   const Calendar calendar = FixedCalendar();
