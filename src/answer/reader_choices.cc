@@ -868,6 +868,7 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
+  ReadAskedInWords(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

@@ -326,4 +326,9 @@ bool ReadNegation(Road& road, size_t start, size_t end);
 // a column of names. A form two columns could mean is left unread.
 void ReadPlaceValues(Road& road, const VTable* table);
 
+// Reads everyday words that ask for a column without naming it ("what did X cost" for the
+// price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for
+// the director) as the column asked, when one column of the table alone is named so.
+void ReadAskedInWords(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
