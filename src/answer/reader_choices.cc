@@ -313,6 +313,8 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   }
 }
 
+}  // namespace
+
 // Two values of one column asked for alike ("in Mumbai and Delhi", "excluding Mumbai and
 // Delhi") are one condition: the column is one of them, or none of them. Separate "=" filters
 // would all have to hold at once and always give an empty answer.
@@ -348,6 +350,8 @@ bool ReadNegation(Road& road, size_t start, size_t end) {
   }
   return RE2::PartialMatch(before, NegationBefore());
 }
+
+namespace {
 
 // The word just before a column term that the column holds as a value but that gave no value
 // term (a stop word such as "Growth", or a word of two letters such as "US"): "the Growth plan".
@@ -857,6 +861,7 @@ void ReadTerms(Road& road) {
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
   ReadWordsWithinCells(road, chosen.table);
+  ReadPlaceValues(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
@@ -869,6 +874,7 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
+  ReadAskedInWords(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

@@ -45,6 +45,49 @@ const RE2& CountBeforeColumn() {
   return kPattern;
 }
 
+// An ordinal right before a column that places rows in order ("in 2nd place", "third position").
+const RE2& OrdinalBeforeColumn() {
+  static const RE2 kPattern(
+      R"(\b(\d{1,3}(?:st|nd|rd|th)|first|second|third|fourth|fifth|sixth|seventh|eighth|ninth|tenth)\s+$)");
+  return kPattern;
+}
+
+// A whole number right after a column that numbers things ("seat 12", "week 3", "car no. 7"),
+// which names that one value.
+const RE2& NumberAfterColumn() {
+  static const RE2 kPattern(R"(^\s*(?:(?:no\.?|number|num|#)\s*)?(\d{1,4})\b)");
+  return kPattern;
+}
+
+// Words after such a number that make it a part of a figure, a range or a bound ("12.5",
+// "week 3 to 5", "pick 10 or later", "10%").
+const RE2& NotOneValueAfter() {
+  static const RE2 kPattern(
+      R"(^(?:[.,]\d|\s*[-%+\x{2013}/]|\s+(?:or|and|to|through|thru|until|till|plus|percent|times|more|less|fewer|up|down|onwards?|later|earlier|before|after)\b))");
+  return kPattern;
+}
+
+// True for a column whose numbers place rows in an order: a place, a position, a rank.
+bool PlacesInOrder(const VColumn& column) {
+  static const RE2 kName(
+      R"((?i)\b(place|placing|position|pos|rank|ranking|finish|finished|seed|standing)\b)");
+  return RE2::PartialMatch(Words(column.name), kName);
+}
+
+std::optional<double> OrdinalOf(std::string_view text) {
+  static constexpr std::array<std::string_view, 10> kWords = {
+      "first", "second",  "third",  "fourth", "fifth",
+      "sixth", "seventh", "eighth", "ninth",  "tenth"};
+  for (size_t index = 0; index < kWords.size(); ++index) {
+    if (text == kWords[index]) return static_cast<double>(index + 1);
+  }
+  double value = 0;
+  if (text.size() < 3 || !absl::SimpleAtod(std::string(text.substr(0, text.size() - 2)), &value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::string OperatorOf(std::string_view words) {
   const std::string said = StrCat(words);
   if (said.starts_with("no") || said.starts_with("not") || said.starts_with("at most")) {
@@ -124,6 +167,31 @@ struct Condition {
   std::optional<std::pair<size_t, size_t>> negation;
 };
 
+// The one value said next to a column that places or numbers rows: an ordinal before a place
+// ("2nd place") or a number after a column that is no figure ("seat 12"); nullopt when none
+// stands there.
+std::optional<Condition> ValueBeside(const Road& road, const Hit& hit) {
+  const VColumn& column = *hit.term->col;
+  re2::StringPiece said;
+  const re2::StringPiece before(road.lowered.data(), hit.a);
+  const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
+  std::optional<double> value;
+  if (PlacesInOrder(column) && RE2::PartialMatch(before, OrdinalBeforeColumn(), &said)) {
+    value = OrdinalOf(std::string_view(said.data(), said.size()));
+  } else if (column.role != "measure" && RE2::PartialMatch(after, NumberAfterColumn(), &said)) {
+    const size_t end = static_cast<size_t>(said.data() - road.lowered.data()) + said.size();
+    const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+    if (RE2::PartialMatch(rest, NotOneValueAfter())) return std::nullopt;
+    value = NumberOf(std::string_view(said.data(), said.size()));
+  }
+  if (!value) return std::nullopt;
+  Condition condition{.start = static_cast<size_t>(said.data() - road.lowered.data()), .op = "="};
+  condition.end = condition.start + said.size();
+  condition.value = *value;
+  if (!road.Free(condition.start, condition.end)) return std::nullopt;
+  return condition;
+}
+
 // The condition said next to the column hit; nullopt when none stands there free.
 std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   re2::StringPiece comparison;
@@ -169,8 +237,11 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   Choices& choices = road.out.choices;
   std::erase_if(column_hits, [&](const Hit& hit) {
     const VColumn* column = hit.term->col;
-    if (column == nullptr || column->kind != "number" || column->role == "id") return false;
-    const std::optional<Condition> condition = ConditionBeside(road, hit);
+    if (column == nullptr || column->kind != "number") return false;
+    // An identifier is never compared as a figure, but one number of it names its rows.
+    std::optional<Condition> condition =
+        column->role == "id" ? std::nullopt : ConditionBeside(road, hit);
+    if (!condition) condition = ValueBeside(road, hit);
     if (!condition) return false;
     road.Take(condition->start, condition->end);
     if (condition->negation) road.Take(condition->negation->first, condition->negation->second);
@@ -178,10 +249,11 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
                                      .op = condition->op,
                                      .values = {JsonNumber(condition->value)},
                                      .from = "user"});
-    road.out.hints.push_back(
-        StrCat("“", TextOf(road, hit), " ",
-               road.question.substr(condition->start, condition->end - condition->start),
-               "” is a condition on ", column->name));
+    // The words as said, the condition before or after the column ("2nd place", "seat 12").
+    const size_t said_from = std::min(condition->start, hit.a);
+    const size_t said_to = std::max(condition->end, hit.b);
+    road.out.hints.push_back(StrCat("“", road.question.substr(said_from, said_to - said_from),
+                                    "” is a condition on ", column->name));
     return true;
   });
 }

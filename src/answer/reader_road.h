@@ -314,4 +314,23 @@ void ReadPlainVerbs(Road& road, const VTable* table);
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
 
+// Adds "column = value" (or "!=" when negated), joining a second value of the same column into
+// one "in" (or "not_in") condition.
+void AddValueFilter(Choices& choices, const std::string& column, bool negated,
+                    const std::string& value);
+
+// True when the value at [start, end) is negated by the words around it ("not in", "... are
+// excluded"); negation words after it are taken.
+bool ReadNegation(Road& road, size_t start, size_t end);
+
+// Reads a value said another way than its column holds it: a short code written in capitals
+// ("in TX"), a country's or a US state's full name over a column of its codes, or its code over
+// a column of names. A form two columns could mean is left unread.
+void ReadPlaceValues(Road& road, const VTable* table);
+
+// Reads everyday words that ask for a column without naming it ("what did X cost" for the
+// price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for
+// the director) as the column asked, when one column of the table alone is named so.
+void ReadAskedInWords(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

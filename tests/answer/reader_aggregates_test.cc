@@ -227,9 +227,11 @@ TEST(ReaderAggregates, FindsNamesThatHoldAGrainWordOrAnIesPlural) {
 // A word the reader passes over (a stop word, a grain adjective) that the chosen table holds as
 // a value may be a filter the reading lacks.
 TEST(ReaderAggregates, IsUnsureOfPassedWordsThatAreValues) {
-  const Parsed us = Read("sales in the US");
+  const Parsed us = Read("sales in the us");
   EXPECT_FALSE(us.complete);
   EXPECT_THAT(us.hints, Contains("“us” may also be a value of country"));
+  // Written in capitals as the data holds it, it is the code.
+  EXPECT_TRUE(Read("sales in the US").complete);
   const Parsed monthly = Read("monthly sales");
   EXPECT_FALSE(monthly.complete);
   EXPECT_THAT(monthly.hints, Contains("“monthly” may also be a value of plan"));

@@ -52,6 +52,8 @@ constexpr double kPublicCoverageFloor = 0.95;
 constexpr double kShortNamesCoverageFloor = 1.0;
 constexpr double kShortNamesPrecisionFloor = 1.0;
 constexpr double kPublicPrecisionFloor = 1.0;
+constexpr double kValuesCoverageFloor = 1.0;
+constexpr double kValuesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -109,6 +111,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
+  vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
   const Calendar calendar = FixedCalendar();
@@ -335,6 +338,19 @@ TEST(ReaderQuestions, ShortNameSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, kShortNamesCoverageFloor);
   EXPECT_GE(figures.precision, kShortNamesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Values said another way than the data holds them: short codes in capitals ("in TX", "SMB
+// customers"), a place's full name over its codes ("in Texas") and its code over its name ("the
+// UK"), and one number of a place or a numbered thing ("2nd place", "car 12"). A code two columns
+// could mean, a region no value holds, a question in capitals and a number that bounds a range
+// are declined.
+TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_values.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kValuesCoverageFloor);
+  EXPECT_GE(figures.precision, kValuesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -1,0 +1,31 @@
+// File: answer/place_names.h
+//
+// The codes and full names of countries (ISO two- and three-letter codes, English names from
+// ICU's region data) and of the states of the United States, so that a question may say a
+// place one way where the data holds it the other ("in Texas" over a column of TX, CA, ...).
+//
+// The tables are built once, on first use; safe from any thread.
+//
+// Example:
+//   PlaceNamesOf(PlaceKind::kUsState, "TX");      // {"texas"}
+//   PlaceCodesOf(PlaceKind::kCountry, "Germany");  // {"DE", "DEU"}
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ks::answer {
+
+enum class PlaceKind { kCountry, kUsState };
+
+// The lower-case full names a code stands for ("TX" -> "texas", "GB" -> "united kingdom",
+// "great britain", "britain"); empty for no known code. Codes are matched as written, in
+// capitals.
+const std::vector<std::string>& PlaceNamesOf(PlaceKind kind, std::string_view code);
+
+// The codes of a full name, matched without regard to case ("Texas" -> "TX"); empty when the
+// name is none of the kind's.
+const std::vector<std::string>& PlaceCodesOf(PlaceKind kind, std::string_view name);
+
+}  // namespace ks::answer

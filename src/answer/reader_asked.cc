@@ -1,0 +1,122 @@
+// The column a question about one row asks for in everyday words that name no column: "what
+// did X cost" asks for the price, "where is X" for the place, "when was X born|founded|released"
+// for the date or year of it, "who directed X" for the director. The words only say which
+// column is shown; the look-up that follows decides, with all its doubts, whether the rows
+// picked are certain.
+#include <re2/re2.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+struct AskedBy {
+  std::string_view pattern;  // the question's words; the first group is the word taken
+  std::string_view columns;  // the words of the column names that answer it
+  bool in_time = false;      // the answer is a date or a year
+};
+
+// Each pattern holds one group: the word that names what is asked.
+constexpr std::array<AskedBy, 9> kAskedBy = {{
+    {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
+     R"(price|cost|fee|fare)"},
+    {R"(^\s*(where)\s+(?:is|was|are|were)\b)", R"(location|city|venue|place|town|site)"},
+    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(born)\b)", R"(born|birth|birthdate|dob)", true},
+    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(founded|established|formed)\b)",
+     R"(founded|established|formed|foundation)", true},
+    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(released|published|launched|issued)\b)",
+     R"(release|released|published|publication|launch|launched|issued)", true},
+    {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(built|opened|completed)\b)",
+     R"(built|opened|opening|completed|constructed)", true},
+    {R"(^\s*(?:who|which\s+\w+)\s+(directed)\b)", R"(director|directed)"},
+    {R"(^\s*(?:who|which\s+\w+)\s+(wrote)\b)", R"(writer|author|written)"},
+    {R"(^\s*(?:who|which\s+\w+)\s+(composed)\b)", R"(composer|composed)"},
+}};
+
+// The patterns of kAskedBy, compiled once: the question's words and the column names.
+struct Compiled {
+  std::unique_ptr<RE2> question;
+  std::unique_ptr<RE2> columns;
+};
+
+const std::array<Compiled, kAskedBy.size()>& CompiledAskedBy() {
+  static const std::array<Compiled, kAskedBy.size()> kCompiled = [] {
+    std::array<Compiled, kAskedBy.size()> compiled;
+    for (size_t index = 0; index < kAskedBy.size(); ++index) {
+      compiled[index].question = std::make_unique<RE2>(kAskedBy[index].pattern);
+      compiled[index].columns =
+          std::make_unique<RE2>(StrCat(R"((?i)\b()", kAskedBy[index].columns, R"()\b)"));
+    }
+    return compiled;
+  }();
+  return kCompiled;
+}
+
+// True for a column that can say when: a date, a year number, or years kept as text.
+bool SaysWhen(const VColumn& column) {
+  return column.kind == "date" || YearNumber(column) ||
+         (column.kind == "number" && column.role != "measure");
+}
+
+// The one column of the table whose name holds one of `words`, of the kind asked; null when
+// none or several do.
+const VColumn* OneColumnNamed(const VTable& table, const AskedBy& asked, const RE2& names) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || !RE2::PartialMatch(Words(column.name), names)) {
+      continue;
+    }
+    if (asked.in_time ? !SaysWhen(column) : column.kind != "text" && column.kind != "number") {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+void ReadAskedInWords(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  for (size_t index = 0; index < kAskedBy.size(); ++index) {
+    const Compiled& compiled = CompiledAskedBy()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.question, &word)) continue;
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const bool in_time = kAskedBy[index].in_time;
+    // The opening "when" says the asked column is a time ("when were Rovers founded").
+    const size_t when = in_time ? road.lowered.find("when") : std::string::npos;
+    const auto take_when = [&] {
+      if (when != std::string::npos) road.Take(when, when + 4);
+    };
+    if (!road.Free(start, start + word.size())) {
+      // The word names a column itself ("founded" for Founded).
+      const VColumn* asked = in_time ? AskedColumn(road, *table) : nullptr;
+      if (asked != nullptr && SaysWhen(*asked)) take_when();
+      return;
+    }
+    if (!road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
+        !road.noun_columns.empty()) {
+      return;
+    }
+    const VColumn* column = OneColumnNamed(*table, kAskedBy[index], *compiled.columns);
+    if (column == nullptr) return;
+    road.Take(start, start + word.size());
+    take_when();
+    road.noun_columns.push_back(column);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                    "” asks for the ", column->name, " of the rows"));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,216 @@
+// Values said another way than the data holds them: a code written in capitals that the
+// ordinary value terms pass over for being short ("customers in TX", "rated R"), and a country
+// or a state of the United States said by its full name over a column of codes ("in Texas"
+// over TX, CA, ...) or by its code over a column of names ("USA" over "United States").
+// A form that two columns could mean is left alone: the reading then stays unsure.
+#include <absl/strings/ascii.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/place_names.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The longest code that is matched as written in capitals ("NC-17").
+constexpr size_t kLongestCode = 5;
+// A column is read as places when at least this share of its samples are places.
+constexpr double kPlaceShare = 0.5;
+
+struct Said {
+  size_t start = 0;
+  size_t end = 0;
+  const VColumn* column = nullptr;
+  std::string value;  // the sample as stored
+};
+
+bool WordByte(char c) {
+  return absl::ascii_isalnum(static_cast<unsigned char>(c)) ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Every place of `word` in `text` as a whole word, byte for byte.
+std::vector<size_t> WholeWordPlaces(std::string_view text, std::string_view word) {
+  std::vector<size_t> places;
+  if (word.empty()) return places;
+  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !WordByte(text[at - 1])) && (end == text.size() || !WordByte(text[end]))) {
+      places.push_back(at);
+    }
+  }
+  return places;
+}
+
+// A code as data write them: a few capitals and digits, maybe joined by "-", one letter at least.
+bool LooksLikeCode(std::string_view text) {
+  if (text.empty() || text.size() > kLongestCode || text.front() == '-' || text.back() == '-') {
+    return false;
+  }
+  bool letter = false;
+  for (char c : text) {
+    if (absl::ascii_isupper(static_cast<unsigned char>(c))) {
+      letter = true;
+    } else if (!absl::ascii_isdigit(static_cast<unsigned char>(c)) && c != '-') {
+      return false;
+    }
+  }
+  return letter;
+}
+
+// A capital said as a code, not as a word: "I", and one capital opening the question ("A list
+// of ..."), are words.
+bool CodeAt(std::string_view question, size_t at, std::string_view code) {
+  if (code.size() > 1) return true;
+  if (code == "I") return false;
+  return question.substr(0, at).find_first_not_of(" \t\"'“") != std::string_view::npos;
+}
+
+// The codes written in capitals that stand free in the question as a whole sample of `column`.
+void AddCodesAsWritten(const Road& road, const VColumn& column, std::vector<Said>& said) {
+  for (const std::string& sample : column.samples) {
+    const std::string_view code = TrimSpace(sample);
+    if (!LooksLikeCode(code)) continue;
+    for (size_t at : WholeWordPlaces(road.question, code)) {
+      if (CodeAt(road.question, at, code)) said.push_back({at, at + code.size(), &column, sample});
+    }
+  }
+}
+
+// The place a sample names, as every form it may be said in: its names and its codes.
+struct Forms {
+  std::vector<std::string> names;
+  std::vector<std::string> codes;
+};
+
+Forms FormsOf(PlaceKind kind, std::string_view sample) {
+  Forms forms;
+  const auto add_names_of = [&](const std::string& code) {
+    for (const std::string& name : PlaceNamesOf(kind, code)) {
+      if (std::find(forms.names.begin(), forms.names.end(), name) == forms.names.end()) {
+        forms.names.push_back(name);
+      }
+    }
+  };
+  if (LooksLikeCode(sample)) {
+    forms.codes.emplace_back(sample);
+    add_names_of(std::string(sample));
+  } else {
+    forms.codes = PlaceCodesOf(kind, sample);
+  }
+  for (const std::string& code : std::vector<std::string>(forms.codes)) {
+    add_names_of(code);
+    // The other codes of the same place ("US" beside "USA").
+    for (const std::string& name : PlaceNamesOf(kind, code)) {
+      for (const std::string& other : PlaceCodesOf(kind, name)) {
+        if (std::find(forms.codes.begin(), forms.codes.end(), other) == forms.codes.end()) {
+          forms.codes.push_back(other);
+        }
+      }
+    }
+  }
+  return forms;
+}
+
+bool Names(std::string_view column_words, std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    if (!WordIndex(column_words, word).empty()) return true;
+  }
+  return false;
+}
+
+// The kind of place the column holds: the one most of its samples are, and where its samples
+// could be either (CA, DE, IN), the one its name says; nullopt when it holds no places.
+std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
+  if (column.samples.size() < 2) return std::nullopt;
+  const auto share = [&](PlaceKind kind) {
+    const auto known = std::count_if(
+        column.samples.begin(), column.samples.end(),
+        [&](const std::string& sample) { return !FormsOf(kind, TrimSpace(sample)).names.empty(); });
+    return static_cast<double>(known) / static_cast<double>(column.samples.size());
+  };
+  const bool country = share(PlaceKind::kCountry) >= kPlaceShare;
+  const bool state = share(PlaceKind::kUsState) >= kPlaceShare;
+  if (country && !state) return PlaceKind::kCountry;
+  if (state && !country) return PlaceKind::kUsState;
+  if (!country) return std::nullopt;
+  const std::string words = Lower(Words(column.name));
+  const bool says_state = Names(words, {"state", "province"});
+  const bool says_country = Names(words, {"country", "nation", "nationality"});
+  if (says_state == says_country) return std::nullopt;
+  return says_state ? PlaceKind::kUsState : PlaceKind::kCountry;
+}
+
+// The other forms of the column's places that stand in the question: names in any case,
+// codes in capitals.
+void AddOtherForms(const Road& road, const VColumn& column, PlaceKind kind,
+                   std::vector<Said>& said) {
+  for (const std::string& sample : column.samples) {
+    const std::string_view stored = TrimSpace(sample);
+    const Forms forms = FormsOf(kind, stored);
+    for (const std::string& name : forms.names) {
+      if (EqualFold(name, stored)) continue;
+      for (size_t at : WholeWordPlaces(road.lowered, name)) {
+        said.push_back({at, at + name.size(), &column, sample});
+      }
+    }
+    for (const std::string& code : forms.codes) {
+      if (code == stored) continue;
+      for (size_t at : WholeWordPlaces(road.question, code)) {
+        said.push_back({at, at + code.size(), &column, sample});
+      }
+    }
+  }
+}
+
+// True when another column than the said one holds a value at the same bytes.
+bool Contested(const std::vector<Said>& said, const Said& one) {
+  return std::any_of(said.begin(), said.end(), [&](const Said& other) {
+    return other.column != one.column && other.start < one.end && one.start < other.end;
+  });
+}
+
+}  // namespace
+
+void ReadPlaceValues(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // A question typed in capitals writes every word as a code would be.
+  const bool has_lower = std::any_of(road.question.begin(), road.question.end(),
+                                     [](char c) { return absl::ascii_islower(c); });
+  std::vector<Said> said;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    if (has_lower) AddCodesAsWritten(road, column, said);
+    if (const std::optional<PlaceKind> kind = PlaceKindOf(column)) {
+      AddOtherForms(road, column, *kind, said);
+    }
+  }
+  // The longest form first: "new mexico" before a "mexico" inside it.
+  std::stable_sort(said.begin(), said.end(),
+                   [](const Said& a, const Said& b) { return a.end - a.start > b.end - b.start; });
+  std::vector<const Said*> read;
+  for (const Said& one : said) {
+    if (!road.Free(one.start, one.end) || Contested(said, one)) continue;
+    road.Take(one.start, one.end);
+    read.push_back(&one);
+  }
+  // Values in the order they were said ("Texas and Florida").
+  std::sort(read.begin(), read.end(),
+            [](const Said* a, const Said* b) { return a->start < b->start; });
+  for (const Said* said_one : read) {
+    const Said& one = *said_one;
+    AddValueFilter(road.out.choices, one.column->name, ReadNegation(road, one.start, one.end),
+                   one.value);
+    road.out.hints.push_back(StrCat("“", road.question.substr(one.start, one.end - one.start),
+                                    "” is the value '", one.value, "' of ", one.column->name));
+  }
+}
+
+}  // namespace ks::answer::internal
