@@ -57,6 +57,7 @@ class Checker {
   void CheckFilter(Filter& filter, std::string_view role);
   void ApplyShareOf();
   void CheckListAndSort();
+  void CheckRowPlace();
   void CheckTrend();
 
   const Vocab& vocab_;
@@ -113,6 +114,7 @@ std::vector<std::string> Checker::Run() {
     }
   }
   CheckListAndSort();
+  CheckRowPlace();
   if (choices_.top) {
     if (choices_.top->n < 1) {
       choices_.top.reset();
@@ -475,6 +477,27 @@ void Checker::CheckListAndSort() {
   if (choices_.output == "list" && choices_.columns.empty() && choices_.groupings.empty()) {
     Add("a list needs the columns to show");
   }
+}
+
+void Checker::CheckRowPlace() {
+  if (!choices_.row_place) return;
+  RowPlace& at = *choices_.row_place;
+  // Only a loaded file's table keeps its rows in an order that means something: the file's.
+  if (vocab_.kind != plugin::kKindFile || vocab_.dialect.engine != "duckdb" ||
+      !table_->view_sql.empty() || table_->Column("rowid") != nullptr) {
+    Add("the order of the rows is kept only in the tables of loaded files");
+    return;
+  }
+  if (choices_.output != "list" || !choices_.measures.empty()) {
+    Add("a row picked by its place in the file is shown as a list");
+  }
+  if (at.place == "after" || at.place == "before") {
+    if (const VColumn* column = ColumnFor(at.column, "row place")) at.column = column->name;
+    if (at.value.empty()) Add("the row named for a place after or before it needs its value");
+  } else if (at.place != "first" && at.place != "last") {
+    Add("unknown row place " + Quote(at.place));
+  }
+  if (at.from.empty()) at.from = "model";
 }
 
 void Checker::CheckTrend() {

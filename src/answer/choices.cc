@@ -332,6 +332,14 @@ void ReadTop(const Json& value, const std::string& path, Top& t) {
   ReadObject(value, path, "Top", {{"n", Whole(t.n)}, {"asc", Flag(t.asc)}, {"from", Text(t.from)}});
 }
 
+void ReadRowPlace(const Json& value, const std::string& path, RowPlace& r) {
+  ReadObject(value, path, "RowPlace",
+             {{"place", Text(r.place)},
+              {"column", Text(r.column)},
+              {"value", Text(r.value)},
+              {"from", Text(r.from)}});
+}
+
 void ReadBin(const Json& value, const std::string& path, Bin& b) {
   ReadObject(value, path, "Bin",
              {{"width", Real(b.width)}, {"key", Text(b.key)}, {"from", Text(b.from)}});
@@ -359,6 +367,7 @@ void ReadChoices(const Json& value, Choices& c) {
               {"columns", List(c.columns, ReadText)},
               {"sort", Optional(c.sort, ReadSort)},
               {"top", Optional(c.top, ReadTop)},
+              {"row_place", Optional(c.row_place, ReadRowPlace)},
               {"output", Text(c.output)},
               {"output_from", Text(c.output_from)},
               {"chart", Text(c.chart)},
@@ -434,6 +443,14 @@ std::string Choices::Json() const {
     if (top->asc) t["asc"] = true;
     PutText(t, "from", top->from);
     out["top"] = std::move(t);
+  }
+  if (row_place) {
+    OrderedJson r = OrderedJson::object();
+    r["place"] = row_place->place;
+    PutText(r, "column", row_place->column);
+    PutText(r, "value", row_place->value);
+    PutText(r, "from", row_place->from);
+    out["row_place"] = std::move(r);
   }
   out["output"] = output;
   PutText(out, "output_from", output_from);

@@ -90,6 +90,18 @@ struct Top {
   bool operator==(const Top&) const = default;
 };
 
+// A row picked by its place in the file the table was loaded from: the "first" or "last" row,
+// or the row right "after" or "before" the one row whose `column` holds `value`. Only the
+// DuckDB tables of loaded files keep their rows in the file's order.
+struct RowPlace {
+  std::string place;
+  std::string column;
+  std::string value;
+  Origin from;
+
+  bool operator==(const RowPlace&) const = default;
+};
+
 struct Bin {
   double width = 0;
   std::string key;  // signature of the other choices the width was worked out for
@@ -115,6 +127,7 @@ struct Choices {
   std::vector<std::string> columns;
   std::optional<Sort> sort;
   std::optional<Top> top;
+  std::optional<RowPlace> row_place;
   std::string output;
   Origin output_from;
   std::string chart;

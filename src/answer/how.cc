@@ -49,6 +49,15 @@ std::string GroupingText(const VTable* table, const Grouping& grouping) {
   return StrCat(grain, " of ", chat);
 }
 
+// Where the row shown stands in the file: ", from the first row in the file's order".
+std::string RowPlaceText(const VTable* table, const RowPlace& at) {
+  if (at.place != "after" && at.place != "before") {
+    return StrCat(", from the ", at.place, " row in the file's order");
+  }
+  return StrCat(", from the row right ", at.place, " the one where ", ChatOf(table, at.column),
+                " is ", at.value, ", in the file's order");
+}
+
 }  // namespace
 
 std::string JoinOr(const std::vector<std::string>& texts, std::string_view word) {
@@ -159,6 +168,7 @@ std::string How(const Choices& choices, const Vocab* vocab, const VTable* table,
     for (const Filter& filter : choices.filters) texts.push_back(FilterText(table, filter));
     StrAppend(&out, ", keeping rows where ", JoinOr(texts, "and"));
   }
+  if (choices.row_place) out += RowPlaceText(table, *choices.row_place);
   if (!choices.share_of.empty()) {
     StrAppend(&out, ", and worked out the share where ", PartText(choices.share_of, table));
   }

@@ -875,12 +875,12 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
+  ReadRowOrder(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
-  ReadRowOrder(road);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);

@@ -1,7 +1,7 @@
 // "Which was the first X", "who was the last champion before 2000": the values of the asked
 // column ranked by the year (or the date) of their rows. Only a year or date column orders rows
-// in time; the order of a loaded file's rows carries no meaning, so without one the question is
-// left as read.
+// in time; without one the question is left as read (a question that names the file's own order,
+// "listed first", is read by ReadRowOrder).
 #include <re2/re2.h>
 
 #include <string>
@@ -82,22 +82,10 @@ void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool 
   road.out.rank_asc = earliest;
 }
 
-void ReadRowOrder(Road& road) {
-  static const RE2 kRowOrder(
-      R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(?:first|last)|)"
-      R"((?:first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
-      R"((?:first|last)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page)|)"
-      R"((?:top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
-  re2::StringPiece words;
-  if (!RE2::PartialMatch(road.lowered, kRowOrder, &words)) return;
-  road.row_order_asked = true;
-  const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
-  road.out.hints.push_back(StrCat("“", road.question.substr(start, words.size()),
-                                  "” asks for the order of the file's rows, which is not kept"));
-}
-
 void ReadFirstOrLast(Road& road, const VTable* table) {
-  if (table == nullptr || road.row_order_asked || !PlainAsk(road)) return;
+  if (table == nullptr || road.row_order_asked || road.out.choices.row_place || !PlainAsk(road)) {
+    return;
+  }
   const std::optional<Edge> edge = EdgeWord(road);
   if (!edge) return;
   const VColumn* ordering = TimeColumn(*table);

@@ -58,7 +58,7 @@ struct Road {
   // are print publications"): the second mention says something the reading did not take.
   bool column_named_twice = false;
   // The question asks for the file's own row order ("listed first", "the last team in the
-  // table"), which tables do not keep: no reading answers it.
+  // table") in a way ReadRowOrder could not read: no reading answers it.
   bool row_order_asked = false;
   // Two named rows were set against each other on a figure (ReadWhichOfTwo, ReadGapOfTwo,
   // ReadYesOrNoOfTwo): what the figure counts may then be said beside it.
@@ -208,10 +208,11 @@ void RankByTime(Road& road, const VColumn& asked, const VColumn& ordering, bool 
 // A table with an age figure is left as read: "older" may ask about it.
 void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 
-// Marks a question about the file's own row order ("which team is listed first", "the last
-// name on the list", "the top of the table") as unanswerable, with a hint: the rows of a loaded
-// table keep no order of their own to answer it with.
-void ReadRowOrder(Road& road);
+// Reads a question about the file's own row order ("which team is listed first", "the last
+// name on the list", "the top of the table", "who finished right after X") as the one row at
+// that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
+// the row or what to show of it is not sure, marks the question as unanswerable with a hint.
+void ReadRowOrder(Road& road, const VTable* table);
 
 // The number of the table's text columns, personal ones aside, that hold `value` as a whole
 // cell among their samples.

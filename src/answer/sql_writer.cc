@@ -53,6 +53,8 @@ class Writer {
   // The groups tied for the top (or, `lowest`, the bottom) figure, sorted by `order`.
   std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
                       const std::vector<std::string>& order) const;
+  // The one row at the choices' row place, in the order the file listed the rows.
+  std::string AtRowPlace(std::vector<std::string> conditions) const;
 
   const Choices& choices_;
   const Vocab& vocab_;
@@ -168,6 +170,31 @@ std::string Writer::TopTies(const std::vector<std::string>& conditions, bool low
   return Select(nullptr, named, kTopTies, false, order, StrCat(figure, " = (", best, ")"));
 }
 
+std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
+  // DuckDB numbers a table's rows in the order they were appended, which is the file's; no
+  // other engine keeps an order of its own, and a column named rowid would hide the number.
+  if (dialect_.engine() != SqlEngine::kDuckDB || table_.Column("rowid") != nullptr ||
+      !table_.view_sql.empty()) {
+    throw InvalidArgument("the order of the rows is kept only in the tables of loaded files");
+  }
+  const RowPlace& at = *choices_.row_place;
+  const bool neighbour = at.place == "after" || at.place == "before";
+  if (!neighbour && at.place != "first" && at.place != "last") {
+    Errorf<InvalidArgument>("unknown row place %s", at.place);
+  }
+  const bool forward = at.place == "first" || at.place == "after";
+  if (neighbour) {
+    const std::vector<std::string> named =
+        Where({Filter{.column = at.column, .op = "=", .values = {nlohmann::json(at.value)}}});
+    // A value standing on several rows names no one row: the subquery is then empty, and so
+    // is the answer, rather than the neighbour of an arbitrary one of them.
+    conditions.push_back(StrCat("rowid ", forward ? ">" : "<", " (SELECT MIN(rowid) FROM ",
+                                TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "),
+                                "\nHAVING COUNT(*) = 1)"));
+  }
+  return Select(nullptr, conditions, 1, false, {forward ? "rowid ASC" : "rowid DESC"});
+}
+
 std::vector<std::string> Concat(std::vector<std::string> first,
                                 const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -235,6 +262,10 @@ Query Writer::Write(const DistributionWriter& distribution) {
     return query;
   }
   const int top = c.top ? c.top->n : 0;
+  if (plain_list && c.row_place) {
+    query.sql = AtRowPlace(conditions);
+    return query;
+  }
   if (plain_list) {
     std::vector<std::string> order;
     if (c.sort) {

@@ -54,6 +54,8 @@ constexpr double kShortNamesPrecisionFloor = 1.0;
 constexpr double kPublicPrecisionFloor = 1.0;
 constexpr double kValuesCoverageFloor = 1.0;
 constexpr double kValuesPrecisionFloor = 1.0;
+constexpr double kRowOrderCoverageFloor = 1.0;
+constexpr double kRowOrderPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -87,6 +89,7 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   compare("top", entry.value("top", ""), testing::TopText(choices));
   compare("output", entry.value("o", ""), choices.output);
   if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
+  compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
   return out;
 }
 
@@ -106,7 +109,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
        {"retail",      "hr",           "tickets",      "billing",       "marketing",
         "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
         "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
-        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_short_names"}) {
+        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_short_names",
+        "file_order"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -351,6 +355,18 @@ TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kValuesCoverageFloor);
   EXPECT_GE(figures.precision, kValuesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The file's own order of rows: the first or last row listed, and the row right after or before
+// the one a value names, over the tables of loaded files. A value standing on several rows, two
+// neighbours at once, a count, nothing to show, a table with its own rowid column and a live
+// source are declined; "the first X" with no list word stays a ranking by the table's year.
+TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kRowOrderCoverageFloor);
+  EXPECT_GE(figures.precision, kRowOrderPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -45,6 +45,13 @@ std::string TopText(const Choices& choices) {
   return std::to_string(choices.top->n) + (choices.top->asc ? " asc" : "");
 }
 
+std::string RowPlaceText(const Choices& choices) {
+  if (!choices.row_place) return "";
+  const RowPlace& at = *choices.row_place;
+  if (at.column.empty()) return at.place;
+  return at.place + " " + at.column + " = " + at.value;
+}
+
 std::string PeriodText(const std::optional<Period>& period) {
   return period ? period->start + ".." + period->end : "";
 }

@@ -19,6 +19,8 @@ std::vector<std::string> GroupingTexts(const Choices& choices);
 // Sorted, so that the order in which filters arose does not matter.
 std::vector<std::string> FilterTexts(const Choices& choices);
 std::string TopText(const Choices& choices);
+// "first", "last", or "after Driver = Chris Amon"; "" for none.
+std::string RowPlaceText(const Choices& choices);
 // "start..end", or "" for none.
 std::string PeriodText(const std::optional<Period>& period);
 

@@ -52,6 +52,8 @@ answer::Vocab VocabFromJson(const json& in) {
   try {
     answer::Vocab vocab;
     vocab.source_id = in.value("source_id", int64_t{0});
+    vocab.kind = in.value("kind", "");
+    vocab.dialect.engine = in.value("engine", "");
     for (const json& table : in.at("tables")) vocab.AddTable(TableFromJson(table));
     for (const json& view : in.value("views", json::array())) {
       answer::VTable table = TableFromJson(view);

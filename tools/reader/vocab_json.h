@@ -15,7 +15,8 @@
 // A column's chat name defaults to its name as words; "dict" marks a data-dictionary entry and
 // "main" the main column of its role (the table's main figure for a measure); "format" is the
 // display format ("money", "number", "percent"). A table's "rows" is its row count (0 when
-// unknown).
+// unknown). A source's "kind" ("file" for loaded files) and "engine" ("duckdb") are left empty
+// when not given.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,0 +1,261 @@
+// Questions about where a row stands in its file: "which team is listed first", "the last
+// title on the list", "who finished right after Chris Amon". The tables of loaded files keep
+// their rows in the file's order, so such a question is read as the row at that place; any
+// other source keeps no order of its own and the question is declined with a hint. A wrong row
+// shown with confidence is worse than no answer, so every doubt declines too.
+#include <re2/re2.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+#include "plugin/records.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The words that ask for a place among the rows, with their bytes.
+struct PlaceWords {
+  std::string place;  // "first", "last", "after" or "before"
+  size_t start = 0;
+  size_t end = 0;
+  bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
+};
+
+// "listed first", "the first X on the list", "the top of the table"; nullopt when the words
+// are not there, or are there twice.
+std::optional<PlaceWords> EdgeWords(const Road& road) {
+  static const RE2 kEdge(
+      R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(first|last)|)"
+      R"((first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
+      R"((first|last)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page)|)"
+      R"((?:at\s+)?(?:the\s+)?(top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
+  // "first place" and "first position" name a rank a cell holds, not a place in the file.
+  static const RE2 kRankWord(R"(^(first|last)\s+(?:place|position|prize)\b)");
+  std::optional<PlaceWords> found;
+  re2::StringPiece rest(road.lowered), words;
+  re2::StringPiece edge[4];
+  while (RE2::FindAndConsume(&rest, kEdge, &words, &edge[0], &edge[1], &edge[2], &edge[3])) {
+    if (found) return std::nullopt;
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (RE2::PartialMatch(words, kRankWord)) return std::nullopt;
+    std::string word;
+    for (const re2::StringPiece& piece : edge) {
+      if (!piece.empty()) word = std::string(piece);
+    }
+    found = PlaceWords{.place = word == "top"      ? "first"
+                                : word == "bottom" ? "last"
+                                                   : word,
+                       .start = start,
+                       .end = start + words.size(),
+                       .said_top = word == "top" || word == "bottom"};
+  }
+  return found;
+}
+
+// "after X", "listed right before X", "previous to X": the place and the bytes of its words,
+// which end where X begins.
+std::vector<PlaceWords> NeighbourWords(const Road& road) {
+  static const RE2 kNeighbour(
+      R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
+      R"(appeared|right|just|directly|immediately|next)\s+)*)"
+      R"((after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
+      R"(ahead\s+of)\s+))");
+  std::vector<PlaceWords> found;
+  re2::StringPiece rest(road.lowered), words, word;
+  while (RE2::FindAndConsume(&rest, kNeighbour, &words, &word)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const bool forward =
+        word == "after" || word == "following" || word == "below" || word == "behind";
+    found.push_back(
+        {.place = forward ? "after" : "before", .start = start, .end = start + words.size()});
+  }
+  return found;
+}
+
+// True when `value`, lower-cased, stands in the lowered question at `at` as whole words.
+bool ValueAt(const Road& road, size_t at, const std::string& value) {
+  const std::string lower = LowerKeepOffsets(value);
+  if (lower.empty() || road.lowered.compare(at, lower.size(), lower) != 0) return false;
+  const size_t end = at + lower.size();
+  return end == road.lowered.size() ||
+         std::isalnum(static_cast<unsigned char>(road.lowered[end])) == 0;
+}
+
+// The index of the filter whose one text value begins right at `at` (or after a "the" there).
+std::optional<size_t> FilterNamedAt(const Road& road, size_t at) {
+  std::vector<size_t> starts{at};
+  if (road.lowered.compare(at, 4, "the ") == 0) starts.push_back(at + 4);
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  for (size_t index = 0; index < filters.size(); ++index) {
+    const Filter& filter = filters[index];
+    if (filter.from != "user" || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_string()) {
+      continue;
+    }
+    for (const size_t start : starts) {
+      if (ValueAt(road, start, filter.values.front().get<std::string>())) return index;
+    }
+  }
+  return std::nullopt;
+}
+
+// True when the reading so far shows cells of rows and nothing worked out over them.
+bool ShowsCells(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.measures.empty() && choices.chart.empty() &&
+         !choices.compare && !choices.top && !choices.sort && !out.wants_rank && !out.wants_share &&
+         !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
+         choices.groupings.size() <= 1;
+}
+
+// The one column whose cell the question asks to see: a list's one column, else the one
+// column asked for, else (`named`, for a row named by its value) the column of that value
+// when the question asks "who", "which" or "what" with no other column.
+const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn* named) {
+  const Choices& choices = road.out.choices;
+  if (choices.output == "list") {
+    return choices.columns.size() == 1 ? table.Column(choices.columns.front()) : nullptr;
+  }
+  if (const VColumn* asked = AskedColumn(road, table)) return asked;
+  static const RE2 kOpening(R"(^\s*(?:who|which|what)\b)");
+  const bool any_named =
+      !choices.groupings.empty() || !road.identifiers_named.empty() || !road.noun_columns.empty();
+  if (named == nullptr || any_named || !RE2::PartialMatch(road.lowered, kOpening)) {
+    return nullptr;
+  }
+  return named;
+}
+
+// True when the table's rows stand in the order of the file they were loaded from.
+bool KeepsFileOrder(const Road& road, const VTable& table) {
+  return road.vocab.kind == plugin::kKindFile && road.vocab.dialect.engine == "duckdb" &&
+         table.view_sql.empty() && table.Column("rowid") == nullptr;
+}
+
+void Decline(Road& road, const PlaceWords& words, std::string_view why) {
+  road.row_order_asked = true;
+  road.out.hints.push_back(StrCat(
+      "“", TrimAsciiSpace(road.question.substr(words.start, words.end - words.start)), "” ", why));
+}
+
+// Takes the words of `words` that ask for the place; the others between them ("the first
+// driver from Spain on the list") are left for the steps that read them.
+void TakePlaceWords(Road& road, const PlaceWords& words) {
+  static const RE2 kPlaceWord(
+      R"(\b(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
+      R"(the|this|of|in|on|table|list|chart|page|comes?|came|coming|ranked|placed|finished|)"
+      R"(right|just|directly|immediately|next|after|before|following|preceding|previous|)"
+      R"(prior|to|above|below|behind|ahead)\b)");
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  re2::StringPiece rest(span.data(), span.size()), word;
+  while (RE2::FindAndConsume(&rest, kPlaceWord, &word)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
+}
+
+// Shows `shown` of the row at `place`; the bytes of the words asking for it are taken.
+void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  TakePlaceWords(road, words);
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  choices.columns = {shown.name};
+  choices.output = "list";
+  choices.output_from = "user";
+  place.from = "user";
+  choices.row_place = std::move(place);
+  // "the name of the driver listed first" asks for the cell itself.
+  static const RE2 kNameOf(R"(\b(name)\s+of\b)");
+  re2::StringPiece name;
+  if (RE2::PartialMatch(road.lowered, kNameOf, &name)) {
+    const size_t start = static_cast<size_t>(name.data() - road.lowered.data());
+    if (road.Free(start, start + name.size())) road.Take(start, start + name.size());
+  }
+  road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
+}
+
+// REQUIRES: a value filter begins where `words` end.
+void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  const size_t named_at = *FilterNamedAt(road, words.end);
+  const Filter named = choices.filters[named_at];
+  const VColumn* column = table.Column(named.column);
+  const std::string value = named.values.front().get<std::string>();
+  if (!KeepsFileOrder(road, table)) {
+    Decline(road, words, "asks for the order of the source's rows, which is not kept");
+    return;
+  }
+  // The neighbour of a value that stands on several rows, or in several columns, would be the
+  // neighbour of one of them picked at random.
+  if (column == nullptr || !OneRowPerValue(table, *column) || ColumnsHolding(table, value) != 1) {
+    Decline(road, words, StrCat("needs ", value, " to name one row, which is not sure"));
+    return;
+  }
+  choices.filters.erase(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at));
+  const VColumn* shown = ShownColumn(road, table, column);
+  if (shown == nullptr || shown->personal || !ShowsCells(road)) {
+    choices.filters.insert(choices.filters.begin() + static_cast<std::ptrdiff_t>(named_at), named);
+    Decline(road, words, "asks for a neighbouring row in a way that is not read");
+    return;
+  }
+  ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  // "the next opponent after X" says "next" apart from "after".
+  static const RE2 kNext(R"(\b(next|previous)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kNext, &word)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
+}
+
+}  // namespace
+
+void ReadRowOrder(Road& road, const VTable* table) {
+  const std::optional<PlaceWords> edge = EdgeWords(road);
+  const std::vector<PlaceWords> neighbours = NeighbourWords(road);
+  if (table == nullptr || (edge && !neighbours.empty())) {
+    if (edge) Decline(road, *edge, "asks for the order of the file's rows, which is not read");
+    return;
+  }
+  if (edge) {
+    if (!KeepsFileOrder(road, *table)) {
+      Decline(road, *edge, "asks for the order of the file's rows, which is not kept");
+      return;
+    }
+    // "the top of the list" is no ranking of a figure.
+    if (edge->said_top) {
+      road.out.choices.top.reset();
+      road.out.wants_rank = false;
+      road.out.rank_asc = false;
+    }
+    const VColumn* shown = ShownColumn(road, *table, nullptr);
+    if (shown == nullptr || shown->personal || !ShowsCells(road)) {
+      Decline(road, *edge, "asks for a place among the rows in a way that is not read");
+      return;
+    }
+    ReadAsPlace(road, *shown, {.place = edge->place}, *edge);
+    return;
+  }
+  std::vector<PlaceWords> naming;
+  for (const PlaceWords& words : neighbours) {
+    if (FilterNamedAt(road, words.end)) naming.push_back(words);
+  }
+  // "who came before A and after B" asks for more than one neighbour.
+  if (naming.size() > 1) {
+    Decline(road, naming.front(), "asks for more than one neighbouring row");
+  } else if (naming.size() == 1) {
+    ReadNeighbour(road, *table, naming.front());
+  }
+}
+
+}  // namespace ks::answer::internal
