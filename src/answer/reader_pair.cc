@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
-#include "answer/reader_places.h"
+#include "answer/reader_standings.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "answer/reader.h"
-#include "answer/reader_places.h"
+#include "answer/reader_standings.h"
 #include "answer/reader_text.h"
 #include "reader/vocab_json.h"
 

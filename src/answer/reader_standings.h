@@ -1,4 +1,4 @@
-// File: answer/reader_places.h
+// File: answer/reader_standings.h
 //
 // Figures that count places from the top: a rank, a finishing place, a chart position. On such a
 // column the smaller number stands higher, so "higher", "better", "above" and "ahead" ask for the

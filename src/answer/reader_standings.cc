@@ -1,4 +1,4 @@
-#include "answer/reader_places.h"
+#include "answer/reader_standings.h"
 
 #include <re2/re2.h>
 
