@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_standings.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 // The word that says which way the two are compared, with its bytes. It may have been taken
 // already ("more" beside the measure); the reading holds no other condition it could belong to.
-struct Direction {
-  bool fewer = false;
-  size_t start = 0;
-  size_t end = 0;
-};
-
 std::optional<Direction> DirectionWord(const Road& road) {
   // Of two, the most is the more: "who has the most points, A or B".
   static const RE2 kMore(
@@ -50,34 +45,64 @@ size_t WrittenAt(const Road& road, const nlohmann::json& value) {
                            : std::string::npos;
 }
 
-// True when the two values of the filter are written side by side with only "or" between them
-// ("russia or france", "A, or the B").
-bool WrittenAsAOrB(const Road& road, const Filter& filter) {
-  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:the\s+)?$)");
+// How the two values of the filter are written: the text before the first of them, and the
+// text between the two; nullopt when either is not written whole, or they overlap.
+struct Written {
+  std::string_view before;
+  std::string_view between;
+};
+
+std::optional<Written> WrittenPair(const Road& road, const Filter& filter) {
   size_t first = WrittenAt(road, filter.values[0]);
   size_t second = WrittenAt(road, filter.values[1]);
-  if (first == std::string::npos || second == std::string::npos || first == second) return false;
+  if (first == std::string::npos || second == std::string::npos || first == second) {
+    return std::nullopt;
+  }
   size_t first_size = filter.values[0].get_ref<const std::string&>().size();
   if (second < first) {
     std::swap(first, second);
     first_size = filter.values[1].get_ref<const std::string&>().size();
   }
-  if (first + first_size > second) return false;
-  const std::string_view between =
-      std::string_view(road.lowered).substr(first + first_size, second - first - first_size);
-  return RE2::FullMatch(between, kOrOnly);
+  if (first + first_size > second) return std::nullopt;
+  const std::string_view lowered(road.lowered);
+  return Written{.before = lowered.substr(0, first),
+                 .between = lowered.substr(first + first_size, second - first - first_size)};
 }
 
-// True when the two values are offered as a choice: "which|who ... A or B", or "A or B" itself
-// in a question that sets neither against the other with "than" (a yes or no).
+// True when the two values of the filter are written side by side with only "or" between them
+// ("russia or france", "A, or the B").
+bool WrittenAsAOrB(const Road& road, const Filter& filter) {
+  static const RE2 kOrOnly(R"(^\s*,?\s*or\s+(?:the\s+)?$)");
+  const std::optional<Written> written = WrittenPair(road, filter);
+  return written && RE2::FullMatch(written->between, kOrOnly);
+}
+
+// True when the two values of the filter are written "between A and B".
+bool WrittenBetween(const Road& road, const Filter& filter) {
+  static const RE2 kBetween(R"(\bbetween\s+(?:the\s+)?$)");
+  static const RE2 kAndOnly(R"(^\s*and\s+(?:the\s+)?$)");
+  const std::optional<Written> written = WrittenPair(road, filter);
+  return written && RE2::PartialMatch(written->before, kBetween) &&
+         RE2::FullMatch(written->between, kAndOnly);
+}
+
+// True when the two values are offered as a choice: "which|who ... A or B", "which|who ...
+// between A and B" or "between A and B, which|who ...", or "A or B" itself in a question that
+// sets neither against the other with "than" (a yes or no).
 bool AsksWhichOfTwo(const Road& road) {
   static const RE2 kWhich(R"(^\s*(which|who)\b)");
+  static const RE2 kBetweenWhich(R"(^\s*between\b[^,]*,\s*(which|who)\b)");
   static const RE2 kOr(R"(\bor\b)");
   static const RE2 kThan(R"(\bthan\b)");
-  if (RE2::PartialMatch(road.lowered, kWhich) && RE2::PartialMatch(road.lowered, kOr)) return true;
+  const bool which_first = RE2::PartialMatch(road.lowered, kWhich);
+  if (which_first && RE2::PartialMatch(road.lowered, kOr)) return true;
   const std::vector<Filter>& filters = road.out.choices.filters;
-  return filters.size() == 1 && filters.front().values.size() == 2 &&
-         !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, filters.front());
+  if (filters.size() != 1 || filters.front().values.size() != 2) return false;
+  if ((which_first || RE2::PartialMatch(road.lowered, kBetweenWhich)) &&
+      WrittenBetween(road, filters.front())) {
+    return true;
+  }
+  return !RE2::PartialMatch(road.lowered, kThan) && WrittenAsAOrB(road, filters.front());
 }
 
 // True when `value` is a whole cell of exactly one row of `names` and of no other column.
@@ -91,14 +116,19 @@ bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json
 
 // The column of the reading's one filter when it keeps exactly two rows, each named by a whole
 // cell of that column and of no other, and nothing but that column is grouped; null otherwise.
-const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table) {
+const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
+                             const VColumn* figure_grouped = nullptr) {
   const Filter& filter = choices.filters.front();
   if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
   const VColumn* names = table.Column(filter.column);
   if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
   // "which nation ..." may already group by the column the two names stand in; nothing else.
+  // A place named with a rank word is grouped by ("the better rank"); it is the figure then.
+  const auto grouped_by = [&](const VColumn* column) {
+    return column != nullptr && EqualFold(choices.groupings.front().column, column->name);
+  };
   if (!choices.groupings.empty() && (!choices.groupings.front().grain.empty() ||
-                                     !EqualFold(choices.groupings.front().column, names->name))) {
+                                     !(grouped_by(names) || grouped_by(figure_grouped)))) {
     return nullptr;
   }
   for (const nlohmann::json& value : filter.values) {
@@ -153,9 +183,14 @@ bool OrderAsNamed(const Road& road, Filter& filter) {
 
 // "did A have more Y than B", "is A's Y higher than B's": a yes or no on which of the two is
 // above the other.
-bool AsksYesOrNo(const Road& road) {
+// On a place the second may also be set after a word of standing: "did A finish ahead of B",
+// "is A above B".
+bool AsksYesOrNo(const Road& road, const VColumn& figure) {
   static const RE2 kYesOrNo(R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\bthan\b)");
-  return RE2::PartialMatch(road.lowered, kYesOrNo);
+  static const RE2 kStanding(
+      R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\b(ahead\s+of|above|below|behind|before|after)\b)");
+  return RE2::PartialMatch(road.lowered, kYesOrNo) ||
+         (CountsPlaces(figure) && RE2::PartialMatch(road.lowered, kStanding));
 }
 
 // Takes the free words that only say a gap is asked for, so that they are not left over.
@@ -204,7 +239,8 @@ bool HasAgeFigure(const VTable& table) {
 
 // The column whose two values the question names, when the reading so far is only those two
 // rows, perhaps grouped by that column; null otherwise.
-const VColumn* PairOfRowsAlone(const Road& road, const VTable& table) {
+const VColumn* PairOfRowsAlone(const Road& road, const VTable& table,
+                               const VColumn* figure_grouped = nullptr) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || !choices.measures.empty() || choices.groupings.size() > 1 ||
@@ -213,7 +249,64 @@ const VColumn* PairOfRowsAlone(const Road& road, const VTable& table) {
       out.wants_list || !choices.columns.empty() || choices.filters.size() != 1) {
     return nullptr;
   }
-  return TwoRowsColumn(choices, table);
+  return TwoRowsColumn(choices, table, figure_grouped);
+}
+
+// The two rows set against each other, and the figure they are set against on.
+struct Pair {
+  const VColumn* names = nullptr;
+  const VColumn* figure = nullptr;
+  // No figure was named, and a finishing verb asks about the table's one place column ("who
+  // placed higher, A or B").
+  bool implied = false;
+};
+
+std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
+  if (road.out.choices.measures.empty()) {
+    const VColumn* place = PlaceColumn(table);
+    const VColumn* names = place != nullptr ? PairOfRowsAlone(road, table, place) : nullptr;
+    if (names == nullptr) return std::nullopt;
+    // A place counted 1, 2, 3 is read as an identifier when named, or grouped by after a rank
+    // word ("the better rank"); else a finishing verb asks about it.
+    const std::vector<const VColumn*>& named = road.identifiers_named;
+    const std::vector<Grouping>& groupings = road.out.choices.groupings;
+    const bool place_named =
+        (named.size() == 1 && named.front() == place) ||
+        (!groupings.empty() && EqualFold(groupings.front().column, place->name));
+    if (!place_named && (!named.empty() || !PlaceVerb(road))) return std::nullopt;
+    return Pair{.names = names, .figure = place, .implied = true};
+  }
+  const VColumn* names = PairColumn(road, table);
+  if (names == nullptr) return std::nullopt;
+  return Pair{.names = names, .figure = table.Column(road.out.choices.measures.front().column)};
+}
+
+// Which way the question asks the two figures to stand; on a place the smaller stands higher.
+std::optional<Direction> DirectionOn(const Road& road, const VColumn& figure) {
+  return CountsPlaces(figure) ? PlaceDirection(road) : DirectionWord(road);
+}
+
+// Reads the figure when it was implied, and takes the finishing verb a place is asked with.
+void TakeFigure(Road& road, const Pair& pair) {
+  if (pair.implied) {
+    road.out.choices.measures = {
+        Measure{.column = pair.figure->name, .agg = "sum", .from = "user"}};
+    road.identifiers_named.clear();
+  }
+  if (!CountsPlaces(*pair.figure)) return;
+  if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
+    road.Take(verb->first, verb->second);
+  }
+}
+
+// Takes the free words of "between A and B".
+void TakeBetween(Road& road) {
+  static const RE2 kWords(R"(\b(between|and)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWords, &word)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
 }
 
 }  // namespace
@@ -261,40 +354,43 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
 }
 
 void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
-  if (table == nullptr || !AsksYesOrNo(road)) return;
-  const VColumn* names = PairColumn(road, *table);
-  if (names == nullptr) return;
-  const std::optional<Direction> direction = DirectionWord(road);
+  if (table == nullptr) return;
+  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  if (!pair || !AsksYesOrNo(road, *pair->figure)) return;
+  const std::optional<Direction> direction = DirectionOn(road, *pair->figure);
   if (!direction || !OrderAsNamed(road, road.out.choices.filters.front())) return;
   road.Take(direction->start, direction->end);
+  TakeFigure(road, *pair);
   TakeGapWords(road);
   Choices& choices = road.out.choices;
-  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
   // The top says which way the first named is asked to stand: above the second, or below it.
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
   choices.output_from = "user";
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
-                                  names->name, " are set against each other"));
+                                  pair->names->name, " are set against each other"));
 }
 
 void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (table == nullptr || !AsksWhichOfTwo(road)) return;
-  const VColumn* names = PairColumn(road, *table);
-  if (names == nullptr) return;
-  const std::optional<Direction> direction = DirectionWord(road);
+  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  if (!pair) return;
+  const std::optional<Direction> direction = DirectionOn(road, *pair->figure);
   if (!direction) return;
   road.Take(direction->start, direction->end);
+  TakeFigure(road, *pair);
+  TakeBetween(road);
   Choices& choices = road.out.choices;
-  choices.groupings = {Grouping{.column = names->name, .from = "user"}};
+  choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "ranking";
   choices.output_from = "user";
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
   road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by ",
+  road.out.hints.push_back(StrCat("the two values of ", pair->names->name, " are ranked by ",
                                   choices.measures.front().column));
 }
 

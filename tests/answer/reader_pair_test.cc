@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "answer/reader.h"
+#include "answer/reader_standings.h"
 #include "answer/reader_text.h"
 #include "reader/vocab_json.h"
 
@@ -220,6 +221,29 @@ TEST(WhichOfTwo, KeepsTotalsOfSeveralValues) {
   EXPECT_TRUE(parsed.complete);
   EXPECT_TRUE(parsed.choices.groupings.empty());
   EXPECT_EQ(parsed.choices.output, "number");
+}
+
+// Which number columns count places from the top, where the smaller number stands higher.
+TEST(PlaceColumns, AreNamedForAPlaceOfTheirOwn) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    bool place;
+  };
+  const Case cases[] = {
+      {"Rank", "number", true},           {"Pos.", "number", true},
+      {"Final position", "number", true}, {"UK Singles Chart position", "number", true},
+      {"Place", "text", false},  // "4th (tie)": no number to compare
+      {"Previous rank", "number", false}, {"Rank change", "number", false},
+      {"Grid", "number", false},          {"Starting position", "number", false},
+      {"Points", "number", false},        {"Population rank 2010", "number", false},
+  };
+  for (const Case& c : cases) {
+    VColumn column;
+    column.name = c.name;
+    column.kind = c.kind;
+    EXPECT_EQ(internal::CountsPlaces(column), c.place) << c.name;
+  }
 }
 
 }  // namespace

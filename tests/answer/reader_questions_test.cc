@@ -56,6 +56,8 @@ constexpr double kValuesCoverageFloor = 1.0;
 constexpr double kValuesPrecisionFloor = 1.0;
 constexpr double kRowOrderCoverageFloor = 1.0;
 constexpr double kRowOrderPrecisionFloor = 1.0;
+constexpr double kTwoRowsCoverageFloor = 0.9;
+constexpr double kTwoRowsPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -116,6 +118,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
+  vocabs["file_standings"] =
+      reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
   const Calendar calendar = FixedCalendar();
@@ -367,6 +371,18 @@ TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kRowOrderCoverageFloor);
   EXPECT_GE(figures.precision, kRowOrderPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Two named rows set against each other on one figure: "who placed higher, A or B", "between A
+// and B, who ...", "did A finish ahead of B". On a place column the smaller number stands
+// higher, and a finishing verb with no figure named asks about the table's one place column.
+// "More" of a place, a table with two place columns and names of many rows are declined.
+TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_two_rows.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kTwoRowsCoverageFloor);
+  EXPECT_GE(figures.precision, kTwoRowsPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

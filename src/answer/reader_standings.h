@@ -1,0 +1,42 @@
+// File: answer/reader_standings.h
+//
+// Figures that count places from the top: a rank, a finishing place, a chart position. On such a
+// column the smaller number stands higher, so "higher", "better", "above" and "ahead" ask for the
+// smaller figure, and "more" or "bigger" say nothing sure. Used by the reading of two named rows
+// set against each other (reader_pair.cc). Internal to the answer area; pure functions.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "answer/reader_road.h"
+#include "answer/vocab.h"
+
+namespace ks::answer::internal {
+
+// The word that says which way two figures are compared, with its bytes. `fewer` asks for the
+// smaller figure on top.
+struct Direction {
+  bool fewer = false;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// True for a number column named for places counted from the top ("Rank", "Pos.", "Place",
+// "Chart position", "Finish"); a "Previous rank" or "Rank change" is no place of its own.
+bool CountsPlaces(const VColumn& column);
+
+// The table's one number column counting places; null when none or several.
+const VColumn* PlaceColumn(const VTable& table);
+
+// The way a question asks two places to stand: "higher", "better", "above", "ahead of" (and
+// "before" with a finishing verb) ask for the smaller number; "lower", "worse", "below",
+// "behind" (and "after") for the larger. nullopt when no such word is said, both ways are,
+// or a word of quantity ("more", "bigger") says something a place cannot be sure of.
+std::optional<Direction> PlaceDirection(const Road& road);
+
+// The bytes of a free verb that asks about a finishing place ("placed", "finished", "ranked",
+// "fared better", "did better"), when the question holds one; nullopt otherwise.
+std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road);
+
+}  // namespace ks::answer::internal
