@@ -50,8 +50,9 @@ struct Realms {
 };
 
 Realms& SharedRealms() {
-  static Realms* realms = new Realms();  // the KDCs run for the whole test program
-  return *realms;
+  // The KDCs run for the whole test program; at its exit they stop and their folders go.
+  static Realms realms;
+  return realms;
 }
 
 // libkrb5 handles for the checks, on the process's own settings.
