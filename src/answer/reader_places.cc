@@ -130,14 +130,22 @@ bool Names(std::string_view column_words, std::initializer_list<std::string_view
 // could be either (CA, DE, IN), the one its name says; nullopt when it holds no places.
 std::optional<PlaceKind> PlaceKindOf(const VColumn& column) {
   if (column.samples.size() < 2) return std::nullopt;
-  const auto share = [&](PlaceKind kind) {
-    const auto known = std::count_if(
-        column.samples.begin(), column.samples.end(),
-        [&](const std::string& sample) { return !FormsOf(kind, TrimSpace(sample)).names.empty(); });
-    return static_cast<double>(known) / static_cast<double>(column.samples.size());
+  // Whether at least kPlaceShare of the samples are places of the kind; the count stops once
+  // the rest could no longer make the share, as it soon does over a column of other things.
+  const auto holds = [&](PlaceKind kind) {
+    const double needed = kPlaceShare * static_cast<double>(column.samples.size());
+    size_t known = 0;
+    for (size_t at = 0; at < column.samples.size(); ++at) {
+      if (static_cast<double>(known + column.samples.size() - at) < needed) return false;
+      const std::string_view sample = TrimSpace(column.samples[at]);
+      const bool place = LooksLikeCode(sample) ? !PlaceNamesOf(kind, sample).empty()
+                                               : !PlaceCodesOf(kind, sample).empty();
+      if (place) ++known;
+    }
+    return static_cast<double>(known) >= needed;
   };
-  const bool country = share(PlaceKind::kCountry) >= kPlaceShare;
-  const bool state = share(PlaceKind::kUsState) >= kPlaceShare;
+  const bool country = holds(PlaceKind::kCountry);
+  const bool state = holds(PlaceKind::kUsState);
   if (country && !state) return PlaceKind::kCountry;
   if (state && !country) return PlaceKind::kUsState;
   if (!country) return std::nullopt;
