@@ -50,6 +50,8 @@ constexpr double kVerbsCoverageFloor = 1.0;
 constexpr double kVerbsPrecisionFloor = 1.0;
 constexpr double kPublicCoverageFloor = 0.95;
 constexpr double kPublicPrecisionFloor = 1.0;
+constexpr double kTextDatesCoverageFloor = 1.0;
+constexpr double kTextDatesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -99,9 +101,10 @@ struct Figures {
 Figures ReadQuestionSet(const std::string& file_name) {
   std::map<std::string, Vocab> vocabs;
   for (const std::string_view schema :
-       {"retail", "hr", "tickets", "billing", "marketing", "file_shop", "file_claims",
-        "file_census", "file_lookup", "file_games", "file_units", "file_riders", "file_seasons",
-        "file_releases", "file_draft", "file_stocks", "file_weather", "file_cars", "file_movies"}) {
+       {"retail",      "hr",           "tickets",      "billing",       "marketing",
+        "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
+        "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
+        "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_text_dates"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -321,6 +324,16 @@ TEST(ReaderQuestions, PublicTablesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kPublicCoverageFloor);
   EXPECT_GE(figures.precision, kPublicPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Dates kept as text ("Jan 1 2000") are filtered by the one year they hold; a day, a month, a
+// quarter, a range of years or a period counted from today over such text is declined.
+TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_text_dates.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kTextDatesCoverageFloor);
+  EXPECT_GE(figures.precision, kTextDatesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
