@@ -389,6 +389,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     }
     const std::string prefix = PrefixBefore(road, hit.a);
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
+    // "top 3 distributors by worldwide gross": the figure the named groups are ranked by.
+    const bool ranked_by =
+        after_by && choices.top && !choices.groupings.empty() && &hit == &hits.back();
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
     std::optional<CountWords> count = CountWordsBefore(road, hit.a);
@@ -408,8 +411,8 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                     [&](const Measure& measure) { return measure.column == column.name; });
     if (measured && !after_by) {
       road.column_named_twice = true;
-    } else if (column.kind == "number" && !identifier && !YearNumber(column) && room && !after_by &&
-               !counted) {
+    } else if (column.kind == "number" && !identifier && !YearNumber(column) && room &&
+               (!after_by || ranked_by) && !counted) {
       // A column of years is never added up: it falls through to a grouping below.
       choices.measures.push_back(FigureMeasure(road, hit));
       road.measure_at.emplace_back(choices.measures.back().column, hit.a);

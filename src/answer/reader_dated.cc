@@ -62,6 +62,15 @@ bool SamplesHoldYears(const VColumn& column) {
   return held >= kFewest && held * 5 >= column.samples.size() * 4;
 }
 
+// True when `column` is text named as a date ("date", "Release Date") with too many values to
+// sample: dates the loader could not read as dates, written out in full ("Jun 12 1998"), whose
+// cells then hold their year. Dates written with two-digit years load as dates.
+bool UnsampledDateText(const VColumn& column) {
+  if (!column.samples.empty()) return false;
+  const std::string words = Words(column.name);
+  return words == "date" || words.ends_with(" date") || words.starts_with("date ");
+}
+
 // True when the reading applied its period to `dated`: a filter on it, or the period itself.
 bool PeriodPlacedOn(const Road& road, const VColumn& dated) {
   const Choices& choices = road.out.choices;
@@ -144,7 +153,8 @@ const VColumn* SeasonNumber(const VTable& table) {
 const VColumn* YearsAsText(const VTable& table) {
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.personal || column.kind != "text" || !SamplesHoldYears(column)) {
+    if (column.hidden || column.personal || column.kind != "text" ||
+        !(SamplesHoldYears(column) || UnsampledDateText(column))) {
       continue;
     }
     if (found != nullptr) return nullptr;

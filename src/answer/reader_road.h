@@ -262,7 +262,8 @@ const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table);
 const VColumn* SeasonNumber(const VTable& table);
 
 // The table's one text column that holds years in most of its cells ("17 Jul 2003", "Published
-// (2011)", "1931"), personal ones aside; null when none or several.
+// (2011)", "1931") or is named as a date too varied to sample, personal ones aside; null when
+// none or several.
 const VColumn* YearsAsText(const VTable& table);
 
 // True when `column` is a year-number column that the word right before a said year names.

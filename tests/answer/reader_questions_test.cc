@@ -58,6 +58,8 @@ constexpr double kRowOrderCoverageFloor = 1.0;
 constexpr double kRowOrderPrecisionFloor = 1.0;
 constexpr double kTwoRowsCoverageFloor = 0.9;
 constexpr double kTwoRowsPrecisionFloor = 1.0;
+constexpr double kTextDatesCoverageFloor = 1.0;
+constexpr double kTextDatesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -112,7 +114,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
         "file_shop",   "file_claims",  "file_census",  "file_lookup",   "file_games",
         "file_units",  "file_riders",  "file_seasons", "file_releases", "file_draft",
         "file_stocks", "file_weather", "file_cars",    "file_movies",   "file_short_names",
-        "file_order"}) {
+        "file_order", "file_text_dates"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -383,6 +385,16 @@ TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kTwoRowsCoverageFloor);
   EXPECT_GE(figures.precision, kTwoRowsPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Dates kept as text ("Jan 1 2000") are filtered by the one year they hold; a day, a month, a
+// quarter, a range of years or a period counted from today over such text is declined.
+TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_text_dates.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, kTextDatesCoverageFloor);
+  EXPECT_GE(figures.precision, kTextDatesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
