@@ -133,10 +133,25 @@ const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn*
   return named;
 }
 
-// True when the table's rows stand in the order of the file they were loaded from.
+// True when a text cell reads as the label of a total row ("Total", "Grand total"), which stands
+// among the listed rows without being one of them.
+bool HoldsTotalRow(const VTable& table) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    for (const std::string& sample : column.samples) {
+      for (std::string_view label : {"total", "totals", "grand total", "overall"}) {
+        if (EqualFold(sample, label)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// True when the table's rows stand in the order of the file they were loaded from, with no
+// total row among them.
 bool KeepsFileOrder(const Road& road, const VTable& table) {
   return road.vocab.kind == plugin::kKindFile && road.vocab.dialect.engine == "duckdb" &&
-         table.view_sql.empty() && table.Column("rowid") == nullptr;
+         table.view_sql.empty() && table.Column("rowid") == nullptr && !HoldsTotalRow(table);
 }
 
 void Decline(Road& road, const PlaceWords& words, std::string_view why) {
