@@ -19,11 +19,6 @@ namespace ks::answer {
 
 using RegionFacts = packs::RegionFacts;
 
-// The currency of money whose currency neither its column, its values nor its source states
-// (ISO 4217's code for "no currency"): such figures are written as plain numbers, never in the
-// region's currency.
-inline constexpr std::string_view kNoCurrency = "XXX";
-
 // The symbol written before an amount in `code` while `region` is active: the home symbol for
 // the home currency, "US$" for dollars where the home symbol is also "$", the known symbol of
 // a common currency, else the code and a blank. The same rule and table as the packs' Symbol.

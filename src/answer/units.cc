@@ -154,17 +154,12 @@ Unit UnitOf(const Measure& measure, const RegionFacts& region) {
   unit.style = region.number_style;
   unit.kind = measure.format.empty() ? "number" : measure.format;
   unit.currency = measure.currency;
-  const bool unstated = unit.kind == "money" && unit.currency == kNoCurrency;
-  if (unstated) {
-    unit.kind = "number";
-    unit.currency.clear();
-  }
   if (unit.kind == "money" && unit.currency.empty()) unit.currency = region.currency;
   // A figure in a foreign currency is grouped the Western way.
   if (!unit.currency.empty() && unit.currency != region.currency) unit.style = "western";
   if (unit.kind == "days" || unit.kind == "percent") {
     unit.decimals = 1;
-  } else if (unit.kind == "money" || unstated) {
+  } else if (unit.kind == "money") {
     unit.decimals = 2;
   }
   if (measure.agg == "count" || measure.agg == "count_distinct") {

@@ -14,7 +14,6 @@
 
 #include "answer/ascii.h"
 #include "answer/prompt_quote.h"
-#include "answer/region_facts.h"
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -107,8 +106,6 @@ std::optional<RuleMachine> ParseRuleMachine(std::string_view text) {
 }
 
 VColumn::Shown VColumn::ColumnFormat() const {
-  // A guess that a column holds money says nothing of its currency.
-  if (format == "money" && currency.empty() && guessed) return {format, std::string(kNoCurrency)};
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
   const std::string n = Lower(name);
@@ -123,7 +120,7 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (ContainsAny(n, {"days"})) return {"days", ""};
   // A bare "total" or "value" may as well count points or goals: only the dictionary, or the
   // role guess that saw the figures, makes it money.
-  if (MoneyInName(name) == MoneyName::kYes) return {"money", std::string(kNoCurrency)};
+  if (MoneyInName(name) == MoneyName::kYes) return {"money", ""};
   return {"number", ""};
 }
 

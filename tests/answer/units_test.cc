@@ -110,8 +110,6 @@ TEST(UnitOf, FromMeasure) {
   } const cases[] = {
       {{.format = "money"}, {"money", "INR", "indian", 2}},
       {{.format = "money", .currency = "USD"}, {"money", "USD", "western", 2}},
-      // Money whose currency nothing states is a plain figure with cents, never in rupees.
-      {{.format = "money", .currency = std::string(kNoCurrency)}, {"number", "", "indian", 2}},
       {{.agg = "count", .format = "money"}, {"number", "", "indian", 0}},
       {{.agg = "count_distinct", .format = "money", .currency = "USD"},
        {"number", "", "western", 0}},

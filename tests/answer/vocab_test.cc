@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "answer/region_facts.h"
-
 namespace ks::answer {
 namespace {
 
@@ -150,38 +148,31 @@ TEST(Vocab, Words) {
 }
 
 TEST(Vocab, ColumnFormat) {
-  const std::string none(kNoCurrency);
   struct Case {
     std::string name, kind, format, currency;  // format/currency set in the dictionary
     std::string want_format, want_currency;
-    bool guessed = false;  // the dictionary entry is the role guess's
   } cases[] = {
       {"Amount_INR", "number", "", "", "money", "INR"},
       {"discount_pct", "number", "", "", "percent", ""},
       {"payment_days", "number", "", "", "days", ""},
       {"price_usd", "number", "", "", "money", "USD"},
       // Money only where a word says money: a bare total may count points or goals, and only
-      // the dictionary (or the role guess that saw the figures) makes it money. A currency
-      // only where the name, the dictionary or the source says one: a money word or the role
-      // guess alone states none.
+      // the dictionary (or the role guess that saw the figures) makes it money.
       {"total", "number", "", "", "number", ""},
       {"total", "number", "money", "", "money", ""},
-      {"total", "number", "money", "", "money", none, true},
-      {"total", "number", "money", "USD", "money", "USD", true},
       {"Total points", "number", "", "", "number", ""},
       {"Goals", "number", "", "", "number", ""},
       {"Network", "number", "", "", "number", ""},
-      {"net_sales", "number", "", "", "money", none},
-      {"TotalAmount", "number", "", "", "money", none},
-      {"subtotal", "number", "", "", "money", none},
-      {"unit_price", "number", "", "", "money", none},
+      {"net_sales", "number", "", "", "money", ""},
+      {"TotalAmount", "number", "", "", "money", ""},
+      {"subtotal", "number", "", "", "money", ""},
+      {"unit_price", "number", "", "", "money", ""},
       {"qty", "number", "", "", "number", ""},
       {"amount", "text", "", "", "number", ""},
       {"amount", "text", "money", "EUR", "money", "EUR"},
   };
   for (const Case& c : cases) {
     VColumn column{.name = c.name, .kind = c.kind, .format = c.format, .currency = c.currency};
-    column.guessed = c.guessed;
     const VColumn::Shown shown = column.ColumnFormat();
     EXPECT_EQ(shown.format, c.want_format) << c.name;
     EXPECT_EQ(shown.currency, c.want_currency) << c.name;
