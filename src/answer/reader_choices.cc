@@ -250,17 +250,11 @@ bool HoldsRates(const VColumn& column) {
 
 // The aggregation of a measure read from a column: what the words before it ask for, else a
 // sum, or the average for rates and prices ("price of the Kettle"). A price is never added up,
-// so "highest price by symbol" asks for the largest single one. Other figures that stand alone
-// (ratings, ages, temperatures: "rating by distributor") are averaged too unless a word asking
-// for the most or the least is next to them, which the extremes' own reading answers.
+// so "highest price by symbol" asks for the largest single one.
 std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
   if (!agg.empty()) return agg;
-  const VColumn* column = hit.term->col;
-  if (column == nullptr) return "sum";
-  if (!HoldsRates(*column)) {
-    return FiguresAddUp(*column) || ExtremeWordBefore(road, hit.a) ? "sum" : "avg";
-  }
+  if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) return "sum";
   agg = TakeExtremeBefore(road, hit.a);
   return agg.empty() ? "avg" : agg;
 }
@@ -737,6 +731,33 @@ bool StopWordWithIs(std::string_view lower_word) {
   return false;
 }
 
+// A sum nobody asked for, over figures that stand alone (ratings, ages, temperatures: "rating
+// by distributor"), is their average once every other reading had its say: those readings take
+// a sum as the sign that no aggregation was said. Not beside a word asking for the most or the
+// least, whose own readings answer it.
+void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // Rows named one by one and grouped by the names ("A or B") each hold their own figure.
+  const Choices& choices = road.out.choices;
+  for (const Grouping& grouping : choices.groupings) {
+    for (const Filter& filter : choices.filters) {
+      if (EqualFold(filter.column, grouping.column)) return;
+    }
+  }
+  for (Measure& measure : road.out.choices.measures) {
+    if (measure.agg != "sum" || measure.measure_id != 0 || !measure.per.empty() ||
+        !measure.over.empty()) {
+      continue;
+    }
+    const VColumn* column = table->Column(measure.column);
+    if (column == nullptr || column->kind != "number" || FiguresAddUp(*column)) continue;
+    const auto at = std::find_if(road.measure_at.begin(), road.measure_at.end(),
+                                 [&](const auto& entry) { return entry.first == measure.column; });
+    if (at == road.measure_at.end() || ExtremeWordBefore(road, at->second)) continue;
+    measure.agg = "avg";
+  }
+}
+
 void ReadLeftovers(Road& road) {
   const Choices& choices = road.out.choices;
   // A ranking word over a single figure asks for the one thing with the most, which the
@@ -888,6 +909,7 @@ void ReadTerms(Road& road) {
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
+  AverageFiguresThatStandAlone(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
