@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "answer/ascii.h"
-#include "answer/reader_standings.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
