@@ -25,6 +25,7 @@ struct PlaceWords {
   size_t start = 0;
   size_t end = 0;
   bool said_top = false;  // said as "top" or "bottom", which a ranking may have read
+  bool on_list = false;   // "the last X on this chart", which may as well mean the latest
 };
 
 // "listed first", "the first X on the list", "the top of the table"; nullopt when the words
@@ -53,7 +54,8 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
                                                    : word,
                        .start = start,
                        .end = start + words.size(),
-                       .said_top = word == "top" || word == "bottom"};
+                       .said_top = word == "top" || word == "bottom",
+                       .on_list = !edge[2].empty()};
   }
   return found;
 }
@@ -243,6 +245,13 @@ void ReadRowOrder(Road& road, const VTable* table) {
     return;
   }
   if (edge) {
+    // Over rows in time, "the last winner on this chart" may mean the latest one as well as
+    // the bottom row; only "listed last" or "the bottom of the list" surely mean the row.
+    if (edge->on_list && TimeColumn(*table) != nullptr) {
+      Decline(road, *edge,
+              "may ask for the order of the file's rows or for time, which is not sure");
+      return;
+    }
     if (!KeepsFileOrder(road, *table)) {
       Decline(road, *edge, "asks for the order of the file's rows, which is not kept");
       return;

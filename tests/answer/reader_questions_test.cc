@@ -372,7 +372,8 @@ TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
 // The file's own order of rows: the first or last row listed, and the row right after or before
 // the one a value names, over the tables of loaded files. A value standing on several rows, two
 // neighbours at once, a count, nothing to show, a table with its own rowid column and a live
-// source are declined; "the first X" with no list word stays a ranking by the table's year.
+// source are declined, and so is "the last X on the list" over rows in time; "the first X" with
+// no list word stays a ranking by the table's year.
 TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
   EXPECT_GE(figures.answerable, 15);
