@@ -34,7 +34,7 @@ using nlohmann::json;
 
 // Measured when the set was last changed, with no wrong answer left. Ratings and rates
 // grouped without "average" are averaged: their totals mean nothing.
-constexpr double kRightFloor = 0.8;
+constexpr double kRightFloor = 0.9;
 constexpr double kWrongCeiling = 0.04;
 // A figure counts as the data's when it differs by no more than the card's rounding.
 constexpr double kRelativeTolerance = 0.002;
