@@ -782,6 +782,33 @@ void ReadLeftovers(Road& road) {
 // and a billing cycle, "US" as a stop word and a country, "Growth" as a change word and a plan)
 // may be a filter the reading lacks: such a reading is unsure and is not answered on its own.
 // Returns false, with a hint, when so.
+// True when `value` is a short code written in capitals ("IN", "OR", "ME") and every place the
+// question says `word` is in lower case right before words the reading took ("in TX", "or
+// Ohio", "in the UK"): a preposition or conjunction there, not the code. "the us" at the end
+// stays unsure.
+bool PrepositionBeforeTaken(const Road& road, std::string_view word, std::string_view value) {
+  if (value.size() > 3 ||
+      std::any_of(value.begin(), value.end(), [](char c) { return !(c >= 'A' && c <= 'Z'); })) {
+    return false;
+  }
+  const std::string_view question = road.question;
+  bool seen = false;
+  for (size_t at = question.find(word); at != std::string_view::npos;
+       at = question.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const bool whole =
+        (at == 0 || question[at - 1] == ' ') && (end < question.size() && question[end] == ' ');
+    if (!whole) continue;
+    size_t next = question.find_first_not_of(' ', end);
+    if (next != std::string_view::npos && question.substr(next).starts_with("the ")) {
+      next = question.find_first_not_of(' ', next + 4);
+    }
+    if (next == std::string_view::npos || road.Free(next, next + 1)) return false;
+    seen = true;
+  }
+  return seen;
+}
+
 bool SureOfPassedWords(Road& road, const VTable* table) {
   if (table == nullptr) return true;
   std::vector<std::string> passed;
@@ -803,7 +830,7 @@ bool SureOfPassedWords(Road& road, const VTable* table) {
       const std::string_view value = Trim(sample);
       if (value.size() > longest) continue;
       for (const std::string& word : passed) {
-        if (!EqualFold(value, word)) continue;
+        if (!EqualFold(value, word) || PrepositionBeforeTaken(road, word, value)) continue;
         road.out.hints.push_back(StrCat("“", word, "” may also be a value of ", column.name));
         return false;
       }

@@ -81,11 +81,37 @@ void TakeCombinedTotal(Road& road) {
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
+// "rated" or "graded" right before a value the reading took of a column named for a rating or a
+// grade ("movies rated R", "wines graded A"): the verb names the column the value is of.
+void TakeRatedBeforeItsValue(Road& road, const VTable& table) {
+  static const RE2 kRated(R"(\b(rated|graded)\s+)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, kRated, &verb)) {
+    const size_t start = OffsetIn(road, verb);
+    const size_t value_at = OffsetIn(road, rest);
+    if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1)) continue;
+    const std::string_view stem = verb == "rated" ? "rating" : "grade";
+    const bool names_column =
+        std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(),
+                    [&](const Filter& filter) {
+                      const VColumn* column = table.Column(filter.column);
+                      return column != nullptr && column->kind == "text" && filter.op == "=" &&
+                             (" " + Words(column->name) + " ").find(StrCat(" ", stem, " ")) !=
+                                 std::string::npos;
+                    });
+    if (names_column && road.Free(start, start + verb.size())) {
+      road.Take(start, start + verb.size());
+    }
+  }
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeComeFrom(road, *table);
+  TakeRatedBeforeItsValue(road, *table);
   TakeRepresentedAfterCount(road);
   TakeCombinedTotal(road);
 }
