@@ -235,6 +235,35 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
   }
 }
 
+// "the first driver to finish in a car made by X", "the last game where Y scored": the first
+// (or last) of the rows the reading's conditions pick, in the file's order. Only when no year or
+// date column could order them in time, and only with "first" or "last" said once, free, right
+// before a word the reading took as the column shown.
+void ReadFirstAmongPicked(Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  const bool picked = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                  [](const Filter& filter) { return filter.from == "user"; });
+  if (!picked || !ShowsCells(road) || TimeColumn(table) != nullptr ||
+      !KeepsFileOrder(road, table)) {
+    return;
+  }
+  static const RE2 kEdge(R"(\b(first|last)\s+([a-z]+))");
+  static const RE2 kRankWord(R"(^(?:place|position|prize|time|round|half|quarter)$)");
+  std::optional<PlaceWords> found;
+  re2::StringPiece rest(road.lowered), word, next;
+  while (RE2::FindAndConsume(&rest, kEdge, &word, &next)) {
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (!road.Free(start, start + word.size())) continue;
+    const size_t next_at = static_cast<size_t>(next.data() - road.lowered.data());
+    if (found || road.Free(next_at, next_at + 1) || RE2::FullMatch(next, kRankWord)) return;
+    found = PlaceWords{.place = std::string(word), .start = start, .end = start + word.size()};
+  }
+  if (!found) return;
+  const VColumn* shown = ShownColumn(road, table, nullptr);
+  if (shown == nullptr || shown->personal) return;
+  ReadAsPlace(road, *shown, {.place = found->place}, *found);
+}
+
 }  // namespace
 
 void ReadRowOrder(Road& road, const VTable* table) {
@@ -279,6 +308,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
     ReadNeighbour(road, *table, naming.front());
+  } else {
+    ReadFirstAmongPicked(road, *table);
   }
 }
 

@@ -373,7 +373,8 @@ TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
 // the one a value names, over the tables of loaded files. A value standing on several rows, two
 // neighbours at once, a count, nothing to show, a table with its own rowid column and a live
 // source are declined, and so is "the last X on the list" over rows in time; "the first X" with
-// no list word stays a ranking by the table's year.
+// no list word stays a ranking by the table's year, and over rows with no year or date it is the
+// first of the rows its conditions pick ("the first driver for Ferrari").
 TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_order.jsonl");
   EXPECT_GE(figures.answerable, 15);
