@@ -212,8 +212,7 @@ std::optional<std::vector<std::vector<Value>>> RowsOrNone(DriverConnection& conn
                                                           std::string_view sql) {
   try {
     return AllRows(conn, ctx, sql);
-  } catch (const std::exception&) {
-    // A fact the server will not give this login stays unknown.
+  } catch (const std::exception&) {  // A fact the server will not give this login stays unknown.
     return std::nullopt;
   }
 }

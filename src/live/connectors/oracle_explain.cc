@@ -74,7 +74,7 @@ void StorePlan(DriverConnection& conn, const Context& ctx, std::string_view stat
   try {
     conn.Exec(ctx, absl::StrFormat("EXPLAIN PLAN SET STATEMENT_ID = '%s' FOR %s", statement_id,
                                    statement));
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // its text tells a plan table's refusals
     // The reasons a plan cannot be stored are told by the text; any other failure goes on.
     const std::string text = absl::AsciiStrToUpper(e.what());
     if (Contains(text, "PLAN_TABLE")) NoPlan<PlanTableError>(kPlanTableReason, e);
@@ -88,7 +88,7 @@ std::vector<OraPlanRow> ReadPlan(DriverConnection& conn, const Context& ctx,
   std::vector<std::vector<Value>> rows;
   try {
     rows = AllRows(conn, ctx, kPlanRows, {std::string(statement_id)});
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // its text tells a plan table's refusals
     // A plan table the login cannot read back is told by the text; any other failure goes on.
     const std::string_view text = e.what();
     if (Contains(text, "ORA-00942") || Contains(text, "ORA-01031")) {
@@ -192,11 +192,10 @@ std::exception_ptr ClassifyOraclePlan(const Context& ctx, std::exception_ptr err
   if (error == nullptr) return nullptr;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a missing plan goes on, the rest is classified
     // An unavailable plan is the caller's cue to go on without the cost check.
     if (Is<NoPlanError>(e)) return error;
-  } catch (...) {
-    // Not an exception with a text: left to ClassifyOracle.
+  } catch (...) {  // Not an exception with a text: left to ClassifyOracle.
   }
   return ClassifyOracle(ctx, error);
 }

@@ -289,7 +289,7 @@ std::vector<std::pair<std::string, std::string>> OracleSessionSchemaPrivs(Driver
   std::vector<std::vector<Value>> rows;
   try {
     rows = AllRows(conn, ctx, kSchemaPrivs);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // ORA-00942 alone is answered, the rest goes on
     // Releases before 23ai have no schema privileges, nor the view that lists them.
     if (!absl::StrContains(e.what(), "ORA-00942")) throw;
     return {};

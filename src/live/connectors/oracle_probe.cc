@@ -61,7 +61,7 @@ ProductRow ReadProduct(DriverConnection& conn, const Context& ctx) {
   std::optional<std::vector<std::vector<Value>>> rows;
   try {
     rows = AllRows(conn, ctx, kProductFull);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // ORA-00904 alone is answered, the rest goes on
     // Releases before 18c have no version_full column; anything else ends the probe.
     if (!absl::StrContains(e.what(), "ORA-00904")) throw;
   }
