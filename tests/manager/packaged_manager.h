@@ -6,6 +6,7 @@
 #pragma once
 
 #include <absl/strings/escaping.h>
+#include <absl/strings/match.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "manager/signed_in_manager.h"
 #include "manager/upgrades.h"
 #include "release/fixtures.h"
+#include "support/eventually.h"
 
 namespace ks::manager::testing {
 
@@ -57,9 +59,15 @@ class PackagedManager : public ::testing::Test {
     release::testing::WritePackage(zip, spec, is_signed ? &*key_ : nullptr);
     return ReadFile(zip);
   }
-  ConsoleReply Upload(std::string_view name, std::string body) {
-    return m_->Client().Send("POST", StrCat("/manager/api/upgrade/package?name=", name),
-                             std::move(body));
+  // The transport gives the zip check's slot back once a reply is written, which a client
+  // sending its next upload right after the reply can beat: such a refusal is asked again.
+  ConsoleReply Upload(std::string_view name, const std::string& body) {
+    std::optional<ConsoleReply> reply;
+    ks::testing::Eventually([&] {
+      reply = m_->Client().Send("POST", StrCat("/manager/api/upgrade/package?name=", name), body);
+      return !absl::StrContains(reply->Detail(), "another zip is being checked");
+    });
+    return std::move(*reply);
   }
   fs::path Staging() { return m_->manager().upgrades().staging_dir(); }
   std::set<std::string> StagingEntries() {
