@@ -1,5 +1,6 @@
 #include "cli/cert_cmd.h"
 
+#include <absl/cleanup/cleanup.h>
 #include <absl/strings/str_format.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_replace.h>
@@ -54,14 +55,15 @@ manager::CertRun Install(const CertFlags& f, const manager::CertCli& cli, Consol
   if (!f.password_file.empty()) input.password = ReadPassword(f.password_file);
   certs::Report report;
   manager::CertRun run;
-  try {
+  {
+    // The check's warnings are shown whether the install goes on or is refused.
+    absl::Cleanup show_warnings = [&] {
+      for (const certs::Problem& w : report.warnings) {
+        console.Out() << "Warning: " << w.message << "\n";
+      }
+    };
     run = cli.Install(input, &report);
-  } catch (const std::exception&) {  // the check's warnings are shown before the refusal
-    for (const certs::Problem& w : report.warnings)
-      console.Out() << "Warning: " << w.message << "\n";
-    throw;
   }
-  for (const certs::Problem& w : report.warnings) console.Out() << "Warning: " << w.message << "\n";
   const certs::Info& info = report.certificate;
   console.Out() << absl::StrFormat(
       "Checked and stored: %s (%s), SHA-256 %s.\nKS_TLS_CERT=%s\nKS_TLS_KEY=%s\nwritten to %s "
@@ -121,11 +123,7 @@ void RestartForCert(const settings::Settings& s, const manager::CertRun& run, bo
                     Console& console, const CertRestart& restart) {
   std::unique_ptr<service::ServiceManager> services =
       restart.services ? restart.services() : service::NewSystemd();
-  std::optional<service::Installed> found;
-  try {
-    found = services->Find();
-  } catch (const std::exception&) {  // a service that cannot be looked up counts as none
-  }
+  const std::optional<service::Installed> found = services->Find();
   if (no_restart) {
     console.Out() << "Not restarted (--no-restart): it applies when the service next starts; the "
                      "Manager then checks it and goes back to the previous one if the app does "
@@ -148,12 +146,12 @@ void RestartForCert(const settings::Settings& s, const manager::CertRun& run, bo
                                    found->manager);
   try {
     services->Stop();
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // names the step; the cause travels with it
     Wrap("stopping the service");
   }
   try {
     services->Start();
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // names the step; the cause travels with it
     Wrap("starting the service");
   }
   AwaitVerdict(s, run, console, restart);

@@ -66,12 +66,7 @@ void CheckPackage(const Plan& plan, const InstallEnv& env, std::ostream& out) {
 }
 
 void CheckNotInstalled(const InstallEnv& env) {
-  std::optional<service::Installed> found;
-  try {
-    found = env.services->Find();
-  } catch (const std::exception&) {  // a service that cannot be read counts as none
-    found.reset();
-  }
+  const std::optional<service::Installed> found = env.services->Find();
   if (!found) return;
   const brand::Brand& b = brand::Current();
   Errorf<FailedPrecondition>(

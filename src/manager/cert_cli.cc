@@ -192,7 +192,7 @@ CertRun CertCli::Install(const CertInput& input, certs::Report* report_out) cons
   StoredFiles files;
   try {
     files = StoreCertificate(s_.data_dir, bundle, absl::Now());
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // names the step; the cause travels with it
     Wrap("storing the certificate");
   }
   CertRun run;

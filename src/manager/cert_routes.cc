@@ -50,7 +50,7 @@ void InstallBundle(const Console& c, api::Call& call, const Account& who, std::s
   StoredFiles files;
   try {
     files = StoreCertificate(c.manager().cfg().data_dir, bundle, absl::Now());
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // names the step; the cause travels with it
     Wrap("storing the certificate");
   }
   detail["names"] = report.certificate.names;

@@ -185,7 +185,7 @@ void BackTo(Manager& m, const Context& ctx, Recorder& rec, const Previous& prev,
   std::string aside;
   try {
     aside = backup::RestoreStopped(m.cfg().data_dir, last->backup);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // passed on as the failure of this step
     fs::rename(program, prev.file, ignored);
     fs::rename(discard, program, ignored);
     StartAgain(m);

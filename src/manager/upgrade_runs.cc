@@ -159,7 +159,7 @@ void RunUpgrade(Manager& m, const Context& ctx, const Staged& staged) {
   Drain(m, ctx, "upgrade", staged.to);
   try {
     prepared->Install();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // recorded as the run's outcome, which ends here
     drop_staged();
     const std::string backup = prepared->Backup();
     if (As<upgrade::RolledBack>(e) != nullptr) {

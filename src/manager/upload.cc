@@ -223,7 +223,7 @@ void UploadPackage(Console& c, api::Call& call, const Account& who) {
     const fs::path file = folder.path() / name;
     try {
       bytes = Receive(call, file);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // passed on as the failure of this step
       throw Fail("KS3-5002", StrCat("the upload did not finish: ", e.what()));
     }
     if (bytes == 0) throw Refused("the file is empty");

@@ -37,17 +37,17 @@ void RunState::Install() {
   // program back, restore the data), whatever kind of failure it is.
   try {
     BackUp();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // passed on as the failure of this step
     GiveUp("the backup failed", e);
   }
   try {
     Replace();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // passed on as the failure of this step
     GiveUp("the new program could not be put in place", e);
   }
   try {
     StartAndCheck(opt.program, new_ver, 6);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // passed on as the failure of this step
     RollBack(e);
   }
   Done();

@@ -34,7 +34,7 @@ void DropSystemResult(const EngineServices& services, std::string& result_id) {
   if (result_id.empty()) return;
   try {
     services.results->Drop(kSystemSessionKey, result_id);
-  } catch (const std::exception& e) {  // best effort: a kept result expires with the area's limit
+  } catch (const NotFound& e) {  // already gone: a kept result also expires with the area's limit
     services.log.Warn("system result not dropped from the result area", {slog::Err("err", e)});
   }
   result_id.clear();

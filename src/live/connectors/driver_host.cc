@@ -84,7 +84,7 @@ int ServeDriver(Driver& driver, int fd) {
   try {
     Unpacker in(*hello);
     conn = driver.Connect(ContextFor(in));
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // the failure to connect is the server's to report
     // The failure to connect is the server's to report; this child has nothing more to do.
     wire::SendFrame(fd, Failed(e));
     return 0;
@@ -95,7 +95,7 @@ int ServeDriver(Driver& driver, int fd) {
     std::string reply;
     try {
       reply = Answer(*conn, rows, *frame);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // a statement's failure is its answer
       // A statement's failure goes back to the server as its answer; the child serves on.
       reply = Failed(e);
     }

@@ -63,7 +63,7 @@ std::exception_ptr ExplainedLogin(const Config& cfg, std::exception_ptr error) {
   int number = 0;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // read for the server's number only
     if (const auto* server = As<MssqlServerError>(e)) number = server->number();
   }
   return entra::ExplainMssqlLogin(cfg.database, error, cfg.auth.mode, number);
@@ -167,7 +167,7 @@ class Mssql : public Connector {
     try {
       Pool::Lease conn = base_.pool().Take(limited);
       return ProbeMssql(*conn, limited, cfg);
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // passed on as the failure of this step
       std::rethrow_exception(ExplainedLogin(cfg, std::current_exception()));
     }
   }
@@ -196,7 +196,7 @@ std::exception_ptr ClassifyMssql(const Context& ctx, std::exception_ptr error) {
   if (!ctx.Done()) {
     try {
       std::rethrow_exception(error);
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {  // numbered answers read; the rest classified
       // Only the server's numbered answers are read here; the rest goes to Classify below.
       const auto* server = As<MssqlServerError>(e);
       if (server != nullptr && !Is<Timeout>(e)) {
@@ -217,8 +217,7 @@ std::exception_ptr ClassifyMssql(const Context& ctx, std::exception_ptr error) {
             break;
         }
       }
-    } catch (...) {
-      // Not an exception with a text: left to Classify.
+    } catch (...) {  // Not an exception with a text: left to Classify.
     }
   }
   return Classify(ctx, error, MssqlMarkers());
@@ -241,7 +240,7 @@ std::unique_ptr<Connector> OpenMssql(const Config& cfg) {
   const MssqlTarget target = MssqlTargetFor(ThisOperatingSystem(), cfg);
   try {
     return OpenMssqlOver(std::make_unique<TdsDriver>(target, cfg.auth), cfg);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // passed on as the failure of this step
     // Whatever failed may echo the connection settings: shown only with the password masked.
     std::rethrow_exception(RedactErr(std::current_exception(), cfg.password));
   }

@@ -291,13 +291,11 @@ std::exception_ptr RedactErr(std::exception_ptr error, std::string_view secret) 
   if (error == nullptr || secret.size() < 3) return error;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    // Any failure's text may carry the secret.
+  } catch (const std::exception& e) {  // Any failure's text may carry the secret.
     const std::string masked = RedactSecret(e.what(), secret);
     if (masked == e.what()) return error;
     return std::make_exception_ptr(std::runtime_error(masked));
-  } catch (...) {
-    // Not an exception with a text: nothing to mask.
+  } catch (...) {  // Not an exception with a text: nothing to mask.
     return error;
   }
 }

@@ -123,7 +123,7 @@ void DistinctEstimates(DriverConnection& conn, const Context& ctx, const Stateme
         if (column.name == Text(row[2])) column.distinct_estimate = Int(row[3]);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // estimates only help: the catalogue stands
     // Estimates are a help, not a need: what was set stays and the catalogue is complete.
   }
 }

@@ -83,7 +83,7 @@ void MssqlSession::Close() noexcept {
     if (showplan_on_) lease_->Exec(ctx, "SET SHOWPLAN_XML OFF");
     showplan_on_ = false;
     lease_->Exec(ctx, kMssqlResetBatch);
-  } catch (...) {
+  } catch (...) {  // clean-up: an unrestored session is discarded
     // Clean-up is never reported: a connection that cannot be restored is discarded instead.
     lease_.MarkBroken();
   }

@@ -44,8 +44,8 @@ class FirstValues : public DriverRows {
 void RollBackQuietly(Pool::Lease& conn, const Context& ctx) {
   try {
     conn->Exec(ctx, "ROLLBACK");
-  } catch (const std::exception&) {
-    conn.MarkBroken();  // the transaction may still be open: never hand the session on
+  } catch (const std::exception&) {  // a failed roll-back discards the session
+    conn.MarkBroken();               // the transaction may still be open: never hand the session on
   }
 }
 
@@ -56,7 +56,7 @@ auto RolledBack(Pool::Lease& conn, const Context& ctx, Work&& work) -> decltype(
     auto result = work();
     conn->Exec(ctx, "ROLLBACK");
     return result;
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // cleaned up here, then thrown on
     RollBackQuietly(conn, ctx);
     throw;
   }
@@ -67,7 +67,7 @@ template <class Work>
 auto InReadOnlyTx(Pool::Lease& conn, const Context& ctx, Work&& work) -> decltype(work()) {
   try {
     conn->Exec(ctx, "SET TRANSACTION READ ONLY");
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // cleaned up here, then thrown on
     RollBackQuietly(conn, ctx);
     throw;
   }
@@ -186,7 +186,7 @@ class Oracle : public Connector {
     };
     try {
       conn->Exec(ctx, kOracleSessionSettings);
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // names the step; the cause travels with it
       discard_if_broken(std::current_exception());
       Wrap("setting the session's language and formats");
     }
@@ -194,7 +194,7 @@ class Oracle : public Connector {
       auto result = work(conn);
       discard_if_broken(nullptr);
       return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception&) {  // cleaned up here, then thrown on
       discard_if_broken(std::current_exception());
       throw;
     }

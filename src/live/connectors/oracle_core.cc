@@ -118,11 +118,9 @@ std::exception_ptr ClassifyOracle(const Context& ctx, std::exception_ptr error) 
   std::string text;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    // Oracle's numbers are read from the text of any failure.
+  } catch (const std::exception& e) {  // Oracle's numbers are read from the text of any failure.
     text = e.what();
-  } catch (...) {
-    // Not an exception with a text: left to Classify.
+  } catch (...) {  // Not an exception with a text: left to Classify.
   }
   if (HoldsAny(text, {"ORA-02393", "ORA-02394", "ORA-02395", "ORA-00040", "ORA-56735"})) {
     return NestedIn<TimeoutError>(
@@ -140,15 +138,14 @@ bool OracleBroken(std::exception_ptr error) {
   if (error == nullptr) return false;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // its kind or text says if the session broke
     // Any failure may have left the session unusable; these say it did.
     if (Is<Canceled>(e) || Is<Timeout>(e) || Is<Closed>(e) || Is<DriverFailedError>(e)) {
       return true;
     }
     return HoldsAny(e.what(),
                     {"ORA-01013", "ORA-03113", "ORA-03114", "ORA-03135", "ORA-02396", "ORA-00028"});
-  } catch (...) {
-    // A failure without a text leaves the session in an unknown state.
+  } catch (...) {  // A failure without a text leaves the session in an unknown state.
     return true;
   }
 }

@@ -280,7 +280,7 @@ ServerInfo PingOracle(const std::function<ServerInfo()>& probe) {
   ServerInfo info;
   try {
     info = probe();
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // passed on as the failure of this step
     std::rethrow_exception(PingFailure(e, std::current_exception()));
   }
   if (std::string note = support::VersionNote("oracle", info.product, info.major, 0);

@@ -131,7 +131,7 @@ std::string EntraAuth::Token(const Context& ctx, std::string_view resource,
     if (tenant_.empty()) tenant_ = TenantOfAuthority(authority);
     tenant = tenant_;
     cred = CredentialLocked();
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // passed on as the failure of this step
     // A credential that cannot be made may name what it was given: the password is masked.
     std::rethrow_exception(Redact(std::current_exception()));
   }
@@ -142,7 +142,7 @@ std::string EntraAuth::Token(const Context& ctx, std::string_view resource,
     return cred->GetToken(ctx, {.scopes = {scope}, .tenant = managed ? "" : tenant}).token;
   } catch (const AuthenticationRequired&) {
     throw SignInNeeded();
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // passed on as the failure of this step
     // Whatever the token service answered may echo the password or secret: masked.
     std::rethrow_exception(Redact(std::current_exception()));
   }
@@ -157,13 +157,13 @@ void EntraAuth::SignIn(const Context& ctx) {
     return;
   } catch (const AuthenticationRequired&) {
     // Nobody has signed in yet: the browser opens below.
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // any other failure shows at the login itself
     // Any other failure of the quiet request shows at the login itself, with its own words.
     return;
   }
   try {
     interactive_->Authenticate(ctx.WithTimeout(kBrowserSignInWait), request);
-  } catch (const std::exception&) {
+  } catch (const std::exception&) {  // names the step; the cause travels with it
     Wrap("browser sign-in with Microsoft did not complete", Redact(std::current_exception()));
   }
 }
@@ -171,7 +171,7 @@ void EntraAuth::SignIn(const Context& ctx) {
 std::exception_ptr EntraAuth::Redact(std::exception_ptr error) const {
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // any text may carry the password: masked
     const std::string masked = MaskSecret(e.what(), settings_.password);
     if (masked == e.what()) return error;
     return std::make_exception_ptr(std::runtime_error(masked));

@@ -92,7 +92,7 @@ std::exception_ptr ExplainMssqlLogin(std::string_view database, std::exception_p
   if (error == nullptr) return error;
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // read for what the server said; else unchanged
     if (Is<SignInNeeded>(e)) return error;
     const std::optional<std::string> explanation =
         Explanation(database, e.what(), mode, server_number);
