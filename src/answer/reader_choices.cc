@@ -927,6 +927,7 @@ void ReadTerms(Road& road) {
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadRowOrder(road, chosen.table);
+  ReadEdgeOfTime(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

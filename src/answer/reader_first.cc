@@ -88,16 +88,24 @@ void ReadFirstOrLast(Road& road, const VTable* table) {
   }
   const std::optional<Edge> edge = EdgeWord(road);
   if (!edge) return;
+  // "The first year of each competition" wants one figure per group, not one winner.
+  static const RE2 kEachGroup(R"(\b(?:each|every|per)\b)");
+  if (RE2::PartialMatch(road.lowered, kEachGroup)) return;
   const VColumn* ordering = TimeColumn(*table);
   // A question asking for a plain list has already been read as one; rank only what is asked.
-  const VColumn* asked = road.out.choices.output == "list" && !road.out.choices.columns.empty()
-                             ? nullptr
-                             : AskedColumn(road, *table);
+  // A list of one column over the rows the values pick ("which film did X direct first") ranks
+  // that column.
+  const std::vector<std::string>& listed = road.out.choices.columns;
+  const bool plain_list = road.out.choices.output == "list" && !listed.empty();
+  const VColumn* asked = !plain_list          ? AskedColumn(road, *table)
+                         : listed.size() == 1 ? table->Column(listed.front())
+                                              : nullptr;
   if (ordering == nullptr || asked == nullptr || asked == ordering || asked->kind != "text" ||
       asked->personal) {
     return;
   }
   road.Take(edge->start, edge->end);
+  road.out.choices.columns.clear();
   road.out.group_at.clear();
   road.identifiers_named.clear();
   road.noun_columns.clear();

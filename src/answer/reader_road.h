@@ -195,6 +195,11 @@ const VColumn* AskedColumn(const Road& road, const VTable& table);
 // left as read: the order of a file's rows says nothing about time.
 void ReadFirstOrLast(Road& road, const VTable* table);
 
+// Reads "when was the last X", "what was the first year X ...", "when was X first elected" as
+// the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
+// "first" beside a word of places ("finished first") is left alone.
+void ReadEdgeOfTime(Road& road, const VTable* table);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);

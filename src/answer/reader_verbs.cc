@@ -1,13 +1,17 @@
 // Words that say nothing the reading lacks: "come from" before a value the reading already keeps
 // the rows to ("players who came from Dublin"), "represented" after the things counted ("how many
-// nations are represented"), and "combined" after a total over the rows of named values ("the
-// total kw of Allenheads and Alston combined"). Taken only where the reading around them is what
-// the word means; anywhere else they stay, and the question is left unread.
+// nations are represented"), "combined" after a total over the rows of named values ("the total
+// kw of Allenheads and Alston combined"), the doer's verb of a filtered column ("films Rao
+// directed"), "held in" before a place, and a pronoun after the value it stands for. Taken only
+// where the reading around them is what the word means; anywhere else they stay, and the
+// question is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -106,12 +110,119 @@ void TakeRatedBeforeItsValue(Road& road, const VTable& table) {
   }
 }
 
+// The verb of the one who does what a filtered column names ("films Nolan directed", "how many
+// races did Senna win", "books King wrote"): with a filter keeping the rows to a value of the
+// director, winner or writer column, the verb only says that the value is of that column.
+void TakeAgentVerb(Road& road, const VTable& table) {
+  struct Agent {
+    std::string_view verbs;   // every form of the verb
+    std::string_view column;  // a word of the column's name
+  };
+  static constexpr Agent kAgents[] = {
+      {"direct|directs|directed|directing", "director"},
+      {"write|writes|wrote|written|writing", "writer|author|written"},
+      {"compose|composes|composed|composing", "composer"},
+      {"produce|produces|produced|producing", "producer"},
+      {"coach|coaches|coached|coaching", "coach"},
+      {"design|designs|designed|designing", "designer|architect"},
+      {"publish|publishes|published|publishing", "publisher"},
+      {"develop|develops|developed|developing", "developer"},
+      {"manufacture|manufactures|manufactured|manufacturing", "manufacturer"},
+      {"build|builds|built|building", "builder"},
+      {"win|wins|won|winning", "winner|champion"},
+  };
+  struct Compiled {
+    std::unique_ptr<RE2> verbs;
+    std::unique_ptr<RE2> column_words;
+  };
+  static const std::vector<Compiled> kCompiled = [] {
+    std::vector<Compiled> compiled;
+    for (const Agent& agent : kAgents) {
+      compiled.push_back({std::make_unique<RE2>(StrCat(R"(\b()", agent.verbs, R"()\b)")),
+                          std::make_unique<RE2>(StrCat(R"(\b()", agent.column, R"()\b)"))});
+    }
+    return compiled;
+  }();
+  for (const Compiled& agent : kCompiled) {
+    const bool filtered = std::any_of(
+        road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& f) {
+          const VColumn* column = table.Column(f.column);
+          return column != nullptr && column->kind == "text" && (f.op == "=" || f.op == "in") &&
+                 RE2::PartialMatch(Words(column->name), *agent.column_words);
+        });
+    if (!filtered) continue;
+    re2::StringPiece rest(road.lowered);
+    re2::StringPiece verb;
+    while (RE2::FindAndConsume(&rest, *agent.verbs, &verb)) {
+      const size_t start = OffsetIn(road, verb);
+      if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+    }
+  }
+}
+
+// "held", "hosted" or "played" before where, with the reading keeping the rows to a text value
+// named after it ("the year the games were held in a venue in Cuba"): the verb says no more
+// than the place.
+void TakeHeldIn(Road& road, const VTable& table) {
+  static const RE2 kHeld(R"(\b(held|hosted|staged|played|located|situated)\s+(?:in|at)\b)");
+  if (!KeptToTextValue(road, table)) return;
+  // "How many tournaments were held in X" counts the times held, which the different names of
+  // the tournaments need not be: such a count stays unsure.
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  if (std::any_of(measures.begin(), measures.end(),
+                  [](const Measure& measure) { return measure.agg == "count_distinct"; })) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, kHeld, &verb)) {
+    const size_t start = OffsetIn(road, verb);
+    const size_t after = OffsetIn(road, rest);
+    // A value taken within the next few words is where.
+    const size_t reach = std::min(road.taken.size(), after + 24);
+    if (road.Free(after, reach)) continue;
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+}
+
+// "he", "she", "his" or "her" after a value the reading keeps the rows to ("when did Rao direct
+// his first film"): the pronoun is that value again. Before any value it would name someone
+// the question does not, and stays.
+void TakePronounOfNamed(Road& road, const VTable& table) {
+  static const RE2 kPronoun(R"(\b(he|she|his|her|him)\b)");
+  // Where the question first names a text value the rows are kept to, as typed.
+  size_t first_value = std::string::npos;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || column->kind != "text" || filter.op != "=") continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      const size_t at = road.lowered.find(LowerKeepOffsets(value.get<std::string>()));
+      if (at != std::string::npos && !road.Free(at, at + 1)) {
+        first_value = std::min(first_value, at);
+      }
+    }
+  }
+  if (first_value == std::string::npos) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece pronoun;
+  while (RE2::FindAndConsume(&rest, kPronoun, &pronoun)) {
+    const size_t start = OffsetIn(road, pronoun);
+    if (start > first_value && road.Free(start, start + pronoun.size())) {
+      road.Take(start, start + pronoun.size());
+    }
+  }
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
   if (table == nullptr) return;
   TakeComeFrom(road, *table);
   TakeRatedBeforeItsValue(road, *table);
+  TakeAgentVerb(road, *table);
+  TakeHeldIn(road, *table);
+  TakePronounOfNamed(road, *table);
   TakeRepresentedAfterCount(road);
   TakeCombinedTotal(road);
 }

@@ -125,6 +125,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
+  vocabs["file_when"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_when.json");
   vocabs["file_standings"] =
       reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
@@ -380,6 +381,18 @@ TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kRowOrderCoverageFloor);
   EXPECT_GE(figures.precision, kRowOrderPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// The earliest or latest year or date of the rows picked ("when was the last final at X", "what
+// was the first year X directed a film"), with the verb of the filtered column's doer and a
+// pronoun after the named value taken. "First" of a place, two edge words, one figure per group
+// and a year asked over dates are declined.
+TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_when.jsonl");
+  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -1,0 +1,143 @@
+// "When was the last world championship", "what was the first year the race was held in Cuba",
+// "when was X first elected": the earliest or latest year (or date) of the rows the conditions
+// pick, one figure. Only the table's one year or date column orders rows in time (TimeColumn);
+// "first" or "last" beside a word of places ("finished first", "last place") is a place, not a
+// time, and is left to the readings of places.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+size_t OffsetIn(const Road& road, re2::StringPiece part) {
+  return static_cast<size_t>(part.data() - road.lowered.data());
+}
+
+struct Span {
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// What the question says of time: where it asks "when" (or names the year or date asked for)
+// and the one edge word.
+struct AskedEdge {
+  Span asks;
+  Span edge;
+  bool earliest = false;
+};
+
+bool Earliest(re2::StringPiece word) { return word == "first" || word == "earliest"; }
+
+// The one free edge word of the question, unless it stands beside a word of places.
+std::optional<Span> OneFreeEdge(const Road& road, bool* earliest) {
+  static const RE2 kEdge(R"(\b(first|earliest|last|latest)\b)");
+  static const RE2 kPlaceBefore(
+      R"((?:finish|finished|finishes|finishing|place|placed|placing|came|come|comes|rank|ranked|ranking|position|positioned|end|ended)\s+(?:in\s+|at\s+)?$)");
+  static const RE2 kPlaceAfter(R"(^\s+(?:place|placed|position|rank|ranked|overall|finisher))");
+  std::optional<Span> found;
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kEdge, &word)) {
+    const size_t start = OffsetIn(road, word);
+    const size_t end = start + word.size();
+    if (!road.Free(start, end)) continue;
+    if (found) return std::nullopt;  // "the first and the last" asks for two things
+    const std::string_view before = std::string_view(road.lowered).substr(0, start);
+    const std::string_view after = std::string_view(road.lowered).substr(end);
+    if (RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPlaceBefore) ||
+        RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPlaceAfter)) {
+      return std::nullopt;
+    }
+    found = Span{start, end};
+    *earliest = Earliest(word);
+  }
+  return found;
+}
+
+// "when ..." with an edge word anywhere, or "what|which was the first year|date ...", "in what
+// year was the last ...", where the year or date named is the time column's.
+std::optional<AskedEdge> AskedForEdge(const Road& road, const VColumn& time) {
+  static const RE2 kWhen(R"(^\s*(when)\b)");
+  static const RE2 kWhatTime(
+      R"(^\s*(?:in\s+)?(?:what|which)\s+(?:was|is|were|will\s+be\s+)?\s*(?:the\s+)?(?:(?:first|earliest|last|latest)\s+)?(year|date)\b)");
+  AskedEdge asked;
+  re2::StringPiece word;
+  if (RE2::PartialMatch(road.lowered, kWhen, &word)) {
+    asked.asks = {OffsetIn(road, word), OffsetIn(road, word) + word.size()};
+    if (!road.Free(asked.asks.start, asked.asks.end)) return std::nullopt;
+  } else if (RE2::PartialMatch(road.lowered, kWhatTime, &word)) {
+    // The year or date named must be the column that orders the rows.
+    const bool year_asked = word == "year";
+    if (year_asked != (time.kind != "date")) return std::nullopt;
+    asked.asks = {OffsetIn(road, word), OffsetIn(road, word) + word.size()};
+  } else {
+    return std::nullopt;
+  }
+  std::optional<Span> edge = OneFreeEdge(road, &asked.earliest);
+  if (!edge) return std::nullopt;
+  asked.edge = *edge;
+  return asked;
+}
+
+// True when the reading so far is rows picked and perhaps nouns of the columns they are picked
+// by, or of the time column itself: nothing else is asked for.
+bool OnlyRowsPicked(const Road& road, const VColumn& time) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.measures.empty() || choices.top || choices.row_place ||
+      choices.period || choices.compare || !choices.share_of.empty() || out.wants_rank ||
+      out.wants_share || out.wants_change || out.wants_trend || road.row_order_asked) {
+    return false;
+  }
+  const auto picked_or_time = [&](std::string_view column) {
+    return EqualFold(column, time.name) ||
+           std::any_of(choices.filters.begin(), choices.filters.end(),
+                       [&](const Filter& filter) { return EqualFold(filter.column, column); });
+  };
+  // With nothing figured, a noun ("his first film", "the competition") says what the rows are;
+  // one asked by ("by", "each", "per") would want a figure for every group.
+  static const RE2 kEachGroup(R"(\b(?:by|each|every|per)\b)");
+  for (const Grouping& grouping : choices.groupings) {
+    if (!grouping.grain.empty()) return false;
+  }
+  if (!choices.groupings.empty() && RE2::PartialMatch(road.lowered, kEachGroup)) return false;
+  for (const VColumn* column : road.noun_columns) {
+    if (!picked_or_time(column->name)) return false;
+  }
+  return road.identifiers_named.empty();
+}
+
+}  // namespace
+
+void ReadEdgeOfTime(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* time = TimeColumn(*table);
+  if (time == nullptr || time->hidden || !OnlyRowsPicked(road, *time)) return;
+  const std::optional<AskedEdge> asked = AskedForEdge(road, *time);
+  if (!asked) return;
+  road.Take(asked->asks.start, asked->asks.end);
+  road.Take(asked->edge.start, asked->edge.end);
+  Choices& choices = road.out.choices;
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  road.noun_columns.clear();
+  choices.columns.clear();
+  std::string name = StrCat(asked->earliest ? "Earliest " : "Latest ", time->chat);
+  choices.measures = {Measure{.name = std::move(name),
+                              .column = time->name,
+                              .agg = asked->earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_list = false;
+  road.out.hints.push_back(StrCat("the ", asked->earliest ? "earliest " : "latest ", time->name,
+                                  " of the rows is asked for"));
+}
+
+}  // namespace ks::answer::internal
