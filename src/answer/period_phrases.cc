@@ -225,6 +225,13 @@ bool YearRange(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// "2002-2011", "from 1998–2004": whole years joined by a dash. Two years in a row ("2024-2025")
+// may name a financial year as well, and are left unread.
+bool YearDashRange(const Calendar& cal, const Groups& g, Found& found) {
+  if (ToInt(g[2]) <= ToInt(g[1]) + 1) return false;
+  return YearRange(cal, g, found);
+}
+
 // "before 1980" ends where 1980 begins; "after 2001" begins with 2002; "since 2003" and
 // "from 2003 on" begin with 2003; "until 1999" and "up to 1999" take 1999 in.
 bool YearWithWord(const Calendar& cal, const Groups& g, Found& found) {
@@ -399,6 +406,8 @@ std::vector<PhrasePattern> BuildPatterns() {
        FinancialQuarter},
       {R"((?:fy|financial\s+year|fiscal\s+year|f\.y\.)\s*'?(\d{4}|\d{2})(?:\s*[-–/]\s*(\d{4}|\d{2}))?\b)",
        FinancialYear},
+      {R"((?:from|between|in|during)?\s*((?:1[89]|20)\d{2})\s*[-–]\s*((?:1[89]|20)\d{2})\b)",
+       YearDashRange},
       {R"((20\d{2})\s*[-–]\s*(\d{2})\b)", YearPair},
       {R"(q([1-4])\s*(?:of\s+)?(\d{4})|(\d{4})\s*-?\s*q([1-4]))", CalendarQuarter},
       {R"((?:calendar\s+year|cy)\s*(\d{4})|(\d{4})\s+calendar\s+year)", CalendarYear},

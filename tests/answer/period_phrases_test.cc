@@ -86,6 +86,10 @@ const PhraseCase kPhraseCases[] = {
      "between 1983 and 1993", false},
     {"from the years 2005 to 2010", "range", "2005-01-01", "2011-01-01", "Jan 2005–Dec 2010",
      "from the years 2005 to 2010", false},
+    {"from 2002-2011", "range", "2002-01-01", "2012-01-01", "Jan 2002–Dec 2011", "from 2002-2011",
+     false},
+    {"in 1998–2004", "range", "1998-01-01", "2005-01-01", "Jan 1998–Dec 2004", "in 1998–2004",
+     false},
     {"before 1980", "range", "", "1980-01-01", "Before 1 Jan 1980", "before 1980", false},
     {"after 2001", "range", "2002-01-01", "", "From 1 Jan 2002", "after 2001", false},
     {"since 2003", "range", "2003-01-01", "", "From 1 Jan 2003", "since 2003", false},
@@ -214,7 +218,7 @@ TEST(FindPeriods, PointInTimeIsMarkedAsOf) {
 
 TEST(FindPeriods, NothingFound) {
   for (const std::string text :
-       {"in 1700", "2024-2025", "revenue every region", "sales momentum", "everything",
+       {"in 1700", "2024-2025", "2011-2002", "revenue every region", "sales momentum", "everything",
         "last 0 days", "revenue by region", "", "2024-26", "fy 2024-26", "after 1998-99",
         "before 1700", "the 1995s", "between 2010 and 2005"}) {
     SCOPED_TRACE(text);
