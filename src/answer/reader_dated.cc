@@ -1,6 +1,7 @@
 // "Albums released in 2001", "cities founded before 1900": the verb before a period says which
 // event the date records. A table with one date (or year number) records one event per row, so
 // the verb names that date; it is taken only where nothing else in the table could be meant.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -80,12 +81,20 @@ bool PeriodPlacedOn(const Road& road, const VColumn& dated) {
                      [&](const Filter& filter) { return filter.column == dated.name; });
 }
 
-// The stem a column name would share with the verb ("released" → "releas", "founded" →
-// "found"); empty for a word too short to say anything.
-std::string Stem(std::string_view verb) {
+// The stems a column name would share with the verb ("released" → "releas", "founded" →
+// "found", "born" → "birth" or "born"); none for a word too short to say anything.
+std::vector<std::string> Stems(std::string_view verb) {
+  // Verbs whose past form does not end in "ed", and "died", whose stem is too short.
+  static constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
+      {"born", "birth|born|dob"}, {"died", "death|died"},   {"built", "built|construct"},
+      {"sold", "sold|sale"},      {"began", "begin|start"}, {"begun", "begin|start"}};
+  for (const auto& [form, stems] : kIrregular) {
+    if (verb == form) return absl::StrSplit(ToAbsl(stems), '|');
+  }
   std::string stem(verb);
   if (stem.ends_with("ed")) stem.resize(stem.size() - (stem.ends_with("ied") ? 3 : 2));
-  return stem.size() >= 4 ? stem : std::string();
+  if (stem.size() < 4) return {};
+  return {stem};
 }
 
 // True when a text cell of the table holds `stem` ("Defeated", "Re-elected"): the verb may then
@@ -102,13 +111,20 @@ bool CellsHold(const VTable& table, const std::string& stem) {
 // "when" and no other column's name holds the stem (a "Died" column would make "died in
 // 1990" about that column instead). Never when a cell holds the verb.
 bool VerbNamesDate(const VTable& table, const VColumn& dated, std::string_view verb) {
-  const std::string stem = Stem(verb);
-  if (stem.empty() || CellsHold(table, stem)) return false;
+  const std::vector<std::string> stems = Stems(verb);
+  if (stems.empty()) return false;
+  for (const std::string& stem : stems) {
+    if (CellsHold(table, stem)) return false;
+  }
   const std::string name = Lower(dated.name);
-  if (Contains(name, stem)) return true;
+  const auto named = [&](const std::string& column_name) {
+    return std::any_of(stems.begin(), stems.end(),
+                       [&](const std::string& stem) { return Contains(column_name, stem); });
+  };
+  if (named(name)) return true;
   if (!PlainWhenName(name)) return false;
   return std::none_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
-    return &column != &dated && Contains(Lower(column.name), stem);
+    return &column != &dated && named(Lower(column.name));
   });
 }
 
@@ -132,8 +148,10 @@ std::vector<std::string_view> WordsBeforeYears(const Road& road) {
 // True when `word` names the year-number column `column` ("founded" and Founded, "built" and
 // Year built).
 bool WordNamesYear(const VColumn& column, std::string_view word) {
-  const std::string stem = Stem(word);
-  return !stem.empty() && YearNumber(column) && Contains(Lower(column.name), stem);
+  if (!YearNumber(column)) return false;
+  const std::vector<std::string> stems = Stems(word);
+  return std::any_of(stems.begin(), stems.end(),
+                     [&](const std::string& stem) { return Contains(Lower(column.name), stem); });
 }
 
 }  // namespace
@@ -191,7 +209,7 @@ void ReadEventVerbs(Road& road, const VTable* table) {
   if (dated == nullptr || !PeriodPlacedOn(road, *dated)) return;
   // A past tense verb, then at most one preposition, right before the period.
   static const RE2 kVerbBefore(
-      R"(\b([a-z]{3,}ed)\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)");
+      R"(\b([a-z]{3,}ed|born|built|sold|began|begun)\s+(?:(?:in|on|during|after|before|since|between|from|by|until)\s+)?$)");
   for (const Found& found : road.out.periods) {
     if (found.as_of || !found.period) continue;
     const std::string_view before = std::string_view(road.lowered).substr(0, found.at);
