@@ -941,6 +941,7 @@ void ReadTerms(Road& road) {
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+                      !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
                       SureOfPassedWords(road, chosen.table);
 }

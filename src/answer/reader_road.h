@@ -200,6 +200,11 @@ void ReadFirstOrLast(Road& road, const VTable* table);
 // "first" beside a word of places ("finished first") is left alone.
 void ReadEdgeOfTime(Road& road, const VTable* table);
 
+// True when two values of one column read as one condition stand apart in the question, other
+// words than "and", "or" or commas between them ("how many deaths were shootings"): the reading
+// is then unsure.
+bool ValuesOfOneColumnApart(const Road& road);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);

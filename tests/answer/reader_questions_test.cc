@@ -125,6 +125,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
+  vocabs["file_lists"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_lists.json");
   vocabs["file_when"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_when.json");
   vocabs["file_standings"] =
       reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
@@ -391,6 +392,16 @@ TEST(ReaderQuestions, RowOrderSetStaysAboveItsFloors) {
 TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_when.jsonl");
   EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Values of one column read as one condition only when said as a list ("A or B", "A, B and C");
+// two values of a column with other words between them are declined.
+TEST(ReaderQuestions, ValueListSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_value_lists.jsonl");
+  EXPECT_GE(figures.answerable, 3);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
