@@ -922,6 +922,7 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadOutput(road);
+  ReadTotalOfAll(road);
   ReadWhich(road);
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);

@@ -205,6 +205,9 @@ void ReadEdgeOfTime(Road& road, const VTable* table);
 // is then unsure.
 bool ValuesOfOneColumnApart(const Road& road);
 
+// Reads "the total X of all Y" as one total over every Y, not one per Y.
+void ReadTotalOfAll(Road& road);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);
