@@ -165,6 +165,13 @@ const VColumn* NamingColumn(const VTable& table) {
   return naming;
 }
 
+// True when a number column of the table is named by `word` alone.
+bool NamesAFigure(const VTable& table, std::string_view word) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "number" && Words(column.name) == word;
+  });
+}
+
 }  // namespace
 
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
@@ -172,9 +179,12 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
   for (const VTable& table : vocab.Tables()) {
     const std::string words = Words(table.name);
     if (in_question.MayHoldWordsOf(table.name)) AddNoun(table, words, terms);
-    // The last word of a longer name is its head noun: "sessions" for web_sessions.
+    // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
+    // figure of the table has that name ("hurricanes" for states_hurricanes and its column
+    // hurricanes): the word then names the figure.
     const size_t last = words.rfind(' ');
-    if (last != std::string::npos && in_question.MayHold(words.substr(last + 1))) {
+    if (last != std::string::npos && in_question.MayHold(words.substr(last + 1)) &&
+        !NamesAFigure(table, std::string_view(words).substr(last + 1))) {
       AddNoun(table, std::string_view(words).substr(last + 1), terms);
     }
     if (!table.label.empty() && in_question.MayHold(table.label)) {

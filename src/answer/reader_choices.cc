@@ -921,6 +921,7 @@ void ReadTerms(Road& road) {
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
+  ReadNoneOf(road, chosen.table);
   ReadOutput(road);
   ReadTotalOfAll(road);
   ReadWhich(road);

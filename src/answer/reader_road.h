@@ -207,6 +207,8 @@ bool ValuesOfOneColumnApart(const Road& road);
 
 // Reads "the total X of all Y" as one total over every Y, not one per Y.
 void ReadTotalOfAll(Road& road);
+// Reads "how many Y had no X", X a figure, as the Y whose X is 0 counted.
+void ReadNoneOf(Road& road, const VTable* table);
 
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.

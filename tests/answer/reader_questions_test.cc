@@ -399,10 +399,11 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 
 // Values of one column read as one condition only when said as a list ("A or B", "A, B and C");
 // two values of a column with other words between them are declined. "The total X of all Y" is
-// one figure; "X of all Y" without a total stays one per Y.
+// one figure; "X of all Y" without a total stays one per Y. "How many Y had no X" counts the Y
+// whose figure X is 0, and a figure named like the table's last word is the figure.
 TEST(ReaderQuestions, ListsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_lists.jsonl");
-  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -1,0 +1,79 @@
+// Quantifiers before a column: "the total population of all states" (one total over every value
+// of the column named after "all", not one per value) and "how many states had no hurricanes"
+// (the rows whose figure is zero).
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+
+void ReadTotalOfAll(Road& road) {
+  static const RE2 kTotal(R"(\b(?:total|sum|combined|altogether|overall|entire)\b)");
+  static const RE2 kAll(R"(\b(?:of|for|across|in|over|from)\s+all\s+(?:the\s+|of\s+the\s+)?()\w)");
+  Choices& choices = road.out.choices;
+  const std::vector<Measure>& measures = choices.measures;
+  const bool sums = !measures.empty() &&
+                    std::all_of(measures.begin(), measures.end(), [](const Measure& measure) {
+                      return measure.agg == "sum" || measure.agg == "count";
+                    });
+  if (!sums || choices.groupings.size() != 1 || !choices.groupings.front().grain.empty() ||
+      choices.top || choices.sort || road.out.wants_rank || road.out.wants_share ||
+      road.out.wants_trend || !RE2::PartialMatch(road.lowered, kTotal)) {
+    return;
+  }
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kAll, &noun)) return;
+  const size_t at = static_cast<size_t>(noun.data() - road.lowered.data());
+  // The word after "all" must be the column grouped by, read as a term.
+  if (road.Free(at, at + 1)) return;
+  const auto mentioned = road.out.group_at.find(choices.groupings.front().column);
+  if (mentioned != road.out.group_at.end() && mentioned->second != at) return;
+  road.out.group_at.erase(choices.groupings.front().column);
+  choices.groupings.clear();
+  choices.output = "number";
+  choices.output_from = "user";
+}
+
+void ReadNoneOf(Road& road, const VTable* table) {
+  static const RE2 kNo(R"(\b(no|zero)\s+()\w)");
+  if (table == nullptr) return;
+  Choices& choices = road.out.choices;
+  re2::StringPiece rest(road.lowered), word, figure;
+  while (RE2::FindAndConsume(&rest, kNo, &word, &figure)) {
+    const size_t word_at = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t at = static_cast<size_t>(figure.data() - road.lowered.data());
+    if (!road.Free(word_at, word_at + word.size())) continue;
+    // The figure right after "no" was read as a measure to add up.
+    const auto named = std::find_if(road.measure_at.begin(), road.measure_at.end(),
+                                    [&](const auto& entry) { return entry.second == at; });
+    if (named == road.measure_at.end()) continue;
+    const VColumn* column = table->Column(named->first);
+    const auto measure =
+        std::find_if(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
+          return m.column == named->first && m.agg == "sum" && m.measure_id == 0;
+        });
+    // Only a count of the rows that have none ("how many states had no hurricanes") is sure.
+    const bool counted =
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [](const Measure& m) { return m.agg == "count" || m.agg == "count_distinct"; });
+    if (column == nullptr || column->kind != "number" || measure == choices.measures.end() ||
+        !counted) {
+      continue;
+    }
+    choices.measures.erase(measure);
+    road.measure_at.erase(named);
+    choices.filters.push_back(
+        Filter{.column = column->name, .op = "=", .values = {0}, .from = "user"});
+    road.Take(word_at, word_at + word.size());
+    road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
+                                    column->name, "” keeps the rows whose ", column->name,
+                                    " is 0"));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal
