@@ -291,6 +291,31 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
   }
 }
 
+namespace {
+
+// True when the money asked for runs the other way from the main money column: money coming in
+// ("revenue", "what X made", "earned money") over a column of money going out ("Production
+// Budget", "cost"), or spending over a column of takings.
+bool MoneyTheOtherWay(const Road& road, std::string_view word, const VColumn& main) {
+  static const RE2 kComingIn(
+      R"(^(?:revenues?|sales|turnover|takings|income|earnings|proceeds|gmv)$)");
+  static const RE2 kEarningVerb(
+      R"(\b(?:made|make|makes|making|earned|earn|earns|earning|grossed|gross|brought\s+in|took\s+in|takes\s+in)\b)");
+  static const RE2 kGoingOut(
+      R"(\b(?:budgets?|costs?|expenses?|expenditure|spend|spent|spending|price|fees?|paid|payments?|salary|salaries|wages?)\b)");
+  static const RE2 kCameIn(
+      R"(\b(?:gross|revenues?|sales|income|earnings|takings|turnover|proceeds|receipts)\b)");
+  const std::string name = Words(main.name);
+  const bool coming_in =
+      RE2::FullMatch(word, kComingIn) || ((word == "money" || word.starts_with("amount")) &&
+                                          RE2::PartialMatch(road.lowered, kEarningVerb));
+  if (coming_in) return RE2::PartialMatch(name, kGoingOut);
+  const bool going_out = word == "spend" || word == "spending";
+  return going_out && RE2::PartialMatch(name, kCameIn);
+}
+
+}  // namespace
+
 void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
@@ -316,6 +341,12 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     if ((count && !amount_of) || AsksForCount(road)) return;
     const std::string_view said = road.question.substr(start, end - start);
     const VColumn* main = MainMoney(*table);
+    if (main != nullptr && MoneyTheOtherWay(road, View(word), *main)) {
+      road.measure_word_unread = true;
+      out.hints.push_back(
+          StrCat("“", said, "” is not what ", main->name, " measures; say which column to add up"));
+      return;
+    }
     if (main == nullptr) {
       road.measure_word_unread = true;
       out.hints.push_back(

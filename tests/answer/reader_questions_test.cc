@@ -400,7 +400,8 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // Values of one column read as one condition only when said as a list ("A or B", "A, B and C");
 // two values of a column with other words between them are declined. "The total X of all Y" is
 // one figure; "X of all Y" without a total stays one per Y. "How many Y had no X" counts the Y
-// whose figure X is 0, and a figure named like the table's last word is the figure.
+// whose figure X is 0, and a figure named like the table's last word is the figure. Money coming
+// in asked of a column of money going out (a budget), or spending of takings, is declined.
 TEST(ReaderQuestions, ListsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_lists.jsonl");
   EXPECT_GE(figures.answerable, 10);
