@@ -925,6 +925,7 @@ void ReadTerms(Road& road) {
   ReadOutput(road);
   ReadTotalOfAll(road);
   ReadWhich(road);
+  ReadNamedSuperlative(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);

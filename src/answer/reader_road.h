@@ -210,6 +210,10 @@ void ReadTotalOfAll(Road& road);
 // Reads "how many Y had no X", X a figure, as the Y whose X is 0 counted.
 void ReadNoneOf(Road& road, const VTable* table);
 
+// Reads a superlative that names its figure by what it measures ("which year was the warmest",
+// "the tallest building") as a ranking by the table's one such figure, top 1.
+void ReadNamedSuperlative(Road& road, const VTable* table);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);

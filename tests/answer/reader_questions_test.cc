@@ -125,7 +125,10 @@ Figures ReadQuestionSet(const std::string& file_name) {
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
   }
   vocabs["file_values"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_values.json");
-  vocabs["file_lists"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_lists.json");
+  for (const std::string_view schema : {"file_lists", "file_temps", "file_daily"}) {
+    vocabs[std::string(schema)] = reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/" +
+                                                        std::string(schema) + ".json");
+  }
   vocabs["file_when"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_when.json");
   vocabs["file_standings"] =
       reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
@@ -401,10 +404,12 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // two values of a column with other words between them are declined. "The total X of all Y" is
 // one figure; "X of all Y" without a total stays one per Y. "How many Y had no X" counts the Y
 // whose figure X is 0, and a figure named like the table's last word is the figure. Money coming
-// in asked of a column of money going out (a budget), or spending of takings, is declined.
-TEST(ReaderQuestions, ListsSetStaysAboveItsFloors) {
-  const Figures figures = ReadQuestionSet("reader_lists.jsonl");
-  EXPECT_GE(figures.answerable, 10);
+// in asked of a column of money going out (a budget), or spending of takings, is declined. A
+// superlative naming what it measures ("the warmest year", "the tallest building") ranks by the
+// one figure of that kind: a period by its total or average, a thing by its own figure.
+TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
+  EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

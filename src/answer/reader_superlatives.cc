@@ -1,0 +1,147 @@
+// Superlatives that name their figure by what it measures: "which year was the warmest" ranks the
+// years by temperature, "the tallest building" by height, "the heaviest player" by weight. Only
+// when the table has exactly one figure of that kind and the reading names no other.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+struct Superlative {
+  std::string_view words;    // the superlatives, as alternatives
+  std::string_view columns;  // words of the names of the columns they rank by
+  bool low = false;          // the smallest figure is the one asked for
+};
+
+constexpr std::array<Superlative, 18> kSuperlatives = {{
+    {"warmest|hottest", "temp|temperature|temperatures", false},
+    {"coldest|coolest", "temp|temperature|temperatures", true},
+    {"tallest", "height|tall", false},
+    {"longest", "length|long|distance|duration|runtime|span", false},
+    {"heaviest", "weight|mass", false},
+    {"lightest", "weight|mass", true},
+    {"oldest", "age", false},
+    {"youngest", "age", true},
+    {"fastest", "speed", false},
+    {"slowest", "speed", true},
+    {"wettest|rainiest", "precipitation|rain|rainfall", false},
+    {"driest", "precipitation|rain|rainfall", true},
+    {"windiest", "wind", false},
+    {"deepest", "depth|deep", false},
+    {"widest", "width|wide", false},
+    {"cheapest", "price|cost", true},
+    {"most\\s+expensive|priciest", "price|cost", false},
+    {"most\\s+populous", "population", false},
+}};
+
+struct Compiled {
+  std::unique_ptr<RE2> words;
+  std::unique_ptr<RE2> columns;
+};
+
+const std::vector<Compiled>& CompiledSuperlatives() {
+  static const std::vector<Compiled> kCompiled = [] {
+    std::vector<Compiled> compiled;
+    for (const Superlative& superlative : kSuperlatives) {
+      compiled.push_back(
+          {std::make_unique<RE2>(StrCat(R"(\b()", superlative.words, R"()\b)")),
+           std::make_unique<RE2>(StrCat(R"(\b(?:)", superlative.columns, R"()\b)"))});
+    }
+    return compiled;
+  }();
+  return kCompiled;
+}
+
+// The one visible number column named by `names`; where several are, the one whose name says the
+// extreme asked ("temp_max" for the warmest, "temp_min" for the coldest); null otherwise.
+const VColumn* FigureNamed(const VTable& table, const RE2& names, bool low) {
+  std::vector<const VColumn*> found;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+    if (RE2::PartialMatch(Words(column.name), names)) found.push_back(&column);
+  }
+  if (found.size() == 1) return found.front();
+  static const RE2 kHigh(R"(\b(?:max|maximum|high|highest)\b)");
+  static const RE2 kLow(R"(\b(?:min|minimum|low|lowest)\b)");
+  const VColumn* extreme = nullptr;
+  for (const VColumn* column : found) {
+    if (!RE2::PartialMatch(Words(column->name), low ? kLow : kHigh)) continue;
+    if (extreme != nullptr) return nullptr;
+    extreme = column;
+  }
+  return extreme;
+}
+
+// The column named by the word right after `at` ("year" in "the coldest year"), its bytes
+// taken; null when the word names no column.
+const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
+  static const RE2 kWord(R"(^\s+([a-z][a-z_]*)\b)");
+  re2::StringPiece word;
+  const std::string_view rest = std::string_view(road.lowered).substr(at);
+  if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kWord, &word)) {
+    return nullptr;
+  }
+  const VColumn* column = table.Column(std::string_view(word.data(), word.size()));
+  if (column == nullptr) return nullptr;
+  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  road.Take(start, start + word.size());
+  return column;
+}
+
+}  // namespace
+
+void ReadNamedSuperlative(Road& road, const VTable* table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.measures.empty() || choices.groupings.size() > 1 ||
+      choices.top || out.wants_rank || out.wants_share || out.wants_change || choices.compare ||
+      !out.shortcut.empty()) {
+    return;
+  }
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
+    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    if (!road.Free(start, start + word.size())) return;
+    const bool low = kSuperlatives[index].low;
+    const VColumn* figure = FigureNamed(*table, *compiled.columns, low);
+    if (figure == nullptr) return;
+    if (choices.groupings.empty()) {
+      // "what was the coldest year": the column named right after the superlative is ranked.
+      const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
+      if (ranked == nullptr || ranked == figure) return;
+      choices.groupings.push_back(Grouping{.column = ranked->name, .from = "user"});
+    }
+    road.Take(start, start + word.size());
+    // A period's figure is its total where the figures add up ("the wettest year") and its
+    // average where they do not ("the warmest month"); a thing's is its own largest or smallest.
+    const bool over_time = std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                                       [](const Grouping& g) { return !g.grain.empty(); });
+    const std::string agg = !over_time              ? (low ? "min" : "max")
+                            : FiguresAddUp(*figure) ? "sum"
+                                                    : "avg";
+    choices.measures = {Measure{.column = figure->name, .agg = agg, .from = "user"}};
+    road.measure_at.emplace_back(figure->name, start);
+    choices.output = "ranking";
+    choices.output_from = "user";
+    choices.top = Top{.n = 1, .asc = low, .from = "user"};
+    out.wants_rank = true;
+    out.rank_asc = low;
+    out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” ranks by ",
+                               low ? "the smallest " : "the largest ", figure->name));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal
