@@ -2,9 +2,9 @@
 // the rows to ("players who came from Dublin"), "represented" after the things counted ("how many
 // nations are represented"), "combined" after a total over the rows of named values ("the total
 // kw of Allenheads and Alston combined"), the doer's verb of a filtered column ("films Rao
-// directed"), "held in" before a place, and a pronoun after the value it stands for. Taken only
-// where the reading around them is what the word means; anywhere else they stay, and the
-// question is left unread.
+// directed"), "held in" before a place, a pronoun after the value it stands for, and "level"
+// after a figure ("the CO2 level"). Taken only where the reading around them is what the word
+// means; anywhere else they stay, and the question is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -214,6 +214,23 @@ void TakePronounOfNamed(Road& road, const VTable& table) {
   }
 }
 
+// "level" or "reading" right after a figure the reading measures ("the highest CO2 level"): the
+// word says no more than the figure.
+void TakeLevelAfterFigure(Road& road) {
+  static const RE2 kLevel(R"(\s(levels?|readings?)\b)");
+  if (road.out.choices.measures.empty()) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece word;
+  while (RE2::FindAndConsume(&rest, kLevel, &word)) {
+    const size_t start = OffsetIn(road, word);
+    // The figure's own term ends right before the space.
+    if (start < 2 || road.Free(start - 2, start - 1)) continue;
+    const bool measured = std::any_of(road.measure_at.begin(), road.measure_at.end(),
+                                      [&](const auto& entry) { return entry.second < start; });
+    if (measured && road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
@@ -223,6 +240,7 @@ void ReadPlainVerbs(Road& road, const VTable* table) {
   TakeAgentVerb(road, *table);
   TakeHeldIn(road, *table);
   TakePronounOfNamed(road, *table);
+  TakeLevelAfterFigure(road);
   TakeRepresentedAfterCount(road);
   TakeCombinedTotal(road);
 }
