@@ -753,7 +753,12 @@ void AverageFiguresThatStandAlone(Road& road, const VTable* table) {
     if (column == nullptr || column->kind != "number" || FiguresAddUp(*column)) continue;
     const auto at = std::find_if(road.measure_at.begin(), road.measure_at.end(),
                                  [&](const auto& entry) { return entry.first == measure.column; });
-    if (at == road.measure_at.end() || ExtremeWordBefore(road, at->second)) continue;
+    if (at == road.measure_at.end()) continue;
+    // "The highest temperature" of a group is its largest reading, not its average.
+    if (ExtremeWordBefore(road, at->second)) {
+      if (road.out.wants_rank) measure.agg = road.out.rank_asc ? "min" : "max";
+      continue;
+    }
     measure.agg = "avg";
   }
 }
@@ -927,6 +932,7 @@ void ReadTerms(Road& road) {
   ReadWhich(road);
   ReadNamedSuperlative(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
+  ReadWhenAtExtreme(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadRowOrder(road, chosen.table);

@@ -199,6 +199,9 @@ void ReadFirstOrLast(Road& road, const VTable* table);
 // the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
 // "first" beside a word of places ("finished first") is left alone.
 void ReadEdgeOfTime(Road& road, const VTable* table);
+// Reads "when was the price lowest", "when did sales peak" as the year or day of the table's
+// time column whose figure is the extreme one, top 1.
+void ReadWhenAtExtreme(Road& road, const VTable* table);
 
 // True when two values of one column read as one condition stand apart in the question, other
 // words than "and", "or" or commas between them ("how many deaths were shootings"): the reading

@@ -140,4 +140,38 @@ void ReadEdgeOfTime(Road& road, const VTable* table) {
                                   " of the rows is asked for"));
 }
 
+void ReadWhenAtExtreme(Road& road, const VTable* table) {
+  static const RE2 kWhen(R"(^\s*(when)\b)");
+  if (table == nullptr) return;
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kWhen, &word)) return;
+  const size_t start = OffsetIn(road, word);
+  if (!road.Free(start, start + word.size()) || !choices.groupings.empty() || choices.top ||
+      choices.measures.size() != 1 || choices.period || choices.compare || !out.shortcut.empty() ||
+      out.wants_share || out.wants_change || road.row_order_asked) {
+    return;
+  }
+  // The figure at its extreme: read so ("when was the price lowest") or asked with a rank word.
+  Measure& measure = choices.measures.front();
+  const bool extreme = measure.agg == "min" || measure.agg == "max";
+  if (!extreme && !out.wants_rank) return;
+  const VColumn* time = TimeColumn(*table);
+  if (time == nullptr || time->hidden || EqualFold(time->name, measure.column)) return;
+  const bool low = extreme ? measure.agg == "min" : out.rank_asc;
+  if (!extreme) measure.agg = low ? "min" : "max";
+  road.Take(start, start + word.size());
+  Grouping when{.column = time->name, .from = "user"};
+  if (time->kind == "date") when.grain = "day";
+  choices.groupings = {std::move(when)};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  out.wants_rank = true;
+  out.rank_asc = low;
+  out.hints.push_back(StrCat("“when” asks for the ", time->name, " of the ",
+                             low ? "lowest " : "highest ", measure.column));
+}
+
 }  // namespace ks::answer::internal

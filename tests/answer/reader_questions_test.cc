@@ -406,7 +406,8 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // whose figure X is 0, and a figure named like the table's last word is the figure. Money coming
 // in asked of a column of money going out (a budget), or spending of takings, is declined. A
 // superlative naming what it measures ("the warmest year", "the tallest building") ranks by the
-// one figure of that kind: a period by its total or average, a thing by its own figure.
+// one figure of that kind: a period by its total or average, a thing by its own figure. "When was
+// X highest" is the year or day of the highest X.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
