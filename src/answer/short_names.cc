@@ -27,6 +27,15 @@ constexpr std::array<std::string_view, 12> kQualifiers = {
     "maximum", "minimum", "average", "total", "mean", "median",
     "count",   "number",  "percent", "high",  "low",  "highest"};
 
+// Nouns of what is measured that column names put first and speech puts last: "cost repair" is
+// the repair cost, "date joined" the joining date.
+constexpr std::array<std::string_view, 10> kHeadsFirst = {
+    "cost", "costs", "price", "fee", "amount", "value", "rate", "date", "tax", "score"};
+
+bool IsHeadFirst(std::string_view word) {
+  return std::find(kHeadsFirst.begin(), kHeadsFirst.end(), word) != kHeadsFirst.end();
+}
+
 std::string_view SpelledOut(std::string_view word) {
   for (const auto& [short_form, whole] : kShortForms) {
     if (word == short_form) return whole;
@@ -87,6 +96,10 @@ std::vector<std::string> SpelledOutNames(std::string_view words) {
   if (parts.size() == 2 && IsQualifier(whole[1]) && !IsQualifier(whole[0])) {
     AddName(names, words, ks::StrCat(whole[1], " ", whole[0]));
     AddName(names, words, ks::StrCat(parts[1], " ", parts[0]));
+  }
+  if (parts.size() == 2 && IsHeadFirst(whole[0]) && !IsHeadFirst(whole[1]) &&
+      !IsQualifier(whole[1])) {
+    AddName(names, words, ks::StrCat(whole[1], " ", whole[0]));
   }
   return names;
 }

@@ -15,8 +15,9 @@
 namespace ks::answer {
 
 // The other names `words` (a column name as lower-case words, see Words) answers to: its short
-// forms written out, and a two-word name whose second word qualifies the first ("temp max",
-// "sales total") in the spoken order, with and without the short forms written out. Empty when
+// forms written out, a two-word name whose second word qualifies the first ("temp max",
+// "sales total") in the spoken order, with and without the short forms written out, and a
+// two-word name that puts what is measured first ("cost repair") in the spoken order. Empty when
 // the name has none; `words` itself is never among them.
 std::vector<std::string> SpelledOutNames(std::string_view words);
 
