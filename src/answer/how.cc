@@ -69,6 +69,11 @@ std::string JoinOr(const std::vector<std::string>& texts, std::string_view word)
 }
 
 std::string FilterText(const VTable* table, const Filter& filter) {
+  if (!filter.figure_of.empty()) {
+    Filter plain = filter;
+    plain.figure_of.clear();
+    return StrCat(FilterText(table, plain), ", ", filter.figure_of);
+  }
   const std::string name = ChatOf(table, filter.column);
   const std::vector<std::string> values = Texts(filter.values, FilterValueText);
   if (filter.op == "in") return StrCat(name, " is ", JoinOr(values, "or"));

@@ -1,0 +1,131 @@
+// Conditions set against one named row's figure ("how many canals are longer than the Monkland
+// Canal"), asked through the whole road of a question with no language model: the engine looks
+// the row's figure up, the card says what it was, the stored reading holds the figure itself,
+// "the same as" leaves the named row out, and a name standing on two rows is declined.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "answer/engine/engine.h"
+#include "answer/engine/row_figures.h"
+#include "app/app.h"
+#include "app/engine_services.h"
+#include "engine_fixture.h"
+#include "errcodes/error.h"
+#include "store/conversations.h"
+#include "store/sources.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::answer {
+namespace {
+
+// Canals and their lengths in miles; Bude Canal stands on two rows, and one name holds a quote.
+constexpr char kCanalsCsv[] =
+    "canal,length,locks\n"
+    "Monkland Canal,12.5,18\n"
+    "Forth and Clyde Canal,35,39\n"
+    "Union Canal,31.5,3\n"
+    "Crinan Canal,9,15\n"
+    "Caledonian Canal,60,29\n"
+    "Lord's Cut,35,2\n"
+    "Bude Canal,20,0\n"
+    "Bude Canal,22,1\n";
+
+class NamedRowTest : public ::testing::Test {
+ protected:
+  NamedRowTest()
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
+    testing::RegisterFilesOnce();
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
+    user_ = store::CreateUser(app_->store(),
+                              {.username = "ann", .password = "password-123456", .role = "user"});
+    store::SourceSave form{.name = "canals", .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), kCanalsCsv, "canals.csv", "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    source_id_ = source.id;
+  }
+
+  Card Ask(const std::string& question) {
+    return engine_->Ask(
+        Context(),
+        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Engine> engine_;
+  store::User user_;
+  int64_t source_id_ = 0;
+};
+
+TEST_F(NamedRowTest, CountsTheRowsPastTheNamedRowsFigure) {
+  const struct {
+    std::string question;
+    std::string count;
+    std::string figure_of;
+  } cases[] = {
+      {"how many canals are longer than the monkland canal?", "6",
+       "12.5, the length of Monkland Canal"},
+      // The quote in the name reaches the look-up only as a literal.
+      {"how many canals are longer than lord's cut?", "1", "35, the length of Lord's Cut"},
+      {"how many canals have fewer locks than the crinan canal", "4",
+       "15, the locks of Crinan Canal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    EXPECT_NE(card.headline.find(c.count), std::string::npos) << card.headline;
+    EXPECT_NE(card.how.find(c.figure_of), std::string::npos) << card.how;
+    // The stored reading holds the figure, so a follow-up or a rerun uses it as it was.
+    ASSERT_TRUE(card.choices);
+    EXPECT_FALSE(HasRowReference(*card.choices));
+    const store::Answer stored = store::AnswerById(app_->store(), card.answer_id).first;
+    EXPECT_EQ(stored.choices.find("\"row\""), std::string::npos) << stored.choices;
+    EXPECT_EQ(ParseChoices(stored.choices), *card.choices);
+  }
+}
+
+TEST_F(NamedRowTest, TheSameFigureLeavesTheNamedRowOut) {
+  const Card card = Ask("which canals have the same length as the forth and clyde canal?");
+  ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+  ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+  EXPECT_EQ(card.rows[0][0], "Lord's Cut");
+}
+
+TEST_F(NamedRowTest, DeclinesANameOnTwoRows) {
+  const Card card = Ask("how many canals are longer than the bude canal?");
+  EXPECT_EQ(card.status, "unanswerable") << card.headline;
+  EXPECT_NE(card.supporting.find("“Bude Canal” stands on 2 rows"), std::string::npos)
+      << card.supporting;
+}
+
+// Choices sent by the question builder (or a model) cannot carry a named row for the engine to
+// look up: only the reader's own are.
+TEST_F(NamedRowTest, RefusesAReferenceFromOutsideTheReader) {
+  const Card read = Ask("how many canals are longer than the monkland canal?");
+  ASSERT_TRUE(read.choices);
+  Choices sent = *read.choices;
+  ASSERT_EQ(sent.filters.size(), 1u);
+  sent.filters[0].values = {RowReference("canal", "Monkland Canal")};
+  try {
+    const Card card = engine_->Ask(
+        Context(), {.user = user_, .session_key = "s1", .source_id = source_id_, .choices = sent});
+    ADD_FAILURE() << "answered: " << card.headline;
+  } catch (const Error& refused) {
+    EXPECT_EQ(refused.code().id, "KS3-2010");
+    EXPECT_NE(refused.detail().find("named row"), std::string::npos) << refused.detail();
+  }
+}
+
+}  // namespace
+}  // namespace ks::answer
