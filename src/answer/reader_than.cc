@@ -59,6 +59,7 @@ constexpr int kMaxWordsToThan = 4;
 // How the condition is set against the named row.
 struct Said {
   bool same = false;  // "the same X as": an equality that leaves the row out
+  bool placed = false;  // "finished before X": a finishing verb and a word of standing
   const Comparative* comparative = nullptr;
   size_t word_start = 0;  // the comparative, or "same"
   size_t word_end = 0;
@@ -136,6 +137,31 @@ std::optional<Said> SameSaid(const Road& road) {
 bool NegatedBefore(const Road& road, size_t at) {
   static const RE2 kNegation(R"((?:\bnot|\bno|\bnever|n't)\s+(?:[a-z]+\s+){0,2}$)");
   return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation);
+}
+
+// "<finishing verb> ... before|after|ahead of|behind [the]" said once over a table with one
+// place column, counted ("how many drivers finished before Siffert"); nullopt otherwise. A
+// question asking for the rows themselves may ask for the one right before: the file's order
+// answers that.
+std::optional<Said> PlacedSaid(const Road& road, const VTable& table) {
+  static const RE2 kStanding(R"((\b(?:before|after|ahead\s+of|behind)\s+(?:the\s+)?))");
+  static const RE2 kNext(R"(\b(right|directly|immediately|just)\s+$)");
+  const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road);
+  if (!verb || PlaceColumn(table) == nullptr) return std::nullopt;
+  re2::StringPiece rest(road.lowered), link;
+  std::optional<Said> found;
+  while (RE2::FindAndConsume(&rest, kStanding, &link)) {
+    if (found) return std::nullopt;
+    const size_t start = At(road, link);
+    if (start < verb->second ||
+        RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNext)) {
+      return std::nullopt;
+    }
+    found = Said{.placed = true, .link_start = start, .value_at = start + link.size()};
+    found->word_start = found->link_start;
+    found->word_end = found->link_end = start + link.size();
+  }
+  return found;
 }
 
 // The value of a filter as it may be written in the question, lower case; "" for neither a text
@@ -260,7 +286,7 @@ std::string OperatorOf(const Road& road, const Said& said, const VColumn& figure
     if (!way) return "";
     return way->fewer ? "<" : ">";
   }
-  if (said.comparative->word == "better") return "";
+  if (said.comparative == nullptr || said.comparative->word == "better") return "";
   return said.comparative->more ? ">" : "<";
 }
 
@@ -350,6 +376,7 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   if (asked == Asked::kNone) return;
   std::optional<Said> said = ThanSaid(road);
   if (!said) said = SameSaid(road);
+  if (!said && asked == Asked::kCount) said = PlacedSaid(road, *table);
   if (!said || NegatedBefore(road, said->word_start)) return;
   std::optional<NamedValue> named = NamedByFilter(road, *table, said->value_at);
   if (!named) named = NamedByYear(road, *table, said->value_at);
@@ -358,7 +385,11 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   const VColumn* figure =
       said->same ? ColumnNamedIn(road, *table, said->word_end, said->link_start, *names)
                  : ColumnNamedIn(road, *table, 0, said->link_start, *names);
-  if (figure == nullptr && !said->same) figure = FigureOfWord(*table, *said->comparative);
+  if (figure == nullptr && said->comparative != nullptr) {
+    figure = FigureOfWord(*table, *said->comparative);
+  }
+  // "placed higher than X", "finished before X": the table's one place.
+  if (figure == nullptr && !said->same && PlaceVerb(road)) figure = PlaceColumn(*table);
   if (figure == nullptr || figure == names || figure->personal) return;
   if (!said->same && figure->kind != "number") return;
   const Choices& read = road.out.choices;
@@ -394,6 +425,8 @@ void ReadThanNamedRow(Road& road, const VTable* table) {
   road.identifiers_named.clear();
   road.out.wants_rank = false;
   road.set_against_named_row = true;
+  // The standing asked for is the place column's, not the file's order of rows.
+  if (said->placed) road.row_order_asked = false;
   if (asked == Asked::kCount) {
     TakeCountedNoun(road);
     choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
