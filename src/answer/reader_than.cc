@@ -58,7 +58,7 @@ constexpr int kMaxWordsToThan = 4;
 
 // How the condition is set against the named row.
 struct Said {
-  bool same = false;  // "the same X as": an equality that leaves the row out
+  bool same = false;    // "the same X as": an equality that leaves the row out
   bool placed = false;  // "finished before X": a finishing verb and a word of standing
   const Comparative* comparative = nullptr;
   size_t word_start = 0;  // the comparative, or "same"
@@ -260,21 +260,23 @@ const VColumn* ColumnNamedIn(const Road& road, const VTable& table, size_t start
 }
 
 // The one number column whose name holds one of the comparative's own figure words ("length"
-// for "longer"); null when none or several.
+// for "longer"); of several, the one whose name begins with it ("Length (miles)", not "Max
+// length (ft)", a figure of another thing). Null when none or no one such column.
 const VColumn* FigureOfWord(const VTable& table, const Comparative& comparative) {
-  const VColumn* found = nullptr;
+  std::vector<const VColumn*> holding;
+  std::vector<const VColumn*> beginning;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.personal) continue;
     const std::string words = StrCat(" ", Words(column.name), " ");
-    const bool named = std::any_of(
-        comparative.figures.begin(), comparative.figures.end(), [&](std::string_view figure) {
-          return !figure.empty() && Contains(words, StrCat(" ", figure, " "));
-        });
-    if (!named) continue;
-    if (found != nullptr) return nullptr;
-    found = &column;
+    for (std::string_view figure : comparative.figures) {
+      if (figure.empty() || !Contains(words, StrCat(" ", figure, " "))) continue;
+      holding.push_back(&column);
+      if (words.starts_with(StrCat(" ", figure, " "))) beginning.push_back(&column);
+      break;
+    }
   }
-  return found;
+  if (holding.size() == 1) return holding.front();
+  return beginning.size() == 1 ? beginning.front() : nullptr;
 }
 
 // The operator the comparison asks for; "" when its way is not sure. On a place the smaller

@@ -127,5 +127,38 @@ TEST_F(NamedRowTest, RefusesAReferenceFromOutsideTheReader) {
   }
 }
 
+// The look-up of a named row's figure, in each dialect: the name only as a literal (its quote
+// doubled), two rows at most, and one row back.
+TEST(RowFigureSql, BoundsTheLookUpInEachDialect) {
+  const struct {
+    std::string engine;
+    std::string sql;
+  } cases[] = {
+      {"duckdb",
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT length AS figure\nFROM "
+       "canals\nWHERE canal = 'Lord''s Cut'\nLIMIT 2) named"},
+      {"mssql",
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT TOP 2 length AS "
+       "figure\nFROM canals\nWHERE canal = 'Lord''s Cut') named"},
+      {"oracle",
+       "SELECT COUNT(*) AS picked, MIN(figure) AS figure\nFROM (SELECT \"length\" AS "
+       "figure\nFROM \"canals\"\nWHERE \"canal\" = 'Lord''s Cut'\nFETCH FIRST 2 ROWS ONLY) named"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engine);
+    VocabInputs in;
+    in.source_id = 1;
+    in.dialect.engine = c.engine;
+    in.snapshot.catalog.tables = {
+        {.name = "canals",
+         .columns = {{.name = "canal", .kind = "text"}, {.name = "length", .kind = "number"}}}};
+    const Vocab vocab = BuildVocab(in);
+    const VTable& table = vocab.Tables().front();
+    EXPECT_EQ(
+        RowFigureSql(vocab, table, *table.Column("canal"), *table.Column("length"), "Lord's Cut"),
+        c.sql);
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
