@@ -139,12 +139,12 @@ bool NegatedBefore(const Road& road, size_t at) {
   return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation);
 }
 
-// "<finishing verb> ... before|after|ahead of|behind [the]" said once over a table with one
-// place column, counted ("how many drivers finished before Siffert"); nullopt otherwise. A
+// "<finishing verb> ... before|after|ahead of|behind|above|below [the]" said once over a table with
+// one place column, counted ("how many drivers finished before Siffert"); nullopt otherwise. A
 // question asking for the rows themselves may ask for the one right before: the file's order
 // answers that.
 std::optional<Said> PlacedSaid(const Road& road, const VTable& table) {
-  static const RE2 kStanding(R"((\b(?:before|after|ahead\s+of|behind)\s+(?:the\s+)?))");
+  static const RE2 kStanding(R"((\b(?:before|after|ahead\s+of|behind|above|below)\s+(?:the\s+)?))");
   static const RE2 kNext(R"(\b(right|directly|immediately|just)\s+$)");
   const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road);
   if (!verb || PlaceColumn(table) == nullptr) return std::nullopt;
