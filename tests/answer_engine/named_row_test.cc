@@ -35,21 +35,22 @@ class NamedRowTest : public testing::OneFileTest {
 TEST_F(NamedRowTest, CountsTheRowsPastTheNamedRowsFigure) {
   const struct {
     std::string question;
-    std::string count;
+    int count = 0;
     std::string figure_of;
   } cases[] = {
-      {"how many canals are longer than the monkland canal?", "6",
+      {"how many canals are longer than the monkland canal?", 6,
        "12.5, the length of Monkland Canal"},
       // The quote in the name reaches the look-up only as a literal.
-      {"how many canals are longer than lord's cut?", "1", "35, the length of Lord's Cut"},
-      {"how many canals have fewer locks than the crinan canal", "4",
+      {"how many canals are longer than lord's cut?", 1, "35, the length of Lord's Cut"},
+      {"how many canals have fewer locks than the crinan canal", 4,
        "15, the locks of Crinan Canal"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     const Card card = Ask(c.question);
     ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
-    EXPECT_NE(card.headline.find(c.count), std::string::npos) << card.headline;
+    ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+    EXPECT_EQ(card.rows[0].back(), c.count) << card.headline;
     EXPECT_NE(card.how.find(c.figure_of), std::string::npos) << card.how;
     // The stored reading holds the figure, so a follow-up or a rerun uses it as it was.
     ASSERT_TRUE(card.choices);
@@ -58,6 +59,22 @@ TEST_F(NamedRowTest, CountsTheRowsPastTheNamedRowsFigure) {
     EXPECT_EQ(stored.choices.find("\"row\""), std::string::npos) << stored.choices;
     EXPECT_EQ(ParseChoices(stored.choices), *card.choices);
   }
+}
+
+// A typed follow-up carries the figure that was looked up, not the row it came from.
+TEST_F(NamedRowTest, AFollowUpKeepsTheResolvedFigure) {
+  const Card first = Ask("how many canals are longer than the monkland canal?");
+  ASSERT_EQ(first.status, "ok") << first.headline;
+  Request request{.user = user_,
+                  .session_key = "s1",
+                  .question = "only those with more than 10 locks",
+                  .source_id = source_id_,
+                  .conversation_id = first.conversation_id};
+  const Card card = engine_->Ask(Context(), request);
+  ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+  ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+  EXPECT_EQ(card.rows[0].back(), 2) << card.headline;
+  EXPECT_NE(card.how.find("12.5, the length of Monkland Canal"), std::string::npos) << card.how;
 }
 
 TEST_F(NamedRowTest, TheSameFigureLeavesTheNamedRowOut) {
