@@ -441,6 +441,11 @@ void Checker::CheckFilter(Filter& filter, std::string_view role) {
     return;
   }
   for (nlohmann::json& value : filter.values) {
+    // The engine looks a named row's figure up for the question reader's conditions alone.
+    if (AsRowReference(value)) {
+      Add(column->name + ": the figure of a named row is set only by the question reader");
+      return;
+    }
     Coerced coerced = Coerce(value, *column, filter.op, calendar_);
     if (!coerced.error.empty()) {
       Add(StrCat(column->name, ": ", coerced.error));

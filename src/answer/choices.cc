@@ -124,6 +124,7 @@ bool WriteFilter(const Filter& f, OrderedJson& out) {
   }
   PutText(out, "from", f.from);
   if (f.rule_id != 0) out["rule_id"] = f.rule_id;
+  PutText(out, "figure_of", f.figure_of);
   return true;
 }
 
@@ -320,7 +321,8 @@ void ReadFilter(const Json& value, const std::string& path, Filter& f) {
               {"values", List(f.values, [](const Json& item, const std::string&,
                                            Json& out) { out = NumbersAsDoubles(item); })},
               {"from", Text(f.from)},
-              {"rule_id", Whole(f.rule_id)}});
+              {"rule_id", Whole(f.rule_id)},
+              {"figure_of", Text(f.figure_of)}});
 }
 
 void ReadSort(const Json& value, const std::string& path, Sort& s) {
@@ -492,6 +494,20 @@ Choices ParseChoices(std::string_view text) {
   }
   if (choices.v == 0) choices.v = 1;
   return choices;
+}
+
+nlohmann::json RowReference(std::string_view column, const nlohmann::json& value) {
+  return {{"row", {{"column", column}, {"value", value}}}};
+}
+
+std::optional<NamedRow> AsRowReference(const nlohmann::json& value) {
+  if (!value.is_object() || value.size() != 1 || !value.contains("row")) return std::nullopt;
+  const nlohmann::json& row = value["row"];
+  if (!row.is_object() || row.size() != 2 || !row.contains("column") || !row.contains("value") ||
+      !row["column"].is_string() || !(row["value"].is_string() || row["value"].is_number())) {
+    return std::nullopt;
+  }
+  return NamedRow{.column = row["column"].get<std::string>(), .value = row["value"]};
 }
 
 const std::vector<std::string>& OutputKinds() {

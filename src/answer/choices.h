@@ -70,6 +70,9 @@ struct Filter {
   std::vector<nlohmann::json> values;
   Origin from;
   int64_t rule_id = 0;
+  // Whose figure the value is when the condition was set against a named row ("the length of
+  // Monkland Canal"); empty otherwise.
+  std::string figure_of;
 
   bool operator==(const Filter&) const = default;
 };
@@ -150,6 +153,19 @@ struct Choices {
 // match exactly or ignoring letter case. A missing or zero version becomes 1. Text after the
 // first complete JSON value is not examined.
 Choices ParseChoices(std::string_view text);
+
+// A filter value standing for the figure of the one row whose `column` holds `value`
+// ({"row": {"column": ..., "value": ...}}). Only the question reader writes it; the answer
+// engine replaces it with the row's own value before the choices are checked, and the check
+// refuses one left in place.
+nlohmann::json RowReference(std::string_view column, const nlohmann::json& value);
+
+// The named row of a RowReference value; nullopt for any other value.
+struct NamedRow {
+  std::string column;
+  nlohmann::json value;
+};
+std::optional<NamedRow> AsRowReference(const nlohmann::json& value);
 
 // The known answer kinds, in display order.
 const std::vector<std::string>& OutputKinds();

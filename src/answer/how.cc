@@ -69,8 +69,19 @@ std::string JoinOr(const std::vector<std::string>& texts, std::string_view word)
 }
 
 std::string FilterText(const VTable* table, const Filter& filter) {
+  if (!filter.figure_of.empty()) {
+    Filter plain = filter;
+    plain.figure_of.clear();
+    return StrCat(FilterText(table, plain), ", ", filter.figure_of);
+  }
   const std::string name = ChatOf(table, filter.column);
-  const std::vector<std::string> values = Texts(filter.values, FilterValueText);
+  std::vector<std::string> values = Texts(filter.values, FilterValueText);
+  // A named row's figure not yet looked up is said as whose it is.
+  for (size_t at = 0; at < values.size(); ++at) {
+    if (const std::optional<NamedRow> row = AsRowReference(filter.values[at])) {
+      values[at] = StrCat("the ", name, " of ", FilterValueText(row->value));
+    }
+  }
   if (filter.op == "in") return StrCat(name, " is ", JoinOr(values, "or"));
   if (filter.op == "not_in") return StrCat(name, " is not ", JoinOr(values, "or"));
   if (filter.op == "between") {

@@ -943,6 +943,7 @@ void ReadTerms(Road& road) {
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);

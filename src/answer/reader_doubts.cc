@@ -146,7 +146,8 @@ bool FiltersOnePartOfAValue(const Choices& choices, const VTable& table) {
 // total of the network's channels").
 bool ListsWhatIsCounted(const Road& road, const Choices& choices) {
   static const RE2 kCountWords(R"(\b(total|how\s+many|number\s+of|count)\b)");
-  return choices.output == "list" && RE2::PartialMatch(road.lowered, kCountWords);
+  return choices.output == "list" && !road.set_against_named_row &&
+         RE2::PartialMatch(road.lowered, kCountWords);
 }
 
 // The text column that holds a row of totals ("Total", "Grand total"); null when none does.

@@ -65,6 +65,9 @@ struct Road {
   bool two_rows_read = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
+  // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
+  // be part of the figure's name ("the same number of caps as").
+  bool set_against_named_row = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -334,6 +337,13 @@ void ReadWordsWithinCells(Road& road, const VTable* table);
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").
 void ReadPlainVerbs(Road& road, const VTable* table);
+
+// Reads a condition set against one named row's figure ("how many canals are longer than the
+// Monkland Canal", "which team has the same number of seasons as the Rovers") as a filter on the
+// figure whose value is a RowReference to the row, the count or list of the rows that pass asked
+// for, and "the same" leaving the named row out. Only when the row's value is written right after
+// "than" or "as" and ends the question, and one figure column is sure; else left as read.
+void ReadThanNamedRow(Road& road, const VTable* table);
 
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);

@@ -18,6 +18,7 @@
 #include "answer/engine/engine.h"
 #include "answer/engine/feedback.h"
 #include "answer/engine/model_reader.h"
+#include "answer/engine/row_figures.h"
 #include "answer/reader.h"
 #include "answer/sql_writer.h"
 #include "api/answer_views.h"
@@ -146,7 +147,16 @@ nlohmann::json ReadingOf(answer::Engine& engine, const Context& ctx, const store
   answer::ApplyRules(vocab, choices, calendar);
   choices.source_id = source_id;
   choices.source_from = source_from;
-  if (auto invalid = answer::Check(vocab, choices, calendar)) {
+  // A condition against a named row reads with that row's figure, as the answer will run it.
+  std::string unresolved;
+  if (read_by == "parser" && answer::HasRowReference(choices)) {
+    const std::string session_key = answer::kSystemSessionKey;
+    unresolved = answer::ResolveRowFigures(
+        choices, vocab, answer::LookUpRows(services, ctx, &user, session_key, opened));
+  }
+  if (!unresolved.empty()) {
+    out["problems"] = unresolved;
+  } else if (auto invalid = answer::Check(vocab, choices, calendar)) {
     out["problems"] = invalid->what();
   } else {
     // Relative periods read as the answer will count them (anchor.h).

@@ -46,6 +46,8 @@ Choices Full() {
                 .from = "rule",
                 .rule_id = 11}};
   c.share_of = {{.column = "channel", .op = "=", .values = {"online"}}};
+  c.filters.push_back(
+      {.column = "amount", .op = ">", .values = {12.5}, .figure_of = "the amount of Acme"});
   c.columns = {"a", "b"};
   c.sort = Sort{.column = "amount", .desc = true, .from = "default"};
   c.top = Top{.n = 5, .asc = true, .from = "user"};
@@ -73,6 +75,26 @@ TEST(Choices, FilterNumbersComeBackAsDoubles) {
   ASSERT_EQ(back.filters.size(), 1u);
   EXPECT_TRUE(back.filters[0].values[0].is_number_float());
   EXPECT_EQ(back.filters[0].values[1].get<double>(), 2.0);
+}
+
+// A named row's reference reads back as one, through the stored form too; any other value,
+// an object of another shape included, is none.
+TEST(Choices, RowReferencesReadBack) {
+  const nlohmann::json reference = RowReference("canal", "Lord's Cut");
+  Choices c;
+  c.filters = {{.column = "length", .op = ">", .values = {reference}}};
+  const Choices back = ParseChoices(c.Json());
+  const std::optional<NamedRow> row = AsRowReference(back.filters.at(0).values.at(0));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->column, "canal");
+  EXPECT_EQ(row->value, "Lord's Cut");
+  EXPECT_TRUE(AsRowReference(RowReference("year", 2009)));
+  for (const nlohmann::json& other :
+       {nlohmann::json("canal"), nlohmann::json(12.5), nlohmann::json::object(),
+        nlohmann::json({{"row", "canal"}}), nlohmann::json({{"row", {{"column", "canal"}}}}),
+        nlohmann::json({{"row", {{"column", "canal"}, {"value", nullptr}}}})}) {
+    EXPECT_FALSE(AsRowReference(other)) << other.dump();
+  }
 }
 
 TEST(Choices, JsonOfEmptyRecordWritesOnlyAlwaysKeys) {

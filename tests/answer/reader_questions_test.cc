@@ -60,6 +60,8 @@ constexpr double kTwoRowsCoverageFloor = 0.9;
 constexpr double kTwoRowsPrecisionFloor = 1.0;
 constexpr double kTextDatesCoverageFloor = 1.0;
 constexpr double kTextDatesPrecisionFloor = 1.0;
+constexpr double kThanCoverageFloor = 1.0;
+constexpr double kThanPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -132,6 +134,7 @@ Figures ReadQuestionSet(const std::string& file_name) {
   vocabs["file_when"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_when.json");
   vocabs["file_standings"] =
       reader::VocabFromFile(std::string(KS_FIXTURES_DIR) + "/reader/file_standings.json");
+  vocabs["file_than"] = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_than.json");
   std::ifstream file(std::string(KS_SOURCE_DIR) + "/tests/answer/" + file_name);
   EXPECT_TRUE(file) << "the question set " << file_name << " is missing";
   const Calendar calendar = FixedCalendar();
@@ -435,6 +438,19 @@ TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 5);
   EXPECT_GE(figures.coverage, kTextDatesCoverageFloor);
   EXPECT_GE(figures.precision, kTextDatesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Conditions set against one named row's figure: "how many canals are longer than the Monkland
+// Canal", "which years held higher positions than 2009" (a smaller place), "who has the same total
+// apps as Byers" (the named row left out). The figure stays a reference to the row for the engine
+// to look up. A negation, "more" of a place, a figure no column names, two named rows, a plain
+// number and a way that is not sure are declined.
+TEST(ReaderQuestions, ThanSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_than.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kThanCoverageFloor);
+  EXPECT_GE(figures.precision, kThanPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -48,6 +48,15 @@ TEST(ShapeWords, FilterText) {
       {MakeFilter("flagged", "=", {true}), "flagged is true"},
       {MakeFilter("order_date", "=", {"2025-01-01"}), "order date is 2025-01-01"},
       {MakeFilter("OrderDate", "=", {"x"}), "order date is x"},
+      // A named row's figure, before and after the engine looked it up.
+      {MakeFilter("amount", ">", {RowReference("region", "North")}),
+       "amount is more than the amount of North"},
+      {[] {
+         Filter filter = MakeFilter("amount", ">", {12.5});
+         filter.figure_of = "the amount of North";
+         return filter;
+       }(),
+       "amount is more than 12.5, the amount of North"},
   };
   for (const auto& c : cases) EXPECT_EQ(FilterText(&Sales(), c.filter), c.want) << c.want;
 }

@@ -98,4 +98,40 @@ class EngineTest : public ::testing::Test {
   store::User power_;
 };
 
+// An application with one loaded CSV whose roles were guessed, a user "ann" and an engine that
+// uses no language model: the road a typed question takes over a file nobody described.
+class OneFileTest : public ::testing::Test {
+ protected:
+  OneFileTest(const std::string& csv, const std::string& name)
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
+    RegisterFilesOnce();
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
+    user_ = store::CreateUser(app_->store(),
+                              {.username = "ann", .password = "password-123456", .role = "user"});
+    store::SourceSave form{.name = name, .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), csv, name + ".csv", "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    source_id_ = source.id;
+  }
+
+  Card Ask(const std::string& question) {
+    return engine_->Ask(
+        Context(),
+        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Engine> engine_;
+  store::User user_;
+  int64_t source_id_ = 0;
+};
+
 }  // namespace ks::answer::testing

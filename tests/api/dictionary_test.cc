@@ -631,6 +631,27 @@ TEST_F(DataSetupTest, TheReadingOfOldDataCountsRelativePeriodsFromItsLatestDate)
   EXPECT_EQ(read.json["choices"]["period"]["start"], "2019-02-01") << read.json;
 }
 
+// The reading shown before asking holds the figure of the row a condition is set against,
+// looked up as the answer will; a name on two rows is a problem of the reading.
+TEST_F(DataSetupTest, TheReadingLooksUpTheFigureOfANamedRow) {
+  const int64_t id = AddLoans(power_, "canals.csv",
+                              "canal,length\nMonkland Canal,12.5\nUnion Canal,31.5\n"
+                              "Bude Canal,20\nBude Canal,22\n");
+  const auto read = [&](const std::string& question) {
+    return Send("POST", "/api/ask/read", power_,
+                R"({"use_model":false,"question":")" + question + R"(","source_id":)" +
+                    std::to_string(id) + "}");
+  };
+  const SourceReply named = read("how many canals are longer than the monkland canal?");
+  ASSERT_EQ(named.status, 200) << named.body;
+  EXPECT_FALSE(named.json.contains("problems")) << named.json;
+  EXPECT_EQ(named.json["choices"]["filters"][0]["values"][0], 12.5) << named.json;
+  const SourceReply twice = read("how many canals are longer than the bude canal?");
+  ASSERT_EQ(twice.status, 200) << twice.body;
+  EXPECT_NE(twice.json.value("problems", "").find("stands on 2 rows"), std::string::npos)
+      << twice.json;
+}
+
 TEST_F(DataSetupTest, SuggestionsComeOverTheWireFromAnOpenAICompatibleServer) {
   ASSERT_EQ(Send("PUT", "/api/admin/packs", admin_, R"({"auto":false})").status, 200);
   const int64_t id = AddLoans(power_, "people.csv", "region,amount\nNorth,10\n");

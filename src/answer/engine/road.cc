@@ -6,7 +6,9 @@
 #include "answer/assembly/choice_words.h"
 #include "answer/assembly/vocab_source.h"
 #include "answer/check.h"
+#include "answer/engine/anchor.h"
 #include "answer/engine/follow_up.h"
+#include "answer/engine/row_figures.h"
 #include "answer/reader.h"
 #include "base/errors.h"
 #include "base/text.h"
@@ -307,6 +309,12 @@ Card Engine::Road::RunReading(Understood reading) {
     choices.chart_from = "user";
   }
   if (choices.source_from.empty()) choices.source_from = source_from;
+  // Only the question reader sets conditions against a named row; the check refuses any other.
+  if (card.read_by == "parser" && HasRowReference(choices)) {
+    const std::string why = ResolveRowFigures(
+        choices, vocab, LookUpRows(engine.services(), ctx, user, request.session_key, opened));
+    if (!why.empty()) return Unanswerable(why);
+  }
   if (std::optional<Invalid> invalid = Check(vocab, choices, calendar)) {
     throw Fail("KS3-2010", absl::StrJoin(invalid->Problems(), "; "))
         .WithCause(std::make_exception_ptr(*invalid));

@@ -1,0 +1,42 @@
+// File: answer/engine/row_figures.h
+//
+// The figures of named rows that the question reader's conditions are set against ("longer
+// than the Monkland Canal", "the same outcome as the Qatar Total Open"). The reader has no rows,
+// so such a condition holds a RowReference; before the choices are checked and run, each one is
+// replaced by that row's own value, looked up with one bounded query (two rows at most), so a
+// stored reading, a follow-up and a rerun hold the figure itself.
+//
+// Pure functions but for the look-up, which the caller runs; safe on any thread.
+//
+// Example:
+//   if (HasRowReference(choices)) {
+//     const std::string why = ResolveRowFigures(choices, vocab, run_rows);
+//     if (!why.empty()) decline(why);   // "“Monkland Canal” stands on 2 rows of canals"
+//   }
+#pragma once
+
+#include <string>
+
+#include "answer/choices.h"
+#include "answer/engine/anchor.h"
+#include "answer/vocab.h"
+
+namespace ks::answer {
+
+// True when a filter of the choices holds a RowReference.
+bool HasRowReference(const Choices& choices);
+
+// The query, in the dialect of the vocabulary, that gives one row: how many rows `names` holds
+// `value` on (counting to two at most) and the value of `figure` on the first. Throws
+// InvalidArgument for a value no literal holds.
+std::string RowFigureSql(const Vocab& vocab, const VTable& table, const VColumn& names,
+                         const VColumn& figure, const nlohmann::json& value);
+
+// Replaces every RowReference among the filters of `choices` with the named row's value (a
+// number as a number), and says whose figure it is in the filter's `figure_of` ("the length of
+// Monkland Canal"). Returns "" when all were replaced; otherwise why the question cannot be
+// answered so ("“Monkland Canal” stands on 2 rows of canals", "… stands on no row of …",
+// "… has no length"), and the choices must not run. Throws what `run` throws.
+std::string ResolveRowFigures(Choices& choices, const Vocab& vocab, const RunRows& run);
+
+}  // namespace ks::answer

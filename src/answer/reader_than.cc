@@ -1,0 +1,447 @@
+// Conditions set against the figure of one named row: "how many canals are longer than the
+// Monkland Canal", "which country won more medals than Norway", "which years held higher
+// positions than 2009", "which championship had the same outcome as the Qatar Total Open". The
+// reader has no rows, so the condition holds a reference to the named row (RowReference) that the
+// answer engine replaces with that row's figure before anything runs.
+#include <absl/strings/ascii.h>
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "answer/reader_standings.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A word that sets rows against the named one, and the figures it may name by itself
+// ("longer" the length); `more` says the rows asked for have the larger figure.
+struct Comparative {
+  std::string_view word;
+  bool more = true;
+  std::array<std::string_view, 2> figures;
+};
+
+constexpr std::array<Comparative, 17> kComparatives = {{
+    {"more", true, {}},
+    {"greater", true, {}},
+    {"higher", true, {}},
+    {"larger", true, {}},
+    {"bigger", true, {}},
+    {"less", false, {}},
+    {"fewer", false, {}},
+    {"lower", false, {}},
+    {"smaller", false, {}},
+    {"longer", true, {"length", "long"}},
+    {"shorter", false, {"length", "height"}},
+    {"taller", true, {"height", "tall"}},
+    {"older", true, {"age", ""}},
+    {"younger", false, {"age", ""}},
+    {"heavier", true, {"weight", ""}},
+    {"lighter", false, {"weight", ""}},
+    {"better", true, {}},
+}};
+
+// The most words a comparative may stand before "than" ("more gold medals than").
+constexpr int kMaxWordsToThan = 4;
+
+// How the condition is set against the named row.
+struct Said {
+  bool same = false;    // "the same X as": an equality that leaves the row out
+  bool placed = false;  // "finished before X": a finishing verb and a word of standing
+  const Comparative* comparative = nullptr;
+  size_t word_start = 0;  // the comparative, or "same"
+  size_t word_end = 0;
+  size_t link_start = 0;  // "than" or "as"
+  size_t link_end = 0;
+  size_t value_at = 0;  // where the named row's value must be written
+};
+
+size_t At(const Road& road, re2::StringPiece piece) {
+  return static_cast<size_t>(piece.data() - road.lowered.data());
+}
+
+// The last whole words before `at`, nearest first, with their bytes.
+std::vector<std::pair<size_t, size_t>> WordsBefore(std::string_view text, size_t at, int most) {
+  std::vector<std::pair<size_t, size_t>> words;
+  size_t end = at;
+  while (end > 0 && static_cast<int>(words.size()) < most) {
+    while (end > 0 && !absl::ascii_isalpha(static_cast<unsigned char>(text[end - 1]))) --end;
+    size_t start = end;
+    while (start > 0 && absl::ascii_isalpha(static_cast<unsigned char>(text[start - 1]))) --start;
+    if (start == end) break;
+    words.emplace_back(start, end);
+    end = start;
+  }
+  return words;
+}
+
+// "<comparative> [up to four words] than [the]", with "than" said once; nullopt otherwise.
+std::optional<Said> ThanSaid(const Road& road) {
+  static const RE2 kThan(R"((\bthan\s+(?:that\s+of\s+)?(?:the\s+)?))");
+  re2::StringPiece rest(road.lowered), link;
+  std::optional<Said> found;
+  while (RE2::FindAndConsume(&rest, kThan, &link)) {
+    if (found) return std::nullopt;
+    found = Said{.link_start = At(road, link), .value_at = At(road, link) + link.size()};
+    found->link_end = found->link_start + 4;
+  }
+  if (!found) return std::nullopt;
+  const std::string_view lowered(road.lowered);
+  for (const auto& [start, end] : WordsBefore(lowered, found->link_start, kMaxWordsToThan + 1)) {
+    const std::string_view word = lowered.substr(start, end - start);
+    const auto known = std::find_if(kComparatives.begin(), kComparatives.end(),
+                                    [&](const Comparative& c) { return c.word == word; });
+    if (known == kComparatives.end()) continue;
+    found->comparative = &*known;
+    found->word_start = start;
+    found->word_end = end;
+    return found;
+  }
+  return std::nullopt;
+}
+
+// "the same [words] as [the]" said once; nullopt otherwise.
+std::optional<Said> SameSaid(const Road& road) {
+  static const RE2 kSame(R"(\bthe\s+(same)\b.*?\s(as)\s+(?:the\s+)?)");
+  static const RE2 kOnce(R"(\bsame\b)");
+  re2::StringPiece count_rest(road.lowered);
+  int sames = 0;
+  while (RE2::FindAndConsume(&count_rest, kOnce)) ++sames;
+  if (sames != 1) return std::nullopt;
+  std::array<re2::StringPiece, 3> groups;
+  const re2::StringPiece text(road.lowered);
+  if (!kSame.Match(text, 0, text.size(), RE2::UNANCHORED, groups.data(), 3)) return std::nullopt;
+  Said out{.same = true};
+  out.word_start = At(road, groups[1]);
+  out.word_end = out.word_start + groups[1].size();
+  out.link_start = At(road, groups[2]);
+  out.link_end = out.link_start + groups[2].size();
+  out.value_at = At(road, groups[0]) + groups[0].size();
+  return out;
+}
+
+// True when a negation stands in the few words before `at` ("not more than"): the rows it
+// asks for are not the ones the comparison keeps.
+bool NegatedBefore(const Road& road, size_t at) {
+  static const RE2 kNegation(R"((?:\bnot|\bno|\bnever|n't)\s+(?:[a-z]+\s+){0,2}$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation);
+}
+
+// "<finishing verb> ... before|after|ahead of|behind|above|below [the]" said once over a table with
+// one place column, counted ("how many drivers finished before Siffert"); nullopt otherwise. A
+// question asking for the rows themselves may ask for the one right before: the file's order
+// answers that.
+std::optional<Said> PlacedSaid(const Road& road, const VTable& table) {
+  static const RE2 kStanding(R"((\b(?:before|after|ahead\s+of|behind|above|below)\s+(?:the\s+)?))");
+  static const RE2 kNext(R"(\b(right|directly|immediately|just)\s+$)");
+  const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road);
+  if (!verb || PlaceColumn(table) == nullptr) return std::nullopt;
+  re2::StringPiece rest(road.lowered), link;
+  std::optional<Said> found;
+  while (RE2::FindAndConsume(&rest, kStanding, &link)) {
+    if (found) return std::nullopt;
+    const size_t start = At(road, link);
+    if (start < verb->second ||
+        RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNext)) {
+      return std::nullopt;
+    }
+    found = Said{.placed = true, .link_start = start, .value_at = start + link.size()};
+    found->word_start = found->link_start;
+    found->word_end = found->link_end = start + link.size();
+  }
+  return found;
+}
+
+// The value of a filter as it may be written in the question, lower case; "" for neither a text
+// nor a whole number.
+std::string WrittenForm(const nlohmann::json& value) {
+  if (value.is_string()) return AsciiLower(value.get<std::string>());
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (number == std::trunc(number) && std::fabs(number) < 1e9) {
+      return std::to_string(static_cast<int64_t>(number));
+    }
+  }
+  return "";
+}
+
+// The words that may end the question after the named row's value: a possessive, a closing
+// verb, punctuation.
+bool EndsQuestion(const Road& road, size_t at) {
+  static const RE2 kTail(
+      R"(^(?:'s|’s)?\s*(?:(?:did|does|do|had|has|have|is|was|were|are)\s*)?[?.!]*\s*$)");
+  return RE2::FullMatch(re2::StringPiece(road.lowered).substr(at), kTail);
+}
+
+// The row the condition is set against: the column that names it and its value there.
+struct NamedValue {
+  const VColumn* names = nullptr;
+  nlohmann::json value;
+  Filter* filter = nullptr;  // the reading's filter on the value, to be replaced; may be null
+  size_t end = 0;            // the end of the value's words
+};
+
+// The one "=" filter of the reading whose value is written right at `at` and ends the question.
+// Its column names the row when it is a text column holding the value as a whole cell alone
+// among the table's columns.
+std::optional<NamedValue> NamedByFilter(Road& road, const VTable& table, size_t at) {
+  std::optional<NamedValue> found;
+  for (Filter& filter : road.out.choices.filters) {
+    if (filter.op != "=" || filter.from != "user" || filter.values.size() != 1) continue;
+    const std::string written = WrittenForm(filter.values.front());
+    if (written.empty() || road.lowered.compare(at, written.size(), written) != 0 ||
+        !EndsQuestion(road, at + written.size())) {
+      continue;
+    }
+    if (found) return std::nullopt;
+    found =
+        NamedValue{.value = filter.values.front(), .filter = &filter, .end = at + written.size()};
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || column->personal || column->hidden) return std::nullopt;
+    const nlohmann::json& value = filter.values.front();
+    const bool whole_cell = column->kind == "text" && value.is_string() &&
+                            ColumnsHolding(table, value.get<std::string>()) == 1;
+    const bool year = YearNumber(*column) && value.is_number();
+    if (!whole_cell && !year) return std::nullopt;
+    found->names = column;
+  }
+  return found;
+}
+
+// A year written at `at` that ends the question, over a table with one year-number column
+// ("which years held higher positions than 2009"): the row of that year.
+std::optional<NamedValue> NamedByYear(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kYear(R"(^(\d{4})\b)");
+  constexpr int kFirstYear = 1800;
+  constexpr int kLastYear = 2100;
+  re2::StringPiece digits;
+  int year = 0;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(at), kYear, &digits) ||
+      !absl::SimpleAtoi(std::string(digits.data(), digits.size()), &year) || year < kFirstYear ||
+      year > kLastYear || !road.Free(at, at + digits.size()) ||
+      !EndsQuestion(road, at + digits.size())) {
+    return std::nullopt;
+  }
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!YearNumber(column)) continue;
+    if (found != nullptr) return std::nullopt;
+    found = &column;
+  }
+  if (found == nullptr) return std::nullopt;
+  return NamedValue{.names = found, .value = year, .end = at + digits.size()};
+}
+
+// The one column named in [start, end) as a figure or a grouping, the names column aside; null
+// when none or several.
+const VColumn* ColumnNamedIn(const Road& road, const VTable& table, size_t start, size_t end,
+                             const VColumn& names) {
+  std::vector<std::string> columns;
+  const auto add = [&](const std::string& name, size_t at) {
+    if (at < start || at >= end || EqualFold(name, names.name)) return;
+    if (std::find(columns.begin(), columns.end(), name) == columns.end()) columns.push_back(name);
+  };
+  for (const Road::Figure& figure : road.figures) add(figure.column, figure.start);
+  for (const auto& [column, at] : road.out.group_at) add(column, at);
+  for (const auto& [column, at] : road.measure_at) add(column, at);
+  return columns.size() == 1 ? table.Column(columns.front()) : nullptr;
+}
+
+// The one number column whose name holds one of the comparative's own figure words ("length"
+// for "longer"); of several, the one whose name begins with it ("Length (miles)", not "Max
+// length (ft)", a figure of another thing). Null when none or no one such column.
+const VColumn* FigureOfWord(const VTable& table, const Comparative& comparative) {
+  std::vector<const VColumn*> holding;
+  std::vector<const VColumn*> beginning;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.personal) continue;
+    const std::string words = StrCat(" ", Words(column.name), " ");
+    for (std::string_view figure : comparative.figures) {
+      if (figure.empty() || !Contains(words, StrCat(" ", figure, " "))) continue;
+      holding.push_back(&column);
+      if (words.starts_with(StrCat(" ", figure, " "))) beginning.push_back(&column);
+      break;
+    }
+  }
+  if (holding.size() == 1) return holding.front();
+  return beginning.size() == 1 ? beginning.front() : nullptr;
+}
+
+// The operator the comparison asks for; "" when its way is not sure. On a place the smaller
+// number stands higher.
+std::string OperatorOf(const Road& road, const Said& said, const VColumn& figure) {
+  if (said.same) return "=";
+  if (CountsPlaces(figure)) {
+    const std::optional<Direction> way = PlaceDirection(road);
+    if (!way) return "";
+    return way->fewer ? "<" : ">";
+  }
+  if (said.comparative == nullptr || said.comparative->word == "better") return "";
+  return said.comparative->more ? ">" : "<";
+}
+
+// What the question asks of the rows that pass: their count or a list of them.
+enum class Asked { kNone, kCount, kList };
+
+Asked AskedOf(const Road& road) {
+  static const RE2 kCount(R"(^\s*(how\s+many|(?:what\s+is\s+)?the\s+number\s+of)\b)");
+  static const RE2 kList(R"(^\s*(which|what|who|name|list)\b)");
+  if (RE2::PartialMatch(road.lowered, kCount)) return Asked::kCount;
+  if (RE2::PartialMatch(road.lowered, kList)) return Asked::kList;
+  return Asked::kNone;
+}
+
+// True when the reading holds nothing the condition against the row would leave unsaid.
+bool PlainReading(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return out.shortcut.empty() && choices.chart.empty() && !choices.period && !choices.compare &&
+         choices.share_of.empty() && !out.wants_share && !out.wants_change && !out.wants_trend;
+}
+
+// True when every column the reading counts, adds up or groups is the names or the figure.
+bool OnlyTheseColumns(const Choices& choices, const VColumn& names, const VColumn& figure) {
+  const auto ours = [&](const std::string& column) {
+    return column == "*" || EqualFold(column, names.name) || EqualFold(column, figure.name);
+  };
+  return std::all_of(choices.measures.begin(), choices.measures.end(),
+                     [&](const Measure& measure) {
+                       return measure.measure_id == 0 && ours(measure.column);
+                     }) &&
+         std::all_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) { return ours(grouping.column); });
+}
+
+// True when a text column of the table holds a row of totals among its samples: that row
+// would pass most comparisons as if it were one more thing.
+bool HoldsTotalRow(const VTable& table) {
+  constexpr std::string_view kTotals[] = {"total", "totals", "grand total", "overall total"};
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return column.kind == "text" &&
+           std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+             return std::any_of(std::begin(kTotals), std::end(kTotals),
+                                [&](std::string_view total) { return EqualFold(cell, total); });
+           });
+  });
+}
+
+// Takes the plural noun right after "how many" ("how many people finished before ..."): it
+// names the rows counted.
+void TakeCountedNoun(Road& road) {
+  static const RE2 kNoun(R"(^\s*how\s+many\s+([a-z]+)\b)");
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return;
+  const std::string_view word(noun.data(), noun.size());
+  const bool plural = (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) ||
+                      word == "people" || word == "men" || word == "women" || word == "children";
+  const size_t start = At(road, noun);
+  if (plural && !IsStopWord(word) && road.Free(start, start + word.size())) {
+    road.Take(start, start + word.size());
+  }
+}
+
+// Takes the free words that only say how the rows are asked for and set against the named one.
+void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
+  static const RE2 kWords(
+      R"(\b(how|many|number|of|the|name|list|a|an|one|any|are|is|was|were|has|have|had|did|do|)"
+      R"(does|held|hold|holds|won|win|wins|got|get|finished|placed|ranked|s)\b)");
+  road.Take(said.word_start, said.word_end);
+  road.Take(said.link_start, said.link_end);
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kWords, &word)) {
+    const size_t start = At(road, word);
+    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
+  }
+  if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
+    road.Take(verb->first, verb->second);
+  }
+  road.Take(value_end, road.lowered.size());
+}
+
+}  // namespace
+
+void ReadThanNamedRow(Road& road, const VTable* table) {
+  if (table == nullptr || !PlainReading(road) || HoldsTotalRow(*table)) return;
+  const Asked asked = AskedOf(road);
+  if (asked == Asked::kNone) return;
+  std::optional<Said> said = ThanSaid(road);
+  if (!said) said = SameSaid(road);
+  if (!said && asked == Asked::kCount) said = PlacedSaid(road, *table);
+  if (!said || NegatedBefore(road, said->word_start)) return;
+  std::optional<NamedValue> named = NamedByFilter(road, *table, said->value_at);
+  if (!named) named = NamedByYear(road, *table, said->value_at);
+  if (!named || named->names == nullptr) return;
+  const VColumn* names = named->names;
+  const VColumn* figure =
+      said->same ? ColumnNamedIn(road, *table, said->word_end, said->link_start, *names)
+                 : ColumnNamedIn(road, *table, 0, said->link_start, *names);
+  if (figure == nullptr && said->comparative != nullptr) {
+    figure = FigureOfWord(*table, *said->comparative);
+  }
+  // "placed higher than X", "finished before X": the table's one place.
+  if (figure == nullptr && !said->same && PlaceVerb(road)) figure = PlaceColumn(*table);
+  if (figure == nullptr || figure == names || figure->personal) return;
+  if (!said->same && figure->kind != "number") return;
+  const Choices& read = road.out.choices;
+  if (!OnlyTheseColumns(read, *names, *figure)) return;
+  // A condition already on the figure would be a second bound the question did not say.
+  for (const Filter& filter : read.filters) {
+    if (&filter != named->filter && EqualFold(filter.column, figure->name)) return;
+  }
+  const std::string op = OperatorOf(road, *said, *figure);
+  if (op.empty()) return;
+
+  const nlohmann::json value = named->value;
+  road.Take(said->value_at, named->end);
+  TakeLinkWords(road, *said, named->end);
+  Choices& choices = road.out.choices;
+  if (named->filter != nullptr) {
+    choices.filters.erase(choices.filters.begin() + (named->filter - choices.filters.data()));
+  }
+  choices.filters.push_back(Filter{.column = figure->name,
+                                   .op = op,
+                                   .values = {RowReference(names->name, value)},
+                                   .from = "user"});
+  // "The same apps as Byers" asks for the others.
+  if (said->same) {
+    choices.filters.push_back(
+        Filter{.column = names->name, .op = "!=", .values = {value}, .from = "user"});
+  }
+  choices.groupings.clear();
+  choices.top.reset();
+  choices.sort.reset();
+  choices.row_place.reset();
+  choices.columns.clear();
+  road.identifiers_named.clear();
+  road.out.wants_rank = false;
+  road.set_against_named_row = true;
+  // The standing asked for is the place column's, not the file's order of rows.
+  if (said->placed) road.row_order_asked = false;
+  if (asked == Asked::kCount) {
+    TakeCountedNoun(road);
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+    choices.output = "number";
+  } else {
+    choices.measures.clear();
+    choices.columns = {names->name, figure->name};
+    choices.output = "list";
+  }
+  choices.output_from = "user";
+  road.out.hints.push_back(StrCat(figure->name, " is set against the ", figure->name,
+                                  " of the row where ", names->name, " is ",
+                                  value.is_string() ? value.get<std::string>() : value.dump()));
+}
+
+}  // namespace ks::answer::internal
