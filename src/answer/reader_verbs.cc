@@ -2,9 +2,9 @@
 // the rows to ("players who came from Dublin"), "represented" after the things counted ("how many
 // nations are represented"), "combined" after a total over the rows of named values ("the total
 // kw of Allenheads and Alston combined"), the doer's verb of a filtered column ("films Rao
-// directed"), "held in" before a place, a pronoun after the value it stands for, and "level"
-// after a figure ("the CO2 level"). Taken only where the reading around them is what the word
-// means; anywhere else they stay, and the question is left unread.
+// directed"), "held in" before a place, a pronoun after the value it stands for, "level" after a
+// figure ("the CO2 level") and "caused" before one. Taken only where the reading around them is
+// what the word means; anywhere else they stay, and the question is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -231,6 +231,23 @@ void TakeLevelAfterFigure(Road& road) {
   }
 }
 
+// "caused" or "resulted in" right before what the reading measures or keeps the rows to ("which
+// species caused the highest total cost", "strikes that caused substantial damage"): the verb
+// joins the rows to their own figure or value.
+void TakeCausedBefore(Road& road) {
+  static const RE2 kCaused(R"(\b(caused|causes|cause|causing|resulted\s+in|results\s+in)\s+)");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, kCaused, &verb)) {
+    const size_t start = OffsetIn(road, verb);
+    const size_t after = OffsetIn(road, rest);
+    // A term within the next few words ("the highest total cost"): the figure or the value.
+    const size_t reach = std::min(road.taken.size(), after + 16);
+    if (road.Free(after, reach)) continue;
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
@@ -241,6 +258,7 @@ void ReadPlainVerbs(Road& road, const VTable* table) {
   TakeHeldIn(road, *table);
   TakePronounOfNamed(road, *table);
   TakeLevelAfterFigure(road);
+  TakeCausedBefore(road);
   TakeRepresentedAfterCount(road);
   TakeCombinedTotal(road);
 }
