@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answer/reader_road.h"
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -42,30 +43,43 @@ void ReadNoneOf(Road& road, const VTable* table) {
   static const RE2 kNo(R"(\b(no|zero)\s+()\w)");
   if (table == nullptr) return;
   Choices& choices = road.out.choices;
+  // Only a count of the rows that have none ("how many states had no hurricanes") is sure.
+  const auto counts = [](const Measure& m) {
+    return m.agg == "count" || m.agg == "count_distinct";
+  };
+  if (std::none_of(choices.measures.begin(), choices.measures.end(), counts)) return;
   re2::StringPiece rest(road.lowered), word, figure;
   while (RE2::FindAndConsume(&rest, kNo, &word, &figure)) {
     const size_t word_at = static_cast<size_t>(word.data() - road.lowered.data());
     const size_t at = static_cast<size_t>(figure.data() - road.lowered.data());
     if (!road.Free(word_at, word_at + word.size())) continue;
-    // The figure right after "no" was read as a measure to add up.
+    // The figure right after "no", read as a measure to add up or as a grouping.
+    const VColumn* column = nullptr;
     const auto named = std::find_if(road.measure_at.begin(), road.measure_at.end(),
                                     [&](const auto& entry) { return entry.second == at; });
-    if (named == road.measure_at.end()) continue;
-    const VColumn* column = table->Column(named->first);
-    const auto measure =
-        std::find_if(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
-          return m.column == named->first && m.agg == "sum" && m.measure_id == 0;
-        });
-    // Only a count of the rows that have none ("how many states had no hurricanes") is sure.
-    const bool counted =
-        std::any_of(choices.measures.begin(), choices.measures.end(),
-                    [](const Measure& m) { return m.agg == "count" || m.agg == "count_distinct"; });
-    if (column == nullptr || column->kind != "number" || measure == choices.measures.end() ||
-        !counted) {
-      continue;
+    if (named != road.measure_at.end()) {
+      const auto measure =
+          std::find_if(choices.measures.begin(), choices.measures.end(), [&](const Measure& m) {
+            return m.column == named->first && m.agg == "sum" && m.measure_id == 0;
+          });
+      column = table->Column(named->first);
+      if (column == nullptr || column->kind != "number" || measure == choices.measures.end()) {
+        continue;
+      }
+      choices.measures.erase(measure);
+      road.measure_at.erase(named);
+    } else {
+      const auto grouping =
+          std::find_if(choices.groupings.begin(), choices.groupings.end(), [&](const Grouping& g) {
+            const VColumn* grouped = table->Column(g.column);
+            return g.grain.empty() && grouped != nullptr && grouped->kind == "number" &&
+                   road.lowered.compare(at, Words(grouped->name).size(), Words(grouped->name)) == 0;
+          });
+      if (grouping == choices.groupings.end()) continue;
+      column = table->Column(grouping->column);
+      road.out.group_at.erase(grouping->column);
+      choices.groupings.erase(grouping);
     }
-    choices.measures.erase(measure);
-    road.measure_at.erase(named);
     choices.filters.push_back(
         Filter{.column = column->name, .op = "=", .values = {0}, .from = "user"});
     road.Take(word_at, word_at + word.size());
