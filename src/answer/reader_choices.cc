@@ -919,6 +919,7 @@ void ReadTerms(Road& road) {
   ReadWordsWithinCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);

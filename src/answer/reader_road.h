@@ -220,6 +220,10 @@ void ReadNoneOf(Road& road, const VTable* table);
 // "the tallest building") as a ranking by the table's one such figure, top 1.
 void ReadNamedSuperlative(Road& road, const VTable* table);
 
+// Reads the verb of what a figure counts ("which source generated the most" over
+// net_generation) as that figure, when the reading names none and one figure shares its stem.
+void ReadMeasureVerb(Road& road, const VTable* table);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);

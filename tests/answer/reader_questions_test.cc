@@ -410,7 +410,8 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // in asked of a column of money going out (a budget), or spending of takings, is declined. A
 // superlative naming what it measures ("the warmest year", "the tallest building") ranks by the
 // one figure of that kind: a period by its total or average, a thing by its own figure. "When was
-// X highest" is the year or day of the highest X.
+// X highest" is the year or day of the highest X. The verb of what one figure counts ("which
+// source generated the most") names that figure; two figures sharing its stem are declined.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);

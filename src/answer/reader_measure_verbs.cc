@@ -1,0 +1,91 @@
+// The verb of what a figure counts: "which source generated the most" over net_generation, "how
+// much did each store sell" over sales, "who scored the most" over score. When the reading names
+// no figure and exactly one figure of the table shares the verb's stem, the verb names it.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Past forms whose stem is not the figure's ("sold" is what sales count).
+constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
+    {"sold", "sale"}, {"sell", "sale"},   {"sells", "sale"}, {"won", "win"},
+    {"lost", "loss"}, {"spent", "spend"}, {"paid", "pay"}};
+
+// The stem a figure's name shares with the verb: "generated" → "generat", "scores" → "scor";
+// empty for a word that is no verb form or too short to say anything.
+std::string VerbStem(std::string_view verb) {
+  for (const auto& [form, stem] : kIrregular) {
+    if (verb == form) return std::string(stem);
+  }
+  std::string stem(verb);
+  if (stem.ends_with("ied")) {
+    stem.replace(stem.size() - 3, 3, "y");
+  } else if (stem.ends_with("ed") || stem.ends_with("es")) {
+    stem.resize(stem.size() - 2);
+  } else if (stem.ends_with("ing")) {
+    stem.resize(stem.size() - 3);
+  } else {
+    return "";
+  }
+  return stem.size() >= 4 ? stem : std::string();
+}
+
+// The one visible figure whose name has a word beginning with `stem`; null when none or several.
+const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id" || YearNumber(column)) {
+      continue;
+    }
+    const std::string words = Words(column.name);
+    bool shares = false;
+    for (size_t at = 0; at < words.size() && !shares;) {
+      const size_t end = std::min(words.find(' ', at), words.size());
+      shares = std::string_view(words).substr(at, end - at).starts_with(stem);
+      at = end + 1;
+    }
+    if (!shares) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+void ReadMeasureVerb(Road& road, const VTable* table) {
+  static const RE2 kVerb(R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid)\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || !road.out.shortcut.empty() ||
+      road.out.wants_list) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
+    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    if (!road.Free(start, start + verb.size())) continue;
+    const std::string stem = VerbStem(std::string_view(verb.data(), verb.size()));
+    if (stem.empty()) continue;
+    const VColumn* figure = FigureOfStem(*table, stem);
+    if (figure == nullptr) continue;
+    road.Take(start, start + verb.size());
+    choices.measures.push_back(Measure{
+        .column = figure->name, .agg = FiguresAddUp(*figure) ? "sum" : "avg", .from = "user"});
+    road.measure_at.emplace_back(figure->name, start);
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, verb.size()), "” is what ",
+                                    figure->name, " counts"));
+    return;
+  }
+}
+
+}  // namespace ks::answer::internal
