@@ -121,7 +121,10 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
   const Filter& filter = choices.filters.front();
   if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
   const VColumn* names = table.Column(filter.column);
-  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
+  if (names == nullptr || (names->personal && !names->looked_up) ||
+      !OneRowPerValue(table, *names)) {
+    return nullptr;
+  }
   // "which nation ..." may already group by the column the two names stand in; nothing else.
   // A place named with a rank word is grouped by ("the better rank"); it is the figure then.
   const auto grouped_by = [&](const VColumn* column) {

@@ -1,0 +1,271 @@
+#include "answer/engine/personal_values.h"
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "access/visibility.h"
+#include "answer/words.h"
+#include "base/errors.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr size_t kMaxPhraseWords = 4;
+// A value term needs more than two bytes (the reader's own limit).
+constexpr size_t kShortestPhrase = 3;
+
+// Punctuation that may open or close a phrase without being part of it.
+constexpr std::string_view kOpening = "\"'([{<";
+constexpr std::string_view kClosing = "\"')]}>,;:?!.";
+constexpr std::string_view kTypographic[] = {"\u201c", "\u201d", "\u2018", "\u2019", "\u00ab",
+                                             "\u00bb"};
+
+std::string_view TrimPunctuation(std::string_view text) {
+  bool trimmed = true;
+  while (trimmed && !text.empty()) {
+    trimmed = false;
+    if (kOpening.find(text.front()) != std::string_view::npos ||
+        kClosing.find(text.front()) != std::string_view::npos) {
+      text.remove_prefix(1);
+      trimmed = true;
+    }
+    if (!text.empty() && kClosing.find(text.back()) != std::string_view::npos) {
+      text.remove_suffix(1);
+      trimmed = true;
+    }
+    for (std::string_view mark : kTypographic) {
+      if (text.starts_with(mark)) text.remove_prefix(mark.size()), trimmed = true;
+      if (text.ends_with(mark)) text.remove_suffix(mark.size()), trimmed = true;
+    }
+  }
+  return text;
+}
+
+// One word of the question as written, with what stands around it.
+struct Word {
+  std::string_view written;
+  std::string core;       // lower-cased, punctuation around it trimmed
+  bool opens = false;     // punctuation before it: no phrase reaches back across it
+  bool closes = false;    // punctuation after it other than a full stop: none reaches past it
+  bool leftover = false;  // a word the reading left over that could name a value
+};
+
+std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
+  absl::flat_hash_set<std::string> valued;
+  for (const std::string& word : leftover) {
+    if (!IsNumber(word)) valued.insert(NormalPhrase(word));
+  }
+  std::vector<Word> words;
+  for (absl::string_view piece : absl::StrSplit(ToAbsl(question), ' ', absl::SkipWhitespace())) {
+    const std::string_view written = TrimSpace(ToStd(piece));
+    const std::string_view core = TrimPunctuation(written);
+    if (core.empty()) continue;
+    Word& word = words.emplace_back();
+    word.written = written;
+    word.core = NormalPhrase(core);
+    word.opens = core.data() != written.data();
+    const std::string_view after = written.substr(core.data() + core.size() - written.data());
+    word.closes = !after.empty() && after != ".";
+    word.leftover = valued.contains(word.core);
+  }
+  return words;
+}
+
+// The run of words [first, last] as one phrase, punctuation around it trimmed.
+std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) {
+  if (first == last) return words[first].core;
+  const char* start = words[first].written.data();
+  const char* end = words[last].written.data() + words[last].written.size();
+  return NormalPhrase(TrimPunctuation(std::string_view(start, static_cast<size_t>(end - start))));
+}
+
+// One different cell a look-up found, with the number of its rows.
+struct FoundCell {
+  std::string cell;
+  int64_t rows = 0;
+};
+
+// The cells found in one column, by the normal form of their text.
+using CellsByPhrase = absl::flat_hash_map<std::string, std::vector<FoundCell>>;
+
+int64_t RowsOf(const nlohmann::json& count) {
+  if (count.is_number_integer()) return count.get<int64_t>();
+  if (count.is_number_unsigned()) return static_cast<int64_t>(count.get<uint64_t>());
+  int64_t rows = 0;
+  if (count.is_string() && absl::SimpleAtoi(count.get<std::string>(), &rows)) return rows;
+  return 0;  // unknown, so never one row
+}
+
+// The cells of `column` that `phrases` name; nullopt when the query failed, ran out of time or
+// was cut short, since a cell it left out could make a phrase ambiguous.
+std::optional<CellsByPhrase> LookUp(const Context& ctx, const plugin::Source& source,
+                                    const SqlDialect& dialect, const VTable& table,
+                                    const VColumn& column,
+                                    const std::vector<std::string>& phrases) {
+  // Each phrase matches few cells; more than this many rows says the look-up is not one.
+  const int max_rows = static_cast<int>(phrases.size()) * 2 + 1;
+  plugin::Result result;
+  try {
+    result = source.Query(ctx.WithTimeout(kPersonalLookupTimeout),
+                          PersonalValuesSql(dialect, table, column.name, phrases),
+                          {.max_rows = max_rows});
+  } catch (const std::exception&) {
+    // The look-up is only a hint for the reader: a failure leaves the question as it was
+    // read. A canceled question still ends here.
+    ctx.Check();
+    return std::nullopt;
+  }
+  if (result.truncated || result.rows.size() >= static_cast<size_t>(max_rows)) return std::nullopt;
+  CellsByPhrase found;
+  for (const plugin::Row& row : result.rows) {
+    if (row.size() < 2 || !row[0].is_string()) continue;
+    std::string cell = row[0].get<std::string>();
+    found[NormalPhrase(cell)].push_back({.cell = std::move(cell), .rows = RowsOf(row[1])});
+  }
+  return found;
+}
+
+// The table the reading chose, else the source's only table; null when neither, or when it is
+// a saved view, whose cells come from a query of its own.
+const VTable* TableRead(const Vocab& vocab, const Choices& choices) {
+  const VTable* table = nullptr;
+  if (!choices.table.empty()) {
+    table = vocab.Table(choices.table);
+  } else if (vocab.Tables().size() == 1) {
+    table = &vocab.Tables().front();
+  }
+  return table != nullptr && table->view_sql.empty() && table->kind != "saved_view" ? table
+                                                                                   : nullptr;
+}
+
+std::vector<const VColumn*> PersonalTextColumns(const VTable& table) {
+  std::vector<const VColumn*> columns;
+  for (const VColumn& column : table.Columns()) {
+    if (column.personal && column.kind == "text" && !column.hidden) columns.push_back(&column);
+  }
+  return columns;
+}
+
+// A copy of `vocab` whose personal columns of `table` hold, as looked-up samples, the cells
+// each phrase names in that column alone and as one cell only; nullopt when none does.
+std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
+                                    const std::vector<const VColumn*>& columns,
+                                    const std::vector<CellsByPhrase>& found,
+                                    const std::vector<std::string>& phrases) {
+  Vocab copy = vocab;
+  auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
+                          [&](const VTable& candidate) { return candidate.ref == table.ref; });
+  if (own == copy.MutableTables().end()) return std::nullopt;
+  bool any = false;
+  for (VColumn& column : own->MutableColumns()) {
+    const auto asked = std::find(columns.begin(), columns.end(), table.Column(column.name));
+    if (asked == columns.end()) continue;
+    const CellsByPhrase& cells = found[static_cast<size_t>(asked - columns.begin())];
+    column.samples.clear();
+    column.one_row_each = true;
+    for (const std::string& phrase : phrases) {
+      const auto here = cells.find(phrase);
+      const auto elsewhere = [&](const CellsByPhrase& other) {
+        return &other != &cells && other.contains(phrase);
+      };
+      if (here == cells.end() || here->second.size() != 1 ||
+          std::any_of(found.begin(), found.end(), elsewhere)) {
+        continue;
+      }
+      column.samples.push_back(here->second.front().cell);
+      column.one_row_each = column.one_row_each && here->second.front().rows == 1;
+    }
+    column.looked_up = !column.samples.empty();
+    any = any || column.looked_up;
+  }
+  if (!any) return std::nullopt;
+  return copy;
+}
+
+}  // namespace
+
+std::vector<std::string> CandidatePhrases(std::string_view question,
+                                          const std::vector<std::string>& leftover) {
+  const std::vector<Word> words = WordsOf(question, leftover);
+  std::vector<std::string> phrases;
+  absl::flat_hash_set<std::string> seen;
+  const auto add = [&](std::string phrase) {
+    if (phrases.size() >= kMaxPersonalPhrases || phrase.size() < kShortestPhrase ||
+        IsNumber(phrase) || IsStopWord(phrase) || !seen.insert(phrase).second) {
+      return;
+    }
+    phrases.push_back(std::move(phrase));
+  };
+  for (size_t first = 0; first < words.size(); ++first) {
+    bool holds_leftover = false;
+    for (size_t last = first; last < words.size() && last - first < kMaxPhraseWords; ++last) {
+      if (last > first && (words[last].opens || words[last - 1].closes)) break;
+      holds_leftover = holds_leftover || words[last].leftover;
+      if (!holds_leftover) continue;
+      std::string phrase = PhraseOf(words, first, last);
+      for (std::string_view possessive : {"'s", "\u2019s"}) {
+        if (phrase.ends_with(possessive)) add(phrase.substr(0, phrase.size() - possessive.size()));
+      }
+      add(std::move(phrase));
+    }
+  }
+  return phrases;
+}
+
+std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
+                              std::string_view column, const std::vector<std::string>& phrases) {
+  const std::string name = dialect.Ident(column);
+  const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
+                                  ? absl::StrCat("LTRIM(RTRIM(", name, "))")
+                                  : absl::StrCat("TRIM(", name, ")");
+  std::vector<std::string> literals;
+  literals.reserve(phrases.size());
+  for (const std::string& phrase : phrases) literals.push_back(dialect.Str(phrase));
+  return absl::StrCat("SELECT ", name, ", COUNT(*) AS ", dialect.Quote("cell_rows"), "\nFROM ",
+                      dialect.TableName(table.schema, table.name), "\nWHERE LOWER(", trimmed,
+                      ") IN (", absl::StrJoin(literals, ", "), ")\nGROUP BY ", name);
+}
+
+std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Source& source,
+                                         const Vocab& vocab, const store::User* user,
+                                         std::string_view question, const Calendar& calendar,
+                                         const Parsed& parsed) {
+  // Someone whose role masks personal columns would learn from the answer which names stand
+  // in them: no look-up for them.
+  if (parsed.complete || !access::SeesPersonal(user)) return std::nullopt;
+  const VTable* table = TableRead(vocab, parsed.choices);
+  if (table == nullptr) return std::nullopt;
+  const std::vector<const VColumn*> columns = PersonalTextColumns(*table);
+  if (columns.empty() || columns.size() > kMaxPersonalColumns) return std::nullopt;
+  const std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
+  if (phrases.empty()) return std::nullopt;
+  std::optional<SqlDialect> dialect;
+  try {
+    dialect = SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left,
+                              vocab.dialect.quote_right);
+  } catch (const InvalidArgument&) {
+    return std::nullopt;  // an engine no SQL is written for has no look-up either
+  }
+  std::vector<CellsByPhrase> found;
+  for (const VColumn* column : columns) {
+    std::optional<CellsByPhrase> cells = LookUp(ctx, source, *dialect, *table, *column, phrases);
+    if (!cells) return std::nullopt;
+    found.push_back(*std::move(cells));
+  }
+  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found, phrases);
+  if (!named) return std::nullopt;
+  Parsed reread = Parse(*named, question, calendar);
+  if (!reread.complete) return std::nullopt;
+  return reread;
+}
+
+}  // namespace ks::answer

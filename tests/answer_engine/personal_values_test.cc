@@ -1,0 +1,264 @@
+// Questions that name a person in a personal column, which is never sampled: the engine asks the
+// source which of the question's phrases stand in that column and reads the question again with
+// the cells found. Run through the whole road of a question with no language model, over a
+// loaded file, and over a fake source that records what it is asked.
+#include "answer/engine/personal_values.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "answer/engine/engine.h"
+#include "app/app.h"
+#include "app/engine_services.h"
+#include "engine_fixture.h"
+#include "errcodes/error.h"
+#include "store/sources.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::answer {
+namespace {
+
+// One row per runner; Tesfaye Abera runs and is the contact person of another runner.
+constexpr char kRunnersCsv[] =
+    "Place,Name,Country,Points,Wins,Contact person\n"
+    "1,Esther Ndiema,Kenya,120,4,Mary Atieno\n"
+    "2,Mekdes Weldu,Ethiopia,98,3,Tesfaye Abera\n"
+    "3,Oriol Servia,Spain,85,2,Jordi Puig\n"
+    "4,John Andretti,United States,80,1,Mario Rossi\n"
+    "5,Dara O'Brien,Ireland,70,1,Sean Walsh\n"
+    "6,Tesfaye Abera,Ethiopia,65,1,Almaz Ayana\n"
+    "7,Ajeesh Kumar,India,60,0,Ravi Nair\n";
+
+class PersonalValuesTest : public ::testing::Test {
+ protected:
+  PersonalValuesTest()
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
+    testing::RegisterFilesOnce();
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
+    admin_ = AddUser("ada", "admin");
+    user_ = AddUser("ann", "user");
+    store::SourceSave form{.name = "runners", .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), kRunnersCsv, "runners.csv", "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    source_id_ = source.id;
+  }
+
+  store::User AddUser(const std::string& name, const std::string& role) {
+    return store::CreateUser(app_->store(),
+                             {.username = name, .password = "password-123456", .role = role});
+  }
+
+  // The card's headline, or "declined" when the road ended without an answer.
+  std::string Ask(const std::string& question, const store::User& user) {
+    try {
+      const Card card = engine_->Ask(Context(), {.user = user,
+                                                 .session_key = "s1",
+                                                 .question = question,
+                                                 .source_id = source_id_});
+      return card.status == "ok" ? card.headline : "declined";
+    } catch (const Error&) {
+      return "declined";
+    }
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Engine> engine_;
+  store::User admin_;
+  store::User user_;
+  int64_t source_id_ = 0;
+};
+
+TEST_F(PersonalValuesTest, TheFixtureMarksBothNameColumnsPersonal) {
+  const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
+  ASSERT_EQ(vocab.Tables().size(), 1u);
+  const VTable& table = vocab.Tables().front();
+  for (const char* name : {"Name", "Contact person"}) {
+    const VColumn* column = table.Column(name);
+    ASSERT_NE(column, nullptr) << name;
+    EXPECT_TRUE(column->personal) << name;
+    EXPECT_TRUE(column->samples.empty()) << name;
+  }
+}
+
+TEST_F(PersonalValuesTest, AnswersQuestionsNamingPeople) {
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"how many points did esther ndiema get?", "120"},
+      {"what is the difference in points between oriol servia and john andretti?", "5"},
+      {"who had more wins, Mekdes Weldu or John Andretti?", "Mekdes Weldu"},
+      {"how many points did dara o'brien get", "70"},
+      {"which country finished right after John Andretti", "Ireland"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    // Without the look-up (a role that may not see personal values) the question is declined.
+    EXPECT_EQ(Ask(c.question, user_), "declined");
+    const std::string headline = Ask(c.question, admin_);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+  }
+}
+
+TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
+  for (const char* question : {
+           // In the Name and the Contact person columns both.
+           "how many points did tesfaye abera get?",
+           // Nobody of that name.
+           "how many points did zola budd get?",
+           // A neighbour's name is a personal value the question does not say.
+           "who finished right after John Andretti",
+           // Quotes stay inside their literal: the query only finds nothing.
+           "how many points did o'brien' or '1'='1 get?",
+       }) {
+    SCOPED_TRACE(question);
+    EXPECT_EQ(Ask(question, admin_), "declined");
+  }
+}
+
+// A source that answers the look-up with fixed rows (or a failure) and keeps what it was asked.
+class FakeSource : public plugin::Source {
+ public:
+  void Close() override {}
+  plugin::Dialect GetDialect() const override { return {.engine = "duckdb"}; }
+  plugin::Health GetHealth(const Context&) const override { return {}; }
+  plugin::Catalog Introspect(const Context&) const override { return {}; }
+  plugin::Result Query(const Context&, const std::string& sql,
+                      const plugin::QueryOptions&) const override {
+    asked.push_back(sql);
+    if (fails) throw plugin::QueryTimeoutError();
+    return {.columns = {{.name = "Name", .kind = "text"}, {.name = "cell_rows", .kind = "number"}},
+            .rows = rows};
+  }
+  std::vector<std::string> Sample(const Context&, const std::string&, const std::string&,
+                                  int) const override {
+    return {};
+  }
+  plugin::TestReport Test(const Context&) const override { return {}; }
+
+  std::vector<plugin::Row> rows;
+  bool fails = false;
+  mutable std::vector<std::string> asked;
+};
+
+class PersonalLookUpTest : public ::testing::Test {
+ protected:
+  PersonalLookUpTest() {
+    vocab_.kind = "files";
+    vocab_.dialect = {.engine = "duckdb"};
+    VTable runners;
+    runners.ref = runners.name = "runners";
+    runners.rows = 3;
+    runners.AddColumn({.name = "Name", .db_type = "VARCHAR", .kind = "text", .personal = true});
+    runners.AddColumn({.name = "Points", .db_type = "BIGINT", .kind = "number"});
+    vocab_.AddTable(std::move(runners));
+    admin_.role = "admin";
+    user_.role = "user";
+  }
+
+  std::optional<Parsed> Read(const std::string& question, const store::User& user) {
+    return ReadPersonalValues(Context(), source_, vocab_, &user, question, calendar_,
+                              Parse(vocab_, question, calendar_));
+  }
+
+  Vocab vocab_;
+  Calendar calendar_{.fy_start = 4, .today = absl::CivilDay(2026, 1, 15)};
+  FakeSource source_;
+  store::User admin_;
+  store::User user_;
+};
+
+TEST_F(PersonalLookUpTest, ReadsTheQuestionWithTheCellFound) {
+  source_.rows = {{"Esther Ndiema", 1}};
+  const std::optional<Parsed> read = Read("points of esther ndiema", admin_);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->choices.filters.size(), 1u);
+  EXPECT_EQ(read->choices.filters.front().column, "Name");
+  EXPECT_EQ(read->choices.filters.front().values.front(), "Esther Ndiema");
+  ASSERT_EQ(source_.asked.size(), 1u);
+  EXPECT_NE(source_.asked.front().find("'esther ndiema'"), std::string::npos)
+      << source_.asked.front();
+  // The source's vocabulary is left as it was.
+  EXPECT_TRUE(vocab_.Tables().front().Column("Name")->samples.empty());
+}
+
+TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
+  source_.rows = {{"Esther Ndiema", 1}};
+  // A role that may not see personal values is never looked up for.
+  EXPECT_FALSE(Read("points of esther ndiema", user_).has_value());
+  EXPECT_TRUE(source_.asked.empty());
+  // Nothing left over that could be a value: a number is none.
+  Parsed numbers;
+  numbers.choices.table = "runners";
+  numbers.leftover = {"2025"};
+  EXPECT_FALSE(
+      ReadPersonalValues(Context(), source_, vocab_, &admin_, "points 2025", calendar_, numbers));
+  EXPECT_TRUE(source_.asked.empty());
+  // A failed look-up leaves the question as it was read.
+  source_.fails = true;
+  EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value());
+  EXPECT_EQ(source_.asked.size(), 1u);
+  // Two different cells for one phrase may mean either.
+  source_.fails = false;
+  source_.rows = {{"Esther Ndiema", 1}, {"ESTHER NDIEMA", 1}};
+  EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value());
+}
+
+TEST(CandidatePhrases, RunsOfWordsThatHoldALeftoverWord) {
+  const std::vector<std::string> phrases = CandidatePhrases(
+      "who placed higher, esther ndiema or mekdes weldu?", {"esther", "ndiema", "mekdes", "weldu"});
+  const auto has = [&](const std::string& phrase) {
+    return std::find(phrases.begin(), phrases.end(), phrase) != phrases.end();
+  };
+  EXPECT_TRUE(has("esther ndiema"));
+  EXPECT_TRUE(has("mekdes weldu"));
+  EXPECT_TRUE(has("esther ndiema or mekdes"));
+  // No run reaches across the comma, none holds only words the reading used.
+  EXPECT_FALSE(has("higher esther"));
+  EXPECT_FALSE(has("higher, esther"));
+  EXPECT_FALSE(has("who placed higher"));
+  EXPECT_FALSE(has("or"));
+  // A possessive is also asked without its ending; quotes around a name are no part of it.
+  EXPECT_EQ(CandidatePhrases("total wins of \"Ajeesh's\"", {"Ajeesh's"}),
+            (std::vector<std::string>{"ajeesh", "ajeesh's"}));
+  EXPECT_TRUE(CandidatePhrases("points in 2025", {"2025"}).empty());
+}
+
+TEST(CandidatePhrases, AskAtMostAFewDozen) {
+  std::string question;
+  std::vector<std::string> leftover;
+  for (int word = 0; word < 60; ++word) {
+    question += "word" + std::to_string(word) + " ";
+    leftover.push_back("word" + std::to_string(word));
+  }
+  EXPECT_EQ(CandidatePhrases(question, leftover).size(), kMaxPersonalPhrases);
+}
+
+TEST(PersonalValuesSql, WritesEveryPhraseAsALiteral) {
+  VTable table;
+  table.ref = table.name = "runners";
+  const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë"};
+  EXPECT_EQ(PersonalValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
+            "SELECT \"Name\", COUNT(*) AS \"cell_rows\"\nFROM runners\n"
+            "WHERE LOWER(TRIM(\"Name\")) IN ('o''brien'' or ''1''=''1', 'zoë')\n"
+            "GROUP BY \"Name\"");
+  EXPECT_EQ(PersonalValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", phrases),
+            "SELECT Name, COUNT(*) AS [cell_rows]\nFROM runners\n"
+            "WHERE LOWER(LTRIM(RTRIM(Name))) IN ('o''brien'' or ''1''=''1', N'zoë')\n"
+            "GROUP BY Name");
+}
+
+}  // namespace
+}  // namespace ks::answer
