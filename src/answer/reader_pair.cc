@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -302,6 +303,14 @@ void TakeFigure(Road& road, const Pair& pair) {
   }
 }
 
+// Each of the two names picks one row, whose cell is its figure: a figure that stands alone (a
+// rank, a score) is then that cell, never a sum, which the check refuses.
+void TakeCellOfEachRow(Road& road, const VTable& table) {
+  Measure& measure = road.out.choices.measures.front();
+  const VColumn* figure = table.Column(measure.column);
+  if (measure.agg == "sum" && figure != nullptr && !FiguresAddUp(*figure)) measure.agg = "max";
+}
+
 // Takes the free words of "between A and B".
 void TakeBetween(Road& road) {
   static const RE2 kWords(R"(\b(between|and)\b)");
@@ -351,6 +360,7 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   }
   choices.output = "difference";
   choices.output_from = "user";
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
@@ -371,6 +381,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
   choices.output_from = "user";
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   pair->names->name, " are set against each other"));
@@ -392,6 +403,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   choices.output_from = "user";
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the two values of ", pair->names->name, " are ranked by ",
                                   choices.measures.front().column));

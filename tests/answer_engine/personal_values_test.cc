@@ -4,7 +4,9 @@
 // loaded file, and over a fake source that records what it is asked.
 #include "answer/engine/personal_values.h"
 
+#include <absl/strings/ascii.h>
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <memory>
 #include <string>
@@ -22,13 +24,14 @@
 namespace ks::answer {
 namespace {
 
-// One row per runner; Tesfaye Abera runs and is the contact person of another runner.
+// One row per runner, two of them tied on rank; Tesfaye Abera runs and is the contact person
+// of another runner.
 constexpr char kRunnersCsv[] =
-    "Place,Name,Country,Points,Wins,Contact person\n"
+    "Rank,Name,Country,Points,Wins,Contact person\n"
     "1,Esther Ndiema,Kenya,120,4,Mary Atieno\n"
     "2,Mekdes Weldu,Ethiopia,98,3,Tesfaye Abera\n"
     "3,Oriol Servia,Spain,85,2,Jordi Puig\n"
-    "4,John Andretti,United States,80,1,Mario Rossi\n"
+    "3,John Andretti,United States,80,1,Mario Rossi\n"
     "5,Dara O'Brien,Ireland,70,1,Sean Walsh\n"
     "6,Tesfaye Abera,Ethiopia,65,1,Almaz Ayana\n"
     "7,Ajeesh Kumar,India,60,0,Ravi Nair\n";
@@ -61,10 +64,9 @@ class PersonalValuesTest : public ::testing::Test {
   // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, const store::User& user) {
     try {
-      const Card card = engine_->Ask(Context(), {.user = user,
-                                                 .session_key = "s1",
-                                                 .question = question,
-                                                 .source_id = source_id_});
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = user, .session_key = "s1", .question = question, .source_id = source_id_});
       return card.status == "ok" ? card.headline : "declined";
     } catch (const Error&) {
       return "declined";
@@ -98,6 +100,7 @@ TEST_F(PersonalValuesTest, AnswersQuestionsNamingPeople) {
     std::string answer;  // a text the headline holds
   } cases[] = {
       {"how many points did esther ndiema get?", "120"},
+      {"who placed higher, mekdes weldu or esther ndiema?", "Esther Ndiema"},
       {"what is the difference in points between oriol servia and john andretti?", "5"},
       {"who had more wins, Mekdes Weldu or John Andretti?", "Mekdes Weldu"},
       {"how many points did dara o'brien get", "70"},
@@ -116,8 +119,11 @@ TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
   for (const char* question : {
            // In the Name and the Contact person columns both.
            "how many points did tesfaye abera get?",
-           // Nobody of that name.
+           // Nobody of that name, and a part of a name only.
            "how many points did zola budd get?",
+           "how many points did ajeesh get?",
+           // Two names kept together: their figures are no one figure.
+           "what were the points of esther ndiema and mekdes weldu?",
            // A neighbour's name is a personal value the question does not say.
            "who finished right after John Andretti",
            // Quotes stay inside their literal: the query only finds nothing.
@@ -128,7 +134,8 @@ TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
   }
 }
 
-// A source that answers the look-up with fixed rows (or a failure) and keeps what it was asked.
+// A source that answers the look-up over a few cells of its Name column (or fails), and keeps
+// what it was asked.
 class FakeSource : public plugin::Source {
  public:
   void Close() override {}
@@ -136,11 +143,29 @@ class FakeSource : public plugin::Source {
   plugin::Health GetHealth(const Context&) const override { return {}; }
   plugin::Catalog Introspect(const Context&) const override { return {}; }
   plugin::Result Query(const Context&, const std::string& sql,
-                      const plugin::QueryOptions&) const override {
+                       const plugin::QueryOptions&) const override {
     asked.push_back(sql);
     if (fails) throw plugin::QueryTimeoutError();
-    return {.columns = {{.name = "Name", .kind = "text"}, {.name = "cell_rows", .kind = "number"}},
-            .rows = rows};
+    static const RE2 kPhrase(R"(LOWER\(TRIM\("Name"\)\) = '((?:[^']|'')*)' THEN 1 END\) AS r)");
+    plugin::Row row;
+    re2::StringPiece rest(sql);
+    std::string literal;
+    while (RE2::FindAndConsume(&rest, kPhrase, &literal)) {
+      std::string phrase;
+      RE2::GlobalReplace(&(phrase = literal), "''", "'");
+      int64_t rows = 0, within = 0;
+      nlohmann::json lowest, highest;
+      for (const std::string& cell : cells) {
+        const std::string lower = absl::AsciiStrToLower(cell);
+        within += lower.find(phrase) != std::string::npos ? 1 : 0;
+        if (absl::StripAsciiWhitespace(lower) != phrase) continue;
+        ++rows;
+        if (lowest.is_null() || cell < lowest.get<std::string>()) lowest = cell;
+        if (highest.is_null() || cell > highest.get<std::string>()) highest = cell;
+      }
+      row.insert(row.end(), {rows, within, lowest, highest});
+    }
+    return {.rows = {row}};
   }
   std::vector<std::string> Sample(const Context&, const std::string&, const std::string&,
                                   int) const override {
@@ -148,7 +173,7 @@ class FakeSource : public plugin::Source {
   }
   plugin::TestReport Test(const Context&) const override { return {}; }
 
-  std::vector<plugin::Row> rows;
+  std::vector<std::string> cells;
   bool fails = false;
   mutable std::vector<std::string> asked;
 };
@@ -181,7 +206,7 @@ class PersonalLookUpTest : public ::testing::Test {
 };
 
 TEST_F(PersonalLookUpTest, ReadsTheQuestionWithTheCellFound) {
-  source_.rows = {{"Esther Ndiema", 1}};
+  source_.cells = {"Esther Ndiema", "Mekdes Weldu"};
   const std::optional<Parsed> read = Read("points of esther ndiema", admin_);
   ASSERT_TRUE(read.has_value());
   ASSERT_EQ(read->choices.filters.size(), 1u);
@@ -195,7 +220,7 @@ TEST_F(PersonalLookUpTest, ReadsTheQuestionWithTheCellFound) {
 }
 
 TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
-  source_.rows = {{"Esther Ndiema", 1}};
+  source_.cells = {"Esther Ndiema", "Mekdes Weldu"};
   // A role that may not see personal values is never looked up for.
   EXPECT_FALSE(Read("points of esther ndiema", user_).has_value());
   EXPECT_TRUE(source_.asked.empty());
@@ -210,10 +235,17 @@ TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
   source_.fails = true;
   EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value());
   EXPECT_EQ(source_.asked.size(), 1u);
-  // Two different cells for one phrase may mean either.
   source_.fails = false;
-  source_.rows = {{"Esther Ndiema", 1}, {"ESTHER NDIEMA", 1}};
-  EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value());
+  // Two different cells for one phrase, or the phrase within another cell, may mean either.
+  for (const std::vector<std::string>& cells :
+       {std::vector<std::string>{"Esther Ndiema", "ESTHER NDIEMA"},
+        std::vector<std::string>{"Esther Ndiema", "Esther Ndiema & Mekdes Weldu"}}) {
+    source_.cells = cells;
+    EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value()) << cells.back();
+  }
+  // Written the same way on two rows, the cell is still the one the question names.
+  source_.cells = {"Esther Ndiema", "Esther Ndiema"};
+  EXPECT_TRUE(Read("points of esther ndiema", admin_).has_value());
 }
 
 TEST(CandidatePhrases, RunsOfWordsThatHoldALeftoverWord) {
@@ -249,15 +281,24 @@ TEST(CandidatePhrases, AskAtMostAFewDozen) {
 TEST(PersonalValuesSql, WritesEveryPhraseAsALiteral) {
   VTable table;
   table.ref = table.name = "runners";
-  const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë"};
+  const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
   EXPECT_EQ(PersonalValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
-            "SELECT \"Name\", COUNT(*) AS \"cell_rows\"\nFROM runners\n"
-            "WHERE LOWER(TRIM(\"Name\")) IN ('o''brien'' or ''1''=''1', 'zoë')\n"
-            "GROUP BY \"Name\"");
-  EXPECT_EQ(PersonalValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", phrases),
-            "SELECT Name, COUNT(*) AS [cell_rows]\nFROM runners\n"
-            "WHERE LOWER(LTRIM(RTRIM(Name))) IN ('o''brien'' or ''1''=''1', N'zoë')\n"
-            "GROUP BY Name");
+            "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
+            "AS r0,\n"
+            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
+            "END) AS w0,\n"
+            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+            "AS l0,\n"
+            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+            "AS h0,\n"
+            "  COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN 1 END) AS r1,\n"
+            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n"
+            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS l1,\n"
+            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS h1\n"
+            "FROM runners");
+  const std::string mssql =
+      PersonalValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
+  EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "answer/engine/personal_values.h"
 
-#include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_cat.h>
@@ -26,8 +25,8 @@ constexpr size_t kShortestPhrase = 3;
 // Punctuation that may open or close a phrase without being part of it.
 constexpr std::string_view kOpening = "\"'([{<";
 constexpr std::string_view kClosing = "\"')]}>,;:?!.";
-constexpr std::string_view kTypographic[] = {"\u201c", "\u201d", "\u2018", "\u2019", "\u00ab",
-                                             "\u00bb"};
+constexpr std::string_view kTypographic[] = {"\u201c", "\u201d", "\u2018",
+                                             "\u2019", "\u00ab", "\u00bb"};
 
 std::string_view TrimPunctuation(std::string_view text) {
   bool trimmed = true;
@@ -88,48 +87,50 @@ std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) 
   return NormalPhrase(TrimPunctuation(std::string_view(start, static_cast<size_t>(end - start))));
 }
 
-// One different cell a look-up found, with the number of its rows.
-struct FoundCell {
-  std::string cell;
-  int64_t rows = 0;
+// What one column holds of one phrase.
+struct PhraseFound {
+  int64_t rows = 0;    // rows whose trimmed, lower-cased cell is the phrase
+  int64_t within = 0;  // rows whose cell holds the phrase anywhere, those rows included
+  std::optional<std::string> cell;  // the one cell it names; none when none or several differ
 };
 
-// The cells found in one column, by the normal form of their text.
-using CellsByPhrase = absl::flat_hash_map<std::string, std::vector<FoundCell>>;
-
-int64_t RowsOf(const nlohmann::json& count) {
+// The figures of a look-up row come back as numbers or, from some drivers, as texts.
+int64_t CountOf(const nlohmann::json& count) {
   if (count.is_number_integer()) return count.get<int64_t>();
   if (count.is_number_unsigned()) return static_cast<int64_t>(count.get<uint64_t>());
   int64_t rows = 0;
   if (count.is_string() && absl::SimpleAtoi(count.get<std::string>(), &rows)) return rows;
-  return 0;  // unknown, so never one row
+  return -1;  // unknown: never settles a phrase
 }
 
-// The cells of `column` that `phrases` name; nullopt when the query failed, ran out of time or
-// was cut short, since a cell it left out could make a phrase ambiguous.
-std::optional<CellsByPhrase> LookUp(const Context& ctx, const plugin::Source& source,
-                                    const SqlDialect& dialect, const VTable& table,
-                                    const VColumn& column,
-                                    const std::vector<std::string>& phrases) {
-  // Each phrase matches few cells; more than this many rows says the look-up is not one.
-  const int max_rows = static_cast<int>(phrases.size()) * 2 + 1;
+// What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
+// of time.
+std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin::Source& source,
+                                               const SqlDialect& dialect, const VTable& table,
+                                               const VColumn& column,
+                                               const std::vector<std::string>& phrases) {
   plugin::Result result;
   try {
     result = source.Query(ctx.WithTimeout(kPersonalLookupTimeout),
-                          PersonalValuesSql(dialect, table, column.name, phrases),
-                          {.max_rows = max_rows});
+                          PersonalValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
   } catch (const std::exception&) {
     // The look-up is only a hint for the reader: a failure leaves the question as it was
     // read. A canceled question still ends here.
     ctx.Check();
     return std::nullopt;
   }
-  if (result.truncated || result.rows.size() >= static_cast<size_t>(max_rows)) return std::nullopt;
-  CellsByPhrase found;
-  for (const plugin::Row& row : result.rows) {
-    if (row.size() < 2 || !row[0].is_string()) continue;
-    std::string cell = row[0].get<std::string>();
-    found[NormalPhrase(cell)].push_back({.cell = std::move(cell), .rows = RowsOf(row[1])});
+  constexpr size_t kFiguresPerPhrase = 4;
+  if (result.rows.size() != 1 || result.rows.front().size() != kFiguresPerPhrase * phrases.size()) {
+    return std::nullopt;
+  }
+  const plugin::Row& row = result.rows.front();
+  std::vector<PhraseFound> found(phrases.size());
+  for (size_t index = 0; index < phrases.size(); ++index) {
+    const size_t at = index * kFiguresPerPhrase;
+    found[index].rows = CountOf(row[at]);
+    found[index].within = CountOf(row[at + 1]);
+    const nlohmann::json& lowest = row[at + 2];
+    if (lowest.is_string() && lowest == row[at + 3]) found[index].cell = lowest.get<std::string>();
   }
   return found;
 }
@@ -144,7 +145,7 @@ const VTable* TableRead(const Vocab& vocab, const Choices& choices) {
     table = &vocab.Tables().front();
   }
   return table != nullptr && table->view_sql.empty() && table->kind != "saved_view" ? table
-                                                                                   : nullptr;
+                                                                                    : nullptr;
 }
 
 std::vector<const VColumn*> PersonalTextColumns(const VTable& table) {
@@ -155,12 +156,22 @@ std::vector<const VColumn*> PersonalTextColumns(const VTable& table) {
   return columns;
 }
 
+// True when the phrase names one cell of the column, written the same way on each of its rows
+// and within no other cell, and stands in no other personal column, not even within a cell.
+bool Settles(const std::vector<std::vector<PhraseFound>>& found, size_t column, size_t phrase) {
+  const PhraseFound& here = found[column][phrase];
+  if (here.rows <= 0 || !here.cell || here.within != here.rows) return false;
+  for (size_t other = 0; other < found.size(); ++other) {
+    if (other != column && found[other][phrase].within != 0) return false;
+  }
+  return true;
+}
+
 // A copy of `vocab` whose personal columns of `table` hold, as looked-up samples, the cells
-// each phrase names in that column alone and as one cell only; nullopt when none does.
+// the phrases settle; nullopt when they settle none.
 std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
                                     const std::vector<const VColumn*>& columns,
-                                    const std::vector<CellsByPhrase>& found,
-                                    const std::vector<std::string>& phrases) {
+                                    const std::vector<std::vector<PhraseFound>>& found) {
   Vocab copy = vocab;
   auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
                           [&](const VTable& candidate) { return candidate.ref == table.ref; });
@@ -169,26 +180,37 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
   for (VColumn& column : own->MutableColumns()) {
     const auto asked = std::find(columns.begin(), columns.end(), table.Column(column.name));
     if (asked == columns.end()) continue;
-    const CellsByPhrase& cells = found[static_cast<size_t>(asked - columns.begin())];
+    const auto index = static_cast<size_t>(asked - columns.begin());
     column.samples.clear();
     column.one_row_each = true;
-    for (const std::string& phrase : phrases) {
-      const auto here = cells.find(phrase);
-      const auto elsewhere = [&](const CellsByPhrase& other) {
-        return &other != &cells && other.contains(phrase);
-      };
-      if (here == cells.end() || here->second.size() != 1 ||
-          std::any_of(found.begin(), found.end(), elsewhere)) {
-        continue;
-      }
-      column.samples.push_back(here->second.front().cell);
-      column.one_row_each = column.one_row_each && here->second.front().rows == 1;
+    for (size_t phrase = 0; phrase < found[index].size(); ++phrase) {
+      if (!Settles(found, index, phrase)) continue;
+      column.samples.push_back(*found[index][phrase].cell);
+      column.one_row_each = column.one_row_each && found[index][phrase].rows == 1;
     }
     column.looked_up = !column.samples.empty();
     any = any || column.looked_up;
   }
   if (!any) return std::nullopt;
   return copy;
+}
+
+// True when the reading takes the cells found only the sure ways: one named row (or all the
+// rows of one name), or two named rows set against each other, each grouped apart. Two names
+// kept together would add up or list the figures of two people as one ("A and B were elected
+// in what year" is no sum of two years).
+bool NamesRowsSurely(const Choices& choices, const VTable& table) {
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !column->looked_up) continue;
+    const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
+    const bool grouped_apart =
+        std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                    [&](const Grouping& grouping) { return grouping.column == column->name; });
+    const bool two = filter.op == "in" && filter.values.size() == 2 && grouped_apart;
+    if (!one && !two) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -225,14 +247,21 @@ std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
                               std::string_view column, const std::vector<std::string>& phrases) {
   const std::string name = dialect.Ident(column);
   const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
-                                  ? absl::StrCat("LTRIM(RTRIM(", name, "))")
-                                  : absl::StrCat("TRIM(", name, ")");
-  std::vector<std::string> literals;
-  literals.reserve(phrases.size());
-  for (const std::string& phrase : phrases) literals.push_back(dialect.Str(phrase));
-  return absl::StrCat("SELECT ", name, ", COUNT(*) AS ", dialect.Quote("cell_rows"), "\nFROM ",
-                      dialect.TableName(table.schema, table.name), "\nWHERE LOWER(", trimmed,
-                      ") IN (", absl::StrJoin(literals, ", "), ")\nGROUP BY ", name);
+                                  ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                                  : absl::StrCat("LOWER(TRIM(", name, "))");
+  std::vector<std::string> figures;
+  for (size_t index = 0; index < phrases.size(); ++index) {
+    const std::string is = absl::StrCat(trimmed, " = ", dialect.Str(phrases[index]));
+    const std::string within = dialect.Conditions(
+        {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
+        nullptr)[0];
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
+    figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
+    figures.push_back(absl::StrCat("MAX(CASE WHEN ", is, " THEN ", name, " END) AS h", index));
+  }
+  return absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                      dialect.TableName(table.schema, table.name));
 }
 
 std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Source& source,
@@ -250,21 +279,25 @@ std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Sourc
   if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;
   try {
-    dialect = SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left,
-                              vocab.dialect.quote_right);
+    dialect =
+        SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
   } catch (const InvalidArgument&) {
     return std::nullopt;  // an engine no SQL is written for has no look-up either
   }
-  std::vector<CellsByPhrase> found;
+  std::vector<std::vector<PhraseFound>> found;
   for (const VColumn* column : columns) {
-    std::optional<CellsByPhrase> cells = LookUp(ctx, source, *dialect, *table, *column, phrases);
-    if (!cells) return std::nullopt;
-    found.push_back(*std::move(cells));
+    std::optional<std::vector<PhraseFound>> held =
+        LookUp(ctx, source, *dialect, *table, *column, phrases);
+    if (!held) return std::nullopt;
+    found.push_back(*std::move(held));
   }
-  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found, phrases);
+  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
-  if (!reread.complete) return std::nullopt;
+  const VTable* read = named->Table(reread.choices.table);
+  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read)) {
+    return std::nullopt;
+  }
   return reread;
 }
 

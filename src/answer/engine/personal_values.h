@@ -3,8 +3,8 @@
 // The values of personal columns that one question names. Personal columns (names of people,
 // riders, players) are never sampled, so the reader cannot know that "esther ndiema" is a cell
 // of the Name column. When a reading is left incomplete with words that could name a value, the
-// engine asks the source, with one bounded exact-match query per personal text column of the
-// table read, which of the question's short phrases stand in that column, and reads the
+// engine asks the source, with one bounded query per personal text column of the table read,
+// which of the question's short phrases stand in that column as whole cells, and reads the
 // question once more with the cells found as if they were that column's samples.
 //
 // What is found serves that one reading only: it is never kept in the source's vocabulary,
@@ -52,17 +52,21 @@ inline constexpr absl::Duration kPersonalLookupTimeout = absl::Seconds(3);
 std::vector<std::string> CandidatePhrases(std::string_view question,
                                           const std::vector<std::string>& leftover);
 
-// The query asking which of `phrases` stand in `column` of `table`: each different cell whose
-// trimmed, lower-cased text is one of them, with the number of its rows. Every phrase is
-// written only as the dialect's string literal. The source's own row limit bounds the result.
+// The one query that asks what `column` of `table` holds of `phrases`: one row with four
+// figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase,
+// the rows whose cell holds it anywhere, and the lowest and highest such cell as stored (the
+// same when it is written one way). No cell the question does not name comes back. Every
+// phrase is written only as the dialect's string literal.
 // REQUIRES: !phrases.empty().
 std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
                               std::string_view column, const std::vector<std::string>& phrases);
 
 // The reading of `question` with the personal values it names, when `parsed` (its reading
 // without them) is incomplete, left over words that could name a value, and the asker may see
-// personal values; complete, or nullopt. A failed or timed-out look-up counts as nothing found;
-// a phrase found in two personal columns, or matching two different cells of one, is left out.
+// personal values; complete, or nullopt. A phrase counts only when it names one cell of one
+// personal column, written one way, and stands within no other cell of those columns ("Ajeesh"
+// beside "Andrea Jeremiah & Ajeesh" may mean either). A failed or timed-out look-up counts as
+// nothing found.
 std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Source& source,
                                          const Vocab& vocab, const store::User* user,
                                          std::string_view question, const Calendar& calendar,

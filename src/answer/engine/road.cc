@@ -158,8 +158,8 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     return std::nullopt;
   }
   // Names in personal columns are never sampled: the source is asked for the ones said.
-  const std::optional<Parsed> named = ReadPersonalValues(ctx, *opened.source, vocab, user,
-                                                         card.question, calendar, parsed);
+  const std::optional<Parsed> named =
+      ReadPersonalValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
   if (parsed.complete || named) {
     reading.choices = named ? named->choices : parsed.choices;
     card.read_by = "parser";
