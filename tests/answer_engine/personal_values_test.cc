@@ -36,30 +36,12 @@ constexpr char kRunnersCsv[] =
     "6,Tesfaye Abera,Ethiopia,65,1,Almaz Ayana\n"
     "7,Ajeesh Kumar,India,60,0,Ravi Nair\n";
 
-class PersonalValuesTest : public ::testing::Test {
+class PersonalValuesTest : public testing::LoadedFilesTest {
  protected:
   PersonalValuesTest()
-      : cfg_(settings::Parse(
-            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
-    testing::RegisterFilesOnce();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
-    admin_ = AddUser("ada", "admin");
-    user_ = AddUser("ann", "user");
-    store::SourceSave form{.name = "runners", .enabled = true};
-    form.visibility.min_role = "user";
-    const store::Source source =
-        app_->sources().AddFile(Context(), kRunnersCsv, "runners.csv", "", form, "admin").first;
-    EXPECT_EQ(source.status, "healthy") << source.status_detail;
-    engine_->vocab().GuessRoles(Context(), source.id, false);
-    source_id_ = source.id;
-  }
-
-  store::User AddUser(const std::string& name, const std::string& role) {
-    return store::CreateUser(app_->store(),
-                             {.username = name, .password = "password-123456", .role = role});
-  }
+      : admin_(AddUser("ada", "admin")),
+        user_(AddUser("ann", "user")),
+        source_id_(AddCsv(kRunnersCsv, "runners.csv", "runners")) {}
 
   // The card's headline, or "declined" when the road ended without an answer.
   std::string Ask(const std::string& question, const store::User& user) {
@@ -73,10 +55,6 @@ class PersonalValuesTest : public ::testing::Test {
     }
   }
 
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  std::unique_ptr<app::App> app_;
-  std::unique_ptr<Engine> engine_;
   store::User admin_;
   store::User user_;
   int64_t source_id_ = 0;

@@ -28,25 +28,10 @@ constexpr char kRaceCsv[] =
     "4,Neel Jani,Lotus\n"
     "5,Robert Doornbos,Minardi\n";
 
-class RowOrderTest : public ::testing::Test {
+class RowOrderTest : public testing::LoadedFilesTest {
  protected:
   RowOrderTest()
-      : cfg_(settings::Parse(
-            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
-    testing::RegisterFilesOnce();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
-    user_ = store::CreateUser(app_->store(),
-                              {.username = "ann", .password = "password-123456", .role = "user"});
-    store::SourceSave form{.name = "race", .enabled = true};
-    form.visibility.min_role = "user";
-    const store::Source source =
-        app_->sources().AddFile(Context(), kRaceCsv, "race.csv", "", form, "admin").first;
-    EXPECT_EQ(source.status, "healthy") << source.status_detail;
-    engine_->vocab().GuessRoles(Context(), source.id, false);
-    source_id_ = source.id;
-  }
+      : user_(AddUser("ann", "user")), source_id_(AddCsv(kRaceCsv, "race.csv", "race")) {}
 
   Card Ask(const std::string& question) {
     return engine_->Ask(
@@ -54,10 +39,6 @@ class RowOrderTest : public ::testing::Test {
         {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
   }
 
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  std::unique_ptr<app::App> app_;
-  std::unique_ptr<Engine> engine_;
   store::User user_;
   int64_t source_id_ = 0;
 };

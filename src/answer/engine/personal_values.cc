@@ -13,7 +13,6 @@
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
-#include "base/text.h"
 
 namespace ks::answer {
 namespace {
@@ -64,8 +63,9 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     if (!IsNumber(word)) valued.insert(NormalPhrase(word));
   }
   std::vector<Word> words;
-  for (absl::string_view piece : absl::StrSplit(ToAbsl(question), ' ', absl::SkipWhitespace())) {
-    const std::string_view written = TrimSpace(ToStd(piece));
+  for (absl::string_view piece :
+       absl::StrSplit(ToAbsl(question), absl::ByAnyChar(" \t\r\n"), absl::SkipEmpty())) {
+    const std::string_view written = ToStd(piece);
     const std::string_view core = TrimPunctuation(written);
     if (core.empty()) continue;
     Word& word = words.emplace_back();
@@ -115,7 +115,7 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
                           PersonalValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
   } catch (const std::exception&) {
     // The look-up is only a hint for the reader: a failure leaves the question as it was
-    // read. A canceled question still ends here.
+    // read, unless the question itself was canceled or ran out of time.
     ctx.Check();
     return std::nullopt;
   }
@@ -195,22 +195,29 @@ std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
   return copy;
 }
 
-// True when the reading takes the cells found only the sure ways: one named row (or all the
-// rows of one name), or two named rows set against each other, each grouped apart. Two names
-// kept together would add up or list the figures of two people as one ("A and B were elected
-// in what year" is no sum of two years).
+// True when the reading takes the cells found, and only the sure ways: one named row (or all
+// the rows of one name), the row at a place beside a named one, or two named rows set against
+// each other, each grouped apart. Two names kept together would add up or list the figures of
+// two people as one ("A and B were elected in what year" is no sum of two years).
 bool NamesRowsSurely(const Choices& choices, const VTable& table) {
-  for (const Filter& filter : choices.filters) {
-    const VColumn* column = table.Column(filter.column);
-    if (column == nullptr || !column->looked_up) continue;
-    const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
-    const bool grouped_apart =
-        std::any_of(choices.groupings.begin(), choices.groupings.end(),
-                    [&](const Grouping& grouping) { return grouping.column == column->name; });
-    const bool two = filter.op == "in" && filter.values.size() == 2 && grouped_apart;
-    if (!one && !two) return false;
+  const auto looked_up = [&](std::string_view name) {
+    const VColumn* column = table.Column(name);
+    return column != nullptr && column->looked_up;
+  };
+  bool used = choices.row_place && looked_up(choices.row_place->column);
+  for (const std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (const Filter& filter : *filters) {
+      if (!looked_up(filter.column)) continue;
+      used = true;
+      const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
+      const bool grouped_apart =
+          std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                      [&](const Grouping& grouping) { return grouping.column == filter.column; });
+      const bool two = filter.op == "in" && filter.values.size() == 2 && grouped_apart;
+      if (!one && !two) return false;
+    }
   }
-  return true;
+  return used;
 }
 
 }  // namespace
