@@ -13,6 +13,7 @@
 
 #include "answer/ascii.h"
 #include "answer/check.h"
+#include "answer/figure_names.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -304,11 +305,14 @@ void TakeFigure(Road& road, const Pair& pair) {
 }
 
 // Each of the two names picks one row, whose cell is its figure: a figure that stands alone (a
-// rank, a score) is then that cell, never a sum, which the check refuses.
+// rank, a score) is then that cell, never a sum, which the check refuses. It keeps the name a
+// sum would have ("Rank"): the largest of one cell is the cell.
 void TakeCellOfEachRow(Road& road, const VTable& table) {
   Measure& measure = road.out.choices.measures.front();
   const VColumn* figure = table.Column(measure.column);
-  if (measure.agg == "sum" && figure != nullptr && !FiguresAddUp(*figure)) measure.agg = "max";
+  if (measure.agg != "sum" || figure == nullptr || FiguresAddUp(*figure)) return;
+  if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
+  measure.agg = "max";
 }
 
 // Takes the free words of "between A and B".

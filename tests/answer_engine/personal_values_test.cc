@@ -79,6 +79,9 @@ TEST_F(PersonalValuesTest, AnswersQuestionsNamingPeople) {
   } cases[] = {
       {"how many points did esther ndiema get?", "120"},
       {"who placed higher, mekdes weldu or esther ndiema?", "Esther Ndiema"},
+      {"who placed lower, mekdes weldu or esther ndiema?", "Mekdes Weldu"},
+      {"did mekdes weldu finish ahead of esther ndiema?", "No"},
+      {"what is the difference in rank between mekdes weldu and dara o'brien?", "3"},
       {"what is the difference in points between oriol servia and john andretti?", "5"},
       {"who had more wins, Mekdes Weldu or John Andretti?", "Mekdes Weldu"},
       {"how many points did dara o'brien get", "70"},
