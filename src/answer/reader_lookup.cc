@@ -76,7 +76,7 @@ bool PicksRows(const VTable& table, const std::vector<Filter>& filters, const VC
 int ColumnsHolding(const VTable& table, const std::string& value) {
   int holding = 0;
   for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.personal) continue;
+    if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
     const auto same = [&](const std::string& sample) { return EqualFold(sample, value); };
     if (std::any_of(column.samples.begin(), column.samples.end(), same)) ++holding;
   }
@@ -84,6 +84,8 @@ int ColumnsHolding(const VTable& table, const std::string& value) {
 }
 
 bool OneRowPerValue(const VTable& table, const VColumn& column) {
+  // The cells looked up for the question are all the reading can name of their column.
+  if (column.looked_up) return column.kind == "text" && column.one_row_each;
   return column.kind == "text" && table.rows > 0 && !column.samples.empty() &&
          static_cast<int64_t>(column.samples.size()) == table.rows;
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/figure_names.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -121,7 +123,10 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
   const Filter& filter = choices.filters.front();
   if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
   const VColumn* names = table.Column(filter.column);
-  if (names == nullptr || names->personal || !OneRowPerValue(table, *names)) return nullptr;
+  if (names == nullptr || (names->personal && !names->looked_up) ||
+      !OneRowPerValue(table, *names)) {
+    return nullptr;
+  }
   // "which nation ..." may already group by the column the two names stand in; nothing else.
   // A place named with a rank word is grouped by ("the better rank"); it is the figure then.
   const auto grouped_by = [&](const VColumn* column) {
@@ -299,6 +304,17 @@ void TakeFigure(Road& road, const Pair& pair) {
   }
 }
 
+// Each of the two names picks one row, whose cell is its figure: a figure that stands alone (a
+// rank, a score) is then that cell, never a sum, which the check refuses. It keeps the name a
+// sum would have ("Rank"): the largest of one cell is the cell.
+void TakeCellOfEachRow(Road& road, const VTable& table) {
+  Measure& measure = road.out.choices.measures.front();
+  const VColumn* figure = table.Column(measure.column);
+  if (measure.agg != "sum" || figure == nullptr || FiguresAddUp(*figure)) return;
+  if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
+  measure.agg = "max";
+}
+
 // Takes the free words of "between A and B".
 void TakeBetween(Road& road) {
   static const RE2 kWords(R"(\b(between|and)\b)");
@@ -348,6 +364,7 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   }
   choices.output = "difference";
   choices.output_from = "user";
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   names->name, " are set against each other"));
@@ -368,6 +385,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
   choices.output_from = "user";
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   pair->names->name, " are set against each other"));
@@ -389,6 +407,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   choices.output_from = "user";
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
+  TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the two values of ", pair->names->name, " are ranked by ",
                                   choices.measures.front().column));

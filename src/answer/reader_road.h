@@ -243,8 +243,8 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
 
-// The number of the table's text columns, personal ones aside, that hold `value` as a whole
-// cell among their samples.
+// The number of the table's text columns, personal ones aside (but for the cells looked up for
+// the question), that hold `value` as a whole cell among their samples.
 int ColumnsHolding(const VTable& table, const std::string& value);
 
 // Reads "which|who ... A or B" with a direction word ("more", "fewer") over one number column

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <boost/url/parse.hpp>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -128,6 +129,11 @@ bool PersonalColumn(const Vocab& vocab, std::string_view table_ref, std::string_
 
 bool ChoicesNamePersonalValue(const Vocab* vocab, const Choices* choices) {
   if (vocab == nullptr || choices == nullptr) return false;
+  // The row beside a named one names its value as a filter would.
+  const std::optional<RowPlace>& place = choices->row_place;
+  if (place && !place->value.empty() && PersonalColumn(*vocab, choices->table, place->column)) {
+    return true;
+  }
   for (const std::vector<Filter>* filters : {&choices->filters, &choices->share_of}) {
     for (const Filter& filter : *filters) {
       if (!filter.values.empty() && PersonalColumn(*vocab, choices->table, filter.column)) {

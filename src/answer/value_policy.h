@@ -54,7 +54,8 @@ bool SeesAllValues(const ModelPlace* model);
 // True when the column is personal: by its name alone, else by the named table's mark, else by
 // any table or saved view of the vocabulary that marks a column of that name.
 bool PersonalColumn(const Vocab& vocab, std::string_view table_ref, std::string_view column);
-// True when a filter or share-of condition with a value stands on a personal column.
+// True when a filter or share-of condition with a value, or the named row a place is counted
+// from, stands on a personal column.
 bool ChoicesNamePersonalValue(const Vocab* vocab, const Choices* choices);
 // True when the SQL holds a string literal and mentions a personal column, or cannot be read.
 bool SqlNamesPersonalValue(const Vocab* vocab, std::string_view sql);

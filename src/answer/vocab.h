@@ -75,6 +75,10 @@ struct VColumn {
   std::string currency;
   std::string comment;
   std::vector<std::string> samples;
+  // Set for one reading only, on a personal column whose samples are the cells a look-up found
+  // for the question's own words; `one_row_each` when each of them stands on one row.
+  bool looked_up = false;
+  bool one_row_each = false;
   int64_t distinct = -1;  // negative when unknown
   bool from_dict = false;
   bool guessed = false;

@@ -339,7 +339,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
-    if (column.kind != "text" || column.personal) continue;
+    if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
     for (const std::string& sample : column.samples) {
       VisitOutcomeForms(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);

@@ -124,6 +124,12 @@ TEST(ChoicesNamePersonalValue, LooksAtFiltersWithValues) {
   EXPECT_TRUE(Names(&vocab, with("", {region_is})));
   EXPECT_FALSE(Names(nullptr, with("", {region_is})));
   EXPECT_FALSE(ChoicesNamePersonalValue(&vocab, nullptr));
+  // The row right after a named holder names that holder.
+  Choices after = with("orders", {});
+  after.row_place = RowPlace{.place = "after", .column = "holder", .value = "Asha"};
+  EXPECT_TRUE(Names(&vocab, after));
+  after.row_place = RowPlace{.place = "first"};
+  EXPECT_FALSE(Names(&vocab, after));
 }
 
 TEST(SqlNamesPersonalValue, NeedsALiteralAndAPersonalColumn) {

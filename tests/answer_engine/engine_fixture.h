@@ -40,6 +40,41 @@ inline void RegisterFilesOnce() {
   (void)kRegistered;
 }
 
+// An application over a temporary data folder with no model, an engine over it, and CSV files
+// loaded as sources that the user role may see, each with its roles guessed as the server does.
+class LoadedFilesTest : public ::testing::Test {
+ protected:
+  LoadedFilesTest()
+      : cfg_(settings::Parse(
+            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
+    RegisterFilesOnce();
+    app_ = app::App::Open({.settings = &cfg_});
+    app_->store().SetSetting("model.provider", "none", "test");
+    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
+  }
+
+  store::User AddUser(const std::string& name, const std::string& role) {
+    return store::CreateUser(app_->store(),
+                             {.username = name, .password = "password-123456", .role = role});
+  }
+
+  // The id of a new source loaded from `csv` as `file_name`.
+  int64_t AddCsv(const std::string& csv, const std::string& file_name, const std::string& name) {
+    store::SourceSave form{.name = name, .enabled = true};
+    form.visibility.min_role = "user";
+    const store::Source source =
+        app_->sources().AddFile(Context(), csv, file_name, "", form, "admin").first;
+    EXPECT_EQ(source.status, "healthy") << source.status_detail;
+    engine_->vocab().GuessRoles(Context(), source.id, false);
+    return source.id;
+  }
+
+  ::ks::testing::TempDir dir_;
+  settings::Settings cfg_;
+  std::unique_ptr<app::App> app_;
+  std::unique_ptr<Engine> engine_;
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   EngineTest()
@@ -98,20 +133,22 @@ class EngineTest : public ::testing::Test {
   store::User power_;
 };
 
-// An application with one loaded CSV whose roles were guessed, a user "ann" and an engine that
-// uses no language model: the road a typed question takes over a file nobody described.
-class OneFileTest : public ::testing::Test {
+// One loaded CSV whose roles were guessed and a user "ann": the road a typed question takes over
+// a file nobody described.
+class OneFileTest : public LoadedFilesTest {
  protected:
   OneFileTest(const std::string& csv, const std::string& name)
-      : cfg_(settings::Parse(
-            {{"KS_DATA_DIR", (dir_ / "data").string()}, {"KS_QUESTIONS_PER_HOUR_USER", "1000"}})) {
-    RegisterFilesOnce();
-    app_ = app::App::Open({.settings = &cfg_});
-    app_->store().SetSetting("model.provider", "none", "test");
-    engine_ = std::make_unique<Engine>(app::EngineServicesOf(*app_));
-    user_ = store::CreateUser(app_->store(),
-                              {.username = "ann", .password = "password-123456", .role = "user"});
-    store::SourceSave form{.name = name, .enabled = true};
+      : user_(AddUser("ann", "user")), source_id_(AddCsv(csv, name + ".csv", name)) {}
+
+  Card Ask(const std::string& question) {
+    return engine_->Ask(
+        Context(),
+        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
+  }
+
+  store::User user_;
+  int64_t source_id_ = 0;
+};
     form.visibility.min_role = "user";
     const store::Source source =
         app_->sources().AddFile(Context(), csv, name + ".csv", "", form, "admin").first;

@@ -1,0 +1,311 @@
+#include "answer/engine/personal_values.h"
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/numbers.h>
+#include <absl/strings/str_cat.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "access/visibility.h"
+#include "answer/words.h"
+#include "base/errors.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+constexpr size_t kMaxPhraseWords = 4;
+// A value term needs more than two bytes (the reader's own limit).
+constexpr size_t kShortestPhrase = 3;
+
+// Punctuation that may open or close a phrase without being part of it.
+constexpr std::string_view kOpening = "\"'([{<";
+constexpr std::string_view kClosing = "\"')]}>,;:?!.";
+constexpr std::string_view kTypographic[] = {"\u201c", "\u201d", "\u2018",
+                                             "\u2019", "\u00ab", "\u00bb"};
+
+std::string_view TrimPunctuation(std::string_view text) {
+  bool trimmed = true;
+  while (trimmed && !text.empty()) {
+    trimmed = false;
+    if (kOpening.find(text.front()) != std::string_view::npos ||
+        kClosing.find(text.front()) != std::string_view::npos) {
+      text.remove_prefix(1);
+      trimmed = true;
+    }
+    if (!text.empty() && kClosing.find(text.back()) != std::string_view::npos) {
+      text.remove_suffix(1);
+      trimmed = true;
+    }
+    for (std::string_view mark : kTypographic) {
+      if (text.starts_with(mark)) text.remove_prefix(mark.size()), trimmed = true;
+      if (text.ends_with(mark)) text.remove_suffix(mark.size()), trimmed = true;
+    }
+  }
+  return text;
+}
+
+// One word of the question as written, with what stands around it.
+struct Word {
+  std::string_view written;
+  std::string core;       // lower-cased, punctuation around it trimmed
+  bool opens = false;     // punctuation before it: no phrase reaches back across it
+  bool closes = false;    // punctuation after it other than a full stop: none reaches past it
+  bool leftover = false;  // a word the reading left over that could name a value
+};
+
+std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
+  absl::flat_hash_set<std::string> valued;
+  for (const std::string& word : leftover) {
+    if (!IsNumber(word)) valued.insert(NormalPhrase(word));
+  }
+  std::vector<Word> words;
+  for (absl::string_view piece :
+       absl::StrSplit(ToAbsl(question), absl::ByAnyChar(" \t\r\n"), absl::SkipEmpty())) {
+    const std::string_view written = ToStd(piece);
+    const std::string_view core = TrimPunctuation(written);
+    if (core.empty()) continue;
+    Word& word = words.emplace_back();
+    word.written = written;
+    word.core = NormalPhrase(core);
+    word.opens = core.data() != written.data();
+    const std::string_view after = written.substr(core.data() + core.size() - written.data());
+    word.closes = !after.empty() && after != ".";
+    word.leftover = valued.contains(word.core);
+  }
+  return words;
+}
+
+// The run of words [first, last] as one phrase, punctuation around it trimmed.
+std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) {
+  if (first == last) return words[first].core;
+  const char* start = words[first].written.data();
+  const char* end = words[last].written.data() + words[last].written.size();
+  return NormalPhrase(TrimPunctuation(std::string_view(start, static_cast<size_t>(end - start))));
+}
+
+// What one column holds of one phrase.
+struct PhraseFound {
+  int64_t rows = 0;    // rows whose trimmed, lower-cased cell is the phrase
+  int64_t within = 0;  // rows whose cell holds the phrase anywhere, those rows included
+  std::optional<std::string> cell;  // the one cell it names; none when none or several differ
+};
+
+// The figures of a look-up row come back as numbers or, from some drivers, as texts.
+int64_t CountOf(const nlohmann::json& count) {
+  if (count.is_number_integer()) return count.get<int64_t>();
+  if (count.is_number_unsigned()) return static_cast<int64_t>(count.get<uint64_t>());
+  int64_t rows = 0;
+  if (count.is_string() && absl::SimpleAtoi(count.get<std::string>(), &rows)) return rows;
+  return -1;  // unknown: never settles a phrase
+}
+
+// What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
+// of time.
+std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin::Source& source,
+                                               const SqlDialect& dialect, const VTable& table,
+                                               const VColumn& column,
+                                               const std::vector<std::string>& phrases) {
+  plugin::Result result;
+  try {
+    result = source.Query(ctx.WithTimeout(kPersonalLookupTimeout),
+                          PersonalValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
+  } catch (const std::exception&) {
+    // The look-up is only a hint for the reader: a failure leaves the question as it was
+    // read, unless the question itself was canceled or ran out of time.
+    ctx.Check();
+    return std::nullopt;
+  }
+  constexpr size_t kFiguresPerPhrase = 4;
+  if (result.rows.size() != 1 || result.rows.front().size() != kFiguresPerPhrase * phrases.size()) {
+    return std::nullopt;
+  }
+  const plugin::Row& row = result.rows.front();
+  std::vector<PhraseFound> found(phrases.size());
+  for (size_t index = 0; index < phrases.size(); ++index) {
+    const size_t at = index * kFiguresPerPhrase;
+    found[index].rows = CountOf(row[at]);
+    found[index].within = CountOf(row[at + 1]);
+    const nlohmann::json& lowest = row[at + 2];
+    if (lowest.is_string() && lowest == row[at + 3]) found[index].cell = lowest.get<std::string>();
+  }
+  return found;
+}
+
+// The table the reading chose, else the source's only table; null when neither, or when it is
+// a saved view, whose cells come from a query of its own.
+const VTable* TableRead(const Vocab& vocab, const Choices& choices) {
+  const VTable* table = nullptr;
+  if (!choices.table.empty()) {
+    table = vocab.Table(choices.table);
+  } else if (vocab.Tables().size() == 1) {
+    table = &vocab.Tables().front();
+  }
+  return table != nullptr && table->view_sql.empty() && table->kind != "saved_view" ? table
+                                                                                    : nullptr;
+}
+
+std::vector<const VColumn*> PersonalTextColumns(const VTable& table) {
+  std::vector<const VColumn*> columns;
+  for (const VColumn& column : table.Columns()) {
+    if (column.personal && column.kind == "text" && !column.hidden) columns.push_back(&column);
+  }
+  return columns;
+}
+
+// True when the phrase names one cell of the column, written the same way on each of its rows
+// and within no other cell, and stands in no other personal column, not even within a cell.
+bool Settles(const std::vector<std::vector<PhraseFound>>& found, size_t column, size_t phrase) {
+  const PhraseFound& here = found[column][phrase];
+  if (here.rows <= 0 || !here.cell || here.within != here.rows) return false;
+  for (size_t other = 0; other < found.size(); ++other) {
+    if (other != column && found[other][phrase].within != 0) return false;
+  }
+  return true;
+}
+
+// A copy of `vocab` whose personal columns of `table` hold, as looked-up samples, the cells
+// the phrases settle; nullopt when they settle none.
+std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
+                                    const std::vector<const VColumn*>& columns,
+                                    const std::vector<std::vector<PhraseFound>>& found) {
+  Vocab copy = vocab;
+  auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
+                          [&](const VTable& candidate) { return candidate.ref == table.ref; });
+  if (own == copy.MutableTables().end()) return std::nullopt;
+  bool any = false;
+  for (VColumn& column : own->MutableColumns()) {
+    const auto asked = std::find(columns.begin(), columns.end(), table.Column(column.name));
+    if (asked == columns.end()) continue;
+    const auto index = static_cast<size_t>(asked - columns.begin());
+    column.samples.clear();
+    column.one_row_each = true;
+    for (size_t phrase = 0; phrase < found[index].size(); ++phrase) {
+      if (!Settles(found, index, phrase)) continue;
+      column.samples.push_back(*found[index][phrase].cell);
+      column.one_row_each = column.one_row_each && found[index][phrase].rows == 1;
+    }
+    column.looked_up = !column.samples.empty();
+    any = any || column.looked_up;
+  }
+  if (!any) return std::nullopt;
+  return copy;
+}
+
+// True when the reading takes the cells found, and only the sure ways: one named row (or all
+// the rows of one name), the row at a place beside a named one, or two named rows set against
+// each other, each grouped apart. Two names kept together would add up or list the figures of
+// two people as one ("A and B were elected in what year" is no sum of two years).
+bool NamesRowsSurely(const Choices& choices, const VTable& table) {
+  const auto looked_up = [&](std::string_view name) {
+    const VColumn* column = table.Column(name);
+    return column != nullptr && column->looked_up;
+  };
+  bool used = choices.row_place && looked_up(choices.row_place->column);
+  for (const std::vector<Filter>* filters : {&choices.filters, &choices.share_of}) {
+    for (const Filter& filter : *filters) {
+      if (!looked_up(filter.column)) continue;
+      used = true;
+      const bool one = (filter.op == "=" || filter.op == "!=") && filter.values.size() == 1;
+      const bool grouped_apart =
+          std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                      [&](const Grouping& grouping) { return grouping.column == filter.column; });
+      const bool two = filter.op == "in" && filter.values.size() == 2 && grouped_apart;
+      if (!one && !two) return false;
+    }
+  }
+  return used;
+}
+
+}  // namespace
+
+std::vector<std::string> CandidatePhrases(std::string_view question,
+                                          const std::vector<std::string>& leftover) {
+  const std::vector<Word> words = WordsOf(question, leftover);
+  std::vector<std::string> phrases;
+  absl::flat_hash_set<std::string> seen;
+  const auto add = [&](std::string phrase) {
+    if (phrases.size() >= kMaxPersonalPhrases || phrase.size() < kShortestPhrase ||
+        IsNumber(phrase) || IsStopWord(phrase) || !seen.insert(phrase).second) {
+      return;
+    }
+    phrases.push_back(std::move(phrase));
+  };
+  for (size_t first = 0; first < words.size(); ++first) {
+    bool holds_leftover = false;
+    for (size_t last = first; last < words.size() && last - first < kMaxPhraseWords; ++last) {
+      if (last > first && (words[last].opens || words[last - 1].closes)) break;
+      holds_leftover = holds_leftover || words[last].leftover;
+      if (!holds_leftover) continue;
+      std::string phrase = PhraseOf(words, first, last);
+      for (std::string_view possessive : {"'s", "\u2019s"}) {
+        if (phrase.ends_with(possessive)) add(phrase.substr(0, phrase.size() - possessive.size()));
+      }
+      add(std::move(phrase));
+    }
+  }
+  return phrases;
+}
+
+std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
+                              std::string_view column, const std::vector<std::string>& phrases) {
+  const std::string name = dialect.Ident(column);
+  const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
+                                  ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
+                                  : absl::StrCat("LOWER(TRIM(", name, "))");
+  std::vector<std::string> figures;
+  for (size_t index = 0; index < phrases.size(); ++index) {
+    const std::string is = absl::StrCat(trimmed, " = ", dialect.Str(phrases[index]));
+    const std::string within = dialect.Conditions(
+        {Filter{.column = std::string(column), .op = "contains", .values = {phrases[index]}}},
+        nullptr)[0];
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", is, " THEN 1 END) AS r", index));
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
+    figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
+    figures.push_back(absl::StrCat("MAX(CASE WHEN ", is, " THEN ", name, " END) AS h", index));
+  }
+  return absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
+                      dialect.TableName(table.schema, table.name));
+}
+
+std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Source& source,
+                                         const Vocab& vocab, const store::User* user,
+                                         std::string_view question, const Calendar& calendar,
+                                         const Parsed& parsed) {
+  // Someone whose role masks personal columns would learn from the answer which names stand
+  // in them: no look-up for them.
+  if (parsed.complete || !access::SeesPersonal(user)) return std::nullopt;
+  const VTable* table = TableRead(vocab, parsed.choices);
+  if (table == nullptr) return std::nullopt;
+  const std::vector<const VColumn*> columns = PersonalTextColumns(*table);
+  if (columns.empty() || columns.size() > kMaxPersonalColumns) return std::nullopt;
+  const std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
+  if (phrases.empty()) return std::nullopt;
+  std::optional<SqlDialect> dialect;
+  try {
+    dialect =
+        SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+  } catch (const InvalidArgument&) {
+    return std::nullopt;  // an engine no SQL is written for has no look-up either
+  }
+  std::vector<std::vector<PhraseFound>> found;
+  for (const VColumn* column : columns) {
+    std::optional<std::vector<PhraseFound>> held =
+        LookUp(ctx, source, *dialect, *table, *column, phrases);
+    if (!held) return std::nullopt;
+    found.push_back(*std::move(held));
+  }
+  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found);
+  if (!named) return std::nullopt;
+  Parsed reread = Parse(*named, question, calendar);
+  const VTable* read = named->Table(reread.choices.table);
+  if (!reread.complete || read == nullptr || !NamesRowsSurely(reread.choices, *read)) {
+    return std::nullopt;
+  }
+  return reread;
+}
+
+}  // namespace ks::answer

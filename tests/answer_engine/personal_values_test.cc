@@ -1,0 +1,286 @@
+// Questions that name a person in a personal column, which is never sampled: the engine asks the
+// source which of the question's phrases stand in that column and reads the question again with
+// the cells found. Run through the whole road of a question with no language model, over a
+// loaded file, and over a fake source that records what it is asked.
+#include "answer/engine/personal_values.h"
+
+#include <absl/strings/ascii.h>
+#include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "answer/engine/engine.h"
+#include "app/app.h"
+#include "app/engine_services.h"
+#include "engine_fixture.h"
+#include "errcodes/error.h"
+#include "store/sources.h"
+#include "store/users.h"
+#include "support/temp_dir.h"
+
+namespace ks::answer {
+namespace {
+
+// One row per runner, two of them tied on rank; Tesfaye Abera runs and is the contact person
+// of another runner.
+constexpr char kRunnersCsv[] =
+    "Rank,Name,Country,Points,Wins,Contact person\n"
+    "1,Esther Ndiema,Kenya,120,4,Mary Atieno\n"
+    "2,Mekdes Weldu,Ethiopia,98,3,Tesfaye Abera\n"
+    "3,Oriol Servia,Spain,85,2,Jordi Puig\n"
+    "3,John Andretti,United States,80,1,Mario Rossi\n"
+    "5,Dara O'Brien,Ireland,70,1,Sean Walsh\n"
+    "6,Tesfaye Abera,Ethiopia,65,1,Almaz Ayana\n"
+    "7,Ajeesh Kumar,India,60,0,Ravi Nair\n";
+
+class PersonalValuesTest : public testing::LoadedFilesTest {
+ protected:
+  PersonalValuesTest()
+      : admin_(AddUser("ada", "admin")),
+        user_(AddUser("ann", "user")),
+        source_id_(AddCsv(kRunnersCsv, "runners.csv", "runners")) {}
+
+  // The card's headline, or "declined" when the road ended without an answer.
+  std::string Ask(const std::string& question, const store::User& user) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = user, .session_key = "s1", .question = question, .source_id = source_id_});
+      return card.status == "ok" ? card.headline : "declined";
+    } catch (const Error&) {
+      return "declined";
+    }
+  }
+
+  store::User admin_;
+  store::User user_;
+  int64_t source_id_ = 0;
+};
+
+TEST_F(PersonalValuesTest, TheFixtureMarksBothNameColumnsPersonal) {
+  const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
+  ASSERT_EQ(vocab.Tables().size(), 1u);
+  const VTable& table = vocab.Tables().front();
+  for (const char* name : {"Name", "Contact person"}) {
+    const VColumn* column = table.Column(name);
+    ASSERT_NE(column, nullptr) << name;
+    EXPECT_TRUE(column->personal) << name;
+    EXPECT_TRUE(column->samples.empty()) << name;
+  }
+}
+
+TEST_F(PersonalValuesTest, AnswersQuestionsNamingPeople) {
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"how many points did esther ndiema get?", "120"},
+      {"who placed higher, mekdes weldu or esther ndiema?", "Esther Ndiema"},
+      {"who placed lower, mekdes weldu or esther ndiema?", "Mekdes Weldu"},
+      {"did mekdes weldu finish ahead of esther ndiema?", "No"},
+      {"what is the difference in rank between mekdes weldu and dara o'brien?", "3"},
+      {"what is the difference in points between oriol servia and john andretti?", "5"},
+      {"who had more wins, Mekdes Weldu or John Andretti?", "Mekdes Weldu"},
+      {"how many points did dara o'brien get", "70"},
+      {"which country finished right after John Andretti", "Ireland"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    // Without the look-up (a role that may not see personal values) the question is declined.
+    EXPECT_EQ(Ask(c.question, user_), "declined");
+    const std::string headline = Ask(c.question, admin_);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+  }
+}
+
+TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
+  for (const char* question : {
+           // In the Name and the Contact person columns both.
+           "how many points did tesfaye abera get?",
+           // Nobody of that name, and a part of a name only.
+           "how many points did zola budd get?",
+           "how many points did ajeesh get?",
+           // Two names kept together: their figures are no one figure.
+           "what were the points of esther ndiema and mekdes weldu?",
+           // A neighbour's name is a personal value the question does not say.
+           "who finished right after John Andretti",
+           // Quotes stay inside their literal: the query only finds nothing.
+           "how many points did o'brien' or '1'='1 get?",
+       }) {
+    SCOPED_TRACE(question);
+    EXPECT_EQ(Ask(question, admin_), "declined");
+  }
+}
+
+// A source that answers the look-up over a few cells of its Name column (or fails), and keeps
+// what it was asked.
+class FakeSource : public plugin::Source {
+ public:
+  void Close() override {}
+  plugin::Dialect GetDialect() const override { return {.engine = "duckdb"}; }
+  plugin::Health GetHealth(const Context&) const override { return {}; }
+  plugin::Catalog Introspect(const Context&) const override { return {}; }
+  plugin::Result Query(const Context&, const std::string& sql,
+                       const plugin::QueryOptions&) const override {
+    asked.push_back(sql);
+    if (fails) throw plugin::QueryTimeoutError();
+    static const RE2 kPhrase(R"(LOWER\(TRIM\("Name"\)\) = '((?:[^']|'')*)' THEN 1 END\) AS r)");
+    plugin::Row row;
+    re2::StringPiece rest(sql);
+    std::string literal;
+    while (RE2::FindAndConsume(&rest, kPhrase, &literal)) {
+      std::string phrase;
+      RE2::GlobalReplace(&(phrase = literal), "''", "'");
+      int64_t rows = 0, within = 0;
+      nlohmann::json lowest, highest;
+      for (const std::string& cell : cells) {
+        const std::string lower = absl::AsciiStrToLower(cell);
+        within += lower.find(phrase) != std::string::npos ? 1 : 0;
+        if (absl::StripAsciiWhitespace(lower) != phrase) continue;
+        ++rows;
+        if (lowest.is_null() || cell < lowest.get<std::string>()) lowest = cell;
+        if (highest.is_null() || cell > highest.get<std::string>()) highest = cell;
+      }
+      row.insert(row.end(), {rows, within, lowest, highest});
+    }
+    return {.rows = {row}};
+  }
+  std::vector<std::string> Sample(const Context&, const std::string&, const std::string&,
+                                  int) const override {
+    return {};
+  }
+  plugin::TestReport Test(const Context&) const override { return {}; }
+
+  std::vector<std::string> cells;
+  bool fails = false;
+  mutable std::vector<std::string> asked;
+};
+
+class PersonalLookUpTest : public ::testing::Test {
+ protected:
+  PersonalLookUpTest() {
+    vocab_.kind = "files";
+    vocab_.dialect = {.engine = "duckdb"};
+    VTable runners;
+    runners.ref = runners.name = "runners";
+    runners.rows = 3;
+    runners.AddColumn({.name = "Name", .db_type = "VARCHAR", .kind = "text", .personal = true});
+    runners.AddColumn({.name = "Points", .db_type = "BIGINT", .kind = "number"});
+    vocab_.AddTable(std::move(runners));
+    admin_.role = "admin";
+    user_.role = "user";
+  }
+
+  std::optional<Parsed> Read(const std::string& question, const store::User& user) {
+    return ReadPersonalValues(Context(), source_, vocab_, &user, question, calendar_,
+                              Parse(vocab_, question, calendar_));
+  }
+
+  Vocab vocab_;
+  Calendar calendar_{.fy_start = 4, .today = absl::CivilDay(2026, 1, 15)};
+  FakeSource source_;
+  store::User admin_;
+  store::User user_;
+};
+
+TEST_F(PersonalLookUpTest, ReadsTheQuestionWithTheCellFound) {
+  source_.cells = {"Esther Ndiema", "Mekdes Weldu"};
+  const std::optional<Parsed> read = Read("points of esther ndiema", admin_);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->choices.filters.size(), 1u);
+  EXPECT_EQ(read->choices.filters.front().column, "Name");
+  EXPECT_EQ(read->choices.filters.front().values.front(), "Esther Ndiema");
+  ASSERT_EQ(source_.asked.size(), 1u);
+  EXPECT_NE(source_.asked.front().find("'esther ndiema'"), std::string::npos)
+      << source_.asked.front();
+  // The source's vocabulary is left as it was.
+  EXPECT_TRUE(vocab_.Tables().front().Column("Name")->samples.empty());
+}
+
+TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
+  source_.cells = {"Esther Ndiema", "Mekdes Weldu"};
+  // A role that may not see personal values is never looked up for.
+  EXPECT_FALSE(Read("points of esther ndiema", user_).has_value());
+  EXPECT_TRUE(source_.asked.empty());
+  // Nothing left over that could be a value: a number is none.
+  Parsed numbers;
+  numbers.choices.table = "runners";
+  numbers.leftover = {"2025"};
+  EXPECT_FALSE(
+      ReadPersonalValues(Context(), source_, vocab_, &admin_, "points 2025", calendar_, numbers));
+  EXPECT_TRUE(source_.asked.empty());
+  // A failed look-up leaves the question as it was read.
+  source_.fails = true;
+  EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value());
+  EXPECT_EQ(source_.asked.size(), 1u);
+  source_.fails = false;
+  // Two different cells for one phrase, or the phrase within another cell, may mean either.
+  for (const std::vector<std::string>& cells :
+       {std::vector<std::string>{"Esther Ndiema", "ESTHER NDIEMA"},
+        std::vector<std::string>{"Esther Ndiema", "Esther Ndiema & Mekdes Weldu"}}) {
+    source_.cells = cells;
+    EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value()) << cells.back();
+  }
+  // Written the same way on two rows, the cell is still the one the question names.
+  source_.cells = {"Esther Ndiema", "Esther Ndiema"};
+  EXPECT_TRUE(Read("points of esther ndiema", admin_).has_value());
+}
+
+TEST(CandidatePhrases, RunsOfWordsThatHoldALeftoverWord) {
+  const std::vector<std::string> phrases = CandidatePhrases(
+      "who placed higher, esther ndiema or mekdes weldu?", {"esther", "ndiema", "mekdes", "weldu"});
+  const auto has = [&](const std::string& phrase) {
+    return std::find(phrases.begin(), phrases.end(), phrase) != phrases.end();
+  };
+  EXPECT_TRUE(has("esther ndiema"));
+  EXPECT_TRUE(has("mekdes weldu"));
+  EXPECT_TRUE(has("esther ndiema or mekdes"));
+  // No run reaches across the comma, none holds only words the reading used.
+  EXPECT_FALSE(has("higher esther"));
+  EXPECT_FALSE(has("higher, esther"));
+  EXPECT_FALSE(has("who placed higher"));
+  EXPECT_FALSE(has("or"));
+  // A possessive is also asked without its ending; quotes around a name are no part of it.
+  EXPECT_EQ(CandidatePhrases("total wins of \"Ajeesh's\"", {"Ajeesh's"}),
+            (std::vector<std::string>{"ajeesh", "ajeesh's"}));
+  EXPECT_TRUE(CandidatePhrases("points in 2025", {"2025"}).empty());
+}
+
+TEST(CandidatePhrases, AskAtMostAFewDozen) {
+  std::string question;
+  std::vector<std::string> leftover;
+  for (int word = 0; word < 60; ++word) {
+    question += "word" + std::to_string(word) + " ";
+    leftover.push_back("word" + std::to_string(word));
+  }
+  EXPECT_EQ(CandidatePhrases(question, leftover).size(), kMaxPersonalPhrases);
+}
+
+TEST(PersonalValuesSql, WritesEveryPhraseAsALiteral) {
+  VTable table;
+  table.ref = table.name = "runners";
+  const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
+  EXPECT_EQ(PersonalValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
+            "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
+            "AS r0,\n"
+            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
+            "END) AS w0,\n"
+            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+            "AS l0,\n"
+            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+            "AS h0,\n"
+            "  COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN 1 END) AS r1,\n"
+            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n"
+            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS l1,\n"
+            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS h1\n"
+            "FROM runners");
+  const std::string mssql =
+      PersonalValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
+  EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;
+}
+
+}  // namespace
+}  // namespace ks::answer
