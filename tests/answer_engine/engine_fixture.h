@@ -149,26 +149,5 @@ class OneFileTest : public LoadedFilesTest {
   store::User user_;
   int64_t source_id_ = 0;
 };
-    form.visibility.min_role = "user";
-    const store::Source source =
-        app_->sources().AddFile(Context(), csv, name + ".csv", "", form, "admin").first;
-    EXPECT_EQ(source.status, "healthy") << source.status_detail;
-    engine_->vocab().GuessRoles(Context(), source.id, false);
-    source_id_ = source.id;
-  }
-
-  Card Ask(const std::string& question) {
-    return engine_->Ask(
-        Context(),
-        {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
-  }
-
-  ::ks::testing::TempDir dir_;
-  settings::Settings cfg_;
-  std::unique_ptr<app::App> app_;
-  std::unique_ptr<Engine> engine_;
-  store::User user_;
-  int64_t source_id_ = 0;
-};
 
 }  // namespace ks::answer::testing
