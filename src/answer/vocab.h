@@ -75,7 +75,7 @@ struct VColumn {
   std::string currency;
   std::string comment;
   std::vector<std::string> samples;
-  // Set for one reading only, on a personal column whose samples are the cells a look-up found
+  // Set for one reading only, on an unsampled column whose samples are the cells a look-up found
   // for the question's own words; `one_row_each` when each of them stands on one row.
   bool looked_up = false;
   bool one_row_each = false;

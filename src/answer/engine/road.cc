@@ -8,8 +8,8 @@
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/follow_up.h"
-#include "answer/engine/personal_values.h"
 #include "answer/engine/row_figures.h"
+#include "answer/engine/unsampled_values.h"
 #include "answer/reader.h"
 #include "base/errors.h"
 #include "base/text.h"
@@ -161,7 +161,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   }
   // Names in personal columns are never sampled: the source is asked for the ones said.
   const std::optional<Parsed> named =
-      ReadPersonalValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
+      ReadUnsampledValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
   if (parsed.complete || named) {
     reading.choices = named ? named->choices : parsed.choices;
     card.read_by = "parser";

@@ -1,4 +1,4 @@
-#include "answer/engine/personal_values.h"
+#include "answer/engine/unsampled_values.h"
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/numbers.h>
@@ -111,8 +111,8 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
                                                const std::vector<std::string>& phrases) {
   plugin::Result result;
   try {
-    result = source.Query(ctx.WithTimeout(kPersonalLookupTimeout),
-                          PersonalValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
+    result = source.Query(ctx.WithTimeout(kLookUpTimeout),
+                          LookUpValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
   } catch (const std::exception&) {
     // The look-up is only a hint for the reader: a failure leaves the question as it was
     // read, unless the question itself was canceled or ran out of time.
@@ -148,16 +148,19 @@ const VTable* TableRead(const Vocab& vocab, const Choices& choices) {
                                                                                     : nullptr;
 }
 
-std::vector<const VColumn*> PersonalTextColumns(const VTable& table) {
+// The text columns of the table that hold no samples: the personal ones, when the asker may see
+// them, and those with too many values to sample.
+std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_personal) {
   std::vector<const VColumn*> columns;
   for (const VColumn& column : table.Columns()) {
-    if (column.personal && column.kind == "text" && !column.hidden) columns.push_back(&column);
+    if (column.kind != "text" || column.hidden) continue;
+    if (column.personal ? sees_personal : column.samples.empty()) columns.push_back(&column);
   }
   return columns;
 }
 
 // True when the phrase names one cell of the column, written the same way on each of its rows
-// and within no other cell, and stands in no other personal column, not even within a cell.
+// and within no other cell, and stands in no other column asked, not even within a cell.
 bool Settles(const std::vector<std::vector<PhraseFound>>& found, size_t column, size_t phrase) {
   const PhraseFound& here = found[column][phrase];
   if (here.rows <= 0 || !here.cell || here.within != here.rows) return false;
@@ -167,7 +170,7 @@ bool Settles(const std::vector<std::vector<PhraseFound>>& found, size_t column, 
   return true;
 }
 
-// A copy of `vocab` whose personal columns of `table` hold, as looked-up samples, the cells
+// A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
 // the phrases settle; nullopt when they settle none.
 std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
                                     const std::vector<const VColumn*>& columns,
@@ -228,7 +231,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
   std::vector<std::string> phrases;
   absl::flat_hash_set<std::string> seen;
   const auto add = [&](std::string phrase) {
-    if (phrases.size() >= kMaxPersonalPhrases || phrase.size() < kShortestPhrase ||
+    if (phrases.size() >= kMaxLookUpPhrases || phrase.size() < kShortestPhrase ||
         IsNumber(phrase) || IsStopWord(phrase) || !seen.insert(phrase).second) {
       return;
     }
@@ -250,8 +253,8 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
   return phrases;
 }
 
-std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
-                              std::string_view column, const std::vector<std::string>& phrases) {
+std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
+                            const std::vector<std::string>& phrases) {
   const std::string name = dialect.Ident(column);
   const std::string trimmed = dialect.engine() == SqlEngine::kMsSql
                                   ? absl::StrCat("LOWER(LTRIM(RTRIM(", name, ")))")
@@ -271,17 +274,18 @@ std::string PersonalValuesSql(const SqlDialect& dialect, const VTable& table,
                       dialect.TableName(table.schema, table.name));
 }
 
-std::optional<Parsed> ReadPersonalValues(const Context& ctx, const plugin::Source& source,
-                                         const Vocab& vocab, const store::User* user,
-                                         std::string_view question, const Calendar& calendar,
-                                         const Parsed& parsed) {
-  // Someone whose role masks personal columns would learn from the answer which names stand
-  // in them: no look-up for them.
-  if (parsed.complete || !access::SeesPersonal(user)) return std::nullopt;
+std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
+                                          const Vocab& vocab, const store::User* user,
+                                          std::string_view question, const Calendar& calendar,
+                                          const Parsed& parsed) {
+  if (parsed.complete) return std::nullopt;
   const VTable* table = TableRead(vocab, parsed.choices);
   if (table == nullptr) return std::nullopt;
-  const std::vector<const VColumn*> columns = PersonalTextColumns(*table);
-  if (columns.empty() || columns.size() > kMaxPersonalColumns) return std::nullopt;
+  // Someone whose role masks personal columns would learn from the answer which names stand
+  // in them: no look-up of those for them.
+  const std::vector<const VColumn*> columns =
+      UnsampledTextColumns(*table, access::SeesPersonal(user));
+  if (columns.empty() || columns.size() > kMaxLookUpColumns) return std::nullopt;
   const std::vector<std::string> phrases = CandidatePhrases(question, parsed.leftover);
   if (phrases.empty()) return std::nullopt;
   std::optional<SqlDialect> dialect;

@@ -1,8 +1,9 @@
-// Questions that name a person in a personal column, which is never sampled: the engine asks the
-// source which of the question's phrases stand in that column and reads the question again with
-// the cells found. Run through the whole road of a question with no language model, over a
-// loaded file, and over a fake source that records what it is asked.
-#include "answer/engine/personal_values.h"
+// Questions that name a cell of a column that is never sampled, a personal one or one with too
+// many values to sample: the engine asks the source which of the question's phrases stand in
+// that column and reads the question again with the cells found. Run through the whole road of a
+// question with no language model, over a loaded file, and over a fake source that records what it
+// is asked.
+#include "answer/engine/unsampled_values.h"
 
 #include <absl/strings/ascii.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,54 @@ TEST_F(PersonalValuesTest, DeclinesWhatTheCellsFoundDoNotSettle) {
   }
 }
 
+// More countries than a sample holds, each with its population; "Norway" is one of them.
+std::string ManyCountriesCsv() {
+  std::string csv = "country,population\n";
+  int population = 1000;
+  for (const char* head :
+       {"Bra", "Nor", "Kel", "Mar", "Tan", "Vel", "Sor", "Lin", "Dor", "Fen", "Gal", "Hal"}) {
+    for (const char* tail :
+         {"zil", "way", "ton", "ia", "dor", "mark", "land", "stan", "via", "nia"}) {
+      csv += std::string(head) + tail + "," + std::to_string(population += 7) + "\n";
+    }
+  }
+  return csv;
+}
+
+class ManyValuesTest : public testing::LoadedFilesTest {
+ protected:
+  ManyValuesTest()
+      : user_(AddUser("ann", "user")),
+        source_id_(AddCsv(ManyCountriesCsv(), "countries.csv", "countries")) {}
+
+  std::string Ask(const std::string& question) {
+    try {
+      const Card card = engine_->Ask(
+          Context(),
+          {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
+      return card.status == "ok" ? card.headline : "declined";
+    } catch (const Error&) {
+      return "declined";
+    }
+  }
+
+  store::User user_;
+  int64_t source_id_ = 0;
+};
+
+TEST_F(ManyValuesTest, FindsACellOfAColumnWithTooManyValuesToSample) {
+  const Vocab vocab = engine_->vocab().VocabFor(Context(), source_id_).vocab;
+  const VColumn* country = vocab.Tables().front().Column("country");
+  ASSERT_NE(country, nullptr);
+  EXPECT_FALSE(country->personal);
+  EXPECT_TRUE(country->samples.empty());
+  // Norway is the 12th row: 1000 + 12 * 7.
+  EXPECT_NE(Ask("what is the population of Norway?").find("1084"), std::string::npos);
+  EXPECT_EQ(Ask("what is the population of Narnia?"), "declined");
+  // Part of a cell only ("Nor" stands within Norway, Norzil, ...) names none.
+  EXPECT_EQ(Ask("what is the population of Nor?"), "declined");
+}
+
 // A source that answers the look-up over a few cells of its Name column (or fails), and keeps
 // what it was asked.
 class FakeSource : public plugin::Source {
@@ -175,8 +224,8 @@ class PersonalLookUpTest : public ::testing::Test {
   }
 
   std::optional<Parsed> Read(const std::string& question, const store::User& user) {
-    return ReadPersonalValues(Context(), source_, vocab_, &user, question, calendar_,
-                              Parse(vocab_, question, calendar_));
+    return ReadUnsampledValues(Context(), source_, vocab_, &user, question, calendar_,
+                               Parse(vocab_, question, calendar_));
   }
 
   Vocab vocab_;
@@ -210,7 +259,7 @@ TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
   numbers.choices.table = "runners";
   numbers.leftover = {"2025"};
   EXPECT_FALSE(
-      ReadPersonalValues(Context(), source_, vocab_, &admin_, "points 2025", calendar_, numbers));
+      ReadUnsampledValues(Context(), source_, vocab_, &admin_, "points 2025", calendar_, numbers));
   EXPECT_TRUE(source_.asked.empty());
   // A failed look-up leaves the question as it was read.
   source_.fails = true;
@@ -256,14 +305,14 @@ TEST(CandidatePhrases, AskAtMostAFewDozen) {
     question += "word" + std::to_string(word) + " ";
     leftover.push_back("word" + std::to_string(word));
   }
-  EXPECT_EQ(CandidatePhrases(question, leftover).size(), kMaxPersonalPhrases);
+  EXPECT_EQ(CandidatePhrases(question, leftover).size(), kMaxLookUpPhrases);
 }
 
-TEST(PersonalValuesSql, WritesEveryPhraseAsALiteral) {
+TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   VTable table;
   table.ref = table.name = "runners";
   const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
-  EXPECT_EQ(PersonalValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
+  EXPECT_EQ(LookUpValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
             "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
             "AS r0,\n"
             "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
@@ -278,7 +327,7 @@ TEST(PersonalValuesSql, WritesEveryPhraseAsALiteral) {
             "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS h1\n"
             "FROM runners");
   const std::string mssql =
-      PersonalValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
+      LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
   EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;
 }
 

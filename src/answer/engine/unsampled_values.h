@@ -1,0 +1,78 @@
+// File: answer/engine/unsampled_values.h
+//
+// The values of unsampled columns that one question names. Personal columns (names of people,
+// riders, players) are never sampled, and a text column with too many values to sample
+// (countries, airports, products) has none either, so the reader cannot know that "esther
+// ndiema" is a cell of Name or "Brazil" one of country. When a reading is left incomplete with
+// words that could name a value, the engine asks the source, with one bounded query per such
+// text column of the table read, which of the question's short phrases stand in that column as
+// whole cells, and reads the question once more with the cells found as if they were that
+// column's samples.
+//
+// What is found serves that one reading only: it is never kept in the source's vocabulary,
+// never sent to a model, and a reading that is still incomplete is dropped, so the hints of a
+// declined question never show it. Nobody whose role masks personal columns gets a look-up of
+// them.
+//
+// Stateless; safe on any thread.
+//
+// Example:
+//   std::optional<Parsed> named =
+//       ReadUnsampledValues(ctx, *opened.source, vocab, user, question, calendar, parsed);
+//   if (named) RunChoices(named->choices);
+#pragma once
+
+#include <absl/time/time.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/calendar.h"
+#include "answer/reader.h"
+#include "answer/sql_dialect.h"
+#include "answer/vocab.h"
+#include "base/context.h"
+#include "plugin/plugin.h"
+#include "store/users.h"
+
+namespace ks::answer {
+
+// The most phrases one question asks a source about, and the most unsampled text columns of
+// one table it asks about (a table with more gets no look-up: a name missed in a column not
+// asked could make a name found elsewhere look unambiguous).
+inline constexpr size_t kMaxLookUpPhrases = 40;
+inline constexpr size_t kMaxLookUpColumns = 6;
+// The longest one look-up query may run.
+inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
+
+// The phrases of `question` that may be a cell of an unsampled column: runs of 1 to 4
+// consecutive words, lower-cased, with the punctuation around the run trimmed (a possessive
+// "'s" at its end gives the run without it too), that hold one of the `leftover` words other
+// than a number. A run never reaches across a comma, a question mark or other punctuation that
+// ends a phrase. In question order, without repeats, at most kMaxLookUpPhrases.
+std::vector<std::string> CandidatePhrases(std::string_view question,
+                                          const std::vector<std::string>& leftover);
+
+// The one query that asks what `column` of `table` holds of `phrases`: one row with four
+// figures per phrase, in phrase order: the rows whose trimmed, lower-cased cell is the phrase,
+// the rows whose cell holds it anywhere, and the lowest and highest such cell as stored (the
+// same when it is written one way). No cell the question does not name comes back. Every
+// phrase is written only as the dialect's string literal.
+// REQUIRES: !phrases.empty().
+std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std::string_view column,
+                            const std::vector<std::string>& phrases);
+
+// The reading of `question` with the unsampled values it names, when `parsed` (its reading
+// without them) is incomplete and left over words that could name a value; complete, or
+// nullopt. Personal columns are asked only for someone who may see personal values. A phrase
+// counts only when it names one cell of one column, written one way, and stands within no other
+// cell of the columns asked ("Ajeesh" beside "Andrea Jeremiah & Ajeesh" may mean either). A
+// failed or timed-out look-up counts as nothing found.
+std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
+                                          const Vocab& vocab, const store::User* user,
+                                          std::string_view question, const Calendar& calendar,
+                                          const Parsed& parsed);
+
+}  // namespace ks::answer
