@@ -911,6 +911,8 @@ void ReadTerms(Road& road) {
   }
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
+  ReadDecoratedValues(road, chosen.table);
+  ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
@@ -926,6 +928,7 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
+  ReadHowLong(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
