@@ -36,6 +36,9 @@ struct Bare {
   const std::string* cell = nullptr;
   std::string bare;
   std::string same;
+  // The words of a note in parentheses that tells the cell apart ("unanimous" of "Decision
+  // (unanimous)"), said with the bare form ("unanimous decision"); empty when none.
+  std::string note;
 };
 
 // The leading words that say where a game was played ("at Auburn", "vs. Texas", "@ Iowa").
@@ -63,8 +66,9 @@ bool EndsWithMark(std::string_view text, size_t& mark_size) {
 }
 
 // Takes one decoration off the end of `text`; false when there is none. `same_thing` says
-// whether it leaves the thing the cell names as it is.
-bool TakeTrailing(std::string_view& text, bool& same_thing) {
+// whether it leaves the thing the cell names as it is; `note` gets the words of a note in
+// parentheses.
+bool TakeTrailing(std::string_view& text, bool& same_thing, std::string_view& note) {
   text = TrimSpace(text);
   size_t mark_size = 0;
   if (EndsWithMark(text, mark_size)) {
@@ -76,9 +80,10 @@ bool TakeTrailing(std::string_view& text, bool& same_thing) {
   if (last != ']' && last != ')') return false;
   const size_t open = text.rfind(last == ']' ? '[' : '(');
   if (open == std::string_view::npos || open == 0) return false;
-  const std::string_view note = TrimSpace(text.substr(open + 1, text.size() - open - 2));
+  note = TrimSpace(text.substr(open + 1, text.size() - open - 2));
   same_thing =
       last == ']' || RE2::FullMatch(re2::StringPiece(note.data(), note.size()), CountNote());
+  if (last == ']') note = {};
   text = text.substr(0, open);
   return true;
 }
@@ -91,15 +96,26 @@ Bare BareOf(const VColumn& column, const std::string& cell, bool away_words) {
     if (RE2::Consume(&rest, AwayWords())) text = std::string_view(rest.data(), rest.size());
   }
   std::string_view same = text;
+  std::string_view note;
+  std::string_view telling;  // the note that tells the cell apart
+  int notes_telling = 0;
   bool frozen = false;
-  for (bool same_thing = false; TakeTrailing(text, same_thing);) {
-    if (!same_thing) frozen = true;
+  for (bool same_thing = false; TakeTrailing(text, same_thing, note);) {
+    if (!same_thing) {
+      frozen = true;
+      telling = note;
+      ++notes_telling;
+    }
     if (!frozen) same = text;
   }
+  static const RE2 kWordsOnly(R"(^[\pL][\pL'-]*(?:\s+[\pL][\pL'-]*){0,2}$)");
+  const bool worded = notes_telling == 1 &&
+                      RE2::FullMatch(re2::StringPiece(telling.data(), telling.size()), kWordsOnly);
   return Bare{.column = &column,
               .cell = &cell,
               .bare = NormalPhrase(TrimSpace(text)),
-              .same = NormalPhrase(TrimSpace(same))};
+              .same = NormalPhrase(TrimSpace(same)),
+              .note = worded ? NormalPhrase(telling) : std::string()};
 }
 
 bool AwayWordsIn(const VColumn& column) {
@@ -134,6 +150,17 @@ std::map<std::string, std::vector<Bare>> BareForms(const VTable& table) {
       Bare bare = BareOf(column, cell, away_words);
       if (!UsableBare(bare.bare)) continue;
       if (bare.bare != NormalPhrase(TrimSpace(cell))) decorated.push_back(bare.bare);
+      if (!bare.note.empty()) {
+        // "unanimous decision" and "decision unanimous" name the one cell "Decision (unanimous)".
+        for (std::string said :
+             {StrCat(bare.note, " ", bare.bare), StrCat(bare.bare, " ", bare.note)}) {
+          Bare noted = bare;
+          noted.bare = said;
+          noted.same = NormalPhrase(TrimSpace(cell));
+          decorated.push_back(said);
+          all[said].push_back(std::move(noted));
+        }
+      }
       all[bare.bare].push_back(std::move(bare));
     }
   }
@@ -215,7 +242,8 @@ std::string BareCell(std::string_view cell) {
   re2::StringPiece rest(text.data(), text.size());
   if (RE2::Consume(&rest, AwayWords())) text = std::string_view(rest.data(), rest.size());
   bool same_thing = false;
-  while (TakeTrailing(text, same_thing)) {
+  std::string_view note;
+  while (TakeTrailing(text, same_thing, note)) {
   }
   return NormalPhrase(TrimSpace(text));
 }

@@ -74,13 +74,29 @@ bool TakeTakingWords(Road& road) {
   return taken;
 }
 
+// Takes "how long" when the column asked is named and is a time or a length ("how long is the
+// construction time for X").
+void TakeBeforeNamedColumn(Road& road, const VTable& table) {
+  static const RE2 kOpening(R"(^\s*(how\s+long)\b)");
+  const VColumn* asked = AskedColumn(road, table);
+  re2::StringPiece opening;
+  if (asked == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  const std::string words = Words(asked->name);
+  if (!RE2::PartialMatch(words, TimeNames()) && !RE2::PartialMatch(words, LengthNames())) return;
+  const size_t start = OffsetOf(road, opening);
+  if (road.Free(start, start + opening.size())) road.Take(start, start + opening.size());
+}
+
 }  // namespace
 
 void ReadHowLong(Road& road, const VTable* table) {
-  if (table == nullptr || !road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
-      !road.noun_columns.empty() || !road.out.choices.measures.empty()) {
+  if (table == nullptr) return;
+  if (!road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
+      !road.noun_columns.empty()) {
+    TakeBeforeNamedColumn(road, *table);
     return;
   }
+  if (!road.out.choices.measures.empty()) return;
   re2::StringPiece opening;
   const VColumn* column = nullptr;
   if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {

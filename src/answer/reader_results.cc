@@ -203,16 +203,43 @@ void MarkOutcomeUnread(Road& road, const VTable& table) {
   }
 }
 
-}  // namespace
+// Takes the words that name the side or the season the whole table is about ("for the team",
+// "during the season", "this team"): a table of one side's games holds nothing else. Not where a
+// column is named so, which would make them a condition.
+void TakeWholeTableWords(Road& road, const VTable& table) {
+  static const RE2 kWords(
+      R"(\b((?:(?:for|of|by|during|in|over|throughout)\s+)?(?:the|this|that|their)\s+(?:entire\s+|whole\s+)?(?:team|season)(?:'s)?)\b)");
+  static const RE2 kNamed(R"(\b(?:team|season)s?\b)");
+  const bool named = std::any_of(
+      table.Columns().begin(), table.Columns().end(),
+      [](const VColumn& column) { return RE2::PartialMatch(Words(column.name), kNamed); });
+  if (named) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece words;
+  while (RE2::FindAndConsume(&rest, kWords, &words)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+  }
+}
 
-void ReadResultWords(Road& road, const VTable* table) {
-  if (table == nullptr) return;
-  const VColumn* results = ResultColumn(*table);
-  if (results == nullptr) {
-    MarkOutcomeUnread(road, *table);
+// "The total wins" asks for the number of them: the rows kept are counted, where nothing else
+// is measured.
+void CountTotalOutcomes(Road& road, size_t outcome_at) {
+  static const RE2 kTotal(R"(\b(total)\s+$)");
+  const std::string_view before = std::string_view(road.lowered).substr(0, outcome_at);
+  re2::StringPiece total;
+  if (!road.out.choices.measures.empty() ||
+      !RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kTotal, &total)) {
     return;
   }
-  WidenOutcomeFilters(road, *results);
+  const size_t start = static_cast<size_t>(total.data() - road.lowered.data());
+  if (!road.Free(start, start + total.size())) return;
+  road.Take(start, start + total.size());
+  road.out.choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+}
+
+// Reads the free outcome words of the question as a filter on the results.
+void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
   struct Said {
     size_t start = 0;
     size_t end = 0;
@@ -231,20 +258,39 @@ void ReadResultWords(Road& road, const VTable* table) {
       said.push_back({start, start + word.size()});
     }
   }
-  if (asked == nullptr || CountedByAColumn(*table, *results, *asked)) return;
-  const std::optional<char> letter = LetterIn(*results, asked->letters);
+  if (asked == nullptr || CountedByAColumn(table, results, *asked)) return;
+  const std::optional<char> letter = LetterIn(results, asked->letters);
   if (!letter) return;
   for (const Said& one : said) {
-    if (OpponentSaidFirst(road, *table, one.start)) return;
+    if (OpponentSaidFirst(road, table, one.start)) return;
   }
   for (const Said& one : said) road.Take(one.start, one.end);
-  Filter filter{.column = results->name, .from = "user"};
-  SetOutcome(filter, *results, *letter);
+  Filter filter{.column = results.name, .from = "user"};
+  SetOutcome(filter, results, *letter);
   road.out.hints.push_back(
       StrCat("“", road.question.substr(said.front().start, said.front().end - said.front().start),
-             "” keeps the rows whose ", results->name, " ",
+             "” keeps the rows whose ", results.name, " ",
              filter.op == "=" ? "is " : "begins with ", ValueText(filter.values.front())));
   road.out.choices.filters.push_back(std::move(filter));
+  CountTotalOutcomes(road, said.front().start);
+}
+
+}  // namespace
+
+void ReadResultWords(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* results = ResultColumn(*table);
+  if (results == nullptr) {
+    MarkOutcomeUnread(road, *table);
+    return;
+  }
+  WidenOutcomeFilters(road, *results);
+  ReadOutcomeWords(road, *table, *results);
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  if (std::any_of(filters.begin(), filters.end(),
+                  [&](const Filter& filter) { return EqualFold(filter.column, results->name); })) {
+    TakeWholeTableWords(road, *table);
+  }
 }
 
 }  // namespace ks::answer::internal
