@@ -5,6 +5,7 @@
 // reads as those cells. Cells whose bare forms agree but which say different things ("Private
 // (Methodist)", "Private (Presbyterian)"), or a bare form two columns hold, are left unread: the
 // reading then stays unsure.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
@@ -118,14 +119,38 @@ Bare BareOf(const VColumn& column, const std::string& cell, bool away_words) {
               .note = worded ? NormalPhrase(telling) : std::string()};
 }
 
+// True when the cell begins with what may be a home-or-away word: a cheap test before the
+// pattern, which every sampled cell passes through.
+bool MayOpenWithAwayWord(std::string_view text) {
+  if (text.size() < 3) return false;
+  const char first = absl::ascii_tolower(static_cast<unsigned char>(text[0]));
+  const char second = absl::ascii_tolower(static_cast<unsigned char>(text[1]));
+  return first == '@' || (first == 'a' && second == 't' && text[2] == ' ') ||
+         (first == 'v' && (second == 's' || second == ' ' || second == '.' || second == 'e'));
+}
+
+bool OpensWithAwayWord(std::string_view text) {
+  if (!MayOpenWithAwayWord(text)) return false;
+  re2::StringPiece rest(text.data(), text.size());
+  return RE2::Consume(&rest, AwayWords()) && !rest.empty();
+}
+
 bool AwayWordsIn(const VColumn& column) {
   int marked = 0;
   for (const std::string& cell : column.samples) {
-    const std::string_view text = TrimSpace(cell);
-    re2::StringPiece rest(text.data(), text.size());
-    if (RE2::Consume(&rest, AwayWords()) && !rest.empty()) ++marked;
+    if (OpensWithAwayWord(TrimSpace(cell)) && ++marked >= kMarkedCellsForPrefix) return true;
   }
-  return marked >= kMarkedCellsForPrefix;
+  return false;
+}
+
+// True when the cell may carry a decoration: a mark, a bracket or a parenthesis at its end, or
+// a home-or-away word before it.
+bool MayBeDecorated(std::string_view text, bool away_words) {
+  if (text.empty()) return false;
+  size_t mark_size = 0;
+  const char last = text.back();
+  return last == ')' || last == ']' || EndsWithMark(text, mark_size) ||
+         (away_words && MayOpenWithAwayWord(text));
 }
 
 // A bare form that may stand for a cell: a few letters at least, not a stop word, not a figure.
@@ -138,36 +163,58 @@ bool UsableBare(std::string_view bare) {
   });
 }
 
-// The bare forms of every sampled cell of the table's visible text columns, by bare form, for
-// the bare forms that some cell decorates.
-std::map<std::string, std::vector<Bare>> BareForms(const VTable& table) {
-  std::map<std::string, std::vector<Bare>> all;
-  std::vector<std::string> decorated;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.personal || column.hidden) continue;
-    const bool away_words = AwayWordsIn(column);
-    for (const std::string& cell : column.samples) {
-      Bare bare = BareOf(column, cell, away_words);
-      if (!UsableBare(bare.bare)) continue;
-      if (bare.bare != NormalPhrase(TrimSpace(cell))) decorated.push_back(bare.bare);
-      if (!bare.note.empty()) {
-        // "unanimous decision" and "decision unanimous" name the one cell "Decision (unanimous)".
-        for (std::string said :
-             {StrCat(bare.note, " ", bare.bare), StrCat(bare.bare, " ", bare.note)}) {
-          Bare noted = bare;
-          noted.bare = said;
-          noted.same = NormalPhrase(TrimSpace(cell));
-          decorated.push_back(said);
-          all[said].push_back(std::move(noted));
-        }
-      }
-      all[bare.bare].push_back(std::move(bare));
+// Adds the bare forms of a decorated cell that the question holds, with the forms that say its
+// note as a word of it ("unanimous decision" for "Decision (unanimous)").
+void AddDecorated(Bare bare, std::string_view lowered,
+                  std::map<std::string, std::vector<Bare>>& out) {
+  if (!bare.note.empty()) {
+    for (std::string said :
+         {StrCat(bare.note, " ", bare.bare), StrCat(bare.bare, " ", bare.note)}) {
+      if (lowered.find(said) == std::string_view::npos) continue;
+      Bare noted = bare;
+      noted.bare = said;
+      noted.same = NormalPhrase(TrimSpace(*bare.cell));
+      out[said].push_back(std::move(noted));
     }
   }
+  if (lowered.find(bare.bare) != std::string_view::npos) out[bare.bare].push_back(std::move(bare));
+}
+
+// The cells of the table's visible text columns known by a bare form that some decorated cell
+// has and the question holds, by bare form: the decorated cells, and the plain cells that are
+// that form already ("Auburn" beside "at Auburn").
+std::map<std::string, std::vector<Bare>> BareForms(const VTable& table, std::string_view lowered) {
   std::map<std::string, std::vector<Bare>> out;
-  for (const std::string& form : decorated) {
-    auto found = all.find(form);
-    if (found != all.end() && !found->second.empty()) out[form] = std::move(found->second);
+  const auto visible_text = [](const VColumn& column) {
+    return column.kind == "text" && !column.personal && !column.hidden;
+  };
+  for (const VColumn& column : table.Columns()) {
+    if (!visible_text(column)) continue;
+    const bool away_words = AwayWordsIn(column);
+    for (const std::string& cell : column.samples) {
+      if (!MayBeDecorated(TrimSpace(cell), away_words)) continue;
+      Bare bare = BareOf(column, cell, away_words);
+      if (UsableBare(bare.bare) && bare.bare != NormalPhrase(TrimSpace(cell))) {
+        AddDecorated(std::move(bare), lowered, out);
+      }
+    }
+  }
+  if (out.empty()) return out;
+  absl::flat_hash_set<size_t> sizes;
+  for (const auto& [form, cells] : out) sizes.insert(form.size());
+  for (const VColumn& column : table.Columns()) {
+    if (!visible_text(column)) continue;
+    for (const std::string& cell : column.samples) {
+      const std::string_view text = TrimSpace(cell);
+      if (!sizes.contains(text.size())) continue;
+      const auto found = out.find(NormalPhrase(text));
+      if (found == out.end()) continue;
+      const auto same_cell = [&](const Bare& bare) { return bare.cell == &cell; };
+      if (std::none_of(found->second.begin(), found->second.end(), same_cell)) {
+        found->second.push_back(
+            Bare{.column = &column, .cell = &cell, .bare = found->first, .same = found->first});
+      }
+    }
   }
   return out;
 }
@@ -250,7 +297,7 @@ std::string BareCell(std::string_view cell) {
 
 void ReadDecoratedValues(Road& road, const VTable* table) {
   if (table == nullptr) return;
-  const std::map<std::string, std::vector<Bare>> forms = BareForms(*table);
+  const std::map<std::string, std::vector<Bare>> forms = BareForms(*table, road.lowered);
   if (forms.empty()) return;
   WidenPlainFilters(road, forms);
   std::vector<const std::string*> longest_first;

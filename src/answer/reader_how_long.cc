@@ -78,9 +78,10 @@ bool TakeTakingWords(Road& road) {
 // construction time for X").
 void TakeBeforeNamedColumn(Road& road, const VTable& table) {
   static const RE2 kOpening(R"(^\s*(how\s+long)\b)");
-  const VColumn* asked = AskedColumn(road, table);
   re2::StringPiece opening;
-  if (asked == nullptr || !RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  const VColumn* asked = AskedColumn(road, table);
+  if (asked == nullptr) return;
   const std::string words = Words(asked->name);
   if (!RE2::PartialMatch(words, TimeNames()) && !RE2::PartialMatch(words, LengthNames())) return;
   const size_t start = OffsetOf(road, opening);

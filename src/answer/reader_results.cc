@@ -279,6 +279,11 @@ void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
 
 void ReadResultWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  // Every question passes here: the columns are looked at only when an outcome is said.
+  const auto said = [&](const Outcome& outcome) {
+    return RE2::PartialMatch(road.lowered, *outcome.pattern);
+  };
+  if (std::none_of(Outcomes().begin(), Outcomes().end(), said)) return;
   const VColumn* results = ResultColumn(*table);
   if (results == nullptr) {
     MarkOutcomeUnread(road, *table);
