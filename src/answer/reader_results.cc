@@ -182,6 +182,29 @@ void WidenOutcomeFilters(Road& road, const VColumn& results) {
   }
 }
 
+// An outcome word said in the question that no step read yet.
+struct SaidOutcome {
+  size_t start = 0;
+  size_t end = 0;
+  const Outcome* outcome = nullptr;
+};
+
+// The free outcome words of the question, outcome by outcome.
+std::vector<SaidOutcome> FreeOutcomeWords(const Road& road) {
+  std::vector<SaidOutcome> said;
+  for (const Outcome& outcome : Outcomes()) {
+    re2::StringPiece rest(road.lowered);
+    re2::StringPiece word;
+    while (RE2::FindAndConsume(&rest, *outcome.pattern, &word)) {
+      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      if (road.Free(start, start + word.size())) {
+        said.push_back({start, start + word.size(), &outcome});
+      }
+    }
+  }
+  return said;
+}
+
 // An outcome word over a column named for results that holds other cells ("Winner",
 // "Runner-up", "OTL") is a condition no reading here can keep: it is marked as not understood,
 // so that it is not read as the rows counted ("how many wins" counting every row).
@@ -191,15 +214,9 @@ void MarkOutcomeUnread(Road& road, const VTable& table) {
         return column.kind == "text" && !column.hidden && NamedForResults(column);
       });
   if (!named) return;
-  for (const Outcome& outcome : Outcomes()) {
-    re2::StringPiece rest(road.lowered);
-    re2::StringPiece word;
-    while (RE2::FindAndConsume(&rest, *outcome.pattern, &word)) {
-      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-      if (!road.Free(start, start + word.size())) continue;
-      road.Take(start, start + word.size());
-      road.out.leftover.emplace_back(road.question.substr(start, word.size()));
-    }
+  for (const SaidOutcome& one : FreeOutcomeWords(road)) {
+    road.Take(one.start, one.end);
+    road.out.leftover.emplace_back(road.question.substr(one.start, one.end - one.start));
   }
 }
 
@@ -240,31 +257,19 @@ void CountTotalOutcomes(Road& road, size_t outcome_at) {
 
 // Reads the free outcome words of the question as a filter on the results.
 void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
-  struct Said {
-    size_t start = 0;
-    size_t end = 0;
-  };
-  std::vector<Said> said;
-  const Outcome* asked = nullptr;
-  for (const Outcome& outcome : Outcomes()) {
-    re2::StringPiece rest(road.lowered);
-    re2::StringPiece word;
-    while (RE2::FindAndConsume(&rest, *outcome.pattern, &word)) {
-      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-      if (!road.Free(start, start + word.size())) continue;
-      // "wins and losses": two outcomes at once are no one condition.
-      if (asked != nullptr && asked != &outcome) return;
-      asked = &outcome;
-      said.push_back({start, start + word.size()});
-    }
-  }
-  if (asked == nullptr || CountedByAColumn(table, results, *asked)) return;
+  const std::vector<SaidOutcome> said = FreeOutcomeWords(road);
+  if (said.empty()) return;
+  const Outcome* asked = said.front().outcome;
+  // "wins and losses": two outcomes at once are no one condition.
+  const auto other = [&](const SaidOutcome& one) { return one.outcome != asked; };
+  if (std::any_of(said.begin(), said.end(), other)) return;
+  if (CountedByAColumn(table, results, *asked)) return;
   const std::optional<char> letter = LetterIn(results, asked->letters);
   if (!letter) return;
-  for (const Said& one : said) {
+  for (const SaidOutcome& one : said) {
     if (OpponentSaidFirst(road, table, one.start)) return;
   }
-  for (const Said& one : said) road.Take(one.start, one.end);
+  for (const SaidOutcome& one : said) road.Take(one.start, one.end);
   Filter filter{.column = results.name, .from = "user"};
   SetOutcome(filter, results, *letter);
   road.out.hints.push_back(
