@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -305,12 +306,24 @@ void ReadDecoratedValues(Road& road, const VTable* table) {
   std::stable_sort(
       longest_first.begin(), longest_first.end(),
       [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+  // The phrases left unread as unsure: a shorter bare form inside one ("york" in "new york")
+  // would read what the phrase may not mean.
+  std::vector<std::pair<size_t, size_t>> unsure;
+  const auto inside_unsure = [&](size_t start, size_t end) {
+    return std::any_of(unsure.begin(), unsure.end(),
+                       [&](const auto& span) { return start < span.second && span.first < end; });
+  };
   for (const std::string* bare : longest_first) {
     const std::vector<Bare>& cells = forms.at(*bare);
     for (const auto& [start, end] : WordIndex(road.lowered, *bare)) {
-      if (end != start + bare->size() || !road.Free(start, end)) continue;
+      if (end != start + bare->size() || !road.Free(start, end) || inside_unsure(start, end)) {
+        continue;
+      }
       // Two columns, or two things of one column, that the phrase could mean: left unread.
-      if (!OneThing(cells)) break;
+      if (!OneThing(cells)) {
+        unsure.emplace_back(start, end);
+        continue;
+      }
       road.Take(start, end);
       const bool negated = ReadNegation(road, start, end);
       for (const Bare& cell : cells) {
@@ -318,8 +331,9 @@ void ReadDecoratedValues(Road& road, const VTable* table) {
       }
       if (!negated) DropGroupingBeside(road, *cells.front().column, start, end);
       std::string said;
-      for (const Bare& cell : cells)
+      for (const Bare& cell : cells) {
         StrAppend(&said, said.empty() ? "'" : " or '", *cell.cell, "'");
+      }
       road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
                                       "” is the value ", said, " of ", cells.front().column->name));
     }

@@ -88,11 +88,11 @@ struct Outcome {
 };
 const std::array<Outcome, 3>& Outcomes() {
   static const RE2 kWinWords(R"(\b(wins|win|won|victory|victories)\b)");
-  static const RE2 kWinColumns(R"(^(?:w|wins?|won|victories)$)");
+  static const RE2 kWinColumns(R"(\b(?:w|wins?|won|victories)\b)");
   static const RE2 kLossWords(R"(\b(losses|loss|lost|lose|loses)\b)");
-  static const RE2 kLossColumns(R"(^(?:l|loss|losses|lost|defeats)$)");
+  static const RE2 kLossColumns(R"(\b(?:l|loss|losses|lost|defeats)\b)");
   static const RE2 kDrawWords(R"(\b(draws|draw|drew|drawn|ties|tie|tied)\b)");
-  static const RE2 kDrawColumns(R"(^(?:d|t|draws?|drawn|ties?|tied)$)");
+  static const RE2 kDrawColumns(R"(\b(?:d|t|draws?|drawn|ties?|tied)\b)");
   static const std::array<Outcome, 3> kOutcomes = {{
       {&kWinWords, &kWinColumns, "w"},
       {&kLossWords, &kLossColumns, "l"},
@@ -117,11 +117,12 @@ std::optional<char> LetterIn(const VColumn& column, std::string_view letters) {
   return found;
 }
 
-// True when another column of the table counts the outcome itself (a "Wins" or "W" column).
+// True when another column of the table counts the outcome itself (a "Wins", "W" or "Home wins"
+// column).
 bool CountedByAColumn(const VTable& table, const VColumn& results, const Outcome& outcome) {
   return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
     return &column != &results && !column.hidden &&
-           RE2::FullMatch(Words(column.name), *outcome.columns);
+           RE2::PartialMatch(Words(column.name), *outcome.columns);
   });
 }
 
