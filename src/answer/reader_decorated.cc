@@ -1,10 +1,10 @@
 // Values that tables write with decorations the question leaves off: a code or a note in
 // parentheses ("Vietnam (VIE)", "Poland (61 pts)"), footnote brackets ("Gold[1]"), trailing marks
-// ("Jackson State*", "Winner †") and the home-or-away words before an opponent ("at Auburn",
-// "vs. Texas"). A phrase of the question that is the bare form of sampled cells of one column
-// reads as those cells. Cells whose bare forms agree but which say different things ("Private
-// (Methodist)", "Private (Presbyterian)"), or a bare form two columns hold, are left unread: the
-// reading then stays unsure.
+// ("Jackson State*", "Winner †"), "national team" after a country ("Brazil national team") and
+// the home-or-away words before an opponent ("at Auburn", "vs. Texas"). A phrase of the question
+// that is the bare form of sampled cells of one column reads as those cells. Cells whose bare forms
+// agree but which say different things ("Private (Methodist)", "Private (Presbyterian)"), or a bare
+// form two columns hold, are left unread: the reading then stays unsure.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
@@ -67,6 +67,25 @@ bool EndsWithMark(std::string_view text, size_t& mark_size) {
   return false;
 }
 
+// True when the text ends with the word "team" in any case: a cheap test before the pattern.
+bool EndsWithTeam(std::string_view text) {
+  constexpr std::string_view kTeam = "team";
+  return text.size() > kTeam.size() && EqualFold(text.substr(text.size() - kTeam.size()), kTeam);
+}
+
+// Takes "national team" off a side named for its country ("Brazil national team", "Japan
+// national football team"): the question names the country. False when it is not there.
+bool TakeNationalTeam(std::string_view& text) {
+  static const RE2 kPattern(R"((?i)^(.+?)\s+national(?:\s+[\pL-]+)?\s+team$)");
+  if (!EndsWithTeam(text)) return false;
+  re2::StringPiece country;
+  if (!RE2::FullMatch(re2::StringPiece(text.data(), text.size()), kPattern, &country)) {
+    return false;
+  }
+  text = std::string_view(country.data(), country.size());
+  return true;
+}
+
 // Takes one decoration off the end of `text`; false when there is none. `same_thing` says
 // whether it leaves the thing the cell names as it is; `note` gets the words of a note in
 // parentheses.
@@ -75,6 +94,10 @@ bool TakeTrailing(std::string_view& text, bool& same_thing, std::string_view& no
   size_t mark_size = 0;
   if (EndsWithMark(text, mark_size)) {
     text.remove_suffix(mark_size);
+    same_thing = true;
+    return true;
+  }
+  if (TakeNationalTeam(text)) {
     same_thing = true;
     return true;
   }
@@ -150,7 +173,7 @@ bool MayBeDecorated(std::string_view text, bool away_words) {
   if (text.empty()) return false;
   size_t mark_size = 0;
   const char last = text.back();
-  return last == ')' || last == ']' || EndsWithMark(text, mark_size) ||
+  return last == ')' || last == ']' || EndsWithMark(text, mark_size) || EndsWithTeam(text) ||
          (away_words && MayOpenWithAwayWord(text));
 }
 
