@@ -206,16 +206,21 @@ std::vector<SaidOutcome> FreeOutcomeWords(const Road& road) {
   return said;
 }
 
-// An outcome word over a column named for results that holds other cells ("Winner",
-// "Runner-up", "OTL") is a condition no reading here can keep: it is marked as not understood,
-// so that it is not read as the rows counted ("how many wins" counting every row).
+// An outcome counted ("wins", "losses") over a column named for results that holds other cells
+// ("Winner", "Runner-up", "OTL") is a condition no reading here can keep: it is marked as not
+// understood, so that it is not read as the rows counted ("how many wins" counting every row).
+// A verb ("won") is left to the steps that read verbs.
 void MarkOutcomeUnread(Road& road, const VTable& table) {
+  static const RE2 kCounted(R"(^(?:wins|losses|draws|ties|victories)$)");
   const bool named =
       std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
         return column.kind == "text" && !column.hidden && NamedForResults(column);
       });
   if (!named) return;
   for (const SaidOutcome& one : FreeOutcomeWords(road)) {
+    const std::string_view word =
+        std::string_view(road.lowered).substr(one.start, one.end - one.start);
+    if (!RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kCounted)) continue;
     road.Take(one.start, one.end);
     road.out.leftover.emplace_back(road.question.substr(one.start, one.end - one.start));
   }
