@@ -916,6 +916,8 @@ void ReadTerms(Road& road) {
   }
   ReadGrainGrouping(road, chosen.table);
   ReadValues(road, values);
+  ReadDecoratedValues(road, chosen.table);
+  ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
@@ -936,6 +938,7 @@ void ReadTerms(Road& road) {
   ReadWhenAtExtreme(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
+  ReadHowLong(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadLookup(road, chosen.table);

@@ -115,11 +115,14 @@ bool CountsSingleRows(const Choices& choices, const VTable& table) {
 }
 
 // True when a cell of the column is the value followed by a mark or a note ("Win (OT)",
-// "Gold*", "Won [a]"): the data writes the value more than one way, and a filter on the bare
-// value would miss the others.
-bool WrittenSeveralWays(const VColumn& column, std::string_view value) {
+// "Gold*", "Won [a]") that the filter does not keep too: the data writes the value more than
+// one way, and a filter on the bare value would miss the others.
+bool WrittenSeveralWays(const VColumn& column, std::string_view value, const Filter& filter) {
   constexpr std::string_view kMarks[] = {"(", "[", "*", "#", "^", "\u2020", "\u2021"};
   return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    if (std::find(filter.values.begin(), filter.values.end(), cell) != filter.values.end()) {
+      return false;
+    }
     const std::string_view text = cell;
     if (text.size() <= value.size() || !EqualFold(text.substr(0, value.size()), value)) {
       return false;
@@ -137,7 +140,7 @@ bool FiltersOnePartOfAValue(const Choices& choices, const VTable& table) {
     const VColumn* column = table.Column(filter.column);
     if (column == nullptr || (filter.op != "=" && filter.op != "in")) return false;
     return std::any_of(filter.values.begin(), filter.values.end(), [&](const nlohmann::json& v) {
-      return v.is_string() && WrittenSeveralWays(*column, v.get_ref<const std::string&>());
+      return v.is_string() && WrittenSeveralWays(*column, v.get_ref<const std::string&>(), filter);
     });
   });
 }

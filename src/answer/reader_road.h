@@ -337,6 +337,23 @@ bool OpponentColumn(const VColumn& column);
 // filter keeping the rows whose cell holds them.
 void ReadWordsWithinCells(Road& road, const VTable* table);
 
+// Reads a phrase that is the bare form of decorated cells of one column ("vietnam" over "Vietnam
+// (VIE)", "auburn" over "at Auburn" and "Auburn") as those cells, and widens a filter on a plain
+// cell to the cells that write the same thing with marks. A bare form of two columns, or of
+// cells that tell things apart ("Private (Methodist)"), is left unread.
+void ReadDecoratedValues(Road& road, const VTable* table);
+
+// The normal form of a cell without its decorations: home-or-away words before it, notes in
+// parentheses or brackets and marks after it ("at Auburn*" is "auburn").
+std::string BareCell(std::string_view cell);
+
+// Reads "how many wins", "how many games did they lose", "how many draws" over the table's one
+// column of game results written as text ("W 45–7", "Lost", "D") as the rows whose result
+// begins with the outcome's letter, and widens a filter on one plain outcome cell ("Win") the
+// same way. Left unread where a column counts the outcome itself ("Wins"), where the cells are
+// not nearly all results, or where an opponent is the one said to win.
+void ReadResultWords(Road& road, const VTable* table);
+
 // Takes verbs that add nothing to the reading around them: "come from" right before a value the
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").
@@ -370,5 +387,10 @@ void ReadPlaceValues(Road& road, const VTable* table);
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for
 // the director) as the column asked, when one column of the table alone is named so.
 void ReadAskedInWords(Road& road, const VTable* table);
+
+// Reads "how long did it take X to finish" and "how long did X take" as the table's one time
+// column asked ("Time", "Duration", "Time/Retired"), and "how long is X" as its one length
+// column, when nothing else is asked.
+void ReadHowLong(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

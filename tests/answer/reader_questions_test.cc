@@ -62,6 +62,8 @@ constexpr double kTextDatesCoverageFloor = 1.0;
 constexpr double kTextDatesPrecisionFloor = 1.0;
 constexpr double kThanCoverageFloor = 1.0;
 constexpr double kThanPrecisionFloor = 1.0;
+constexpr double kDecoratedCoverageFloor = 1.0;
+constexpr double kDecoratedPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -97,6 +99,20 @@ std::vector<std::string> Differences(const json& entry, const Parsed& parsed,
   if (entry.contains("cols")) compare("columns", Texts(entry, "cols"), choices.columns);
   compare("row place", entry.value("place", ""), testing::RowPlaceText(choices));
   return out;
+}
+
+// The vocabulary of one table of a fixture that holds several ("file_decorated#season"), so
+// that each question is read over the table it is written for.
+Vocab OneTableVocab(const std::string& schema) {
+  const size_t hash = schema.find('#');
+  std::ifstream file(KS_FIXTURES_DIR "/reader/" + schema.substr(0, hash) + ".json");
+  json vocab = json::parse(file);
+  json& tables = vocab["tables"];
+  tables.erase(
+      std::remove_if(tables.begin(), tables.end(),
+                     [&](const json& table) { return table["ref"] != schema.substr(hash + 1); }),
+      tables.end());
+  return reader::VocabFromJson(vocab);
 }
 
 struct Figures {
@@ -146,7 +162,11 @@ Figures ReadQuestionSet(const std::string& file_name) {
     if (line.empty()) continue;
     const json entry = json::parse(line);
     const std::string question = entry.at("q");
-    const Parsed parsed = Parse(vocabs.at(entry.at("s")), question, calendar);
+    const std::string schema = entry.at("s");
+    if (schema.find('#') != std::string::npos && !vocabs.contains(schema)) {
+      vocabs.emplace(schema, OneTableVocab(schema));
+    }
+    const Parsed parsed = Parse(vocabs.at(schema), question, calendar);
     if (entry.value("w", 0) != 0) {
       ++writes;
       if (parsed.writes_data)
@@ -252,9 +272,10 @@ TEST(ReaderQuestions, LookupSetStaysAboveItsFloors) {
 }
 
 // Counts of rows under a condition, said with words about the table ("how many clubs are
-// listed"), and conditions turned round by a negation ("did not have less than 7"). A value
-// the data also writes with a note ("Win (OT)"), rows counted in groups of one row each, and
-// a list where a count or a total is asked are declined rather than answered wrongly. A name
+// listed"), and conditions turned round by a negation ("did not have less than 7"). A result
+// the data also writes with a note ("Win (OT)") keeps every result of its letter; rows counted
+// in groups of one row each, and a list where a count or a total is asked are declined rather
+// than answered wrongly. A name
 // said after "from" that stands inside one column's cells ("players from Fresno") keeps the rows
 // holding it; one that two columns hold, a lone noun after "the", or words of a column's name
 // are declined. "Which year had the most ceremonies" counts the rows of each year only over a
@@ -294,8 +315,9 @@ TEST(ReaderQuestions, YesNoSetStaysAboveItsFloors) {
 
 // The first or last X by the table's one year or date; an outcome said as a verb ("lost") for
 // the result cell that holds it, "against" for the opponent; a verb before a year for the
-// table's one date. Two rankings at once, a table with no time column, an outcome the data
-// also writes with a note and a verb a cell may hold are declined.
+// table's one date; an outcome the data also writes with a note ("Win (OT)") keeps every result
+// of its letter. Two rankings at once, a table with no time column and a verb a cell may hold
+// are declined.
 TEST(ReaderQuestions, EventSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_events.jsonl");
   EXPECT_GE(figures.answerable, 10);
@@ -374,6 +396,19 @@ TEST(ReaderQuestions, ValueSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 15);
   EXPECT_GE(figures.coverage, kValuesCoverageFloor);
   EXPECT_GE(figures.precision, kValuesPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Values written with decorations the question leaves off ("Vietnam (VIE)", "at Auburn",
+// "Winner †") and game results written as text ("W 45–7", "Win", "T"): the bare value reads as
+// its cells, and "wins", "lost", "draws" keep the rows whose result begins with that letter. A
+// bare value of two columns or of cells that tell things apart, a results column with cells of
+// other kinds, a column that counts the wins itself and an opponent said to win are declined.
+TEST(ReaderQuestions, DecoratedSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_decorated.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kDecoratedCoverageFloor);
+  EXPECT_GE(figures.precision, kDecoratedPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

@@ -1,0 +1,124 @@
+// "How long" asks for a time or a length without naming its column: "how long did it take X to
+// finish", "how long did X take" ask for the time of X's row, "how long is X" for its length.
+// The words only say which column is shown; the look-up that follows decides, with all its
+// doubts, whether the rows picked are certain.
+#include <re2/re2.h>
+
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The opening that asks how long something took, and the verbs of taking and finishing after
+// it, which the time column answers.
+const RE2& TookOpening() {
+  static const RE2 kPattern(R"(^\s*(how\s+long)\s+(?:did|does|do|will|would)\b)");
+  return kPattern;
+}
+const RE2& TakingWords() {
+  static const RE2 kPattern(
+      R"(\b((?:it\s+)?(?:take|took)(?:\s+(?:him|her|them))?|(?:to\s+)?(?:finish|complete)(?:\s+(?:the|his|her|their)\s+(?:race|course|event|run))?)\b)");
+  return kPattern;
+}
+
+// The opening that asks how long a thing is ("how long is the track", "how long was X").
+const RE2& LengthOpening() {
+  static const RE2 kPattern(R"(^\s*(how\s+long)\s+(?:is|was|are|were)\b)");
+  return kPattern;
+}
+
+const RE2& TimeNames() {
+  static const RE2 kPattern(R"(\b(?:time|times|duration|retired|elapsed)\b)");
+  return kPattern;
+}
+const RE2& LengthNames() {
+  static const RE2 kPattern(R"(\b(?:length|duration|running\s+time|runtime|run\s+time)\b)");
+  return kPattern;
+}
+
+// The one visible column of the table, text or number, whose name matches `names`; null when
+// none or several do.
+const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || (column.kind != "text" && column.kind != "number") ||
+        !RE2::PartialMatch(Words(column.name), names)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+size_t OffsetOf(const Road& road, re2::StringPiece part) {
+  return static_cast<size_t>(part.data() - road.lowered.data());
+}
+
+// Takes every free run of taking words ("it take", "to finish the race"); false when none
+// stands free.
+bool TakeTakingWords(Road& road) {
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece words;
+  bool taken = false;
+  while (RE2::FindAndConsume(&rest, TakingWords(), &words)) {
+    const size_t start = OffsetOf(road, words);
+    if (!road.Free(start, start + words.size())) continue;
+    road.Take(start, start + words.size());
+    taken = true;
+  }
+  return taken;
+}
+
+// Takes "how long" when the column asked is named and is a time or a length ("how long is the
+// construction time for X").
+void TakeBeforeNamedColumn(Road& road, const VTable& table) {
+  static const RE2 kOpening(R"(^\s*(how\s+long)\b)");
+  re2::StringPiece opening;
+  if (!RE2::PartialMatch(road.lowered, kOpening, &opening)) return;
+  const VColumn* asked = AskedColumn(road, table);
+  if (asked == nullptr) return;
+  const std::string words = Words(asked->name);
+  if (!RE2::PartialMatch(words, TimeNames()) && !RE2::PartialMatch(words, LengthNames())) return;
+  const size_t start = OffsetOf(road, opening);
+  if (road.Free(start, start + opening.size())) road.Take(start, start + opening.size());
+}
+
+}  // namespace
+
+void ReadHowLong(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  if (!road.out.choices.groupings.empty() || !road.identifiers_named.empty() ||
+      !road.noun_columns.empty()) {
+    TakeBeforeNamedColumn(road, *table);
+    return;
+  }
+  if (!road.out.choices.measures.empty()) return;
+  re2::StringPiece opening;
+  const VColumn* column = nullptr;
+  if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
+    column = OneColumnNamed(*table, TimeNames());
+    if (column == nullptr ||
+        !road.Free(OffsetOf(road, opening), OffsetOf(road, opening) + opening.size()) ||
+        !TakeTakingWords(road)) {
+      return;
+    }
+  } else if (RE2::PartialMatch(road.lowered, LengthOpening(), &opening)) {
+    column = OneColumnNamed(*table, LengthNames());
+    if (column == nullptr) return;
+  } else {
+    return;
+  }
+  const size_t start = OffsetOf(road, opening);
+  if (!road.Free(start, start + opening.size())) return;
+  road.Take(start, start + opening.size());
+  road.noun_columns.push_back(column);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, opening.size()),
+                                  "” asks for the ", column->name, " of the rows"));
+}
+
+}  // namespace ks::answer::internal

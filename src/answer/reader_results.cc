@@ -1,0 +1,312 @@
+// Wins, losses and draws over a column of game results written as text ("W 45–7", "L 24–49",
+// "Won", "Draw", "T"): "how many wins", "how many games did they lose" keep the rows whose result
+// begins with that outcome's letter. Only over a column named for results whose sampled cells
+// are results nearly all, and never where a column counts the wins itself, or where the
+// question may be about the opponent's wins ("did Iowa win").
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/filter_values.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A column of results holds at least this many result cells, and results make at least this
+// share of its cells; the rest may only be games that were not played.
+constexpr size_t kFewestResults = 2;
+constexpr double kResultShare = 0.8;
+
+// The outcome a result cell begins with, as its letter: 'w', 'l', 'd' or 't'; nullopt when the
+// cell is no result. The outcome is followed by nothing, a blank, a score or a note.
+std::optional<char> ResultLetter(std::string_view cell) {
+  static const RE2 kResult(R"(^(won|win|w|lost|loss|l|drawn|drew|draw|d|tied|tie|t)(?:$|[^\pL]))");
+  const std::string lower = Lower(TrimSpace(cell));
+  re2::StringPiece outcome;
+  if (!RE2::PartialMatch(lower, kResult, &outcome)) return std::nullopt;
+  return outcome[0];
+}
+
+// True for a cell of a game that was not played or has no result ("Postponed", "Bye", "—").
+bool NoResult(std::string_view cell) {
+  static const RE2 kNone(
+      R"((?i)^(?:postponed|cancell?ed|abandoned|bye|tbd|tba|n/?a|nc|no\s+contest|void|[-–—]*)$)");
+  const std::string_view text = TrimSpace(cell);
+  return RE2::FullMatch(re2::StringPiece(text.data(), text.size()), kNone);
+}
+
+bool NamedForResults(const VColumn& column) {
+  static const RE2 kName(R"(\b(?:results?|res|outcomes?|decision)\b|^w\s*[/–-]?\s*l$)");
+  return RE2::PartialMatch(Words(column.name), kName);
+}
+
+// True when the column's sampled cells are results nearly all, the rest games not played.
+bool HoldsResults(const VColumn& column) {
+  size_t results = 0;
+  for (const std::string& cell : column.samples) {
+    if (ResultLetter(cell)) {
+      ++results;
+    } else if (!NoResult(cell)) {
+      return false;
+    }
+  }
+  return results >= kFewestResults &&
+         static_cast<double>(results) >= kResultShare * static_cast<double>(column.samples.size());
+}
+
+// The table's one column of results; null when none or several.
+const VColumn* ResultColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || !NamedForResults(column) ||
+        !HoldsResults(column)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// One outcome as the question says it: the pattern of its words, the names of a column that
+// counts it, and the letters its result cells begin with.
+struct Outcome {
+  const RE2* pattern;
+  const RE2* columns;
+  std::string_view letters;
+};
+const std::array<Outcome, 3>& Outcomes() {
+  static const RE2 kWinWords(R"(\b(wins|win|won|victory|victories)\b)");
+  static const RE2 kWinColumns(R"(\b(?:w|wins?|won|victories)\b)");
+  static const RE2 kLossWords(R"(\b(losses|loss|lost|lose|loses)\b)");
+  static const RE2 kLossColumns(R"(\b(?:l|loss|losses|lost|defeats)\b)");
+  static const RE2 kDrawWords(R"(\b(draws|draw|drew|drawn|ties|tie|tied)\b)");
+  static const RE2 kDrawColumns(R"(\b(?:d|t|draws?|drawn|ties?|tied)\b)");
+  static const std::array<Outcome, 3> kOutcomes = {{
+      {&kWinWords, &kWinColumns, "w"},
+      {&kLossWords, &kLossColumns, "l"},
+      {&kDrawWords, &kDrawColumns, "dt"},
+  }};
+  return kOutcomes;
+}
+
+// The letter the outcome's cells begin with in the column: the one of its letters that some
+// cell begins with; nullopt when none does or two do ("D" and "T"), or when a cell that begins
+// with it is no result of it, which "begins with" would take in.
+std::optional<char> LetterIn(const VColumn& column, std::string_view letters) {
+  std::optional<char> found;
+  for (const std::string& cell : column.samples) {
+    const std::string lower = Lower(TrimSpace(cell));
+    if (lower.empty() || letters.find(lower.front()) == std::string_view::npos) continue;
+    const std::optional<char> letter = ResultLetter(cell);
+    if (letter != lower.front()) return std::nullopt;
+    if (found && *found != *letter) return std::nullopt;
+    found = letter;
+  }
+  return found;
+}
+
+// True when another column of the table counts the outcome itself (a "Wins", "W" or "Home wins"
+// column).
+bool CountedByAColumn(const VTable& table, const VColumn& results, const Outcome& outcome) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != &results && !column.hidden &&
+           RE2::PartialMatch(Words(column.name), *outcome.columns);
+  });
+}
+
+// True when a value of an opponent column stands before `at` as the subject of the outcome
+// ("did Iowa win", "Iowa lost"): no preposition just before it makes it the other side.
+bool OpponentSaidFirst(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kPreposition(
+      R"(\b(?:against|to|vs\.?|versus|v|over|by|with|at|from|for|on|in|facing|playing|beat|beating)\s*$)");
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || !OpponentColumn(*column)) continue;
+    for (const nlohmann::json& value : filter.values) {
+      if (!value.is_string()) continue;
+      for (const auto& [start, end] : WordIndex(road.lowered, BareCell(value.get<std::string>()))) {
+        if (start >= at) continue;
+        const std::string_view before = std::string_view(road.lowered).substr(0, start);
+        if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kPreposition)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// Keeps the rows of one outcome: the one cell that writes it where there is one ("Loss"), else
+// the cells that begin with its letter ("W 45–7", "W 31–10").
+void SetOutcome(Filter& filter, const VColumn& results, char letter) {
+  std::vector<const std::string*> cells;
+  for (const std::string& cell : results.samples) {
+    if (ResultLetter(cell) == letter) cells.push_back(&cell);
+  }
+  if (cells.size() == 1) {
+    filter.op = "=";
+    filter.values = {*cells.front()};
+    return;
+  }
+  filter.op = "starts_with";
+  filter.values = {std::string(1, absl::ascii_toupper(static_cast<unsigned char>(letter)))};
+}
+
+// Turns a filter on one plain outcome cell of the results ("Win", from the word "wins") into
+// the rows whose result begins with its letter, which holds its other forms too ("Win (OT)").
+void WidenOutcomeFilters(Road& road, const VColumn& results) {
+  for (Filter& filter : road.out.choices.filters) {
+    if (!EqualFold(filter.column, results.name) || filter.op != "=" || filter.values.size() != 1 ||
+        !filter.values.front().is_string()) {
+      continue;
+    }
+    const std::string cell = Lower(TrimSpace(filter.values.front().get<std::string>()));
+    const std::optional<char> letter = ResultLetter(cell);
+    static const RE2 kPlain(R"(^[a-z]+$)");
+    if (!letter || !RE2::FullMatch(cell, kPlain) ||
+        LetterIn(results, std::string_view(&*letter, 1)) != letter) {
+      continue;
+    }
+    SetOutcome(filter, results, *letter);
+  }
+}
+
+// An outcome word said in the question that no step read yet.
+struct SaidOutcome {
+  size_t start = 0;
+  size_t end = 0;
+  const Outcome* outcome = nullptr;
+};
+
+// The free outcome words of the question, outcome by outcome.
+std::vector<SaidOutcome> FreeOutcomeWords(const Road& road) {
+  std::vector<SaidOutcome> said;
+  for (const Outcome& outcome : Outcomes()) {
+    re2::StringPiece rest(road.lowered);
+    re2::StringPiece word;
+    while (RE2::FindAndConsume(&rest, *outcome.pattern, &word)) {
+      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      if (road.Free(start, start + word.size())) {
+        said.push_back({start, start + word.size(), &outcome});
+      }
+    }
+  }
+  return said;
+}
+
+// An outcome counted ("wins", "losses") over a column named for results that holds other cells
+// ("Winner", "Runner-up", "OTL") is a condition no reading here can keep: it is marked as not
+// understood, so that it is not read as the rows counted ("how many wins" counting every row).
+// A verb ("won") is left to the steps that read verbs.
+void MarkOutcomeUnread(Road& road, const VTable& table) {
+  static const RE2 kCounted(R"(^(?:wins|losses|draws|ties|victories)$)");
+  const bool named =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        return column.kind == "text" && !column.hidden && NamedForResults(column);
+      });
+  if (!named) return;
+  for (const SaidOutcome& one : FreeOutcomeWords(road)) {
+    const std::string_view word =
+        std::string_view(road.lowered).substr(one.start, one.end - one.start);
+    if (!RE2::FullMatch(re2::StringPiece(word.data(), word.size()), kCounted)) continue;
+    road.Take(one.start, one.end);
+    road.out.leftover.emplace_back(road.question.substr(one.start, one.end - one.start));
+  }
+}
+
+// Takes the words that name the side or the season the whole table is about ("for the team",
+// "during the season", "this team"): a table of one side's games holds nothing else. Not where a
+// column is named so, which would make them a condition.
+void TakeWholeTableWords(Road& road, const VTable& table) {
+  static const RE2 kWords(
+      R"(\b((?:(?:for|of|by|during|in|over|throughout)\s+)?(?:the|this|that|their)\s+(?:entire\s+|whole\s+)?(?:team|season)(?:'s)?)\b)");
+  static const RE2 kNamed(R"(\b(?:team|season)s?\b)");
+  const bool named = std::any_of(
+      table.Columns().begin(), table.Columns().end(),
+      [](const VColumn& column) { return RE2::PartialMatch(Words(column.name), kNamed); });
+  if (named) return;
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece words;
+  while (RE2::FindAndConsume(&rest, kWords, &words)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+  }
+}
+
+// "The total wins" asks for the number of them: the rows kept are counted, where nothing else
+// is measured.
+void CountTotalOutcomes(Road& road, size_t outcome_at) {
+  static const RE2 kTotal(R"(\b(total)\s+$)");
+  const std::string_view before = std::string_view(road.lowered).substr(0, outcome_at);
+  re2::StringPiece total;
+  if (!road.out.choices.measures.empty() ||
+      !RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kTotal, &total)) {
+    return;
+  }
+  const size_t start = static_cast<size_t>(total.data() - road.lowered.data());
+  if (!road.Free(start, start + total.size())) return;
+  road.Take(start, start + total.size());
+  road.out.choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
+}
+
+// Reads the free outcome words of the question as a filter on the results.
+void ReadOutcomeWords(Road& road, const VTable& table, const VColumn& results) {
+  const std::vector<SaidOutcome> said = FreeOutcomeWords(road);
+  if (said.empty()) return;
+  const Outcome* asked = said.front().outcome;
+  // "wins and losses": two outcomes at once are no one condition.
+  const auto other = [&](const SaidOutcome& one) { return one.outcome != asked; };
+  if (std::any_of(said.begin(), said.end(), other)) return;
+  if (CountedByAColumn(table, results, *asked)) return;
+  const std::optional<char> letter = LetterIn(results, asked->letters);
+  if (!letter) return;
+  for (const SaidOutcome& one : said) {
+    if (OpponentSaidFirst(road, table, one.start)) return;
+  }
+  for (const SaidOutcome& one : said) road.Take(one.start, one.end);
+  Filter filter{.column = results.name, .from = "user"};
+  SetOutcome(filter, results, *letter);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(said.front().start, said.front().end - said.front().start),
+             "” keeps the rows whose ", results.name, " ",
+             filter.op == "=" ? "is " : "begins with ", ValueText(filter.values.front())));
+  road.out.choices.filters.push_back(std::move(filter));
+  CountTotalOutcomes(road, said.front().start);
+}
+
+}  // namespace
+
+void ReadResultWords(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // Every question passes here: the columns are looked at only when an outcome is said.
+  const auto said = [&](const Outcome& outcome) {
+    return RE2::PartialMatch(road.lowered, *outcome.pattern);
+  };
+  if (std::none_of(Outcomes().begin(), Outcomes().end(), said)) return;
+  const VColumn* results = ResultColumn(*table);
+  if (results == nullptr) {
+    MarkOutcomeUnread(road, *table);
+    return;
+  }
+  WidenOutcomeFilters(road, *results);
+  ReadOutcomeWords(road, *table, *results);
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  if (std::any_of(filters.begin(), filters.end(),
+                  [&](const Filter& filter) { return EqualFold(filter.column, results->name); })) {
+    TakeWholeTableWords(road, *table);
+  }
+}
+
+}  // namespace ks::answer::internal
