@@ -41,13 +41,17 @@ std::string VerbStem(std::string_view verb) {
 }
 
 // The one visible figure whose name has a word beginning with `stem`; null when none or several.
+// Places and ranks are no amounts: "top ranked" asks for the smallest rank, which the readings
+// of places answer.
 const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
+  static const RE2 kPlace(R"(\b(?:rank|ranking|ranked|place|placing|position|pos|seed|finish)\b)");
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id" || YearNumber(column)) {
       continue;
     }
     const std::string words = Words(column.name);
+    if (RE2::PartialMatch(words, kPlace)) continue;
     bool shares = false;
     for (size_t at = 0; at < words.size() && !shares;) {
       const size_t end = std::min(words.find(' ', at), words.size());
