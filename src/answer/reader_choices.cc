@@ -16,6 +16,7 @@
 #include "answer/chart.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -926,6 +927,8 @@ void ReadTerms(Road& road) {
   ReadExtremeFigure(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
+  ReadFinishingPlace(road, chosen.table);
+  ReadPlaceBound(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);

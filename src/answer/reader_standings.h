@@ -39,4 +39,20 @@ std::optional<Direction> PlaceDirection(const Road& road);
 // "fared better", "did better"), when the question holds one; nullopt otherwise.
 std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road);
 
+// Reads a place asked for without naming a row over the table's one place column: "who placed
+// first" and "which film had the best rank" as the asked column of the rows at place 1 ("who"
+// names the one column of whoever takes part); "who came in last" as a ranking by the largest
+// place; "what was the highest position" as the smallest place itself. A best place among picked
+// rows ("the top finisher from Japan") is declined: a blank medal place would hide it. A hidden
+// place column, a text column named for a place, or a word of the file's order ("listed") leaves
+// the reading as it was.
+void ReadFinishingPlace(Road& road, const VTable* table);
+
+// Reads a place bounded by the words around it over the table's one place column: "at least
+// 7th place" and "3rd or better" as a place of 7 (3) or less, "worse than 3rd" as more than 3,
+// "better than 4th" as less than 4, "5th or worse" as 5 or more. The place already read as
+// exactly that figure is bounded instead; two places said, or words both before and after, are
+// left as read.
+void ReadPlaceBound(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal
