@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,19 +39,26 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
   static const RE2 kVerbEdge(
       R"(\b((?:placed|place|places|finished|came|come|comes|ranked|ranks|finish|finishes|was|were|is|)"
       R"(are)\s+)"
-      R"((?:in\s+)?(?:the\s+)?(first|1st|last)(?:\s+(?:place|position))?)(?:\s*$|\s*[,.?!;]|)"
-      R"(\s+(?:in|at|among|overall|of|for)\b))");
+      R"((?:in\s+)?(?:the\s+)?(first|1st|last|number\s+one)(?:\s+(?:place|position))?))"
+      R"((?:\s*$|\s*[,.?!;]|\s+(?:in|at|among|overall|of|for)\b))");
   // Said before a noun, "first place" is an adjective: "the first place driver for Ferrari".
   static const RE2 kEdgePlace(
       R"(\b((?:in\s+)?(?:the\s+)?(first|1st|last)\s+(?:place|position))(?:\s*$|\s*[,.?!;]|)"
       R"(\s+(?:in|at|among|overall|of|for|with)\b))");
+  // "the first driver to finish": the one who crossed the line first.
+  static const RE2 kFirstTo(
+      R"(\b((?:the\s+)?(first|last)\s+(?:[a-z]+\s+)?to\s+(?:finish|cross\s+the\s+line))\b)");
   static const RE2 kExtreme(
       R"(\b((?:the\s+)?(top|best|highest|lowest|worst)\s+(?:finisher|finishers|finish|)"
       R"(finishing\s+(?:place|position)|rank|ranking|placing|place|position|pos|standing|)"
       R"((?:[a-z]+\s+)?(?:chart\s+)?position))\b)");
+  static const RE2 kExtremeVerb(
+      R"(\b((?:the\s+)?(top|best|highest|lowest|worst)(?:\s+|-)(?:ranked|placed|placing|finishing))\b)");
   std::optional<PlaceWords> found;
   bool twice = false;
-  for (const RE2* pattern : {&kVerbEdge, &kEdgePlace, &kExtreme}) {
+  for (const auto& [pattern, edge] :
+       {std::pair{&kVerbEdge, true}, std::pair{&kEdgePlace, true}, std::pair{&kFirstTo, true},
+        std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false}}) {
     re2::StringPiece rest(road.lowered), whole, word;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
       const size_t start = static_cast<size_t>(whole.data() - road.lowered.data());
@@ -59,11 +67,11 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
       if (found && found->start <= start && end <= found->end) continue;
       if (found && start <= found->start && found->end <= end) found.reset();
       twice = twice || found.has_value();
-      Asked asked = word == "last"                        ? Asked::kLast
-                    : word == "first" || word == "1st"    ? Asked::kFirst
-                    : word == "lowest" || word == "worst" ? Asked::kWorst
-                                                          : Asked::kBest;
-      found = PlaceWords{.asked = asked, .start = start, .end = end};
+      const bool low = edge ? word == "last" : word == "lowest" || word == "worst";
+      found = PlaceWords{.asked = edge ? (low ? Asked::kLast : Asked::kFirst)
+                                       : (low ? Asked::kWorst : Asked::kBest),
+                         .start = start,
+                         .end = end};
     }
   }
   if (twice) return std::nullopt;
@@ -79,13 +87,16 @@ bool TextNamedForPlace(const VTable& table) {
   });
 }
 
+// The words for whoever takes part in a contest, as a pattern's alternatives.
+constexpr std::string_view kTakingPart =
+    "athlete|player|driver|rider|competitor|contestant|swimmer|runner|cyclist|skater|skier|"
+    "jumper|boxer|wrestler|golfer|racer|entrant|participant|finisher";
+
 // The one text column "who" asks for: one named for whoever takes part ("Driver", "Athlete",
 // "Name"), else for a side ("Team", "Nation"); null when none or several.
 const VColumn* WhoColumn(const VTable& table) {
   static const RE2 kPerson(
-      R"(^(?:(?:[a-z]+ )?name|athlete|player|driver|rider|competitor|contestant|swimmer|)"
-      R"(runner|cyclist|skater|skier|jumper|boxer|wrestler|golfer|racer|artist|candidate|)"
-      R"(nominee|entrant|participant)s?$)");
+      StrCat(R"(^(?:(?:[a-z]+ )?name|artist|candidate|nominee|)", kTakingPart, R"()s?$)"));
   static const RE2 kSide(R"(^(?:team|club|nation|country|school|college|university)s?$)");
   for (const RE2* pattern : {&kPerson, &kSide}) {
     const VColumn* found = nullptr;
@@ -99,10 +110,18 @@ const VColumn* WhoColumn(const VTable& table) {
   return nullptr;
 }
 
-// True when the question opens by asking for a person ("who", "whom", "the competitor who").
-bool AsksWho(const Road& road) {
-  static const RE2 kWho(R"(^\s*(?:who|whom)\b|^\s*the\s+[a-z]+\s+who\b)");
-  return RE2::PartialMatch(road.lowered, kWho);
+// The words asking for a person: "who" and "whom" (an empty span), or a free noun for whoever
+// takes part ("which athlete", "the competitor who"); nullopt when the question asks no person.
+std::optional<std::pair<size_t, size_t>> WhoWords(const Road& road) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  static const RE2 kNoun(
+      StrCat(R"(^\s*(?:(?:which|what)\s+|the\s+)()", kTakingPart, R"()s?\b(?:\s+who\b)?)"));
+  if (RE2::PartialMatch(road.lowered, kWho)) return std::pair<size_t, size_t>{0, 0};
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
+  const size_t start = static_cast<size_t>(noun.data() - road.lowered.data());
+  if (!road.Free(start, start + noun.size())) return std::nullopt;
+  return std::pair{start, start + noun.size()};
 }
 
 // The reading the place words may replace: nothing worked out but, perhaps, the place column
@@ -142,7 +161,7 @@ std::optional<const VColumn*> PlainReading(const Road& road, const VTable& table
 // Takes the free words that only set the scene of a single results table ("in this race").
 void TakeSceneWords(Road& road) {
   static const RE2 kScene(
-      R"(\b((?:in|of)\s+(?:this|the)\s+(?:race|event|competition|contest|tournament|final|heat|)"
+      R"(\b((?:(?:in|of)\s+)?(?:this|the)\s+(?:race|event|competition|contest|tournament|final|heat|)"
       R"(championship|standings|results)|reached|achieved|recorded|got|won|took)\b)");
   re2::StringPiece rest(road.lowered), words;
   while (RE2::FindAndConsume(&rest, kScene, &words)) {
@@ -198,8 +217,7 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table)) return;
   const std::optional<const VColumn*> grouped = PlainReading(road, *table, *place);
   if (!grouped) return;
-  // "listed first", "the first place on the list" ask for the file's order; "first" after a
-  // date or time column's word may ask for the earliest.
+  // "listed first", "the first place on the list" ask for the file's order.
   static const RE2 kList(R"(\b(list|listed|table|chart|page)\b)");
   if ((words->asked == Asked::kFirst || words->asked == Asked::kLast) &&
       RE2::PartialMatch(road.lowered, kList)) {
@@ -210,13 +228,16 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   if (const VColumn* named = AskedColumn(road, *table); asked == nullptr && named != place) {
     asked = named;
   }
-  if (asked == nullptr && AsksWho(road)) asked = WhoColumn(*table);
-  if (asked == place || (asked != nullptr && asked->personal)) return;
+  std::optional<std::pair<size_t, size_t>> who;
+  if (asked == nullptr) who = WhoWords(road);
+  if (who) asked = WhoColumn(*table);
+  if ((who && asked == nullptr) || asked == place || (asked != nullptr && asked->personal)) return;
   static const RE2 kWhat(R"(^\s*what\b)");
   if (asked == nullptr && !RE2::PartialMatch(road.lowered, kWhat)) return;
   const bool picked = !road.out.choices.filters.empty();
   Choices& choices = road.out.choices;
   road.Take(words->start, words->end);
+  if (who) road.Take(who->first, who->second);
   TakeSceneWords(road);
   choices.groupings.clear();
   choices.measures.clear();
