@@ -15,6 +15,7 @@
 #include "answer/ascii.h"
 #include "answer/chart.h"
 #include "answer/check.h"
+#include "answer/reader_either.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -929,6 +930,7 @@ void ReadTerms(Road& road) {
   ReadAskedInWords(road, chosen.table);
   ReadFinishingPlace(road, chosen.table);
   ReadPlaceBound(road, chosen.table);
+  ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
