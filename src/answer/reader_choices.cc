@@ -937,6 +937,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
+  ReadEitherOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);

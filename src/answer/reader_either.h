@@ -16,4 +16,10 @@ namespace ks::answer::internal {
 // and no word compares ("more", "before"): anything less certain is left as read.
 void ReadEitherValue(Road& road, const VTable* table);
 
+// Reads "did A win more or less Y than B", "is A above or below B", "did A finish before or
+// after B" as the figures of the two rows A and B pick set against each other, answered with one
+// of the two options (the outputs of EitherWords), under the same certainty as ReadWhichOfTwo.
+// "Before or after" asks only about a place, and "more or less" never about one.
+void ReadEitherOfTwo(Road& road, const VTable* table);
+
 }  // namespace ks::answer::internal

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/reader_either.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -309,6 +311,22 @@ void TakeBetween(Road& road) {
   }
 }
 
+// The either-or output the two options said ask for, in either order: "more or less" of a
+// figure, "higher or lower" and "above or below" of any, "before or after" of a place; nullopt
+// for any other pair, and for "more or less" of a place, which may mean the number or the
+// standing.
+std::optional<std::string_view> EitherOutput(std::string_view first, std::string_view second,
+                                             bool place) {
+  const auto said = [&](std::string_view one, std::string_view other) {
+    return (first == one && second == other) || (first == other && second == one);
+  };
+  if (!place && (said("more", "less") || said("more", "fewer"))) return "more_or_less";
+  if (said("higher", "lower")) return "higher_or_lower";
+  if (said("above", "below")) return "above_or_below";
+  if (place && said("before", "after")) return "before_or_after";
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
@@ -367,6 +385,35 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   // The top says which way the first named is asked to stand: above the second, or below it.
   choices.top = Top{.n = 1, .asc = direction->fewer, .from = "user"};
   choices.output = "yes_no";
+  choices.output_from = "user";
+  road.two_rows_read = true;
+  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+                                  pair->names->name, " are set against each other"));
+}
+
+void ReadEitherOfTwo(Road& road, const VTable* table) {
+  // Group 1: the first option, 2: the second; each pair in either order.
+  static const RE2 kEither(R"(\b((more|less|fewer|higher|lower|before|after|above|below)\s+or\s+)"
+                           R"((more|less|fewer|higher|lower|before|after|above|below))\b)");
+  static const RE2 kOpening(R"(^\s*(?:did|does|do|is|was|were|are|has|had)\b)");
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening)) return;
+  re2::StringPiece said, first, second;
+  if (!RE2::PartialMatch(road.lowered, kEither, &said, &first, &second)) return;
+  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  if (!pair || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  const bool place = CountsPlaces(*pair->figure);
+  const std::optional<std::string_view> output = EitherOutput(first, second, place);
+  if (!output) return;
+  const size_t start = static_cast<size_t>(said.data() - road.lowered.data());
+  road.Take(start, start + said.size());
+  TakeFigure(road, *pair);
+  TakeGapWords(road);
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
+  // The first word answers when the first named stands above the second: on a place, with the
+  // smaller number.
+  choices.top = Top{.n = 1, .asc = place, .from = "user"};
+  choices.output = std::string(*output);
   choices.output_from = "user";
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
