@@ -163,11 +163,7 @@ void TakeSceneWords(Road& road) {
   static const RE2 kScene(
       R"(\b((?:(?:in|of)\s+)?(?:this|the)\s+(?:race|event|competition|contest|tournament|final|heat|)"
       R"(championship|standings|results)|reached|achieved|recorded|got|won|took)\b)");
-  re2::StringPiece rest(road.lowered), words;
-  while (RE2::FindAndConsume(&rest, kScene, &words)) {
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
-    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
-  }
+  TakeFreeMatches(road, kScene);
 }
 
 void Doubt(Road& road, std::string_view why) {

@@ -200,11 +200,7 @@ void TakeGapWords(Road& road) {
   static const RE2 kWords(
       R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
       R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s)\b)");
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
-  }
+  TakeFreeMatches(road, kWords);
 }
 
 // The free words that ask which of two came earlier or later, with the way they ask; nullopt
@@ -304,11 +300,7 @@ void TakeFigure(Road& road, const Pair& pair) {
 // Takes the free words of "between A and B".
 void TakeBetween(Road& road) {
   static const RE2 kWords(R"(\b(between|and)\b)");
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
-  }
+  TakeFreeMatches(road, kWords);
 }
 
 // The either-or output the two options said ask for, in either order: "more or less" of a
@@ -339,11 +331,7 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
   if (ordering == nullptr || ordering == names || !words) return;
   for (const auto& [start, end] : words->spans) road.Take(start, end);
   // "which came first": the verb says only that the two happened.
-  re2::StringPiece rest(road.lowered), verb;
-  while (RE2::FindAndConsume(&rest, kCame, &verb)) {
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  TakeFreeMatches(road, kCame);
   RankByTime(road, *names, *ordering, words->earlier);
   road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by the ",
                                   words->earlier ? "earliest" : "latest", " ", ordering->name));

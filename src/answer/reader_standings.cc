@@ -83,6 +83,14 @@ std::optional<Direction> PlaceDirection(const Road& road) {
   return found;
 }
 
+void TakeFreeMatches(Road& road, const RE2& pattern) {
+  re2::StringPiece rest(road.lowered), words;
+  while (RE2::FindAndConsume(&rest, pattern, &words)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+  }
+}
+
 void ReadPlaceBound(Road& road, const VTable* table) {
   // Group 1: the word before; 2: the place; 3: the word after.
   static const RE2 kBound(
@@ -140,11 +148,7 @@ void ReadPlaceBound(Road& road, const VTable* table) {
     road.Take(verb->first, verb->second);
   }
   static const RE2 kReached(R"(\b(reached|achieved|attained)\b)");
-  re2::StringPiece verbs(road.lowered), verb;
-  while (RE2::FindAndConsume(&verbs, kReached, &verb)) {
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  TakeFreeMatches(road, kReached);
   road.out.hints.push_back(StrCat("a place ", op, " ", said, " counts as that place or ",
                                   op.front() == '<' ? "better" : "worse"));
 }

@@ -6,8 +6,11 @@
 // set against each other (reader_pair.cc). Internal to the answer area; pure functions.
 #pragma once
 
+#include <re2/re2.h>
+
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "answer/reader_road.h"
 #include "answer/vocab.h"
@@ -38,6 +41,10 @@ std::optional<Direction> PlaceDirection(const Road& road);
 // The bytes of a free verb that asks about a finishing place ("placed", "finished", "ranked",
 // "fared better", "did better"), when the question holds one; nullopt otherwise.
 std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road);
+
+// Takes every match of `pattern`'s first group that is still free: words that only join what
+// a reading took ("between", "in this race").
+void TakeFreeMatches(Road& road, const RE2& pattern);
 
 // Reads a place asked for without naming a row over the table's one place column: "who placed
 // first" and "which film had the best rank" as the asked column of the rows at place 1 ("who"
