@@ -121,7 +121,14 @@ void ReadPlaceBound(Road& road, const VTable* table) {
                                                                              : "";
     if (!absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &said)) return;
   }
-  if (!span || op.empty()) return;
+  // A noun after the place says what is counted: "at least the 2nd round" is no place.
+  static const RE2 kAfterPlace(
+      R"(^\s*(?:$|[,.?!;]|(?:in|at|of|on|for|and|during|since|from|with|when|while|reached|achieved|)"
+      R"(attained|overall)\b))");
+  if (!span || op.empty() ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered).substr(span->second), kAfterPlace)) {
+    return;
+  }
   // A place also named as the figure ("a place better than 4th") says more than a bound.
   for (const Measure& measure : road.out.choices.measures) {
     if (EqualFold(measure.column, place->name)) return;
