@@ -5,6 +5,7 @@
 // with confidence is worse than no answer, so a place another column could name, a best place
 // that blank or shared places could hide, and "first" that may mean the first row listed are
 // left as read or declined.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -80,11 +81,58 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
 
 // True when a text column is named for a place ("Position" of a player on the field): a place
 // said in the question may be one of its cells.
-bool TextNamedForPlace(const VTable& table) {
+bool TextNamedForPlace(const VTable& table, const VColumn* place) {
   static const RE2 kPlace(R"(\b(rank|ranking|place|placing|position|pos|standing|finish)\b)");
-  return std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
-    return column.kind == "text" && RE2::PartialMatch(Words(column.name), kPlace);
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != place && column.kind == "text" &&
+           RE2::PartialMatch(Words(column.name), kPlace);
   });
+}
+
+// A text column of places written as ordinals ("1st", "6th", "15th (q)"), and its cell for
+// first place.
+struct OrdinalPlaces {
+  const VColumn* column = nullptr;
+  std::string first;
+};
+
+// The table's one text column named for places whose samples are mostly ordinals, one of them
+// "1st"; nullopt when none or several.
+std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
+  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b)");
+  std::optional<OrdinalPlaces> found;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    if (!NamedForPlaces(column.name)) continue;
+    const auto ordinal = [](const std::string& sample) {
+      return RE2::PartialMatch(sample, kOrdinal);
+    };
+    const auto first =
+        std::find_if(column.samples.begin(), column.samples.end(),
+                     [](const std::string& sample) { return EqualFold(sample, "1st"); });
+    const auto ordinals = std::count_if(column.samples.begin(), column.samples.end(), ordinal);
+    if (first == column.samples.end() ||
+        2 * static_cast<size_t>(ordinals) <= column.samples.size()) {
+      continue;
+    }
+    if (found) return std::nullopt;
+    found = OrdinalPlaces{.column = &column, .first = *first};
+  }
+  return found;
+}
+
+// True when the reading's one measure counts rows or different values ("how many times", "how
+// many competitions").
+bool CountsRows(const Choices& choices) {
+  return choices.measures.size() == 1 && (choices.measures.front().agg == "count" ||
+                                          choices.measures.front().agg == "count_distinct");
+}
+
+// True for a filter keeping the rows at first place ("first place" read as a place of 1).
+bool KeepsFirst(const Filter& filter, const VColumn& place, const std::string& first) {
+  return EqualFold(filter.column, place.name) && filter.op == "=" && filter.values.size() == 1 &&
+         (first.empty() ? filter.values.front() == nlohmann::json(1)
+                        : filter.values.front() == nlohmann::json(first));
 }
 
 // The words for whoever takes part in a contest, as a pattern's alternatives.
@@ -124,11 +172,32 @@ std::optional<std::pair<size_t, size_t>> WhoWords(const Road& road) {
   return std::pair{start, start + noun.size()};
 }
 
+// True when the question's opening asks for `asked`: "which driver", "what nation", "which was
+// the last driver" with a word of its name, or "who". "In which seasons did they place first in the
+// division" asks for no division.
+bool OpeningNames(const Road& road, const VColumn& asked) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  static const RE2 kWhich(
+      R"(^\s*(?:(?:in|at|on|for|of|from)\s+)?(?:which|what)\s+(?:(?:was|is|were|are)\s+the\s+)?)"
+      R"((?:(?:first|last|top|best|highest|lowest|worst)\s+)?([a-z]+))");
+  if (RE2::PartialMatch(road.lowered, kWho)) return true;
+  std::string noun;
+  if (!RE2::PartialMatch(road.lowered, kWhich, &noun)) return false;
+  if (noun.size() > 1 && noun.back() == 's') noun.pop_back();
+  for (const absl::string_view word : absl::StrSplit(Words(asked.name), ' ')) {
+    absl::string_view singular = word;
+    if (singular.size() > 1 && singular.back() == 's') singular.remove_suffix(1);
+    if (singular == noun) return true;
+  }
+  return false;
+}
+
 // The reading the place words may replace: nothing worked out but, perhaps, the place column
-// as a figure or ranked by, over rows the user's values pick; nullopt when it holds more. The
-// result is the column the rows are grouped by, null when none.
+// as a figure or ranked by, over rows the user's values pick (`at_first`: a filter keeping first
+// place among them); nullopt when it holds more. The result is the column the rows are grouped
+// by, null when none.
 std::optional<const VColumn*> PlainReading(const Road& road, const VTable& table,
-                                           const VColumn& place) {
+                                           const VColumn& place, bool at_first) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || !choices.chart.empty() || choices.period || choices.compare ||
@@ -137,12 +206,13 @@ std::optional<const VColumn*> PlainReading(const Road& road, const VTable& table
       choices.measures.size() > 1 || (choices.top && choices.top->n != 1)) {
     return std::nullopt;
   }
-  if (!choices.measures.empty() && !EqualFold(choices.measures.front().column, place.name)) {
+  if (!choices.measures.empty() && !EqualFold(choices.measures.front().column, place.name) &&
+      !(CountsRows(choices) && choices.groupings.empty())) {
     return std::nullopt;
   }
   for (const Filter& filter : choices.filters) {
     // Two named rows set against each other are read apart ("who placed higher, A or B").
-    if (filter.from != "user" || EqualFold(filter.column, place.name) ||
+    if (filter.from != "user" || (EqualFold(filter.column, place.name) && !at_first) ||
         filter.values.size() != 1) {
       return std::nullopt;
     }
@@ -166,19 +236,49 @@ void TakeSceneWords(Road& road) {
   TakeFreeMatches(road, kScene);
 }
 
+// "How many times did they place first": the place column was read from the verb of the place
+// words as the figure, or nothing was, while the question counts; it counts the rows, "times"
+// with them.
+void ReadPlaceVerbAsCount(Road& road, const VColumn& place, const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  if (!AsksForCount(road) || words.asked != Asked::kFirst || !choices.groupings.empty()) return;
+  if (!choices.measures.empty()) {
+    if (choices.measures.size() != 1 || road.measure_at.size() != 1 ||
+        !EqualFold(choices.measures.front().column, place.name)) {
+      return;
+    }
+    const size_t at = road.measure_at.front().second;
+    if (at < words.start || at >= words.end) return;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  road.measure_at.clear();
+  static const RE2 kTimes(R"(\b(times)\b)");
+  TakeFreeMatches(road, kTimes);
+}
+
 void Doubt(Road& road, std::string_view why) {
   road.place_unsure = true;
   road.out.hints.push_back(std::string(why));
 }
 
-// Shows `asked` of the rows at place 1.
-void ReadAtFirstPlace(Road& road, const VColumn& place, const VColumn& asked) {
+// Keeps the rows at first place: 1, or the ordinal cell `first` of places written as text.
+void KeepFirstPlace(Road& road, const VColumn& place, const std::string& first) {
+  road.out.choices.filters.push_back(
+      Filter{.column = place.name,
+             .op = "=",
+             .values = {first.empty() ? nlohmann::json(1) : nlohmann::json(first)},
+             .from = "user"});
+  road.out.hints.push_back(
+      StrCat("the rows at ", place.name, " ", first.empty() ? "1" : first, " are kept"));
+}
+
+// Shows `asked` of the rows at first place.
+void ReadAtFirstPlace(Road& road, const VColumn& place, const std::string& first,
+                      const VColumn& asked) {
   Choices& choices = road.out.choices;
-  choices.filters.push_back(
-      Filter{.column = place.name, .op = "=", .values = {nlohmann::json(1)}, .from = "user"});
+  KeepFirstPlace(road, place, first);
   choices.columns = {asked.name};
   choices.output = "list";
-  road.out.hints.push_back(StrCat(asked.name, " is shown for the rows at ", place.name, " 1"));
 }
 
 // Ranks `asked` by its smallest (or largest) place, the top one first.
@@ -208,11 +308,40 @@ void ReadPlaceFigure(Road& road, const VColumn& place, bool best) {
 void ReadFinishingPlace(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const VColumn* place = PlaceColumn(*table);
+  // Places written as ordinals are sure only of first place, the cell "1st".
+  std::string first;
+  if (place == nullptr) {
+    if (const std::optional<OrdinalPlaces> ordinal = OrdinalPlaceColumn(*table)) {
+      place = ordinal->column;
+      first = ordinal->first;
+    }
+  }
   const std::optional<PlaceWords> words = FindPlaceWords(road);
   // A hidden column is not answered from.
-  if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table)) return;
-  const std::optional<const VColumn*> grouped = PlainReading(road, *table, *place);
+  if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
+      (!first.empty() && words->asked != Asked::kFirst)) {
+    return;
+  }
+  ReadPlaceVerbAsCount(road, *place, *words);
+  // "first place" may have been read already as the place it says; it is kept once, below.
+  std::vector<Filter>& filters = road.out.choices.filters;
+  const auto at_first = [&](const Filter& filter) { return KeepsFirst(filter, *place, first); };
+  const bool first_read =
+      words->asked == Asked::kFirst && std::count_if(filters.begin(), filters.end(), at_first) == 1;
+  const std::optional<const VColumn*> grouped = PlainReading(road, *table, *place, first_read);
   if (!grouped) return;
+  if (first_read) std::erase_if(filters, at_first);
+  // "how many times did she place first" counts the rows at first place.
+  if (CountsRows(road.out.choices)) {
+    // Only a question that opens with its count: "in which seasons" names no count.
+    static const RE2 kCountOpening(
+        R"(^\s*(?:in\s+)?(?:how\s+many|(?:what\s+(?:is|was)\s+)?the\s+number\s+of|number\s+of)\b)");
+    if (words->asked != Asked::kFirst || !RE2::PartialMatch(road.lowered, kCountOpening)) return;
+    road.Take(words->start, words->end);
+    TakeSceneWords(road);
+    KeepFirstPlace(road, *place, first);
+    return;
+  }
   // "listed first", "the first place on the list" ask for the file's order.
   static const RE2 kList(R"(\b(list|listed|table|chart|page)\b)");
   if ((words->asked == Asked::kFirst || words->asked == Asked::kLast) &&
@@ -224,6 +353,7 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
   if (const VColumn* named = AskedColumn(road, *table); asked == nullptr && named != place) {
     asked = named;
   }
+  if (asked != nullptr && !OpeningNames(road, *asked)) return;
   std::optional<std::pair<size_t, size_t>> who;
   if (asked == nullptr) who = WhoWords(road);
   if (who) asked = WhoColumn(*table);
@@ -253,7 +383,7 @@ void ReadFinishingPlace(Road& road, const VTable* table) {
     }
     ReadPlaceFigure(road, *place, best);
   } else if (words->asked == Asked::kFirst || (words->asked == Asked::kBest && !picked)) {
-    ReadAtFirstPlace(road, *place, *asked);
+    ReadAtFirstPlace(road, *place, first, *asked);
   } else if (best) {
     // Among the rows picked, the smallest place is the best only when none is left blank (the
     // medal places of many results tables), which the reading cannot know.

@@ -29,13 +29,16 @@ bool FindWay(const Road& road, const RE2& pattern, bool fewer, std::optional<Dir
 }  // namespace
 
 bool CountsPlaces(const VColumn& column) {
+  return column.kind == "number" && NamedForPlaces(column.name);
+}
+
+bool NamedForPlaces(std::string_view name) {
   // The place word ends the name; a word before it may say the place is another one's.
   static const RE2 kPlace(
       R"(^(?:[a-z]+ ){0,3}(?:rank|ranking|place|placing|placement|position|pos|standing|finish)$)");
   static const RE2 kOther(
       R"(\b(previous|prev|last|change|changes|movement|diff|difference|grid|start|starting|seed|draw)\b)");
-  if (column.kind != "number") return false;
-  const std::string words = Words(column.name);
+  const std::string words = Words(name);
   return RE2::FullMatch(words, kPlace) && !RE2::PartialMatch(words, kOther);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "answer/reader_road.h"
@@ -28,6 +29,8 @@ struct Direction {
 // True for a number column named for places counted from the top ("Rank", "Pos.", "Place",
 // "Chart position", "Finish"); a "Previous rank" or "Rank change" is no place of its own.
 bool CountsPlaces(const VColumn& column);
+// True for a column name that says it holds places, whatever the column's kind.
+bool NamedForPlaces(std::string_view name);
 
 // The table's one number column counting places; null when none or several.
 const VColumn* PlaceColumn(const VTable& table);
