@@ -519,9 +519,21 @@ const std::vector<std::string>& OutputKinds() {
 bool ValidOutput(std::string_view output) {
   // The gap between two named rows, and a yes or no on it, are read from a question only,
   // never offered to build.
-  if (output == "difference" || output == "yes_no") return true;
+  if (output == "difference" || output == "yes_no" || EitherWords(output)) return true;
   const auto& kinds = OutputKinds();
   return std::find(kinds.begin(), kinds.end(), output) != kinds.end();
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> EitherWords(std::string_view output) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kPairs = {
+      {{"more", "less"}, {"higher", "lower"}, {"before", "after"}, {"above", "below"}}};
+  for (const auto& [first, second] : kPairs) {
+    if (output.size() == first.size() + 4 + second.size() && output.starts_with(first) &&
+        output.substr(first.size(), 4) == "_or_" && output.ends_with(second)) {
+      return std::pair{first, second};
+    }
+  }
+  return std::nullopt;
 }
 
 bool NeedsCompare(std::string_view output) { return output == "comparison" || output == "change"; }

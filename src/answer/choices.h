@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ks::answer {
@@ -171,8 +172,14 @@ std::optional<NamedRow> AsRowReference(const nlohmann::json& value);
 const std::vector<std::string>& OutputKinds();
 // True when `output` is one of OutputKinds(), or "difference" (the gap between the figures of
 // two named rows, which the reader alone writes) or "yes_no" (whether the first named row's
-// figure is above the second's, or below it for a bottom), compared exactly.
+// figure is above the second's, or below it for a bottom), or an either-or of EitherWords,
+// compared exactly.
 bool ValidOutput(std::string_view output);
+// The two words an either-or answer on two named rows opens with, for the outputs
+// "more_or_less", "higher_or_lower", "before_or_after" and "above_or_below": the first word when
+// the first named row's figure is above the second's (below it for a bottom, as a smaller place
+// stands higher), the second word when the other way; nullopt for any other output.
+std::optional<std::pair<std::string_view, std::string_view>> EitherWords(std::string_view output);
 // True for the kinds that need a comparison period ("comparison", "change").
 bool NeedsCompare(std::string_view output);
 

@@ -15,7 +15,9 @@
 #include "answer/ascii.h"
 #include "answer/chart.h"
 #include "answer/check.h"
+#include "answer/reader_either.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -939,6 +941,9 @@ void ReadTerms(Road& road) {
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadHowLong(road, chosen.table);
+  ReadFinishingPlace(road, chosen.table);
+  ReadPlaceBound(road, chosen.table);
+  ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadLookup(road, chosen.table);
@@ -946,6 +951,7 @@ void ReadTerms(Road& road) {
   ReadWhichOfTwoInTime(road, chosen.table);
   ReadGapOfTwo(road, chosen.table);
   ReadYesOrNoOfTwo(road, chosen.table);
+  ReadEitherOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/figure_names.h"
+#include "answer/reader_either.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -203,11 +205,7 @@ void TakeGapWords(Road& road) {
   static const RE2 kWords(
       R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
       R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s)\b)");
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
-  }
+  TakeFreeMatches(road, kWords);
 }
 
 // The free words that ask which of two came earlier or later, with the way they ask; nullopt
@@ -318,11 +316,23 @@ void TakeCellOfEachRow(Road& road, const VTable& table) {
 // Takes the free words of "between A and B".
 void TakeBetween(Road& road) {
   static const RE2 kWords(R"(\b(between|and)\b)");
-  re2::StringPiece rest(road.lowered), word;
-  while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
-    if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
-  }
+  TakeFreeMatches(road, kWords);
+}
+
+// The either-or output the two options said ask for, in either order: "more or less" of a
+// figure, "higher or lower" and "above or below" of any, "before or after" of a place; nullopt
+// for any other pair, and for "more or less" of a place, which may mean the number or the
+// standing.
+std::optional<std::string_view> EitherOutput(std::string_view first, std::string_view second,
+                                             bool place) {
+  const auto said = [&](std::string_view one, std::string_view other) {
+    return (first == one && second == other) || (first == other && second == one);
+  };
+  if (!place && (said("more", "less") || said("more", "fewer"))) return "more_or_less";
+  if (said("higher", "lower")) return "higher_or_lower";
+  if (said("above", "below")) return "above_or_below";
+  if (place && said("before", "after")) return "before_or_after";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -337,11 +347,7 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table) {
   if (ordering == nullptr || ordering == names || !words) return;
   for (const auto& [start, end] : words->spans) road.Take(start, end);
   // "which came first": the verb says only that the two happened.
-  re2::StringPiece rest(road.lowered), verb;
-  while (RE2::FindAndConsume(&rest, kCame, &verb)) {
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  TakeFreeMatches(road, kCame);
   RankByTime(road, *names, *ordering, words->earlier);
   road.out.hints.push_back(StrCat("the two values of ", names->name, " are ranked by the ",
                                   words->earlier ? "earliest" : "latest", " ", ordering->name));
@@ -386,6 +392,35 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.output = "yes_no";
   choices.output_from = "user";
   TakeCellOfEachRow(road, *table);
+  road.two_rows_read = true;
+  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+                                  pair->names->name, " are set against each other"));
+}
+
+void ReadEitherOfTwo(Road& road, const VTable* table) {
+  // Group 1: the first option, 2: the second; each pair in either order.
+  static const RE2 kEither(R"(\b((more|less|fewer|higher|lower|before|after|above|below)\s+or\s+)"
+                           R"((more|less|fewer|higher|lower|before|after|above|below))\b)");
+  static const RE2 kOpening(R"(^\s*(?:did|does|do|is|was|were|are|has|had)\b)");
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kOpening)) return;
+  re2::StringPiece said, first, second;
+  if (!RE2::PartialMatch(road.lowered, kEither, &said, &first, &second)) return;
+  const std::optional<Pair> pair = PairOnFigure(road, *table);
+  if (!pair || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  const bool place = CountsPlaces(*pair->figure);
+  const std::optional<std::string_view> output = EitherOutput(first, second, place);
+  if (!output) return;
+  const size_t start = static_cast<size_t>(said.data() - road.lowered.data());
+  road.Take(start, start + said.size());
+  TakeFigure(road, *pair);
+  TakeGapWords(road);
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = pair->names->name, .from = "user"}};
+  // The first word answers when the first named stands above the second: on a place, with the
+  // smaller number.
+  choices.top = Top{.n = 1, .asc = place, .from = "user"};
+  choices.output = std::string(*output);
+  choices.output_from = "user";
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
                                   pair->names->name, " are set against each other"));

@@ -63,6 +63,8 @@ struct Road {
   // Two named rows were set against each other on a figure (ReadWhichOfTwo, ReadGapOfTwo,
   // ReadYesOrNoOfTwo): what the figure counts may then be said beside it.
   bool two_rows_read = false;
+  // A place was asked for ("the top finisher from Japan") in a way the table cannot answer surely.
+  bool place_unsure = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may

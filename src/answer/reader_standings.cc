@@ -1,9 +1,15 @@
 #include "answer/reader_standings.h"
 
+#include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -23,13 +29,16 @@ bool FindWay(const Road& road, const RE2& pattern, bool fewer, std::optional<Dir
 }  // namespace
 
 bool CountsPlaces(const VColumn& column) {
+  return column.kind == "number" && NamedForPlaces(column.name);
+}
+
+bool NamedForPlaces(std::string_view name) {
   // The place word ends the name; a word before it may say the place is another one's.
   static const RE2 kPlace(
       R"(^(?:[a-z]+ ){0,3}(?:rank|ranking|place|placing|placement|position|pos|standing|finish)$)");
   static const RE2 kOther(
       R"(\b(previous|prev|last|change|changes|movement|diff|difference|grid|start|starting|seed|draw)\b)");
-  if (column.kind != "number") return false;
-  const std::string words = Words(column.name);
+  const std::string words = Words(name);
   return RE2::FullMatch(words, kPlace) && !RE2::PartialMatch(words, kOther);
 }
 
@@ -75,6 +84,83 @@ std::optional<Direction> PlaceDirection(const Road& road) {
     return std::nullopt;
   }
   return found;
+}
+
+void TakeFreeMatches(Road& road, const RE2& pattern) {
+  re2::StringPiece rest(road.lowered), words;
+  while (RE2::FindAndConsume(&rest, pattern, &words)) {
+    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
+  }
+}
+
+void ReadPlaceBound(Road& road, const VTable* table) {
+  // Group 1: the word before; 2: the place; 3: the word after.
+  static const RE2 kBound(
+      R"(\b(?:(at\s+least|no\s+worse\s+than|worse\s+than|lower\s+than|below|better\s+than|)"
+      R"(higher\s+than|above)\s+)?(?:the\s+)?(\d{1,3})(?:st|nd|rd|th)\b(?:\s+(?:place|position)\b)?)"
+      R"((?:\s+or\s+(better|higher|worse|lower)\b)?)");
+  static const RE2 kPlaceWord(
+      R"(\b(place|places|placed|position|positions|finish|finished|rank|ranked)\b)");
+  const VColumn* place = table != nullptr ? PlaceColumn(*table) : nullptr;
+  if (place == nullptr || !RE2::PartialMatch(road.lowered, kPlaceWord)) return;
+  re2::StringPiece rest(road.lowered), before, number, after;
+  std::optional<std::pair<size_t, size_t>> span;
+  std::string op;
+  int said = 0;
+  while (RE2::FindAndConsume(&rest, kBound, &before, &number, &after)) {
+    // A second place said ("3rd or 4th") leaves the bound open.
+    if (span) return;
+    const re2::StringPiece& first = before.empty() ? number : before;
+    const size_t start = static_cast<size_t>(first.data() - road.lowered.data());
+    span = std::pair{start, static_cast<size_t>(rest.data() - road.lowered.data())};
+    if (!before.empty() && !after.empty()) return;
+    const std::string word(before.empty() ? after : before);
+    op = word == "at least" || word == "no worse than" || word == "better" || word == "higher"
+             ? "<="
+         : word == "worse than" || word == "lower than" || word == "below"   ? ">"
+         : word == "better than" || word == "higher than" || word == "above" ? "<"
+         : word == "worse" || word == "lower"                                ? ">="
+                                                                             : "";
+    if (!absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &said)) return;
+  }
+  // A noun after the place says what is counted: "at least the 2nd round" is no place.
+  static const RE2 kAfterPlace(
+      R"(^\s*(?:$|[,.?!;]|(?:in|at|of|on|for|and|during|since|from|with|when|while|reached|achieved|)"
+      R"(attained|overall)\b))");
+  if (!span || op.empty() ||
+      !RE2::PartialMatch(re2::StringPiece(road.lowered).substr(span->second), kAfterPlace)) {
+    return;
+  }
+  // A place also named as the figure ("a place better than 4th") says more than a bound.
+  for (const Measure& measure : road.out.choices.measures) {
+    if (EqualFold(measure.column, place->name)) return;
+  }
+  std::vector<Filter>& filters = road.out.choices.filters;
+  const auto on_place = [&](const Filter& filter) { return EqualFold(filter.column, place->name); };
+  const auto found = std::find_if(filters.begin(), filters.end(), on_place);
+  if (found == filters.end()) {
+    // The place said must be free for this reading to own it.
+    const size_t number_at = static_cast<size_t>(number.data() - road.lowered.data());
+    if (!road.Free(number_at, number_at + number.size())) return;
+    filters.push_back(Filter{.column = place->name, .op = op, .values = {said}, .from = "user"});
+  } else {
+    // The place was read as a place said exactly ("7th place" as 7); the words around it bound it.
+    if (std::count_if(filters.begin(), filters.end(), on_place) != 1 || found->op != "=" ||
+        found->values.size() != 1 || !found->values.front().is_number() ||
+        found->values.front().get<double>() != said) {
+      return;
+    }
+    found->op = op;
+  }
+  road.Take(span->first, span->second);
+  if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
+    road.Take(verb->first, verb->second);
+  }
+  static const RE2 kReached(R"(\b(reached|achieved|attained)\b)");
+  TakeFreeMatches(road, kReached);
+  road.out.hints.push_back(StrCat("a place ", op, " ", said, " counts as that place or ",
+                                  op.front() == '<' ? "better" : "worse"));
 }
 
 }  // namespace ks::answer::internal

@@ -6,8 +6,12 @@
 // set against each other (reader_pair.cc). Internal to the answer area; pure functions.
 #pragma once
 
+#include <re2/re2.h>
+
 #include <cstddef>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "answer/reader_road.h"
 #include "answer/vocab.h"
@@ -25,6 +29,8 @@ struct Direction {
 // True for a number column named for places counted from the top ("Rank", "Pos.", "Place",
 // "Chart position", "Finish"); a "Previous rank" or "Rank change" is no place of its own.
 bool CountsPlaces(const VColumn& column);
+// True for a column name that says it holds places, whatever the column's kind.
+bool NamedForPlaces(std::string_view name);
 
 // The table's one number column counting places; null when none or several.
 const VColumn* PlaceColumn(const VTable& table);
@@ -38,5 +44,25 @@ std::optional<Direction> PlaceDirection(const Road& road);
 // The bytes of a free verb that asks about a finishing place ("placed", "finished", "ranked",
 // "fared better", "did better"), when the question holds one; nullopt otherwise.
 std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road);
+
+// Takes every match of `pattern`'s first group that is still free: words that only join what
+// a reading took ("between", "in this race").
+void TakeFreeMatches(Road& road, const RE2& pattern);
+
+// Reads a place asked for without naming a row over the table's one place column: "who placed
+// first" and "which film had the best rank" as the asked column of the rows at place 1 ("who"
+// names the one column of whoever takes part); "who came in last" as a ranking by the largest
+// place; "what was the highest position" as the smallest place itself. A best place among picked
+// rows ("the top finisher from Japan") is declined: a blank medal place would hide it. A hidden
+// place column, a text column named for a place, or a word of the file's order ("listed") leaves
+// the reading as it was.
+void ReadFinishingPlace(Road& road, const VTable* table);
+
+// Reads a place bounded by the words around it over the table's one place column: "at least
+// 7th place" and "3rd or better" as a place of 7 (3) or less, "worse than 3rd" as more than 3,
+// "better than 4th" as less than 4, "5th or worse" as 5 or more. The place already read as
+// exactly that figure is bounded instead; two places said, or words both before and after, are
+// left as read.
+void ReadPlaceBound(Road& road, const VTable* table);
 
 }  // namespace ks::answer::internal

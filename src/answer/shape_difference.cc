@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/figure_names.h"
 #include "answer/shape_steps.h"
 #include "base/strings.h"
 
@@ -59,13 +60,20 @@ void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
   const double gap = *first - *second;
   const std::string both =
       StrCat(" (", unit.Short(*first, region), " vs ", unit.Short(*second, region), ")");
-  if (choices.output == "yes_no") {
-    // A top asks whether the first is above the second, a bottom whether it is below.
+  const std::optional<std::pair<std::string_view, std::string_view>> either =
+      EitherWords(choices.output);
+  const bool asked_way = choices.output == "yes_no" || either;
+  if (asked_way) {
+    // A top asks whether the first is above the second, a bottom whether it is below; an
+    // either-or answers with its first word then, its second the other way, neither when equal.
     const bool below = choices.top && choices.top->asc;
     const bool yes = below ? gap < 0 : gap > 0;
+    const std::string word = !either    ? std::string(yes ? "Yes" : "No")
+                             : gap == 0 ? std::string("Neither")
+                                        : UpperFirst(yes ? either->first : either->second);
     shaped.headline =
-        StrCat(yes ? "Yes" : "No", ": ", names->first, " had ", unit.Short(*first, region), " ",
-               figure_name, ", ", names->second, " ", unit.Short(*second, region), ".");
+        StrCat(word, ": ", names->first, " had ", unit.Short(*first, region), " ", figure_name,
+               ", ", names->second, " ", unit.Short(*second, region), ".");
   } else if (gap == 0) {
     shaped.headline =
         StrCat(names->first, " and ", names->second, " had the same ", figure_name, both, ".");
@@ -74,7 +82,7 @@ void ShapeDifference(Shaped& shaped, const ShapeInput& in, const std::vector<Piv
         StrCat(names->first, " had ", unit.Short(std::abs(gap), region),
                gap > 0 ? " more " : " less ", figure_name, " than ", names->second, both, ".");
   }
-  if (choices.output != "yes_no") {
+  if (!asked_way) {
     // No top asks for the gap either way; a top for the first less the second, a bottom for the
     // second less the first ("how many fewer").
     shaped.value = !choices.top ? std::abs(gap) : (choices.top->asc ? -gap : gap);

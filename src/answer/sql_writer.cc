@@ -284,7 +284,7 @@ Query Writer::Write(const DistributionWriter& distribution) {
     query.sql = Select(nullptr, conditions, 0, false, order);
     return query;
   }
-  if (c.output == "difference" || c.output == "yes_no") {
+  if (c.output == "difference" || c.output == "yes_no" || EitherWords(c.output)) {
     // Both named rows' figures in one query; the shaping sets them against each other.
     query.shape = "difference";
     std::vector<std::string> order;

@@ -213,6 +213,16 @@ TEST(Output, KindsAndComparisons) {
     EXPECT_FALSE(ValidOutput(kind)) << kind;
   }
   EXPECT_TRUE(ValidOutput("distribution"));
+  // Either-or answers name their two words; any other pair, or a near miss, is no output.
+  for (const std::string kind :
+       {"more_or_less", "higher_or_lower", "before_or_after", "above_or_below"}) {
+    EXPECT_TRUE(ValidOutput(kind)) << kind;
+  }
+  for (const std::string kind : {"less_or_more", "more_or_lesser", "more_or_", "yes_or_no"}) {
+    EXPECT_FALSE(ValidOutput(kind)) << kind;
+  }
+  EXPECT_EQ(EitherWords("before_or_after"),
+            (std::optional<std::pair<std::string_view, std::string_view>>{{"before", "after"}}));
   EXPECT_TRUE(NeedsCompare("comparison"));
   EXPECT_TRUE(NeedsCompare("change"));
   EXPECT_FALSE(NeedsCompare("trend"));

@@ -207,12 +207,25 @@ TEST(YesOrNoOfTwo, DeclinesWhatItCannotBeSureOf) {
   const char* const cases[] = {
       "did Japan win more gold than Chile",         // Chile is also a host
       "did the Lions score more goals than Hawks",  // many rows per team
-      "did Japan win more or less gold than Iran",  // no one direction
       "did Japan win more gold than Narnia",        // Narnia is no value
   };
   for (const char* question : cases) {
     const Parsed parsed = ReadPair(question);
     EXPECT_FALSE(parsed.complete) << question << " " << parsed.Json().dump();
+  }
+}
+
+// Two options said of two named rows answer with the option that holds; "more or less" of a
+// place, which may mean the number or the standing, and two options of different pairs are
+// declined.
+TEST(EitherOfTwo, AnswersWithTheOptionThatHolds) {
+  const Parsed parsed = ReadPair("did Japan win more or less gold than Iran");
+  EXPECT_TRUE(parsed.complete) << parsed.Json().dump();
+  EXPECT_EQ(parsed.choices.output, "more_or_less");
+  EXPECT_EQ(TopText(parsed.choices), "1");
+  for (const char* question : {"did Japan win more or later gold than Iran",
+                               "did Japan win more or less gold than Narnia"}) {
+    EXPECT_FALSE(ReadPair(question).complete) << question;
   }
 }
 

@@ -64,6 +64,8 @@ constexpr double kThanCoverageFloor = 1.0;
 constexpr double kThanPrecisionFloor = 1.0;
 constexpr double kDecoratedCoverageFloor = 1.0;
 constexpr double kDecoratedPrecisionFloor = 1.0;
+constexpr double kFinishesCoverageFloor = 1.0;
+constexpr double kFinishesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -137,7 +139,8 @@ Figures ReadQuestionSet(const std::string& file_name) {
                                         "file_draft",   "file_stocks",
                                         "file_weather", "file_cars",
                                         "file_movies",  "file_short_names",
-                                        "file_order",   "file_text_dates"}) {
+                                        "file_order",   "file_text_dates",
+                                        "file_race",    "file_finishes"}) {
     std::string path = KS_FIXTURES_DIR;
     path.append("/reader/").append(schema).append(".json");
     vocabs[std::string(schema)] = reader::VocabFromFile(path);
@@ -487,6 +490,19 @@ TEST(ReaderQuestions, ThanSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, kThanCoverageFloor);
   EXPECT_GE(figures.precision, kThanPrecisionFloor);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Places asked for without naming a row: "who placed first" is the row at place 1, "who came in
+// last" the largest place, "the top finisher from Japan" the smallest place among the rows picked,
+// "at least 7th place" a place of 7 or less. A text column named for a place, a word of the
+// file's order, a best place among picked rows that blank places could hide, and a place named
+// as the figure of a bound are declined.
+TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_finishes.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kFinishesCoverageFloor);
+  EXPECT_GE(figures.precision, kFinishesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

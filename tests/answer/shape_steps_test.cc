@@ -607,6 +607,41 @@ TEST(ShapeDifference, YesOrNoOnTheTwoNamedRows) {
   EXPECT_EQ(unsure.status, "no_data") << unsure.headline;
 }
 
+// An either-or on two named rows opens with the option that holds: the first word when the first
+// named stands above the second (below for a bottom, as a smaller place does), the second word
+// the other way, and neither on a tie.
+TEST(ShapeDifference, EitherOrOnTheTwoNamedRows) {
+  const Vocab vocab = testing::SalesVocab();
+  const Calendar calendar = testing::ShapeCalendar();
+  Choices choices{.table = "sales",
+                  .measures = {{.name = "Quantity", .column = "quantity", .agg = "sum"}},
+                  .groupings = {{.column = "region"}},
+                  .filters = {{.column = "region", .op = "in", .values = {"North", "East"}}}};
+  const Query query = Keyed("difference");
+  struct Case {
+    const char* output;
+    int north;
+    bool below;
+    const char* headline;
+  };
+  const Case cases[] = {
+      {"more_or_less", 40, false, "More: North had 40 Quantity, East 28."},
+      {"more_or_less", 20, false, "Less: North had 20 Quantity, East 28."},
+      {"before_or_after", 20, true, "Before: North had 20 Quantity, East 28."},
+      {"before_or_after", 40, true, "After: North had 40 Quantity, East 28."},
+      {"higher_or_lower", 20, true, "Higher: North had 20 Quantity, East 28."},
+      {"above_or_below", 28, false, "Neither: North had 28 Quantity, East 28."},
+  };
+  for (const Case& c : cases) {
+    choices.output = c.output;
+    choices.top = Top{.n = 1, .asc = c.below};
+    const std::vector<plugin::Row> rows = {{"East", 28}, {"North", c.north}};
+    const Shaped shaped = ShapeWithRest(choices, query, rows, {}, vocab, calendar);
+    EXPECT_EQ(shaped.status, "ok");
+    EXPECT_EQ(shaped.headline, c.headline);
+  }
+}
+
 }  // namespace
 }  // namespace ks::answer
 

@@ -49,6 +49,16 @@ TEST(TableRoles, RowCounterIsHiddenAndNeverTheMeasure) {
   EXPECT_TRUE(roles[0].hide);
 }
 
+// A running count named for places is each row's standing, which questions ask about: it stays
+// visible as an identifier rather than hidden as a row number.
+TEST(TableRoles, RunningPlacesStayVisible) {
+  for (const std::string name : {"Rank", "Pos.", "Position", "Final place", "Finish"}) {
+    RoleGuess guess = GuessTableRoles("t", {Number(name, 8, 8, 1, 8, 8)});
+    EXPECT_TRUE(guess.row_counters.empty()) << name;
+    EXPECT_EQ(guess.identifiers, (std::vector<std::string>{name})) << name;
+  }
+}
+
 // Numbers that name things are never the figure to add up; they become "id" roles that stay
 // visible, so that they can still be counted and grouped by.
 TEST(TableRoles, IdentifiersAreNeverMeasures) {

@@ -144,6 +144,9 @@ def gap_from_card(rows, choices):
     return cell_text(float(gap))
 
 
+EITHER_OUTPUTS = ("more_or_less", "higher_or_lower", "before_or_after", "above_or_below")
+
+
 def answers_from_card(card):
     """The values a card gives as its answer: the figures of an ungrouped answer or a gap, else the
     labels of its rows (a ranking's winner when it was cut to the top row, a list's first
@@ -154,9 +157,12 @@ def answers_from_card(card):
     if choices.get("output") == "difference":
         return [gap_from_card(rows, choices)]
     # A yes or no opens the headline ("Yes: Japan had 40 Gold, Iran 28.").
-    if choices.get("output") == "yes_no":
+    # So does an either-or on two named rows ("After: A had 7 Pos, B 5.").
+    output = choices.get("output") or ""
+    if output == "yes_no" or output in EITHER_OUTPUTS:
         word = (card.get("headline") or "").split(":")[0]
-        return [word] if word in ("Yes", "No") else [""]
+        words = ("Yes", "No") if output == "yes_no" else [w.capitalize() for w in output.split("_or_")]
+        return [word] if word in words else [""]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
 
     def cell(row, index):

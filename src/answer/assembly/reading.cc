@@ -15,7 +15,7 @@
 namespace ks::answer {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kOutputLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOutputLabels = {{
     {"number", "One number"},
     {"ranking", "Ranking"},
     {"trend", "Trend over time"},
@@ -26,6 +26,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kOutputL
     {"list", "List of rows"},
     {"difference", "Difference between two"},
     {"yes_no", "Yes or no"},
+    {"more_or_less", "More or less"},
+    {"higher_or_lower", "Higher or lower"},
+    {"before_or_after", "Before or after"},
+    {"above_or_below", "Above or below"},
 }};
 
 class Chips {

@@ -15,6 +15,14 @@
 namespace ks::answer {
 namespace {
 
+// A running count named for places ("Rank", "Pos.") is the standing of each row, which questions
+// ask about ("who placed first"), not a bare row number to hide.
+bool NamedForPlaces(const std::string& name) {
+  static const RE2 kPlace(
+      R"(^(?:[a-z]+ ){0,3}(?:rank|ranking|place|placing|position|pos|standing|finish)$)");
+  return RE2::FullMatch(Words(name), kPlace);
+}
+
 using names::Matches;
 
 struct Weighted {
@@ -197,7 +205,7 @@ RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<Column
   RoleGuess guess{.table = table_ref};
   std::vector<Candidate> money, quantities, others, dates, groups;
   for (const ColumnStats& column : columns) {
-    if (IsRowCounter(column)) {
+    if (IsRowCounter(column) && !NamedForPlaces(column.name)) {
       guess.row_counters.push_back(column.name);
       continue;
     }

@@ -1,0 +1,398 @@
+// Finishing places asked for without naming a row: "who placed first", "which athlete came in
+// last", "the top finisher from Japan", "which film had the best rank", "what was the highest
+// position". On a place column the smaller number stands higher: first place is the row that
+// holds 1, the best place the smallest number and the last place the largest. A wrong row shown
+// with confidence is worse than no answer, so a place another column could name, a best place
+// that blank or shared places could hide, and "first" that may mean the first row listed are
+// left as read or declined.
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "answer/reader_standings.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// Which place is asked for.
+enum class Asked { kFirst, kLast, kBest, kWorst };
+
+struct PlaceWords {
+  Asked asked = Asked::kFirst;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// The one span of words asking for a place: "placed first", "came in last", "first place", "the
+// top finisher", "the best rank", "the lowest position"; nullopt when there is none or more than
+// one. Group 1 of each pattern is the whole span, group 2 the word that says which place.
+std::optional<PlaceWords> FindPlaceWords(const Road& road) {
+  // After a finishing verb the edge word ends the phrase: "was the first game" names a game.
+  static const RE2 kVerbEdge(
+      R"(\b((?:placed|place|places|finished|came|come|comes|ranked|ranks|finish|finishes|was|were|is|)"
+      R"(are)\s+)"
+      R"((?:in\s+)?(?:the\s+)?(first|1st|last|number\s+one)(?:\s+(?:place|position))?))"
+      R"((?:\s*$|\s*[,.?!;]|\s+(?:in|at|among|overall|of|for)\b))");
+  // Said before a noun, "first place" is an adjective: "the first place driver for Ferrari".
+  static const RE2 kEdgePlace(
+      R"(\b((?:in\s+)?(?:the\s+)?(first|1st|last)\s+(?:place|position))(?:\s*$|\s*[,.?!;]|)"
+      R"(\s+(?:in|at|among|overall|of|for|with)\b))");
+  // "the first driver to finish": the one who crossed the line first.
+  static const RE2 kFirstTo(
+      R"(\b((?:the\s+)?(first|last)\s+(?:[a-z]+\s+)?to\s+(?:finish|cross\s+the\s+line))\b)");
+  static const RE2 kExtreme(
+      R"(\b((?:the\s+)?(top|best|highest|lowest|worst)\s+(?:finisher|finishers|finish|)"
+      R"(finishing\s+(?:place|position)|rank|ranking|placing|place|position|pos|standing|)"
+      R"((?:[a-z]+\s+)?(?:chart\s+)?position))\b)");
+  static const RE2 kExtremeVerb(
+      R"(\b((?:the\s+)?(top|best|highest|lowest|worst)(?:\s+|-)(?:ranked|placed|placing|finishing))\b)");
+  std::optional<PlaceWords> found;
+  bool twice = false;
+  for (const auto& [pattern, edge] :
+       {std::pair{&kVerbEdge, true}, std::pair{&kEdgePlace, true}, std::pair{&kFirstTo, true},
+        std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false}}) {
+    re2::StringPiece rest(road.lowered), whole, word;
+    while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
+      const size_t start = static_cast<size_t>(whole.data() - road.lowered.data());
+      const size_t end = start + whole.size();
+      // The same words found by two patterns are one phrase; the longer span holds them.
+      if (found && found->start <= start && end <= found->end) continue;
+      if (found && start <= found->start && found->end <= end) found.reset();
+      twice = twice || found.has_value();
+      const bool low = edge ? word == "last" : word == "lowest" || word == "worst";
+      found = PlaceWords{.asked = edge ? (low ? Asked::kLast : Asked::kFirst)
+                                       : (low ? Asked::kWorst : Asked::kBest),
+                         .start = start,
+                         .end = end};
+    }
+  }
+  if (twice) return std::nullopt;
+  return found;
+}
+
+// True when a text column is named for a place ("Position" of a player on the field): a place
+// said in the question may be one of its cells.
+bool TextNamedForPlace(const VTable& table, const VColumn* place) {
+  static const RE2 kPlace(R"(\b(rank|ranking|place|placing|position|pos|standing|finish)\b)");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return &column != place && column.kind == "text" &&
+           RE2::PartialMatch(Words(column.name), kPlace);
+  });
+}
+
+// A text column of places written as ordinals ("1st", "6th", "15th (q)"), and its cell for
+// first place.
+struct OrdinalPlaces {
+  const VColumn* column = nullptr;
+  std::string first;
+};
+
+// The table's one text column named for places whose samples are mostly ordinals, one of them
+// "1st"; nullopt when none or several.
+std::optional<OrdinalPlaces> OrdinalPlaceColumn(const VTable& table) {
+  static const RE2 kOrdinal(R"(^\d+(?:st|nd|rd|th)\b)");
+  std::optional<OrdinalPlaces> found;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    if (!NamedForPlaces(column.name)) continue;
+    const auto ordinal = [](const std::string& sample) {
+      return RE2::PartialMatch(sample, kOrdinal);
+    };
+    const auto first =
+        std::find_if(column.samples.begin(), column.samples.end(),
+                     [](const std::string& sample) { return EqualFold(sample, "1st"); });
+    const auto ordinals = std::count_if(column.samples.begin(), column.samples.end(), ordinal);
+    if (first == column.samples.end() ||
+        2 * static_cast<size_t>(ordinals) <= column.samples.size()) {
+      continue;
+    }
+    if (found) return std::nullopt;
+    found = OrdinalPlaces{.column = &column, .first = *first};
+  }
+  return found;
+}
+
+// True when the reading's one measure counts rows or different values ("how many times", "how
+// many competitions").
+bool CountsRows(const Choices& choices) {
+  return choices.measures.size() == 1 && (choices.measures.front().agg == "count" ||
+                                          choices.measures.front().agg == "count_distinct");
+}
+
+// True for a filter keeping the rows at first place ("first place" read as a place of 1).
+bool KeepsFirst(const Filter& filter, const VColumn& place, const std::string& first) {
+  return EqualFold(filter.column, place.name) && filter.op == "=" && filter.values.size() == 1 &&
+         (first.empty() ? filter.values.front() == nlohmann::json(1)
+                        : filter.values.front() == nlohmann::json(first));
+}
+
+// The words for whoever takes part in a contest, as a pattern's alternatives.
+constexpr std::string_view kTakingPart =
+    "athlete|player|driver|rider|competitor|contestant|swimmer|runner|cyclist|skater|skier|"
+    "jumper|boxer|wrestler|golfer|racer|entrant|participant|finisher";
+
+// The one text column "who" asks for: one named for whoever takes part ("Driver", "Athlete",
+// "Name"), else for a side ("Team", "Nation"); null when none or several.
+const VColumn* WhoColumn(const VTable& table) {
+  static const RE2 kPerson(
+      StrCat(R"(^(?:(?:[a-z]+ )?name|artist|candidate|nominee|)", kTakingPart, R"()s?$)"));
+  static const RE2 kSide(R"(^(?:team|club|nation|country|school|college|university)s?$)");
+  for (const RE2* pattern : {&kPerson, &kSide}) {
+    const VColumn* found = nullptr;
+    for (const VColumn& column : table.Columns()) {
+      if (column.kind != "text" || !RE2::FullMatch(Words(column.name), *pattern)) continue;
+      if (found != nullptr) return nullptr;
+      found = &column;
+    }
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+// The words asking for a person: "who" and "whom" (an empty span), or a free noun for whoever
+// takes part ("which athlete", "the competitor who"); nullopt when the question asks no person.
+std::optional<std::pair<size_t, size_t>> WhoWords(const Road& road) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  static const RE2 kNoun(
+      StrCat(R"(^\s*(?:(?:which|what)\s+|the\s+)()", kTakingPart, R"()s?\b(?:\s+who\b)?)"));
+  if (RE2::PartialMatch(road.lowered, kWho)) return std::pair<size_t, size_t>{0, 0};
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
+  const size_t start = static_cast<size_t>(noun.data() - road.lowered.data());
+  if (!road.Free(start, start + noun.size())) return std::nullopt;
+  return std::pair{start, start + noun.size()};
+}
+
+// True when the question's opening asks for `asked`: "which driver", "what nation", "which was
+// the last driver" with a word of its name, or "who". "In which seasons did they place first in the
+// division" asks for no division.
+bool OpeningNames(const Road& road, const VColumn& asked) {
+  static const RE2 kWho(R"(^\s*(?:who|whom)\b)");
+  static const RE2 kWhich(
+      R"(^\s*(?:(?:in|at|on|for|of|from)\s+)?(?:which|what)\s+(?:(?:was|is|were|are)\s+the\s+)?)"
+      R"((?:(?:first|last|top|best|highest|lowest|worst)\s+)?([a-z]+))");
+  if (RE2::PartialMatch(road.lowered, kWho)) return true;
+  std::string noun;
+  if (!RE2::PartialMatch(road.lowered, kWhich, &noun)) return false;
+  if (noun.size() > 1 && noun.back() == 's') noun.pop_back();
+  for (const absl::string_view word : absl::StrSplit(Words(asked.name), ' ')) {
+    absl::string_view singular = word;
+    if (singular.size() > 1 && singular.back() == 's') singular.remove_suffix(1);
+    if (singular == noun) return true;
+  }
+  return false;
+}
+
+// The reading the place words may replace: nothing worked out but, perhaps, the place column
+// as a figure or ranked by, over rows the user's values pick (`at_first`: a filter keeping first
+// place among them); nullopt when it holds more. The result is the column the rows are grouped
+// by, null when none.
+std::optional<const VColumn*> PlainReading(const Road& road, const VTable& table,
+                                           const VColumn& place, bool at_first) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  if (!out.shortcut.empty() || !choices.chart.empty() || choices.period || choices.compare ||
+      choices.row_place || !choices.share_of.empty() || !choices.columns.empty() ||
+      out.wants_share || out.wants_change || out.wants_trend || choices.groupings.size() > 2 ||
+      choices.measures.size() > 1 || (choices.top && choices.top->n != 1)) {
+    return std::nullopt;
+  }
+  if (!choices.measures.empty() && !EqualFold(choices.measures.front().column, place.name) &&
+      !(CountsRows(choices) && choices.groupings.empty())) {
+    return std::nullopt;
+  }
+  for (const Filter& filter : choices.filters) {
+    // Two named rows set against each other are read apart ("who placed higher, A or B").
+    if (filter.from != "user" || (EqualFold(filter.column, place.name) && !at_first) ||
+        filter.values.size() != 1) {
+      return std::nullopt;
+    }
+  }
+  // A place column read as an identifier is grouped by when named ("the best rank").
+  const VColumn* grouped = nullptr;
+  for (const Grouping& grouping : choices.groupings) {
+    const VColumn* column = table.Column(grouping.column);
+    if (column == &place) continue;
+    if (!grouping.grain.empty() || column == nullptr || grouped != nullptr) return std::nullopt;
+    grouped = column;
+  }
+  return grouped;
+}
+
+// Takes the free words that only set the scene of a single results table ("in this race").
+void TakeSceneWords(Road& road) {
+  static const RE2 kScene(
+      R"(\b((?:(?:in|of)\s+)?(?:this|the)\s+(?:race|event|competition|contest|tournament|final|heat|)"
+      R"(championship|standings|results)|reached|achieved|recorded|got|won|took)\b)");
+  TakeFreeMatches(road, kScene);
+}
+
+// "How many times did they place first": the place column was read from the verb of the place
+// words as the figure, or nothing was, while the question counts; it counts the rows, "times"
+// with them.
+void ReadPlaceVerbAsCount(Road& road, const VColumn& place, const PlaceWords& words) {
+  Choices& choices = road.out.choices;
+  if (!AsksForCount(road) || words.asked != Asked::kFirst || !choices.groupings.empty()) return;
+  if (!choices.measures.empty()) {
+    if (choices.measures.size() != 1 || road.measure_at.size() != 1 ||
+        !EqualFold(choices.measures.front().column, place.name)) {
+      return;
+    }
+    const size_t at = road.measure_at.front().second;
+    if (at < words.start || at >= words.end) return;
+  }
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  road.measure_at.clear();
+  static const RE2 kTimes(R"(\b(times)\b)");
+  TakeFreeMatches(road, kTimes);
+}
+
+void Doubt(Road& road, std::string_view why) {
+  road.place_unsure = true;
+  road.out.hints.push_back(std::string(why));
+}
+
+// Keeps the rows at first place: 1, or the ordinal cell `first` of places written as text.
+void KeepFirstPlace(Road& road, const VColumn& place, const std::string& first) {
+  road.out.choices.filters.push_back(
+      Filter{.column = place.name,
+             .op = "=",
+             .values = {first.empty() ? nlohmann::json(1) : nlohmann::json(first)},
+             .from = "user"});
+  road.out.hints.push_back(
+      StrCat("the rows at ", place.name, " ", first.empty() ? "1" : first, " are kept"));
+}
+
+// Shows `asked` of the rows at first place.
+void ReadAtFirstPlace(Road& road, const VColumn& place, const std::string& first,
+                      const VColumn& asked) {
+  Choices& choices = road.out.choices;
+  KeepFirstPlace(road, place, first);
+  choices.columns = {asked.name};
+  choices.output = "list";
+}
+
+// Ranks `asked` by its smallest (or largest) place, the top one first.
+void RankByPlace(Road& road, const VColumn& place, const VColumn& asked, bool best) {
+  Choices& choices = road.out.choices;
+  choices.groupings = {Grouping{.column = asked.name, .from = "user"}};
+  choices.measures = {Measure{.column = place.name, .agg = best ? "min" : "max", .from = "user"}};
+  choices.top = Top{.n = 1, .asc = best, .from = "user"};
+  choices.output = "ranking";
+  road.out.wants_rank = true;
+  road.out.rank_asc = best;
+  road.out.hints.push_back(StrCat(asked.name, " is ranked by its ", best ? "best" : "worst", " ",
+                                  place.name, ", the smaller standing higher"));
+}
+
+// The place itself: its smallest (best) or largest (worst) figure.
+void ReadPlaceFigure(Road& road, const VColumn& place, bool best) {
+  Choices& choices = road.out.choices;
+  choices.measures = {Measure{.column = place.name, .agg = best ? "min" : "max", .from = "user"}};
+  choices.output = "number";
+  road.out.hints.push_back(StrCat("the ", best ? "best" : "worst", " ", place.name, " is its ",
+                                  best ? "smallest" : "largest", " figure"));
+}
+
+}  // namespace
+
+void ReadFinishingPlace(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  const VColumn* place = PlaceColumn(*table);
+  // Places written as ordinals are sure only of first place, the cell "1st".
+  std::string first;
+  if (place == nullptr) {
+    if (const std::optional<OrdinalPlaces> ordinal = OrdinalPlaceColumn(*table)) {
+      place = ordinal->column;
+      first = ordinal->first;
+    }
+  }
+  const std::optional<PlaceWords> words = FindPlaceWords(road);
+  // A hidden column is not answered from.
+  if (place == nullptr || place->hidden || !words || TextNamedForPlace(*table, place) ||
+      (!first.empty() && words->asked != Asked::kFirst)) {
+    return;
+  }
+  ReadPlaceVerbAsCount(road, *place, *words);
+  // "first place" may have been read already as the place it says; it is kept once, below.
+  std::vector<Filter>& filters = road.out.choices.filters;
+  const auto at_first = [&](const Filter& filter) { return KeepsFirst(filter, *place, first); };
+  const bool first_read =
+      words->asked == Asked::kFirst && std::count_if(filters.begin(), filters.end(), at_first) == 1;
+  const std::optional<const VColumn*> grouped = PlainReading(road, *table, *place, first_read);
+  if (!grouped) return;
+  if (first_read) std::erase_if(filters, at_first);
+  // "how many times did she place first" counts the rows at first place.
+  if (CountsRows(road.out.choices)) {
+    // Only a question that opens with its count: "in which seasons" names no count.
+    static const RE2 kCountOpening(
+        R"(^\s*(?:in\s+)?(?:how\s+many|(?:what\s+(?:is|was)\s+)?the\s+number\s+of|number\s+of)\b)");
+    if (words->asked != Asked::kFirst || !RE2::PartialMatch(road.lowered, kCountOpening)) return;
+    road.Take(words->start, words->end);
+    TakeSceneWords(road);
+    KeepFirstPlace(road, *place, first);
+    return;
+  }
+  // "listed first", "the first place on the list" ask for the file's order.
+  static const RE2 kList(R"(\b(list|listed|table|chart|page)\b)");
+  if ((words->asked == Asked::kFirst || words->asked == Asked::kLast) &&
+      RE2::PartialMatch(road.lowered, kList)) {
+    return;
+  }
+  const VColumn* asked = *grouped;
+  // The place named as what is asked ("what is the lowest pos") asks for the figure.
+  if (const VColumn* named = AskedColumn(road, *table); asked == nullptr && named != place) {
+    asked = named;
+  }
+  if (asked != nullptr && !OpeningNames(road, *asked)) return;
+  std::optional<std::pair<size_t, size_t>> who;
+  if (asked == nullptr) who = WhoWords(road);
+  if (who) asked = WhoColumn(*table);
+  if ((who && asked == nullptr) || asked == place || (asked != nullptr && asked->personal)) return;
+  static const RE2 kWhat(R"(^\s*what\b)");
+  if (asked == nullptr && !RE2::PartialMatch(road.lowered, kWhat)) return;
+  const bool picked = !road.out.choices.filters.empty();
+  Choices& choices = road.out.choices;
+  road.Take(words->start, words->end);
+  if (who) road.Take(who->first, who->second);
+  TakeSceneWords(road);
+  choices.groupings.clear();
+  choices.measures.clear();
+  choices.top.reset();
+  choices.output_from = "user";
+  road.out.group_at.clear();
+  road.identifiers_named.clear();
+  road.noun_columns.clear();
+  road.out.wants_rank = false;
+  road.out.rank_asc = false;
+  const bool best = words->asked == Asked::kFirst || words->asked == Asked::kBest;
+  if (asked == nullptr) {
+    // "what was the first place" asks for no figure.
+    if (words->asked == Asked::kFirst || words->asked == Asked::kLast) {
+      Doubt(road, "the place asked for names no row nor figure");
+      return;
+    }
+    ReadPlaceFigure(road, *place, best);
+  } else if (words->asked == Asked::kFirst || (words->asked == Asked::kBest && !picked)) {
+    ReadAtFirstPlace(road, *place, first, *asked);
+  } else if (best) {
+    // Among the rows picked, the smallest place is the best only when none is left blank (the
+    // medal places of many results tables), which the reading cannot know.
+    RankByPlace(road, *place, *asked, best);
+    Doubt(road, StrCat("the best ", place->name, " among the rows picked is not sure: ",
+                       place->name, " may be blank or shared"));
+  } else {
+    RankByPlace(road, *place, *asked, best);
+  }
+}
+
+}  // namespace ks::answer::internal
