@@ -160,6 +160,19 @@ void TakeAgentVerb(Road& road, const VTable& table) {
   }
 }
 
+// Takes each free match of `verbs` (its first group the verb) that a term of the reading follows
+// within `reach` bytes.
+void TakeVerbBeforeTerm(Road& road, const RE2& verbs, size_t reach) {
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece verb;
+  while (RE2::FindAndConsume(&rest, verbs, &verb)) {
+    const size_t start = OffsetIn(road, verb);
+    const size_t after = OffsetIn(road, rest);
+    if (road.Free(after, std::min(road.taken.size(), after + reach))) continue;
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+}
+
 // "held", "hosted" or "played" before where, with the reading keeping the rows to a text value
 // named after it ("the year the games were held in a venue in Cuba"): the verb says no more
 // than the place.
@@ -173,16 +186,8 @@ void TakeHeldIn(Road& road, const VTable& table) {
                   [](const Measure& measure) { return measure.agg == "count_distinct"; })) {
     return;
   }
-  re2::StringPiece rest(road.lowered);
-  re2::StringPiece verb;
-  while (RE2::FindAndConsume(&rest, kHeld, &verb)) {
-    const size_t start = OffsetIn(road, verb);
-    const size_t after = OffsetIn(road, rest);
-    // A value taken within the next few words is where.
-    const size_t reach = std::min(road.taken.size(), after + 24);
-    if (road.Free(after, reach)) continue;
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  // A value taken within the next few words is where.
+  TakeVerbBeforeTerm(road, kHeld, 24);
 }
 
 // "he", "she", "his" or "her" after a value the reading keeps the rows to ("when did Rao direct
@@ -236,16 +241,8 @@ void TakeLevelAfterFigure(Road& road) {
 // joins the rows to their own figure or value.
 void TakeCausedBefore(Road& road) {
   static const RE2 kCaused(R"(\b(caused|causes|cause|causing|resulted\s+in|results\s+in)\s+)");
-  re2::StringPiece rest(road.lowered);
-  re2::StringPiece verb;
-  while (RE2::FindAndConsume(&rest, kCaused, &verb)) {
-    const size_t start = OffsetIn(road, verb);
-    const size_t after = OffsetIn(road, rest);
-    // A term within the next few words ("the highest total cost"): the figure or the value.
-    const size_t reach = std::min(road.taken.size(), after + 16);
-    if (road.Free(after, reach)) continue;
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  // A term within the next few words ("the highest total cost"): the figure or the value.
+  TakeVerbBeforeTerm(road, kCaused, 16);
 }
 
 }  // namespace
