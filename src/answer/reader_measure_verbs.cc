@@ -69,9 +69,11 @@ const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
   static const RE2 kVerb(R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid)\b)");
+  // A count counts the rows the verb happened to ("how many clubs were founded in 1900").
+  static const RE2 kPeriodAfter(R"(^\s+(?:in|on|during|after|before|since|between|from|by)\s+\d)");
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.measures.empty() || !road.out.shortcut.empty() ||
-      road.out.wants_list) {
+      road.out.wants_list || AsksForCount(road)) {
     return;
   }
   re2::StringPiece rest(road.lowered), verb;
@@ -79,7 +81,12 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
     const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
     if (!road.Free(start, start + verb.size())) continue;
     const std::string stem = VerbStem(std::string_view(verb.data(), verb.size()));
-    if (stem.empty()) continue;
+    // A verb before a year says which event a date records, as the readings of periods take it.
+    const std::string_view after = std::string_view(road.lowered).substr(start + verb.size());
+    if (stem.empty() ||
+        RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeriodAfter)) {
+      continue;
+    }
     const VColumn* figure = FigureOfStem(*table, stem);
     if (figure == nullptr) continue;
     road.Take(start, start + verb.size());
