@@ -3,8 +3,9 @@
 // nations are represented"), "combined" after a total over the rows of named values ("the total
 // kw of Allenheads and Alston combined"), the doer's verb of a filtered column ("films Rao
 // directed"), "held in" before a place, a pronoun after the value it stands for, "level" after a
-// figure ("the CO2 level") and "caused" before one. Taken only where the reading around them is
-// what the word means; anywhere else they stay, and the question is left unread.
+// figure ("the CO2 level"), "caused" before one, and "the team" of a table that is one team's
+// record. Taken only where the reading around them is what the word means; anywhere else they
+// stay, and the question is left unread.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -245,6 +247,36 @@ void TakeCausedBefore(Road& road) {
   TakeVerbBeforeTerm(road, kCaused, 16);
 }
 
+// True when a column of the table names `noun` in its name or holds it in a sampled cell.
+bool TableSpeaksOf(const VTable& table, std::string_view noun) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (Contains(" " + Words(column.name) + " ", StrCat(" ", noun))) return true;
+    return std::any_of(column.samples.begin(), column.samples.end(),
+                       [&](const std::string& cell) { return Contains(Lower(cell), noun); });
+  });
+}
+
+// "the team", "this club" where no column or cell of the table speaks of teams: the table is the
+// team's own record ("the highest position that the team achieved"), and the words name its
+// subject, with the verb of its doing right after them.
+void TakeSubjectOfTable(Road& road, const VTable& table) {
+  static const RE2 kSubject(
+      R"(\b((?:the|this|that|their|our)\s+(team|club|side|squad))(\s+(?:achieved|attained|reached|obtained|got|had)\b)?)");
+  re2::StringPiece rest(road.lowered), phrase, noun, verb;
+  while (RE2::FindAndConsume(&rest, kSubject, &phrase, &noun, &verb)) {
+    const size_t start = OffsetIn(road, phrase);
+    if (!road.Free(start, start + phrase.size()) ||
+        TableSpeaksOf(table, std::string_view(noun.data(), noun.size()))) {
+      continue;
+    }
+    road.Take(start, start + phrase.size());
+    if (!verb.empty()) {
+      const size_t verb_at = OffsetIn(road, verb);
+      if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+    }
+  }
+}
+
 }  // namespace
 
 void ReadPlainVerbs(Road& road, const VTable* table) {
@@ -256,6 +288,7 @@ void ReadPlainVerbs(Road& road, const VTable* table) {
   TakePronounOfNamed(road, *table);
   TakeLevelAfterFigure(road);
   TakeCausedBefore(road);
+  TakeSubjectOfTable(road, *table);
   TakeRepresentedAfterCount(road);
   TakeCombinedTotal(road);
 }
