@@ -226,6 +226,10 @@ void ReadNamedSuperlative(Road& road, const VTable* table);
 // net_generation) as that figure, when the reading names none and one figure shares its stem.
 void ReadMeasureVerb(Road& road, const VTable* table);
 
+// Reads "medals" said without gold, silver or bronze over a medal table as its Total column
+// ("how many medals did Japan win", "which nation won the most medals").
+void ReadMedalTotal(Road& road, const VTable* table);
+
 // The column that orders the table's rows in time: its one whole-number year column, else its
 // one date column; null when it has neither or several of the kind it would use.
 const VColumn* TimeColumn(const VTable& table);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -185,6 +186,49 @@ void ReadGotAnyAsCondition(Road& road, const VTable& table) {
 }
 
 }  // namespace
+
+void ReadMedalTotal(Road& road, const VTable* table) {
+  static const RE2 kMedals(R"(\b(medals?)\b)");
+  static const RE2 kKind(R"(\b(?:gold|silver|bronze)\b)");
+  if (table == nullptr) return;
+  // A medal table: number columns for each medal and their total.
+  const VColumn* total = nullptr;
+  int kinds = 0;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "number" || column.hidden) continue;
+    const std::string words = Words(column.name);
+    if (words == "total") total = &column;
+    if (words == "gold" || words == "silver" || words == "bronze") ++kinds;
+  }
+  Choices& choices = road.out.choices;
+  const bool counts_rows = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+                           choices.measures.front().agg == "count";
+  if (total == nullptr || kinds != 3 || (!choices.measures.empty() && !counts_rows) ||
+      RE2::PartialMatch(road.lowered, kKind)) {
+    return;
+  }
+  re2::StringPiece medals;
+  if (!RE2::PartialMatch(road.lowered, kMedals, &medals)) return;
+  const size_t start = OffsetIn(road, medals);
+  // Taken already only as the table's rows counted ("medals" of a table named medal_count): a row
+  // of a medal table is a nation, not a medal.
+  if (!road.Free(start, start + medals.size()) && !counts_rows) return;
+  road.Take(start, start + medals.size());
+  // What was said of the rows counted no longer holds.
+  const std::string rows_counted = StrCat("the rows of ", table->ref);
+  std::vector<std::string>& hints = road.out.hints;
+  hints.erase(std::remove_if(hints.begin(), hints.end(),
+                             [&](const std::string& hint) {
+                               return Contains(hint, rows_counted) && Contains(hint, "counted");
+                             }),
+              hints.end());
+  choices.measures = {Measure{.column = total->name, .agg = "sum", .from = "user"}};
+  road.measure_at.emplace_back(total->name, start);
+  road.figures.push_back({.start = start, .end = start + medals.size(), .column = total->name});
+  TakeGettingVerbs(road);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, medals.size()), "” counts the ",
+                                  total->name, " of gold, silver and bronze"));
+}
 
 void ReadCountedUnits(Road& road, const VTable* table) {
   if (table != nullptr) ReadGotAnyAsCondition(road, *table);
