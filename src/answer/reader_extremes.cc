@@ -33,7 +33,13 @@ bool LowWord(std::string_view word) {
 bool WhatNamesGrouping(const Road& road) {
   return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
     const std::string prefix = PrefixBefore(road, entry.second);
-    return prefix == "what" || prefix.ends_with(" what");
+    if (prefix == "what" || prefix.ends_with(" what")) return true;
+    // "the country to win the most medals is?": one thing, named in the singular to open with.
+    if (prefix != "the" || road.lowered.find_first_not_of(' ') != entry.second - 4) return false;
+    const size_t end = road.lowered.find_first_of(" ?", entry.second);
+    const std::string_view noun =
+        std::string_view(road.lowered).substr(entry.second, end - entry.second);
+    return !noun.empty() && !noun.ends_with('s');
   });
 }
 

@@ -318,7 +318,8 @@ bool GroupedByWord(const Road& road);
 bool DoubtfulReading(const Road& road, const VTable* table);
 
 // True when "what" stands right before a column the reading groups by ("what type has the most
-// devices"): it asks which value of that column, as "which" does.
+// devices"), or the question opens with "the" and that column's noun in the singular ("the
+// country to win the most medals is?"): it asks which value of that column, as "which" does.
 bool WhatNamesGrouping(const Road& road);
 
 // Reads "what is|was the highest|lowest X" over one number column, with nothing grouped, as the

@@ -450,7 +450,8 @@ TEST(ReaderQuestions, WhenSetStaysAboveItsFloors) {
 // one figure of that kind: a period by its total or average, a thing by its own figure. "When was
 // X highest" is the year or day of the highest X. The verb of what one figure counts ("which
 // source generated the most") names that figure; two figures sharing its stem are declined.
-// "Medals" said without gold, silver or bronze over a medal table is its Total.
+// "Medals" said without gold, silver or bronze over a medal table is its Total. "The nation to win
+// the most" asks for one, as "which nation" does.
 TEST(ReaderQuestions, EverydaySetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_everyday.jsonl");
   EXPECT_GE(figures.answerable, 15);
