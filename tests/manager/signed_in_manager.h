@@ -23,23 +23,30 @@ namespace ks::manager::testing {
 class SignedInManager {
  public:
   // `lines` are more KEY=value lines (and comments) of the settings file.
-  explicit SignedInManager(const std::string& lines = "", Options options = {})
-      : app_port_(FreePort()) {
+  explicit SignedInManager(const std::string& lines = "", Options options = {}) {
     file_ = (dir_.path() / "kestrane.env").string();
-    WriteFileAtomic(file_, "# the data folder\nKS_DATA_DIR=" + (dir_.path() / "data").string() +
-                               "\nKS_LISTEN=127.0.0.1:" + std::to_string(app_port_) +
-                               "\nKS_MANAGER_LISTEN=127.0.0.1:" + std::to_string(FreePort()) +
-                               "\n" + lines);
-    options.settings = settings::Load(file_, {});
-    options.config_file = file_;
     if (options.program.empty()) options.program = FakeAppPath();
     if (options.version.empty()) options.version = "3.0.0-test";
     options.tuning.ready_poll = absl::Milliseconds(20);
     options.tuning.stop_timeout = absl::Seconds(3);
     options.open_store = OpenAccountStore;
     options.handler = ConsoleHandler;
-    run_ = std::make_unique<RunningManager>(std::move(options));
-    url_ = run_->Url();
+    // A free port may be taken by another test between being found and being bound: such a
+    // run ends before it listens, and is tried again on other ports.
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts && url_.empty(); ++attempt) {
+      app_port_ = FreePort();
+      WriteFileAtomic(file_, "# the data folder\nKS_DATA_DIR=" + (dir_.path() / "data").string() +
+                                 "\nKS_LISTEN=127.0.0.1:" + std::to_string(app_port_) +
+                                 "\nKS_MANAGER_LISTEN=127.0.0.1:" + std::to_string(FreePort()) +
+                                 "\n" + lines);
+      Options attempt_options = options;
+      attempt_options.settings = settings::Load(file_, {});
+      attempt_options.config_file = file_;
+      run_.reset();
+      run_ = std::make_unique<RunningManager>(std::move(attempt_options));
+      url_ = run_->Url();
+    }
     if (url_.empty()) return;
     ConsoleClient c(url_);
     const std::string first(TrimSpace(ReadFile(PasswordFile(run_->manager().cfg()))));
@@ -65,7 +72,7 @@ class SignedInManager {
 
  private:
   ks::testing::TempDir dir_;
-  const int app_port_;
+  int app_port_ = 0;
   std::string file_;
   std::unique_ptr<RunningManager> run_;
   std::string url_;
