@@ -146,12 +146,12 @@ void RestartForCert(const settings::Settings& s, const manager::CertRun& run, bo
                                    found->manager);
   try {
     services->Stop();
-  } catch (const std::exception&) {  // names the step; the cause travels with it
+  } catch (const KindError&) {  // what the service manager throws, named with its step
     Wrap("stopping the service");
   }
   try {
     services->Start();
-  } catch (const std::exception&) {  // names the step; the cause travels with it
+  } catch (const KindError&) {  // what the service manager throws, named with its step
     Wrap("starting the service");
   }
   AwaitVerdict(s, run, console, restart);

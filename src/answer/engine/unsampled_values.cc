@@ -13,6 +13,7 @@
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
+#include "errcodes/error.h"
 
 namespace ks::answer {
 namespace {
@@ -113,9 +114,10 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
   try {
     result = source.Query(ctx.WithTimeout(kLookUpTimeout),
                           LookUpValuesSql(dialect, table, column.name, phrases), {.max_rows = 1});
-  } catch (const std::exception&) {
-    // The look-up is only a hint for the reader: a failure leaves the question as it was
-    // read, unless the question itself was canceled or ran out of time.
+  } catch (const Error&) {  // the source's coded refusal: the question stays as it was read
+    ctx.Check();
+    return std::nullopt;
+  } catch (const KindError&) {  // the driver's failure: the question stays as it was read
     ctx.Check();
     return std::nullopt;
   }

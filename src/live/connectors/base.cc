@@ -212,7 +212,8 @@ std::optional<std::vector<std::vector<Value>>> RowsOrNone(DriverConnection& conn
                                                           std::string_view sql) {
   try {
     return AllRows(conn, ctx, sql);
-  } catch (const std::exception&) {  // A fact the server will not give this login stays unknown.
+  } catch (const KindError&) {  // a fact the server will not give this login stays unknown
+    ctx.Check();                // but the probe's own end is no missing fact
     return std::nullopt;
   }
 }

@@ -84,8 +84,8 @@ int ServeDriver(Driver& driver, int fd) {
   try {
     Unpacker in(*hello);
     conn = driver.Connect(ContextFor(in));
-  } catch (const std::exception& e) {  // the failure to connect is the server's to report
-    // The failure to connect is the server's to report; this child has nothing more to do.
+  } catch (const std::exception& e) {  // process boundary: the parent gets every failure as a frame
+    // This child has nothing more to do once the failure to connect is sent.
     wire::SendFrame(fd, Failed(e));
     return 0;
   }
