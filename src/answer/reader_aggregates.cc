@@ -89,10 +89,6 @@ bool MatchBefore(const Road& road, size_t at, const RE2& re,
                   static_cast<int>(groups.size()));
 }
 
-size_t OffsetIn(const Road& road, re2::StringPiece part) {
-  return static_cast<size_t>(part.data() - road.lowered.data());
-}
-
 std::string AggregationOf(std::string_view word) {
   if (word.starts_with("av") || word.starts_with("mean")) return "avg";
   if (word.starts_with("median")) return "median";
@@ -197,7 +193,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
 std::string TakeAggregationBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, AggregationPattern(), groups)) return "";
-  const size_t start = OffsetIn(road, groups[1]);
+  const size_t start = road.OffsetOf(groups[1]);
   const size_t end = start + groups[1].size();
   if (!road.Free(start, end)) return "";
   road.Take(start, end);
@@ -207,7 +203,7 @@ std::string TakeAggregationBefore(Road& road, size_t at) {
 std::string TakeExtremeBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
-  const size_t start = OffsetIn(road, groups[1]);
+  const size_t start = road.OffsetOf(groups[1]);
   const size_t end = start + groups[1].size();
   if (!road.Free(start, end)) return "";
   road.Take(start, end);
@@ -222,7 +218,7 @@ bool ExtremeWordBefore(const Road& road, size_t at) {
 std::optional<CountWords> CountWordsBefore(const Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, CountBeforePattern(), groups)) return std::nullopt;
-  CountWords words{.start = OffsetIn(road, groups[1])};
+  CountWords words{.start = road.OffsetOf(groups[1])};
   words.end = words.start + groups[1].size();
   words.distinct = !groups[2].empty();
   if (!road.Free(words.start, words.end)) return std::nullopt;
@@ -233,7 +229,7 @@ bool AsksForCount(const Road& road) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece match;
   while (RE2::FindAndConsume(&rest, CountWordsPattern(), &match)) {
-    const size_t start = OffsetIn(road, match);
+    const size_t start = road.OffsetOf(match);
     if (road.Free(start, start + match.size())) return true;
   }
   return AmountOfThings(road);
@@ -327,7 +323,7 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, MeasureWordPattern(), &word)) {
-    const size_t start = OffsetIn(road, word);
+    const size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     if (!road.Free(start, end) && !is_noun(start, end)) continue;
     // "the amount of ..." says what is measured in the words after it.
@@ -439,7 +435,7 @@ std::optional<std::pair<size_t, size_t>> OccursWord(const Road& road) {
       !RE2::PartialMatch(road.lowered, kCommon, &word)) {
     return std::nullopt;
   }
-  const size_t start = OffsetIn(road, word);
+  const size_t start = road.OffsetOf(word);
   if (!road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
 }
@@ -456,7 +452,7 @@ std::optional<std::pair<size_t, size_t>> RowsNamedAfterMost(const Road& road, co
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
   const std::string_view word(noun.data(), noun.size());
-  const size_t start = OffsetIn(road, noun);
+  const size_t start = road.OffsetOf(noun);
   const bool plural = word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
   if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) return std::nullopt;
   return std::pair{start, start + word.size()};
@@ -507,7 +503,7 @@ std::optional<CountWords> TotalBefore(const Road& road, const VColumn& column, s
   if (!MatchBefore(road, at, kTotal, groups) || !NamedInThePlural(road, column, at)) {
     return std::nullopt;
   }
-  CountWords words{.start = OffsetIn(road, groups[1])};
+  CountWords words{.start = road.OffsetOf(groups[1])};
   words.end = words.start + groups[1].size();
   if (!road.Free(words.start, words.end)) return std::nullopt;
   return words;

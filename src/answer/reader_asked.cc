@@ -91,7 +91,7 @@ void ReadAskedInWords(Road& road, const VTable* table) {
     const Compiled& compiled = CompiledAskedBy()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.question, &word)) continue;
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     const bool in_time = kAskedBy[index].in_time;
     // The opening "when" says the asked column is a time ("when were Rovers founded").
     const size_t when = in_time ? road.lowered.find("when") : std::string::npos;

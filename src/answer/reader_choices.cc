@@ -718,7 +718,7 @@ void TakeCountFillers(Road& road) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kFillers, &words)) {
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(words);
     if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
   }
 }

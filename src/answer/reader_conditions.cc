@@ -131,7 +131,7 @@ std::optional<std::pair<size_t, size_t>> NegationBefore(const Road& road, size_t
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kNegation, &word)) {
     return std::nullopt;
   }
-  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(word);
   return std::pair{start, start + word.size()};
 }
 
@@ -151,7 +151,7 @@ size_t PastUnit(const Road& road, size_t end) {
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return end;
   const std::string_view unit(word.data(), word.size());
-  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(word);
   const bool plural =
       (unit.size() > 3 && unit.ends_with('s') && !unit.ends_with("ss")) || IrregularPlural(unit);
   if (!plural || IsStopWord(unit) || !road.Free(start, start + unit.size())) return end;
@@ -179,13 +179,13 @@ std::optional<Condition> ValueBeside(const Road& road, const Hit& hit) {
   if (PlacesInOrder(column) && RE2::PartialMatch(before, OrdinalBeforeColumn(), &said)) {
     value = OrdinalOf(std::string_view(said.data(), said.size()));
   } else if (column.role != "measure" && RE2::PartialMatch(after, NumberAfterColumn(), &said)) {
-    const size_t end = static_cast<size_t>(said.data() - road.lowered.data()) + said.size();
+    const size_t end = road.OffsetOf(said) + said.size();
     const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
     if (RE2::PartialMatch(rest, NotOneValueAfter())) return std::nullopt;
     value = NumberOf(std::string_view(said.data(), said.size()));
   }
   if (!value) return std::nullopt;
-  Condition condition{.start = static_cast<size_t>(said.data() - road.lowered.data()), .op = "="};
+  Condition condition{.start = road.OffsetOf(said), .op = "="};
   condition.end = condition.start + said.size();
   condition.value = *value;
   if (!road.Free(condition.start, condition.end)) return std::nullopt;
@@ -199,15 +199,15 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   const re2::StringPiece after(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
   Condition condition;
   if (RE2::PartialMatch(after, AfterColumn(), &comparison, &number)) {
-    condition.start = static_cast<size_t>(comparison.data() - road.lowered.data());
-    condition.end = static_cast<size_t>(number.data() - road.lowered.data()) + number.size();
+    condition.start = road.OffsetOf(comparison);
+    condition.end = road.OffsetOf(number) + number.size();
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), BeforeColumn(),
                                &comparison, &number)) {
-    condition.start = static_cast<size_t>(comparison.data() - road.lowered.data());
-    condition.end = static_cast<size_t>(number.data() - road.lowered.data()) + number.size();
+    condition.start = road.OffsetOf(comparison);
+    condition.end = road.OffsetOf(number) + number.size();
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), CountBeforeColumn(),
                                &number)) {
-    condition.start = static_cast<size_t>(number.data() - road.lowered.data());
+    condition.start = road.OffsetOf(number);
     condition.end = condition.start + number.size();
   } else {
     return std::nullopt;
@@ -274,7 +274,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece noun;
   while (RE2::FindAndConsume(&rest, kCountedNoun, &noun)) {
-    const size_t start = static_cast<size_t>(noun.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(noun);
     const std::string_view word(noun.data(), noun.size());
     const bool plural =
         (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);

@@ -196,7 +196,7 @@ const VColumn* YearNamedBeforePeriod(const Road& road, const VTable& table) {
 
 void TakeWordsNamingYear(Road& road, const VColumn& column) {
   for (const std::string_view word : WordsBeforeYears(road)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (WordNamesYear(column, word) && road.Free(start, start + word.size())) {
       road.Take(start, start + word.size());
     }
@@ -217,7 +217,7 @@ void ReadEventVerbs(Road& road, const VTable* table) {
     if (!RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kVerbBefore, &verb)) {
       continue;
     }
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(verb);
     const std::string_view word(verb.data(), verb.size());
     if (!road.Free(start, start + word.size()) || !VerbNamesDate(*table, *dated, word)) continue;
     road.Take(start, start + word.size());

@@ -71,7 +71,7 @@ std::optional<std::pair<size_t, size_t>> OptionsWritten(Road& road, const VTable
       filter.values.front().get<double>() != said || said == other) {
     return std::nullopt;
   }
-  const size_t start = static_cast<size_t>(rest.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(rest);
   if (!road.Free(start, start + rest.size())) return std::nullopt;
   filter.op = "in";
   filter.values = {said, other};
@@ -107,7 +107,7 @@ void ReadEitherValue(Road& road, const VTable* table) {
   static const RE2 kJoining(R"(\b(from|in|on|at|for)\s+$)");
   re2::StringPiece before(road.lowered.data(), or_words->first), joining;
   if (RE2::PartialMatch(before, kJoining, &joining)) {
-    const size_t start = static_cast<size_t>(joining.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(joining);
     if (road.Free(start, start + joining.size())) road.Take(start, start + joining.size());
   }
   Choices& choices = road.out.choices;

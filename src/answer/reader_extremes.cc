@@ -65,7 +65,7 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
     return;
   }
   const re2::StringPiece word = asked.empty() ? bare : asked;
-  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(word);
   if (!road.Free(start, start + word.size())) return;
   road.Take(start, start + word.size());
   const bool low = LowWord(std::string_view(word.data(), word.size()));

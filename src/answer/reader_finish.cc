@@ -62,7 +62,7 @@ std::optional<PlaceWords> FindPlaceWords(const Road& road) {
         std::pair{&kExtreme, false}, std::pair{&kExtremeVerb, false}}) {
     re2::StringPiece rest(road.lowered), whole, word;
     while (RE2::FindAndConsume(&rest, *pattern, &whole, &word)) {
-      const size_t start = static_cast<size_t>(whole.data() - road.lowered.data());
+      const size_t start = road.OffsetOf(whole);
       const size_t end = start + whole.size();
       // The same words found by two patterns are one phrase; the longer span holds them.
       if (found && found->start <= start && end <= found->end) continue;
@@ -167,7 +167,7 @@ std::optional<std::pair<size_t, size_t>> WhoWords(const Road& road) {
   if (RE2::PartialMatch(road.lowered, kWho)) return std::pair<size_t, size_t>{0, 0};
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
-  const size_t start = static_cast<size_t>(noun.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(noun);
   if (!road.Free(start, start + noun.size())) return std::nullopt;
   return std::pair{start, start + noun.size()};
 }

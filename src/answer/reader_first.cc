@@ -28,7 +28,7 @@ std::optional<Edge> EdgeWord(const Road& road) {
   std::optional<Edge> found;
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kEdge, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) continue;
     // Two edge words ("the first and the last") ask for more than one ranking.
     if (found) return std::nullopt;

@@ -55,10 +55,6 @@ const VColumn* OneColumnNamed(const VTable& table, const RE2& names) {
   return found;
 }
 
-size_t OffsetOf(const Road& road, re2::StringPiece part) {
-  return static_cast<size_t>(part.data() - road.lowered.data());
-}
-
 // Takes every free run of taking words ("it take", "to finish the race"); false when none
 // stands free.
 bool TakeTakingWords(Road& road) {
@@ -66,7 +62,7 @@ bool TakeTakingWords(Road& road) {
   re2::StringPiece words;
   bool taken = false;
   while (RE2::FindAndConsume(&rest, TakingWords(), &words)) {
-    const size_t start = OffsetOf(road, words);
+    const size_t start = road.OffsetOf(words);
     if (!road.Free(start, start + words.size())) continue;
     road.Take(start, start + words.size());
     taken = true;
@@ -84,7 +80,7 @@ void TakeBeforeNamedColumn(Road& road, const VTable& table) {
   if (asked == nullptr) return;
   const std::string words = Words(asked->name);
   if (!RE2::PartialMatch(words, TimeNames()) && !RE2::PartialMatch(words, LengthNames())) return;
-  const size_t start = OffsetOf(road, opening);
+  const size_t start = road.OffsetOf(opening);
   if (road.Free(start, start + opening.size())) road.Take(start, start + opening.size());
 }
 
@@ -103,7 +99,7 @@ void ReadHowLong(Road& road, const VTable* table) {
   if (RE2::PartialMatch(road.lowered, TookOpening(), &opening)) {
     column = OneColumnNamed(*table, TimeNames());
     if (column == nullptr ||
-        !road.Free(OffsetOf(road, opening), OffsetOf(road, opening) + opening.size()) ||
+        !road.Free(road.OffsetOf(opening), road.OffsetOf(opening) + opening.size()) ||
         !TakeTakingWords(road)) {
       return;
     }
@@ -113,7 +109,7 @@ void ReadHowLong(Road& road, const VTable* table) {
   } else {
     return;
   }
-  const size_t start = OffsetOf(road, opening);
+  const size_t start = road.OffsetOf(opening);
   if (!road.Free(start, start + opening.size())) return;
   road.Take(start, start + opening.size());
   road.noun_columns.push_back(column);

@@ -78,7 +78,7 @@ void ReadMeasureVerb(Road& road, const VTable* table) {
   }
   re2::StringPiece rest(road.lowered), verb;
   while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(verb);
     if (!road.Free(start, start + verb.size())) continue;
     const std::string stem = VerbStem(std::string_view(verb.data(), verb.size()));
     // A verb before a year says which event a date records, as the readings of periods take it.

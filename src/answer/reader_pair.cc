@@ -34,7 +34,7 @@ std::optional<Direction> DirectionWord(const Road& road) {
   for (const auto& [pattern, fewer] : {std::pair{&kMore, false}, std::pair{&kFewer, true}}) {
     re2::StringPiece rest(road.lowered), word;
     while (RE2::FindAndConsume(&rest, *pattern, &word)) {
-      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      const size_t start = road.OffsetOf(word);
       // Both ways named ("more or less") leave the winner open.
       if (found && found->fewer != fewer) return std::nullopt;
       found = Direction{.fewer = fewer, .start = start, .end = start + word.size()};
@@ -222,7 +222,7 @@ std::optional<TimeWord> TimeWords(const Road& road) {
   for (const auto& [pattern, earlier] : {std::pair{&kEarlier, true}, std::pair{&kLater, false}}) {
     re2::StringPiece rest(road.lowered), word;
     while (RE2::FindAndConsume(&rest, *pattern, &word)) {
-      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      const size_t start = road.OffsetOf(word);
       if (!road.Free(start, start + word.size())) continue;
       if (found && found->earlier != earlier) return std::nullopt;
       if (!found) found = TimeWord{.earlier = earlier};
@@ -410,7 +410,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table) {
   const bool place = CountsPlaces(*pair->figure);
   const std::optional<std::string_view> output = EitherOutput(first, second, place);
   if (!output) return;
-  const size_t start = static_cast<size_t>(said.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(said);
   road.Take(start, start + said.size());
   TakeFigure(road, *pair);
   TakeGapWords(road);

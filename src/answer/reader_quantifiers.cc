@@ -28,7 +28,7 @@ void ReadTotalOfAll(Road& road) {
   }
   re2::StringPiece noun;
   if (!RE2::PartialMatch(road.lowered, kAll, &noun)) return;
-  const size_t at = static_cast<size_t>(noun.data() - road.lowered.data());
+  const size_t at = road.OffsetOf(noun);
   // The word after "all" must be the column grouped by, read as a term.
   if (road.Free(at, at + 1)) return;
   const auto mentioned = road.out.group_at.find(choices.groupings.front().column);
@@ -50,8 +50,8 @@ void ReadNoneOf(Road& road, const VTable* table) {
   if (std::none_of(choices.measures.begin(), choices.measures.end(), counts)) return;
   re2::StringPiece rest(road.lowered), word, figure;
   while (RE2::FindAndConsume(&rest, kNo, &word, &figure)) {
-    const size_t word_at = static_cast<size_t>(word.data() - road.lowered.data());
-    const size_t at = static_cast<size_t>(figure.data() - road.lowered.data());
+    const size_t word_at = road.OffsetOf(word);
+    const size_t at = road.OffsetOf(figure);
     if (!road.Free(word_at, word_at + word.size())) continue;
     // The figure right after "no", read as a measure to add up or as a grouping.
     const VColumn* column = nullptr;

@@ -197,7 +197,7 @@ std::vector<SaidOutcome> FreeOutcomeWords(const Road& road) {
     re2::StringPiece rest(road.lowered);
     re2::StringPiece word;
     while (RE2::FindAndConsume(&rest, *outcome.pattern, &word)) {
-      const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+      const size_t start = road.OffsetOf(word);
       if (road.Free(start, start + word.size())) {
         said.push_back({start, start + word.size(), &outcome});
       }
@@ -240,7 +240,7 @@ void TakeWholeTableWords(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece words;
   while (RE2::FindAndConsume(&rest, kWords, &words)) {
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(words);
     if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
   }
 }
@@ -255,7 +255,7 @@ void CountTotalOutcomes(Road& road, size_t outcome_at) {
       !RE2::PartialMatch(re2::StringPiece(before.data(), before.size()), kTotal, &total)) {
     return;
   }
-  const size_t start = static_cast<size_t>(total.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(total);
   if (!road.Free(start, start + total.size())) return;
   road.Take(start, start + total.size());
   road.out.choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});

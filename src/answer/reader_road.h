@@ -102,6 +102,11 @@ struct Road {
     }
     return Free(start, grain_at) && Free(grain_end, end);
   }
+  // Where a piece of `lowered` (a match of a pattern over it) begins.
+  template <class Piece>
+  size_t OffsetOf(const Piece& part) const {
+    return static_cast<size_t>(part.data() - lowered.data());
+  }
   void Take(size_t start, size_t end) {
     end = std::min(end, taken.size());
     for (size_t at = start; at < end; ++at) taken[at] = 1;

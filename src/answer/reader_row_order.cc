@@ -43,7 +43,7 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
   re2::StringPiece edge[4];
   while (RE2::FindAndConsume(&rest, kEdge, &words, &edge[0], &edge[1], &edge[2], &edge[3])) {
     if (found) return std::nullopt;
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(words);
     if (RE2::PartialMatch(words, kRankWord)) return std::nullopt;
     std::string word;
     for (const re2::StringPiece& piece : edge) {
@@ -71,7 +71,7 @@ std::vector<PlaceWords> NeighbourWords(const Road& road) {
   std::vector<PlaceWords> found;
   re2::StringPiece rest(road.lowered), words, word;
   while (RE2::FindAndConsume(&rest, kNeighbour, &words, &word)) {
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(words);
     const bool forward =
         word == "after" || word == "following" || word == "below" || word == "behind";
     found.push_back(
@@ -173,7 +173,7 @@ void TakePlaceWords(Road& road, const PlaceWords& words) {
   const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
   re2::StringPiece rest(span.data(), span.size()), word;
   while (RE2::FindAndConsume(&rest, kPlaceWord, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
   }
 }
@@ -195,7 +195,7 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   static const RE2 kNameOf(R"(\b(name)\s+of\b)");
   re2::StringPiece name;
   if (RE2::PartialMatch(road.lowered, kNameOf, &name)) {
-    const size_t start = static_cast<size_t>(name.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(name);
     if (road.Free(start, start + name.size())) road.Take(start, start + name.size());
   }
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
@@ -230,7 +230,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kNext, &word)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
   }
 }
@@ -252,9 +252,9 @@ void ReadFirstAmongPicked(Road& road, const VTable& table) {
   std::optional<PlaceWords> found;
   re2::StringPiece rest(road.lowered), word, next;
   while (RE2::FindAndConsume(&rest, kEdge, &word, &next)) {
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) continue;
-    const size_t next_at = static_cast<size_t>(next.data() - road.lowered.data());
+    const size_t next_at = road.OffsetOf(next);
     if (found || road.Free(next_at, next_at + 1) || RE2::FullMatch(next, kRankWord)) return;
     found = PlaceWords{.place = std::string(word), .start = start, .end = start + word.size()};
   }

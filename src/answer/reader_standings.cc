@@ -20,7 +20,7 @@ bool FindWay(const Road& road, const RE2& pattern, bool fewer, std::optional<Dir
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, pattern, &word)) {
     if (found && found->fewer != fewer) return false;
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     found = Direction{.fewer = fewer, .start = start, .end = start + word.size()};
   }
   return true;
@@ -58,7 +58,7 @@ std::optional<std::pair<size_t, size_t>> PlaceVerb(const Road& road) {
       R"((?:did|do|does)\s+(?:better|worse))\b)");
   re2::StringPiece rest(road.lowered), verb;
   while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
-    const size_t start = static_cast<size_t>(verb.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(verb);
     // "did better": the verb is "did"; "better" says the way.
     const size_t blank = verb.find(' ');
     const size_t end = start + (blank == re2::StringPiece::npos ? verb.size() : blank);
@@ -89,7 +89,7 @@ std::optional<Direction> PlaceDirection(const Road& road) {
 void TakeFreeMatches(Road& road, const RE2& pattern) {
   re2::StringPiece rest(road.lowered), words;
   while (RE2::FindAndConsume(&rest, pattern, &words)) {
-    const size_t start = static_cast<size_t>(words.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(words);
     if (road.Free(start, start + words.size())) road.Take(start, start + words.size());
   }
 }
@@ -112,8 +112,8 @@ void ReadPlaceBound(Road& road, const VTable* table) {
     // A second place said ("3rd or 4th") leaves the bound open.
     if (span) return;
     const re2::StringPiece& first = before.empty() ? number : before;
-    const size_t start = static_cast<size_t>(first.data() - road.lowered.data());
-    span = std::pair{start, static_cast<size_t>(rest.data() - road.lowered.data())};
+    const size_t start = road.OffsetOf(first);
+    span = std::pair{start, road.OffsetOf(rest)};
     if (!before.empty() && !after.empty()) return;
     const std::string word(before.empty() ? after : before);
     op = word == "at least" || word == "no worse than" || word == "better" || word == "higher"
@@ -141,7 +141,7 @@ void ReadPlaceBound(Road& road, const VTable* table) {
   const auto found = std::find_if(filters.begin(), filters.end(), on_place);
   if (found == filters.end()) {
     // The place said must be free for this reading to own it.
-    const size_t number_at = static_cast<size_t>(number.data() - road.lowered.data());
+    const size_t number_at = road.OffsetOf(number);
     if (!road.Free(number_at, number_at + number.size())) return;
     filters.push_back(Filter{.column = place->name, .op = op, .values = {said}, .from = "user"});
   } else {

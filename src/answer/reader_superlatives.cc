@@ -93,7 +93,7 @@ const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
   }
   const VColumn* column = table.Column(std::string_view(word.data(), word.size()));
   if (column == nullptr) return nullptr;
-  const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+  const size_t start = road.OffsetOf(word);
   road.Take(start, start + word.size());
   return column;
 }
@@ -112,7 +112,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table) {
     const Compiled& compiled = CompiledSuperlatives()[index];
     re2::StringPiece word;
     if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
-    const size_t start = static_cast<size_t>(word.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(word);
     if (!road.Free(start, start + word.size())) return;
     const bool low = kSuperlatives[index].low;
     const VColumn* figure = FigureNamed(*table, *compiled.columns, low);

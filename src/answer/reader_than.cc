@@ -68,10 +68,6 @@ struct Said {
   size_t value_at = 0;  // where the named row's value must be written
 };
 
-size_t At(const Road& road, re2::StringPiece piece) {
-  return static_cast<size_t>(piece.data() - road.lowered.data());
-}
-
 // The last whole words before `at`, nearest first, with their bytes.
 std::vector<std::pair<size_t, size_t>> WordsBefore(std::string_view text, size_t at, int most) {
   std::vector<std::pair<size_t, size_t>> words;
@@ -94,7 +90,7 @@ std::optional<Said> ThanSaid(const Road& road) {
   std::optional<Said> found;
   while (RE2::FindAndConsume(&rest, kThan, &link)) {
     if (found) return std::nullopt;
-    found = Said{.link_start = At(road, link), .value_at = At(road, link) + link.size()};
+    found = Said{.link_start = road.OffsetOf(link), .value_at = road.OffsetOf(link) + link.size()};
     found->link_end = found->link_start + 4;
   }
   if (!found) return std::nullopt;
@@ -124,11 +120,11 @@ std::optional<Said> SameSaid(const Road& road) {
   const re2::StringPiece text(road.lowered);
   if (!kSame.Match(text, 0, text.size(), RE2::UNANCHORED, groups.data(), 3)) return std::nullopt;
   Said out{.same = true};
-  out.word_start = At(road, groups[1]);
+  out.word_start = road.OffsetOf(groups[1]);
   out.word_end = out.word_start + groups[1].size();
-  out.link_start = At(road, groups[2]);
+  out.link_start = road.OffsetOf(groups[2]);
   out.link_end = out.link_start + groups[2].size();
-  out.value_at = At(road, groups[0]) + groups[0].size();
+  out.value_at = road.OffsetOf(groups[0]) + groups[0].size();
   return out;
 }
 
@@ -152,7 +148,7 @@ std::optional<Said> PlacedSaid(const Road& road, const VTable& table) {
   std::optional<Said> found;
   while (RE2::FindAndConsume(&rest, kStanding, &link)) {
     if (found) return std::nullopt;
-    const size_t start = At(road, link);
+    const size_t start = road.OffsetOf(link);
     if (start < verb->second ||
         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNext)) {
       return std::nullopt;
@@ -346,7 +342,7 @@ void TakeCountedNoun(Road& road) {
   const std::string_view word(noun.data(), noun.size());
   const bool plural = (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) ||
                       word == "people" || word == "men" || word == "women" || word == "children";
-  const size_t start = At(road, noun);
+  const size_t start = road.OffsetOf(noun);
   if (plural && !IsStopWord(word) && road.Free(start, start + word.size())) {
     road.Take(start, start + word.size());
   }
@@ -361,7 +357,7 @@ void TakeLinkWords(Road& road, const Said& said, size_t value_end) {
   road.Take(said.link_start, said.link_end);
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kWords, &word)) {
-    const size_t start = At(road, word);
+    const size_t start = road.OffsetOf(word);
     if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
   }
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {

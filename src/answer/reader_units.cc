@@ -26,10 +26,6 @@ bool Plural(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
 }
 
-size_t OffsetIn(const Road& road, re2::StringPiece part) {
-  return static_cast<size_t>(part.data() - road.lowered.data());
-}
-
 // True when a negation stands in the two words before `at` ("did not score", "never won").
 bool NegatedAt(const Road& road, size_t at) {
   static const RE2 kNegation(R"((?:\bnot|\bnever|\bno|n't)\s+(?:[a-z]+\s+)?$)");
@@ -38,7 +34,7 @@ bool NegatedAt(const Road& road, size_t at) {
 
 // Takes the verb when it is free and not negated; false otherwise.
 bool TakeVerb(Road& road, re2::StringPiece verb) {
-  const size_t start = OffsetIn(road, verb);
+  const size_t start = road.OffsetOf(verb);
   if (!road.Free(start, start + verb.size()) || NegatedAt(road, start)) return false;
   road.Take(start, start + verb.size());
   return true;
@@ -50,7 +46,7 @@ bool TakeUnitAt(Road& road, size_t end) {
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return false;
   const std::string_view unit(word.data(), word.size());
-  const size_t start = OffsetIn(road, word);
+  const size_t start = road.OffsetOf(word);
   if (!Plural(unit) || IsStopWord(unit) || !road.Free(start, start + unit.size())) return false;
   road.Take(start, start + unit.size());
   road.out.hints.push_back(
@@ -120,7 +116,7 @@ void TakeCountedBeforeFigure(Road& road, const Road::Figure& figure) {
   const re2::StringPiece before(road.lowered.data(), figure.start);
   if (!RE2::PartialMatch(before, kCounted, &noun)) return;
   const std::string_view word(noun.data(), noun.size());
-  const size_t start = OffsetIn(road, noun);
+  const size_t start = road.OffsetOf(noun);
   if ((word == "people" || Plural(word)) && !IsStopWord(word) &&
       road.Free(start, start + word.size())) {
     road.Take(start, start + word.size());
@@ -171,7 +167,7 @@ void ReadGotAnyAsCondition(Road& road, const VTable& table) {
   if (!at || !RE2::PartialMatch(re2::StringPiece(road.lowered.data(), *at), kVerbBefore, &verb)) {
     return;
   }
-  const size_t verb_at = OffsetIn(road, verb);
+  const size_t verb_at = road.OffsetOf(verb);
   if (NegatedAt(road, verb_at)) return;
   Choices& choices = road.out.choices;
   choices.groupings.clear();
@@ -209,7 +205,7 @@ void ReadMedalTotal(Road& road, const VTable* table) {
   }
   re2::StringPiece medals;
   if (!RE2::PartialMatch(road.lowered, kMedals, &medals)) return;
-  const size_t start = OffsetIn(road, medals);
+  const size_t start = road.OffsetOf(medals);
   // Taken already only as the table's rows counted ("medals" of a table named medal_count): a row
   // of a medal table is a nation, not a medal.
   if (!road.Free(start, start + medals.size()) && !counts_rows) return;

@@ -21,10 +21,6 @@
 namespace ks::answer::internal {
 namespace {
 
-size_t OffsetIn(const Road& road, re2::StringPiece part) {
-  return static_cast<size_t>(part.data() - road.lowered.data());
-}
-
 // True when a filter of the reading keeps the rows to values of a text column: the value the
 // question names after "from" was read as one.
 bool KeptToTextValue(const Road& road, const VTable& table) {
@@ -43,8 +39,8 @@ void TakeComeFrom(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
   while (RE2::FindAndConsume(&rest, kComeFrom, &verb)) {
-    const size_t start = OffsetIn(road, verb);
-    const size_t value_at = OffsetIn(road, rest);
+    const size_t start = road.OffsetOf(verb);
+    const size_t value_at = road.OffsetOf(rest);
     // The value's first byte was taken by a term: the verb only says where the rows come from.
     if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1)) continue;
     if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
@@ -62,7 +58,7 @@ void TakeRepresentedAfterCount(Road& road) {
   }
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kRepresented, &word)) return;
-  const size_t start = OffsetIn(road, word);
+  const size_t start = road.OffsetOf(word);
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
@@ -83,7 +79,7 @@ void TakeCombinedTotal(Road& road) {
   }
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kCombined, &word)) return;
-  const size_t start = OffsetIn(road, word);
+  const size_t start = road.OffsetOf(word);
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
@@ -94,8 +90,8 @@ void TakeRatedBeforeItsValue(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
   while (RE2::FindAndConsume(&rest, kRated, &verb)) {
-    const size_t start = OffsetIn(road, verb);
-    const size_t value_at = OffsetIn(road, rest);
+    const size_t start = road.OffsetOf(verb);
+    const size_t value_at = road.OffsetOf(rest);
     if (value_at >= road.taken.size() || road.Free(value_at, value_at + 1)) continue;
     const std::string_view stem = verb == "rated" ? "rating" : "grade";
     const bool names_column =
@@ -156,7 +152,7 @@ void TakeAgentVerb(Road& road, const VTable& table) {
     re2::StringPiece rest(road.lowered);
     re2::StringPiece verb;
     while (RE2::FindAndConsume(&rest, *agent.verbs, &verb)) {
-      const size_t start = OffsetIn(road, verb);
+      const size_t start = road.OffsetOf(verb);
       if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
     }
   }
@@ -168,8 +164,8 @@ void TakeVerbBeforeTerm(Road& road, const RE2& verbs, size_t reach) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece verb;
   while (RE2::FindAndConsume(&rest, verbs, &verb)) {
-    const size_t start = OffsetIn(road, verb);
-    const size_t after = OffsetIn(road, rest);
+    const size_t start = road.OffsetOf(verb);
+    const size_t after = road.OffsetOf(rest);
     if (road.Free(after, std::min(road.taken.size(), after + reach))) continue;
     if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
   }
@@ -214,7 +210,7 @@ void TakePronounOfNamed(Road& road, const VTable& table) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece pronoun;
   while (RE2::FindAndConsume(&rest, kPronoun, &pronoun)) {
-    const size_t start = OffsetIn(road, pronoun);
+    const size_t start = road.OffsetOf(pronoun);
     if (start > first_value && road.Free(start, start + pronoun.size())) {
       road.Take(start, start + pronoun.size());
     }
@@ -229,7 +225,7 @@ void TakeLevelAfterFigure(Road& road) {
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, kLevel, &word)) {
-    const size_t start = OffsetIn(road, word);
+    const size_t start = road.OffsetOf(word);
     // The figure's own term ends right before the space.
     if (start < 2 || road.Free(start - 2, start - 1)) continue;
     const bool measured = std::any_of(road.measure_at.begin(), road.measure_at.end(),
@@ -264,14 +260,14 @@ void TakeSubjectOfTable(Road& road, const VTable& table) {
       R"(\b((?:the|this|that|their|our)\s+(team|club|side|squad))(\s+(?:achieved|attained|reached|obtained|got|had)\b)?)");
   re2::StringPiece rest(road.lowered), phrase, noun, verb;
   while (RE2::FindAndConsume(&rest, kSubject, &phrase, &noun, &verb)) {
-    const size_t start = OffsetIn(road, phrase);
+    const size_t start = road.OffsetOf(phrase);
     if (!road.Free(start, start + phrase.size()) ||
         TableSpeaksOf(table, std::string_view(noun.data(), noun.size()))) {
       continue;
     }
     road.Take(start, start + phrase.size());
     if (!verb.empty()) {
-      const size_t verb_at = OffsetIn(road, verb);
+      const size_t verb_at = road.OffsetOf(verb);
       if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
     }
   }

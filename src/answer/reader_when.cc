@@ -16,10 +16,6 @@
 namespace ks::answer::internal {
 namespace {
 
-size_t OffsetIn(const Road& road, re2::StringPiece part) {
-  return static_cast<size_t>(part.data() - road.lowered.data());
-}
-
 struct Span {
   size_t start = 0;
   size_t end = 0;
@@ -44,7 +40,7 @@ std::optional<Span> OneFreeEdge(const Road& road, bool* earliest) {
   std::optional<Span> found;
   re2::StringPiece rest(road.lowered), word;
   while (RE2::FindAndConsume(&rest, kEdge, &word)) {
-    const size_t start = OffsetIn(road, word);
+    const size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     if (!road.Free(start, end)) continue;
     if (found) return std::nullopt;  // "the first and the last" asks for two things
@@ -69,13 +65,13 @@ std::optional<AskedEdge> AskedForEdge(const Road& road, const VColumn& time) {
   AskedEdge asked;
   re2::StringPiece word;
   if (RE2::PartialMatch(road.lowered, kWhen, &word)) {
-    asked.asks = {OffsetIn(road, word), OffsetIn(road, word) + word.size()};
+    asked.asks = {road.OffsetOf(word), road.OffsetOf(word) + word.size()};
     if (!road.Free(asked.asks.start, asked.asks.end)) return std::nullopt;
   } else if (RE2::PartialMatch(road.lowered, kWhatTime, &word)) {
     // The year or date named must be the column that orders the rows.
     const bool year_asked = word == "year";
     if (year_asked != (time.kind != "date")) return std::nullopt;
-    asked.asks = {OffsetIn(road, word), OffsetIn(road, word) + word.size()};
+    asked.asks = {road.OffsetOf(word), road.OffsetOf(word) + word.size()};
   } else {
     return std::nullopt;
   }
@@ -147,7 +143,7 @@ void ReadWhenAtExtreme(Road& road, const VTable* table) {
   Choices& choices = out.choices;
   re2::StringPiece word;
   if (!RE2::PartialMatch(road.lowered, kWhen, &word)) return;
-  const size_t start = OffsetIn(road, word);
+  const size_t start = road.OffsetOf(word);
   if (!road.Free(start, start + word.size()) || !choices.groupings.empty() || choices.top ||
       choices.measures.size() != 1 || choices.period || choices.compare || !out.shortcut.empty() ||
       out.wants_share || out.wants_change || road.row_order_asked) {

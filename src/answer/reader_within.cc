@@ -96,7 +96,7 @@ void ReadWordsWithinCells(Road& road, const VTable* table) {
   re2::StringPiece article;
   re2::StringPiece run;
   while (RE2::FindAndConsume(&rest, kAfterPlace, &article, &run)) {
-    const size_t start = static_cast<size_t>(run.data() - road.lowered.data());
+    const size_t start = road.OffsetOf(run);
     std::string_view words(run.data(), run.size());
     while (!words.empty() && (article.empty() || words.find(' ') != std::string_view::npos)) {
       const size_t end = start + words.size();
