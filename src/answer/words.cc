@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -314,6 +315,63 @@ void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
   VisitName(table, column, head, sink);
 }
 
+// A figure named with a qualifier before what it measures ("net_generation", "gross_revenue")
+// also answers to what it measures ("generation"), unless another column's name holds that word
+// too. Qualifiers that choose a figure of their own ("average", "max") are not among them.
+void VisitQualifiedFigure(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  const size_t cut = column.name.find_last_of(" _-");
+  if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
+    return;
+  }
+  static const absl::flat_hash_set<std::string_view> kQualifiers = {
+      "net", "gross", "total", "annual", "estimated", "adjusted", "reported", "actual"};
+  const std::vector<std::string> parts = absl::StrSplit(Words(column.name), ' ');
+  if (parts.size() < 2) return;
+  for (size_t at = 0; at + 1 < parts.size(); ++at) {
+    if (!kQualifiers.contains(parts[at])) return;
+  }
+  const std::string head(parts.back());
+  if (head.size() < 4 || IsStopWord(head) || sink.Normal(head) == nullptr) return;
+  for (const VColumn& other : table.Columns()) {
+    if (&other == &column) continue;
+    const std::string other_words = " " + Words(other.name) + " ";
+    if (other_words.find(" " + head + " ") != std::string::npos || EqualFold(other.chat, head)) {
+      return;
+    }
+  }
+  VisitName(table, column, head, sink);
+}
+
+// A cell whose last word is written in the plural ("Fossil Fuels") is asked about in the
+// singular too ("fossil fuel generation"), unless another cell of the column is written so.
+// Called for the cells that do not stand in the question as written.
+void VisitSingularValue(const VTable& table, const VColumn& column, const std::string& sample,
+                        TermSink& sink) {
+  // Cheap tests first: this runs for most cells on every question.
+  if (sample.size() < 5 || (sample.back() != 's' && sample.back() != 'S') ||
+      !sink.MayHold(sample)) {
+    return;
+  }
+  const std::string words = NormalPhrase(sample);
+  const size_t space = words.rfind(' ');
+  const std::string_view last =
+      std::string_view(words).substr(space == std::string::npos ? 0 : space + 1);
+  if (last.size() < 5 || last.ends_with("ss") || last.ends_with("us") || last.ends_with("is")) {
+    return;
+  }
+  const std::string singular = last.ends_with("ies") ? words.substr(0, words.size() - 3) + "y"
+                                                     : words.substr(0, words.size() - 1);
+  const std::string_view singular_last =
+      std::string_view(singular).substr(space == std::string::npos ? 0 : space + 1);
+  if (IsStopWord(singular_last) || IsNumber(singular)) return;
+  const bool written = std::any_of(
+      column.samples.begin(), column.samples.end(),
+      [&](const std::string& other) { return EqualFold(NormalPhrase(other), singular); });
+  const std::string* normal = written ? nullptr : sink.Normal(singular);
+  if (normal != nullptr) EmitValue(table, column, sample, *normal, sink);
+}
+
 void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
@@ -324,6 +382,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
     VisitHeadNoun(table, column, sink);
+    VisitQualifiedFigure(table, column, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
@@ -343,9 +402,11 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& sample : column.samples) {
       VisitOutcomeForms(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
-      if (words == nullptr || words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) {
+      if (words == nullptr) {
+        VisitSingularValue(table, column, sample, sink);
         continue;
       }
+      if (words->size() <= 2 || IsStopWord(*words) || IsNumber(*words)) continue;
       EmitValue(table, column, sample, *words, sink);
     }
   }

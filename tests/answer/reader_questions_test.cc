@@ -508,5 +508,16 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The forms people say a name in: a cell in the plural asked in the singular ("fossil fuel" for
+// "Fossil Fuels"), a figure with a qualifier asked by what it measures ("generation" for
+// net_generation). A word two figures share, and a singular that is a common word, decline.
+TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
