@@ -247,14 +247,18 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     // After "by" the noun groups even when the rows are what is counted ("number of days by
     // weather" over the table seattle_weather and its column weather).
     const bool after_by = prefix.ends_with("by") && AsksForCount(road);
-    if (choices.measures.empty() && !after_by) continue;
+    // "the most common weather" over the table weather asks for one of its column's cells.
+    static const RE2 kCommon(R"(\b(?:most|least)\s+(?:common|frequent)$)");
+    const bool after_common = RE2::PartialMatch(prefix, kCommon);
+    if (choices.measures.empty() && !after_by && !after_common) continue;
     // "average spend per campaign" averages over the rows; it groups nothing.
     const bool averaged_per =
         prefix.ends_with("per") &&
         std::any_of(choices.measures.begin(), choices.measures.end(),
                     [](const Measure& measure) { return measure.agg == "avg"; });
-    const bool grouped = !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
-                                           prefix.ends_with("each") || out.wants_rank);
+    const bool grouped =
+        !averaged_per && (prefix.ends_with("by") || prefix.ends_with("per") ||
+                          prefix.ends_with("each") || out.wants_rank || after_common);
     if (!grouped) continue;
     const VColumn* column = nullptr;
     std::string from;
@@ -513,9 +517,17 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   // "the most common nationality" asks for the one nationality, as "which" does.
-  if (!choices.top && choices.output == "ranking" && out.wants_rank &&
-      choices.groupings.size() == 1 && CommonBefore(road, choices.groupings.front().column)) {
-    choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
+  if (choices.output == "ranking" && out.wants_rank && choices.groupings.size() == 1 &&
+      CommonBefore(road, choices.groupings.front().column)) {
+    if (!choices.top) choices.top = Top{.n = 1, .asc = out.rank_asc, .from = "user"};
+    // The rows are counted already where the column's name is also the rows' noun ("the most
+    // common weather" over the table weather); "common" has then said all it says.
+    const bool rows_counted = choices.measures.size() == 1 &&
+                              choices.measures.front().agg == "count" &&
+                              choices.measures.front().column == "*";
+    if (const auto common = OccursWord(road); common && rows_counted) {
+      road.Take(common->first, common->second);
+    }
   }
   if (table == nullptr || !choices.measures.empty() || choices.output != "ranking" ||
       !choices.top || choices.top->n != 1 || !out.shortcut.empty() || out.wants_share ||

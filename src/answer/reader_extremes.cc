@@ -16,16 +16,18 @@ namespace {
 // first group (asked) or the second (bare); it must end right where the measure's column is named
 // ("what was the least number of points", "what's the top attendance"). Said bare, only a word that
 // cannot ask who has the most stands for the figure ("highest price of GOOG", but not "most
-// goals").
+// goals"). A word that says the kind of figure ("longest") is said before a figure of that kind
+// ("the longest beak length"); "fastest" and "oldest" are left out, since the fastest time and
+// the oldest year are the least.
 const RE2& ExtremeOpening() {
   static const RE2 kPattern(
-      R"(^\s*(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
+      R"(^\s*(?:what(?:'s|\s+is|\s+was|\s+are|\s+were)\s+the\s+(highest|largest|biggest|greatest|most|top|maximum|lowest|smallest|least|fewest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest)|(?:the\s+)?(highest|largest|biggest|greatest|maximum|lowest|smallest|minimum|longest|tallest|heaviest|deepest|widest|shortest|lightest))\s+(?:(?:number|amount|total)\s+of\s+(?:the\s+)?)?$)");
   return kPattern;
 }
 
 bool LowWord(std::string_view word) {
   return word == "lowest" || word == "smallest" || word == "least" || word == "fewest" ||
-         word == "minimum";
+         word == "minimum" || word == "shortest" || word == "lightest";
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ std::vector<std::string> SpelledOutNames(std::string_view words) {
   if (parts.size() == 2 && IsQualifier(whole[1]) && !IsQualifier(whole[0])) {
     AddName(names, words, ks::StrCat(whole[1], " ", whole[0]));
     AddName(names, words, ks::StrCat(parts[1], " ", parts[0]));
+    // Either word may be said short: "max temperature", "maximum temp".
+    AddName(names, words, ks::StrCat(parts[1], " ", whole[0]));
+    AddName(names, words, ks::StrCat(whole[1], " ", parts[0]));
   }
   if (parts.size() == 2 && IsHeadFirst(whole[0]) && !IsHeadFirst(whole[1]) &&
       !IsQualifier(whole[1])) {

@@ -5,7 +5,9 @@
 // "the department", spelt out and in the order they speak.
 //
 // Example:
-//   SpelledOutNames("temp max");  // {"temperature maximum", "maximum temperature", "max temp"}
+//   SpelledOutNames("temp max");
+//   // {"temperature maximum", "maximum temperature", "max temp", "max temperature", "maximum
+//   temp"}
 #pragma once
 
 #include <string>

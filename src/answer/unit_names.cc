@@ -1,5 +1,7 @@
 #include "answer/unit_names.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 
@@ -8,10 +10,19 @@ namespace {
 
 // Units of length, area, speed, weight, time, money and scale written after a figure's name.
 // Words that also name a figure on their own ("min" for a minimum, "g" for goals) are left out.
-constexpr std::array<std::string_view, 27> kUnitEndings = {
-    " m",   " km",  " km2", " m2",  " cm",   " mm",   " mi",   " ft",       " kg",
-    " lb",  " lbs", " mph", " kmh", " km h", " mslm", " masl", " sec",      " secs",
-    " hrs", " usd", " eur", " gbp", " inr",  " mn",   " bn",   " millions", " pct"};
+constexpr std::array<std::string_view, 33> kUnitEndings = {
+    " m",   " km",   " km2", " m2",  " cm",       " mm",  " mi",   " ft",   " kg",
+    " mg",  " ml",   " lb",  " lbs", " mph",      " kmh", " km h", " mslm", " masl",
+    " sec", " secs", " hrs", " kwh", " mwh",      " gwh", " ha",   " usd",  " eur",
+    " gbp", " inr",  " mn",  " bn",  " millions", " pct"};
+
+// Grams are written "g", which names goals as well; only after a weight is "g" sure to be grams
+// ("body mass g", "fat g").
+bool GramsAfterWeight(std::string_view words) {
+  static const RE2 kWeight(
+      R"(.*\b(?:mass|weight|fat|fats|protein|sugar|sugars|fibre|fiber|carbs|carbohydrates|salt) g$)");
+  return RE2::FullMatch(words, kWeight);
+}
 
 // The unit `words` end in, with its leading space; empty when none. Minutes count only after a
 // length of time ("running time min"), where "min" cannot be a minimum.
@@ -19,6 +30,7 @@ std::string_view UnitEnding(std::string_view words) {
   for (std::string_view ending : kUnitEndings) {
     if (words.ends_with(ending)) return ending;
   }
+  if (GramsAfterWeight(words)) return " g";
   for (std::string_view time : {" time", " duration", " length"}) {
     for (std::string_view minutes : {" min", " mins"}) {
       const std::string_view rest =

@@ -343,6 +343,27 @@ void VisitQualifiedFigure(const VTable& table, const VColumn& column, TermSink& 
   VisitName(table, column, head, sink);
 }
 
+// The adjectives said of a day for the weather cells that name it: "rainy days" are the days
+// whose weather is "rain".
+constexpr std::pair<std::string_view, std::string_view> kWeatherAdjectives[] = {
+    {"rain", "rainy"},      {"snow", "snowy"},   {"sun", "sunny"},    {"fog", "foggy"},
+    {"wind", "windy"},      {"cloud", "cloudy"}, {"storm", "stormy"}, {"mist", "misty"},
+    {"ice", "icy"},         {"haze", "hazy"},    {"frost", "frosty"}, {"drizzle", "drizzly"},
+    {"thunder", "thundery"}};
+
+void VisitWeatherAdjective(const VTable& table, const VColumn& column, const std::string& sample,
+                           TermSink& sink) {
+  if (sample.size() > 7) return;
+  const std::string lower = AsciiLower(sample);
+  for (const auto& [noun, adjective] : kWeatherAdjectives) {
+    if (lower != noun) continue;
+    if (const std::string* words = sink.Normal(adjective)) {
+      EmitValue(table, column, sample, *words, sink);
+    }
+    return;
+  }
+}
+
 // A cell whose last word is written in the plural ("Fossil Fuels") is asked about in the
 // singular too ("fossil fuel generation"), unless another cell of the column is written so.
 // Called for the cells that do not stand in the question as written.
@@ -401,6 +422,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
     for (const std::string& sample : column.samples) {
       VisitOutcomeForms(table, column, sample, sink);
+      VisitWeatherAdjective(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
         VisitSingularValue(table, column, sample, sink);

@@ -510,10 +510,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 
 // The forms people say a name in: a cell in the plural asked in the singular ("fossil fuel" for
 // "Fossil Fuels"), a figure with a qualifier asked by what it measures ("generation" for
-// net_generation). A word two figures share, and a singular that is a common word, decline.
+// net_generation), with its unit left off ("body mass" for body_mass_g), with one short form
+// written out ("max temperature"), a weather cell as the day's adjective ("rainy days"), "the
+// longest beak length" as the largest one, "the most common weather" over the table weather. A
+// word two figures share, a singular that is a common word and a weather the column lacks
+// decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.answerable, 13);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

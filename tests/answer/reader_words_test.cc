@@ -45,8 +45,9 @@ TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
       {"no m", ""},             // too little left to name a figure
       {"temperature min", ""},  // a minimum, not minutes
       {"goals g", ""},
-      {"summit", ""},               // a unit's letters inside a word
-      {"distance km per day", ""},  // the unit must end the name
+      {"body mass g", "body mass"},  // grams after a weight
+      {"summit", ""},                // a unit's letters inside a word
+      {"distance km per day", ""},   // the unit must end the name
   };
   for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
 }
