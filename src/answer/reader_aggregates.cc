@@ -410,6 +410,23 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
     }
     return;
   }
+  // "how many different jobs" over the table jobs and its column job counts the jobs named.
+  static const RE2 kDifferent(R"((?:^|[^\w])(different|distinct|unique)\s+$)");
+  for (const Hit& noun : nouns) {
+    const VColumn* column = NounColumn(noun, hits);
+    std::vector<re2::StringPiece> groups;
+    if (column == nullptr || column->personal || !AsksForCount(road) ||
+        !MatchBefore(road, noun.a, kDifferent, groups)) {
+      continue;
+    }
+    const size_t start = road.OffsetOf(groups[1]);
+    if (!road.Free(start, start + groups[1].size())) continue;
+    road.Take(start, start + groups[1].size());
+    choices.measures.push_back(
+        Measure{.column = column->name, .agg = "count_distinct", .from = "user"});
+    out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
+    return;
+  }
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});
   out.hints.push_back(nouns.empty() ? StrCat("the rows of ", table->ref, " are counted")
                                     : StrCat("“", TextOf(road, nouns.front()), "” are the rows of ",

@@ -23,6 +23,11 @@ constexpr std::string_view kComparison =
 constexpr std::string_view kNumber =
     R"((\d[\d,]*(?:\.\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
 
+// Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
+constexpr std::string_view kUnitOfMeasure =
+    "(?:mm|cm|m|km|kg|g|lbs?|inch(?:es)?|ft|feet|mi|miles|degrees|percent|%|ml|litres|liters|tons|"
+    "tonnes)";
+
 // The comparison and number right after a column, past a few linking words ("attendance of
 // more than 90,000", "points were above 10").
 const RE2& AfterColumn() {
@@ -34,7 +39,10 @@ const RE2& AfterColumn() {
 
 // The comparison and number right before a column ("at least one point").
 const RE2& BeforeColumn() {
-  static const RE2 kPattern(StrCat(kComparison, R"(\s+)", kNumber, R"(\s+$)"));
+  // A unit of measure may stand between the number and the column: "more than 20 mm of
+  // precipitation", "over 5 kg of weight".
+  static const RE2 kPattern(
+      StrCat(kComparison, R"(\s+)", kNumber, R"((?:\s*)", kUnitOfMeasure, R"(\s+of)?\s+$)"));
   return kPattern;
 }
 
@@ -152,9 +160,13 @@ size_t PastUnit(const Road& road, size_t end) {
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return end;
   const std::string_view unit(word.data(), word.size());
   const size_t start = road.OffsetOf(word);
+  static const RE2 kMeasured(StrCat("^", kUnitOfMeasure, "$"));
   const bool plural =
       (unit.size() > 3 && unit.ends_with('s') && !unit.ends_with("ss")) || IrregularPlural(unit);
-  if (!plural || IsStopWord(unit) || !road.Free(start, start + unit.size())) return end;
+  const bool measured = RE2::FullMatch(word, kMeasured);
+  if ((!plural && !measured) || IsStopWord(unit) || !road.Free(start, start + unit.size())) {
+    return end;
+  }
   return start + unit.size();
 }
 
@@ -204,7 +216,8 @@ std::optional<Condition> ConditionBeside(const Road& road, const Hit& hit) {
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), BeforeColumn(),
                                &comparison, &number)) {
     condition.start = road.OffsetOf(comparison);
-    condition.end = road.OffsetOf(number) + number.size();
+    // Up to the column: the unit said between them is part of the condition.
+    condition.end = road.lowered.find_last_not_of(' ', hit.a - 1) + 1;
   } else if (RE2::PartialMatch(re2::StringPiece(road.lowered.data(), hit.a), CountBeforeColumn(),
                                &number)) {
     condition.start = road.OffsetOf(number);

@@ -512,12 +512,13 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // "Fossil Fuels"), a figure with a qualifier asked by what it measures ("generation" for
 // net_generation), with its unit left off ("body mass" for body_mass_g), with one short form
 // written out ("max temperature"), a weather cell as the day's adjective ("rainy days"), "the
-// longest beak length" as the largest one, "the most common weather" over the table weather. A
-// word two figures share, a singular that is a common word and a weather the column lacks
-// decline.
+// longest beak length" as the largest one, "the most common weather" over the table weather, "how
+// many different jobs" over the table jobs as its column job, "20 mm of precipitation" as a
+// condition on precipitation. A word two figures share, a singular that is a common word, a
+// weather the column lacks and a unit not known decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 13);
+  EXPECT_GE(figures.answerable, 17);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
