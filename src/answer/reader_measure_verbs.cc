@@ -1,6 +1,7 @@
 // The verb of what a figure counts: "which source generated the most" over net_generation, "how
 // much did each store sell" over sales, "who scored the most" over score. When the reading names
-// no figure and exactly one figure of the table shares the verb's stem, the verb names it.
+// no figure and exactly one figure of the table shares the verb's stem, the verb names it. A verb
+// of dying names the deaths a figure counts even in a count ("how many people died in 1976").
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -18,8 +19,10 @@ namespace {
 
 // Past forms whose stem is not the figure's ("sold" is what sales count).
 constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
-    {"sold", "sale"}, {"sell", "sale"},   {"sells", "sale"}, {"won", "win"},
-    {"lost", "loss"}, {"spent", "spend"}, {"paid", "pay"}};
+    {"sold", "sale"},   {"sell", "sale"},    {"sells", "sale"}, {"won", "win"},
+    {"lost", "loss"},   {"spent", "spend"},  {"paid", "pay"},   {"kill", "death"},
+    {"kills", "death"}, {"killed", "death"}, {"die", "death"},  {"died", "death"},
+    {"dies", "death"}};
 
 // The stem a figure's name shares with the verb: "generated" → "generat", "scores" → "scor";
 // empty for a word that is no verb form or too short to say anything.
@@ -39,6 +42,10 @@ std::string VerbStem(std::string_view verb) {
   }
   return stem.size() >= 4 ? stem : std::string();
 }
+
+// True for a verb of dying: the people it counts are the deaths a figure holds, so "how many
+// people died" asks for that figure, not for rows.
+bool DeathVerb(std::string_view verb) { return VerbStem(verb) == "death"; }
 
 // The one visible figure whose name has a word beginning with `stem`; null when none or several.
 // Places and ranks are no amounts: "top ranked" asks for the smallest rank, which the readings
@@ -68,28 +75,45 @@ const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
 }  // namespace
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
-  static const RE2 kVerb(R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid)\b)");
+  static const RE2 kVerb(
+      R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid|kill|kills|die|died|dies)\b)");
+  // The people a verb of dying counts, said after it ("kill the most people").
+  static const RE2 kPeople(
+      R"(^\s+(?:the\s+)?(?:most|fewest|least|more|fewer)?\s*(people|persons|lives)\b)");
+  // ... or before it ("how many people died", "people were killed").
+  static const RE2 kPeopleBefore(
+      R"(\b(people|persons)\s+(?:were\s+|have\s+been\s+|had\s+been\s+|got\s+)?$)");
   // A count counts the rows the verb happened to ("how many clubs were founded in 1900").
   static const RE2 kPeriodAfter(R"(^\s+(?:in|on|during|after|before|since|between|from|by)\s+\d)");
   Choices& choices = road.out.choices;
   if (table == nullptr || !choices.measures.empty() || !road.out.shortcut.empty() ||
-      road.out.wants_list || AsksForCount(road)) {
+      road.out.wants_list) {
     return;
   }
+  const bool counts = AsksForCount(road);
   re2::StringPiece rest(road.lowered), verb;
   while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
     const size_t start = road.OffsetOf(verb);
     if (!road.Free(start, start + verb.size())) continue;
-    const std::string stem = VerbStem(std::string_view(verb.data(), verb.size()));
+    const std::string_view said(verb.data(), verb.size());
+    if (counts && !DeathVerb(said)) continue;
+    const std::string stem = VerbStem(said);
     // A verb before a year says which event a date records, as the readings of periods take it.
     const std::string_view after = std::string_view(road.lowered).substr(start + verb.size());
     if (stem.empty() ||
-        RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeriodAfter)) {
+        (!DeathVerb(said) &&
+         RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeriodAfter))) {
       continue;
     }
     const VColumn* figure = FigureOfStem(*table, stem);
     if (figure == nullptr) continue;
     road.Take(start, start + verb.size());
+    re2::StringPiece people;
+    if (DeathVerb(said) &&
+        (RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kPeople, &people) ||
+         RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kPeopleBefore, &people))) {
+      road.Take(road.OffsetOf(people), road.OffsetOf(people) + people.size());
+    }
     choices.measures.push_back(Measure{
         .column = figure->name, .agg = FiguresAddUp(*figure) ? "sum" : "avg", .from = "user"});
     road.measure_at.emplace_back(figure->name, start);
