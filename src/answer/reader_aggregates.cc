@@ -98,21 +98,6 @@ std::string AggregationOf(std::string_view word) {
   return "max";
 }
 
-// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
-// itself when its last word does not look plural.
-std::string Singular(std::string_view phrase) {
-  std::string out(phrase);
-  const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
-  if (ends("ies") && out.size() > 4) {
-    out.replace(out.size() - 3, 3, "y");
-  } else if (ends("sses") || ends("xes") || ends("ches") || ends("shes") || ends("zes")) {
-    out.resize(out.size() - 2);
-  } else if (ends("s") && !ends("ss") && !ends("us") && !ends("is") && out.size() > 3) {
-    out.pop_back();
-  }
-  return out;
-}
-
 void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms) {
   const std::string words = NormalPhrase(name);
   if (words.size() < 3) return;
@@ -169,6 +154,21 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
 }
 
 }  // namespace
+
+// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
+// itself when its last word does not look plural.
+std::string Singular(std::string_view phrase) {
+  std::string out(phrase);
+  const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
+  if (ends("ies") && out.size() > 4) {
+    out.replace(out.size() - 3, 3, "y");
+  } else if (ends("sses") || ends("xes") || ends("ches") || ends("shes") || ends("zes")) {
+    out.resize(out.size() - 2);
+  } else if (ends("s") && !ends("ss") && !ends("us") && !ends("is") && out.size() > 3) {
+    out.pop_back();
+  }
+  return out;
+}
 
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;

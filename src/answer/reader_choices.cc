@@ -132,6 +132,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   };
   VisitTerms(road.vocab, views, place, &in_question);
   for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
+  for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -959,6 +960,7 @@ void ReadTerms(Road& road) {
   ReadCountedUnits(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
+  LeaveOutRowsOfAll(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -173,9 +173,11 @@ const VColumn* TotalRowColumn(const VTable& table) {
 bool TakesInTheTotalRow(const Choices& choices, const VTable& table) {
   const VColumn* totals = TotalRowColumn(table);
   if (totals == nullptr) return false;
+  // Rows picked by name, or the total row left out by name, leave no doubt.
   const bool picked_by_name =
       std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
-        return EqualFold(filter.column, totals->name) && (filter.op == "=" || filter.op == "in");
+        return EqualFold(filter.column, totals->name) &&
+               (filter.op == "=" || filter.op == "in" || filter.op == "not_in");
       });
   if (picked_by_name) return false;
   const bool by_figure =

@@ -144,9 +144,21 @@ void ReadCountPerGroup(Road& road, const VTable* table);
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
 
+// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
+// itself when its last word does not look plural.
+std::string Singular(std::string_view phrase);
+
 // One term of kind kRowNoun for each table whose name or label (singular, or as written when
 // its plural is irregular) may stand in the question.
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
+
+// Leaves out of a figure the rows that stand for all the others ("All natural disasters",
+// "Total") unless the question names their column's cells.
+void LeaveOutRowsOfAll(Road& road, const VTable* table);
+
+// Terms for the one text column that says what kind of thing each row is: "type of disaster"
+// over a table of disasters whose only text column is Entity.
+std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question);
 
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.

@@ -514,12 +514,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // written out ("max temperature"), a weather cell as the day's adjective ("rainy days"), "the
 // longest beak length" as the largest one, "the most common weather" over the table weather, "how
 // many different jobs" over the table jobs as its column job, "20 mm of precipitation" as a
-// condition on precipitation, "how many people died" as the deaths a figure counts. A word two
+// condition on precipitation, "how many people died" as the deaths a figure counts, "type of
+// disaster" as the one text column of a table of disasters; a row that stands for all the others
+// ("All natural disasters", "Total") is left out of a figure unless named. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 26);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -1,0 +1,56 @@
+// "Which type of disaster caused the most deaths", "how many different kinds of crime": over a
+// table of disasters whose only text column is Entity, the kind of each row is that column's
+// cell. Only where the table has exactly one such column, so the phrase cannot name another.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one visible text column of the table that is no name, code or personal detail; null when
+// there are none or several.
+const VColumn* KindColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal || column.role == "id") {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
+  static constexpr std::array<std::string_view, 8> kKindWords = {
+      "type", "types", "kind", "kinds", "category", "categories", "sort", "sorts"};
+  std::vector<Term> terms;
+  if (!in_question.Holds(" of ")) return terms;
+  for (const VTable& table : vocab.Tables()) {
+    const std::string words = Words(table.name);
+    const std::string head = words.substr(words.rfind(' ') + 1);
+    if (head.size() < 3 || !in_question.MayHold(head.substr(0, 2))) continue;
+    const VColumn* column = KindColumn(table);
+    if (column == nullptr) continue;
+    std::vector<std::string> nouns = {head};
+    if (const std::string singular = Singular(head); singular != head) nouns.push_back(singular);
+    for (const std::string_view kind : kKindWords) {
+      for (const std::string& noun : nouns) {
+        const std::string phrase = StrCat(kind, " of ", noun);
+        if (!in_question.Holds(phrase)) continue;
+        terms.push_back(Term{
+            .words = phrase, .kind = "column", .table = &table, .col = column, .from = "user"});
+      }
+    }
+  }
+  return terms;
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,55 @@
+// Tables that keep a row for all the others beside them: "All natural disasters" beside
+// "Earthquake" and "Flood" each year, "Total" under the regions, "All" among the age groups.
+// Added up with the others, such a row counts every figure twice, and ranked with them it wins
+// every time; so a figure read over the table leaves it out unless the question names it.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True for a cell that stands for all the others: "Total", "Grand total", "All", "Overall", or
+// "All" before a plural noun ("All natural disasters", "All industries"). A not_in filter on
+// such a cell also tells the doubts about total rows that the row is left out.
+bool StandsForAll(const std::string& cell) {
+  static const RE2 kAll(
+      R"((?i)^\s*(?:totals?|grand\s+total|overall(?:\s+total)?|all|all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
+  return RE2::FullMatch(cell, kAll);
+}
+
+}  // namespace
+
+void LeaveOutRowsOfAll(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || choices.measures.empty()) return;
+  for (const VColumn& column : table->Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal) continue;
+    std::vector<nlohmann::json> cells;
+    for (const std::string& sample : column.samples) {
+      if (StandsForAll(sample)) cells.emplace_back(sample);
+    }
+    // A column of one cell besides the row of all is no breakdown.
+    if (cells.empty() || column.samples.size() < cells.size() + 2) continue;
+    const bool named =
+        std::any_of(choices.filters.begin(), choices.filters.end(),
+                    [&](const Filter& filter) { return filter.column == column.name; });
+    if (named) continue;
+    std::string said;
+    for (const nlohmann::json& cell : cells) {
+      said += said.empty() ? "" : ", ";
+      said += StrCat("“", cell.get<std::string>(), "”");
+    }
+    choices.filters.push_back(
+        Filter{.column = column.name, .op = "not_in", .values = cells, .from = "default"});
+    road.out.hints.push_back(
+        StrCat(said, " of ", column.name, " is left out: it stands for all the others"));
+  }
+}
+
+}  // namespace ks::answer::internal
