@@ -2,6 +2,7 @@
 
 #include <absl/strings/ascii.h>
 
+#include <algorithm>
 #include <array>
 
 #include "answer/ascii.h"
@@ -15,6 +16,9 @@ constexpr std::array<std::string_view, 8> kForms = {
     "%b %d %Y", "%b %d, %Y", "%B %d %Y", "%B %d, %Y",
     "%d %b %Y", "%d %B %Y",  "%d-%b-%Y", "%d-%B-%Y",
 };
+
+// Days and months without a year ("October 3", "3 Mar"): they name a month, never a year.
+constexpr std::array<std::string_view, 4> kYearlessForms = {"%B %d", "%b %d", "%d %B", "%d %b"};
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "january", "february", "march",     "april",   "may",      "june",
@@ -82,25 +86,47 @@ bool Reads(std::string_view text, std::string_view form) {
       return false;
     }
   }
-  return at == text.size() && month > 0 && year >= kFirstYear && year <= kLastYear && day >= 1 &&
-         day <= DaysIn(year, month);
+  if (at != text.size() || month == 0 || day < 1) return false;
+  // Without a year, 29 February is a day some year has.
+  if (year == -1 && form.find("%Y") == std::string_view::npos) return day <= DaysIn(2000, month);
+  return year >= kFirstYear && year <= kLastYear && day <= DaysIn(year, month);
+}
+
+template <size_t N>
+std::string_view FirstFormOfAll(const std::array<std::string_view, N>& forms,
+                                const std::vector<std::string>& values) {
+  if (values.size() < 2) return {};
+  for (const std::string_view form : forms) {
+    if (std::all_of(values.begin(), values.end(),
+                    [&](const std::string& value) { return Reads(value, form); })) {
+      return form;
+    }
+  }
+  return {};
 }
 
 }  // namespace
 
 std::string_view TextDateForm(const std::vector<std::string>& values) {
-  if (values.size() < 2) return {};
-  for (const std::string_view form : kForms) {
-    bool all = true;
-    for (const std::string& value : values) {
-      if (!Reads(value, form)) {
-        all = false;
-        break;
-      }
+  return FirstFormOfAll(kForms, values);
+}
+
+std::string_view YearlessDateForm(const std::vector<std::string>& values) {
+  return FirstFormOfAll(kYearlessForms, values);
+}
+
+std::optional<int> MonthNamed(std::string_view word) {
+  for (size_t index = 0; index < kMonths.size(); ++index) {
+    if (EqualFold(word, kMonths[index]) || EqualFold(word, kMonths[index].substr(0, 3))) {
+      return static_cast<int>(index) + 1;
     }
-    if (all) return form;
   }
-  return {};
+  return std::nullopt;
+}
+
+std::string MonthAsWritten(int month, std::string_view form) {
+  const std::string_view name = kMonths[month - 1];
+  return std::string(form.find("%B") != std::string_view::npos ? name : name.substr(0, 3));
 }
 
 std::optional<std::string_view> KnownTextDateForm(std::string_view form) {

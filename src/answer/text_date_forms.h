@@ -25,6 +25,17 @@ namespace ks::answer {
 // given, one of them is blank or reads in no form, or they read in different forms.
 std::string_view TextDateForm(const std::vector<std::string>& values);
 
+// The form of days and months without a year every value reads in ("%B %d" for "October 3");
+// empty as TextDateForm. Such values name a month and a day but never a year.
+std::string_view YearlessDateForm(const std::vector<std::string>& values);
+
+// The month 1-12 a word names in full or by its three-letter abbreviation, in any case
+// ("august", "Aug"); nullopt for another word.
+std::optional<int> MonthNamed(std::string_view word);
+// How values of `form` write month 1-12, in lower case: the full name where the form has
+// "%B", else the three-letter abbreviation.
+std::string MonthAsWritten(int month, std::string_view form);
+
 // The list's own constant equal to `form`; nullopt for a form the list does not hold.
 std::optional<std::string_view> KnownTextDateForm(std::string_view form);
 

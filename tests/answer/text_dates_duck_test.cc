@@ -47,7 +47,34 @@ TEST(TextDateForm, ReadsOneFormOfNamedMonthsWithYears) {
     EXPECT_EQ(std::string(TextDateForm(c.values)), c.form) << c.values.front();
   }
   EXPECT_TRUE(KnownTextDateForm("%b %d %Y"));
+  EXPECT_FALSE(KnownTextDateForm("%B %d"));
   EXPECT_FALSE(KnownTextDateForm("%b %d %Y'; DROP TABLE t; --"));
+}
+
+TEST(YearlessDateForm, ReadsDaysAndMonthsWithoutAYear) {
+  struct Case {
+    std::vector<std::string> values;
+    std::string form;
+  };
+  const Case cases[] = {
+      {{"October 3", "September 5", "May 30"}, "%B %d"},
+      {{"Oct 3", "Sep 5"}, "%b %d"},
+      {{"3 Mar", "29 Feb"}, "%d %b"},
+      {{"3 March", "12 April"}, "%d %B"},
+      {{"October 3", "Oct 4"}, ""},
+      {{"Feb 30", "Mar 1"}, ""},
+      {{"October 3 2005", "October 4 2005"}, ""},
+      {{"3-1", "12-10"}, ""},
+      {{"October 3"}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(YearlessDateForm(c.values)), c.form) << c.values.front();
+  }
+  EXPECT_EQ(MonthNamed("August"), 8);
+  EXPECT_EQ(MonthNamed("sep"), 9);
+  EXPECT_EQ(MonthNamed("sept"), std::nullopt);
+  EXPECT_EQ(MonthAsWritten(8, "%B %d"), "august");
+  EXPECT_EQ(MonthAsWritten(8, "%d %b"), "aug");
 }
 
 class TextDatesOnDuck : public ::testing::Test {
