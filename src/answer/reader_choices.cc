@@ -923,6 +923,7 @@ void ReadTerms(Road& road) {
   ReadResultWords(road, chosen.table);
   ReadWordsWithinCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
+  ReadMonthOfYearlessDays(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);

@@ -407,6 +407,10 @@ bool ReadNegation(Road& road, size_t start, size_t end);
 // a column of names. A form two columns could mean is left unread.
 void ReadPlaceValues(Road& road, const VTable* table);
 
+// Reads "in <month>" over a table whose only dates are days and months without a year
+// ("October 3") as a condition on the month those texts name.
+void ReadMonthOfYearlessDays(Road& road, const VTable* table);
+
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for
 // the director) as the column asked, when one column of the table alone is named so.

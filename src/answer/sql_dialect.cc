@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "answer/ascii.h"
+#include "answer/text_date_forms.h"
 #include "base/errors.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -221,6 +223,28 @@ std::string SqlDialect::Ident(std::string_view name) const {
   return Quote(name);
 }
 
+SqlDialect SqlDialect::WithTextDates(
+    const std::vector<std::pair<std::string, std::string>>& columns) const {
+  SqlDialect reading = *this;
+  if (engine_ != SqlEngine::kDuckDB) return reading;
+  for (const auto& [name, form] : columns) {
+    // The form is written into the SQL: only a constant of the known list is.
+    if (const std::optional<std::string_view> known = KnownTextDateForm(form)) {
+      reading.text_dates_.emplace_back(name, *known);
+    }
+  }
+  return reading;
+}
+
+std::string SqlDialect::ColumnRef(std::string_view name) const {
+  for (const auto& [column, form] : text_dates_) {
+    if (EqualFold(column, name)) {
+      return StrCat("CAST(try_strptime(", Quote(column), ", ", Str(form), ") AS DATE)");
+    }
+  }
+  return Ident(name);
+}
+
 std::string SqlDialect::TableName(std::string_view schema, std::string_view name) const {
   if (schema.empty()) return Ident(name);
   return StrCat(Ident(schema), ".", Ident(name));
@@ -263,20 +287,20 @@ std::string SqlDialect::Lit(const nlohmann::json& value, std::string_view column
 }
 
 std::string SqlDialect::Addend(std::string_view column, const TypeOf& type_of) const {
-  const std::string ident = Ident(column);
+  const std::string ident = ColumnRef(column);
   if (engine_ != SqlEngine::kDuckDB || !type_of || !IsFloating(type_of(column))) return ident;
   return StrCat("CAST(", ident, " AS ", kExactSumType, ")");
 }
 
 std::string SqlDialect::Sum(std::string_view column, const TypeOf& type_of) const {
   const std::string addend = Addend(column, type_of);
-  if (addend == Ident(column)) return StrCat("SUM(", addend, ")");
+  if (addend == ColumnRef(column)) return StrCat("SUM(", addend, ")");
   // Back to DOUBLE so that the figure keeps the column's type for the shaping.
   return StrCat("CAST(SUM(", addend, ") AS DOUBLE)");
 }
 
 std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of) const {
-  const std::string column = Ident(measure.column);
+  const std::string column = ColumnRef(measure.column);
   std::string figure;
   if (measure.agg == "sum") {
     figure = Sum(measure.column, type_of);
@@ -330,7 +354,7 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (filter.values.size() < needed) {
     Errorf<InvalidArgument>("the filter on %s (%s) needs %d value(s)", filter.column, op, needed);
   }
-  const std::string column = Ident(filter.column);
+  const std::string column = ColumnRef(filter.column);
   auto literal = [&](size_t index) { return Lit(filter.values[index], kind); };
   auto list = [&] {
     std::vector<std::string> literals;
@@ -369,14 +393,14 @@ std::vector<std::string> SqlDialect::PeriodConditions(const Period& period,
                                                       std::string_view date_column) const {
   std::vector<std::string> conditions;
   if (date_column.empty()) return conditions;
-  const std::string column = Ident(date_column);
+  const std::string column = ColumnRef(date_column);
   if (!period.start.empty()) conditions.push_back(StrCat(column, " >= ", DateLit(period.start)));
   if (!period.end.empty()) conditions.push_back(StrCat(column, " < ", DateLit(period.end)));
   return conditions;
 }
 
 std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
-  const std::string c = Ident(grouping.column);
+  const std::string c = ColumnRef(grouping.column);
   const std::string& grain = grouping.grain;
   if (grain.empty()) return c;
   const bool mssql = engine_ == SqlEngine::kMsSql;

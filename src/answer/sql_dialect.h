@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "answer/choices.h"
@@ -49,6 +50,13 @@ class SqlDialect {
   std::string Quote(std::string_view name) const;
   // The name bare when it is plainly safe on this dialect and not a reserved word, else quoted.
   std::string Ident(std::string_view name) const;
+  // This dialect reading the given columns, kept as text, as dates of their form wherever a
+  // figure, a condition or a key uses them. Pairs are (column name, form); a form that
+  // KnownTextDateForm does not hold is left out, and only DuckDB reads text so: on the other
+  // engines the columns stay as they are.
+  SqlDialect WithTextDates(const std::vector<std::pair<std::string, std::string>>& columns) const;
+  // A column as figures, conditions and keys use it: its Ident, or a text date read as a date.
+  std::string ColumnRef(std::string_view name) const;
   // A table reference: schema-qualified when a schema is given.
   std::string TableName(std::string_view schema, std::string_view name) const;
 
@@ -102,6 +110,7 @@ class SqlDialect {
   SqlEngine engine_;
   std::string quote_left_;
   std::string quote_right_;
+  std::vector<std::pair<std::string, std::string_view>> text_dates_;  // name, a listed form
 };
 
 }  // namespace ks::answer

@@ -14,6 +14,7 @@
 
 #include "answer/ascii.h"
 #include "answer/prompt_quote.h"
+#include "answer/text_date_forms.h"
 #include "base/errors.h"
 #include "base/text.h"
 
@@ -70,6 +71,17 @@ std::vector<std::string> SamplesFor(
     if (const auto* found = FindSamples(samples, key)) return *found;
   }
   return {};
+}
+
+// A text column whose values read as dates in a known form is a date column, read through that
+// form; its samples are texts that no date condition takes.
+void ReadAsDate(const std::unordered_map<std::string, std::string>& text_dates,
+                const std::string& ref, VColumn& column) {
+  const auto found = text_dates.find(absl::StrCat(ref, ".", column.name));
+  if (column.personal || found == text_dates.end() || !KnownTextDateForm(found->second)) return;
+  column.kind = plugin::kColumnDate;
+  column.text_date = found->second;
+  column.samples.clear();
 }
 
 int DateRank(const VColumn& column) {
@@ -229,6 +241,10 @@ void Vocab::DescribeTable(const VTable& table, std::string& out, const ValueFilt
     if (!column.db_type.empty()) absl::StrAppend(&out, ", ", Lower(column.db_type));
     out += ")";
     std::vector<std::string> notes;
+    if (!column.text_date.empty()) {
+      notes.push_back(
+          absl::StrCat("text; read as a date with strptime form '", column.text_date, "'"));
+    }
     if (column.from_dict && !column.chat.empty() && !EqualFold(column.chat, Words(column.name))) {
       notes.push_back(absl::StrCat("called ", column.chat));
     }
@@ -308,6 +324,7 @@ Vocab BuildVocab(const VocabInputs& in) {
       }
       if (column.chat.empty()) column.chat = Words(column.name);
       if (!column.personal) column.samples = SamplesFor(in.samples, table, column.name);
+      ReadAsDate(in.text_dates, table.ref, column);
       table.AddColumn(std::move(column));
     }
     vocab.AddTable(std::move(table));

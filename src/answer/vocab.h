@@ -84,6 +84,8 @@ struct VColumn {
   bool guessed = false;
   std::string semantic;
   bool semantic_guessed = false;
+  // A date column whose file keeps it as text: the form its values read in ("%b %d %Y").
+  std::string text_date;
 
   struct Shown {
     std::string format;
@@ -186,6 +188,8 @@ struct VocabInputs {
   std::vector<DictEntry> dictionary;
   // Sampled values keyed by "table ref.column" (or "name.column").
   std::unordered_map<std::string, std::vector<std::string>> samples;
+  // Text columns of loaded files whose values read as dates, keyed as `samples`: their form.
+  std::unordered_map<std::string, std::string> text_dates;
   plugin::Dialect dialect;
   std::vector<StoreMeasure> measures;
   std::vector<StoreRule> rules;

@@ -473,7 +473,10 @@ TEST(ReaderQuestions, TwoRowsSetStaysAboveItsFloors) {
 }
 
 // Dates kept as text ("Jan 1 2000") are filtered by the one year they hold; a day, a month, a
-// quarter, a range of years or a period counted from today over such text is declined.
+// quarter, a range of years or a period counted from today over such text is declined. Where the
+// texts read as dates in one known form they are the table's dates: months, days, ranges, the
+// day of an extreme and trends by year. Days and months without a year, and codes that only
+// look like dates, give no year.
 TEST(ReaderQuestions, TextDatesSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_text_dates.jsonl");
   EXPECT_GE(figures.answerable, 5);

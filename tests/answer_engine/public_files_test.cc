@@ -145,6 +145,39 @@ class PublicFilesTest : public ::testing::Test {
     return source.id;
   }
 
+  // Asks every question of tests/answer_engine/<set_file>, prints what was not right and holds
+  // the shares to the floor and the ceiling (at least `min_asked` asked). An entry with "declines"
+  // is right when declined.
+  void AskSet(const std::string& set_file, int min_asked, double right_floor,
+              double wrong_ceiling) {
+    std::ifstream set(std::string(KS_SOURCE_DIR) + "/tests/answer_engine/" + set_file);
+    ASSERT_TRUE(set) << "the question set " << set_file << " is missing";
+    std::map<Outcome, int> counts;
+    int asked = 0;
+    std::string line;
+    while (std::getline(set, line)) {
+      if (line.empty()) continue;
+      const json entry = json::parse(line);
+      std::string why;
+      Outcome outcome = AskAndGrade(entry, why);
+      if (entry.value("declines", false)) {
+        outcome = outcome == Outcome::kDeclined ? Outcome::kRight : Outcome::kWrong;
+      }
+      ++counts[outcome];
+      ++asked;
+      if (outcome != Outcome::kRight) {
+        std::printf("%s: %s (%s) -> %s\n", outcome == Outcome::kWrong ? "wrong" : "declined",
+                    entry["q"].get<std::string>().c_str(), entry["f"].get<std::string>().c_str(),
+                    why.c_str());
+      }
+    }
+    std::printf("%s: %d asked, %d right, %d wrong, %d declined\n", set_file.c_str(), asked,
+                counts[Outcome::kRight], counts[Outcome::kWrong], counts[Outcome::kDeclined]);
+    ASSERT_GE(asked, min_asked);
+    EXPECT_GE(double(counts[Outcome::kRight]) / asked, right_floor);
+    EXPECT_LE(double(counts[Outcome::kWrong]) / asked, wrong_ceiling);
+  }
+
   Outcome AskAndGrade(const json& entry, std::string& why) {
     const Request request{.user = user_,
                           .session_key = "s1",
@@ -168,29 +201,13 @@ class PublicFilesTest : public ::testing::Test {
 };
 
 TEST_F(PublicFilesTest, AnswersAreRightOrDeclinedOnFilesNobodyWroteTheCodeAgainst) {
-  std::ifstream set(std::string(KS_SOURCE_DIR) + "/tests/answer_engine/public_files.jsonl");
-  ASSERT_TRUE(set) << "the question set is missing";
-  std::map<Outcome, int> counts;
-  int asked = 0;
-  std::string line;
-  while (std::getline(set, line)) {
-    if (line.empty()) continue;
-    const json entry = json::parse(line);
-    std::string why;
-    const Outcome outcome = AskAndGrade(entry, why);
-    ++counts[outcome];
-    ++asked;
-    if (outcome != Outcome::kRight) {
-      std::printf("%s: %s (%s) -> %s\n", outcome == Outcome::kWrong ? "wrong" : "declined",
-                  entry["q"].get<std::string>().c_str(), entry["f"].get<std::string>().c_str(),
-                  why.c_str());
-    }
-  }
-  std::printf("public files: %d asked, %d right, %d wrong, %d declined\n", asked,
-              counts[Outcome::kRight], counts[Outcome::kWrong], counts[Outcome::kDeclined]);
-  ASSERT_GE(asked, 50);
-  EXPECT_GE(double(counts[Outcome::kRight]) / asked, kRightFloor);
-  EXPECT_LE(double(counts[Outcome::kWrong]) / asked, kWrongCeiling);
+  AskSet("public_files.jsonl", 50, kRightFloor, kWrongCeiling);
+}
+
+// Dates a file keeps as text ("Jan 1 2000"): periods, the day of an extreme and trends by year
+// read them as dates; a year asked of days and months without one is declined.
+TEST_F(PublicFilesTest, DatesKeptAsTextAreReadAsDates) {
+  AskSet("public_text_dates.jsonl", 10, 1.0, 0.0);
 }
 
 // The winner of "which X had the most" is one of the Xs, never the rows that name none; and its

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "answer/text_date_forms.h"
+
 namespace ks::answer {
 namespace {
 
@@ -73,6 +75,10 @@ void SampleFiles(const Context& ctx, const plugin::Source& source, const plugin:
       try {
         std::vector<std::string> values =
             source.Sample(ctx.WithTimeout(kSampleTimeout), ref, column.name, kFileSampleLimit);
+        // Too many values to keep as samples still show the form of a column of dates.
+        if (const std::string_view form = TextDateForm(values); !form.empty()) {
+          set.text_dates[SampleKey(ref, column.name)] = std::string(form);
+        }
         if (!values.empty() && values.size() < static_cast<size_t>(kFileSampleLimit)) {
           set.samples[SampleKey(ref, column.name)] = std::move(values);
         }

@@ -8,6 +8,7 @@
 
 #include "answer/ascii.h"
 #include "answer/assembly/source_road.h"
+#include "answer/sql_dialect.h"
 #include "answer/units.h"
 #include "base/errors.h"
 
@@ -93,7 +94,13 @@ std::vector<ColumnStats> MeasureColumns(const Context& ctx, const plugin::Source
     items.push_back("COUNT(" + c + ")");
     items.push_back("COUNT(DISTINCT " + c + ")");
     if (column.kind == plugin::kColumnDate) {
-      items.push_back("COUNT(CASE WHEN DAY(" + c + ") = 1 THEN 1 END)");
+      // A date kept as text (only loaded files have them) counts by the day it reads as.
+      const std::string day = column.text_date.empty()
+                                  ? c
+                                  : SqlDialect::For("duckdb")
+                                        .WithTextDates({{column.name, column.text_date}})
+                                        .ColumnRef(column.name);
+      items.push_back("COUNT(CASE WHEN DAY(" + day + ") = 1 THEN 1 END)");
     } else if (column.kind == plugin::kColumnNumber) {
       items.push_back("MIN(" + c + ")");
       items.push_back("MAX(" + c + ")");

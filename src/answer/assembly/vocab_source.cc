@@ -86,6 +86,7 @@ answer::Vocab VocabSource::Vocab(const Context& ctx, const OpenedSource& opened)
   in.kind = kind != nullptr ? kind->Describe().kind : std::string(plugin::kKindLive);
   std::shared_ptr<const SampleSet> set = SamplesFor(ctx, opened, in.snapshot, in.kind);
   in.samples = set->samples;
+  in.text_dates = set->text_dates;
   in.dialect = opened.source->GetDialect();
   answer::Vocab vocab = BuildVocab(in);
   for (VTable& table : vocab.MutableTables()) {
