@@ -114,9 +114,27 @@ bool OnlyRowsPicked(const Road& road, const VColumn& time) {
 void ReadEdgeOfTime(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const VColumn* time = TimeColumn(*table);
-  if (time == nullptr || time->hidden || !OnlyRowsPicked(road, *time)) return;
-  const std::optional<AskedEdge> asked = AskedForEdge(road, *time);
-  if (!asked) return;
+  if (time == nullptr || time->hidden) return;
+  // "the first year with deaths from floods": the rows that have some of the figure.
+  Choices& picked = road.out.choices;
+  const std::vector<Measure> measures = picked.measures;
+  const bool with_figure = measures.size() == 1 && measures.front().agg == "sum" &&
+                           road.measure_at.size() == 1 &&
+                           PrefixBefore(road, road.measure_at.front().second).ends_with(" with");
+  if (with_figure) {
+    picked.measures.clear();
+    picked.filters.push_back(
+        Filter{.column = measures.front().column, .op = ">", .values = {0}, .from = "user"});
+  }
+  std::optional<AskedEdge> asked;
+  if (OnlyRowsPicked(road, *time)) asked = AskedForEdge(road, *time);
+  if (!asked) {
+    if (with_figure) {
+      picked.measures = measures;
+      picked.filters.pop_back();
+    }
+    return;
+  }
   road.Take(asked->asks.start, asked->asks.end);
   road.Take(asked->edge.start, asked->edge.end);
   Choices& choices = road.out.choices;

@@ -519,7 +519,8 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // many different jobs" over the table jobs as its column job, "20 mm of precipitation" as a
 // condition on precipitation, "how many people died" as the deaths a figure counts, "type of
 // disaster" as the one text column of a table of disasters; a row that stands for all the others
-// ("All natural disasters", "Total") is left out of a figure unless named. A word two
+// ("All natural disasters", "Total") is left out of a figure unless named; "the first year with
+// deaths from X" is the earliest year whose rows have some. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
