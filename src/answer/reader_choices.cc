@@ -805,6 +805,11 @@ bool PrepositionBeforeTaken(const Road& road, std::string_view word, std::string
     const size_t end = at + word.size();
     const bool whole =
         (at == 0 || question[at - 1] == ' ') && (end < question.size() && question[end] == ' ');
+    // A preposition left at the end ("what state is it in?") names nothing.
+    const bool stranded = (at > 0 && question[at - 1] == ' ') &&
+                          question.find_first_not_of(" ?.!", end) == std::string_view::npos &&
+                          (word == "in" || word == "at" || word == "on" || word == "from");
+    seen = seen || stranded;
     if (!whole) continue;
     size_t next = question.find_first_not_of(' ', end);
     if (next != std::string_view::npos && question.substr(next).starts_with("the ")) {
@@ -894,7 +899,7 @@ void ReadTerms(Road& road) {
     choices.table = chosen.table->ref;
     choices.table_from = "dictionary";
   }
-  const std::vector<Hit> values = OfKind(chosen.accepted, "value");
+  std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
   std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
@@ -905,6 +910,7 @@ void ReadTerms(Road& road) {
       }
     }
   }
+  ReadCodesAfterColumns(road, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadMeasures(road, measures);
@@ -917,6 +923,7 @@ void ReadTerms(Road& road) {
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }
   ReadGrainGrouping(road, chosen.table);
+  ReadValuesOfTwoColumns(road, chosen.table, values);
   ReadValues(road, values);
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
@@ -961,8 +968,8 @@ void ReadTerms(Road& road) {
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
-                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
-                      !ValuesOfOneColumnApart(road) &&
+                      !road.value_of_two_columns && !AnswersAnotherQuestion(road) &&
+                      !DoubtfulReading(road, chosen.table) && !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
                       SureOfPassedWords(road, chosen.table);
 }

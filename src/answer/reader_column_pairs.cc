@@ -1,0 +1,157 @@
+// A value that stands in two columns of the table ("ATL" as an origin and as a destination) says
+// by itself neither which column it is: the words around it must. Over a journey's pair of
+// columns "from X", "out of X" and "leaving X" name where it leaves, "to Y", "into Y" and
+// "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
+// does ATL fly to") names the other. Anything else is left unsure, with a hint naming the columns:
+// taking the first column that holds it would answer another question with confidence.
+#include <absl/strings/str_join.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/column_pairs.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The text columns whose samples hold `value` as a whole cell, personal ones aside but for the
+// cells looked up for the question.
+std::vector<const VColumn*> ColumnsWith(const VTable& table, const std::string& value) {
+  std::vector<const VColumn*> holding;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || (column.personal && !column.looked_up)) continue;
+    const auto same = [&](const std::string& sample) {
+      return EqualFold(TrimSpace(sample), value);
+    };
+    if (std::any_of(column.samples.begin(), column.samples.end(), same)) holding.push_back(&column);
+  }
+  return holding;
+}
+
+// The sample of `column` that `value` names, as stored.
+std::string SampleOf(const VColumn& column, const std::string& value) {
+  for (const std::string& sample : column.samples) {
+    if (EqualFold(TrimSpace(sample), value)) return sample;
+  }
+  return value;
+}
+
+enum class Way { kUnsaid, kLeaves, kGoes };
+
+struct WaySaid {
+  Way way = Way::kUnsaid;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// The words right before the value at `at` that say which way a journey goes; taken words
+// include a verb before "from" or "to" ("flying out of").
+WaySaid WayBefore(const Road& road, size_t at) {
+  static const RE2 kLeaves(
+      R"((?:^|\s)(from|out\s+of|leaving|departing(?:\s+from)?|originating\s+(?:at|in|from))\s+$)");
+  static const RE2 kGoes(
+      R"((?:^|\s)(to|into|arriving\s+(?:at|in)|bound\s+for|headed\s+(?:to|for)|going\s+to)\s+$)");
+  const re2::StringPiece before(road.lowered.data(), at);
+  re2::StringPiece words;
+  WaySaid said;
+  if (RE2::PartialMatch(before, kLeaves, &words)) {
+    said.way = Way::kLeaves;
+  } else if (RE2::PartialMatch(before, kGoes, &words)) {
+    said.way = Way::kGoes;
+  } else {
+    return said;
+  }
+  said.start = road.OffsetOf(words);
+  said.end = said.start + words.size();
+  return said;
+}
+
+// True when "to" or a dash joins the value at [a, b) to another value of the pair right after
+// it ("SFO to LAX", "SFO-LAX"): the first one is where the journey leaves.
+bool JoinedToNext(const Road& road, size_t b, const std::vector<Hit>& values) {
+  static const RE2 kJoin(R"(^(\s*(?:to|-|\x{2013}|->|\x{2192})\s*))");
+  const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
+  re2::StringPiece whole;
+  if (!RE2::PartialMatch(after, kJoin, &whole)) return false;
+  const size_t next = b + whole.size();
+  return std::any_of(values.begin(), values.end(), [&](const Hit& hit) { return hit.a == next; });
+}
+
+// True when the reading counts or groups by `column` ("how many destinations", "by destination").
+bool CountsOrGroups(const Choices& choices, const VColumn& column) {
+  const auto same = [&](const std::string& name) { return EqualFold(name, column.name); };
+  return std::any_of(choices.measures.begin(), choices.measures.end(),
+                     [&](const Measure& measure) { return same(measure.column); }) ||
+         std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) { return same(grouping.column); });
+}
+
+// Takes a travel verb right after a value read by the count of the other side ("does ATL fly
+// to"), which says no more than the pair does.
+void TakeTravelVerb(Road& road, size_t b) {
+  static const RE2 kVerb(
+      R"(^\s+((?:fly|flies|flew|go|goes|went|travel|travels|serve|serves|connect|connects)(?:\s+(?:to|into))?)\b)");
+  re2::StringPiece verb;
+  const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
+  if (!RE2::PartialMatch(after, kVerb, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
+// The column of the pair the value at `hit` means, taking the words that say so; null when
+// nothing says it.
+const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
+                         const std::vector<Hit>& values) {
+  if (pair.journey) {
+    const WaySaid said = WayBefore(road, hit.a);
+    if (said.way != Way::kUnsaid) {
+      road.Take(said.start, said.end);
+      return said.way == Way::kLeaves ? pair.first : pair.second;
+    }
+    if (JoinedToNext(road, hit.b, values)) return pair.first;
+  }
+  const Choices& choices = road.out.choices;
+  const bool counts_first = CountsOrGroups(choices, *pair.first);
+  const bool counts_second = CountsOrGroups(choices, *pair.second);
+  if (counts_first == counts_second) return nullptr;
+  if (pair.journey) TakeTravelVerb(road, hit.b);
+  return counts_first ? pair.second : pair.first;
+}
+
+}  // namespace
+
+void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values) {
+  if (table == nullptr) return;
+  const std::vector<Hit> all = values;
+  std::erase_if(values, [&](const Hit& hit) {
+    const std::string value(TrimSpace(hit.term->value));
+    const std::vector<const VColumn*> holding = ColumnsWith(*table, value);
+    if (holding.size() < 2) return false;
+    const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
+    const bool of_pair = pair && holding.size() == 2 &&
+                         std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
+                         std::find(holding.begin(), holding.end(), pair->second) != holding.end();
+    const VColumn* meant = of_pair ? SideMeant(road, *pair, hit, all) : nullptr;
+    if (meant == nullptr) {
+      road.value_of_two_columns = true;
+      std::vector<std::string> names;
+      for (const VColumn* column : holding) names.push_back(column->name);
+      road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is a value of ",
+                                      absl::StrJoin(names, " and of "), ": say which one"));
+      return true;
+    }
+    const std::string stored = SampleOf(*meant, value);
+    AddValueFilter(road.out.choices, meant->name, ReadNegation(road, hit.a, hit.b), stored);
+    road.out.hints.push_back(
+        StrCat("“", TextOf(road, hit), "” is the value '", stored, "' of ", meant->name));
+    return true;
+  });
+}
+
+}  // namespace ks::answer::internal
