@@ -5,6 +5,7 @@
 // does ATL fly to") names the other. Anything else is left unsure, with a hint naming the columns:
 // taking the first column that holds it would answer another question with confidence.
 #include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -124,6 +125,29 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
   return counts_first ? pair.second : pair.first;
 }
 
+// The one of `holding` that a free word of the question names by its stem ("direct" for the
+// Director of "Dasari Narayana Rao", also a Writer); null when none or several.
+const VColumn* NamedByFreeWord(const Road& road, const std::vector<const VColumn*>& holding) {
+  constexpr size_t kStem = 5;
+  const VColumn* named = nullptr;
+  for (const VColumn* column : holding) {
+    bool said = false;
+    const std::vector<std::string> name_words = absl::StrSplit(Words(column->name), ' ');
+    for (const std::string_view name_word : name_words) {
+      if (name_word.size() < kStem) continue;
+      const std::string_view stem = name_word.substr(0, kStem);
+      for (size_t at = road.lowered.find(stem); at != std::string::npos;
+           at = road.lowered.find(stem, at + 1)) {
+        said = said || ((at == 0 || road.lowered[at - 1] == ' ') && road.Free(at, at + kStem));
+      }
+    }
+    if (!said) continue;
+    if (named != nullptr) return nullptr;
+    named = column;
+  }
+  return named;
+}
+
 }  // namespace
 
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values) {
@@ -137,7 +161,8 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
     const bool of_pair = pair && holding.size() == 2 &&
                          std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
                          std::find(holding.begin(), holding.end(), pair->second) != holding.end();
-    const VColumn* meant = of_pair ? SideMeant(road, *pair, hit, all) : nullptr;
+    const VColumn* meant =
+        of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
     if (meant == nullptr) {
       road.value_of_two_columns = true;
       std::vector<std::string> names;
