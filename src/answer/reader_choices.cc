@@ -935,6 +935,7 @@ void ReadTerms(Road& road) {
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);

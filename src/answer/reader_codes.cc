@@ -117,7 +117,13 @@ struct Code {
 // The code said right after the column hit, as its column holds it; nullopt when none is.
 std::optional<Code> CodeAfter(const Road& road, const Hit& hit) {
   const VColumn& column = *hit.term->col;
-  const re2::StringPiece after(road.question.data() + hit.b, road.question.size() - hit.b);
+  // The column's last word may open the code ("product SKU-88" over product_sku).
+  size_t from = hit.b;
+  if (hit.b < road.question.size() && road.question[hit.b] == '-') {
+    from = road.question.rfind(' ', hit.b);
+    from = from == std::string_view::npos || from < hit.a ? hit.a : from + 1;
+  }
+  const re2::StringPiece after(road.question.data() + from, road.question.size() - from);
   re2::StringPiece literal, head;
   if (!RE2::PartialMatch(after, LiteralAfter(), &literal, &head)) return std::nullopt;
   Code code{.start = static_cast<size_t>(literal.data() - road.question.data())};
@@ -147,7 +153,7 @@ std::optional<Code> CodeAfter(const Road& road, const Hit& hit) {
   } else {
     return std::nullopt;
   }
-  if (!road.Free(code.start, code.end)) return std::nullopt;
+  if (!road.Free(std::max(code.start, hit.b), code.end)) return std::nullopt;
   return code;
 }
 
@@ -158,7 +164,7 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits) {
     if (hit.term->col == nullptr || hit.term->meas_id != 0) return false;
     const std::optional<Code> code = CodeAfter(road, hit);
     if (!code) return false;
-    road.Take(hit.b, code->end);
+    road.Take(hit.a, code->end);
     const VColumn& column = *hit.term->col;
     if (code->value.is_string()) {
       AddValueFilter(road.out.choices, column.name, ReadNegation(road, hit.a, code->end),

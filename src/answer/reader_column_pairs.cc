@@ -4,6 +4,7 @@
 // "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
 // does ATL fly to") names the other. Anything else is left unsure, with a hint naming the columns:
 // taking the first column that holds it would answer another question with confidence.
+#include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
 #include <re2/re2.h>
@@ -125,6 +126,27 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
   return counts_first ? pair.second : pair.first;
 }
 
+// The one of `holding` whose name stands right before or right after the value at [a, b)
+// ("origin SFO", "Vitas music"); null when none.
+const VColumn* NamedBeside(const Road& road, const std::vector<const VColumn*>& holding, size_t a,
+                           size_t b) {
+  const std::string_view lowered = road.lowered;
+  const std::string_view before = TrimSpace(lowered.substr(0, a));
+  const std::string_view after = TrimSpace(lowered.substr(b));
+  const auto word_end = [](std::string_view text, size_t at) {
+    return at >= text.size() || !absl::ascii_isalnum(static_cast<unsigned char>(text[at]));
+  };
+  for (const VColumn* column : holding) {
+    for (const std::string& name : {Lower(column->chat), Words(column->name)}) {
+      if (name.empty()) continue;
+      const size_t start = before.size() - std::min(before.size(), name.size());
+      if (before.ends_with(name) && (start == 0 || before[start - 1] == ' ')) return column;
+      if (after.starts_with(name) && word_end(after, name.size())) return column;
+    }
+  }
+  return nullptr;
+}
+
 // The one of `holding` that a free word of the question names by its stem ("direct" for the
 // Director of "Dasari Narayana Rao", also a Writer); null when none or several.
 const VColumn* NamedByFreeWord(const Road& road, const std::vector<const VColumn*>& holding) {
@@ -161,8 +183,10 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
     const bool of_pair = pair && holding.size() == 2 &&
                          std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
                          std::find(holding.begin(), holding.end(), pair->second) != holding.end();
-    const VColumn* meant =
-        of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
+    const VColumn* meant = NamedBeside(road, holding, hit.a, hit.b);
+    if (meant == nullptr) {
+      meant = of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
+    }
     if (meant == nullptr) {
       road.value_of_two_columns = true;
       std::vector<std::string> names;

@@ -407,6 +407,10 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 // hit from `values`; with nothing to say which, marks the reading unsure with a hint.
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values);
 
+// Reads a count of the rows, or "total <things>", over a table with one column that counts what
+// each row stands for ("count", "n", "frequency") as that column added up.
+void ReadCountColumn(Road& road, const VTable* table);
+
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for
 // the director) as the column asked, when one column of the table alone is named so.

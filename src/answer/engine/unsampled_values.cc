@@ -64,7 +64,8 @@ struct Word {
 };
 
 // True for a word written as a code: capitals, or digits, or both ("SFO", "UA100", "10001"),
-// with at least two capitals or three digits; a shorter number is a count or a figure.
+// with at least two capitals, or five digits or a leading zero for digits alone ("02139"); a
+// shorter number is a count, a figure or a year.
 bool CodeWord(std::string_view word) {
   if (word.size() > kLongestCode) return false;
   size_t capitals = 0;
@@ -78,7 +79,9 @@ bool CodeWord(std::string_view word) {
       return false;
     }
   }
-  return capitals >= 2 || (capitals == 0 && digits >= 3) || (capitals == 1 && digits >= 1);
+  constexpr size_t kCodeDigits = 5;
+  const bool digit_code = digits >= kCodeDigits || (digits >= 2 && word.front() == '0');
+  return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
 }
 
 std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
