@@ -408,7 +408,7 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values);
 
 // Reads a count of the rows, or "total <things>", over a table with one column that counts what
-// each row stands for ("count", "n", "frequency") as that column added up.
+// each row stands for ("count", "n") as that column added up.
 void ReadCountColumn(Road& road, const VTable* table);
 
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the

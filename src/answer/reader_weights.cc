@@ -1,7 +1,7 @@
 // A table whose rows each stand for many things holds how many in a column named for it ("count",
-// "n", "frequency": one row per route with the number of flights flown on it). Counting its rows
-// counts the routes, not the flights: "how many flights from SFO" and "total flights" add up that
-// column instead.
+// "n": one row per route with the number of flights flown on it; a "frequency" may be a radio's).
+// Counting its rows counts the routes, not the flights: "how many flights from SFO" and "total
+// flights" add up that column instead.
 #include <re2/re2.h>
 
 #include <optional>
@@ -17,7 +17,7 @@ namespace {
 // The table's one number column named only as a count of what each row stands for; null when
 // none or several.
 const VColumn* CountColumn(const VTable& table) {
-  static const RE2 kName(R"(count|counts|cnt|n|freq|frequency|occurrences)");
+  static const RE2 kName(R"(count|counts|cnt|n)");
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "number" || column.hidden || column.role == "id" ||
