@@ -52,13 +52,13 @@ struct WaySaid {
   size_t end = 0;
 };
 
-// The words right before the value at `at` that say which way a journey goes; taken words
-// include a verb before "from" or "to" ("flying out of").
+// The words right before the value at `at` that say which way a journey goes, with a travel verb
+// before "from" or "to" ("flying out of", "fly to").
 WaySaid WayBefore(const Road& road, size_t at) {
   static const RE2 kLeaves(
-      R"((?:^|\s)(from|out\s+of|leaving|departing(?:\s+from)?|originating\s+(?:at|in|from))\s+$)");
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:from|out\s+of)|leaving|departing(?:\s+from)?|originating\s+(?:at|in|from))\s+$)");
   static const RE2 kGoes(
-      R"((?:^|\s)(to|into|arriving\s+(?:at|in)|bound\s+for|headed\s+(?:to|for)|going\s+to)\s+$)");
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:to|into)|arriving\s+(?:at|in)|bound\s+for|headed\s+(?:to|for)|going\s+to)\s+$)");
   const re2::StringPiece before(road.lowered.data(), at);
   re2::StringPiece words;
   WaySaid said;

@@ -17,20 +17,21 @@ namespace ks::answer {
 namespace {
 
 // Every route between 12 x 12 made-up airports, plus three known ones: more codes than a sample
-// holds. Known routes: SFO-LAX 500, SFO-ATL 120, ATL-SFO 130, LAX-ATL 70, and ATL flies to every
-// made-up airport with 1 flight each.
+// holds, each route with the town it leaves from. Known routes: SFO-LAX 500, SFO-ATL 120, ATL-SFO
+// 130, LAX-ATL 70, and ATL flies to every made-up airport with 1 flight each.
 std::string RoutesCsv() {
-  std::string csv = "origin,destination,count\n";
+  std::string csv = "origin,destination,count,origin_city\n";
   std::vector<std::string> codes;
   for (const char first : std::string("BCDFGHJKMNPQ")) {
     for (const char second : std::string("RSTVWXYZEIOU"))
       codes.push_back(std::string{'X', first, second});
   }
   for (size_t index = 0; index + 1 < codes.size(); ++index) {
-    csv += codes[index] + "," + codes[index + 1] + ",3\n";
-    csv += "ATL," + codes[index] + ",1\n";
+    csv += codes[index] + "," + codes[index + 1] + ",3,Town " + std::to_string(index) + "\n";
+    csv += "ATL," + codes[index] + ",1,Atlanta\n";
   }
-  csv += "SFO,LAX,500\nSFO,ATL,120\nATL,SFO,130\nLAX,ATL,70\n";
+  // "sfo" stands within the name Lansford, which is no code.
+  csv += "SFO,LAX,500,Lansford\nSFO,ATL,120,Lansford\nATL,SFO,130,Atlanta\nLAX,ATL,70,Inglewood\n";
   return csv;
 }
 

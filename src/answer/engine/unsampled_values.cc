@@ -107,6 +107,16 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
   return words;
 }
 
+// The left-over words written as codes, as phrases.
+absl::flat_hash_set<std::string> CodesOf(std::string_view question,
+                                         const std::vector<std::string>& leftover) {
+  absl::flat_hash_set<std::string> codes;
+  for (const Word& word : WordsOf(question, leftover)) {
+    if (word.code) codes.insert(word.core);
+  }
+  return codes;
+}
+
 // The run of words [first, last] as one phrase, punctuation around it trimmed.
 std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) {
   if (first == last) return words[first].core;
@@ -194,15 +204,28 @@ bool WholeCell(const PhraseFound& here) {
   return here.rows > 0 && here.cell && here.within == here.rows;
 }
 
+// What was asked of the columns and what they hold.
+struct LookedUp {
+  const VTable& table;
+  const std::vector<const VColumn*>& columns;
+  const std::vector<std::vector<PhraseFound>>& found;
+  std::vector<bool> codes;  // for each phrase, whether it is a code as written ("SFO")
+};
+
 // True when the phrase names one cell of the column and stands in no other column asked, not
 // even within a cell; but for the column's partner of a pair ("origin" and "destination"), where
-// it may be a whole cell too: the reading then says which side the question means.
-bool Settles(const VTable& table, const std::vector<const VColumn*>& columns,
-             const std::vector<std::vector<PhraseFound>>& found, size_t column, size_t phrase) {
+// it may be a whole cell too: the reading then says which side the question means. A code
+// written in capitals is no part of another column's words ("SFO" within "Lansford"): only
+// whole cells of other columns count against it.
+bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
   if (!WholeCell(found[column][phrase])) return false;
-  const std::optional<ColumnPair> pair = PairOf(table, *columns[column]);
+  const std::optional<ColumnPair> pair = PairOf(asked.table, *asked.columns[column]);
   for (size_t other = 0; other < found.size(); ++other) {
-    if (other == column || found[other][phrase].within == 0) continue;
+    const int64_t holding =
+        asked.codes[phrase] ? found[other][phrase].rows : found[other][phrase].within;
+    if (other == column || holding == 0) continue;
+    const std::vector<const VColumn*>& columns = asked.columns;
     const bool partner = pair && (pair->first == columns[other] || pair->second == columns[other]);
     if (!partner || !WholeCell(found[other][phrase])) return false;
   }
@@ -211,22 +234,23 @@ bool Settles(const VTable& table, const std::vector<const VColumn*>& columns,
 
 // A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
 // the phrases settle; nullopt when they settle none.
-std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
-                                    const std::vector<const VColumn*>& columns,
-                                    const std::vector<std::vector<PhraseFound>>& found) {
+std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
+  const VTable& table = asked.table;
+  const std::vector<const VColumn*>& columns = asked.columns;
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
   Vocab copy = vocab;
   auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
                           [&](const VTable& candidate) { return candidate.ref == table.ref; });
   if (own == copy.MutableTables().end()) return std::nullopt;
   bool any = false;
   for (VColumn& column : own->MutableColumns()) {
-    const auto asked = std::find(columns.begin(), columns.end(), table.Column(column.name));
-    if (asked == columns.end()) continue;
-    const auto index = static_cast<size_t>(asked - columns.begin());
+    const auto place = std::find(columns.begin(), columns.end(), table.Column(column.name));
+    if (place == columns.end()) continue;
+    const auto index = static_cast<size_t>(place - columns.begin());
     column.samples.clear();
     column.one_row_each = true;
     for (size_t phrase = 0; phrase < found[index].size(); ++phrase) {
-      if (!Settles(table, columns, found, index, phrase)) continue;
+      if (!Settles(asked, index, phrase)) continue;
       column.samples.push_back(*found[index][phrase].cell);
       column.one_row_each = column.one_row_each && found[index][phrase].rows == 1;
     }
@@ -344,7 +368,10 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
-  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found);
+  LookedUp asked{.table = *table, .columns = columns, .found = found};
+  const absl::flat_hash_set<std::string> codes = CodesOf(question, parsed.leftover);
+  for (const std::string& phrase : phrases) asked.codes.push_back(codes.contains(phrase));
+  const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
   const VTable* read = named->Table(reread.choices.table);
