@@ -923,7 +923,7 @@ void ReadTerms(Road& road) {
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }
   ReadGrainGrouping(road, chosen.table);
-  ReadValuesOfTwoColumns(road, chosen.table, values);
+  ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);

@@ -22,16 +22,18 @@
 namespace ks::answer::internal {
 namespace {
 
-// The text columns whose samples hold `value` as a whole cell, personal ones aside but for the
-// cells looked up for the question.
-std::vector<const VColumn*> ColumnsWith(const VTable& table, const std::string& value) {
-  std::vector<const VColumn*> holding;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "text" || column.hidden || (column.personal && !column.looked_up)) continue;
-    const auto same = [&](const std::string& sample) {
-      return EqualFold(TrimSpace(sample), value);
-    };
-    if (std::any_of(column.samples.begin(), column.samples.end(), same)) holding.push_back(&column);
+// The columns of the table that hold the value of `hit` as a whole cell: its own, and those of
+// the other value terms found at the same place, which the table's samples gave.
+std::vector<const VColumn*> ColumnsWith(const VTable& table, const Hit& hit,
+                                        const std::vector<Hit>& hits) {
+  std::vector<const VColumn*> holding = {hit.term->col};
+  for (const Hit& other : hits) {
+    if (other.a != hit.a || other.b != hit.b || other.term->kind != "value" ||
+        other.term->table != &table || other.term->col == nullptr ||
+        std::find(holding.begin(), holding.end(), other.term->col) != holding.end()) {
+      continue;
+    }
+    holding.push_back(other.term->col);
   }
   return holding;
 }
@@ -172,12 +174,13 @@ const VColumn* NamedByFreeWord(const Road& road, const std::vector<const VColumn
 
 }  // namespace
 
-void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values) {
+void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
+                            const std::vector<Hit>& hits) {
   if (table == nullptr) return;
   const std::vector<Hit> all = values;
   std::erase_if(values, [&](const Hit& hit) {
     const std::string value(TrimSpace(hit.term->value));
-    const std::vector<const VColumn*> holding = ColumnsWith(*table, value);
+    const std::vector<const VColumn*> holding = ColumnsWith(*table, hit, hits);
     if (holding.size() < 2) return false;
     const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
     const bool of_pair = pair && holding.size() == 2 &&

@@ -404,8 +404,10 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 
 // Reads a value that stands in two columns as the one the words around it say ("from X", "to
 // Y", "X to Y" over a journey's pair of columns, or the side a count leaves open), and drops its
-// hit from `values`; with nothing to say which, marks the reading unsure with a hint.
-void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values);
+// hit from `values`; with nothing to say which, marks the reading unsure with a hint. `hits` are
+// all the hits found.
+void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
+                            const std::vector<Hit>& hits);
 
 // Reads a count of the rows, or "total <things>", over a table with one column that counts what
 // each row stands for ("count", "n") as that column added up.
