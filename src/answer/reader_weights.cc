@@ -14,13 +14,15 @@
 namespace ks::answer::internal {
 namespace {
 
-// The table's one number column named only as a count of what each row stands for; null when
-// none or several.
+// The table's one figure named only as a count of what each row stands for; null when none or
+// several.
 const VColumn* CountColumn(const VTable& table) {
   static const RE2 kName(R"(count|counts|cnt|n)");
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || column.role == "id" ||
+    // Only the table's figure: a count beside another figure may count something else.
+    const bool figure = column.is_main || column.role == "measure";
+    if (column.kind != "number" || column.hidden || !figure ||
         !RE2::FullMatch(Words(column.name), kName)) {
       continue;
     }
@@ -30,10 +32,11 @@ const VColumn* CountColumn(const VTable& table) {
   return found;
 }
 
-// True when the counted noun names the rows themselves ("how many rows", "number of records").
+// True when the counted noun names the rows themselves ("how many rows", "number of records",
+// "how many times").
 bool CountsRowsByName(const Road& road) {
   static const RE2 kRows(
-      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?(?:rows|records|entries|lines)\b)");
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?(?:rows|records|entries|lines|times)\b)");
   return RE2::PartialMatch(road.lowered, kRows);
 }
 
