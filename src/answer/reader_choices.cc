@@ -969,10 +969,10 @@ void ReadTerms(Road& road) {
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
-                      !road.value_of_two_columns && !AnswersAnotherQuestion(road) &&
-                      !DoubtfulReading(road, chosen.table) && !ValuesOfOneColumnApart(road) &&
+                      !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
+                      !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table);
+                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns;
 }
 
 }  // namespace ks::answer::internal
