@@ -2,8 +2,10 @@
 // by itself neither which column it is: the words around it must. Over a journey's pair of
 // columns "from X", "out of X" and "leaving X" name where it leaves, "to Y", "into Y" and
 // "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
-// does ATL fly to") names the other. Anything else is left unsure, with a hint naming the columns:
-// taking the first column that holds it would answer another question with confidence.
+// does ATL fly to") names the other. Any two columns are told apart by one's name said right
+// beside the value ("origin SFO", "Vitas music") or by a free word naming one by its stem ("direct"
+// for Director). Anything else is left unsure, with a hint naming the columns: taking the first
+// column that holds it would answer another question with confidence.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
@@ -22,28 +24,26 @@
 namespace ks::answer::internal {
 namespace {
 
+// A column that holds the value of a hit, with the value as that column stores it.
+struct Holder {
+  const VColumn* column = nullptr;
+  std::string value;
+};
+
 // The columns of the table that hold the value of `hit` as a whole cell: its own, and those of
 // the other value terms found at the same place, which the table's samples gave.
-std::vector<const VColumn*> ColumnsWith(const VTable& table, const Hit& hit,
-                                        const std::vector<Hit>& hits) {
-  std::vector<const VColumn*> holding = {hit.term->col};
+std::vector<Holder> HoldersOf(const VTable& table, const Hit& hit, const std::vector<Hit>& hits) {
+  std::vector<Holder> holders = {{hit.term->col, hit.term->value}};
   for (const Hit& other : hits) {
+    const auto same = [&](const Holder& holder) { return holder.column == other.term->col; };
     if (other.a != hit.a || other.b != hit.b || other.term->kind != "value" ||
         other.term->table != &table || other.term->col == nullptr ||
-        std::find(holding.begin(), holding.end(), other.term->col) != holding.end()) {
+        std::any_of(holders.begin(), holders.end(), same)) {
       continue;
     }
-    holding.push_back(other.term->col);
+    holders.push_back({other.term->col, other.term->value});
   }
-  return holding;
-}
-
-// The sample of `column` that `value` names, as stored.
-std::string SampleOf(const VColumn& column, const std::string& value) {
-  for (const std::string& sample : column.samples) {
-    if (EqualFold(TrimSpace(sample), value)) return sample;
-  }
-  return value;
+  return holders;
 }
 
 enum class Way { kUnsaid, kLeaves, kGoes };
@@ -179,9 +179,10 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
   if (table == nullptr) return;
   const std::vector<Hit> all = values;
   std::erase_if(values, [&](const Hit& hit) {
-    const std::string value(TrimSpace(hit.term->value));
-    const std::vector<const VColumn*> holding = ColumnsWith(*table, hit, hits);
-    if (holding.size() < 2) return false;
+    const std::vector<Holder> holders = HoldersOf(*table, hit, hits);
+    if (holders.size() < 2) return false;
+    std::vector<const VColumn*> holding;
+    for (const Holder& holder : holders) holding.push_back(holder.column);
     const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
     const bool of_pair = pair && holding.size() == 2 &&
                          std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
@@ -198,7 +199,10 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
                                       absl::StrJoin(names, " and of "), ": say which one"));
       return true;
     }
-    const std::string stored = SampleOf(*meant, value);
+    const std::string& stored =
+        std::find_if(holders.begin(), holders.end(), [&](const Holder& holder) {
+          return holder.column == meant;
+        })->value;
     AddValueFilter(road.out.choices, meant->name, ReadNegation(road, hit.a, hit.b), stored);
     road.out.hints.push_back(
         StrCat("“", TextOf(road, hit), "” is the value '", stored, "' of ", meant->name));
