@@ -24,6 +24,8 @@ namespace {
 
 // The longest code a column of codes holds; longer cells are names or text.
 constexpr size_t kLongestCode = 12;
+// The fewest samples whose one shape makes a column of codes that its name does not call so.
+constexpr size_t kFewCodes = 3;
 // The most digits an identifier number is read with exactly (a double holds them all).
 constexpr size_t kMostIdDigits = 15;
 
@@ -92,7 +94,8 @@ bool NamedAsCode(const VColumn& column) {
 }
 
 // The sample of a text code column that `literal` is, or the literal itself when the column's
-// samples are all codes of its very shape (a cell the sample missed); nullopt otherwise.
+// samples are all codes of its very shape (a cell the sample missed) and the column is named as
+// one or its codes hold digits; nullopt otherwise.
 std::optional<std::string> TextCode(const VColumn& column, std::string_view literal) {
   // A word in lower case ("state in 2004") is no code, but a code may be typed so ("sku-88").
   const bool digit = std::any_of(literal.begin(), literal.end(), absl::ascii_isdigit);
@@ -102,9 +105,12 @@ std::optional<std::string> TextCode(const VColumn& column, std::string_view lite
   for (const std::string& sample : column.samples) {
     if (EqualFold(TrimSpace(sample), literal)) return sample;
   }
-  if (column.looked_up || !CodeLike(literal) || !NamedAsCode(column)) return std::nullopt;
+  if (column.looked_up || !CodeLike(literal)) return std::nullopt;
   const std::string shape = SampleShape(column);
   if (shape.empty() || shape != ShapeOf(literal)) return std::nullopt;
+  // Without a name that says so, a few samples of one shape with digits in it make the codes.
+  const bool coded = shape.find('9') != std::string::npos && column.samples.size() >= kFewCodes;
+  if (!NamedAsCode(column) && !coded) return std::nullopt;
   return std::string(literal);
 }
 
