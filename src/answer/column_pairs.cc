@@ -16,6 +16,7 @@ struct PairWords {
   std::array<std::string_view, 4> first;
   std::array<std::string_view, 4> second;
   bool journey = false;
+  bool contest = false;
 };
 
 constexpr std::array kPairs = {
@@ -23,7 +24,10 @@ constexpr std::array kPairs = {
         {"origin", "orig", "departure", "from"}, {"destination", "dest", "arrival", "to"}, true},
     PairWords{{"source", "src", "sender", ""}, {"target", "dst", "recipient", "receiver"}, true},
     PairWords{{"home", "", "", ""}, {"away", "visitor", "visiting", ""}, false},
-    PairWords{{"winner", "winning", "", ""}, {"loser", "losing", "", ""}, false},
+    PairWords{{"winner", "winning", "champion", "champions"},
+              {"loser", "losing", "runnerup", "runnersup"},
+              false,
+              true},
     PairWords{{"buyer", "purchaser", "", ""}, {"seller", "vendor", "", ""}, false},
 };
 
@@ -40,7 +44,13 @@ struct Side {
 
 std::optional<Side> SideOf(const VColumn& column, const PairWords& pair) {
   if (column.kind != "text" || column.hidden) return std::nullopt;
-  std::vector<std::string> words = absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+  // "runner up" is one word of a pair, as "runner-up" is written.
+  std::string name = Words(column.name);
+  for (const std::string_view runner : {"runner up", "runners up"}) {
+    if (const size_t at = name.find(runner); at != std::string::npos)
+      name.erase(at + runner.size() - 3, 1);
+  }
+  std::vector<std::string> words = absl::StrSplit(name, ' ', absl::SkipEmpty());
   std::optional<Side> side;
   for (std::string& word : words) {
     const bool first = In(pair.first, word);
@@ -74,8 +84,8 @@ std::optional<ColumnPair> PairOf(const VTable& table, const VColumn& column) {
       }
     }
     if (other == nullptr || same_side != 1) return std::nullopt;
-    return own->second ? ColumnPair{other, &column, pair.journey}
-                       : ColumnPair{&column, other, pair.journey};
+    return own->second ? ColumnPair{other, &column, pair.journey, pair.contest}
+                       : ColumnPair{&column, other, pair.journey, pair.contest};
   }
   return std::nullopt;
 }

@@ -25,6 +25,9 @@ struct ColumnPair {
   const VColumn* second = nullptr;  // the side it goes to
   // The pair names a journey (origin and destination), so "from" and "to" say the side.
   bool journey = false;
+  // The pair names who won and who lost (winner and loser, champion and runner-up), so "win"
+  // and "lose" say the side.
+  bool contest = false;
 };
 
 // The pair `column` is one side of: two visible text columns whose names are the two words of a

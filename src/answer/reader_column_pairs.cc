@@ -2,10 +2,11 @@
 // by itself neither which column it is: the words around it must. Over a journey's pair of
 // columns "from X", "out of X" and "leaving X" name where it leaves, "to Y", "into Y" and
 // "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
-// does ATL fly to") names the other. Any two columns are told apart by one's name said right
-// beside the value ("origin SFO", "Vitas music") or by a free word naming one by its stem ("direct"
-// for Director). Anything else is left unsure, with a hint naming the columns: taking the first
-// column that holds it would answer another question with confidence.
+// does ATL fly to") names the other; over a winner and a loser "win" and "lose" say it. Any two
+// columns are told apart by one's name said right beside the value ("origin SFO", "Vitas music")
+// or by a free word naming one by its stem ("direct" for Director). Anything else is left unsure,
+// with a hint naming the columns: taking the first column that holds it would answer another
+// question with confidence.
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
@@ -119,6 +120,20 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
       return said.way == Way::kLeaves ? pair.first : pair.second;
     }
     if (JoinedToNext(road, hit.b, values)) return pair.first;
+  }
+  if (pair.contest) {
+    // "did the Otters win" names the winner; "did they lose" the loser.
+    static const RE2 kWon(R"(\b(win|wins|won|winning)\b)");
+    static const RE2 kLost(R"(\b(lose|loses|lost|losing)\b)");
+    re2::StringPiece win, loss;
+    const bool won = RE2::PartialMatch(road.lowered, kWon, &win);
+    if (won != RE2::PartialMatch(road.lowered, kLost, &loss)) {
+      // The verb says no more than the side read ("how many finals did they lose").
+      const re2::StringPiece verb = won ? win : loss;
+      const size_t start = road.OffsetOf(verb);
+      if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+      return won ? pair.first : pair.second;
+    }
   }
   const Choices& choices = road.out.choices;
   const bool counts_first = CountsOrGroups(choices, *pair.first);

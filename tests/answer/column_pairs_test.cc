@@ -39,6 +39,7 @@ TEST(PairOf, NamesTheTwoSidesOfAJourneyOrAGame) {
        true},
       {{"home team", "away team"}, "away team", "home team", "away team", false},
       {{"winner", "loser"}, "winner", "winner", "loser", false},
+      {{"Champion", "Runner-up", "Venue"}, "Runner-up", "Champion", "Runner-up", false},
       // The words around the pair word differ: no pair.
       {{"origin", "destination_country"}, "origin", "", "", false},
       // Two columns on one side: which one belongs with the other is unsure.
