@@ -806,6 +806,11 @@ bool PrepositionBeforeTaken(const Road& road, std::string_view word, std::string
     const size_t end = at + word.size();
     const bool whole =
         (at == 0 || question[at - 1] == ' ') && (end < question.size() && question[end] == ' ');
+    // A preposition left at the end ("what state is it in?") names nothing.
+    const bool stranded = (at > 0 && question[at - 1] == ' ') &&
+                          question.find_first_not_of(" ?.!", end) == std::string_view::npos &&
+                          (word == "in" || word == "at" || word == "on" || word == "from");
+    seen = seen || stranded;
     if (!whole) continue;
     size_t next = question.find_first_not_of(' ', end);
     if (next != std::string_view::npos && question.substr(next).starts_with("the ")) {
@@ -895,7 +900,7 @@ void ReadTerms(Road& road) {
     choices.table = chosen.table->ref;
     choices.table_from = "dictionary";
   }
-  const std::vector<Hit> values = OfKind(chosen.accepted, "value");
+  std::vector<Hit> values = OfKind(chosen.accepted, "value");
   ReadChart(road);
   std::vector<Hit> measures = OfKind(chosen.accepted, "measure");
   std::vector<Hit> columns = OfKind(chosen.accepted, "column");
@@ -906,6 +911,7 @@ void ReadTerms(Road& road) {
       }
     }
   }
+  ReadCodesAfterColumns(road, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadMeasures(road, measures);
@@ -918,6 +924,7 @@ void ReadTerms(Road& road) {
     if (!ChangeWordOutside(road, named)) road.out.wants_change = false;
   }
   ReadGrainGrouping(road, chosen.table);
+  ReadValuesOfTwoColumns(road, chosen.table, values, found.hits);
   ReadValues(road, values);
   ReadDecoratedValues(road, chosen.table);
   ReadResultWords(road, chosen.table);
@@ -930,6 +937,7 @@ void ReadTerms(Road& road) {
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
@@ -967,7 +975,7 @@ void ReadTerms(Road& road) {
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table);
+                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns;
 }
 
 }  // namespace ks::answer::internal

@@ -190,7 +190,9 @@ std::optional<Condition> ValueBeside(const Road& road, const Hit& hit) {
   std::optional<double> value;
   if (PlacesInOrder(column) && RE2::PartialMatch(before, OrdinalBeforeColumn(), &said)) {
     value = OrdinalOf(std::string_view(said.data(), said.size()));
-  } else if (column.role != "measure" && RE2::PartialMatch(after, NumberAfterColumn(), &said)) {
+  } else if (column.role != "measure" && MoneyInName(column.name) != MoneyName::kYes &&
+             RE2::PartialMatch(after, NumberAfterColumn(), &said)) {
+    // A figure of money followed by a number ("price 100") is no value that names rows.
     const size_t end = road.OffsetOf(said) + said.size();
     const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
     if (RE2::PartialMatch(rest, NotOneValueAfter())) return std::nullopt;

@@ -65,6 +65,8 @@ struct Road {
   bool two_rows_read = false;
   // A place was asked for ("the top finisher from Japan") in a way the table cannot answer surely.
   bool place_unsure = false;
+  // A value stands in two columns and nothing said which one it is.
+  bool value_of_two_columns = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
@@ -410,6 +412,22 @@ void ReadPlaceValues(Road& road, const VTable* table);
 // Reads "in <month>" over a table whose only dates are days and months without a year
 // ("October 3") as a condition on the month those texts name.
 void ReadMonthOfYearlessDays(Road& road, const VTable* table);
+
+// Reads a code or number said right after an identifier or code column ("zip code 10001",
+// "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.
+// Never for a figure; a text column takes a sample, or a code shaped like all its samples.
+void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
+
+// Reads a value that stands in two columns as the one the words around it say ("from X", "to
+// Y", "X to Y" over a journey's pair of columns, or the side a count leaves open), and drops its
+// hit from `values`; with nothing to say which, marks the reading unsure with a hint. `hits` are
+// all the hits found.
+void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
+                            const std::vector<Hit>& hits);
+
+// Reads a count of the rows, or "total <things>", over a table with one column that counts what
+// each row stands for ("count", "n") as that column added up.
+void ReadCountColumn(Road& road, const VTable* table);
 
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for

@@ -531,5 +531,17 @@ TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Codes and numbers that name rows: a code or number after its identifier column ("zip code
+// 10001", "store 7", a code shaped like the samples), and a value of a journey's two columns read
+// by "from", "to", "X to Y" or the side counted. A figure followed by a number, a code of another
+// shape, a value of two columns that are no pair, and a pair with nothing saying the side decline.
+TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_codes.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,6 +1,7 @@
 #include "answer/engine/unsampled_values.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <absl/strings/numbers.h>
 #include <absl/strings/str_cat.h>
 #include <absl/strings/str_join.h>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "access/visibility.h"
+#include "answer/column_pairs.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr size_t kMaxPhraseWords = 4;
 // A value term needs more than two bytes (the reader's own limit).
 constexpr size_t kShortestPhrase = 3;
+// The longest word read as a code.
+constexpr size_t kLongestCode = 12;
 
 // Punctuation that may open or close a phrase without being part of it.
 constexpr std::string_view kOpening = "\"'([{<";
@@ -56,12 +60,34 @@ struct Word {
   bool opens = false;     // punctuation before it: no phrase reaches back across it
   bool closes = false;    // punctuation after it other than a full stop: none reaches past it
   bool leftover = false;  // a word the reading left over that could name a value
+  bool code = false;      // written as a code ("SFO", "10001"): a phrase however short
 };
+
+// True for a word written as a code: capitals, or digits, or both ("SFO", "UA100", "10001"),
+// with at least two capitals, or five digits or a leading zero for digits alone ("02139"); a
+// shorter number is a count, a figure or a year.
+bool CodeWord(std::string_view word) {
+  if (word.size() > kLongestCode) return false;
+  size_t capitals = 0;
+  size_t digits = 0;
+  for (const char c : word) {
+    if (absl::ascii_isupper(static_cast<unsigned char>(c))) {
+      ++capitals;
+    } else if (absl::ascii_isdigit(static_cast<unsigned char>(c))) {
+      ++digits;
+    } else if (c != '-') {
+      return false;
+    }
+  }
+  constexpr size_t kCodeDigits = 5;
+  const bool digit_code = digits >= kCodeDigits || (digits >= 2 && word.front() == '0');
+  return capitals >= 2 || (capitals == 0 && digit_code) || (capitals == 1 && digits >= 1);
+}
 
 std::vector<Word> WordsOf(std::string_view question, const std::vector<std::string>& leftover) {
   absl::flat_hash_set<std::string> valued;
   for (const std::string& word : leftover) {
-    if (!IsNumber(word)) valued.insert(NormalPhrase(word));
+    if (!IsNumber(word) || CodeWord(TrimPunctuation(word))) valued.insert(NormalPhrase(word));
   }
   std::vector<Word> words;
   for (absl::string_view piece :
@@ -76,8 +102,19 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
     const std::string_view after = written.substr(core.data() + core.size() - written.data());
     word.closes = !after.empty() && after != ".";
     word.leftover = valued.contains(word.core);
+    word.code = word.leftover && CodeWord(core);
   }
   return words;
+}
+
+// The left-over words written as codes, as phrases.
+absl::flat_hash_set<std::string> CodesOf(std::string_view question,
+                                         const std::vector<std::string>& leftover) {
+  absl::flat_hash_set<std::string> codes;
+  for (const Word& word : WordsOf(question, leftover)) {
+    if (word.code) codes.insert(word.core);
+  }
+  return codes;
 }
 
 // The run of words [first, last] as one phrase, punctuation around it trimmed.
@@ -161,35 +198,59 @@ std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_
   return columns;
 }
 
-// True when the phrase names one cell of the column, written the same way on each of its rows
-// and within no other cell, and stands in no other column asked, not even within a cell.
-bool Settles(const std::vector<std::vector<PhraseFound>>& found, size_t column, size_t phrase) {
-  const PhraseFound& here = found[column][phrase];
-  if (here.rows <= 0 || !here.cell || here.within != here.rows) return false;
+// True when the phrase names one whole cell of the column, written the same way on each row
+// that holds it and within no other cell.
+bool WholeCell(const PhraseFound& here) {
+  return here.rows > 0 && here.cell && here.within == here.rows;
+}
+
+// What was asked of the columns and what they hold.
+struct LookedUp {
+  const VTable& table;
+  const std::vector<const VColumn*>& columns;
+  const std::vector<std::vector<PhraseFound>>& found;
+  std::vector<bool> codes;  // for each phrase, whether it is a code as written ("SFO")
+};
+
+// True when the phrase names one cell of the column and stands in no other column asked, not
+// even within a cell; but for the column's partner of a pair ("origin" and "destination"), where
+// it may be a whole cell too: the reading then says which side the question means. A code
+// written in capitals is no part of another column's words ("SFO" within "Lansford"): only
+// whole cells of other columns count against it.
+bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
+  if (!WholeCell(found[column][phrase])) return false;
+  const std::optional<ColumnPair> pair = PairOf(asked.table, *asked.columns[column]);
   for (size_t other = 0; other < found.size(); ++other) {
-    if (other != column && found[other][phrase].within != 0) return false;
+    const int64_t holding =
+        asked.codes[phrase] ? found[other][phrase].rows : found[other][phrase].within;
+    if (other == column || holding == 0) continue;
+    const std::vector<const VColumn*>& columns = asked.columns;
+    const bool partner = pair && (pair->first == columns[other] || pair->second == columns[other]);
+    if (!partner || !WholeCell(found[other][phrase])) return false;
   }
   return true;
 }
 
 // A copy of `vocab` whose unsampled columns of `table` hold, as looked-up samples, the cells
 // the phrases settle; nullopt when they settle none.
-std::optional<Vocab> WithFoundCells(const Vocab& vocab, const VTable& table,
-                                    const std::vector<const VColumn*>& columns,
-                                    const std::vector<std::vector<PhraseFound>>& found) {
+std::optional<Vocab> WithFoundCells(const Vocab& vocab, const LookedUp& asked) {
+  const VTable& table = asked.table;
+  const std::vector<const VColumn*>& columns = asked.columns;
+  const std::vector<std::vector<PhraseFound>>& found = asked.found;
   Vocab copy = vocab;
   auto own = std::find_if(copy.MutableTables().begin(), copy.MutableTables().end(),
                           [&](const VTable& candidate) { return candidate.ref == table.ref; });
   if (own == copy.MutableTables().end()) return std::nullopt;
   bool any = false;
   for (VColumn& column : own->MutableColumns()) {
-    const auto asked = std::find(columns.begin(), columns.end(), table.Column(column.name));
-    if (asked == columns.end()) continue;
-    const auto index = static_cast<size_t>(asked - columns.begin());
+    const auto place = std::find(columns.begin(), columns.end(), table.Column(column.name));
+    if (place == columns.end()) continue;
+    const auto index = static_cast<size_t>(place - columns.begin());
     column.samples.clear();
     column.one_row_each = true;
     for (size_t phrase = 0; phrase < found[index].size(); ++phrase) {
-      if (!Settles(found, index, phrase)) continue;
+      if (!Settles(asked, index, phrase)) continue;
       column.samples.push_back(*found[index][phrase].cell);
       column.one_row_each = column.one_row_each && found[index][phrase].rows == 1;
     }
@@ -232,14 +293,17 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
   const std::vector<Word> words = WordsOf(question, leftover);
   std::vector<std::string> phrases;
   absl::flat_hash_set<std::string> seen;
-  const auto add = [&](std::string phrase) {
-    if (phrases.size() >= kMaxLookUpPhrases || phrase.size() < kShortestPhrase ||
-        IsNumber(phrase) || IsStopWord(phrase) || !seen.insert(phrase).second) {
+  const auto add = [&](std::string phrase, bool code = false) {
+    const bool word_like =
+        phrase.size() >= kShortestPhrase && !IsNumber(phrase) && !IsStopWord(phrase);
+    if (phrases.size() >= kMaxLookUpPhrases || !(code || word_like) ||
+        !seen.insert(phrase).second) {
       return;
     }
     phrases.push_back(std::move(phrase));
   };
   for (size_t first = 0; first < words.size(); ++first) {
+    if (words[first].code) add(words[first].core, true);
     bool holds_leftover = false;
     for (size_t last = first; last < words.size() && last - first < kMaxPhraseWords; ++last) {
       if (last > first && (words[last].opens || words[last - 1].closes)) break;
@@ -304,7 +368,10 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
-  const std::optional<Vocab> named = WithFoundCells(vocab, *table, columns, found);
+  LookedUp asked{.table = *table, .columns = columns, .found = found};
+  const absl::flat_hash_set<std::string> codes = CodesOf(question, parsed.leftover);
+  for (const std::string& phrase : phrases) asked.codes.push_back(codes.contains(phrase));
+  const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
   const VTable* read = named->Table(reread.choices.table);

@@ -50,8 +50,9 @@ inline constexpr absl::Duration kLookUpTimeout = absl::Seconds(3);
 // The phrases of `question` that may be a cell of an unsampled column: runs of 1 to 4
 // consecutive words, lower-cased, with the punctuation around the run trimmed (a possessive
 // "'s" at its end gives the run without it too), that hold one of the `leftover` words other
-// than a number. A run never reaches across a comma, a question mark or other punctuation that
-// ends a phrase. In question order, without repeats, at most kMaxLookUpPhrases.
+// than a number; a left-over word written as a code ("SFO", "UA100", "10001") is a phrase of its
+// own however short. A run never reaches across a comma, a question mark or other punctuation
+// that ends a phrase. In question order, without repeats, at most kMaxLookUpPhrases.
 std::vector<std::string> CandidatePhrases(std::string_view question,
                                           const std::vector<std::string>& leftover);
 
@@ -68,8 +69,9 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
 // without them) is incomplete and left over words that could name a value; complete, or
 // nullopt. Personal columns are asked only for someone who may see personal values. A phrase
 // counts only when it names one cell of one column, written one way, and stands within no other
-// cell of the columns asked ("Ajeesh" beside "Andrea Jeremiah & Ajeesh" may mean either). A
-// failed or timed-out look-up counts as nothing found.
+// cell of the columns asked ("Ajeesh" beside "Andrea Jeremiah & Ajeesh" may mean either), but
+// for a whole cell of the other column of a pair (an origin and a destination), whose side the
+// reading then settles. A failed or timed-out look-up counts as nothing found.
 std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Source& source,
                                           const Vocab& vocab, const store::User* user,
                                           std::string_view question, const Calendar& calendar,

@@ -1,0 +1,228 @@
+// A value that stands in two columns of the table ("ATL" as an origin and as a destination) says
+// by itself neither which column it is: the words around it must. Over a journey's pair of
+// columns "from X", "out of X" and "leaving X" name where it leaves, "to Y", "into Y" and
+// "arriving at Y" where it goes, and "X to Y" both; a count of one side ("how many destinations
+// does ATL fly to") names the other; over a winner and a loser "win" and "lose" say it. Any two
+// columns are told apart by one's name said right beside the value ("origin SFO", "Vitas music")
+// or by a free word naming one by its stem ("direct" for Director). Anything else is left unsure,
+// with a hint naming the columns: taking the first column that holds it would answer another
+// question with confidence.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/column_pairs.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+#include "base/text.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A column that holds the value of a hit, with the value as that column stores it.
+struct Holder {
+  const VColumn* column = nullptr;
+  std::string value;
+};
+
+// The columns of the table that hold the value of `hit` as a whole cell: its own, and those of
+// the other value terms found at the same place, which the table's samples gave.
+std::vector<Holder> HoldersOf(const VTable& table, const Hit& hit, const std::vector<Hit>& hits) {
+  std::vector<Holder> holders = {{hit.term->col, hit.term->value}};
+  for (const Hit& other : hits) {
+    const auto same = [&](const Holder& holder) { return holder.column == other.term->col; };
+    if (other.a != hit.a || other.b != hit.b || other.term->kind != "value" ||
+        other.term->table != &table || other.term->col == nullptr ||
+        std::any_of(holders.begin(), holders.end(), same)) {
+      continue;
+    }
+    holders.push_back({other.term->col, other.term->value});
+  }
+  return holders;
+}
+
+enum class Way { kUnsaid, kLeaves, kGoes };
+
+struct WaySaid {
+  Way way = Way::kUnsaid;
+  size_t start = 0;
+  size_t end = 0;
+};
+
+// The words right before the value at `at` that say which way a journey goes, with a travel verb
+// before "from" or "to" ("flying out of", "fly to").
+WaySaid WayBefore(const Road& road, size_t at) {
+  static const RE2 kLeaves(
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:from|out\s+of)|leaving|departing(?:\s+from)?|originating\s+(?:at|in|from))\s+$)");
+  static const RE2 kGoes(
+      R"((?:^|\s)((?:(?:fly|flies|flew|flying|flown|go|goes|going|went|travel|travels|travelled|traveled)\s+)?(?:to|into)|arriving\s+(?:at|in)|bound\s+for|headed\s+(?:to|for)|going\s+to)\s+$)");
+  const re2::StringPiece before(road.lowered.data(), at);
+  re2::StringPiece words;
+  WaySaid said;
+  if (RE2::PartialMatch(before, kLeaves, &words)) {
+    said.way = Way::kLeaves;
+  } else if (RE2::PartialMatch(before, kGoes, &words)) {
+    said.way = Way::kGoes;
+  } else {
+    return said;
+  }
+  said.start = road.OffsetOf(words);
+  said.end = said.start + words.size();
+  return said;
+}
+
+// True when "to" or a dash joins the value at [a, b) to another value of the pair right after
+// it ("SFO to LAX", "SFO-LAX"): the first one is where the journey leaves.
+bool JoinedToNext(const Road& road, size_t b, const std::vector<Hit>& values) {
+  static const RE2 kJoin(R"(^(\s*(?:to|-|\x{2013}|->|\x{2192})\s*))");
+  const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
+  re2::StringPiece whole;
+  if (!RE2::PartialMatch(after, kJoin, &whole)) return false;
+  const size_t next = b + whole.size();
+  return std::any_of(values.begin(), values.end(), [&](const Hit& hit) { return hit.a == next; });
+}
+
+// True when the reading counts or groups by `column` ("how many destinations", "by destination").
+bool CountsOrGroups(const Choices& choices, const VColumn& column) {
+  const auto same = [&](const std::string& name) { return EqualFold(name, column.name); };
+  return std::any_of(choices.measures.begin(), choices.measures.end(),
+                     [&](const Measure& measure) { return same(measure.column); }) ||
+         std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                     [&](const Grouping& grouping) { return same(grouping.column); });
+}
+
+// Takes a travel verb right after a value read by the count of the other side ("does ATL fly
+// to"), which says no more than the pair does.
+void TakeTravelVerb(Road& road, size_t b) {
+  static const RE2 kVerb(
+      R"(^\s+((?:fly|flies|flew|go|goes|went|travel|travels|serve|serves|connect|connects)(?:\s+(?:to|into))?)\b)");
+  re2::StringPiece verb;
+  const re2::StringPiece after(road.lowered.data() + b, road.lowered.size() - b);
+  if (!RE2::PartialMatch(after, kVerb, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
+// The column of the pair the value at `hit` means, taking the words that say so; null when
+// nothing says it.
+const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
+                         const std::vector<Hit>& values) {
+  if (pair.journey) {
+    const WaySaid said = WayBefore(road, hit.a);
+    if (said.way != Way::kUnsaid) {
+      road.Take(said.start, said.end);
+      return said.way == Way::kLeaves ? pair.first : pair.second;
+    }
+    if (JoinedToNext(road, hit.b, values)) return pair.first;
+  }
+  if (pair.contest) {
+    // "did the Otters win" names the winner; "did they lose" the loser.
+    static const RE2 kWon(R"(\b(win|wins|won|winning)\b)");
+    static const RE2 kLost(R"(\b(lose|loses|lost|losing)\b)");
+    re2::StringPiece win, loss;
+    const bool won = RE2::PartialMatch(road.lowered, kWon, &win);
+    if (won != RE2::PartialMatch(road.lowered, kLost, &loss)) {
+      // The verb says no more than the side read ("how many finals did they lose").
+      const re2::StringPiece verb = won ? win : loss;
+      const size_t start = road.OffsetOf(verb);
+      if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+      return won ? pair.first : pair.second;
+    }
+  }
+  const Choices& choices = road.out.choices;
+  const bool counts_first = CountsOrGroups(choices, *pair.first);
+  const bool counts_second = CountsOrGroups(choices, *pair.second);
+  if (counts_first == counts_second) return nullptr;
+  if (pair.journey) TakeTravelVerb(road, hit.b);
+  return counts_first ? pair.second : pair.first;
+}
+
+// The one of `holding` whose name stands right before or right after the value at [a, b)
+// ("origin SFO", "Vitas music"); null when none.
+const VColumn* NamedBeside(const Road& road, const std::vector<const VColumn*>& holding, size_t a,
+                           size_t b) {
+  const std::string_view lowered = road.lowered;
+  const std::string_view before = TrimSpace(lowered.substr(0, a));
+  const std::string_view after = TrimSpace(lowered.substr(b));
+  const auto word_end = [](std::string_view text, size_t at) {
+    return at >= text.size() || !absl::ascii_isalnum(static_cast<unsigned char>(text[at]));
+  };
+  for (const VColumn* column : holding) {
+    for (const std::string& name : {Lower(column->chat), Words(column->name)}) {
+      if (name.empty()) continue;
+      const size_t start = before.size() - std::min(before.size(), name.size());
+      if (before.ends_with(name) && (start == 0 || before[start - 1] == ' ')) return column;
+      if (after.starts_with(name) && word_end(after, name.size())) return column;
+    }
+  }
+  return nullptr;
+}
+
+// The one of `holding` that a free word of the question names by its stem ("direct" for the
+// Director of "Dasari Narayana Rao", also a Writer); null when none or several.
+const VColumn* NamedByFreeWord(const Road& road, const std::vector<const VColumn*>& holding) {
+  constexpr size_t kStem = 5;
+  const VColumn* named = nullptr;
+  for (const VColumn* column : holding) {
+    bool said = false;
+    const std::vector<std::string> name_words = absl::StrSplit(Words(column->name), ' ');
+    for (const std::string_view name_word : name_words) {
+      if (name_word.size() < kStem) continue;
+      const std::string_view stem = name_word.substr(0, kStem);
+      for (size_t at = road.lowered.find(stem); at != std::string::npos;
+           at = road.lowered.find(stem, at + 1)) {
+        said = said || ((at == 0 || road.lowered[at - 1] == ' ') && road.Free(at, at + kStem));
+      }
+    }
+    if (!said) continue;
+    if (named != nullptr) return nullptr;
+    named = column;
+  }
+  return named;
+}
+
+}  // namespace
+
+void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
+                            const std::vector<Hit>& hits) {
+  if (table == nullptr) return;
+  const std::vector<Hit> all = values;
+  std::erase_if(values, [&](const Hit& hit) {
+    const std::vector<Holder> holders = HoldersOf(*table, hit, hits);
+    if (holders.size() < 2) return false;
+    std::vector<const VColumn*> holding;
+    for (const Holder& holder : holders) holding.push_back(holder.column);
+    const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
+    const bool of_pair = pair && holding.size() == 2 &&
+                         std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
+                         std::find(holding.begin(), holding.end(), pair->second) != holding.end();
+    const VColumn* meant = NamedBeside(road, holding, hit.a, hit.b);
+    if (meant == nullptr) {
+      meant = of_pair ? SideMeant(road, *pair, hit, all) : NamedByFreeWord(road, holding);
+    }
+    if (meant == nullptr) {
+      road.value_of_two_columns = true;
+      std::vector<std::string> names;
+      for (const VColumn* column : holding) names.push_back(column->name);
+      road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is a value of ",
+                                      absl::StrJoin(names, " and of "), ": say which one"));
+      return true;
+    }
+    const std::string& stored =
+        std::find_if(holders.begin(), holders.end(), [&](const Holder& holder) {
+          return holder.column == meant;
+        })->value;
+    AddValueFilter(road.out.choices, meant->name, ReadNegation(road, hit.a, hit.b), stored);
+    road.out.hints.push_back(
+        StrCat("“", TextOf(road, hit), "” is the value '", stored, "' of ", meant->name));
+    return true;
+  });
+}
+
+}  // namespace ks::answer::internal
