@@ -928,6 +928,7 @@ void ReadTerms(Road& road) {
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountedColumn(road, chosen.table, nouns);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
@@ -954,6 +955,7 @@ void ReadTerms(Road& road) {
   ReadYesOrNoOfTwo(road, chosen.table);
   ReadEitherOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadOldest(road, chosen.table, nouns);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);

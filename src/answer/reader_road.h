@@ -148,6 +148,36 @@ inline constexpr std::string_view kRowNoun = "rows";
 // its plural is irregular) may stand in the question.
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
 
+// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
+// itself when its last word does not look plural.
+std::string Singular(std::string_view phrase);
+// Adds a kRowNoun term of `table` for the phrase `name`, in the singular and as written.
+void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms);
+// Adds the row nouns a table's own name gives beside its whole name and last word: a loaded
+// file's name without its "ds_<n>_" prefix and trailing numbers ("bird strikes" and "strikes"
+// for bird_strikes_2019), a name run together split where the question writes its parts apart
+// ("bird strikes", and "strikes" alone, for birdstrikes), and in a table that holds counts its
+// other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
+void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// The words of a table's name as people say it: without the prefix of a loaded file's table
+// ("ds 1") and without trailing numbers (a year, a version).
+std::vector<std::string> TableNameWords(const VTable& table);
+// The table's one whole-number column named as a count ("count", "n", "freq"): each row then
+// stands for that many things; null when there is none or several.
+const VColumn* CountColumn(const VTable& table);
+// Reads the things a table of counts counts ("how many flights from ABE", "which destination
+// has the most flights" over origin, destination, count) as the sum of its count column, when
+// the noun counted is surely what the column counts: a plural word of the table's name for a
+// column named only as a count, or the column's own noun ("number of flights", "flights").
+void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// Reads "who was the oldest|youngest X", "the oldest car", "the newest film" as the row with the
+// largest age (or the earliest birth, or for things the earliest year of making, or the table's
+// one time column where the rows were named by the table's noun), shown by the column that
+// names the rows (a name or title, or a first and a last name), ties kept. Left as read where
+// no such column is sure.
+void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.
 std::string TakeAggregationBefore(Road& road, size_t at);
