@@ -966,7 +966,7 @@ void ReadTerms(Road& road) {
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table);
+                      SureOfPassedWords(road, chosen.table) && !road.counted_beside_counts;
 }
 
 }  // namespace ks::answer::internal

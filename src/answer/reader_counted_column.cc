@@ -71,13 +71,16 @@ bool RowWord(std::string_view noun) {
 }
 
 // The noun counted: the first row noun read, else the plural word right after the count words
-// ("how many flights").
+// ("how many flights"); empty when none is said ("how many are from ABE").
 std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
   if (!nouns.empty()) return std::string(TextOf(road, nouns.front()));
   static const RE2 kCounted(
       R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|total)\s+)?([a-z]+)\b)");
   std::string word;
-  RE2::PartialMatch(road.lowered, kCounted, &word);
+  if (!RE2::PartialMatch(road.lowered, kCounted, &word) || IsStopWord(word) ||
+      Singular(word) == word) {
+    return "";
+  }
   return word;
 }
 
@@ -109,7 +112,16 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     if (counts != nullptr) return;
     counts = &column;
   }
-  if (counts == nullptr && PluralOfTableName(*table, noun)) counts = CountColumn(*table);
+  if (counts == nullptr && CountColumn(*table) != nullptr) {
+    if (!PluralOfTableName(*table, noun)) {
+      road.counted_beside_counts = true;
+      road.out.hints.push_back(StrCat("each row of ", table->ref, " counts things in ",
+                                      CountColumn(*table)->name, "; “", noun,
+                                      "” may not be what it counts"));
+      return;
+    }
+    counts = CountColumn(*table);
+  }
   if (counts == nullptr) return;
   measures = {Measure{.column = counts->name, .agg = "sum", .from = "user"}};
   road.out.hints.push_back(StrCat("each row of ", table->ref, " holds a number of “", noun, "” in ",

@@ -70,6 +70,9 @@ struct Road {
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
   // be part of the figure's name ("the same number of caps as").
   bool set_against_named_row = false;
+  // Things other than the ones a table of counts counts were counted ("how many airports" over
+  // origin, destination, count): counting its rows would count pairs, not them.
+  bool counted_beside_counts = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -169,6 +172,7 @@ const VColumn* CountColumn(const VTable& table);
 // has the most flights" over origin, destination, count) as the sum of its count column, when
 // the noun counted is surely what the column counts: a plural word of the table's name for a
 // column named only as a count, or the column's own noun ("number of flights", "flights").
+// Another noun counted in a table with a count column is marked unsure (counted_beside_counts).
 void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Reads "who was the oldest|youngest X", "the oldest car", "the newest film" as the row with the

@@ -63,11 +63,11 @@ void AddRunTogetherParts(const VTable& table, std::string_view word,
   for (size_t cut = kMinPartBytes; cut + kMinPartBytes <= singular.size(); ++cut) {
     const std::string_view head = std::string_view(singular).substr(cut);
     if (!in_question.MayHold(head)) continue;
+    // "car sales" over carsales and its column sales is that column's figure.
+    if (!in_question.Holds(head) || ColumnOrValueSays(table, head)) continue;
     const std::string parts = StrCat(singular.substr(0, cut), " ", head);
     if (in_question.Holds(parts)) AddUnlessNamed(table, parts, terms);
-    if (head.size() >= kMinHeadBytes && in_question.Holds(head)) {
-      AddUnlessNamed(table, head, terms);
-    }
+    if (head.size() >= kMinHeadBytes) AddUnlessNamed(table, head, terms);
   }
 }
 
@@ -86,8 +86,11 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
   const std::vector<std::string> words = TableNameWords(table);
   if (words.empty()) return;
   const std::string whole = absl::StrJoin(words, " ");
-  if (words.size() > 1 && in_question.MayHold(whole)) AddUnlessNamed(table, whole, terms);
   const std::string& last = words.back();
+  // "store sales" over store_sales and its column sales is that column's figure too.
+  if (words.size() > 1 && in_question.MayHold(whole) && !ColumnOrValueSays(table, last)) {
+    AddUnlessNamed(table, whole, terms);
+  }
   if (in_question.MayHold(last)) AddUnlessNamed(table, last, terms);
   AddRunTogetherParts(table, last, in_question, terms);
   // In a table of counts ("flights_airport" with origin, destination, count) a plural word names

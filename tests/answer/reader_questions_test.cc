@@ -508,5 +508,20 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows named by the table's own noun: a loaded file's name without its prefix and year, a
+// name run together said in two words ("bird strikes" for birdstrikes) or by its last part
+// ("strikes"), but never a noun a column holds ("car sales" over a sales column). A table of
+// counts adds its count column up for the noun it counts ("how many flights from ABE"); rows said
+// as rows stay counted, and another noun there is declined. "Who was the oldest|youngest X", "the
+// oldest car", "the newest tower" rank the rows' names by age, birth or year of making; names
+// that are personal, or a person asked over a year of an event, are declined.
+TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 18);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -86,6 +86,8 @@ Outcome Grade(const json& entry, const Card& card, std::string& why) {
   why = card.headline;
   if (card.status == "unanswerable") return Outcome::kDeclined;
   if (card.status != "ok") return Outcome::kWrong;  // "no data" where the data has some
+  // A question the data cannot answer surely must be declined, not answered.
+  if (entry.value("declines", false)) return Outcome::kWrong;
   if (entry.contains("v")) {
     const std::optional<double> got = FirstFigure(card);
     if (!got || !CloseTo(*got, entry["v"].get<double>())) {
@@ -158,6 +160,32 @@ class PublicFilesTest : public ::testing::Test {
     }
   }
 
+  // Asks every question of tests/answer_engine/<set_name>, prints what was not right and
+  // returns how many were asked and how many had each outcome.
+  std::map<Outcome, int> AskSet(const std::string& set_name, int& asked) {
+    std::ifstream set(std::string(KS_SOURCE_DIR) + "/tests/answer_engine/" + set_name);
+    EXPECT_TRUE(set) << "the question set " << set_name << " is missing";
+    std::map<Outcome, int> counts;
+    asked = 0;
+    std::string line;
+    while (std::getline(set, line)) {
+      if (line.empty()) continue;
+      const json entry = json::parse(line);
+      std::string why;
+      const Outcome outcome = AskAndGrade(entry, why);
+      ++counts[outcome];
+      ++asked;
+      if (outcome != Outcome::kRight) {
+        std::printf("%s: %s (%s) -> %s\n", outcome == Outcome::kWrong ? "wrong" : "declined",
+                    entry["q"].get<std::string>().c_str(), entry["f"].get<std::string>().c_str(),
+                    why.c_str());
+      }
+    }
+    std::printf("%s: %d asked, %d right, %d wrong, %d declined\n", set_name.c_str(), asked,
+                counts[Outcome::kRight], counts[Outcome::kWrong], counts[Outcome::kDeclined]);
+    return counts;
+  }
+
   ::ks::testing::TempDir dir_;
   settings::Settings cfg_;
   FakeClock clock_;
@@ -168,26 +196,8 @@ class PublicFilesTest : public ::testing::Test {
 };
 
 TEST_F(PublicFilesTest, AnswersAreRightOrDeclinedOnFilesNobodyWroteTheCodeAgainst) {
-  std::ifstream set(std::string(KS_SOURCE_DIR) + "/tests/answer_engine/public_files.jsonl");
-  ASSERT_TRUE(set) << "the question set is missing";
-  std::map<Outcome, int> counts;
   int asked = 0;
-  std::string line;
-  while (std::getline(set, line)) {
-    if (line.empty()) continue;
-    const json entry = json::parse(line);
-    std::string why;
-    const Outcome outcome = AskAndGrade(entry, why);
-    ++counts[outcome];
-    ++asked;
-    if (outcome != Outcome::kRight) {
-      std::printf("%s: %s (%s) -> %s\n", outcome == Outcome::kWrong ? "wrong" : "declined",
-                  entry["q"].get<std::string>().c_str(), entry["f"].get<std::string>().c_str(),
-                  why.c_str());
-    }
-  }
-  std::printf("public files: %d asked, %d right, %d wrong, %d declined\n", asked,
-              counts[Outcome::kRight], counts[Outcome::kWrong], counts[Outcome::kDeclined]);
+  std::map<Outcome, int> counts = AskSet("public_files.jsonl", asked);
   ASSERT_GE(asked, 50);
   EXPECT_GE(double(counts[Outcome::kRight]) / asked, kRightFloor);
   EXPECT_LE(double(counts[Outcome::kWrong]) / asked, kWrongCeiling);
@@ -211,6 +221,17 @@ TEST_F(PublicFilesTest, TheTopGroupIsANamedOneAndKeepsItsFigureBesidePersonalCol
   ASSERT_EQ(card.status, "ok") << card.headline;
   EXPECT_TRUE(NamesLabel(card.headline, "North")) << card.headline;
   EXPECT_EQ(FirstFigure(card), std::optional<double>(2)) << card.headline;
+}
+
+// The rows named by a file's own noun ("bird strikes" over birdstrikes.csv), a table of counts
+// added up for what it counts ("flights" over flights-airport.csv), and the oldest row asked
+// where the names are personal: right, or declined where the data cannot say.
+TEST_F(PublicFilesTest, RowsNamedByTheFilesOwnNounAreCountedAsTheFileCountsThem) {
+  int asked = 0;
+  std::map<Outcome, int> counts = AskSet("public_row_nouns.jsonl", asked);
+  ASSERT_GE(asked, 9);
+  EXPECT_EQ(counts[Outcome::kWrong], 0);
+  EXPECT_GE(counts[Outcome::kRight], 7);
 }
 
 }  // namespace
