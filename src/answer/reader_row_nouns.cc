@@ -62,9 +62,10 @@ void AddRunTogetherParts(const VTable& table, std::string_view word,
   if (singular.size() < 2 * kMinPartBytes) return;
   for (size_t cut = kMinPartBytes; cut + kMinPartBytes <= singular.size(); ++cut) {
     const std::string_view head = std::string_view(singular).substr(cut);
-    if (!in_question.MayHold(head)) continue;
     // "car sales" over carsales and its column sales is that column's figure.
-    if (!in_question.Holds(head) || ColumnOrValueSays(table, head)) continue;
+    if (!in_question.MayHold(head) || !in_question.Holds(head) || ColumnOrValueSays(table, head)) {
+      continue;
+    }
     const std::string parts = StrCat(singular.substr(0, cut), " ", head);
     if (in_question.Holds(parts)) AddUnlessNamed(table, parts, terms);
     if (head.size() >= kMinHeadBytes) AddUnlessNamed(table, head, terms);
@@ -88,16 +89,16 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
   const std::string whole = absl::StrJoin(words, " ");
   const std::string& last = words.back();
   // "store sales" over store_sales and its column sales is that column's figure too.
-  if (words.size() > 1 && in_question.MayHold(whole) && !ColumnOrValueSays(table, last)) {
+  if (words.size() > 1 && in_question.Holds(whole) && !ColumnOrValueSays(table, last)) {
     AddUnlessNamed(table, whole, terms);
   }
-  if (in_question.MayHold(last)) AddUnlessNamed(table, last, terms);
+  if (in_question.Holds(last)) AddUnlessNamed(table, last, terms);
   AddRunTogetherParts(table, last, in_question, terms);
   // In a table of counts ("flights_airport" with origin, destination, count) a plural word names
   // what the counts count, which ReadCountedColumn adds up.
-  if (CountColumn(table) == nullptr) return;
   for (size_t at = 0; at + 1 < words.size(); ++at) {
-    if (Singular(words[at]) != words[at] && in_question.MayHold(words[at])) {
+    if (in_question.Holds(words[at]) && Singular(words[at]) != words[at] &&
+        CountColumn(table) != nullptr) {
       AddUnlessNamed(table, words[at], terms);
     }
   }
