@@ -48,12 +48,13 @@ const VColumn* OneColumn(const VTable& table, const RE2& names, Fits fits) {
 }
 
 bool IsNumber(const VColumn& column) { return column.kind == "number" && column.role != "id"; }
-bool IsTime(const VColumn& column) { return column.kind == "date" || YearNumber(column); }
+// A year number; a date is left out while a ranking's headline cannot show a date as its figure.
+bool IsTime(const VColumn& column) { return YearNumber(column); }
 
 // The column that says how old a row is, and whether its largest value is the oldest: an age
-// (the largest is the oldest), else a birth date or year (the earliest is), else for things a
-// year or date of making ("Year built", "Release date") or, where the rows were named by the
-// table's own noun, its one time column.
+// (the largest is the oldest), else a year of birth (the earliest is), else for things a year of
+// making ("Year built", "Founded") or, where the rows were named by the table's own noun, its
+// one year column.
 struct Ageing {
   const VColumn* column = nullptr;
   bool largest_is_oldest = false;
@@ -70,7 +71,9 @@ Ageing AgeingColumn(const VTable& table, const AgeWord& word, bool person, bool 
   if (const VColumn* birth = OneColumn(table, kBirth, IsTime)) return {birth, false};
   if (person || word.young) return {};
   if (const VColumn* made = OneColumn(table, kMade, IsTime)) return {made, false};
-  if (rows_named) return {TimeColumn(table), false};
+  if (const VColumn* time = TimeColumn(table); rows_named && time != nullptr && IsTime(*time)) {
+    return {time, false};
+  }
   return {};
 }
 

@@ -175,11 +175,11 @@ const VColumn* CountColumn(const VTable& table);
 // Another noun counted in a table with a count column is marked unsure (counted_beside_counts).
 void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
-// Reads "who was the oldest|youngest X", "the oldest car", "the newest film" as the row with the
-// largest age (or the earliest birth, or for things the earliest year of making, or the table's
-// one time column where the rows were named by the table's noun), shown by the column that
-// names the rows (a name or title, or a first and a last name), ties kept. Left as read where
-// no such column is sure.
+// Reads "who was the oldest|youngest X", "the oldest tower", "the newest film" as the row with
+// the largest age (or the earliest year of birth, or for things the earliest year of making, or
+// the table's one year column where the rows were named by the table's noun), shown by the
+// column that names the rows (a name or title, or a first and a last name), ties kept. Left as
+// read where no such column is sure, and over dates, whose extreme a ranking cannot show yet.
 void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",

@@ -513,8 +513,8 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // ("strikes"), but never a noun a column holds ("car sales" over a sales column). A table of
 // counts adds its count column up for the noun it counts ("how many flights from ABE"); rows said
 // as rows stay counted, and another noun there is declined. "Who was the oldest|youngest X", "the
-// oldest car", "the newest tower" rank the rows' names by age, birth or year of making; names
-// that are personal, or a person asked over a year of an event, are declined.
+// newest tower" rank the rows' names by age, year of birth or year of making; names that are
+// personal, a person asked over a year of an event, and dates are declined.
 TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 18);
