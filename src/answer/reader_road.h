@@ -168,6 +168,10 @@ std::vector<std::string> TableNameWords(const VTable& table);
 // The table's one whole-number column named as a count ("count", "n", "freq"): each row then
 // stands for that many things; null when there is none or several.
 const VColumn* CountColumn(const VTable& table);
+// One term of kind "column" for each word between the first and the last of a text column's
+// long name ("airline" of Aircraft Airline Operator) that the question holds and no other column
+// of its table names; kind words ("name", "amount", "type") aside.
+std::vector<Term> InnerWordTerms(const Vocab& vocab, const QuestionText& in_question);
 // Reads the things a table of counts counts ("how many flights from ABE", "which destination
 // has the most flights" over origin, destination, count) as the sum of its count column, when
 // the noun counted is surely what the column counts: a plural word of the table's name for a
