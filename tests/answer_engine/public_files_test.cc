@@ -229,9 +229,9 @@ TEST_F(PublicFilesTest, TheTopGroupIsANamedOneAndKeepsItsFigureBesidePersonalCol
 TEST_F(PublicFilesTest, RowsNamedByTheFilesOwnNounAreCountedAsTheFileCountsThem) {
   int asked = 0;
   std::map<Outcome, int> counts = AskSet("public_row_nouns.jsonl", asked);
-  ASSERT_GE(asked, 9);
+  ASSERT_GE(asked, 10);
   EXPECT_EQ(counts[Outcome::kWrong], 0);
-  EXPECT_GE(counts[Outcome::kRight], 7);
+  EXPECT_GE(counts[Outcome::kRight], 8);
 }
 
 }  // namespace
