@@ -22,6 +22,8 @@ namespace {
 constexpr size_t kMinPartBytes = 3;
 // The shortest last part said alone as the rows' noun ("strike" of birdstrike).
 constexpr size_t kMinHeadBytes = 4;
+// The most a plural ending adds ("es").
+constexpr size_t kPluralBytes = 2;
 
 bool AllDigits(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
@@ -33,13 +35,21 @@ bool AllDigits(std::string_view word) {
 // singular): the phrase then names that column or value, not the rows.
 bool ColumnOrValueSays(const VTable& table, std::string_view phrase) {
   const std::string singular = Singular(phrase);
+  // A text much longer or shorter than the phrase and its plural cannot say it: the cheap test
+  // keeps the normal forms to the few texts that may.
   const auto says = [&](std::string_view text) {
+    if (text.size() > phrase.size() + kPluralBytes || text.size() + kPluralBytes < phrase.size()) {
+      return false;
+    }
     const std::string normal = NormalPhrase(text);
     return !normal.empty() && (normal == phrase || Singular(normal) == singular);
   };
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
-    if (says(Words(column.name)) || says(column.chat)) return true;
+    if (says(column.chat) ||
+        (column.name.size() <= phrase.size() + kPluralBytes && says(Words(column.name)))) {
+      return true;
+    }
     if (column.kind != "text" || column.personal) continue;
     if (std::any_of(column.samples.begin(), column.samples.end(), says)) return true;
   }
