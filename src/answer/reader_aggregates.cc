@@ -98,6 +98,21 @@ std::string AggregationOf(std::string_view word) {
   return "max";
 }
 
+}  // namespace
+
+std::string Singular(std::string_view phrase) {
+  std::string out(phrase);
+  const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
+  if (ends("ies") && out.size() > 4) {
+    out.replace(out.size() - 3, 3, "y");
+  } else if (ends("sses") || ends("xes") || ends("ches") || ends("shes") || ends("zes")) {
+    out.resize(out.size() - 2);
+  } else if (ends("s") && !ends("ss") && !ends("us") && !ends("is") && out.size() > 3) {
+    out.pop_back();
+  }
+  return out;
+}
+
 void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms) {
   const std::string words = NormalPhrase(name);
   if (words.size() < 3) return;
@@ -115,6 +130,8 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
   // The plural search of a phrase finds its "s" and "es" forms only.
   if (words != singular && words != singular + "s" && words != singular + "es") add(words);
 }
+
+namespace {
 
 // The table's main money figure: its main measure, else its only measure, when that holds
 // money; null otherwise (a population or a head count is no revenue).
@@ -155,21 +172,6 @@ bool NamesAFigure(const VTable& table, std::string_view word) {
 
 }  // namespace
 
-// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
-// itself when its last word does not look plural.
-std::string Singular(std::string_view phrase) {
-  std::string out(phrase);
-  const auto ends = [&](std::string_view ending) { return out.ends_with(ending); };
-  if (ends("ies") && out.size() > 4) {
-    out.replace(out.size() - 3, 3, "y");
-  } else if (ends("sses") || ends("xes") || ends("ches") || ends("shes") || ends("zes")) {
-    out.resize(out.size() - 2);
-  } else if (ends("s") && !ends("ss") && !ends("us") && !ends("is") && out.size() > 3) {
-    out.pop_back();
-  }
-  return out;
-}
-
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question) {
   std::vector<Term> terms;
   for (const VTable& table : vocab.Tables()) {
@@ -186,6 +188,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     if (!table.label.empty() && in_question.MayHold(table.label)) {
       AddNoun(table, table.label, terms);
     }
+    AddNameNouns(table, in_question, terms);
   }
   return terms;
 }

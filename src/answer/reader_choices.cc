@@ -133,6 +133,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   VisitTerms(road.vocab, views, place, &in_question);
   for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
+  for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -937,6 +938,7 @@ void ReadTerms(Road& road) {
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
@@ -964,6 +966,7 @@ void ReadTerms(Road& road) {
   ReadYesOrNoOfTwo(road, chosen.table);
   ReadEitherOfTwo(road, chosen.table);
   ReadFirstOrLast(road, chosen.table);
+  ReadOldest(road, chosen.table, nouns);
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
@@ -975,7 +978,8 @@ void ReadTerms(Road& road) {
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&
                       !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
-                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns;
+                      SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
+                      !road.counted_beside_counts;
 }
 
 }  // namespace ks::answer::internal

@@ -72,6 +72,9 @@ struct Road {
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
   // be part of the figure's name ("the same number of caps as").
   bool set_against_named_row = false;
+  // Things other than the ones a table of counts counts were counted ("how many airports" over
+  // origin, destination, count): counting its rows would count pairs, not them.
+  bool counted_beside_counts = false;
   // The text columns that row nouns name in a question asking for a thing, which counts no
   // rows ("which river ...").
   std::vector<const VColumn*> noun_columns;
@@ -146,10 +149,6 @@ void ReadCountPerGroup(Road& road, const VTable* table);
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
 
-// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
-// itself when its last word does not look plural.
-std::string Singular(std::string_view phrase);
-
 // One term of kind kRowNoun for each table whose name or label (singular, or as written when
 // its plural is irregular) may stand in the question.
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
@@ -161,6 +160,46 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table);
 // Terms for the one text column that says what kind of thing each row is: "type of disaster"
 // over a table of disasters whose only text column is Entity.
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question);
+
+// The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
+// itself when its last word does not look plural.
+std::string Singular(std::string_view phrase);
+// Adds a kRowNoun term of `table` for the phrase `name`, in the singular and as written.
+void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& terms);
+// Adds the row nouns a table's own name gives beside its whole name and last word: a loaded
+// file's name without its "ds_<n>_" prefix and trailing numbers ("bird strikes" and "strikes"
+// for bird_strikes_2019), a name run together split where the question writes its parts apart
+// ("bird strikes", and "strikes" alone, for birdstrikes), and in a table that holds counts its
+// other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
+void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// The words of a table's name as people say it: without the prefix of a loaded file's table
+// ("ds 1") and without trailing numbers (a year, a version).
+std::vector<std::string> TableNameWords(const VTable& table);
+// The table's one whole-number column named as a count ("count", "n", "freq"): each row then
+// stands for that many things; null when there is none or several.
+const VColumn* CountColumn(const VTable& table);
+// One term of kind "column" for each word between the first and the last of a text column's
+// long name ("airline" of Aircraft Airline Operator) that the question holds and no other column
+// of its table names; kind words ("name", "amount", "type") aside.
+std::vector<Term> InnerWordTerms(const Vocab& vocab, const QuestionText& in_question);
+// Reads the things a table of counts counts ("how many flights from ABE", "which destination
+// has the most flights" over origin, destination, count) as the sum of its count column, when
+// the noun counted is surely what the column counts: a plural word of the table's name for a
+// column named only as a count, or the column's own noun ("number of flights", "flights").
+// Another noun counted in a table with a count column is marked unsure (counted_beside_counts).
+void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// Reads a count of the rows, or "total <things>", over a table whose one figure counts what each
+// row stands for ("count", "n") as that column added up; after ReadCountedColumn, for the nouns
+// it leaves.
+void ReadCountColumn(Road& road, const VTable* table);
+
+// Reads "who was the oldest|youngest X", "the oldest tower", "the newest film" as the row with
+// the largest age (or the earliest year of birth, or for things the earliest year of making, or
+// the table's one year column where the rows were named by the table's noun), shown by the
+// column that names the rows (a name or title, or a first and a last name), ties kept. Left as
+// read where no such column is sure, and over dates, whose extreme a ranking cannot show yet.
+void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.
@@ -424,10 +463,6 @@ void ReadCodesAfterColumns(Road& road, std::vector<Hit>& column_hits);
 // all the hits found.
 void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& values,
                             const std::vector<Hit>& hits);
-
-// Reads a count of the rows, or "total <things>", over a table with one column that counts what
-// each row stands for ("count", "n") as that column added up.
-void ReadCountColumn(Road& road, const VTable* table);
 
 // Reads everyday words that ask for a column without naming it ("what did X cost" for the
 // price, "where is X" for the place, "when was X born" for the birth date, "who directed X" for

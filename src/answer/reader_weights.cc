@@ -16,7 +16,7 @@ namespace {
 
 // The table's one figure named only as a count of what each row stands for; null when none or
 // several.
-const VColumn* CountColumn(const VTable& table) {
+const VColumn* CountFigure(const VTable& table) {
   static const RE2 kName(R"(count|counts|cnt|n)");
   const VColumn* found = nullptr;
   for (const VColumn& column : table.Columns()) {
@@ -72,7 +72,7 @@ void TakeCountedNoun(Road& road) {
 
 void ReadCountColumn(Road& road, const VTable* table) {
   if (table == nullptr) return;
-  const VColumn* count = CountColumn(*table);
+  const VColumn* count = CountFigure(*table);
   if (count == nullptr || CountsRowsByName(road)) return;
   std::vector<Measure>& measures = road.out.choices.measures;
   const bool counts_rows =

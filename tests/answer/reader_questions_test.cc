@@ -543,5 +543,22 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows named by the table's own noun: a loaded file's name without its prefix and year, a
+// name run together said in two words ("bird strikes" for birdstrikes) or by its last part
+// ("strikes"), but never a noun a column holds ("car sales" over a sales column). A word inside a
+// long column name names it ("airline" of Aircraft Airline Operator) where no other column holds
+// it, a kind word ("amount") never. A table of counts adds its count column up for the noun it
+// counts ("how many flights from ABE"); rows said as rows stay counted, and another noun there is
+// declined. "Who was the oldest|youngest X", "the newest tower" rank the rows' names by age, year
+// of birth or year of making; names that are personal, a person asked over a year of an event,
+// and dates are declined.
+TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

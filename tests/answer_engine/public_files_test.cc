@@ -230,5 +230,12 @@ TEST_F(PublicFilesTest, TheTopGroupIsANamedOneAndKeepsItsFigureBesidePersonalCol
   EXPECT_EQ(FirstFigure(card), std::optional<double>(2)) << card.headline;
 }
 
+// The rows named by a file's own noun ("bird strikes" over birdstrikes.csv), a table of counts
+// added up for what it counts ("flights" over flights-airport.csv), and the oldest row asked
+// where the names are personal: right, or declined where the data cannot say.
+TEST_F(PublicFilesTest, RowsNamedByTheFilesOwnNounAreCountedAsTheFileCountsThem) {
+  AskSet("public_row_nouns.jsonl", 10, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

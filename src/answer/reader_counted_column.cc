@@ -1,0 +1,131 @@
+// Tables that hold counts: a row of flights-airport.csv (origin, destination, count) stands for
+// `count` flights, so "how many flights from ABE" adds the counts up; counting its rows would
+// count routes.
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/str_replace.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The shortest noun taken to end a name run together ("strike" of birdstrike).
+constexpr size_t kMinTailBytes = 4;
+
+// True for a type that holds whole numbers; an unknown type is not held against the column.
+bool WholeNumbers(const VColumn& column) {
+  return column.kind == "number" &&
+         (column.db_type.empty() || Contains(AsciiLower(column.db_type), "int"));
+}
+
+bool NamedAsCount(const VColumn& column) {
+  static const absl::flat_hash_set<std::string_view> kCountNames = {
+      "count", "counts", "n", "cnt", "freq", "frequency", "tally"};
+  return kCountNames.contains(Words(column.name));
+}
+
+// `phrase` in the singular with its blanks dropped, so that "bird strikes" meets "birdstrikes".
+std::string Joined(std::string_view phrase) {
+  return absl::StrReplaceAll(Singular(NormalPhrase(phrase)), {{" ", ""}});
+}
+
+// True when the noun said is a word of the table's name written in the plural, or its last
+// part ("strikes" of birdstrikes): the things a table of counts counts.
+bool PluralOfTableName(const VTable& table, std::string_view noun) {
+  const std::string said = Joined(noun);
+  if (said.size() < kMinTailBytes) return false;
+  for (const std::string& word : TableNameWords(table)) {
+    if (Singular(word) == word) continue;
+    const std::string named = Joined(word);
+    if (named == said || named.ends_with(said)) return true;
+  }
+  return false;
+}
+
+// True when the column's name says it counts `noun`: "flights", "number of flights", "flight
+// count", "total flights", "n flights".
+bool CountsOf(const VColumn& column, std::string_view noun) {
+  static const RE2 kCounting(R"(^(?:number of|num|no|n|total|count of) (.+)$|^(.+) (?:count|n)$)");
+  const std::string words = Words(column.name);
+  const std::string said = Joined(noun);
+  // A bare noun counts only in the plural: "flights" does, "Season" or "price" does not.
+  if (Joined(words) == said) return Singular(words) != words && !YearNumber(column);
+  std::string before, after;
+  if (!RE2::FullMatch(words, kCounting, &before, &after)) return false;
+  return Joined(before.empty() ? after : before) == said;
+}
+
+// The words that name the rows themselves, which stay counted one by one.
+bool RowWord(std::string_view noun) {
+  static const absl::flat_hash_set<std::string_view> kRows = {"row", "record", "entry", "line"};
+  return kRows.contains(Singular(NormalPhrase(noun)));
+}
+
+// The noun counted: the first row noun read, else the plural word right after the count words
+// ("how many flights"); empty when none is said ("how many are from ABE").
+std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
+  if (!nouns.empty()) return std::string(TextOf(road, nouns.front()));
+  static const RE2 kCounted(
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:(?:the|total)\s+)?([a-z]+)\b)");
+  std::string word;
+  if (!RE2::PartialMatch(road.lowered, kCounted, &word) || IsStopWord(word) ||
+      Singular(word) == word) {
+    return "";
+  }
+  return word;
+}
+
+}  // namespace
+
+const VColumn* CountColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || !WholeNumbers(column) || !NamedAsCount(column)) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  std::vector<Measure>& measures = road.out.choices.measures;
+  if (table == nullptr || measures.size() != 1 || measures.front().column != "*" ||
+      measures.front().agg != "count") {
+    return;
+  }
+  const std::string noun = CountedNoun(road, nouns);
+  if (noun.empty() || RowWord(noun)) return;
+  const VColumn* counts = nullptr;
+  for (const VColumn& column : table->Columns()) {
+    if (column.hidden || !WholeNumbers(column) || column.role == "id" || !CountsOf(column, noun)) {
+      continue;
+    }
+    if (counts != nullptr) return;
+    counts = &column;
+  }
+  if (counts == nullptr && CountColumn(*table) != nullptr) {
+    if (!PluralOfTableName(*table, noun)) {
+      road.counted_beside_counts = true;
+      road.out.hints.push_back(StrCat("each row of ", table->ref, " counts things in ",
+                                      CountColumn(*table)->name, "; “", noun,
+                                      "” may not be what it counts"));
+      return;
+    }
+    counts = CountColumn(*table);
+  }
+  if (counts == nullptr) return;
+  measures = {Measure{.column = counts->name, .agg = "sum", .from = "user"}};
+  road.out.hints.push_back(StrCat("each row of ", table->ref, " holds a number of “", noun, "” in ",
+                                  counts->name, ", added up"));
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,117 @@
+// The nouns a table's own name gives its rows: people name the rows of birdstrikes.csv "bird
+// strikes" or "strikes", and those of Bird Strikes 2019.xlsx the same, though the table the file
+// was loaded into is ds_1_bird_strikes_2019.
+#include <absl/strings/ascii.h>
+#include <absl/strings/str_join.h>
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The shortest part of a name run together that is taken for a word of its own ("bird").
+constexpr size_t kMinPartBytes = 3;
+// The shortest last part said alone as the rows' noun ("strike" of birdstrike).
+constexpr size_t kMinHeadBytes = 4;
+// The most a plural ending adds ("es").
+constexpr size_t kPluralBytes = 2;
+
+bool AllDigits(std::string_view word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return absl::ascii_isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// True when a column's name, or a sampled cell of a text column, says `phrase` (either in the
+// singular): the phrase then names that column or value, not the rows.
+bool ColumnOrValueSays(const VTable& table, std::string_view phrase) {
+  const std::string singular = Singular(phrase);
+  // A text much longer or shorter than the phrase and its plural cannot say it: the cheap test
+  // keeps the normal forms to the few texts that may.
+  const auto says = [&](std::string_view text) {
+    if (text.size() > phrase.size() + kPluralBytes || text.size() + kPluralBytes < phrase.size()) {
+      return false;
+    }
+    const std::string normal = NormalPhrase(text);
+    return !normal.empty() && (normal == phrase || Singular(normal) == singular);
+  };
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    if (says(column.chat) ||
+        (column.name.size() <= phrase.size() + kPluralBytes && says(Words(column.name)))) {
+      return true;
+    }
+    if (column.kind != "text" || column.personal) continue;
+    if (std::any_of(column.samples.begin(), column.samples.end(), says)) return true;
+  }
+  return false;
+}
+
+void AddUnlessNamed(const VTable& table, std::string_view phrase, std::vector<Term>& terms) {
+  if (phrase.size() < kMinPartBytes ||
+      (phrase.find(' ') == std::string_view::npos && IsStopWord(phrase))) {
+    return;
+  }
+  if (!ColumnOrValueSays(table, phrase)) AddNoun(table, phrase, terms);
+}
+
+// "birdstrikes" said as "bird strikes": each cut whose two parts stand apart in the question,
+// and the last part alone ("strikes") where the question says it.
+void AddRunTogetherParts(const VTable& table, std::string_view word,
+                         const QuestionText& in_question, std::vector<Term>& terms) {
+  const std::string singular = Singular(word);
+  if (singular.size() < 2 * kMinPartBytes) return;
+  for (size_t cut = kMinPartBytes; cut + kMinPartBytes <= singular.size(); ++cut) {
+    const std::string_view head = std::string_view(singular).substr(cut);
+    // "car sales" over carsales and its column sales is that column's figure.
+    if (!in_question.MayHold(head) || !in_question.Holds(head) || ColumnOrValueSays(table, head)) {
+      continue;
+    }
+    const std::string parts = StrCat(singular.substr(0, cut), " ", head);
+    if (in_question.Holds(parts)) AddUnlessNamed(table, parts, terms);
+    if (head.size() >= kMinHeadBytes) AddUnlessNamed(table, head, terms);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> TableNameWords(const VTable& table) {
+  std::vector<std::string> words = absl::StrSplit(Words(table.name), ' ', absl::SkipEmpty());
+  if (words.size() > 2 && words[0] == "ds" && AllDigits(words[1])) {
+    words.erase(words.begin(), words.begin() + 2);
+  }
+  while (!words.empty() && AllDigits(words.back())) words.pop_back();
+  return words;
+}
+
+void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms) {
+  const std::vector<std::string> words = TableNameWords(table);
+  if (words.empty()) return;
+  const std::string whole = absl::StrJoin(words, " ");
+  const std::string& last = words.back();
+  // "store sales" over store_sales and its column sales is that column's figure too.
+  if (words.size() > 1 && in_question.Holds(whole) && !ColumnOrValueSays(table, last)) {
+    AddUnlessNamed(table, whole, terms);
+  }
+  if (in_question.Holds(last)) AddUnlessNamed(table, last, terms);
+  AddRunTogetherParts(table, last, in_question, terms);
+  // In a table of counts ("flights_airport" with origin, destination, count) a plural word names
+  // what the counts count, which ReadCountedColumn adds up.
+  for (size_t at = 0; at + 1 < words.size(); ++at) {
+    if (in_question.Holds(words[at]) && Singular(words[at]) != words[at] &&
+        CountColumn(table) != nullptr) {
+      AddUnlessNamed(table, words[at], terms);
+    }
+  }
+}
+
+}  // namespace ks::answer::internal
