@@ -16,8 +16,9 @@
 namespace ks::answer {
 namespace {
 
-// Every route between 12 x 12 made-up airports, plus three known ones: more codes than a sample
-// holds, each route with the town it leaves from. Known routes: SFO-LAX 500, SFO-ATL 120, ATL-SFO
+// Every route between 12 x 12 made-up airports, plus three known ones, in a table named as the
+// public file of flights between airports: more codes than a sample holds, each route with the
+// town it leaves from. Known routes: SFO-LAX 500, SFO-ATL 120, ATL-SFO
 // 130, LAX-ATL 70, and ATL flies to every made-up airport with 1 flight each.
 std::string RoutesCsv() {
   std::string csv = "origin,destination,count,origin_city\n";
@@ -37,7 +38,7 @@ std::string RoutesCsv() {
 
 class RouteCodesTest : public testing::OneFileTest {
  protected:
-  RouteCodesTest() : OneFileTest(RoutesCsv(), "routes") {}
+  RouteCodesTest() : OneFileTest(RoutesCsv(), "flights_airport") {}
 
   // The card's headline, or "declined" when the road ended without an answer.
   std::string Headline(const std::string& question) {
