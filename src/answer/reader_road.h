@@ -65,6 +65,8 @@ struct Road {
   bool two_rows_read = false;
   // A place was asked for ("the top finisher from Japan") in a way the table cannot answer surely.
   bool place_unsure = false;
+  // The opening said that one row alone meets the condition ("who was the only player to").
+  bool one_claimed = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
