@@ -29,6 +29,7 @@ answer::VColumn ColumnFromJson(const json& in) {
   column.personal = in.value("personal", false);
   column.hidden = in.value("hidden", false);
   column.from_dict = in.value("dict", false);
+  column.distinct = in.value("distinct", int64_t{-1});
   return column;
 }
 
