@@ -226,9 +226,10 @@ bool MayNameColumn(const Road& road, const VTable& table, const CompiledVerb& ve
   return false;
 }
 
-// True when the reading counts the rows of one year of a table kept by year ("the number of
-// teams that competed in 2007" over a row per season): the count is of the table's rows, one,
-// while the noun may count what a figure of that row holds.
+// True when the reading counts the rows of one year of a table that may hold one row a year
+// ("the number of teams that competed in 2007" over a row per season): the count is of the
+// table's rows, one, while the noun may count what a figure of that row holds. A year column
+// known to repeat its years (a calendar of races) counts its rows surely.
 bool OneRowPerYearCounted(const Road& road, const VTable& table) {
   const Choices& choices = road.out.choices;
   const bool rows_counted =
@@ -237,8 +238,10 @@ bool OneRowPerYearCounted(const Road& road, const VTable& table) {
   return rows_counted &&
          std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
            const VColumn* column = table.Column(filter.column);
+           const bool years_repeat =
+               column != nullptr && column->distinct > 0 && table.rows > column->distinct;
            return filter.op == "=" && column != nullptr &&
-                  (YearNumber(*column) || column == SeasonNumber(table));
+                  (YearNumber(*column) || column == SeasonNumber(table)) && !years_repeat;
          });
 }
 
