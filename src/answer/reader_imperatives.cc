@@ -133,7 +133,7 @@ bool RewriteClaim(std::string& text, const std::string& lowered) {
 }  // namespace
 
 bool CountsMany(std::string_view lower_word) {
-  return IsNumber(lower_word) || !NumberWord(lower_word).empty();
+  return IsNumber(lower_word) || !NumberWord(lower_word).empty() || lower_word == "ones";
 }
 
 AskedAs AsWhichQuestion(std::string_view question) {

@@ -26,7 +26,8 @@ struct AskedAs {
 };
 AskedAs AsWhichQuestion(std::string_view question);
 
-// True for a word that counts more than one ("two", "3"): "the only two teams" claims no one row.
+// True for a word after "only" that says more than one ("two", "3", "ones"): "the only two
+// teams" and "the only ones from Cork" claim no one row.
 bool CountsMany(std::string_view lower_word);
 
 // Reads "the only X that ..." (and "which X was the only one to ...") as the list of the asked

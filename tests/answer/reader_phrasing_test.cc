@@ -52,6 +52,7 @@ TEST(AsWhichQuestion, WritesOrdersAndClaimsOverTheSameBytes) {
       {"name two players from Cork", "name two players from Cork"},
       {"what is the name of the player from Cork", "what is the name of the player from Cork"},
       {"which are the only two teams from Cork", "which are the only two teams from Cork"},
+      {"who were the only ones from Cork", "who were the only ones from Cork"},
       {"which show is only on Thursday", "which show is only on Thursday"},
       {"how many players scored only 7 points", "how many players scored only 7 points"},
   };
