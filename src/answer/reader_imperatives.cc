@@ -121,9 +121,10 @@ bool RewriteClaim(std::string& text, const std::string& lowered) {
   }
   const size_t start = OffsetIn(lowered, asked) + asked.size();
   // The noun said again after "only" ("which nation was the only nation to") or "one" goes too.
-  const std::string_view last_noun = View(noun).substr(
-      View(noun).find_last_of(' ') == std::string_view::npos ? 0
-                                                             : View(noun).find_last_of(' ') + 1);
+  const std::string_view nouns = View(noun);
+  const size_t space = nouns.find_last_of(" \t");
+  const std::string_view last_noun =
+      space == std::string_view::npos ? nouns : nouns.substr(space + 1);
   const bool again = View(next) == "one" || View(next) == last_noun;
   const size_t end = again ? OffsetIn(lowered, next) + next.size() : OffsetIn(lowered, next);
   WriteOver(text, start, end, "");

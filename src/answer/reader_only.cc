@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_phrasing.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -68,7 +69,14 @@ void ReadOnlyOne(Road& road, const VTable* table) {
     return;
   }
   const VColumn* asked = GroupedColumn(road, *table);
-  if (asked == nullptr || asked->personal) return;
+  // A column kept to the values said would only echo them.
+  const auto keeps_asked = [&](const Filter& filter) {
+    return EqualFold(filter.column, asked->name) && (filter.op == "=" || filter.op == "in");
+  };
+  if (asked == nullptr || asked->personal ||
+      std::any_of(choices.filters.begin(), choices.filters.end(), keeps_asked)) {
+    return;
+  }
   choices.groupings.clear();
   road.out.group_at.clear();
   choices.columns = {asked->name};

@@ -66,7 +66,7 @@ TEST(AsWhichQuestion, WritesOrdersAndClaimsOverTheSameBytes) {
 }
 
 // The claim reaches the engine only with a list of the rows the condition picks: a count, a
-// ranking or a question without the claim carries none.
+// ranking, a list that echoes the value said or a question without the claim carries none.
 TEST(ReadOnlyOne, ClaimsOneRowOnlyForAListOfThePickedRows) {
   const Vocab vocab = reader::VocabFromFile(KS_FIXTURES_DIR "/reader/file_phrasings.json");
   const Calendar calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)};
@@ -82,6 +82,8 @@ TEST(ReadOnlyOne, ClaimsOneRowOnlyForAListOfThePickedRows) {
       {"which are the only two players from cork?", false},
       {"how many players were the only ones from cork?", false},
       {"who was the only player with the most points?", false},
+      // A list of the column the rows are kept to would only say the value again.
+      {"which county was the only county in galway?", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
