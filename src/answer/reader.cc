@@ -10,6 +10,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/words.h"
 #include "base/strings.h"
@@ -399,7 +400,9 @@ Parsed Parse(const Vocab& vocab, std::string_view question, const Calendar& cale
     out.writes_data = true;
     return out;
   }
-  Road road(vocab, question, calendar, out);
+  const internal::AskedAs asked = internal::AsWhichQuestion(question);
+  Road road(vocab, asked.text, calendar, out);
+  road.one_claimed = asked.one_claimed;
   ReadShortcut(road);
   ReadMentions(road);
   ReadPeriods(road);

@@ -44,6 +44,9 @@ struct Parsed {
   std::vector<std::string> hints;
   // The question asks to change data; nothing else is read.
   bool writes_data = false;
+  // The question says one row alone meets its condition ("the only team to ..."): the list the
+  // choices give answers it only when it holds exactly one row.
+  bool asserts_one_row = false;
 
   // Signals read from the wording, for the answer module.
   bool wants_change = false;

@@ -16,6 +16,7 @@
 #include "answer/chart.h"
 #include "answer/check.h"
 #include "answer/reader_either.h"
+#include "answer/reader_phrasing.h"
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
@@ -972,6 +973,8 @@ void ReadTerms(Road& road) {
   ReadCountedUnits(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
+  ReadOnlyOne(road, chosen.table);
+  ReadLightVerbs(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&

@@ -19,7 +19,7 @@ namespace {
 
 // "no more than" comes before "more than" so that the longer phrase wins.
 constexpr std::string_view kComparison =
-    R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly))";
+    R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
 constexpr std::string_view kNumber =
     R"((\d[\d,]*(?:\.\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
 
@@ -102,7 +102,8 @@ std::string OperatorOf(std::string_view words) {
     return "<=";
   }
   if (said.starts_with("at least")) return ">=";
-  if (said.starts_with("exactly")) return "=";
+  // "scored only 7 points" is a condition of 7 points, not of fewer.
+  if (said.starts_with("exactly") || said.starts_with("only")) return "=";
   if (said.starts_with("fewer") || said.starts_with("less") || said.starts_with("lower") ||
       said.starts_with("under") || said.starts_with("below")) {
     return "<";

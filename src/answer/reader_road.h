@@ -67,6 +67,8 @@ struct Road {
   bool place_unsure = false;
   // A value stands in two columns and nothing said which one it is.
   bool value_of_two_columns = false;
+  // The opening said that one row alone meets the condition ("who was the only player to").
+  bool one_claimed = false;
   // The grain was asked for as a choice among its periods ("which quarter", "what month").
   bool grain_asked = false;
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may

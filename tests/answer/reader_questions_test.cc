@@ -66,6 +66,8 @@ constexpr double kDecoratedCoverageFloor = 1.0;
 constexpr double kDecoratedPrecisionFloor = 1.0;
 constexpr double kFinishesCoverageFloor = 1.0;
 constexpr double kFinishesPrecisionFloor = 1.0;
+constexpr double kImperativesCoverageFloor = 1.0;
+constexpr double kImperativesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -557,6 +559,19 @@ TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 20);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Questions put as an order ("name a player from Cork", "tell me the number of ..."), as a claim
+// of one ("who was the only player to ...", "which players have only 7 points") or with a verb
+// that only links the rows to a value ("competed for", "took place in"). "name" of a figure, a
+// count of "the only two", a negated verb, a verb of an outcome and a verb that a column may mean
+// are declined.
+TEST(ReaderQuestions, ImperativesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_imperatives.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, kImperativesCoverageFloor);
+  EXPECT_GE(figures.precision, kImperativesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

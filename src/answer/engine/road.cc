@@ -164,6 +164,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
       ReadUnsampledValues(ctx, *opened.source, vocab, user, card.question, calendar, parsed);
   if (parsed.complete || named) {
     reading.choices = named ? named->choices : parsed.choices;
+    one_row_claimed = named ? named->asserts_one_row : parsed.asserts_one_row;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;

@@ -75,6 +75,9 @@ struct Engine::Road {
   store::Answer row;  // begun once the question is stored
   // Set once a step has stored the answer row or taken over the recording of its failure.
   bool finished = false;
+  // The reader's choices answer a question that says one row alone meets its condition: the
+  // answer stands only when their list holds exactly one row.
+  bool one_row_claimed = false;
 
   // What reading the question gave: choices to run, or the SQL of a verified answer.
   struct Understood {

@@ -7,6 +7,7 @@
 #include "answer/check.h"
 #include "answer/engine/anchor.h"
 #include "answer/engine/histogram_writer.h"
+#include "answer/engine/one_row.h"
 #include "answer/engine/road.h"
 #include "answer/figure_names.h"
 #include "answer/period_phrases.h"
@@ -142,6 +143,13 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
       // Every failure of the run becomes the card's coded failure.
       throw Failed(std::current_exception());
     }
+  }
+  if (one_row_claimed) {
+    if (const std::string why = OneRowClaimFails(ran.rows); !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
+    card.notes.push_back("One row alone meets the condition, as the question says.");
   }
   // Reused rows are already the top N: they get no Others row and no latest-date text.
   const std::vector<plugin::Row> rest =

@@ -1,0 +1,25 @@
+// File: answer/engine/one_row.h
+//
+// The check of a question that says one row alone meets its condition ("who was the only player
+// to come from Dublin?"): the question reader lists the rows the condition picks, and the answer
+// stands only when the list holds exactly one. Pure function; safe on any thread.
+//
+// Example:
+//   if (parsed.asserts_one_row) {
+//     const std::string why = OneRowClaimFails(ran.rows);
+//     if (!why.empty()) decline(why);   // "More than one row meets it: 3 do (A, B, C)..."
+//   }
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plugin/records.h"
+
+namespace ks::answer {
+
+// Why the rows of a list do not bear out the claim that one row alone meets the condition, in
+// words for the person who asked; "" when there is exactly one row.
+std::string OneRowClaimFails(const std::vector<plugin::Row>& rows);
+
+}  // namespace ks::answer

@@ -1,0 +1,90 @@
+// "The only X that ...": the question says one row alone meets its condition. The rows the
+// conditions pick are listed as any "which X ..." question's are, and the answer engine answers
+// only when exactly one row does: the claim is checked against the data, never taken on trust.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_phrasing.h"
+#include "answer/words.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when the question says that one row alone meets the condition: at its opening, or with
+// "the|their|its only X" inside it ("the date of the only game to ..."), but not before a count
+// ("the only two teams").
+bool ClaimsOne(const Road& road) {
+  static const RE2 kClaim(R"(\b(?:the|their|its|his|her)\s+only\s+(\w+))");
+  if (road.one_claimed) return true;
+  re2::StringPiece rest(road.lowered);
+  std::string next;
+  while (RE2::FindAndConsume(&rest, kClaim, &next)) {
+    if (!CountsMany(next)) return true;
+  }
+  return false;
+}
+
+// True when the reading asks for anything beyond the rows its conditions pick.
+bool AsksBeyondTheRows(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  return !out.shortcut.empty() || !choices.measures.empty() || !choices.chart.empty() ||
+         choices.compare || choices.top || choices.sort || choices.row_place || out.wants_rank ||
+         out.wants_share || out.wants_change || out.wants_trend || !choices.share_of.empty();
+}
+
+// The one column the reading groups by, said once or again ("which nation was the only nation
+// to ..."), with no time grain; null when not exactly one.
+const VColumn* GroupedColumn(const Road& road, const VTable& table) {
+  const std::vector<Grouping>& groupings = road.out.choices.groupings;
+  if (groupings.empty()) return nullptr;
+  for (const Grouping& grouping : groupings) {
+    if (!grouping.grain.empty() || grouping.column != groupings.front().column) return nullptr;
+  }
+  if (!road.identifiers_named.empty() || !road.noun_columns.empty()) return nullptr;
+  return table.Column(groupings.front().column);
+}
+
+bool ConditionsPickRows(const Choices& choices) {
+  return choices.period.has_value() ||
+         std::any_of(choices.filters.begin(), choices.filters.end(),
+                     [](const Filter& filter) { return filter.from == "user"; });
+}
+
+}  // namespace
+
+void ReadOnlyOne(Road& road, const VTable* table) {
+  if (table == nullptr || !ClaimsOne(road) || AsksBeyondTheRows(road)) return;
+  Choices& choices = road.out.choices;
+  if (!ConditionsPickRows(choices)) return;
+  if (choices.output == "list") {
+    // A look-up already lists the asked column over the rows the values pick.
+    if (choices.columns.empty()) return;
+    road.out.asserts_one_row = true;
+    return;
+  }
+  const VColumn* asked = GroupedColumn(road, *table);
+  // A column kept to the values said would only echo them.
+  const auto keeps_asked = [&](const Filter& filter) {
+    return EqualFold(filter.column, asked->name) && (filter.op == "=" || filter.op == "in");
+  };
+  if (asked == nullptr || asked->personal ||
+      std::any_of(choices.filters.begin(), choices.filters.end(), keeps_asked)) {
+    return;
+  }
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.columns = {asked->name};
+  choices.output = "list";
+  choices.output_from = "user";
+  road.out.asserts_one_row = true;
+  road.out.hints.push_back(
+      StrCat(asked->name, " is shown for the one row the conditions pick, as “only” says"));
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,92 @@
+// Questions that say one row alone meets their condition ("who was the only player to come from
+// Dublin?"), asked through the whole road of a question with no language model: the list is
+// answered when exactly one row meets the condition, with a note that says so, and declined with
+// the rows that do when two or none do. A question that claims nothing lists every row it picks.
+#include "answer/engine/one_row.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "answer/engine/engine.h"
+#include "engine_fixture.h"
+
+namespace ks::answer {
+namespace {
+
+// Two players from Cork, one from Dublin, two with 7 points.
+constexpr char kSquadCsv[] =
+    "player,county,points\n"
+    "Ann Vale,Dublin,7\n"
+    "Bea Moss,Cork,12\n"
+    "Cy Dunn,Cork,3\n"
+    "Di Hart,Kerry,7\n";
+
+class OneRowTest : public testing::OneFileTest {
+ protected:
+  OneRowTest() : OneFileTest(kSquadCsv, "squad") {}
+};
+
+bool HasNote(const Card& card, const std::string& part) {
+  for (const std::string& note : card.notes) {
+    if (note.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(OneRowTest, AnswersTheClaimWhenOneRowMeetsIt) {
+  for (const std::string question :
+       {"who was the only player to come from dublin?", "name the only player from kerry",
+        "which player was the only one with 12 points?"}) {
+    SCOPED_TRACE(question);
+    const Card card = Ask(question);
+    ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+    ASSERT_EQ(card.rows.size(), 1u) << card.headline;
+    EXPECT_TRUE(HasNote(card, "One row alone meets the condition")) << card.headline;
+  }
+  EXPECT_EQ(Ask("who was the only player to come from dublin?").rows[0][0], "Ann Vale");
+}
+
+TEST_F(OneRowTest, DeclinesTheClaimWhenTwoRowsOrNoneMeetIt) {
+  const struct {
+    std::string question;
+    std::string why;
+  } cases[] = {
+      {"who was the only player to come from cork?",
+       "More than one row meets it: 2 do (Bea Moss, Cy Dunn)"},
+      {"which player was the only player with 7 points?",
+       "More than one row meets it: 2 do (Ann Vale, Di Hart)"},
+      {"who was the only player with more than 20 points?", "No row meets the condition"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const Card card = Ask(c.question);
+    EXPECT_EQ(card.status, "unanswerable") << card.headline;
+    EXPECT_NE(card.supporting.find(c.why), std::string::npos) << card.supporting;
+    EXPECT_TRUE(card.rows.empty());
+  }
+}
+
+// Without "only" the same question lists every row it picks.
+TEST_F(OneRowTest, AQuestionThatClaimsNothingListsEveryRow) {
+  const Card card = Ask("which players have only 7 points?");
+  ASSERT_EQ(card.status, "ok") << card.headline << " / " << card.supporting;
+  EXPECT_EQ(card.rows.size(), 2u) << card.headline;
+  EXPECT_FALSE(HasNote(card, "One row alone"));
+}
+
+TEST(OneRowClaimFails, NamesTheRowsThatMeetIt) {
+  using Rows = std::vector<plugin::Row>;
+  EXPECT_EQ(OneRowClaimFails(Rows{{"Ann"}}), "");
+  EXPECT_EQ(OneRowClaimFails(Rows{}),
+            "No row meets the condition, though the question says one does.");
+  EXPECT_EQ(OneRowClaimFails(Rows{{"A"}, {"B"}, {"C"}, {"D"}}),
+            "More than one row meets it: 4 do (A, B, C, …), though the question says only one "
+            "does.");
+  EXPECT_EQ(OneRowClaimFails(Rows{{2004}, {nullptr}}),
+            "More than one row meets it: 2 do (2004, (empty)), though the question says only one "
+            "does.");
+}
+
+}  // namespace
+}  // namespace ks::answer
