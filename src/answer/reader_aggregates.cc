@@ -180,8 +180,11 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     // The last word of a longer name is its head noun: "sessions" for web_sessions. Not when a
     // figure of the table has that name ("hurricanes" for states_hurricanes and its column
     // hurricanes): the word then names the figure.
+    // What a preposition puts after it ("unemployment across industries") is no head noun.
+    const std::vector<std::string> said = TableNameWords(table);
     const size_t last = words.rfind(' ');
-    if (last != std::string::npos && in_question.MayHold(words.substr(last + 1)) &&
+    if (last != std::string::npos && !said.empty() && said.back() == words.substr(last + 1) &&
+        in_question.MayHold(words.substr(last + 1)) &&
         !NamesAFigure(table, std::string_view(words).substr(last + 1))) {
       AddNoun(table, std::string_view(words).substr(last + 1), terms);
     }

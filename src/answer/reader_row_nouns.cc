@@ -1,6 +1,7 @@
 // The nouns a table's own name gives its rows: people name the rows of birdstrikes.csv "bird
 // strikes" or "strikes", and those of Bird Strikes 2019.xlsx the same, though the table the file
 // was loaded into is ds_1_bird_strikes_2019.
+#include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
@@ -90,6 +91,16 @@ std::vector<std::string> TableNameWords(const VTable& table) {
     words.erase(words.begin(), words.begin() + 2);
   }
   while (!words.empty() && AllDigits(words.back())) words.pop_back();
+  // What follows a preposition is what the rows are broken down by, not what they are:
+  // "unemployment across industries", "sales by region".
+  static const absl::flat_hash_set<std::string_view> kBreakdown = {
+      "across", "by", "per", "of", "in", "for", "from", "to", "vs", "versus"};
+  for (size_t at = 1; at < words.size(); ++at) {
+    if (kBreakdown.contains(words[at])) {
+      words.resize(at);
+      break;
+    }
+  }
   return words;
 }
 

@@ -553,7 +553,8 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
 // counts ("how many flights from ABE"); rows said as rows stay counted, and another noun there is
 // declined. "Who was the oldest|youngest X", "the newest tower" rank the rows' names by age, year
 // of birth or year of making; names that are personal, a person asked over a year of an event,
-// and dates are declined.
+// and dates are declined. A word a preposition puts after it in the name ("industries" of
+// unemployment_across_industries) is what the rows are broken down by, not the rows.
 TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_nouns.jsonl");
   EXPECT_GE(figures.answerable, 20);
