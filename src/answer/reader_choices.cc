@@ -975,6 +975,7 @@ void ReadTerms(Road& road) {
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
+  TakeParticiplesAfterFigures(road);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&

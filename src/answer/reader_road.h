@@ -155,6 +155,10 @@ inline constexpr std::string_view kRowNoun = "rows";
 // its plural is irregular) may stand in the question.
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
 
+// Lets go of the verb of how a figure read as a measure came about, said right after it ("miles
+// driven", "units sold"), from a short list of verbs that name no other figure.
+void TakeParticiplesAfterFigures(Road& road);
+
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);

@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
+#include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -144,6 +145,11 @@ class TermSink {
   bool MayHold(std::string_view phrase) const {
     return only_in_ == nullptr || only_in_->MayHold(phrase);
   }
+  // A word of the question that begins with `prefix` and is `more` bytes longer; empty when
+  // none is, or when no question is given.
+  std::string_view WordExtending(std::string_view prefix, size_t more) const {
+    return only_in_ == nullptr ? std::string_view() : only_in_->WordExtending(prefix, more);
+  }
 
  private:
   const std::function<void(Term&)>& visit_;
@@ -283,6 +289,35 @@ void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink)
   }
 }
 
+// A name cut short in the file ("life_expect", "pop") also answers to the words the question
+// writes out in full ("life expectancy", "population"), unless another column's name begins
+// so too. The whole name must stand in the question, so "lifetime" never stands for "life".
+void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_view as_words,
+                     TermSink& sink) {
+  if ((column.kind != "number" && column.kind != "text") || column.personal) return;
+  constexpr size_t kShortest = 4;
+  constexpr size_t kCutAtLeast = 3;
+  std::vector<std::string> parts = absl::StrSplit(std::string(as_words), ' ', absl::SkipEmpty());
+  for (size_t at = 0; at < parts.size(); ++at) {
+    const std::string& part = parts[at];
+    // "pop" is pop music as often as it is population: only a figure's "pop" is population.
+    const bool population = part == "pop" && column.kind == "number";
+    if (part.size() < kShortest && !population) continue;
+    const std::string_view longer = sink.WordExtending(part, kCutAtLeast);
+    if (longer.empty() || (population && longer != "population")) continue;
+    const bool shared =
+        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+          if (&other == &column) return false;
+          const std::string words = " " + Words(other.name);
+          return words.find(" " + part) != std::string::npos;
+        });
+    if (shared) continue;
+    std::vector<std::string> written = parts;
+    written[at] = std::string(longer);
+    VisitName(table, column, absl::StrJoin(written, " "), sink);
+  }
+}
+
 // A text column named by two words or more ("Major Genre", "Creative Type") also answers to its
 // last word, unless another column's name holds that word too ("MPAA Rating" beside "IMDB
 // Rating").
@@ -404,6 +439,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitSpelledOut(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
+    if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
     if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
@@ -481,6 +517,18 @@ bool QuestionText::MayHoldWordsOf(std::string_view name) const {
 
 bool QuestionText::Holds(std::string_view words) const {
   return words.size() >= 2 && lowered_.find(words) != std::string_view::npos;
+}
+
+std::string_view QuestionText::WordExtending(std::string_view prefix, size_t more) const {
+  if (prefix.empty()) return {};
+  for (size_t at = lowered_.find(prefix); at != std::string_view::npos;
+       at = lowered_.find(prefix, at + 1)) {
+    if (at > 0 && WordByte(static_cast<unsigned char>(lowered_[at - 1]))) continue;
+    size_t end = at + prefix.size();
+    while (end < lowered_.size() && WordByte(static_cast<unsigned char>(lowered_[end]))) ++end;
+    if (end - at >= prefix.size() + more) return lowered_.substr(at, end - at);
+  }
+  return {};
 }
 
 std::string NormalPhrase(std::string_view text) {

@@ -86,6 +86,9 @@ class QuestionText {
   bool MayHoldWordsOf(std::string_view name) const;
   // True when `words` (a normal form of at least 2 bytes) occurs in the question as bytes.
   bool Holds(std::string_view words) const;
+  // The first word of the question that begins with `prefix` and is at least `more` bytes
+  // longer ("expectancy" for "expect"); empty when none is.
+  std::string_view WordExtending(std::string_view prefix, size_t more) const;
 
  private:
   std::string_view lowered_;

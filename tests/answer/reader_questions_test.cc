@@ -522,12 +522,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // condition on precipitation, "how many people died" as the deaths a figure counts, "type of
 // disaster" as the one text column of a table of disasters; a row that stands for all the others
 // ("All natural disasters", "Total") is left out of a figure unless named; "the first year with
-// deaths from X" is the earliest year whose rows have some. A word two
+// deaths from X" is the earliest year whose rows have some; a name cut short in the file answers
+// to the word written out ("life expectancy" for life_expect, "population" for pop), and the verb
+// of how a figure came about is let go ("miles driven"). A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 26);
+  EXPECT_GE(figures.answerable, 30);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);

@@ -1,0 +1,32 @@
+// A figure followed by the verb of how it came about: "miles driven", "units sold", "hours
+// recorded", "energy consumed". The verb says nothing the figure's name does not, so it is let
+// go, but only from a short list: "games won" or "orders returned" name other figures than
+// "games" or "orders", and stay unread.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/reader_road.h"
+
+namespace ks::answer::internal {
+
+void TakeParticiplesAfterFigures(Road& road) {
+  static const RE2 kParticiple(
+      R"(^\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received)\b)");
+  const Choices& choices = road.out.choices;
+  for (const Road::Figure& figure : road.figures) {
+    const bool measured =
+        std::any_of(choices.measures.begin(), choices.measures.end(),
+                    [&](const Measure& measure) { return measure.column == figure.column; });
+    if (!measured || figure.end > road.lowered.size()) continue;
+    re2::StringPiece verb;
+    const re2::StringPiece after(road.lowered.data() + figure.end,
+                                 road.lowered.size() - figure.end);
+    if (!RE2::PartialMatch(after, kParticiple, &verb)) continue;
+    const size_t start = road.OffsetOf(verb);
+    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+  }
+}
+
+}  // namespace ks::answer::internal
