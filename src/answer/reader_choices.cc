@@ -134,6 +134,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   VisitTerms(road.vocab, views, place, &in_question);
   for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
+  for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});

@@ -1,6 +1,8 @@
 // "Which type of disaster caused the most deaths", "how many different kinds of crime": over a
 // table of disasters whose only text column is Entity, the kind of each row is that column's
 // cell. Only where the table has exactly one such column, so the phrase cannot name another.
+// Likewise a figure said with the word the table is named for ("unemployment rate" over the
+// rate of unemployment_across_industries) is that figure.
 #include <array>
 #include <string>
 #include <string_view>
@@ -47,6 +49,27 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
         if (!in_question.Holds(phrase)) continue;
         terms.push_back(Term{
             .words = phrase, .kind = "column", .table = &table, .col = column, .from = "user"});
+      }
+    }
+  }
+  return terms;
+}
+
+std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question) {
+  std::vector<Term> terms;
+  for (const VTable& table : vocab.Tables()) {
+    const std::vector<std::string> said = TableNameWords(table);
+    for (const std::string& word : said) {
+      if (word.size() < 4 || IsStopWord(word) || !in_question.MayHold(word)) continue;
+      for (const VColumn& column : table.Columns()) {
+        if (column.kind != "number" || column.hidden || column.role == "id") continue;
+        const std::string phrase = StrCat(word, " ", Words(column.name));
+        if (!in_question.Holds(phrase)) continue;
+        terms.push_back(Term{.words = phrase,
+                             .kind = column.role == "measure" ? "measure" : "column",
+                             .table = &table,
+                             .col = &column,
+                             .from = "user"});
       }
     }
   }

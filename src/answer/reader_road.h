@@ -167,6 +167,10 @@ void LeaveOutRowsOfAll(Road& road, const VTable* table);
 // over a table of disasters whose only text column is Entity.
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question);
 
+// Terms for a figure said after a word of its table's name: "unemployment rate" over the column
+// rate of unemployment_across_industries.
+std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question);
+
 // The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
 // itself when its last word does not look plural.
 std::string Singular(std::string_view phrase);
