@@ -45,6 +45,7 @@ constexpr LightVerb kLightVerbs[] = {
     {"participate|participates|participated|participating", "particip"},
     {"feature|features|featured|featuring", "featur"},
     {"located|situated", "locat|situat"},
+    {"live|lives|lived|living", "live|liv"},
     {"based", "base"},
     {"run|runs|ran|running", "run|ran", true},
     {"build|builds|built", "buil"},

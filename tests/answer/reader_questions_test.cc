@@ -258,7 +258,7 @@ TEST(ReaderQuestions, FreshSetStaysAboveItsFloors) {
 // up, rankings by a time grain, and tables kept by a year number.
 TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_files.jsonl");
-  EXPECT_GE(figures.answerable, 32);
+  EXPECT_GE(figures.answerable, 33);
   EXPECT_GE(figures.coverage, kFilesCoverageFloor);
   EXPECT_GE(figures.precision, kFilesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -530,7 +530,7 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 32);
+  EXPECT_GE(figures.answerable, 33);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
