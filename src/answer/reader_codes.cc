@@ -37,14 +37,6 @@ const RE2& LiteralAfter() {
   return kPattern;
 }
 
-// Words after a number that make it part of a figure, a range or a bound ("12.5", "7 to 9",
-// "10%", "100 or more").
-const RE2& NotOneValueAfter() {
-  static const RE2 kPattern(
-      R"(^(?:[.,]\d|\s*[%+\x{2013}]|\s+(?:or|to|through|thru|until|till|plus|percent|times|more|less|fewer)\b))");
-  return kPattern;
-}
-
 // The shape of a code: each letter "A", each digit "9", anything else as it is.
 std::string ShapeOf(std::string_view text) {
   std::string shape;

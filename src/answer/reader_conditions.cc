@@ -67,14 +67,6 @@ const RE2& NumberAfterColumn() {
   return kPattern;
 }
 
-// Words after such a number that make it a part of a figure, a range or a bound ("12.5",
-// "week 3 to 5", "pick 10 or later", "10%").
-const RE2& NotOneValueAfter() {
-  static const RE2 kPattern(
-      R"(^(?:[.,]\d|\s*[-%+\x{2013}/]|\s+(?:or|and|to|through|thru|until|till|plus|percent|times|more|less|fewer|up|down|onwards?|later|earlier|before|after)\b))");
-  return kPattern;
-}
-
 // True for a column whose numbers place rows in an order: a place, a position, a rank.
 bool PlacesInOrder(const VColumn& column) {
   static const RE2 kName(
@@ -248,6 +240,14 @@ bool IrregularPlural(std::string_view word) {
 }
 
 }  // namespace
+
+// Words after a number that make it a part of a figure, a range or a bound ("12.5",
+// "week 3 to 5", "pick 10 or later", "10%").
+const RE2& NotOneValueAfter() {
+  static const RE2 kPattern(
+      R"(^(?:[.,]\d|\s*[-%+\x{2013}/]|\s+(?:or|and|to|through|thru|until|till|plus|percent|times|more|less|fewer|up|down|onwards?|later|earlier|before|after)\b))");
+  return kPattern;
+}
 
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   Choices& choices = road.out.choices;

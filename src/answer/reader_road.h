@@ -18,6 +18,10 @@
 #include "answer/vocab.h"
 #include "answer/words.h"
 
+namespace re2 {
+class RE2;
+}  // namespace re2
+
 namespace ks::answer::internal {
 
 struct Road {
@@ -154,6 +158,10 @@ inline constexpr std::string_view kRowNoun = "rows";
 // One term of kind kRowNoun for each table whose name or label (singular, or as written when
 // its plural is irregular) may stand in the question.
 std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_question);
+
+// Words after a number that make it a part of a figure, a range or a bound ("12.5", "week 3 to
+// 5", "pick 10 or later", "10%"), so that it is no one value.
+const re2::RE2& NotOneValueAfter();
 
 // Lets go of the verb of how a figure read as a measure came about, said right after it ("miles
 // driven", "units sold"), from a short list of verbs that name no other figure.
