@@ -984,7 +984,7 @@ void ReadTerms(Road& road) {
                       !ValuesOfOneColumnApart(road) &&
                       IsComplete(road.out, chosen.table != nullptr) &&
                       SureOfPassedWords(road, chosen.table) && !road.value_of_two_columns &&
-                      !road.counted_beside_counts;
+                      !OnlyPassedOver(road) && !road.counted_beside_counts;
 }
 
 }  // namespace ks::answer::internal

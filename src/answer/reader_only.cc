@@ -87,4 +87,20 @@ void ReadOnlyOne(Road& road, const VTable* table) {
       StrCat(asked->name, " is shown for the one row the conditions pick, as “only” says"));
 }
 
+bool OnlyPassedOver(const Road& road) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  const bool many = (choices.output == "ranking" && !choices.top) || choices.output == "list";
+  if (!many || out.asserts_one_row) return false;
+  // A claim of one said as the opening is written out of the text the reading sees.
+  if (road.one_claimed) return true;
+  static const RE2 kOnly(R"(\b(only)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  while (RE2::FindAndConsume(&rest, kOnly, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (road.Free(start, start + word.size())) return true;
+  }
+  return false;
+}
+
 }  // namespace ks::answer::internal

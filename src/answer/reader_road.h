@@ -163,6 +163,11 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
 // 5", "pick 10 or later", "10%"), so that it is no one value.
 const re2::RE2& NotOneValueAfter();
 
+// True when "only" was passed over in a reading that answers with many rows ("what nation is
+// only to earn gold" read as a ranking of every nation): the question claims one, which the
+// reading does not check.
+bool OnlyPassedOver(const Road& road);
+
 // Lets go of the verb of how a figure read as a measure came about, said right after it ("miles
 // driven", "units sold"), from a short list of verbs that name no other figure.
 void TakeParticiplesAfterFigures(Road& road);

@@ -1,5 +1,6 @@
 // Tables that keep a row for all the others beside them: "All natural disasters" beside
-// "Earthquake" and "Flood" each year, "Total" under the regions, "All" among the age groups.
+// "Earthquake" and "Flood" each year, "Total" under the regions, "All ages" among the age
+// groups.
 // Added up with the others, such a row counts every figure twice, and ranked with them it wins
 // every time; so a figure read over the table leaves it out unless the question names it.
 #include <re2/re2.h>
@@ -14,12 +15,13 @@
 namespace ks::answer::internal {
 namespace {
 
-// True for a cell that stands for all the others: "Total", "Grand total", "All", "Overall", or
-// "All" before a plural noun ("All natural disasters", "All industries"). A not_in filter on
+// True for a cell that stands for all the others: "Total", "Grand total", "Overall", or "All"
+// before a plural noun ("All natural disasters", "All industries"). "All" alone is left out: it
+// is as often a value of its own ("All" episodes, a film for all ages). A not_in filter on
 // such a cell also tells the doubts about total rows that the row is left out.
 bool StandsForAll(const std::string& cell) {
   static const RE2 kAll(
-      R"((?i)^\s*(?:totals?|grand\s+total|overall(?:\s+total)?|all|all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
+      R"((?i)^\s*(?:totals?|grand\s+total|overall(?:\s+total)?|all\s+(?:[a-z-]+\s+){0,2}[a-z-]{3,}s)\s*$)");
   return RE2::FullMatch(cell, kAll);
 }
 
@@ -28,6 +30,15 @@ bool StandsForAll(const std::string& cell) {
 void LeaveOutRowsOfAll(Road& road, const VTable* table) {
   Choices& choices = road.out.choices;
   if (table == nullptr || choices.measures.empty()) return;
+  // A question that picks the row of all by its cell asks about that row alone.
+  const bool picks_all =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [](const Filter& filter) {
+        return (filter.op == "=" || filter.op == "in") &&
+               std::any_of(filter.values.begin(), filter.values.end(), [](const nlohmann::json& v) {
+                 return v.is_string() && StandsForAll(v.get<std::string>());
+               });
+      });
+  if (picks_all) return;
   for (const VColumn& column : table->Columns()) {
     if (column.kind != "text" || column.hidden || column.personal) continue;
     std::vector<nlohmann::json> cells;
