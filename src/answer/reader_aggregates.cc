@@ -193,6 +193,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
     }
     AddNameNouns(table, in_question, terms);
   }
+  for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));
   return terms;
 }
 

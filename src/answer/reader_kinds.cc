@@ -2,12 +2,16 @@
 // table of disasters whose only text column is Entity, the kind of each row is that column's
 // cell. Only where the table has exactly one such column, so the phrase cannot name another.
 // Likewise a figure said with the word the table is named for ("unemployment rate" over the
-// rate of unemployment_across_industries) is that figure.
+// rate of unemployment_across_industries) is that figure, and the rows of a table of home and
+// away sides are its matches or games.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "answer/column_pairs.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -71,6 +75,24 @@ std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& 
                              .col = &column,
                              .from = "user"});
       }
+    }
+  }
+  return terms;
+}
+
+std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
+  static constexpr std::array<std::string_view, 3> kGames = {"matches", "games", "fixtures"};
+  std::vector<Term> terms;
+  for (const VTable& table : vocab.Tables()) {
+    const bool home_and_away =
+        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+          const std::optional<ColumnPair> pair = PairOf(table, column);
+          return pair && !pair->journey && !pair->contest &&
+                 Words(pair->first->name).find("home") != std::string::npos;
+        });
+    if (!home_and_away) continue;
+    for (const std::string_view games : kGames) {
+      if (in_question.Holds(games)) AddNoun(table, games, terms);
     }
   }
   return terms;

@@ -184,6 +184,10 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
 // rate of unemployment_across_industries.
 std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& in_question);
 
+// Terms of kind kRowNoun for "matches", "games" and "fixtures" over a table whose rows have a
+// home and an away side.
+std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question);
+
 // The singular of a plural English noun phrase ("order items" -> "order item"); the phrase
 // itself when its last word does not look plural.
 std::string Singular(std::string_view phrase);

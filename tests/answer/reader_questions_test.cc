@@ -258,7 +258,7 @@ TEST(ReaderQuestions, FreshSetStaysAboveItsFloors) {
 // up, rankings by a time grain, and tables kept by a year number.
 TEST(ReaderQuestions, FileSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_files.jsonl");
-  EXPECT_GE(figures.answerable, 33);
+  EXPECT_GE(figures.answerable, 36);
   EXPECT_GE(figures.coverage, kFilesCoverageFloor);
   EXPECT_GE(figures.precision, kFilesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -525,12 +525,13 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // deaths from X" is the earliest year whose rows have some; a name cut short in the file answers
 // to the word written out ("life expectancy" for life_expect, "population" for pop), and the verb
 // of how a figure came about is let go ("miles driven"), and a figure said after the word its
-// table is named for is that figure ("unemployment rate"). A word two
+// table is named for is that figure ("unemployment rate"); the rows of a table with a home and an
+// away side are its matches or games. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 33);
+  EXPECT_GE(figures.answerable, 36);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
