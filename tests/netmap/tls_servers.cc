@@ -100,8 +100,10 @@ void HttpsServer::Serve(int fd) {
     const std::string reply = "HTTP/1.1 " + std::to_string(status_) +
                               " Test\r\nLocation: https://elsewhere.example/\r\n"
                               "Content-Length: 0\r\nConnection: close\r\n\r\n";
-    SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
+    // Counted before the reply goes out: the client may read it and look at the count before
+    // this thread runs on.
     ++served_;
+    SSL_write(ssl, reply.data(), static_cast<int>(reply.size()));
     --now_;
     SSL_shutdown(ssl);
   }
