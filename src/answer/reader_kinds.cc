@@ -83,6 +83,11 @@ std::vector<Term> TableNamedFigureTerms(const Vocab& vocab, const QuestionText& 
 std::vector<Term> GameRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
   static constexpr std::array<std::string_view, 3> kGames = {"matches", "games", "fixtures"};
   std::vector<Term> terms;
+  // Cheap test first: finding the pair scans the columns of every table.
+  if (std::none_of(kGames.begin(), kGames.end(),
+                   [&](std::string_view games) { return in_question.Holds(games); })) {
+    return terms;
+  }
   for (const VTable& table : vocab.Tables()) {
     const bool home_and_away =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {

@@ -2,7 +2,6 @@
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
-#include <absl/strings/str_join.h>
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -297,9 +296,14 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
   if ((column.kind != "number" && column.kind != "text") || column.personal) return;
   constexpr size_t kShortest = 4;
   constexpr size_t kCutAtLeast = 3;
-  std::vector<std::string> parts = absl::StrSplit(std::string(as_words), ' ', absl::SkipEmpty());
+  std::vector<std::string_view> parts;
+  for (size_t start = 0; start < as_words.size();) {
+    const size_t space = std::min(as_words.find(' ', start), as_words.size());
+    if (space > start) parts.push_back(as_words.substr(start, space - start));
+    start = space + 1;
+  }
   for (size_t at = 0; at < parts.size(); ++at) {
-    const std::string& part = parts[at];
+    const std::string_view part = parts[at];
     // "pop" is pop music as often as it is population: only a figure's "pop" is population.
     const bool population = part == "pop" && column.kind == "number";
     if (part.size() < kShortest && !population) continue;
@@ -309,12 +313,15 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           if (&other == &column) return false;
           const std::string words = " " + Words(other.name);
-          return words.find(" " + part) != std::string::npos;
+          return words.find(" " + std::string(part)) != std::string::npos;
         });
     if (shared) continue;
-    std::vector<std::string> written = parts;
-    written[at] = std::string(longer);
-    VisitName(table, column, absl::StrJoin(written, " "), sink);
+    std::string written;
+    for (size_t word = 0; word < parts.size(); ++word) {
+      if (word > 0) written += ' ';
+      written += word == at ? longer : parts[word];
+    }
+    VisitName(table, column, written, sink);
   }
 }
 

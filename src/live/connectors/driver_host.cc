@@ -85,9 +85,9 @@ int ServeDriver(Driver& driver, int fd) {
     Unpacker in(*hello);
     conn = driver.Connect(ContextFor(in));
   } catch (const std::exception& e) {  // process boundary: the parent gets every failure as a frame
-    // This child has nothing more to do once the failure to connect is sent.
-    wire::SendFrame(fd, Failed(e));
-    return 0;
+    // This child has nothing more to do once the failure to connect is sent; a failure it
+    // could not send is its exit status.
+    return wire::SendFrame(fd, Failed(e)) ? 0 : 1;
   }
   if (!wire::SendFrame(fd, Packer(wire::kOk).frame())) return 0;
   std::unique_ptr<DriverRows> rows;
