@@ -200,7 +200,7 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
 // other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
 // The words of a table's name as people say it: without the prefix of a loaded file's table
-// ("ds 1") and without trailing numbers (a year, a version).
+// ("ds 1") and without trailing numbers (a year, a version, a size such as "2k").
 std::vector<std::string> TableNameWords(const VTable& table);
 // The table's one whole-number column named as a count ("count", "n", "freq"): each row then
 // stands for that many things; null when there is none or several.

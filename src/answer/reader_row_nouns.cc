@@ -90,7 +90,10 @@ std::vector<std::string> TableNameWords(const VTable& table) {
   if (words.size() > 2 && words[0] == "ds" && AllDigits(words[1])) {
     words.erase(words.begin(), words.begin() + 2);
   }
-  while (!words.empty() && AllDigits(words.back())) words.pop_back();
+  // A trailing number or size ("2019", "2k", "10k") says which cut of the rows it is.
+  while (!words.empty() && absl::ascii_isdigit(static_cast<unsigned char>(words.back()[0]))) {
+    words.pop_back();
+  }
   // What follows a preposition is what the rows are broken down by, not what they are:
   // "unemployment across industries", "sales by region".
   static const absl::flat_hash_set<std::string_view> kBreakdown = {

@@ -526,12 +526,13 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // to the word written out ("life expectancy" for life_expect, "population" for pop), and the verb
 // of how a figure came about is let go ("miles driven"), and a figure said after the word its
 // table is named for is that figure ("unemployment rate"); the rows of a table with a home and an
-// away side are its matches or games. A word two
+// away side are its matches or games; a table named with a size ("flights_2k") calls its rows by
+// the name's noun, and "zero" is a number a figure is set against. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 36);
+  EXPECT_GE(figures.answerable, 39);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
