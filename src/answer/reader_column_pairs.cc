@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -109,6 +110,31 @@ void TakeTravelVerb(Road& road, size_t b) {
   if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
 }
 
+// The side of the pair whose own word of its name stands free in the question, taken ("home
+// matches" for home_team, "away goals" for away_score); null when none or both.
+const VColumn* SideNamedByItsWord(Road& road, const ColumnPair& pair) {
+  const VColumn* named = nullptr;
+  size_t start = 0;
+  size_t end = 0;
+  const std::vector<std::string> first = absl::StrSplit(Words(pair.first->name), ' ');
+  const std::vector<std::string> second = absl::StrSplit(Words(pair.second->name), ' ');
+  for (const auto& [own, other, column] :
+       {std::tuple(&first, &second, pair.first), std::tuple(&second, &first, pair.second)}) {
+    for (const std::string& word : *own) {
+      if (word.empty() || std::find(other->begin(), other->end(), word) != other->end()) continue;
+      for (const auto& [from, to] : WordIndex(road.lowered, word)) {
+        if (!road.Free(from, to)) continue;
+        if (named != nullptr && named != column) return nullptr;
+        named = column;
+        start = from;
+        end = to;
+      }
+    }
+  }
+  if (named != nullptr) road.Take(start, end);
+  return named;
+}
+
 // The column of the pair the value at `hit` means, taking the words that say so; null when
 // nothing says it.
 const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
@@ -135,6 +161,7 @@ const VColumn* SideMeant(Road& road, const ColumnPair& pair, const Hit& hit,
       return won ? pair.first : pair.second;
     }
   }
+  if (const VColumn* side = SideNamedByItsWord(road, pair)) return side;
   const Choices& choices = road.out.choices;
   const bool counts_first = CountsOrGroups(choices, *pair.first);
   const bool counts_second = CountsOrGroups(choices, *pair.second);
@@ -194,11 +221,19 @@ void ReadValuesOfTwoColumns(Road& road, const VTable* table, std::vector<Hit>& v
   if (table == nullptr) return;
   const std::vector<Hit> all = values;
   std::erase_if(values, [&](const Hit& hit) {
-    const std::vector<Holder> holders = HoldersOf(*table, hit, hits);
+    std::vector<Holder> holders = HoldersOf(*table, hit, hits);
+    const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
+    // The two sides of a pair hold one kind of thing: a team sampled only at home plays away
+    // too, so a value seen on one side is taken to stand on both. Not where the question
+    // groups or counts that side, which then names the value's own column ("by origin city
+    // excluding Kolkata").
+    if (holders.size() == 1 && pair && !CountsOrGroups(road.out.choices, *hit.term->col)) {
+      const VColumn* other = pair->first == hit.term->col ? pair->second : pair->first;
+      holders.push_back({other, hit.term->value});
+    }
     if (holders.size() < 2) return false;
     std::vector<const VColumn*> holding;
     for (const Holder& holder : holders) holding.push_back(holder.column);
-    const std::optional<ColumnPair> pair = PairOf(*table, *hit.term->col);
     const bool of_pair = pair && holding.size() == 2 &&
                          std::find(holding.begin(), holding.end(), pair->first) != holding.end() &&
                          std::find(holding.begin(), holding.end(), pair->second) != holding.end();

@@ -252,10 +252,43 @@ bool NegatedCondition(const Choices& choices) {
   });
 }
 
+// "how many matches were played?", "how many matches did Valencia play?": a light verb closing
+// a count of the rows, past "were" or "have been" or right after a value the rows are kept to,
+// says only that the rows took place. Takes the verb and returns true when so.
+bool TakeVerbClosingRowCount(Road& road, const VTable& table) {
+  const Choices& choices = road.out.choices;
+  if (choices.output != "number" || choices.measures.size() != 1 ||
+      choices.measures.front().column != "*" || choices.measures.front().agg != "count" ||
+      !choices.groupings.empty()) {
+    return false;
+  }
+  static const RE2 kClosing(R"(\b(?:was|were|been|are|is)\s+([a-z]+)\s*[?.!]*\s*$)");
+  static const RE2 kAfterValue(R"(\b(?:did|does|do|have|has)\s.*\s([a-z]+)\s*[?.!]*\s*$)");
+  re2::StringPiece said;
+  const bool passive = RE2::PartialMatch(road.lowered, kClosing, &said);
+  if (!passive && !RE2::PartialMatch(road.lowered, kAfterValue, &said)) return false;
+  const size_t start = road.OffsetOf(said);
+  const size_t end = start + said.size();
+  if (!road.Free(start, end)) return false;
+  if (!passive) {
+    bool negated = false;
+    const std::optional<size_t> before = WordBefore(road, start, negated);
+    if (!before || negated) return false;
+    const size_t before_end = *before + WordAt(road.lowered, *before).size();
+    if (road.Free(*before, before_end) || !InsideValue(road, *before, before_end)) return false;
+  }
+  for (const CompiledVerb& verb : CompiledVerbs()) {
+    if (!RE2::FullMatch(said, *verb.forms) || MayNameColumn(road, table, verb)) continue;
+    road.Take(start, end);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ReadLightVerbs(Road& road, const VTable* table) {
-  if (table == nullptr) return;
+  if (table == nullptr || TakeVerbClosingRowCount(road, *table)) return;
   const Kind kind = KindOf(road);
   if (kind == Kind::kNone || OneRowPerYearCounted(road, *table)) return;
   for (const CompiledVerb& verb : CompiledVerbs()) {

@@ -527,12 +527,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // of how a figure came about is let go ("miles driven"), and a figure said after the word its
 // table is named for is that figure ("unemployment rate"); the rows of a table with a home and an
 // away side are its matches or games; a table named with a size ("flights_2k") calls its rows by
-// the name's noun, and "zero" is a number a figure is set against. A word two
+// the name's noun, and "zero" is a number a figure is set against; "were played" or "did X play"
+// closing a count says only that the rows took place, and "home" or "away" says the side of a
+// team sampled on one side only. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 39);
+  EXPECT_GE(figures.answerable, 42);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
