@@ -116,7 +116,10 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
   if (words.size() > 1 && in_question.Holds(whole) && !ColumnOrValueSays(table, last)) {
     AddUnlessNamed(table, whole, terms);
   }
-  if (in_question.Holds(last)) AddUnlessNamed(table, last, terms);
+  // "per flight" names the rows of flights as well as "all flights" does.
+  if (in_question.Holds(last) || in_question.Holds(Singular(last))) {
+    AddUnlessNamed(table, last, terms);
+  }
   AddRunTogetherParts(table, last, in_question, terms);
   // In a table of counts ("flights_airport" with origin, destination, count) a plural word names
   // what the counts count, which ReadCountedColumn adds up.
