@@ -1,6 +1,8 @@
 // "Which type of disaster caused the most deaths", "how many different kinds of crime": over a
 // table of disasters whose only text column is Entity, the kind of each row is that column's
 // cell. Only where the table has exactly one such column, so the phrase cannot name another.
+// The noun a table's name breaks its rows down by ("industries" of unemployment_across_industries,
+// whose one text column is series) names that column the same way.
 // Likewise a figure said with the word the table is named for ("unemployment rate" over the
 // rate of unemployment_across_industries) is that figure, and the rows of a table of home and
 // away sides are its matches or games.
@@ -32,13 +34,25 @@ const VColumn* KindColumn(const VTable& table) {
   return found;
 }
 
+// The last word of a table's name when the name breaks its rows down by it ("unemployment
+// across industries", "sales by region", "deaths per country"); empty otherwise.
+std::string BreakdownHead(const std::string& words) {
+  static constexpr std::array<std::string_view, 3> kBreakdown = {" across ", " by ", " per "};
+  for (const std::string_view word : kBreakdown) {
+    const size_t at = words.rfind(word);
+    if (at == std::string::npos) continue;
+    const std::string rest = words.substr(at + word.size());
+    if (!rest.empty() && rest.find(' ') == std::string::npos) return rest;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question) {
   static constexpr std::array<std::string_view, 8> kKindWords = {
       "type", "types", "kind", "kinds", "category", "categories", "sort", "sorts"};
   std::vector<Term> terms;
-  if (!in_question.Holds(" of ")) return terms;
   for (const VTable& table : vocab.Tables()) {
     const std::string words = Words(table.name);
     const std::string head = words.substr(words.rfind(' ') + 1);
@@ -47,12 +61,21 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
     if (column == nullptr) continue;
     std::vector<std::string> nouns = {head};
     if (const std::string singular = Singular(head); singular != head) nouns.push_back(singular);
+    const auto add = [&](const std::string& phrase) {
+      terms.push_back(
+          Term{.words = phrase, .kind = "column", .table = &table, .col = column, .from = "user"});
+    };
+    // The rows broken down "across industries" or "by region" are told apart by that column.
+    if (BreakdownHead(words) == head) {
+      for (const std::string& noun : nouns) {
+        if (in_question.Holds(noun)) add(noun);
+      }
+    }
+    if (!in_question.Holds(" of ")) continue;
     for (const std::string_view kind : kKindWords) {
       for (const std::string& noun : nouns) {
         const std::string phrase = StrCat(kind, " of ", noun);
-        if (!in_question.Holds(phrase)) continue;
-        terms.push_back(Term{
-            .words = phrase, .kind = "column", .table = &table, .col = column, .from = "user"});
+        if (in_question.Holds(phrase)) add(phrase);
       }
     }
   }

@@ -177,7 +177,8 @@ void TakeParticiplesAfterFigures(Road& road);
 void LeaveOutRowsOfAll(Road& road, const VTable* table);
 
 // Terms for the one text column that says what kind of thing each row is: "type of disaster"
-// over a table of disasters whose only text column is Entity.
+// over a table of disasters whose only text column is Entity, and "industry" over
+// unemployment_across_industries whose only text column is series.
 std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_question);
 
 // Terms for a figure said after a word of its table's name: "unemployment rate" over the column

@@ -529,12 +529,13 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // away side are its matches or games; a table named with a size ("flights_2k") calls its rows by
 // the name's noun, and "zero" is a number a figure is set against; "were played" or "did X play"
 // closing a count says only that the rows took place, and "home" or "away" says the side of a
-// team sampled on one side only. A word two
+// team sampled on one side only; the noun a table's name breaks its rows down by ("across
+// industries") names its one text column. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 43);
+  EXPECT_GE(figures.answerable, 45);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
@@ -561,10 +562,11 @@ TEST(ReaderQuestions, CodesSetStaysAboveItsFloors) {
 // declined. "Who was the oldest|youngest X", "the newest tower" rank the rows' names by age, year
 // of birth or year of making; names that are personal, a person asked over a year of an event,
 // and dates are declined. A word a preposition puts after it in the name ("industries" of
-// unemployment_across_industries) is what the rows are broken down by, not the rows.
+// unemployment_across_industries) is what the rows are broken down by, not the rows: the
+// different values of the one text column, counted.
 TEST(ReaderQuestions, RowNounsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_row_nouns.jsonl");
-  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.answerable, 22);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
