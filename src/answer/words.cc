@@ -227,6 +227,50 @@ void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::st
   }
 }
 
+// The words people count a sex or gender column's cells by: "how many women" over a Sex column
+// holding "F" or "Female". Only over a column so named, where "M" and "F" mean nothing else.
+constexpr std::array<std::array<std::string_view, 6>, 2> kSexForms = {{
+    {"female", "females", "woman", "women", "f", "ladies"},
+    {"male", "males", "man", "men", "m", ""},
+}};
+
+bool NamesSex(const VColumn& column) {
+  const std::string words = Words(column.name);
+  return words == "sex" || words == "gender" || words.ends_with(" sex") ||
+         words.ends_with(" gender") || words.starts_with("sex ") || words.starts_with("gender ");
+}
+
+const std::array<std::string_view, 6>* SexFamily(std::string_view sample) {
+  const std::string lower = OutcomeWord(sample);
+  for (const auto& family : kSexForms) {
+    if (!lower.empty() && std::find(family.begin(), family.end(), lower) != family.end()) {
+      return &family;
+    }
+  }
+  return nullptr;
+}
+
+// Hands on the other words for a sex column's cell as terms for that cell, unless the column
+// holds two cells of one family ("F" and "Female").
+void VisitSexForms(const VTable& table, const VColumn& column, const std::string& sample,
+                   TermSink& sink) {
+  if (!NamesSex(column)) return;
+  const auto* family = SexFamily(sample);
+  if (family == nullptr) return;
+  const size_t cells =
+      std::count_if(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& other) { return SexFamily(other) == family; });
+  if (cells != 1) return;
+  const std::string said = OutcomeWord(sample);
+  for (std::string_view form : *family) {
+    // One letter is a cell, never a word a question counts by.
+    if (form.size() < 2 || form == said) continue;
+    const std::string* words = sink.Normal(form);
+    if (words == nullptr) continue;
+    EmitValue(table, column, sample, *words, sink);
+  }
+}
+
 // Everyday words for one thing, any of which may name a column called by another ("which
 // country" over a Nation column).
 constexpr std::string_view kSameThing[][3] = {
@@ -465,6 +509,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
     for (const std::string& sample : column.samples) {
       VisitOutcomeForms(table, column, sample, sink);
+      VisitSexForms(table, column, sample, sink);
       VisitWeatherAdjective(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
@@ -736,6 +781,12 @@ ColumnRef FindColumn(const Vocab& vocab, std::string_view name) {
     }
   }
   return best;
+}
+
+bool SexWordOver(const VTable& table, std::string_view lower_word) {
+  return SexFamily(lower_word) != nullptr && lower_word.size() > 1 &&
+         std::any_of(table.Columns().begin(), table.Columns().end(),
+                     [](const VColumn& column) { return !column.hidden && NamesSex(column); });
 }
 
 }  // namespace ks::answer

@@ -105,6 +105,10 @@ class QuestionText {
 void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
                 const std::function<void(Term&)>& visit, const QuestionText* only_in = nullptr);
 
+// True when a counted noun is a word for one sex ("women", "males") and `table` has a column
+// named sex or gender: the noun then names that column's cells, never the rows as such.
+bool SexWordOver(const VTable& table, std::string_view lower_word);
+
 // The saved views of the vocabulary whose label or a synonym stands in the lowered question as
 // whole words, in the vocabulary's order.
 std::vector<const VTable*> NamedViews(const Vocab& vocab, std::string_view lowered);
