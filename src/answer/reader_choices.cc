@@ -953,6 +953,7 @@ void ReadTerms(Road& road) {
   ReadNamedSuperlative(road, chosen.table);
   ReadExtremeFigure(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
+  ReadWhenOfNamedRows(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadHowLong(road, chosen.table);

@@ -294,6 +294,11 @@ void ReadEdgeOfTime(Road& road, const VTable* table);
 // time column whose figure is the extreme one, top 1.
 void ReadWhenAtExtreme(Road& road, const VTable* table);
 
+// Reads "when did Anne end", "when was Harvard founded" over a number column named for when
+// something began or ended, with the rows kept to a named value, as that column's first (for a
+// beginning) or last (for an end) value.
+void ReadWhenOfNamedRows(Road& road, const VTable* table);
+
 // True when two values of one column read as one condition stand apart in the question, other
 // words than "and", "or" or commas between them ("how many deaths were shootings"): the reading
 // is then unsure.

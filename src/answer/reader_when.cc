@@ -188,4 +188,51 @@ void ReadWhenAtExtreme(Road& road, const VTable* table) {
                              low ? "lowest " : "highest ", measure.column));
 }
 
+namespace {
+
+// Whether a number column's name says when something began or when it ended ("start",
+// "Year founded", "end"); nullopt when it says neither or both.
+std::optional<bool> NamesBeginning(const VColumn& column) {
+  static const RE2 kBegins(
+      R"(\b(start|started|begin|began|beginning|from|opened|founded|established|born|joined)\b)");
+  static const RE2 kEnds(R"(\b(end|ended|ending|finish|finished|until|closed|died|left)\b)");
+  const std::string words = Words(column.name);
+  const bool begins = RE2::PartialMatch(words, kBegins);
+  if (begins == RE2::PartialMatch(words, kEnds)) return std::nullopt;
+  return begins;
+}
+
+}  // namespace
+
+void ReadWhenOfNamedRows(Road& road, const VTable* table) {
+  static const RE2 kWhen(R"(^\s*(when)\s+(?:did|does|do|was|were|is|has|had)\b)");
+  if (table == nullptr) return;
+  Choices& choices = road.out.choices;
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kWhen, &word)) return;
+  const size_t start = road.OffsetOf(word);
+  if (!road.Free(start, start + word.size()) || !choices.groupings.empty() || choices.top ||
+      choices.measures.size() != 1 || choices.period || choices.compare ||
+      !road.out.shortcut.empty() || road.out.wants_rank || road.out.wants_share ||
+      road.out.wants_change || road.row_order_asked) {
+    return;
+  }
+  Measure& measure = choices.measures.front();
+  const VColumn* column = table->Column(measure.column);
+  if (measure.agg != "sum" || column == nullptr || column->kind != "number") return;
+  const std::optional<bool> begins = NamesBeginning(*column);
+  const bool named_rows =
+      std::any_of(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        const VColumn* kept = table->Column(filter.column);
+        return filter.op == "=" && filter.from == "user" && kept != nullptr && kept->kind == "text";
+      });
+  if (!begins || !named_rows) return;
+  // Over several rows of the one named ("when did she start" over two terms) the first start
+  // and the last end answer it; over one row they are its cell.
+  measure.agg = *begins ? "min" : "max";
+  road.Take(start, start + word.size());
+  road.out.hints.push_back(StrCat("“when” asks for the ", *begins ? "first " : "last ",
+                                  column->name, " of the rows named"));
+}
+
 }  // namespace ks::answer::internal
