@@ -18,10 +18,11 @@
 namespace ks::answer::internal {
 namespace {
 
-// An aggregation word that ends the text before a measure, with an optional "of" or "of the".
+// An aggregation word that ends the text before a measure, with an optional "of" or "of the",
+// and "number of" before a figure that counts ("average number of cylinders").
 const RE2& AggregationPattern() {
   static const RE2 kPattern(
-      R"((?:^|[^\w])((average|avg|mean|median|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?)\s+$)");
+      R"((?:^|[^\w])((average|avg|mean|median|minimum|min|maximum|max|(?:smallest|lowest)\s+single|(?:largest|biggest|highest)\s+single)(?:\s+of)?(?:\s+the)?(?:\s+number\s+of)?)\s+$)");
   return kPattern;
 }
 

@@ -374,6 +374,18 @@ const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, 
   return nullptr;
 }
 
+// "by number of cylinders", "for each number of doors": the words "number of" between the
+// grouping word and a figure, whose values are then the groups; their bytes, nullopt when none.
+std::optional<std::pair<size_t, size_t>> GroupedByNumberOf(const Road& road, size_t at) {
+  static const RE2 kNumberOf(R"((?:\bby|\bper|\beach)\s+(?:the\s+)?((?:number|count)\s+of)\s+$)");
+  re2::StringPiece words;
+  const re2::StringPiece before(road.lowered.data(), at);
+  if (!RE2::PartialMatch(before, kNumberOf, &words)) return std::nullopt;
+  const size_t start = road.OffsetOf(words);
+  if (!road.Free(start, start + words.size())) return std::nullopt;
+  return std::pair(start, start + words.size());
+}
+
 void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                  const std::vector<Hit>& values) {
   Parsed& out = road.out;
@@ -388,7 +400,9 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
       continue;
     }
     const std::string prefix = PrefixBefore(road, hit.a);
-    const bool after_by = prefix.ends_with("by") || prefix.ends_with("per");
+    const std::optional<std::pair<size_t, size_t>> number_of = GroupedByNumberOf(road, hit.a);
+    if (number_of) road.Take(number_of->first, number_of->second);
+    const bool after_by = prefix.ends_with("by") || prefix.ends_with("per") || number_of;
     // "top 3 distributors by worldwide gross": the figure the named groups are ranked by.
     const bool ranked_by =
         after_by && choices.top && !choices.groupings.empty() && &hit == &hits.back();

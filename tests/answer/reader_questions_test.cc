@@ -532,12 +532,13 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // team sampled on one side only; the noun a table's name breaks its rows down by ("across
 // industries") names its one text column; "women" and "men" name the cells of a sex or gender
 // column, and are declined over one whose cells say neither; "when did Anne end" is the last end
-// of the rows named, "when did X start" the first start. A word two
+// of the rows named, "when did X start" the first start; "by number of cylinders" groups by the
+// figure and "average number of cylinders" averages it. A word two
 // figures share, a singular that is a common word, a weather the column lacks, a unit not known
 // and dying over a table with no deaths decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 49);
+  EXPECT_GE(figures.answerable, 53);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
