@@ -241,12 +241,14 @@ void ReadTop(Road& road) {
     road.Take(start, start + groups[0].size());
     return;
   }
+  std::vector<re2::StringPiece> rank;
   if (FindIn(WhichNumberPattern(), road.question, groups) &&
-      RE2::PartialMatch(Piece(road.question), RankPattern())) {
+      FindIn(RankPattern(), road.question, rank)) {
     int n = 0;
     absl::SimpleAtoi(ToAbsl(View(groups[1])), &n);
     if (n < 1 || n > 999) return;
-    choices.top = Top{.n = n, .asc = false, .from = "user"};
+    // "which 3 origins have the lowest horsepower": the rank word says which end.
+    choices.top = Top{.n = n, .asc = AscWord(View(rank[1])), .from = "user"};
     const size_t start = Offset(road.question, groups[1]);
     road.Take(start, start + groups[1].size());
   }

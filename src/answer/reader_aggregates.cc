@@ -282,7 +282,10 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     // "which car has the highest horsepower": the rows are named by the table's name column.
     // Two rows may share a name (two models sold as one), so the rows are ranked one by one on
     // their own figure, never on a name's total.
-    if (column == nullptr && out.wants_rank && (prefix == "which" || prefix.ends_with(" which"))) {
+    // So are "the top 5 cars by horsepower" and "which 3 cars".
+    static const RE2 kRankedRows(
+        R"((?:^|\s)(?:which|what|top|bottom)(?:\s+(?:\d{1,3}|two|three|four|five|ten|twenty))?$)");
+    if (column == nullptr && out.wants_rank && RE2::PartialMatch(prefix, kRankedRows)) {
       column = NamingColumn(*noun.term->table);
       from = "default";
       for (Measure& measure : choices.measures) {

@@ -522,23 +522,24 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // condition on precipitation, "how many people died" as the deaths a figure counts, "type of
 // disaster" as the one text column of a table of disasters; a row that stands for all the others
 // ("All natural disasters", "Total") is left out of a figure unless named; "the first year with
-// deaths from X" is the earliest year whose rows have some; a name cut short in the file answers
-// to the word written out ("life expectancy" for life_expect, "population" for pop), and the verb
-// of how a figure came about is let go ("miles driven"), and a figure said after the word its
-// table is named for is that figure ("unemployment rate"); the rows of a table with a home and an
-// away side are its matches or games; a table named with a size ("flights_2k") calls its rows by
-// the name's noun, and "zero" is a number a figure is set against; "were played" or "did X play"
-// closing a count says only that the rows took place, and "home" or "away" says the side of a
-// team sampled on one side only; the noun a table's name breaks its rows down by ("across
-// industries") names its one text column; "women" and "men" name the cells of a sex or gender
-// column, and are declined over one whose cells say neither; "when did Anne end" is the last end
-// of the rows named, "when did X start" the first start; "by number of cylinders" groups by the
-// figure and "average number of cylinders" averages it. A word two
-// figures share, a singular that is a common word, a weather the column lacks, a unit not known
-// and dying over a table with no deaths decline.
+// deaths from X" is the earliest year whose rows have some; a name cut short in the file answers to
+// the word written out ("life expectancy" for life_expect, "population" for pop), and the verb of
+// how a figure came about is let go ("miles driven"), and a figure said after the word its table is
+// named for is that figure ("unemployment rate"); the rows of a table with a home and an away side
+// are its matches or games; a table named with a size ("flights_2k") calls its rows by the name's
+// noun, and "zero" is a number a figure is set against; "were played" or "did X play" closing a
+// count says only that the rows took place, and "home" or "away" says the side of a team sampled on
+// one side only; the noun a table's name breaks its rows down by ("across industries") names its
+// one text column; "women" and "men" name the cells of a sex or gender column, and are declined
+// over one whose cells say neither; "when did Anne end" is the last end of the rows named, "when
+// did X start" the first start; "by number of cylinders" groups by the figure and "average number
+// of cylinders" averages it; "the top 5 cars by horsepower" ranks the rows by their name column,
+// and "which 2 origins have the fewest cars" ranks from the bottom. A word two figures share, a
+// singular that is a common word, a weather the column lacks, a unit not known, dying over a
+// table with no deaths and a team of a pair with no side said decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 53);
+  EXPECT_GE(figures.answerable, 57);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
