@@ -125,7 +125,85 @@ const std::vector<std::string>& Find(
   return found == map.end() ? kNone : found->second;
 }
 
+// The adjectives of the places people most often group things by, each under every name of its
+// place. One adjective per row; a place with several names has several rows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kDemonyms = {{
+    {"usa", "american"},
+    {"us", "american"},
+    {"united states", "american"},
+    {"united states of america", "american"},
+    {"america", "american"},
+    {"japan", "japanese"},
+    {"europe", "european"},
+    {"asia", "asian"},
+    {"africa", "african"},
+    {"china", "chinese"},
+    {"india", "indian"},
+    {"germany", "german"},
+    {"france", "french"},
+    {"italy", "italian"},
+    {"spain", "spanish"},
+    {"uk", "british"},
+    {"united kingdom", "british"},
+    {"great britain", "british"},
+    {"britain", "british"},
+    {"gb", "british"},
+    {"canada", "canadian"},
+    {"mexico", "mexican"},
+    {"brazil", "brazilian"},
+    {"australia", "australian"},
+    {"russia", "russian"},
+    {"south korea", "korean"},
+    {"korea", "korean"},
+    {"sweden", "swedish"},
+    {"norway", "norwegian"},
+    {"denmark", "danish"},
+    {"finland", "finnish"},
+    {"netherlands", "dutch"},
+    {"belgium", "belgian"},
+    {"switzerland", "swiss"},
+    {"austria", "austrian"},
+    {"poland", "polish"},
+    {"portugal", "portuguese"},
+    {"greece", "greek"},
+    {"ireland", "irish"},
+    {"turkey", "turkish"},
+    {"argentina", "argentine"},
+    {"argentina", "argentinian"},
+    {"chile", "chilean"},
+    {"egypt", "egyptian"},
+    {"south africa", "south african"},
+    {"north america", "north american"},
+    {"south america", "south american"},
+    {"latin america", "latin american"},
+    {"scotland", "scottish"},
+    {"england", "english"},
+    {"wales", "welsh"},
+    {"peru", "peruvian"},
+    {"israel", "israeli"},
+    {"iran", "iranian"},
+    {"pakistan", "pakistani"},
+    {"nigeria", "nigerian"},
+    {"kenya", "kenyan"},
+    {"thailand", "thai"},
+    {"vietnam", "vietnamese"},
+    {"indonesia", "indonesian"},
+    {"philippines", "filipino"},
+    {"colombia", "colombian"},
+}};
+
 }  // namespace
+
+const std::vector<std::string_view>& DemonymsOf(std::string_view place) {
+  static const auto* const kByPlace = [] {
+    auto* by_place = new absl::flat_hash_map<std::string, std::vector<std::string_view>>();
+    for (const auto& [name, demonym] : kDemonyms) (*by_place)[std::string(name)].push_back(demonym);
+    return by_place;
+  }();
+  static const std::vector<std::string_view> kNone;
+  const auto found = kByPlace->find(LowerKeepOffsets(place));
+  return found == kByPlace->end() ? kNone : found->second;
+}
 
 const std::vector<std::string>& PlaceNamesOf(PlaceKind kind, std::string_view code) {
   return Find(TablesOf(kind).names, std::string(code));

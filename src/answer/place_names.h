@@ -9,6 +9,7 @@
 // Example:
 //   PlaceNamesOf(PlaceKind::kUsState, "TX");      // {"texas"}
 //   PlaceCodesOf(PlaceKind::kCountry, "Germany");  // {"DE", "DEU"}
+//   DemonymsOf("Japan");                           // {"japanese"}
 #pragma once
 
 #include <string>
@@ -27,5 +28,10 @@ const std::vector<std::string>& PlaceNamesOf(PlaceKind kind, std::string_view co
 // The codes of a full name, matched without regard to case ("Texas" -> "TX"); empty when the
 // name is none of the kind's.
 const std::vector<std::string>& PlaceCodesOf(PlaceKind kind, std::string_view name);
+
+// The adjectives people name a place's things by ("japanese" for Japan, "american" for USA,
+// "european" for Europe), lower case; empty for a place none is known for. The place is matched
+// without regard to case, as a country's or continent's name or a country's code.
+const std::vector<std::string_view>& DemonymsOf(std::string_view place);
 
 }  // namespace ks::answer

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/unit_names.h"
+#include "base/text.h"
 
 namespace ks::answer {
 namespace {
@@ -224,6 +226,20 @@ void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::st
     const std::string* words = sink.Normal(form);
     if (words == nullptr) continue;
     EmitValue(table, column, sample, *words, sink);
+  }
+}
+
+// Hands on the adjective of a place cell as a term for it ("Japanese cars" over Origin = Japan),
+// unless the column holds the adjective itself as a cell (a language column with "English").
+void VisitDemonyms(const VTable& table, const VColumn& column, const std::string& sample,
+                   TermSink& sink) {
+  for (const std::string_view demonym : DemonymsOf(TrimSpace(sample))) {
+    const bool held =
+        std::any_of(column.samples.begin(), column.samples.end(),
+                    [&](const std::string& other) { return EqualFold(other, demonym); });
+    if (held) continue;
+    const std::string* words = sink.Normal(demonym);
+    if (words != nullptr) EmitValue(table, column, sample, *words, sink);
   }
 }
 
@@ -510,6 +526,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& sample : column.samples) {
       VisitOutcomeForms(table, column, sample, sink);
       VisitSexForms(table, column, sample, sink);
+      VisitDemonyms(table, column, sample, sink);
       VisitWeatherAdjective(table, column, sample, sink);
       const std::string* words = sink.Normal(sample);
       if (words == nullptr) {
