@@ -413,7 +413,16 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (table == nullptr || !choices.measures.empty() || road.measure_word_unread) return;
-  if (choices.output == "list" || out.wants_list) return;
+  if (choices.output == "list" || out.wants_list) {
+    // "list the cars from Japan": the rows are shown by the column that names them.
+    const VColumn* naming = nouns.empty() ? nullptr : NamingColumn(*table);
+    if (naming != nullptr && choices.columns.empty() && choices.groupings.empty()) {
+      choices.columns.push_back(naming->name);
+      out.hints.push_back(
+          StrCat("“", TextOf(road, nouns.front()), "” are listed by ", naming->name));
+    }
+    return;
+  }
   if (nouns.empty() && !AsksForCount(road)) return;
   if (AsksForAThing(road) && !AsksForCount(road) && !out.wants_rank && !GroupedByWord(road)) {
     for (const Hit& noun : nouns) {

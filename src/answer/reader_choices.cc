@@ -387,7 +387,7 @@ std::optional<std::pair<size_t, size_t>> GroupedByNumberOf(const Road& road, siz
 }
 
 void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
-                 const std::vector<Hit>& values) {
+                 const std::vector<Hit>& values, bool rows_named) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   const bool scatter = choices.chart == "scatter" || choices.chart == "bubble";
@@ -403,9 +403,10 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     const std::optional<std::pair<size_t, size_t>> number_of = GroupedByNumberOf(road, hit.a);
     if (number_of) road.Take(number_of->first, number_of->second);
     const bool after_by = prefix.ends_with("by") || prefix.ends_with("per") || number_of;
-    // "top 3 distributors by worldwide gross": the figure the named groups are ranked by.
-    const bool ranked_by =
-        after_by && choices.top && !choices.groupings.empty() && &hit == &hits.back();
+    // "top 3 distributors by worldwide gross": the figure the named groups are ranked by; "top
+    // 3 cars by horsepower", the figure the rows are.
+    const bool ranked_by = after_by && choices.top && (!choices.groupings.empty() || rows_named) &&
+                           &hit == &hits.back();
     const bool room =
         choices.measures.empty() || (scatter && choices.measures.size() < kScatterMeasures);
     std::optional<CountWords> count = CountWordsBefore(road, hit.a);
@@ -932,7 +933,9 @@ void ReadTerms(Road& road) {
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadMeasures(road, measures);
-  if (chosen.table != nullptr) ReadColumns(road, *chosen.table, columns, values);
+  if (chosen.table != nullptr) {
+    ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
+  }
   ReadMentionedColumns(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
   if (road.change_from_words_only) {
