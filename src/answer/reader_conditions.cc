@@ -295,6 +295,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
     const bool plural =
         (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
     if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
+    if (NamesAKindOfAColumn(*table, word)) return;
     road.Take(start, start + word.size());
     road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                     "” are the rows of ", table->ref, ", counted"));
