@@ -348,7 +348,7 @@ bool ReadNegation(Road& road, size_t start, size_t end) {
     road.Take(at, at + negation_after.size());
     return true;
   }
-  return RE2::PartialMatch(before, NegationBefore());
+  return RE2::PartialMatch(before, NegationBefore()) || NegatedAsOutside(road, start);
 }
 
 namespace {
@@ -434,6 +434,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     } else if (counted && column.kind != "date") {
       // "number of distinct customers", "how many cities": the different values are counted.
       road.Take(count->start, count->end);
+      road.value_counted_as_column |= CountsAQualifierOfItsColumn(road, hit);
       choices.measures.push_back(
           Measure{.column = column.name, .agg = "count_distinct", .from = hit.term->from});
     } else if (NamesItsValue(road, hit, values)) {
@@ -518,6 +519,7 @@ void ReadGrainGrouping(Road& road, const VTable* table) {
 void ReadValues(Road& road, const std::vector<Hit>& hits) {
   for (const Hit& hit : hits) {
     const bool negated = ReadNegation(road, hit.a, hit.b);
+    TakeCodeWordBefore(road, hit);
     AddValueFilter(road.out.choices, hit.term->col->name, negated, hit.term->value);
     road.out.hints.push_back(StrCat("“", TextOf(road, hit), "” is the value '", hit.term->value,
                                     "' of ", hit.term->col->name));

@@ -297,8 +297,8 @@ void ReadCountNoun(Road& road, const VTable* table) {
         (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) || IrregularPlural(word);
     if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
-    // only, which the reading cannot say.
-    if (SexWordOver(*table, word)) return;
+    // only, which the reading cannot say; "how many incumbents" names one kind of a status.
+    if (SexWordOver(*table, word) || NamesAKindOfAColumn(*table, word)) return;
     road.Take(start, start + word.size());
     road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                     "” are the rows of ", table->ref, ", counted"));

@@ -78,6 +78,8 @@ struct Road {
   // The rows were set against one named row's figure (ReadThanNamedRow): count words there may
   // be part of the figure's name ("the same number of caps as").
   bool set_against_named_row = false;
+  // A column was counted by a word that names one of its values (CountsAQualifierOfItsColumn).
+  bool value_counted_as_column = false;
   // Things other than the ones a table of counts counts were counted ("how many airports" over
   // origin, destination, count): counting its rows would count pairs, not them.
   bool counted_beside_counts = false;
@@ -475,6 +477,16 @@ void AddValueFilter(Choices& choices, const std::string& column, bool negated,
 // True when the value at [start, end) is negated by the words around it ("not in", "... are
 // excluded"); negation words after it are taken.
 bool ReadNegation(Road& road, size_t start, size_t end);
+// True when "outside (the)" stands right before the value at `start`; the word is taken.
+bool NegatedAsOutside(Road& road, size_t start);
+// True when the column hit is said as the plural of a word that only qualifies the column's
+// name ("challengers" of incumbent_challenger_status): it names a value, not the column.
+bool CountsAQualifierOfItsColumn(const Road& road, const Hit& hit);
+// Takes "code" right before a value hit written as a code ("with code ORD").
+void TakeCodeWordBefore(Road& road, const Hit& hit);
+// True when the plural names a kind a column sorts the rows into ("incumbents" of
+// incumbent_challenger_status), not the rows themselves.
+bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

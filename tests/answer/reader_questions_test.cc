@@ -591,5 +591,17 @@ TEST(ReaderQuestions, ImperativesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Values named in another form than their column holds them: "outside X" as "not X", "code"
+// before a value written as a code, and a plural of a word that only qualifies a column's name
+// ("challengers" of incumbent_challenger_status), which names a value and is declined, never
+// read as the column's different values.
+TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_named_values.jsonl");
+  EXPECT_GE(figures.answerable, 5);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

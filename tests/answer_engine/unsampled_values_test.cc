@@ -183,17 +183,21 @@ class FakeSource : public plugin::Source {
     while (RE2::FindAndConsume(&rest, kPhrase, &literal)) {
       std::string phrase;
       RE2::GlobalReplace(&(phrase = literal), "''", "'");
-      int64_t rows = 0, within = 0;
+      int64_t rows = 0, within = 0, listed = 0;
       nlohmann::json lowest, highest;
       for (const std::string& cell : cells) {
         const std::string lower = absl::AsciiStrToLower(cell);
         within += lower.find(phrase) != std::string::npos ? 1 : 0;
+        listed += lower.find(phrase + " & ") != std::string::npos ||
+                          lower.find(" & " + phrase) != std::string::npos
+                      ? 1
+                      : 0;
         if (absl::StripAsciiWhitespace(lower) != phrase) continue;
         ++rows;
         if (lowest.is_null() || cell < lowest.get<std::string>()) lowest = cell;
         if (highest.is_null() || cell > highest.get<std::string>()) highest = cell;
       }
-      row.insert(row.end(), {rows, within, lowest, highest});
+      row.insert(row.end(), {rows, within, lowest, highest, listed});
     }
     return {.rows = {row}};
   }
@@ -273,9 +277,16 @@ TEST_F(PersonalLookUpTest, AsksNothingOrKeepsTheQuestionAsRead) {
     source_.cells = cells;
     EXPECT_FALSE(Read("points of esther ndiema", admin_).has_value()) << cells.back();
   }
-  // Written the same way on two rows, the cell is still the one the question names.
-  source_.cells = {"Esther Ndiema", "Esther Ndiema"};
-  EXPECT_TRUE(Read("points of esther ndiema", admin_).has_value());
+  // Written the same way on two rows, the cell is still the one the question names; so it is
+  // beside a longer name that holds it, which names someone else.
+  for (const std::vector<std::string>& cells :
+       {std::vector<std::string>{"Esther Ndiema", "Esther Ndiema"},
+        std::vector<std::string>{"Esther Ndiema Jr", "Esther Ndiema"}}) {
+    source_.cells = cells;
+    const std::optional<Parsed> read = Read("points of esther ndiema", admin_);
+    ASSERT_TRUE(read.has_value()) << cells.front();
+    EXPECT_EQ(read->choices.filters.front().values, std::vector<nlohmann::json>{"Esther Ndiema"});
+  }
 }
 
 TEST(CandidatePhrases, RunsOfWordsThatHoldALeftoverWord) {
@@ -312,20 +323,22 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
   VTable table;
   table.ref = table.name = "runners";
   const std::vector<std::string> phrases = {"o'brien' or '1'='1", "zoë_50%"};
-  EXPECT_EQ(LookUpValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases),
-            "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
-            "AS r0,\n"
-            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
-            "END) AS w0,\n"
-            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
-            "AS l0,\n"
-            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
-            "AS h0,\n"
-            "  COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN 1 END) AS r1,\n"
-            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n"
-            "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS l1,\n"
-            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'zoë_50%' THEN \"Name\" END) AS h1\n"
-            "FROM runners");
+  const std::string sql = LookUpValuesSql(SqlDialect::For("duckdb"), table, "Name", phrases);
+  for (const char* part : {
+           "SELECT COUNT(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN 1 END) "
+           "AS r0,\n",
+           "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1%' ESCAPE '!' THEN 1 "
+           "END) AS w0,\n",
+           "  MIN(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+           "AS l0,\n",
+           "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
+           "AS h0,\n",
+           "LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
+           "LOWER(\"Name\") LIKE '%; zoë!_50!%%' ESCAPE '!') THEN 1 END) AS j1\nFROM runners",
+           "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n",
+       }) {
+    EXPECT_NE(sql.find(part), std::string::npos) << part << "\n" << sql;
+  }
   const std::string mssql =
       LookUpValuesSql(SqlDialect::For("mssql", "[", "]"), table, "Name", {"zoë"});
   EXPECT_NE(mssql.find("LOWER(LTRIM(RTRIM(Name))) = N'zoë'"), std::string::npos) << mssql;

@@ -107,16 +107,6 @@ std::vector<Word> WordsOf(std::string_view question, const std::vector<std::stri
   return words;
 }
 
-// The left-over words written as codes, as phrases.
-absl::flat_hash_set<std::string> CodesOf(std::string_view question,
-                                         const std::vector<std::string>& leftover) {
-  absl::flat_hash_set<std::string> codes;
-  for (const Word& word : WordsOf(question, leftover)) {
-    if (word.code) codes.insert(word.core);
-  }
-  return codes;
-}
-
 // The run of words [first, last] as one phrase, punctuation around it trimmed.
 std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) {
   if (first == last) return words[first].core;
@@ -129,6 +119,7 @@ std::string PhraseOf(const std::vector<Word>& words, size_t first, size_t last) 
 struct PhraseFound {
   int64_t rows = 0;    // rows whose trimmed, lower-cased cell is the phrase
   int64_t within = 0;  // rows whose cell holds the phrase anywhere, those rows included
+  int64_t listed = 0;  // rows whose cell lists it beside other names ("A & B", "A, B")
   std::optional<std::string> cell;  // the one cell it names; none when none or several differ
 };
 
@@ -158,7 +149,7 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
     ctx.Check();
     return std::nullopt;
   }
-  constexpr size_t kFiguresPerPhrase = 4;
+  constexpr size_t kFiguresPerPhrase = 5;
   if (result.rows.size() != 1 || result.rows.front().size() != kFiguresPerPhrase * phrases.size()) {
     return std::nullopt;
   }
@@ -170,6 +161,7 @@ std::optional<std::vector<PhraseFound>> LookUp(const Context& ctx, const plugin:
     found[index].within = CountOf(row[at + 1]);
     const nlohmann::json& lowest = row[at + 2];
     if (lowest.is_string() && lowest == row[at + 3]) found[index].cell = lowest.get<std::string>();
+    found[index].listed = CountOf(row[at + 4]);
   }
   return found;
 }
@@ -199,9 +191,10 @@ std::vector<const VColumn*> UnsampledTextColumns(const VTable& table, bool sees_
 }
 
 // True when the phrase names one whole cell of the column, written the same way on each row
-// that holds it and within no other cell.
+// that holds it, and no cell lists it beside other names. A longer cell that holds it ("datsun
+// 510 (sw)", "Raise the Titanic") names another thing: the whole cell is the one said.
 bool WholeCell(const PhraseFound& here) {
-  return here.rows > 0 && here.cell && here.within == here.rows;
+  return here.rows > 0 && here.cell && here.listed == 0 && here.within >= here.rows;
 }
 
 // What was asked of the columns and what they hold.
@@ -209,21 +202,19 @@ struct LookedUp {
   const VTable& table;
   const std::vector<const VColumn*>& columns;
   const std::vector<std::vector<PhraseFound>>& found;
-  std::vector<bool> codes;  // for each phrase, whether it is a code as written ("SFO")
 };
 
-// True when the phrase names one cell of the column and stands in no other column asked, not
-// even within a cell; but for the column's partner of a pair ("origin" and "destination"), where
-// it may be a whole cell too: the reading then says which side the question means. A code
-// written in capitals is no part of another column's words ("SFO" within "Lansford"): only
-// whole cells of other columns count against it.
+// True when the phrase names one cell of the column and is no whole cell of another column
+// asked, nor listed in one beside other names; but for the column's partner of a pair ("origin"
+// and "destination"), where it may be a whole cell too: the reading then says which side the
+// question means. Within a longer cell of another column it names something else ("Houston"
+// within "West Houston" of the airports' names, beside the city Houston).
 bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   const std::vector<std::vector<PhraseFound>>& found = asked.found;
   if (!WholeCell(found[column][phrase])) return false;
   const std::optional<ColumnPair> pair = PairOf(asked.table, *asked.columns[column]);
   for (size_t other = 0; other < found.size(); ++other) {
-    const int64_t holding =
-        asked.codes[phrase] ? found[other][phrase].rows : found[other][phrase].within;
+    const int64_t holding = found[other][phrase].rows + found[other][phrase].listed;
     if (other == column || holding == 0) continue;
     const std::vector<const VColumn*>& columns = asked.columns;
     const bool partner = pair && (pair->first == columns[other] || pair->second == columns[other]);
@@ -286,6 +277,19 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
   return used;
 }
 
+// The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
+// a comma or a semicolon, on either side.
+std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::string_view phrase) {
+  std::vector<Filter> listed;
+  for (std::string_view joiner : {" & ", " and ", ", ", "; "}) {
+    for (std::string text :
+         {std::string(phrase) + std::string(joiner), std::string(joiner) + std::string(phrase)}) {
+      listed.push_back(Filter{.column = std::string(column), .op = "contains", .values = {text}});
+    }
+  }
+  return absl::StrCat("(", absl::StrJoin(dialect.Conditions(listed, nullptr), " OR "), ")");
+}
+
 }  // namespace
 
 std::vector<std::string> CandidatePhrases(std::string_view question,
@@ -335,6 +339,8 @@ std::string LookUpValuesSql(const SqlDialect& dialect, const VTable& table, std:
     figures.push_back(absl::StrCat("COUNT(CASE WHEN ", within, " THEN 1 END) AS w", index));
     figures.push_back(absl::StrCat("MIN(CASE WHEN ", is, " THEN ", name, " END) AS l", index));
     figures.push_back(absl::StrCat("MAX(CASE WHEN ", is, " THEN ", name, " END) AS h", index));
+    figures.push_back(absl::StrCat("COUNT(CASE WHEN ", ListedSql(dialect, column, phrases[index]),
+                                   " THEN 1 END) AS j", index));
   }
   return absl::StrCat("SELECT ", absl::StrJoin(figures, ",\n  "), "\nFROM ",
                       dialect.TableName(table.schema, table.name));
@@ -369,8 +375,6 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     found.push_back(*std::move(held));
   }
   LookedUp asked{.table = *table, .columns = columns, .found = found};
-  const absl::flat_hash_set<std::string> codes = CodesOf(question, parsed.leftover);
-  for (const std::string& phrase : phrases) asked.codes.push_back(codes.contains(phrase));
   const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);
