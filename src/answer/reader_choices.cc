@@ -374,6 +374,16 @@ const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, 
   return nullptr;
 }
 
+// True when "per X" follows an average and X names each row once: the average over the rows is
+// already the average per X, and grouping by X would show each row's own figure.
+bool AveragedPerRow(const Road& road, const VTable& table, const VColumn& column,
+                    const std::string& prefix) {
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  return prefix.ends_with("per") && OneRowPerValue(table, column) &&
+         std::any_of(measures.begin(), measures.end(),
+                     [](const Measure& measure) { return measure.agg == "avg"; });
+}
+
 // "by number of cylinders", "for each number of doors": the words "number of" between the
 // grouping word and a figure, whose values are then the groups; their bytes, nullopt when none.
 std::optional<std::pair<size_t, size_t>> GroupedByNumberOf(const Road& road, size_t at) {
@@ -450,6 +460,8 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
                      *value_before);
       out.hints.push_back(StrCat("“", road.question.substr(value_start, value_end - value_start),
                                  "” is the value '", *value_before, "' of ", column.name));
+    } else if (AveragedPerRow(road, table, column, prefix)) {
+      // "the average number of losses per coach" over a row per coach averages over the rows.
     } else if (column.kind != "date") {
       choices.groupings.push_back(Grouping{.column = column.name, .from = hit.term->from});
       out.group_at.try_emplace(column.name, hit.a);

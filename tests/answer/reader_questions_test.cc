@@ -535,13 +535,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // did X start" the first start; "by number of cylinders" groups by the figure and "average number
 // of cylinders" averages it; "the top 5 cars by horsepower" ranks the rows by their name column,
 // and "which 2 origins have the fewest cars" ranks from the bottom, "list the cars from Japan"
-// shows that column; "Japanese cars" are those whose place is Japan. A word two figures share, a
+// shows that column; "Japanese cars" are those whose place is Japan; an average "per coach" over a
+// row per coach averages the rows. A word two figures share, a
 // singular that is a common word, a weather the column lacks, a unit not known, dying over a
 // table with no deaths, a team of a pair with no side said and a place the file does not hold
 // decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 61);
+  EXPECT_GE(figures.answerable, 63);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
