@@ -194,6 +194,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kDemonym
 
 }  // namespace
 
+const std::vector<std::string_view>& KnownDemonyms() {
+  static const auto* const kKnown = [] {
+    auto* known = new std::vector<std::string_view>();
+    for (const auto& [name, demonym] : kDemonyms) {
+      if (std::find(known->begin(), known->end(), demonym) == known->end()) {
+        known->push_back(demonym);
+      }
+    }
+    return known;
+  }();
+  return *kKnown;
+}
+
 const std::vector<std::string_view>& DemonymsOf(std::string_view place) {
   static const auto* const kByPlace = [] {
     auto* by_place = new absl::flat_hash_map<std::string, std::vector<std::string_view>>();

@@ -34,4 +34,7 @@ const std::vector<std::string>& PlaceCodesOf(PlaceKind kind, std::string_view na
 // without regard to case, as a country's or continent's name or a country's code.
 const std::vector<std::string_view>& DemonymsOf(std::string_view place);
 
+// Every adjective DemonymsOf knows, once each.
+const std::vector<std::string_view>& KnownDemonyms();
+
 }  // namespace ks::answer

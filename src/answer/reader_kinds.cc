@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/column_pairs.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -53,7 +54,14 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
   static constexpr std::array<std::string_view, 8> kKindWords = {
       "type", "types", "kind", "kinds", "category", "categories", "sort", "sorts"};
   std::vector<Term> terms;
+  const bool kind_of = in_question.Holds(" of ");
   for (const VTable& table : vocab.Tables()) {
+    // Cheap test first: most questions name no kind, and most tables break nothing down.
+    const std::string name = Lower(table.name);
+    const bool may_break_down = name.find("across") != std::string::npos ||
+                                name.find("by") != std::string::npos ||
+                                name.find("per") != std::string::npos;
+    if (!kind_of && !may_break_down) continue;
     const std::string words = Words(table.name);
     const std::string head = words.substr(words.rfind(' ') + 1);
     if (head.size() < 3 || !in_question.MayHold(head.substr(0, 2))) continue;
@@ -71,7 +79,7 @@ std::vector<Term> KindOfRowsTerms(const Vocab& vocab, const QuestionText& in_que
         if (in_question.Holds(noun)) add(noun);
       }
     }
-    if (!in_question.Holds(" of ")) continue;
+    if (!kind_of) continue;
     for (const std::string_view kind : kKindWords) {
       for (const std::string& noun : nouns) {
         const std::string phrase = StrCat(kind, " of ", noun);

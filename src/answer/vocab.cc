@@ -366,17 +366,27 @@ MoneyName MoneyInName(std::string_view name) {
 }
 
 std::string Words(std::string_view name) {
-  std::string spaced;
+  // One pass, as it runs for every column of every question read: a blank before a capital
+  // that follows a small letter or a digit, "_", "-" and "." read as blanks, runs of blanks
+  // made one, the ends trimmed, ASCII letters lower-cased.
+  std::string words;
+  words.reserve(name.size() + 4);
+  bool blank = false;
   for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (i > 0 && absl::ascii_isupper(static_cast<unsigned char>(c))) {
-      const unsigned char before = static_cast<unsigned char>(name[i - 1]);
-      if (absl::ascii_islower(before) || absl::ascii_isdigit(before)) spaced.push_back(' ');
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (i > 0 && absl::ascii_isupper(c)) {
+      const auto before = static_cast<unsigned char>(name[i - 1]);
+      blank = blank || absl::ascii_islower(before) || absl::ascii_isdigit(before);
     }
-    spaced.push_back(c == '_' || c == '-' || c == '.' ? ' ' : c);
+    if (c == '_' || c == '-' || c == '.' || c == ' ' || (c >= '\t' && c <= '\r')) {
+      blank = true;
+      continue;
+    }
+    if (blank && !words.empty()) words.push_back(' ');
+    blank = false;
+    words.push_back(absl::ascii_tolower(c));
   }
-  return Lower(absl::StrJoin(
-      absl::StrSplit(spaced, absl::ByAnyChar(" \t\n\r\f\v"), absl::SkipEmpty()), " "));
+  return words;
 }
 
 std::vector<std::string> QuoteAll(const std::vector<std::string>& texts) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "answer/ascii.h"
@@ -125,6 +126,10 @@ void NormalInto(std::string_view text, std::string& out) {
 }
 
 // Where terms go: the caller's visitor, after the caller's cheap test of the normal form.
+// The words for one sex that a sex column's cells are asked by.
+constexpr std::array<std::string_view, 9> kSexWords = {
+    "female", "females", "woman", "women", "ladies", "male", "males", "man", "men"};
+
 class TermSink {
  public:
   TermSink(const std::function<void(Term&)>& visit, const QuestionText* only_in)
@@ -146,6 +151,10 @@ class TermSink {
   bool MayHold(std::string_view phrase) const {
     return only_in_ == nullptr || only_in_->MayHold(phrase);
   }
+  // Whether the question holds an adjective of a place, or a word for one sex: asked once per
+  // question and kept, as the visitors of every sample ask it again and again.
+  bool HoldsPlaceAdjective() { return HoldsAnyOf(KnownDemonyms(), place_adjectives_); }
+  bool HoldsSexWord() { return HoldsAnyOf(kSexWords, sex_words_); }
   // A word of the question that begins with `prefix` and is `more` bytes longer; empty when
   // none is, or when no question is given.
   std::string_view WordExtending(std::string_view prefix, size_t more) const {
@@ -153,9 +162,20 @@ class TermSink {
   }
 
  private:
+  template <class Words>
+  bool HoldsAnyOf(const Words& words, std::optional<bool>& kept) {
+    if (!kept) {
+      kept = std::any_of(words.begin(), words.end(),
+                         [&](std::string_view word) { return Normal(word) != nullptr; });
+    }
+    return *kept;
+  }
+
   const std::function<void(Term&)>& visit_;
   const QuestionText* only_in_;
   std::string words_;
+  std::optional<bool> place_adjectives_;
+  std::optional<bool> sex_words_;
 };
 
 // Hands one name term of a column on unless it is empty or a lone stop word.
@@ -201,6 +221,9 @@ std::string OutcomeWord(std::string_view sample) {
 
 // The family of outcome forms that `sample` is one of; null when it is none.
 const std::array<std::string_view, 4>* OutcomeFamily(std::string_view sample) {
+  // The longest form ("losses") and a few blanks around it: longer cells are none, cheaply.
+  constexpr size_t kLongestCell = 10;
+  if (sample.size() > kLongestCell) return nullptr;
   const std::string lower = OutcomeWord(sample);
   for (const auto& family : kOutcomeForms) {
     if (!lower.empty() && std::find(family.begin(), family.end(), lower) != family.end()) {
@@ -233,6 +256,7 @@ void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::st
 // unless the column holds the adjective itself as a cell (a language column with "English").
 void VisitDemonyms(const VTable& table, const VColumn& column, const std::string& sample,
                    TermSink& sink) {
+  if (!sink.HoldsPlaceAdjective()) return;
   for (const std::string_view demonym : DemonymsOf(TrimSpace(sample))) {
     const bool held =
         std::any_of(column.samples.begin(), column.samples.end(),
@@ -270,9 +294,11 @@ const std::array<std::string_view, 6>* SexFamily(std::string_view sample) {
 // holds two cells of one family ("F" and "Female").
 void VisitSexForms(const VTable& table, const VColumn& column, const std::string& sample,
                    TermSink& sink) {
-  if (!NamesSex(column)) return;
+  // The longest cell of a family ("females") is short: longer cells are no sex, cheaply.
+  constexpr size_t kLongestForm = 9;
+  if (sample.size() > kLongestForm || !sink.HoldsSexWord()) return;
   const auto* family = SexFamily(sample);
-  if (family == nullptr) return;
+  if (family == nullptr || !NamesSex(column)) return;
   const size_t cells =
       std::count_if(column.samples.begin(), column.samples.end(),
                     [&](const std::string& other) { return SexFamily(other) == family; });
