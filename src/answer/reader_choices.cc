@@ -949,8 +949,9 @@ void ReadTerms(Road& road) {
   ReadNoneOf(road, chosen.table);
   ReadOutput(road);
   ReadTotalOfAll(road);
+  ReadExtremeOfAny(road);
   ReadWhich(road);
-  ReadNamedSuperlative(road, chosen.table);
+  ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);

@@ -288,6 +288,22 @@ void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink)
   }
 }
 
+// A figure named by several words also answers to their initials ("mpg" for Miles_per_Gallon),
+// unless another column's name has the same initials or holds them as a word.
+void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  const std::string initials = NameInitials(Words(column.name));
+  if (initials.empty() || sink.Normal(initials) == nullptr) return;
+  const bool shared =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+        if (&other == &column) return false;
+        const std::string words = Words(other.name);
+        return NameInitials(words) == initials ||
+               (" " + words + " ").find(" " + initials + " ") != std::string::npos;
+      });
+  if (!shared) VisitName(table, column, initials, sink);
+}
+
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
@@ -444,6 +460,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
+    VisitInitials(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
