@@ -921,6 +921,7 @@ void ReadTerms(Road& road) {
   if (chosen.table != nullptr) ReadColumns(road, *chosen.table, columns, values);
   ReadMentionedColumns(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
+  ReadFigureHeads(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);

@@ -306,6 +306,9 @@ bool ValuesOfOneColumnApart(const Road& road);
 
 // Reads "the total X of all Y" as one total over every Y, not one per Y.
 void ReadTotalOfAll(Road& road);
+// Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
+// part of the figure's name, its bytes taken and the figure said to begin at the noun.
+void ReadFigureHeads(Road& road, const VTable* table);
 // Reads "the largest X of any Y" as one figure over every Y, left for ReadExtremeFigure to
 // read as the largest, not as a ranking of the Y.
 void ReadExtremeOfAny(Road& road);
