@@ -922,6 +922,7 @@ void ReadTerms(Road& road) {
   ReadMentionedColumns(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
   ReadFigureHeads(road, chosen.table);
+  ReadExtremeOfTwoNames(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);

@@ -309,6 +309,9 @@ void ReadTotalOfAll(Road& road);
 // Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
 // part of the figure's name, its bytes taken and the figure said to begin at the noun.
 void ReadFigureHeads(Road& road, const VTable* table);
+// Reads "the highest X", X a thing two columns hold the largest and the smallest of ("temp_max",
+// "temp_min"), as the largest of the one that holds the largest.
+void ReadExtremeOfTwoNames(Road& road, const VTable* table);
 // Reads "the largest X of any Y" as one figure over every Y, left for ReadExtremeFigure to
 // read as the largest, not as a ranking of the Y.
 void ReadExtremeOfAny(Road& road);

@@ -99,6 +99,17 @@ std::string NameInitials(std::string_view words) {
   return initials;
 }
 
+std::string ThingAtExtreme(std::string_view words, bool high) {
+  const std::vector<std::string_view> parts = SplitAtSpaces(words);
+  if (parts.size() != 2) return {};
+  const std::string_view extreme = high ? "maximum" : "minimum";
+  for (size_t at = 0; at < 2; ++at) {
+    const std::string_view thing = SpelledOut(parts[1 - at]);
+    if (SpelledOut(parts[at]) == extreme && !IsQualifier(thing)) return std::string(thing);
+  }
+  return {};
+}
+
 std::vector<std::string> SpelledOutNames(std::string_view words) {
   const std::vector<std::string_view> parts = SplitAtSpaces(words);
   // Long names are spoken as written; a name of one short form alone ("min") is too vague.

@@ -28,4 +28,8 @@ std::vector<std::string> SpelledOutNames(std::string_view words);
 // the initials are no everyday word of a question ("the", "and"). Empty otherwise.
 std::string NameInitials(std::string_view words);
 
+// What a two-word name holding the largest (`high`) or the smallest of a thing measures, spelt
+// out: "temperature" for "temp max" with `high`, for "min temp" without; empty otherwise.
+std::string ThingAtExtreme(std::string_view words, bool high);
+
 }  // namespace ks::answer
