@@ -52,10 +52,10 @@ void ReadFigureHeads(Road& road, const VTable* table) {
   for (auto& [column_name, at] : road.measure_at) {
     const VColumn* column = table->Column(column_name);
     const Road::Figure* figure = FigureAt(road, column_name, at);
-    const bool summed =
+    const bool measured =
         std::any_of(road.out.choices.measures.begin(), road.out.choices.measures.end(),
-                    [&](const Measure& m) { return m.column == column_name && m.agg == "sum"; });
-    if (column == nullptr || column->kind != "number" || figure == nullptr || !summed) continue;
+                    [&](const Measure& m) { return m.column == column_name; });
+    if (column == nullptr || column->kind != "number" || figure == nullptr || !measured) continue;
     const size_t end = figure->end;
     at = TakeNounFrom(road, at);
     TakeHeadWord(road, end);
