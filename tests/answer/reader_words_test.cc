@@ -53,6 +53,20 @@ TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
   for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
 }
 
+// A figure with no unit in its name answers to its kind's units; one named with its own unit
+// ("distance km") never to another.
+TEST(SpokenUnits, NamesTheUnitsOfDistancesAndWeights) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"distance", "miles"},   {"flight length", "miles"}, {"body mass", "pounds"},
+      {"distance km", ""},     {"weight in lbs", ""},      {"delay", ""},
+      {"distances total", ""},
+  };
+  for (const auto& [words, want] : cases) {
+    const auto units = SpokenUnits(words);
+    EXPECT_EQ(units.empty() ? "" : std::string(units.front()), want) << words;
+  }
+}
+
 // Initials are said only for names of three words or more, and never where they spell a word.
 TEST(NameInitials, TakesTheFirstLetterOfEachWord) {
   const std::pair<std::string, std::string> cases[] = {
