@@ -151,6 +151,8 @@ const VColumn* MainMoney(const VTable& table) {
   return figure;
 }
 
+}  // namespace
+
 // The one text column that names each row ("Name", "Title"); null when there is none or two.
 const VColumn* NamingColumn(const VTable& table) {
   const VColumn* naming = nullptr;
@@ -163,6 +165,8 @@ const VColumn* NamingColumn(const VTable& table) {
   }
   return naming;
 }
+
+namespace {
 
 // True when a number column of the table is named by `word` alone.
 bool NamesAFigure(const VTable& table, std::string_view word) {

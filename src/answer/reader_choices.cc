@@ -952,6 +952,8 @@ void ReadTerms(Road& road) {
   }
   ReadMentionedColumns(road, chosen.table);
   ReadAgainstAsOpponent(road, chosen.table);
+  ReadFigureHeads(road, chosen.table);
+  ReadExtremeOfTwoNames(road, chosen.table);
   if (road.change_from_words_only) {
     std::vector<std::pair<size_t, size_t>> named = road.values_beside;
     for (const Hit& hit : chosen.accepted) named.emplace_back(hit.a, hit.b);
@@ -980,8 +982,9 @@ void ReadTerms(Road& road) {
   ReadNoneOf(road, chosen.table);
   ReadOutput(road);
   ReadTotalOfAll(road);
+  ReadExtremeOfAny(road);
   ReadWhich(road);
-  ReadNamedSuperlative(road, chosen.table);
+  ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);

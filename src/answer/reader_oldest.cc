@@ -89,6 +89,8 @@ const VColumn* NameColumn(const VTable& table) {
   return OneColumn(table, kEndsInName, shown_text);
 }
 
+}  // namespace
+
 // A first name and a last name shown side by side, where the table names people so.
 std::vector<const VColumn*> NameColumns(const VTable& table) {
   if (const VColumn* name = NameColumn(table)) return {name};
@@ -102,6 +104,8 @@ std::vector<const VColumn*> NameColumns(const VTable& table) {
   if (first == nullptr || last == nullptr) return {};
   return {first, last};
 }
+
+namespace {
 
 // Takes the one free word right after the age word, the thing asked ("victim", "film"), when it
 // is a word and no stop word: the rows stand for it.

@@ -231,6 +231,12 @@ void ReadCountColumn(Road& road, const VTable* table);
 // read where no such column is sure, and over dates, whose extreme a ranking cannot show yet.
 void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
+// The columns that name the table's rows: one called name or title (or "<x> name"), else a first
+// and a last name shown side by side; empty when none is sure.
+std::vector<const VColumn*> NameColumns(const VTable& table);
+// The one text column called name or title, shown or not; null when there is none or two.
+const VColumn* NamingColumn(const VTable& table);
+
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.
 std::string TakeAggregationBefore(Road& road, size_t at);
@@ -308,12 +314,22 @@ bool ValuesOfOneColumnApart(const Road& road);
 
 // Reads "the total X of all Y" as one total over every Y, not one per Y.
 void ReadTotalOfAll(Road& road);
+// Reads the noun that names a figure with its column ("deaths from disease", "the gas price") as
+// part of the figure's name, its bytes taken and the figure said to begin at the noun.
+void ReadFigureHeads(Road& road, const VTable* table);
+// Reads "the highest X", X a thing two columns hold the largest and the smallest of ("temp_max",
+// "temp_min"), as the largest of the one that holds the largest.
+void ReadExtremeOfTwoNames(Road& road, const VTable* table);
+// Reads "the largest X of any Y" as one figure over every Y, left for ReadExtremeFigure to
+// read as the largest, not as a ranking of the Y.
+void ReadExtremeOfAny(Road& road);
 // Reads "how many Y had no X", X a figure, as the Y whose X is 0 counted.
 void ReadNoneOf(Road& road, const VTable* table);
 
 // Reads a superlative that names its figure by what it measures ("which year was the warmest",
-// "the tallest building") as a ranking by the table's one such figure, top 1.
-void ReadNamedSuperlative(Road& road, const VTable* table);
+// "the tallest building") as a ranking by the table's one such figure, top 1; the rows are
+// ranked by their names where `nouns` name them and no column follows ("the heaviest car").
+void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Reads the verb of what a figure counts ("which source generated the most" over
 // net_generation) as that figure, when the reading names none and one figure shares its stem.

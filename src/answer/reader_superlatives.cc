@@ -23,7 +23,8 @@ struct Superlative {
   bool low = false;          // the smallest figure is the one asked for
 };
 
-constexpr std::array<Superlative, 18> kSuperlatives = {{
+// A direction ("furthest north") is looked for before a bare "furthest", which is a distance.
+constexpr std::array<Superlative, 24> kSuperlatives = {{
     {"warmest|hottest", "temp|temperature|temperatures", false},
     {"coldest|coolest", "temp|temperature|temperatures", true},
     {"tallest", "height|tall", false},
@@ -42,6 +43,13 @@ constexpr std::array<Superlative, 18> kSuperlatives = {{
     {"cheapest", "price|cost", true},
     {"most\\s+expensive|priciest", "price|cost", false},
     {"most\\s+populous", "population", false},
+    {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?north|northernmost", "lat|latitude", false},
+    {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?south|southernmost", "lat|latitude", true},
+    {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?east|easternmost", "lon|lng|longitude",
+     false},
+    {"(?:furthest|farthest|most)\\s+(?:to\\s+the\\s+)?west|westernmost", "lon|lng|longitude", true},
+    {"furthest|farthest", "distance|dist", false},
+    {"shortest", "length|distance|duration|runtime|span", true},
 }};
 
 struct Compiled {
@@ -98,9 +106,18 @@ const VColumn* ColumnRightAfter(Road& road, const VTable& table, size_t at) {
   return column;
 }
 
+// The column naming the rows, where the question names them by their noun ("the heaviest car",
+// "which airport is the furthest north"); null when none or when the names take two columns.
+const VColumn* RowNamesAsked(const VTable& table, const std::vector<Hit>& nouns) {
+  if (nouns.empty()) return nullptr;
+  const std::vector<const VColumn*> names = NameColumns(table);
+  if (names.empty()) return NamingColumn(table);
+  return names.size() == 1 ? names.front() : nullptr;
+}
+
 }  // namespace
 
-void ReadNamedSuperlative(Road& road, const VTable* table) {
+void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
   if (table == nullptr || !choices.measures.empty() || choices.groupings.size() > 1 ||
@@ -120,6 +137,7 @@ void ReadNamedSuperlative(Road& road, const VTable* table) {
     if (choices.groupings.empty()) {
       // "what was the coldest year": the column named right after the superlative is ranked.
       const VColumn* ranked = ColumnRightAfter(road, *table, start + word.size());
+      if (ranked == nullptr) ranked = RowNamesAsked(*table, nouns);
       if (ranked == nullptr || ranked == figure) return;
       choices.groupings.push_back(Grouping{.column = ranked->name, .from = "user"});
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "answer/words.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -31,6 +32,12 @@ constexpr std::array<std::string_view, 12> kQualifiers = {
 // the repair cost, "date joined" the joining date.
 constexpr std::array<std::string_view, 10> kHeadsFirst = {
     "cost", "costs", "price", "fee", "amount", "value", "rate", "date", "tax", "score"};
+
+// Everyday words that the initials of a name may spell ("number of wins"): said in a question,
+// they are the word, not the column.
+constexpr std::array<std::string_view, 24> kWordsNotInitials = {
+    "now", "new", "old", "own", "not", "one", "two", "top", "low", "big", "few", "far",
+    "end", "set", "run", "win", "won", "way", "day", "age", "use", "key", "net", "due"};
 
 bool IsHeadFirst(std::string_view word) {
   return std::find(kHeadsFirst.begin(), kHeadsFirst.end(), word) != kHeadsFirst.end();
@@ -74,6 +81,34 @@ void AddName(std::vector<std::string>& names, std::string_view words, std::strin
 }
 
 }  // namespace
+
+std::string NameInitials(std::string_view words) {
+  constexpr size_t kFewestWords = 3;
+  const std::vector<std::string_view> parts = SplitAtSpaces(words);
+  if (parts.size() < kFewestWords) return {};
+  std::string initials;
+  for (std::string_view part : parts) {
+    // A number or a one-letter word has no initial anyone says ("top 10 share").
+    if (part.size() < 2 || part.front() < 'a' || part.front() > 'z') return {};
+    initials += part.front();
+  }
+  if (IsStopWord(initials) || std::find(kWordsNotInitials.begin(), kWordsNotInitials.end(),
+                                        initials) != kWordsNotInitials.end()) {
+    return {};
+  }
+  return initials;
+}
+
+std::string ThingAtExtreme(std::string_view words, bool high) {
+  const std::vector<std::string_view> parts = SplitAtSpaces(words);
+  if (parts.size() != 2) return {};
+  const std::string_view extreme = high ? "maximum" : "minimum";
+  for (size_t at = 0; at < 2; ++at) {
+    const std::string_view thing = SpelledOut(parts[1 - at]);
+    if (SpelledOut(parts[at]) == extreme && !IsQualifier(thing)) return std::string(thing);
+  }
+  return {};
+}
 
 std::vector<std::string> SpelledOutNames(std::string_view words) {
   const std::vector<std::string_view> parts = SplitAtSpaces(words);

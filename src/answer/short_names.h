@@ -23,4 +23,13 @@ namespace ks::answer {
 // the name has none; `words` itself is never among them.
 std::vector<std::string> SpelledOutNames(std::string_view words);
 
+// The initials people say for a name of several words ("miles per gallon" -> "mpg"): the first
+// letter of each word, when the name has at least three words (one of them may be "per") and
+// the initials are no everyday word of a question ("the", "and"). Empty otherwise.
+std::string NameInitials(std::string_view words);
+
+// What a two-word name holding the largest (`high`) or the smallest of a thing measures, spelt
+// out: "temperature" for "temp max" with `high`, for "min temp" without; empty otherwise.
+std::string ThingAtExtreme(std::string_view words, bool high);
+
 }  // namespace ks::answer

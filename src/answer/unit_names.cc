@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace ks::answer {
 namespace {
@@ -41,7 +42,33 @@ std::string_view UnitEnding(std::string_view words) {
   return {};
 }
 
+// The units a kind of figure is said in, with the words of the names of that kind.
+struct SpokenUnitKind {
+  std::string_view names;
+  std::array<std::string_view, 4> units;
+};
+constexpr std::array<SpokenUnitKind, 2> kSpokenUnitKinds = {{
+    {R"(\b(?:distance|dist|length)\b)", {"miles", "kilometres", "kilometers", "km"}},
+    {R"(\b(?:weight|mass)\b)", {"pounds", "lbs", "kilograms", "kilos"}},
+}};
+
 }  // namespace
+
+std::span<const std::string_view> SpokenUnits(std::string_view words) {
+  static const std::array<std::unique_ptr<RE2>, kSpokenUnitKinds.size()> kNames = [] {
+    std::array<std::unique_ptr<RE2>, kSpokenUnitKinds.size()> compiled;
+    for (size_t at = 0; at < kSpokenUnitKinds.size(); ++at) {
+      compiled[at] = std::make_unique<RE2>(kSpokenUnitKinds[at].names);
+    }
+    return compiled;
+  }();
+  // A name with its own unit ("distance km") is said in that unit, not in another.
+  if (!UnitEnding(words).empty()) return {};
+  for (size_t at = 0; at < kSpokenUnitKinds.size(); ++at) {
+    if (RE2::PartialMatch(words, *kNames[at])) return kSpokenUnitKinds[at].units;
+  }
+  return {};
+}
 
 std::string WordsWithoutUnit(std::string_view words) {
   const std::string_view ending = UnitEnding(words);

@@ -374,6 +374,52 @@ void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink)
   }
 }
 
+// A figure named by several words also answers to their initials ("mpg" for Miles_per_Gallon),
+// unless another column's name has the same initials or holds them as a word.
+void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  // Cheap test first: a name of three words has two breaks between them.
+  int breaks = 0;
+  for (size_t at = 1; at < column.name.size(); ++at) {
+    const char c = column.name[at];
+    if (c == '_' || c == ' ' || c == '-' || (c >= 'A' && c <= 'Z' && column.name[at - 1] >= 'a')) {
+      ++breaks;
+    }
+  }
+  if (breaks < 2) return;
+  const std::string initials = NameInitials(Words(column.name));
+  if (initials.empty() || sink.Normal(initials) == nullptr) return;
+  const bool shared =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+        if (&other == &column) return false;
+        const std::string words = Words(other.name);
+        return NameInitials(words) == initials ||
+               (" " + words + " ").find(" " + initials + " ") != std::string::npos;
+      });
+  if (!shared) VisitName(table, column, initials, sink);
+}
+
+// A distance or a weight also answers to the units it is said in ("total miles flown"), when it
+// is the table's one figure said in them and no column is called by the unit.
+void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink) {
+  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  // Cheap test first: this runs for every figure on every question.
+  if (!ContainsAny(Lower(column.name), {"dist", "length", "weight", "mass"})) return;
+  const std::span<const std::string_view> units = SpokenUnits(Words(column.name));
+  for (std::string_view unit : units) {
+    if (sink.Normal(unit) == nullptr) continue;
+    const bool shared =
+        std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+          if (&other == &column) return false;
+          const std::string words = Words(other.name);
+          return EqualFold(words, unit) || EqualFold(other.chat, unit) ||
+                 (other.kind == "number" && !SpokenUnits(words).empty() &&
+                  SpokenUnits(words).data() == units.data());
+        });
+    if (!shared) VisitName(table, column, unit, sink);
+  }
+}
+
 // A name cut short in the file ("life_expect", "pop") also answers to the words the question
 // writes out in full ("life expectancy", "population"), unless another column's name begins
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
@@ -530,6 +576,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
+    VisitInitials(table, column, sink);
+    VisitSpokenUnits(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);

@@ -604,5 +604,17 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Figures named in other words: a name's initials ("mpg"), an adjective that says which way a
+// kind of figure goes ("the heaviest car", "the furthest north") and "the largest X of any Y" as
+// one figure. Initials two columns share, a direction from a place and a ranking asked with
+// "which" are declined or read as before.
+TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_measure_words.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

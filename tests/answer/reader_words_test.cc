@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/short_names.h"
 #include "answer/unit_names.h"
 #include "answer/words.h"
 #include "reader/vocab_json.h"
@@ -50,6 +51,51 @@ TEST(WordsWithoutUnit, DropsOnlyATrailingUnit) {
       {"distance km per day", ""},   // the unit must end the name
   };
   for (const auto& [words, want] : cases) EXPECT_EQ(WordsWithoutUnit(words), want) << words;
+}
+
+// A figure with no unit in its name answers to its kind's units; one named with its own unit
+// ("distance km") never to another.
+TEST(SpokenUnits, NamesTheUnitsOfDistancesAndWeights) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"distance", "miles"},   {"flight length", "miles"}, {"body mass", "pounds"},
+      {"distance km", ""},     {"weight in lbs", ""},      {"delay", ""},
+      {"distances total", ""},
+  };
+  for (const auto& [words, want] : cases) {
+    const auto units = SpokenUnits(words);
+    EXPECT_EQ(units.empty() ? "" : std::string(units.front()), want) << words;
+  }
+}
+
+// Initials are said only for names of three words or more, and never where they spell a word.
+TEST(NameInitials, TakesTheFirstLetterOfEachWord) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"miles per gallon", "mpg"}, {"return on equity", "roe"},
+      {"ending cash", ""},                            // two words: too short to be sure
+      {"number of wins", ""},                         // spells an everyday word
+      {"total home edits", ""},                       // spells a stop word
+      {"top 10 share", ""},                           // a number has no initial
+      {"cost per click", "cpc"},   {"size x y", ""},  // one-letter words
+  };
+  for (const auto& [words, want] : cases) EXPECT_EQ(NameInitials(words), want) << words;
+}
+
+TEST(ThingAtExtreme, NamesWhatAMaximumOrMinimumColumnMeasures) {
+  struct Case {
+    std::string words;
+    bool high;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"temp max", true, "temperature"},
+      {"temp max", false, ""},
+      {"min temp", false, "temperature"},
+      {"maximum speed", true, "speed"},
+      {"max min", true, ""},
+      {"wind speed max", true, ""},
+      {"temp", true, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ThingAtExtreme(c.words, c.high), c.want) << c.words;
 }
 
 TEST(LowerKeepOffsets, KeepsEveryByteOffset) {

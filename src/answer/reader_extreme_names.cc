@@ -1,0 +1,56 @@
+// "The highest temperature" over temp_max and temp_min: the word names both columns, and the
+// rank word picks the one that holds the largest (or the smallest) of it.
+#include <re2/re2.h>
+
+#include <string>
+#include <string_view>
+
+#include "answer/reader_road.h"
+#include "answer/short_names.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one number column whose name holds the extreme of `thing`; null when none or several.
+const VColumn* ColumnAtExtreme(const VTable& table, std::string_view thing, bool high) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.role == "id") continue;
+    if (ThingAtExtreme(Words(column.name), high) != thing) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+void ReadExtremeOfTwoNames(Road& road, const VTable* table) {
+  static const RE2 kRank(R"(\b(highest|maximum|largest|lowest|minimum|smallest)\s+([a-z]{3,})\b)");
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top ||
+      road.out.wants_share || road.out.wants_change) {
+    return;
+  }
+  re2::StringPiece rank;
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(road.lowered, kRank, &rank, &word)) return;
+  const size_t start = road.OffsetOf(rank);
+  const size_t end = road.OffsetOf(word) + word.size();
+  if (!road.Free(start, end)) return;
+  const bool high = rank == "highest" || rank == "maximum" || rank == "largest";
+  // The question may say the thing short too ("the lowest temp").
+  std::vector<std::string> spelled = SpelledOutNames(std::string(word.data(), word.size()));
+  const std::string thing = spelled.empty() ? std::string(word.data(), word.size()) : spelled[0];
+  const VColumn* column = ColumnAtExtreme(*table, thing, high);
+  if (column == nullptr) return;
+  road.Take(start, end);
+  choices.measures = {Measure{.column = column->name, .agg = high ? "max" : "min", .from = "user"}};
+  road.measure_at.emplace_back(column->name, road.OffsetOf(word));
+  road.figures.push_back({.start = road.OffsetOf(word), .end = end, .column = column->name});
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the ",
+                                  high ? "largest " : "smallest ", column->name));
+}
+
+}  // namespace ks::answer::internal
