@@ -105,6 +105,25 @@ TEST(TableRoles, IdentifiersAreNeverMeasures) {
   EXPECT_FALSE(roles[1].hide);
 }
 
+// One column of whole numbers, all different and of one length, reads as a code; several such
+// columns in one table (employment by sector, month by month) are its figures.
+TEST(TableRoles, SeveralColumnsThatOnlyLookLikeCodesAreFigures) {
+  const ColumnStats invoice = Number("invoice", 300, 300, 100234, 100987, 300);
+  RoleGuess one = GuessTableRoles("invoices", {invoice, Number("amount", 300, 250, 5, 900, 300)});
+  EXPECT_EQ(one.identifiers, (std::vector<std::string>{"invoice"}));
+
+  RoleGuess several = GuessTableRoles(
+      "employment", {Date("month", 120, 120, 120), Number("nonfarm", 120, 120, 129726, 143093, 120),
+                     Number("private", 120, 120, 107250, 120993, 120),
+                     Number("construction", 120, 90, 5400, 7700, 120)});
+  EXPECT_TRUE(several.identifiers.empty());
+  EXPECT_EQ(several.measure, "nonfarm");
+  // Named as identifiers, they stay identifiers however many there are.
+  RoleGuess named = GuessTableRoles("codes", {Number("store_no", 300, 300, 1001, 1300, 300),
+                                              Number("zip", 300, 300, 10001, 99950, 300)});
+  EXPECT_EQ(named.identifiers, (std::vector<std::string>{"store_no", "zip"}));
+}
+
 TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
   RoleGuess guess = GuessTableRoles(
       "sales",

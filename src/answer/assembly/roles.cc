@@ -100,6 +100,23 @@ bool IsRowCounter(const ColumnStats& column) {
          column.max - column.min == static_cast<double>(column.rows - 1);
 }
 
+namespace {
+
+// True when only the column's numbers make it a code: whole, all different, each with as many
+// digits, named neither as an identifier nor as money or a quantity, and no running count.
+bool CodeByNumbersAlone(const ColumnStats& column) {
+  if (column.kind != "number" || IsRowCounter(column) ||
+      MoneyInName(column.name) != MoneyName::kNo || Matches(names::QuantityRole(), column.name) ||
+      NamedLikeIdentifier(column.name) || !WholeNumbers(column) ||
+      column.filled < kMinIdentifierRows || column.distinct != column.filled) {
+    return false;
+  }
+  const bool running = column.max - column.min == static_cast<double>(column.filled - 1);
+  return !running && column.min >= kMinCodeValue && Digits(column.min) == Digits(column.max);
+}
+
+}  // namespace
+
 bool IsIdentifier(const ColumnStats& column) {
   if (column.kind != "number") return false;
   if (IsRowCounter(column)) return true;
@@ -111,8 +128,7 @@ bool IsIdentifier(const ColumnStats& column) {
   const bool all_distinct = column.distinct == column.filled;
   const bool running =
       all_distinct && column.max - column.min == static_cast<double>(column.filled - 1);
-  return running ||
-         (all_distinct && column.min >= kMinCodeValue && Digits(column.min) == Digits(column.max));
+  return running || CodeByNumbersAlone(column);
 }
 
 int MoneyWordWeight(std::string_view lower_name) {
@@ -138,9 +154,11 @@ int MoneyWordWeight(std::string_view lower_name) {
                      0);
 }
 
-MeasureScore ScoreMeasure(const ColumnStats& column) {
+namespace {
+
+// How strongly a number column reads as the table's figure, whatever its numbers say of codes.
+MeasureScore ScoreFigure(const ColumnStats& column) {
   if (column.kind != "number" || column.personal || column.filled <= 0) return {};
-  if (IsIdentifier(column)) return {};
   bool money = NamesMoney(column);
   if ((Matches(names::IdentifierLike(), column.name) && !money) ||
       Matches(names::RateLike(), column.name)) {
@@ -158,6 +176,13 @@ MeasureScore ScoreMeasure(const ColumnStats& column) {
   std::string type = Lower(column.db_type);
   if (type == "double" || type.starts_with("decimal")) out.score += 3;
   return out;
+}
+
+}  // namespace
+
+MeasureScore ScoreMeasure(const ColumnStats& column) {
+  if (IsIdentifier(column)) return {};
+  return ScoreFigure(column);
 }
 
 int ScoreDate(const ColumnStats& column) {
@@ -204,16 +229,21 @@ int ScoreGroup(const ColumnStats& column) {
 RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<ColumnStats>& columns) {
   RoleGuess guess{.table = table_ref};
   std::vector<Candidate> money, quantities, others, dates, groups;
+  // A table rarely holds two codes that nothing but their numbers mark: several such columns
+  // (employment counts by sector, month by month) are figures that happen to be whole and
+  // different on every row.
+  const bool codes_alike = std::count_if(columns.begin(), columns.end(), CodeByNumbersAlone) > 1;
   for (const ColumnStats& column : columns) {
     if (IsRowCounter(column) && !NamedForPlaces(column.name)) {
       guess.row_counters.push_back(column.name);
       continue;
     }
-    if (IsIdentifier(column)) {
+    const bool figure = codes_alike && CodeByNumbersAlone(column);
+    if (!figure && IsIdentifier(column)) {
       guess.identifiers.push_back(column.name);
       continue;
     }
-    MeasureScore measure = ScoreMeasure(column);
+    MeasureScore measure = ScoreFigure(column);
     if (measure.score > 0) {
       if (measure.quantity) {
         quantities.push_back({column.name, measure.score});
