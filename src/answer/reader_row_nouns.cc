@@ -90,7 +90,12 @@ std::vector<std::string> TableNameWords(const VTable& table) {
   if (words.size() > 2 && words[0] == "ds" && AllDigits(words[1])) {
     words.erase(words.begin(), words.begin() + 2);
   }
-  while (!words.empty() && AllDigits(words.back())) words.pop_back();
+  // A trailing number, or a count of rows in thousands or millions ("flights_2k"), names no thing.
+  const auto count = [](std::string_view word) {
+    return AllDigits(word) || (word.size() > 1 && (word.back() == 'k' || word.back() == 'm') &&
+                               AllDigits(word.substr(0, word.size() - 1)));
+  };
+  while (!words.empty() && count(words.back())) words.pop_back();
   // What follows a preposition is what the rows are broken down by, not what they are:
   // "unemployment across industries", "sales by region".
   static const absl::flat_hash_set<std::string_view> kBreakdown = {
