@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kComparison =
     R"((no\s+more\s+than|not\s+more\s+than|more\s+than|greater\s+than|higher\s+than|larger\s+than|in\s+excess\s+of|over|above|at\s+least|fewer\s+than|less\s+than|lower\s+than|under|below|at\s+most|exactly|only))";
 constexpr std::string_view kNumber =
-    R"((\d[\d,]*(?:\.\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
+    R"((\d[\d,]*(?:\.\d+)?|zero|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve))";
 
 // Units of measure said after a number ("20 mm", "5 kg"); an alternation for a pattern.
 constexpr std::string_view kUnitOfMeasure =
@@ -110,6 +110,7 @@ std::optional<double> NumberOf(std::string_view text) {
   for (size_t index = 0; index < kWords.size(); ++index) {
     if (text == kWords[index]) return static_cast<double>(index + 1);
   }
+  if (text == "zero") return 0.0;
   double value = 0;
   std::string digits(text);
   std::erase(digits, ',');
