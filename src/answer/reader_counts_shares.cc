@@ -2,7 +2,8 @@
 // ranks the one column that names the rows' things, "what percentage of the cars are from the
 // USA" is the share of the rows a condition keeps, "how many different state codes are in the
 // list" counts the different states, "which distributor released the most movies" counts the
-// rows each one made, and "how many months of prices" is never read as an average.
+// rows each one made, and "how many months of prices" counts the different months of the date,
+// never an average.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -134,35 +135,38 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {
 
 void ReadPeriodsCounted(Road& road, const VTable* table) {
   static const RE2 kHowMany(R"(\bhow\s+many\s+((day|week|month|quarter|year)s)\b)");
-  re2::StringPiece said, unit;
-  if (!RE2::PartialMatch(road.lowered, kHowMany, &said, &unit)) return;
+  re2::StringPiece said, unit_said;
+  if (table == nullptr || !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) return;
+  const std::string unit(unit_said.data(), unit_said.size());
   const size_t start = road.OffsetOf(said);
   const size_t end = start + said.size();
   Choices& choices = road.out.choices;
   const bool counted =
+      !choices.measures.empty() &&
       std::all_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
         return measure.agg == "count" || measure.agg == "count_distinct";
       });
-  // "how many days": the different days of the table's date, when each of its values is a day.
-  const std::vector<const VColumn*> dates =
-      table == nullptr ? std::vector<const VColumn*>{} : table->DateColumns();
-  const VColumn* date = dates.empty() ? nullptr : dates.front();
-  const bool days = date != nullptr && unit == "day" &&
-                    (!date->text_date.empty() || Lower(date->db_type) == "date");
-  // A row count stays where each row is one day at most; rows with a time of day are not.
-  const bool timed = date != nullptr && Contains(date->text_date, "%H");
-  if (days && choices.groupings.empty() &&
-      (choices.measures.empty() || !counted || (timed && OnlyRowCount(choices)))) {
-    choices.measures = {Measure{.column = date->name, .agg = "count_distinct", .from = "user"}};
+  const VColumn* date = choices.date_column.empty() ? nullptr : table->Column(choices.date_column);
+  if (date == nullptr && !table->DateColumns().empty()) date = table->DateColumns().front();
+  // Where each row is one day at most, its rows count its days; rows with a time of day do not.
+  const bool rows_are_days =
+      unit == "day" && counted && (date == nullptr || !Contains(date->text_date, "%H"));
+  // A financial quarter is not one of the calendar's; its count is left unread.
+  const bool countable = date != nullptr && unit != "quarter" && choices.groupings.empty() &&
+                         (choices.measures.empty() || !counted || OnlyRowCount(choices));
+  if (!rows_are_days && countable) {
+    // "how many months of prices are there for GOOG": the different months of the table's date
+    // that the conditions keep.
+    choices.measures = {
+        Measure{.column = date->name, .agg = "count_distinct", .grain = unit, .from = "user"}};
     choices.output = "number";
     choices.output_from = "user";
     road.Take(start, end);
-    road.out.hints.push_back(StrCat("the different days of ", date->name, " are counted"));
+    road.out.hints.push_back(StrCat("the different ", unit, "s of ", date->name, " are counted"));
     return;
   }
-  // "how many months of prices": a count of periods, which an average or a total of another
-  // figure never answers.
-  if (counted && !choices.measures.empty()) return;
+  // Otherwise a count of periods is never answered with an average or a total of a figure.
+  if (counted) return;
   const std::string_view words = road.question.substr(start, end - start);
   road.out.leftover.emplace_back(words);
   road.out.hints.push_back(StrCat("“", words, "” counts periods, which this reading cannot"));

@@ -162,8 +162,8 @@ void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& no
 // Takes a verb by which the rows' things came about before "the most <rows>" in a ranking of
 // row counts ("which distributor released the most movies").
 void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns);
-// "how many <period unit>s": the different days of the table's date, or, for longer periods or
-// a reading that is no count, an unread word.
+// "how many <period unit>s": the different days, weeks, months or years of the table's date;
+// where they cannot be counted, an unread word rather than another figure.
 void ReadPeriodsCounted(Road& road, const VTable* table);
 // "how many different <column> <words that say nothing more>" as the different values counted.
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);

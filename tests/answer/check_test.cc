@@ -94,6 +94,20 @@ TEST(Check, ProblemsAsListed) {
       {"missing column",
        {.table = "sales", .measures = {Sum("amount")}, .groupings = {{.column = "shop"}}},
        "grouping: there is no column \"shop\" in Sales"},
+      {"periods counted of a figure",
+       {.table = "sales",
+        .measures = {{.column = "amount", .agg = "count_distinct", .grain = "month"}}},
+       "only the different days, weeks, months or years of a date are counted, not the month of "
+       "\"amount\""},
+      {"periods of a date added up",
+       {.table = "sales", .measures = {{.column = "order_date", .agg = "max", .grain = "month"}}},
+       "only the different days, weeks, months or years of a date are counted, not the month of "
+       "\"order_date\""},
+      {"financial quarters counted",
+       {.table = "sales",
+        .measures = {{.column = "order_date", .agg = "count_distinct", .grain = "quarter"}}},
+       "only the different days, weeks, months or years of a date are counted, not the quarter of "
+       "\"order_date\""},
       {"over with per",
        {.table = "sales",
         .measures = {{.column = "amount", .agg = "sum", .per = "customer", .over = "units"}}},

@@ -97,6 +97,13 @@ TEST(Generate, Goldens) {
        "  AND REGION <> ''\n"
        "GROUP BY REGION) top_ties_groups)\n"
        "ORDER BY [sales] DESC, [region]"},
+      {"the different months of a date are counted by their year and month",
+       &kMsSql,
+       {.table = "dbo.Orders",
+        .measures =
+            {{.name = "Months", .column = "OrderDate", .agg = "count_distinct", .grain = "month"}}},
+       "SELECT COUNT(DISTINCT YEAR(OrderDate) * 100 + MONTH(OrderDate)) AS [months]\n"
+       "FROM dbo.Orders"},
       {"the gap of two named rows reads both rows whichever way it is taken",
        &kMsSql,
        {.table = "dbo.Orders",
