@@ -136,7 +136,10 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {
 void ReadPeriodsCounted(Road& road, const VTable* table) {
   static const RE2 kHowMany(R"(\bhow\s+many\s+((day|week|month|quarter|year)s)\b)");
   re2::StringPiece said, unit_said;
-  if (table == nullptr || !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) return;
+  if (table == nullptr || !Contains(road.lowered, "how many") ||
+      !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
+    return;
+  }
   const std::string unit(unit_said.data(), unit_said.size());
   const size_t start = road.OffsetOf(said);
   const size_t end = start + said.size();
@@ -175,7 +178,10 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table == nullptr || !choices.filters.empty() || choices.period || choices.compare) return;
+  if (table == nullptr || !choices.filters.empty() || choices.period || choices.compare ||
+      !Contains(road.lowered, "how many")) {
+    return;
+  }
   // The whole question asks for the number of different values of one column, with words
   // around it that say nothing more: "how many different numbers of cylinders are there",
   // "how many different state codes are in the list", "how many different states do the
