@@ -64,6 +64,8 @@ struct Case {
 
 TEST(Check, ProblemsAsListed) {
   const Vocab shop = Shop();
+  const std::string kPeriodsOnly =
+      "only the different days, weeks, months or years of a date are counted, not the ";
   const Case cases[] = {
       {"no table among several", {.measures = {Sum("amount")}}, "no table was chosen"},
       {"unknown table stops",
@@ -97,17 +99,14 @@ TEST(Check, ProblemsAsListed) {
       {"periods counted of a figure",
        {.table = "sales",
         .measures = {{.column = "amount", .agg = "count_distinct", .grain = "month"}}},
-       "only the different days, weeks, months or years of a date are counted, not the month of "
-       "\"amount\""},
+       kPeriodsOnly + "month of \"amount\""},
       {"periods of a date added up",
        {.table = "sales", .measures = {{.column = "order_date", .agg = "max", .grain = "month"}}},
-       "only the different days, weeks, months or years of a date are counted, not the month of "
-       "\"order_date\""},
+       kPeriodsOnly + "month of \"order_date\""},
       {"financial quarters counted",
        {.table = "sales",
         .measures = {{.column = "order_date", .agg = "count_distinct", .grain = "quarter"}}},
-       "only the different days, weeks, months or years of a date are counted, not the quarter of "
-       "\"order_date\""},
+       kPeriodsOnly + "quarter of \"order_date\""},
       {"over with per",
        {.table = "sales",
         .measures = {{.column = "amount", .agg = "sum", .per = "customer", .over = "units"}}},
