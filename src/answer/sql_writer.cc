@@ -174,7 +174,9 @@ std::vector<std::string> Writer::NamedGroups(std::vector<std::string> conditions
     conditions.push_back(StrCat(keys_[index].expr, " IS NOT NULL"));
     const Grouping& grouping = choices_.groupings[index];
     const VColumn* column = table_.Column(grouping.column);
-    if (grouping.grain.empty() && column != nullptr && column->kind == "text") {
+    // Oracle keeps an empty text as null: comparing with '' there would keep no row at all.
+    if (grouping.grain.empty() && column != nullptr && column->kind == "text" &&
+        dialect_.engine() != SqlEngine::kOracle) {
       conditions.push_back(StrCat(keys_[index].expr, " <> ''"));
     }
   }

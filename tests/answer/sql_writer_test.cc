@@ -67,7 +67,7 @@ TEST(Generate, Goldens) {
        "  AND REGION <> ''\n"
        "GROUP BY REGION\n"
        "ORDER BY [sales] DESC, [region]"},
-      {"oracle ranking from the bottom",
+      {"oracle ranking from the bottom, where an empty text is null",
        &kOracle,
        {.table = "orders",
         .measures = {SumAmount()},
@@ -76,7 +76,6 @@ TEST(Generate, Goldens) {
        "SELECT REGION AS \"region\", SUM(\"Amount\") AS \"sales\"\n"
        "FROM \"dbo\".\"Orders\"\n"
        "WHERE REGION IS NOT NULL\n"
-       "  AND REGION <> ''\n"
        "GROUP BY REGION\n"
        "ORDER BY \"sales\" ASC, \"region\"\n"
        "FETCH FIRST 5 ROWS ONLY"},
