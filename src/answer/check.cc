@@ -26,6 +26,13 @@ namespace {
 constexpr std::array<std::string_view, 7> kDateGrains = {"day", "week", "month",  "quarter",
                                                          "fy",  "year", "weekday"};
 constexpr int kMaxTop = 1000;
+
+// A distinct count of a date's periods counts days, weeks, months or years of the calendar.
+bool PeriodsCounted(const Measure& measure, const VColumn& column) {
+  const std::string_view grain = measure.grain;
+  return measure.agg == "count_distinct" && column.kind == "date" &&
+         (grain == "day" || grain == "week" || grain == "month" || grain == "year");
+}
 constexpr std::string_view kComparedAsWholes =
     "Two periods are compared as wholes, not split by date.";
 
@@ -255,6 +262,11 @@ void Checker::CheckFigure(Measure& measure) {
       // A total of ratings, positions or rates is a figure nobody means; their average is.
       Add(StrCat("cannot add up ", Quote(column->name),
                  ": its figures do not add up (a rating, score, rank, position or rate)"));
+      return;
+    }
+    if (!measure.grain.empty() && !PeriodsCounted(measure, *column)) {
+      Add(StrCat("only the different days, weeks, months or years of a date are counted, not the ",
+                 measure.grain, " of ", Quote(column->name)));
       return;
     }
     if ((measure.agg == "min" || measure.agg == "max") && !number && column->kind != "date") {

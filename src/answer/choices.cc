@@ -81,6 +81,7 @@ OrderedJson WriteMeasure(const Measure& m) {
   PutText(out, "agg", m.agg);
   PutText(out, "per", m.per);
   PutText(out, "over", m.over);
+  PutText(out, "grain", m.grain);
   if (m.measure_id != 0) out["measure_id"] = m.measure_id;
   PutText(out, "definition", m.definition);
   PutText(out, "format", m.format);
@@ -291,6 +292,7 @@ void ReadMeasure(const Json& value, const std::string& path, Measure& m) {
               {"agg", Text(m.agg)},
               {"per", Text(m.per)},
               {"over", Text(m.over)},
+              {"grain", Text(m.grain)},
               {"measure_id", Whole(m.measure_id)},
               {"definition", Text(m.definition)},
               {"format", Text(m.format)},

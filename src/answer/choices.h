@@ -34,6 +34,7 @@ struct Measure {
   std::string agg;     // "sum", "count", "count_distinct", "avg", "median", "min", "max"
   std::string per;     // divides by the number of different values of this column
   std::string over;    // divides by the total of this number column
+  std::string grain;   // "count_distinct" of a date: its different "day", "week", "month" or "year"
   int64_t measure_id = 0;
   std::string definition;
   std::string format;  // "number", "money", "percent" or "days"

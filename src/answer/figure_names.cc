@@ -77,6 +77,8 @@ std::string DefaultMeasureName(const Measure& measure, const VTable& table) {
     name = IsShortPlainName(words) ? "number of " + words : "rows";
   } else if (measure.agg == "count") {
     name = "count of " + chat;
+  } else if (measure.agg == "count_distinct" && !measure.grain.empty()) {
+    name = measure.grain + "s";
   } else if (measure.agg == "count_distinct") {
     name = Plural(TrimIdWord(chat));
   } else {
@@ -95,6 +97,9 @@ std::string MeasureDefinition(const Measure& measure, const VTable& table) {
     how = "the number of rows of " + table.label;
   } else if (measure.agg == "count") {
     how = StrCat("the number of ", Described(table, measure.column), " values");
+  } else if (measure.agg == "count_distinct" && !measure.grain.empty()) {
+    how = StrCat("the number of different ", measure.grain, "s of ",
+                 Described(table, measure.column));
   } else if (measure.agg == "count_distinct") {
     how = "the number of different " + Described(table, measure.column);
   } else {

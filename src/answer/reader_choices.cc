@@ -980,10 +980,13 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
+  ReadEntityOfRows(road, chosen.table, nouns);
   ReadOutput(road);
+  ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);
   ReadExtremeOfAny(road);
   ReadWhich(road);
+  ReadMakingVerb(road, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
@@ -1013,6 +1016,8 @@ void ReadTerms(Road& road) {
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
   LeaveOutRowsOfAll(road, chosen.table);
+  ReadDistinctCount(road, chosen.table, found.hits);
+  ReadPeriodsCounted(road, chosen.table);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -154,6 +154,22 @@ void ReadRowCount(Road& road, const VTable* table, const std::vector<Hit>& nouns
 // the ranking to the top one is already read.
 void ReadCountPerGroup(Road& road, const VTable* table);
 
+// The one visible text column of `table`, which tells its rows' things apart; null when there
+// are none or several.
+const VColumn* EntityColumn(const VTable& table);
+// Reads "which <rows' noun>" before a ranked figure as a grouping by EntityColumn.
+void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Reads "what percentage of the <rows> are <condition>" as the share of the rows counted.
+void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Takes a verb by which the rows' things came about before "the most <rows>" in a ranking of
+// row counts ("which distributor released the most movies").
+void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns);
+// "how many <period unit>s": the different days, weeks, months or years of the table's date;
+// where they cannot be counted, an unread word rather than another figure.
+void ReadPeriodsCounted(Road& road, const VTable* table);
+// "how many different <column> <words that say nothing more>" as the different values counted.
+void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits);
+
 // The kind of the reader's own terms for a table's rows ("orders" for the table orders).
 inline constexpr std::string_view kRowNoun = "rows";
 

@@ -316,6 +316,10 @@ std::string SqlDialect::Aggregate(const Measure& measure, const TypeOf& type_of)
     figure = StrCat("MAX(", column, ")");
   } else if (measure.agg == "count") {
     figure = measure.column == "*" ? "COUNT(*)" : StrCat("COUNT(", column, ")");
+  } else if (measure.agg == "count_distinct" && !measure.grain.empty()) {
+    // Periods of the calendar year only: the financial year does not move a day, week or month.
+    figure = StrCat("COUNT(DISTINCT ",
+                    KeyExpr({.column = measure.column, .grain = measure.grain}, 1), ")");
   } else if (measure.agg == "count_distinct") {
     figure = StrCat("COUNT(DISTINCT ", column, ")");
   } else {

@@ -53,6 +53,8 @@ class Writer {
   // The groups tied for the top (or, `lowest`, the bottom) figure, sorted by `order`.
   std::string TopTies(const std::vector<std::string>& conditions, bool lowest,
                       const std::vector<std::string>& order) const;
+  // `conditions` with every group key present: a blank key is no candidate for a ranking.
+  std::vector<std::string> NamedGroups(std::vector<std::string> conditions) const;
   // The one row at the choices' row place, in the order the file listed the rows.
   std::string AtRowPlace(std::vector<std::string> conditions) const;
 
@@ -151,14 +153,9 @@ void Writer::AppendOrder(std::string& sql, const std::vector<std::string>& order
 
 std::string Writer::TopTies(const std::vector<std::string>& conditions, bool lowest,
                             const std::vector<std::string>& order) const {
-  // The winner is one of the groups asked about: rows without a group (a blank key) are no
-  // candidate for "which X had the most".
-  std::vector<std::string> named = conditions;
+  const std::vector<std::string> named = NamedGroups(conditions);
   std::vector<std::string> groups;
-  for (const SelectItem& key : keys_) {
-    named.push_back(StrCat(key.expr, " IS NOT NULL"));
-    groups.push_back(key.expr);
-  }
+  for (const SelectItem& key : keys_) groups.push_back(key.expr);
   // Every group whose figure equals the best one, in one grouped query whose columns come
   // straight from the table: rows read back from a WITH list hide where each column comes from,
   // and the masking of personal columns then hides them all.
@@ -168,6 +165,22 @@ std::string Writer::TopTies(const std::vector<std::string>& conditions, bool low
              TableRef(), "\nWHERE ", absl::StrJoin(named, "\n  AND "), "\nGROUP BY ",
              absl::StrJoin(groups, ", "), ") ", kGroupsName);
   return Select(nullptr, named, kTopTies, false, order, StrCat(figure, " = (", best, ")"));
+}
+
+std::vector<std::string> Writer::NamedGroups(std::vector<std::string> conditions) const {
+  // Whoever asks "which director" or "top 3 states" never means "no director": rows without
+  // a group (a null or empty key) are left out of the ranked groups.
+  for (size_t index = 0; index < keys_.size(); ++index) {
+    conditions.push_back(StrCat(keys_[index].expr, " IS NOT NULL"));
+    const Grouping& grouping = choices_.groupings[index];
+    const VColumn* column = table_.Column(grouping.column);
+    // Oracle keeps an empty text as null: comparing with '' there would keep no row at all.
+    if (grouping.grain.empty() && column != nullptr && column->kind == "text" &&
+        dialect_.engine() != SqlEngine::kOracle) {
+      conditions.push_back(StrCat(keys_[index].expr, " <> ''"));
+    }
+  }
+  return conditions;
 }
 
 std::string Writer::AtRowPlace(std::vector<std::string> conditions) const {
@@ -299,8 +312,9 @@ Query Writer::Write(const DistributionWriter& distribution) {
     for (const Key& key : query.keys) order.push_back(dialect_.Quote(key.alias));
     const int limit = c.output == "share" ? 0 : top;
     // One winner picked by the sort among equal figures would be an arbitrary one.
-    query.sql = limit == 1 ? TopTies(conditions, lowest, order)
-                           : Select(nullptr, conditions, limit, false, order);
+    query.sql = limit == 1  ? TopTies(conditions, lowest, order)
+                : limit > 0 ? Select(nullptr, NamedGroups(conditions), limit, false, order)
+                            : Select(nullptr, conditions, limit, false, order);
     if (limit > 0 && OthersApply(c)) {
       Choices total = c.Clone();
       total.groupings.clear();

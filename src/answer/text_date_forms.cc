@@ -10,11 +10,13 @@
 namespace ks::answer {
 namespace {
 
-// The forms, tried in this order. Each names its month in words and holds a four-digit year:
-// a form of numbers only could be a code or a score, and one without a year reads no year.
-constexpr std::array<std::string_view, 8> kForms = {
-    "%b %d %Y", "%b %d, %Y", "%B %d %Y", "%B %d, %Y",
-    "%d %b %Y", "%d %B %Y",  "%d-%b-%Y", "%d-%B-%Y",
+// The forms, tried in this order. Each holds a four-digit year and either names its month in
+// words or starts with the year and writes year, month and day apart with slashes: a form of
+// numbers only in another order could be a code or a score, and one without a year reads no
+// year. A time of day after the date is read and left out of the day.
+constexpr std::array<std::string_view, 11> kForms = {
+    "%b %d %Y", "%b %d, %Y", "%B %d %Y", "%B %d, %Y",      "%d %b %Y",          "%d %B %Y",
+    "%d-%b-%Y", "%d-%B-%Y",  "%Y/%m/%d", "%Y/%m/%d %H:%M", "%Y/%m/%d %H:%M:%S",
 };
 
 // Days and months without a year ("October 3", "3 Mar"): they name a month, never a year.
@@ -82,6 +84,12 @@ bool Reads(std::string_view text, std::string_view form) {
       day = ReadNumber(text, at, 1, 2);
     } else if (directive == 'Y') {
       year = ReadNumber(text, at, 4, 4);
+    } else if (directive == 'm') {
+      month = std::max(ReadNumber(text, at, 1, 2), 0);
+      if (month > 12) return false;
+    } else if (directive == 'H' || directive == 'M' || directive == 'S') {
+      const int part = ReadNumber(text, at, 2, 2);
+      if (part < 0 || part > (directive == 'H' ? 23 : 59)) return false;
     } else {
       return false;
     }

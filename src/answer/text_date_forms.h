@@ -2,10 +2,11 @@
 //
 // Dates a loaded file keeps as text in a form the loader does not type ("Jan 1 2000",
 // "September 5 1998"), read at question time. TextDateForm tells whether the sampled values of a
-// text column are surely dates in one form of a short fixed list, each form naming its month in
-// words and holding a four-digit year, so that codes such as "3-1" or "12/10" and day-month texts
-// that could be read two ways never qualify. KnownTextDateForm maps a stored form back to the
-// constant of that list, so that SQL is only ever written with a form of the list.
+// text column are surely dates in one form of a short fixed list, each form holding a four-digit
+// year and naming its month in words or starting with the year ("2001/01/31 06:55"), so that
+// codes such as "3-1" or "12/10" and day-month texts that could be read two ways never qualify.
+// KnownTextDateForm maps a stored form back to the constant of that list, so that SQL is only ever
+// written with a form of the list.
 //
 // Stateless; safe on any thread.
 //

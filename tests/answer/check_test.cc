@@ -64,6 +64,8 @@ struct Case {
 
 TEST(Check, ProblemsAsListed) {
   const Vocab shop = Shop();
+  const std::string kPeriodsOnly =
+      "only the different days, weeks, months or years of a date are counted, not the ";
   const Case cases[] = {
       {"no table among several", {.measures = {Sum("amount")}}, "no table was chosen"},
       {"unknown table stops",
@@ -94,6 +96,17 @@ TEST(Check, ProblemsAsListed) {
       {"missing column",
        {.table = "sales", .measures = {Sum("amount")}, .groupings = {{.column = "shop"}}},
        "grouping: there is no column \"shop\" in Sales"},
+      {"periods counted of a figure",
+       {.table = "sales",
+        .measures = {{.column = "amount", .agg = "count_distinct", .grain = "month"}}},
+       kPeriodsOnly + "month of \"amount\""},
+      {"periods of a date added up",
+       {.table = "sales", .measures = {{.column = "order_date", .agg = "max", .grain = "month"}}},
+       kPeriodsOnly + "month of \"order_date\""},
+      {"financial quarters counted",
+       {.table = "sales",
+        .measures = {{.column = "order_date", .agg = "count_distinct", .grain = "quarter"}}},
+       kPeriodsOnly + "quarter of \"order_date\""},
       {"over with per",
        {.table = "sales",
         .measures = {{.column = "amount", .agg = "sum", .per = "customer", .over = "units"}}},

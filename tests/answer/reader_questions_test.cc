@@ -68,6 +68,8 @@ constexpr double kFinishesCoverageFloor = 1.0;
 constexpr double kFinishesPrecisionFloor = 1.0;
 constexpr double kImperativesCoverageFloor = 1.0;
 constexpr double kImperativesPrecisionFloor = 1.0;
+constexpr double kCountsSharesCoverageFloor = 1.0;
+constexpr double kCountsSharesPrecisionFloor = 1.0;
 
 Calendar FixedCalendar() { return Calendar{.fy_start = 4, .today = absl::CivilDay(2025, 6, 15)}; }
 
@@ -613,6 +615,20 @@ TEST(ReaderQuestions, MeasureWordSetStaysAboveItsFloors) {
   EXPECT_GE(figures.answerable, 10);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
+// Counts, shares and rankings in everyday words: "which stock" ranks the one column that tells
+// the rows' things apart, "what percentage of the cars" is a share of the rows kept by the one
+// condition said, "how many different state codes are in the list" counts the states, "which
+// distributor released the most movies" counts each one's rows, and "how many days" counts the
+// different days. Two conditions, a verb that keeps some rows, an entity the table does not
+// name surely and a count of months of a figure are declined.
+TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_counts_shares.jsonl");
+  EXPECT_GE(figures.answerable, 10);
+  EXPECT_GE(figures.coverage, kCountsSharesCoverageFloor);
+  EXPECT_GE(figures.precision, kCountsSharesPrecisionFloor);
   EXPECT_EQ(figures.reads_refused, 0);
 }
 

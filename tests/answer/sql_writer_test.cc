@@ -53,7 +53,7 @@ struct GoldenCase {
 
 TEST(Generate, Goldens) {
   const GoldenCase cases[] = {
-      {"mssql ranking with top and a text filter",
+      {"mssql ranking with top and a text filter, among rows that have a region",
        &kMsSql,
        {.table = "dbo.Orders",
         .measures = {SumAmount()},
@@ -63,9 +63,11 @@ TEST(Generate, Goldens) {
        "SELECT TOP 5 REGION AS [region], SUM(Amount) AS [sales]\n"
        "FROM dbo.Orders\n"
        "WHERE REGION IN (N'Nörd', 'South')\n"
+       "  AND REGION IS NOT NULL\n"
+       "  AND REGION <> ''\n"
        "GROUP BY REGION\n"
        "ORDER BY [sales] DESC, [region]"},
-      {"oracle ranking from the bottom",
+      {"oracle ranking from the bottom, where an empty text is null",
        &kOracle,
        {.table = "orders",
         .measures = {SumAmount()},
@@ -73,6 +75,7 @@ TEST(Generate, Goldens) {
         .top = Top{.n = 5, .asc = true}},
        "SELECT REGION AS \"region\", SUM(\"Amount\") AS \"sales\"\n"
        "FROM \"dbo\".\"Orders\"\n"
+       "WHERE REGION IS NOT NULL\n"
        "GROUP BY REGION\n"
        "ORDER BY \"sales\" ASC, \"region\"\n"
        "FETCH FIRST 5 ROWS ONLY"},
@@ -85,12 +88,21 @@ TEST(Generate, Goldens) {
        "SELECT TOP 10 REGION AS [region], SUM(Amount) AS [sales]\n"
        "FROM dbo.Orders\n"
        "WHERE REGION IS NOT NULL\n"
+       "  AND REGION <> ''\n"
        "GROUP BY REGION\n"
        "HAVING SUM(Amount) = (SELECT MAX(best) FROM (SELECT SUM(Amount) AS best\n"
        "FROM dbo.Orders\n"
        "WHERE REGION IS NOT NULL\n"
+       "  AND REGION <> ''\n"
        "GROUP BY REGION) top_ties_groups)\n"
        "ORDER BY [sales] DESC, [region]"},
+      {"the different months of a date are counted by their year and month",
+       &kMsSql,
+       {.table = "dbo.Orders",
+        .measures =
+            {{.name = "Months", .column = "OrderDate", .agg = "count_distinct", .grain = "month"}}},
+       "SELECT COUNT(DISTINCT YEAR(OrderDate) * 100 + MONTH(OrderDate)) AS [months]\n"
+       "FROM dbo.Orders"},
       {"the gap of two named rows reads both rows whichever way it is taken",
        &kMsSql,
        {.table = "dbo.Orders",
@@ -205,6 +217,7 @@ TEST(Generate, RestOfATopN) {
   EXPECT_EQ(query.rest->shape, "plain");
   EXPECT_EQ(query.Json().dump(),
             R"({"sql":"SELECT TOP 3 REGION AS [region], SUM(Amount) AS [sales]\nFROM dbo.Orders\n)"
+            R"(WHERE REGION IS NOT NULL\n  AND REGION <> ''\n)"
             R"(GROUP BY REGION\nORDER BY [sales] DESC, [region]","shape":"plain","keys":[{"alias":)"
             R"("region","column":"REGION"}],"measures":["sales"],"rest":{"sql":"SELECT )"
             R"(SUM(Amount) AS [sales]\nFROM dbo.Orders","shape":"plain","keys":[],"measures":)"

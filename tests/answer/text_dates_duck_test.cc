@@ -27,6 +27,16 @@ TEST(TextDateForm, ReadsOneFormOfNamedMonthsWithYears) {
       {{"September 5, 1998", "October 13, 1999"}, "%B %d, %Y"},
       {{"3 Mar 2004", "17 Jul 2003"}, "%d %b %Y"},
       {{"12-March-1968", "1-June-1970"}, "%d-%B-%Y"},
+      // Year first, apart by slashes, with or without a time of day.
+      {{"2001/01/01", "2001/12/31"}, "%Y/%m/%d"},
+      {{"2001/01/01 06:55", "2001/03/31 21:42"}, "%Y/%m/%d %H:%M"},
+      {{"2001/1/5 06:55:10", "2001/03/31 21:42:00"}, "%Y/%m/%d %H:%M:%S"},
+      {{"2001/02/30 06:55", "2001/03/31 21:42"}, ""},
+      {{"2001/13/01", "2001/03/31"}, ""},
+      {{"2001/01/01 24:10", "2001/03/31 21:42"}, ""},
+      {{"2001/01/01 6:55", "2001/03/31 21:42"}, ""},
+      {{"2001/01/01", "2001/03/31 21:42"}, ""},
+      {{"01/01/2001", "03/31/2001"}, ""},
       // Codes and scores that look like day and month, with no month named.
       {{"3-1", "12-10", "2-2"}, ""},
       {{"05/03/2024", "06/04/2024"}, ""},
@@ -118,11 +128,18 @@ class TextDatesOnDuck : public ::testing::Test {
 
 TEST_F(TextDatesOnDuck, EveryFormReadsAsDuckDBReadsIt) {
   const std::vector<std::pair<std::string, std::string>> samples = {
-      {"Jan 1 2000", "%b %d %Y"},        {"jan 01 2000", "%b %d %Y"},
-      {"Jun 12, 1998", "%b %d, %Y"},     {"September 5 1998", "%B %d %Y"},
-      {"October 13, 1999", "%B %d, %Y"}, {"3 Mar 2004", "%d %b %Y"},
-      {"17 July 2003", "%d %B %Y"},      {"05-Mar-2004", "%d-%b-%Y"},
+      {"Jan 1 2000", "%b %d %Y"},
+      {"jan 01 2000", "%b %d %Y"},
+      {"Jun 12, 1998", "%b %d, %Y"},
+      {"September 5 1998", "%B %d %Y"},
+      {"October 13, 1999", "%B %d, %Y"},
+      {"3 Mar 2004", "%d %b %Y"},
+      {"17 July 2003", "%d %B %Y"},
+      {"05-Mar-2004", "%d-%b-%Y"},
       {"12-March-1968", "%d-%B-%Y"},
+      {"2001/01/31", "%Y/%m/%d"},
+      {"2001/01/31 06:55", "%Y/%m/%d %H:%M"},
+      {"2001/1/5 06:55:09", "%Y/%m/%d %H:%M:%S"},
   };
   for (const auto& [text, form] : samples) {
     ASSERT_EQ(std::string(TextDateForm({text, text})), form) << text;

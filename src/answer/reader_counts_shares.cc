@@ -1,0 +1,226 @@
+// Counts, shares and rankings said in everyday words: "which stock had the lowest average price"
+// ranks the one column that names the rows' things, "what percentage of the cars are from the
+// USA" is the share of the rows a condition keeps, "how many different state codes are in the
+// list" counts the different states, "which distributor released the most movies" counts the
+// rows each one made, and "how many months of prices" counts the different months of the date,
+// never an average.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool RowCount(const Measure& measure) { return measure.agg == "count" && measure.column == "*"; }
+
+bool OnlyRowCount(const Choices& choices) {
+  return choices.measures.size() == 1 && RowCount(choices.measures.front());
+}
+
+// The hit of `kind` that covers exactly the bytes [start, end); null when none does.
+const Hit* HitOver(const std::vector<Hit>& hits, size_t start, size_t end, std::string_view kind) {
+  for (const Hit& hit : hits) {
+    if (hit.a == start && hit.b == end && hit.term != nullptr && hit.term->kind == kind) {
+      return &hit;
+    }
+  }
+  return nullptr;
+}
+
+// The hit of a column of `table` that covers exactly [start, end); null when none does.
+const VColumn* ColumnOver(const std::vector<Hit>& hits, const VTable& table, size_t start,
+                          size_t end) {
+  for (std::string_view kind : {"column", "measure"}) {
+    const Hit* hit = HitOver(hits, start, end, kind);
+    if (hit == nullptr || hit->term->col == nullptr) continue;
+    if (const VColumn* column = table.Column(hit->term->col->name)) return column;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const VColumn* EntityColumn(const VTable& table) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+void ReadEntityOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.groupings.empty() || choices.measures.empty() ||
+      OnlyRowCount(choices) || !road.out.wants_rank || choices.compare) {
+    return;
+  }
+  // "which stock had the highest price": the stocks are the rows, and the one text column
+  // of the table is what tells them apart.
+  const VColumn* entity = EntityColumn(*table);
+  if (entity == nullptr) return;
+  for (const Hit& noun : nouns) {
+    const std::string prefix = PrefixBefore(road, noun.a);
+    static const RE2 kWhich(R"((?:^|\s)(?:which|what)$)");
+    if (!RE2::PartialMatch(prefix, kWhich)) continue;
+    choices.groupings.push_back(Grouping{.column = entity->name, .from = "user"});
+    road.out.group_at.try_emplace(entity->name, noun.a);
+    road.out.hints.push_back(StrCat("“", TextOf(road, noun), "” are told apart by ", entity->name));
+    return;
+  }
+}
+
+void ReadShareOfRows(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !out.wants_share || !choices.groupings.empty() ||
+      !choices.share_of.empty() || choices.compare || choices.top ||
+      !(choices.measures.empty() || OnlyRowCount(choices))) {
+    return;
+  }
+  // "what percentage of the cars are from the USA": a share of the rows themselves, named
+  // right after the share word.
+  static const RE2 kShareOf(
+      R"(\b(?:percentage|percent|proportion|share|fraction)\s+of\s+(?:the\s+|all\s+)?$)");
+  const bool of_rows = std::any_of(nouns.begin(), nouns.end(), [&](const Hit& noun) {
+    return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun.a), kShareOf);
+  });
+  if (!of_rows) return;
+  // The one condition said is the part, and every row (of the period, when one is said) the
+  // whole. With two the part is not sure: "what share of the cars from Japan have 4 cylinders"
+  // keeps one of them in the whole.
+  std::vector<Filter*> said;
+  for (Filter& filter : choices.filters) {
+    if (filter.from == "user") said.push_back(&filter);
+  }
+  if (said.size() != 1) return;
+  const VColumn* column = table->Column(said.front()->column);
+  if (column == nullptr || column->kind == "date") return;
+  const Filter* part = said.front();
+  choices.share_of.push_back(*part);
+  std::erase_if(choices.filters, [&](const Filter& filter) { return &filter == part; });
+  choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.output = "share";
+  choices.output_from = "user";
+  out.hints.push_back(StrCat("the share is of the rows of ", table->ref));
+}
+
+void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {
+  const Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1 || !OnlyRowCount(choices) || !road.out.wants_rank) return;
+  // "which distributor released the most movies": a verb by which the rows' things came about,
+  // right before the most of them; never a verb that keeps some of them ("delayed the most
+  // flights").
+  static const RE2 kMaking(
+      R"(\b(released|produced|made|published|issued|launched|built|created|directed|wrote|recorded|filed)\s+(?:the\s+)?(?:most|fewest|least)\s+$)");
+  for (const Hit& noun : nouns) {
+    const re2::StringPiece before(road.lowered.data(), noun.a);
+    re2::StringPiece verb;
+    if (!RE2::PartialMatch(before, kMaking, &verb)) continue;
+    const size_t start = road.OffsetOf(verb);
+    if (!road.Free(start, start + verb.size())) continue;
+    road.Take(start, start + verb.size());
+    return;
+  }
+}
+
+void ReadPeriodsCounted(Road& road, const VTable* table) {
+  static const RE2 kHowMany(R"(\bhow\s+many\s+((day|week|month|quarter|year)s)\b)");
+  re2::StringPiece said, unit_said;
+  if (table == nullptr || !Contains(road.lowered, "how many") ||
+      !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
+    return;
+  }
+  const std::string unit(unit_said.data(), unit_said.size());
+  const size_t start = road.OffsetOf(said);
+  const size_t end = start + said.size();
+  Choices& choices = road.out.choices;
+  const bool counted =
+      !choices.measures.empty() &&
+      std::all_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
+        return measure.agg == "count" || measure.agg == "count_distinct";
+      });
+  const VColumn* date = choices.date_column.empty() ? nullptr : table->Column(choices.date_column);
+  if (date == nullptr && !table->DateColumns().empty()) date = table->DateColumns().front();
+  // Where each row is one day at most, its rows count its days; rows with a time of day do not.
+  const bool rows_are_days =
+      unit == "day" && counted && (date == nullptr || !Contains(date->text_date, "%H"));
+  // A financial quarter is not one of the calendar's; its count is left unread.
+  const bool countable = date != nullptr && unit != "quarter" && choices.groupings.empty() &&
+                         (choices.measures.empty() || !counted || OnlyRowCount(choices));
+  if (!rows_are_days && countable) {
+    // "how many months of prices are there for GOOG": the different months of the table's date
+    // that the conditions keep.
+    choices.measures = {
+        Measure{.column = date->name, .agg = "count_distinct", .grain = unit, .from = "user"}};
+    choices.output = "number";
+    choices.output_from = "user";
+    road.Take(start, end);
+    road.out.hints.push_back(StrCat("the different ", unit, "s of ", date->name, " are counted"));
+    return;
+  }
+  // Otherwise a count of periods is never answered with an average or a total of a figure.
+  if (counted) return;
+  const std::string_view words = road.question.substr(start, end - start);
+  road.out.leftover.emplace_back(words);
+  road.out.hints.push_back(StrCat("“", words, "” counts periods, which this reading cannot"));
+}
+
+void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  if (table == nullptr || !choices.filters.empty() || choices.period || choices.compare ||
+      !Contains(road.lowered, "how many")) {
+    return;
+  }
+  // The whole question asks for the number of different values of one column, with words
+  // around it that say nothing more: "how many different numbers of cylinders are there",
+  // "how many different state codes are in the list", "how many different states do the
+  // candidates come from".
+  static const RE2 kDifferent(
+      R"(^\s*(how\s+many\s+(?:different|distinct|unique)\s+(?:(?:numbers|kinds|types|sorts)\s+of\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?)(?:\s+(codes|names|values|airports|places|labels))?(\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed|do\s+(?:the\s+)?([a-z]+)\s+come\s+from))?\s*[?.!]*\s*$)");
+  re2::StringPiece opening, phrase, noun, tail, who;
+  if (!RE2::FullMatch(road.lowered, kDifferent, &opening, &phrase, &noun, &tail, &who)) return;
+  const size_t start = road.OffsetOf(phrase);
+  const size_t end = start + phrase.size();
+  // "customer names" may be one column's name; else "state" is the column, "codes" its values.
+  const VColumn* column =
+      noun.empty() ? nullptr : ColumnOver(hits, *table, start, road.OffsetOf(noun) + noun.size());
+  if (column == nullptr) column = ColumnOver(hits, *table, start, end);
+  if (column == nullptr && HitOver(hits, start, end, kRowNoun) != nullptr && noun.empty()) {
+    // "how many different stocks": the rows' things, told apart by the table's one text column.
+    column = EntityColumn(*table);
+  }
+  if (column == nullptr || column->personal || column->kind == "date") return;
+  if (!who.empty()) {
+    // "do the candidates come from": the things the rows stand for, by a noun of theirs.
+    const size_t at = road.OffsetOf(who);
+    if (HitOver(hits, at, at + who.size(), "value") != nullptr) return;
+    if (HitOver(hits, at, at + who.size(), kRowNoun) == nullptr &&
+        ColumnOver(hits, *table, at, at + who.size()) == nullptr) {
+      return;
+    }
+  }
+  choices.measures = {Measure{.column = column->name, .agg = "count_distinct", .from = "user"}};
+  choices.groupings.clear();
+  choices.top.reset();
+  choices.output = "number";
+  choices.output_from = "user";
+  out.wants_rank = false;
+  road.column_named_twice = false;
+  road.noun_columns.clear();
+  road.identifiers_named.clear();
+  road.Take(road.OffsetOf(opening), road.lowered.size());
+  out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
+}
+
+}  // namespace ks::answer::internal
