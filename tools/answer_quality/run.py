@@ -163,6 +163,12 @@ def answers_from_card(card):
         word = (card.get("headline") or "").split(":")[0]
         words = ("Yes", "No") if output == "yes_no" else [w.capitalize() for w in output.split("_or_")]
         return [word] if word in words else [""]
+    # A share of the rows holds the part and the whole; its answer is the percentage.
+    if output == "share" and not choices.get("groupings"):
+        by_key = {row[0]: row[-1] for row in rows if isinstance(row, list) and len(row) >= 2}
+        part, whole = by_key.get("part"), by_key.get("whole")
+        if isinstance(part, (int, float)) and isinstance(whole, (int, float)) and whole:
+            return [cell_text(round(100.0 * part / whole, 2))]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
 
     def cell(row, index):
