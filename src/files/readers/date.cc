@@ -20,7 +20,7 @@ using core::DecodeUtf8;
 
 namespace {
 
-constexpr std::array<std::string_view, 42> kDateFormats = {
+constexpr std::array<std::string_view, 43> kDateFormats = {
     "%Y-%m-%d",
     "%d-%m-%Y",
     "%d/%m/%Y",
@@ -43,6 +43,7 @@ constexpr std::array<std::string_view, 42> kDateFormats = {
     "%Y-%m-%dT%H:%M:%SZ",
     "%Y-%m-%d %H:%M:%S.%f",
     "%Y-%m-%dT%H:%M:%S.%f",
+    "%Y-%m-%dT%H:%M:%S.%fZ",
     "%d/%m/%Y %H:%M:%S",
     "%d/%m/%Y %H:%M",
     "%d-%m-%Y %H:%M:%S",
@@ -495,7 +496,9 @@ const BuiltIn& BuiltIns() {
 std::span<const std::string_view> DateFormats() { return kDateFormats; }
 
 std::span<const std::string_view> MonthOnlyFormats() {
-  return std::span<const std::string_view>(kDateFormats).subspan(35, 7);
+  // The month-only formats close the list.
+  constexpr size_t kMonthOnly = 7;
+  return std::span<const std::string_view>(kDateFormats).subspan(kDateFormats.size() - kMonthOnly);
 }
 
 int DaysIn(int year, int month) {

@@ -3,7 +3,7 @@
 // Reading calendar dates written as text: ISO dates and date-times, day-first
 // and month-first numeric dates with slashes, hyphens or full stops, two- and
 // four-digit years, English month names and abbreviations, and month-and-year
-// forms. One ordered list of 42 strptime-style formats (DateFormats) drives
+// forms. One ordered list of 43 strptime-style formats (DateFormats) drives
 // everything: ParseDate takes the first format that reads the whole text,
 // optionally skipping the formats of the other day/month order, and Readings
 // gives both the day-first and the month-first reading so that a caller can
@@ -38,7 +38,7 @@ struct DateReadings {
   std::optional<core::Date> month_first;
 };
 
-// The 42 formats, in the order ParseDate tries them.
+// The 43 formats, in the order ParseDate tries them.
 std::span<const std::string_view> DateFormats();
 // The seven formats without a day (a date read with one has day 1).
 std::span<const std::string_view> MonthOnlyFormats();

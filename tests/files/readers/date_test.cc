@@ -42,6 +42,8 @@ TEST(ParseDate, WrittenForms) {
       {"2024-03-05T14:30:00Z", "", "2024-03-05"},
       {"2024-03-05t14:30:00z", "", "2024-03-05"},
       {"2024-03-05 14:30:00.123456", "", "2024-03-05"},
+      {"2000-01-01T08:00:00.000Z", "", "2000-01-01"},
+      {"2000-01-01T08:00:00.00Z", "", "2000-01-01"},
       {"2024-03-05 14:30:60", "", "no date"},
       {"2024-03-05 24:00", "", "no date"},
       {"2024-03-05 14:30:00.1234567", "", "no date"},
@@ -70,7 +72,7 @@ TEST(ParseDate, ReportsTheFormat) {
   bool listed = false;
   for (std::string_view f : MonthOnlyFormats()) listed = listed || f == month_only->format;
   EXPECT_TRUE(listed);
-  EXPECT_EQ(DateFormats().size(), 42u);
+  EXPECT_EQ(DateFormats().size(), 43u);
   EXPECT_EQ(MonthOnlyFormats().size(), 7u);
 }
 
