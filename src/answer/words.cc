@@ -219,33 +219,38 @@ std::string OutcomeWord(std::string_view sample) {
   return AsciiLower(sample.substr(start, end - start + 1));
 }
 
-// The family of outcome forms that `sample` is one of; null when it is none.
-const std::array<std::string_view, 4>* OutcomeFamily(std::string_view sample) {
-  // The longest form ("losses") and a few blanks around it: longer cells are none, cheaply.
+// The family of `families` that `sample` is one of, compared trimmed and lower-cased; null when
+// it is none. The forms are short words: a longer cell is none, cheaply.
+template <size_t kFamilies, size_t kForms>
+const std::array<std::string_view, kForms>* FamilyOf(
+    const std::array<std::array<std::string_view, kForms>, kFamilies>& families,
+    std::string_view sample) {
   constexpr size_t kLongestCell = 10;
   if (sample.size() > kLongestCell) return nullptr;
   const std::string lower = OutcomeWord(sample);
-  for (const auto& family : kOutcomeForms) {
-    if (!lower.empty() && std::find(family.begin(), family.end(), lower) != family.end()) {
-      return &family;
-    }
+  if (lower.empty()) return nullptr;
+  for (const auto& family : families) {
+    if (std::find(family.begin(), family.end(), lower) != family.end()) return &family;
   }
   return nullptr;
 }
 
-// Hands on the other forms of an outcome cell as terms for that cell, unless the column holds
-// two cells of the family ("Win" and "Won"), which would leave a form naming either.
-void VisitOutcomeForms(const VTable& table, const VColumn& column, const std::string& sample,
-                       TermSink& sink) {
-  const auto* family = OutcomeFamily(sample);
+// Hands on the other forms of a cell's family as terms for that cell, unless the column holds
+// two cells of the family ("Win" and "Won", "F" and "Female"), which would leave a form naming
+// either. A form of one letter is a cell only, never a word a question counts by.
+template <size_t kFamilies, size_t kForms>
+void VisitOtherForms(const VTable& table, const VColumn& column, const std::string& sample,
+                     const std::array<std::array<std::string_view, kForms>, kFamilies>& families,
+                     TermSink& sink) {
+  const auto* family = FamilyOf(families, sample);
   if (family == nullptr) return;
   const size_t cells =
       std::count_if(column.samples.begin(), column.samples.end(),
-                    [&](const std::string& other) { return OutcomeFamily(other) == family; });
+                    [&](const std::string& other) { return FamilyOf(families, other) == family; });
   if (cells != 1) return;
   const std::string said = OutcomeWord(sample);
   for (std::string_view form : *family) {
-    if (form.empty() || form == said) continue;
+    if (form.size() < 2 || form == said) continue;
     const std::string* words = sink.Normal(form);
     if (words == nullptr) continue;
     EmitValue(table, column, sample, *words, sink);
@@ -280,37 +285,11 @@ bool NamesSex(const VColumn& column) {
          words.ends_with(" gender") || words.starts_with("sex ") || words.starts_with("gender ");
 }
 
-const std::array<std::string_view, 6>* SexFamily(std::string_view sample) {
-  const std::string lower = OutcomeWord(sample);
-  for (const auto& family : kSexForms) {
-    if (!lower.empty() && std::find(family.begin(), family.end(), lower) != family.end()) {
-      return &family;
-    }
-  }
-  return nullptr;
-}
-
-// Hands on the other words for a sex column's cell as terms for that cell, unless the column
-// holds two cells of one family ("F" and "Female").
+// The other words for a sex column's cell ("women" for "F"), over a column so named only.
 void VisitSexForms(const VTable& table, const VColumn& column, const std::string& sample,
                    TermSink& sink) {
-  // The longest cell of a family ("females") is short: longer cells are no sex, cheaply.
-  constexpr size_t kLongestForm = 9;
-  if (sample.size() > kLongestForm || !sink.HoldsSexWord()) return;
-  const auto* family = SexFamily(sample);
-  if (family == nullptr || !NamesSex(column)) return;
-  const size_t cells =
-      std::count_if(column.samples.begin(), column.samples.end(),
-                    [&](const std::string& other) { return SexFamily(other) == family; });
-  if (cells != 1) return;
-  const std::string said = OutcomeWord(sample);
-  for (std::string_view form : *family) {
-    // One letter is a cell, never a word a question counts by.
-    if (form.size() < 2 || form == said) continue;
-    const std::string* words = sink.Normal(form);
-    if (words == nullptr) continue;
-    EmitValue(table, column, sample, *words, sink);
-  }
+  if (!sink.HoldsSexWord() || FamilyOf(kSexForms, sample) == nullptr || !NamesSex(column)) return;
+  VisitOtherForms(table, column, sample, kSexForms, sink);
 }
 
 // Everyday words for one thing, any of which may name a column called by another ("which
@@ -598,7 +577,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
     if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
     for (const std::string& sample : column.samples) {
-      VisitOutcomeForms(table, column, sample, sink);
+      VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
       VisitDemonyms(table, column, sample, sink);
       VisitWeatherAdjective(table, column, sample, sink);
@@ -875,7 +854,7 @@ ColumnRef FindColumn(const Vocab& vocab, std::string_view name) {
 }
 
 bool SexWordOver(const VTable& table, std::string_view lower_word) {
-  return SexFamily(lower_word) != nullptr && lower_word.size() > 1 &&
+  return FamilyOf(kSexForms, lower_word) != nullptr && lower_word.size() > 1 &&
          std::any_of(table.Columns().begin(), table.Columns().end(),
                      [](const VColumn& column) { return !column.hidden && NamesSex(column); });
 }
