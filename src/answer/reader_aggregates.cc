@@ -13,6 +13,7 @@
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/unit_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -43,7 +44,7 @@ const RE2& CountBeforePattern() {
 // Words that name the money a table is about without naming one of its columns.
 const RE2& MeasureWordPattern() {
   static const RE2 kPattern(
-      R"(\b(revenues?|sales|turnover|takings|income|earnings|proceeds|amounts?|spend|spending|money|billings?|gmv)\b)");
+      R"(\b(revenues?|sales|turnover|takings|income|earnings|proceeds|amounts?|spend|spending|money|billings?|gmv|value|worth)\b)");
   return kPattern;
 }
 
@@ -212,6 +213,17 @@ std::string TakeAggregationBefore(Road& road, size_t at) {
   return AggregationOf(View(groups[2]));
 }
 
+bool TakeTotalBefore(Road& road, size_t at) {
+  static const RE2 kTotal(R"((?:^|[^\w])(total|sum\s+of(?:\s+the)?|combined)\s+$)");
+  std::vector<re2::StringPiece> groups;
+  if (!MatchBefore(road, at, kTotal, groups)) return false;
+  const size_t start = road.OffsetOf(groups[1]);
+  const size_t end = start + groups[1].size();
+  if (!road.Free(start, end)) return false;
+  road.Take(start, end);
+  return true;
+}
+
 std::string TakeExtremeBefore(Road& road, size_t at) {
   std::vector<re2::StringPiece> groups;
   if (!MatchBefore(road, at, ExtremeWordPattern(), groups)) return "";
@@ -246,6 +258,26 @@ bool AsksForCount(const Road& road) {
   }
   return AmountOfThings(road);
 }
+
+namespace {
+
+// True when the figure column `name` is a flow that a thing's rows share out: money taken or
+// paid ("revenue"), or a count of things, its name ending in a plural once units are left off
+// ("orders", "Goals"). Not a property each row has whole ("horsepower", "weight_in_lbs",
+// "price").
+bool CountsThings(const VTable& table, const std::string& name) {
+  const VColumn* column = table.Column(name);
+  if (column == nullptr) return false;
+  const std::string words = Words(column->name);
+  const std::string without_unit = WordsWithoutUnit(words);
+  const std::string& bare = without_unit.empty() ? words : without_unit;
+  const std::string last = bare.substr(bare.rfind(' ') + 1);
+  static const RE2 kProperty(R"(\b(?:price|prices|rate|rates|cost|fee|fare|value)\b)");
+  if (RE2::PartialMatch(bare, kProperty)) return false;
+  return column->ColumnFormat().format == "money" || (last.size() > 3 && Singular(last) != last);
+}
+
+}  // namespace
 
 // A row noun that is also the name of a column of its table ("campaigns" for the table campaigns
 // and its column campaign) names that column when a measure is ranked or grouped by it: "top 3
@@ -292,8 +324,14 @@ void ReadNounsAsColumns(Road& road, const std::vector<Hit>& nouns, const std::ve
     if (column == nullptr && out.wants_rank && RE2::PartialMatch(prefix, kRankedRows)) {
       column = NamingColumn(*noun.term->table);
       from = "default";
+      // A name that stands on many rows (a pizza ordered day after day) adds its rows up; so
+      // does a figure that counts things ("orders", "goals"), which a name's rows share out.
+      const int64_t rows = noun.term->table->rows;
+      const bool names_repeat =
+          column != nullptr && column->distinct > 0 && rows > 2 * column->distinct;
       for (Measure& measure : choices.measures) {
-        if (column != nullptr && measure.measure_id == 0 && measure.agg == "sum") {
+        if (column != nullptr && !names_repeat && measure.measure_id == 0 && measure.agg == "sum" &&
+            !CountsThings(*noun.term->table, measure.column)) {
           measure.agg = out.rank_asc ? "min" : "max";
         }
       }

@@ -261,6 +261,8 @@ std::string SumUnlessSaid(Road& road, const Hit& hit) {
   std::string agg = TakeAggregationBefore(road, hit.a);
   if (!agg.empty()) return agg;
   if (hit.term->col == nullptr || !HoldsRates(*hit.term->col)) return "sum";
+  // "the total price of premium diamonds" adds the prices up, as said.
+  if (TakeTotalBefore(road, hit.a)) return "sum";
   agg = TakeExtremeBefore(road, hit.a);
   return agg.empty() ? "avg" : agg;
 }

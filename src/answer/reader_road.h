@@ -256,6 +256,8 @@ const VColumn* NamingColumn(const VTable& table);
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.
 std::string TakeAggregationBefore(Road& road, size_t at);
+// Takes "total", "sum of" or "combined" said right before `at`; false when none is.
+bool TakeTotalBefore(Road& road, size_t at);
 
 // "min" or "max" when a superlative stands free just before `at` ("highest", "lowest"), taking
 // its bytes; empty when none.
