@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "answer/place_names.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -275,6 +276,32 @@ void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits) {
   });
 }
 
+namespace {
+
+// The one visible text column whose samples are all names of the places `plural` counts
+// ("states" over Alabama, Alaska, ...; "countries" over Norway, Peru, ...); null otherwise.
+const VColumn* PlacesNamed(const VTable& table, std::string_view plural) {
+  std::optional<PlaceKind> kind;
+  if (plural == "states") kind = PlaceKind::kUsState;
+  if (plural == "countries" || plural == "nations") kind = PlaceKind::kCountry;
+  if (!kind) return nullptr;
+  constexpr size_t kFewestSamples = 3;
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.samples.size() < kFewestSamples) continue;
+    // Nearly all: a list of states may hold Puerto Rico too.
+    const auto named = static_cast<size_t>(std::count_if(
+        column.samples.begin(), column.samples.end(),
+        [&](const std::string& sample) { return !PlaceCodesOf(*kind, sample).empty(); }));
+    if (named * 10 < column.samples.size() * 9) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
 void ReadCountNoun(Road& road, const VTable* table) {
   const Choices& choices = road.out.choices;
   if (table == nullptr || choices.measures.size() != 1 || choices.measures.front().column != "*" ||
@@ -300,6 +327,15 @@ void ReadCountNoun(Road& road, const VTable* table) {
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
     if (SexWordOver(*table, word) || NamesAKindOfAColumn(*table, word)) return;
     road.Take(start, start + word.size());
+    // "how many states" over a column of state names counts the states, however many rows
+    // each has.
+    if (const VColumn* places = PlacesNamed(*table, word)) {
+      road.out.choices.measures = {
+          Measure{.column = places->name, .agg = "count_distinct", .from = "user"}};
+      road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
+                                      "” are the different values of ", places->name));
+      return;
+    }
     road.out.hints.push_back(StrCat("“", road.question.substr(start, word.size()),
                                     "” are the rows of ", table->ref, ", counted"));
     return;

@@ -80,9 +80,24 @@ void ReadNoneOf(Road& road, const VTable* table) {
       road.out.group_at.erase(grouping->column);
       choices.groupings.erase(grouping);
     }
+    road.Take(word_at, word_at + word.size());
+    // "no wages recorded" keeps the rows with no figure at all, not those with a figure of 0.
+    static const RE2 kUnrecorded(
+        R"(^\s*(recorded|given|listed|reported|entered|known|available|shown)\b)");
+    re2::StringPiece unrecorded;
+    const size_t after = at + Words(column->name).size();
+    if (after <= road.lowered.size() &&
+        RE2::PartialMatch(re2::StringPiece(road.lowered).substr(after), kUnrecorded, &unrecorded) &&
+        road.Free(road.OffsetOf(unrecorded), road.OffsetOf(unrecorded) + unrecorded.size())) {
+      road.Take(road.OffsetOf(unrecorded), road.OffsetOf(unrecorded) + unrecorded.size());
+      choices.filters.push_back(Filter{.column = column->name, .op = "is_null", .from = "user"});
+      road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
+                                      column->name, "” keeps the rows that have no ",
+                                      column->name));
+      return;
+    }
     choices.filters.push_back(
         Filter{.column = column->name, .op = "=", .values = {0}, .from = "user"});
-    road.Take(word_at, word_at + word.size());
     road.out.hints.push_back(StrCat("“", road.question.substr(word_at, word.size()), " ",
                                     column->name, "” keeps the rows whose ", column->name,
                                     " is 0"));
