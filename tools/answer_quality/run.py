@@ -121,6 +121,9 @@ class Server:
         return reply["source"]["id"]
 
 
+WEEKDAYS = ("Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday")
+
+
 def cell_text(value):
     if value is None:
         return ""
@@ -170,10 +173,19 @@ def answers_from_card(card):
         if isinstance(part, (int, float)) and isinstance(whole, (int, float)) and whole:
             return [cell_text(round(100.0 * part / whole, 2))]
     figures_only = bool(choices.get("measures")) and not choices.get("groupings")
+    # A weekday or a month is kept as its key (6, 185501); the card shows it named.
+    grain = ((choices.get("groupings") or [{}])[0] or {}).get("grain", "")
+
+    def label(value):
+        if isinstance(value, int) and grain == "weekday" and 1 <= value <= 7:
+            return WEEKDAYS[value - 1]
+        if isinstance(value, int) and grain == "month" and 1 <= value % 100 <= 12:
+            return f"{value // 100:04d}-{value % 100:02d}-01"
+        return value
 
     def cell(row, index):
         values = list(row.values()) if isinstance(row, dict) else list(row)
-        return cell_text(values[index]) if values else ""
+        return cell_text(label(values[index]) if index == 0 else values[index]) if values else ""
 
     return [cell(row, -1 if figures_only else 0) for row in rows]
 
