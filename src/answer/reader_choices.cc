@@ -376,6 +376,13 @@ const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, 
   return nullptr;
 }
 
+// True when a number column is the thing a ranking asks for ("which age had the fewest
+// people"): its values are the groups, and another figure is what they are ranked by.
+bool AskedAmongRanked(const Road& road, const std::string& prefix) {
+  return road.out.wants_rank && (prefix == "which" || prefix.ends_with(" which") ||
+                                 prefix == "what" || prefix.ends_with(" what"));
+}
+
 // True when "per X" follows an average and X names each row once: the average over the rows is
 // already the average per X, and grouping by X would show each row's own figure.
 bool AveragedPerRow(const Road& road, const VTable& table, const VColumn& column,
@@ -439,7 +446,7 @@ void ReadColumns(Road& road, const VTable& table, const std::vector<Hit>& hits,
     if (measured && !after_by) {
       road.column_named_twice = true;
     } else if (column.kind == "number" && !identifier && !YearNumber(column) && room &&
-               (!after_by || ranked_by) && !counted) {
+               (!after_by || ranked_by) && !counted && !AskedAmongRanked(road, prefix)) {
       // A column of years is never added up: it falls through to a grouping below.
       choices.measures.push_back(FigureMeasure(road, hit));
       road.measure_at.emplace_back(choices.measures.back().column, hit.a);
