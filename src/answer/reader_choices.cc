@@ -298,6 +298,13 @@ bool NamesItsValue(const Road& road, const Hit& column_hit, const std::vector<Hi
   return false;
 }
 
+// True when a number column is the thing a ranking asks for ("which age had the fewest
+// people"): its values are the groups, and another figure is what they are ranked by.
+bool AskedAmongRanked(const Road& road, const std::string& prefix) {
+  return road.out.wants_rank && (prefix == "which" || prefix.ends_with(" which") ||
+                                 prefix == "what" || prefix.ends_with(" what"));
+}
+
 void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
   Choices& choices = road.out.choices;
   for (const Hit& hit : hits) {
@@ -307,6 +314,13 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
     }
     if (term.meas_id != 0) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
+    } else if (hits.size() > 1 && AskedAmongRanked(road, PrefixBefore(road, hit.a))) {
+      // "which age had the fewest people": the ages are ranked by the other figure.
+      choices.groupings.push_back(Grouping{.column = term.col->name, .from = term.from});
+      road.out.group_at.try_emplace(term.col->name, hit.a);
+      road.out.hints.push_back(
+          StrCat("“", TextOf(road, hit), "” is the column ", term.col->name, " ranked"));
+      continue;
     } else {
       choices.measures.push_back(FigureMeasure(road, hit));
       road.measure_at.emplace_back(choices.measures.back().column, hit.a);
@@ -374,13 +388,6 @@ const std::string* ValueBefore(const Road& road, const Hit& hit, size_t& start, 
     if (EqualFold(Trim(sample), word)) return &sample;
   }
   return nullptr;
-}
-
-// True when a number column is the thing a ranking asks for ("which age had the fewest
-// people"): its values are the groups, and another figure is what they are ranked by.
-bool AskedAmongRanked(const Road& road, const std::string& prefix) {
-  return road.out.wants_rank && (prefix == "which" || prefix.ends_with(" which") ||
-                                 prefix == "what" || prefix.ends_with(" what"));
 }
 
 // True when "per X" follows an average and X names each row once: the average over the rows is
