@@ -1010,6 +1010,7 @@ void ReadTerms(Road& road) {
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
+  ReadResultVerbsBeforeExactFigures(road);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);

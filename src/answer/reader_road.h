@@ -460,6 +460,10 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // games, whose figures are not theirs.
 void ReadCountedUnits(Road& road, const VTable* table);
 
+// Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
+// bronze medal") and the one thing a single figure counts.
+void ReadResultVerbsBeforeExactFigures(Road& road);
+
 // True for a column that names who a game was played against ("Opponent", "Against", "Opposing
 // team").
 bool OpponentColumn(const VColumn& column);

@@ -632,5 +632,16 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A verb of a result before an exact figure the rows are kept to ("won only 1 bronze medal",
+// "scored exactly 25 points"). A negated verb, or one with other words before the figure, is
+// declined.
+TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_result_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
