@@ -981,6 +981,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
+  ReadWhoWonTheMost(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);

@@ -1,12 +1,16 @@
-// The verb of a result said before an exact figure the rows are kept to: "how many nations won
+// Verbs of results. Said before an exact figure the rows are kept to: "how many nations won
 // only 1 bronze medal", "who scored exactly 25 points". The figure's condition is read already;
 // the verb only says how the figure was come by, and the one thing it counts after a single one
 // ("1 bronze medal") is what the figure counts. A negated verb ("did not win 1 gold") asks for
 // other rows and stays unread, and so does a verb with anything else between it and the figure.
+// Said after "who" before the most of a figure ("who won the most medals"), the verb asks for
+// the one who got most, where one column surely says who.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -53,7 +57,58 @@ void TakeSingleUnit(Road& road, const Road::Figure& figure) {
       StrCat("“", road.question.substr(start, unit.size()), "” is what the figure counts"));
 }
 
+// The one column that says who did something: the table's one text column named for a doer
+// ("Rider", "Nation", "Team"); null when none or several are, or when it names the other side
+// of games, whose figures the table does not hold. A table's only text column may hold venues
+// or seasons, which no "who" asks for.
+const VColumn* DoerColumn(const VTable& table) {
+  static const RE2 kDoer(
+      R"(\b(?:names?|players?|riders?|drivers?|athletes?|competitors?|contestants?|swimmers?|)"
+      R"(runners?|skaters?|cyclists?|racers?|boxers?|wrestlers?|golfers?|teams?|clubs?|nations?|)"
+      R"(countries|country|states?|candidates?|participants?|entrants?|scorers?|person|people|)"
+      R"(artists?)$)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.hidden || column.personal ||
+        !RE2::PartialMatch(Words(column.name), kDoer) || OpponentColumn(column)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 }  // namespace
+
+void ReadWhoWonTheMost(Road& road, const VTable* table) {
+  // "who won the most medals", "who scored the fewest points": the rank word, then the figure.
+  static const RE2 kWho(
+      R"(^\s*(who)\s+(?:won|scored|earned|got|received|collected|gained|took\s+home)\s+the\s+)"
+      R"((most|fewest|least|highest|lowest|greatest|largest)\b)");
+  Choices& choices = road.out.choices;
+  re2::StringPiece who, rank;
+  if (table == nullptr || !choices.groupings.empty() || choices.measures.size() != 1 ||
+      choices.compare || choices.top || !RE2::PartialMatch(road.lowered, kWho, &who, &rank)) {
+    return;
+  }
+  const Measure& measure = choices.measures.front();
+  const VColumn* figure = table->Column(measure.column);
+  if (figure == nullptr || figure->kind != "number" || measure.agg != "sum") return;
+  const VColumn* doer = DoerColumn(*table);
+  if (doer == nullptr) return;
+  const size_t start = road.OffsetOf(who);
+  choices.groupings.push_back(Grouping{.column = doer->name, .from = "user"});
+  road.out.group_at.try_emplace(doer->name, start);
+  // The one who did most, as "which" asks: the top one, ties kept.
+  const bool low = rank == "fewest" || rank == "least" || rank == "lowest";
+  choices.output = "ranking";
+  choices.output_from = "user";
+  choices.top = Top{.n = 1, .asc = low, .from = "user"};
+  road.out.wants_rank = true;
+  road.out.rank_asc = low;
+  road.out.hints.push_back(StrCat("“who” is told apart by ", doer->name));
+}
 
 void ReadResultVerbsBeforeExactFigures(Road& road) {
   // The verb, then only the words of an exact amount ("only 1", "exactly 25", "just 3").

@@ -463,6 +463,8 @@ void ReadCountedUnits(Road& road, const VTable* table);
 // Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
 // bronze medal") and the one thing a single figure counts.
 void ReadResultVerbsBeforeExactFigures(Road& road);
+// Reads "who won|scored the most <figure>" as the figure ranked over the column that says who.
+void ReadWhoWonTheMost(Road& road, const VTable* table);
 
 // True for a column that names who a game was played against ("Opponent", "Against", "Opposing
 // team").

@@ -633,11 +633,12 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
 }
 
 // A verb of a result before an exact figure the rows are kept to ("won only 1 bronze medal",
-// "scored exactly 25 points"). A negated verb, or one with other words before the figure, is
-// declined.
+// "scored exactly 25 points"), and "who won the most medals" over the one column that says who.
+// A negated verb, one with other words before the figure, and "who" over two columns that could
+// say who or over the opponents of a table of games are declined.
 TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_result_verbs.jsonl");
-  EXPECT_GE(figures.answerable, 6);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
