@@ -1012,6 +1012,7 @@ void ReadTerms(Road& road) {
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
+  ReadGamesOfOutcomeColumn(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);

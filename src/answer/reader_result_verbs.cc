@@ -4,7 +4,9 @@
 // ("1 bronze medal") is what the figure counts. A negated verb ("did not win 1 gold") asks for
 // other rows and stays unread, and so does a verb with anything else between it and the figure.
 // Said after "who" before the most of a figure ("who won the most medals"), the verb asks for
-// the one who got most, where one column surely says who.
+// the one who got most, where one column surely says who. A verb that names a column counting
+// games by their outcome ("won" over Won) says what that column counts: "the most games" after
+// it counts nothing else.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -84,19 +87,26 @@ const VColumn* DoerColumn(const VTable& table) {
 void ReadWhoWonTheMost(Road& road, const VTable* table) {
   // "who won the most medals", "who scored the fewest points": the rank word, then the figure.
   static const RE2 kWho(
-      R"(^\s*(who)\s+(?:won|scored|earned|got|received|collected|gained|took\s+home)\s+the\s+)"
+      R"(^\s*(who)\s+(?:won|scored|earned|got|received|collected|gained|took\s+home|lost|drew)\s+)"
+      R"(the\s+)"
       R"((most|fewest|least|highest|lowest|greatest|largest)\b)");
   Choices& choices = road.out.choices;
   re2::StringPiece who, rank;
+  // "who earned the most points, Surtees or Brabham" asks which of the two.
+  static const RE2 kOr(R"(\bor\b)");
   if (table == nullptr || !choices.groupings.empty() || choices.measures.size() != 1 ||
-      choices.compare || choices.top || !RE2::PartialMatch(road.lowered, kWho, &who, &rank)) {
+      choices.compare || choices.top || !RE2::PartialMatch(road.lowered, kWho, &who, &rank) ||
+      RE2::PartialMatch(road.lowered, kOr)) {
     return;
   }
   const Measure& measure = choices.measures.front();
   const VColumn* figure = table->Column(measure.column);
   if (figure == nullptr || figure->kind != "number" || measure.agg != "sum") return;
   const VColumn* doer = DoerColumn(*table);
-  if (doer == nullptr) return;
+  const auto on_doer = [&](const Filter& filter) { return EqualFold(filter.column, doer->name); };
+  if (doer == nullptr || std::any_of(choices.filters.begin(), choices.filters.end(), on_doer)) {
+    return;
+  }
   const size_t start = road.OffsetOf(who);
   choices.groupings.push_back(Grouping{.column = doer->name, .from = "user"});
   road.out.group_at.try_emplace(doer->name, start);
@@ -108,6 +118,31 @@ void ReadWhoWonTheMost(Road& road, const VTable* table) {
   road.out.wants_rank = true;
   road.out.rank_asc = low;
   road.out.hints.push_back(StrCat("“who” is told apart by ", doer->name));
+}
+
+void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
+  // The verb, then only ranking, count or condition words, then the games.
+  static const RE2 kGames(
+      R"(^(?:won|win|wins|lost|lose|loses|drew|draw|draws|drawn|tied|tie|ties)\s+)"
+      R"((?:(?:the|a|an|most|least|fewest|more|fewer|than|only|exactly|at|over|under|number|of|)"
+      R"([0-9][0-9.,]*)\s+)*(games|matches|fixtures)\b)");
+  static const RE2 kOutcomeColumn(
+      R"(^(?:w|wins?|won|l|loss|losses|lost|d|draws?|drawn|drew|t|ties?|tied)$)");
+  if (table == nullptr) return;
+  for (const auto& [name, at] : road.measure_at) {
+    const VColumn* column = table->Column(name);
+    if (column == nullptr || column->kind != "number" ||
+        !RE2::FullMatch(Words(column->name), kOutcomeColumn) || at > road.lowered.size()) {
+      continue;
+    }
+    re2::StringPiece games;
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(at), kGames, &games)) continue;
+    const size_t start = road.OffsetOf(games);
+    if (!road.Free(start, start + games.size())) continue;
+    road.Take(start, start + games.size());
+    road.out.hints.push_back(StrCat("“", road.question.substr(start, games.size()), "” are what ",
+                                    column->name, " counts"));
+  }
 }
 
 void ReadResultVerbsBeforeExactFigures(Road& road) {

@@ -465,6 +465,9 @@ void ReadCountedUnits(Road& road, const VTable* table);
 void ReadResultVerbsBeforeExactFigures(Road& road);
 // Reads "who won|scored the most <figure>" as the figure ranked over the column that says who.
 void ReadWhoWonTheMost(Road& road, const VTable* table);
+// Takes "games" after a verb that named a column counting games by outcome ("won the most games"
+// over Won).
+void ReadGamesOfOutcomeColumn(Road& road, const VTable* table);
 
 // True for a column that names who a game was played against ("Opponent", "Against", "Opposing
 // team").
