@@ -1013,6 +1013,7 @@ void ReadTerms(Road& road) {
   ReadCountedUnits(road, chosen.table);
   ReadResultVerbsBeforeExactFigures(road);
   ReadGamesOfOutcomeColumn(road, chosen.table);
+  ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);

@@ -6,16 +6,20 @@
 // Said after "who" before the most of a figure ("who won the most medals"), the verb asks for
 // the one who got most, where one column surely says who. A verb that names a column counting
 // games by their outcome ("won" over Won) says what that column counts: "the most games" after
-// it counts nothing else.
+// it counts nothing else. A verb of finishing right before a place the rows are kept to ("placed
+// 18th", "came in 2nd") says no more than the place does.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "answer/ascii.h"
 #include "answer/reader_road.h"
+#include "answer/reader_standings.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -142,6 +146,52 @@ void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
     road.Take(start, start + games.size());
     road.out.hints.push_back(StrCat("“", road.question.substr(start, games.size()), "” are what ",
                                     column->name, " counts"));
+  }
+}
+
+void ReadPlaceVerbBeforePlace(Road& road, const VTable* table) {
+  static const RE2 kVerb(
+      R"(\b(placed|place|places|finished|finish|finishes|came|come|comes|ranked)\s+)"
+      R"((?:in\s+)?(?:the\s+)?)");
+  // A count the question does not ask for ("in which seasons did they finish 2nd" read as the
+  // seasons counted) is a reading gone astray, which the verb left unread shows.
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  const bool counted = std::any_of(measures.begin(), measures.end(), [](const Measure& measure) {
+    return measure.agg == "count" || measure.agg == "count_distinct";
+  });
+  if (table == nullptr || (counted && !AsksForCount(road))) return;
+  // The places the rows are kept to, said in the question: where each begins.
+  std::vector<size_t> places;
+  for (const Filter& filter : road.out.choices.filters) {
+    const VColumn* column = table->Column(filter.column);
+    if (column == nullptr || filter.from != "user" || (filter.op != "=" && filter.op != "in") ||
+        !NamedForPlaces(column->name)) {
+      continue;
+    }
+    for (const nlohmann::json& value : filter.values) {
+      if (value.is_string()) {
+        for (const auto& [start, end] : WordIndex(road.lowered, Lower(value.get<std::string>()))) {
+          places.push_back(start);
+        }
+      } else if (value.is_number() && value.get<double>() == std::floor(value.get<double>())) {
+        // A place kept as a number is said as one, or as "3rd".
+        const auto place = static_cast<int64_t>(value.get<double>());
+        const RE2 said(StrCat(R"(\b()", place, R"()(?:st|nd|rd|th)?\b)"));
+        re2::StringPiece rest(road.lowered), number;
+        while (RE2::FindAndConsume(&rest, said, &number)) places.push_back(road.OffsetOf(number));
+      }
+    }
+  }
+  if (places.empty()) return;
+  re2::StringPiece rest(road.lowered), verb;
+  while (RE2::FindAndConsume(&rest, kVerb, &verb)) {
+    const size_t start = road.OffsetOf(verb);
+    const size_t after = road.OffsetOf(rest);
+    if (std::find(places.begin(), places.end(), after) == places.end() ||
+        !road.Free(start, start + verb.size()) || NegatedBefore(road, start)) {
+      continue;
+    }
+    road.Take(start, start + verb.size());
   }
 }
 

@@ -468,6 +468,8 @@ void ReadWhoWonTheMost(Road& road, const VTable* table);
 // Takes "games" after a verb that named a column counting games by outcome ("won the most games"
 // over Won).
 void ReadGamesOfOutcomeColumn(Road& road, const VTable* table);
+// Takes a verb of finishing right before a place the rows are kept to ("placed 18th").
+void ReadPlaceVerbBeforePlace(Road& road, const VTable* table);
 
 // True for a column that names who a game was played against ("Opponent", "Against", "Opposing
 // team").
