@@ -86,6 +86,21 @@ const VColumn* DoerColumn(const VTable& table) {
   return found;
 }
 
+// True when a number column is grouped by words right after the verb at `at`, past ranking
+// words only ("won the fewest points" grouped by points): a figure of its own named there.
+bool OtherFigureGroupedAfter(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kVerbThenRank(
+      R"(^([a-z]+\s+(?:(?:the|most|least|fewest|highest|lowest|more|fewer|number|of)\s+)*))");
+  re2::StringPiece words;
+  const re2::StringPiece after = re2::StringPiece(road.lowered).substr(at);
+  if (!RE2::PartialMatch(after, kVerbThenRank, &words)) return false;
+  const size_t figure_at = at + words.size();
+  return std::any_of(road.out.group_at.begin(), road.out.group_at.end(), [&](const auto& entry) {
+    const VColumn* column = table.Column(entry.first);
+    return entry.second == figure_at && column != nullptr && column->kind == "number";
+  });
+}
+
 }  // namespace
 
 void ReadWhoWonTheMost(Road& road, const VTable* table) {
@@ -137,6 +152,12 @@ void ReadGamesOfOutcomeColumn(Road& road, const VTable* table) {
     const VColumn* column = table->Column(name);
     if (column == nullptr || column->kind != "number" ||
         !RE2::FullMatch(Words(column->name), kOutcomeColumn) || at > road.lowered.size()) {
+      continue;
+    }
+    if (OtherFigureGroupedAfter(road, *table, at)) {
+      // "who won the fewest points": the verb names the points' winning, not the Won column.
+      const size_t end = road.lowered.find_first_not_of("abcdefghijklmnopqrstuvwxyz", at);
+      road.out.leftover.emplace_back(road.question.substr(at, end - at));
       continue;
     }
     re2::StringPiece games;
