@@ -997,6 +997,7 @@ void ReadTerms(Road& road) {
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
+  ReadWhoWonTheMost(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);
@@ -1026,6 +1027,9 @@ void ReadTerms(Road& road) {
   ReadThanNamedRow(road, chosen.table);
   TakeCountFillers(road);
   ReadCountedUnits(road, chosen.table);
+  ReadResultVerbsBeforeExactFigures(road);
+  ReadGamesOfOutcomeColumn(road, chosen.table);
+  ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);

@@ -22,7 +22,7 @@ constexpr std::pair<std::string_view, std::string_view> kIrregular[] = {
     {"sold", "sale"},   {"sell", "sale"},    {"sells", "sale"}, {"won", "win"},
     {"lost", "loss"},   {"spent", "spend"},  {"paid", "pay"},   {"kill", "death"},
     {"kills", "death"}, {"killed", "death"}, {"die", "death"},  {"died", "death"},
-    {"dies", "death"}};
+    {"dies", "death"},  {"drew", "draw"}};
 
 // The stem a figure's name shares with the verb: "generated" → "generat", "scores" → "scor";
 // empty for a word that is no verb form or too short to say anything.
@@ -76,7 +76,7 @@ const VColumn* FigureOfStem(const VTable& table, std::string_view stem) {
 
 void ReadMeasureVerb(Road& road, const VTable* table) {
   static const RE2 kVerb(
-      R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid|kill|kills|die|died|dies)\b)");
+      R"(\b([a-z]{4,}(?:ed|es|ing)|sold|sell|sells|won|lost|spent|paid|kill|kills|die|died|dies|drew)\b)");
   // The people a verb of dying counts, said after it ("kill the most people").
   static const RE2 kPeople(
       R"(^\s+(?:the\s+)?(?:most|fewest|least|more|fewer)?\s*(people|persons|lives)\b)");

@@ -462,6 +462,17 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // games, whose figures are not theirs.
 void ReadCountedUnits(Road& road, const VTable* table);
 
+// Takes a verb of a result said before an exact figure the rows are kept to ("won only 1
+// bronze medal") and the one thing a single figure counts.
+void ReadResultVerbsBeforeExactFigures(Road& road);
+// Reads "who won|scored the most <figure>" as the figure ranked over the column that says who.
+void ReadWhoWonTheMost(Road& road, const VTable* table);
+// Takes "games" after a verb that named a column counting games by outcome ("won the most games"
+// over Won).
+void ReadGamesOfOutcomeColumn(Road& road, const VTable* table);
+// Takes a verb of finishing right before a place the rows are kept to ("placed 18th").
+void ReadPlaceVerbBeforePlace(Road& road, const VTable* table);
+
 // True for a column that names who a game was played against ("Opponent", "Against", "Opposing
 // team").
 bool OpponentColumn(const VColumn& column);

@@ -634,5 +634,19 @@ TEST(ReaderQuestions, CountsAndSharesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A verb of a result before an exact figure the rows are kept to ("won only 1 bronze medal",
+// "scored exactly 25 points"), "who won the most medals" over the one column that says who,
+// "won|drew the most games" over a Won or Drawn column, and "placed 18th" over a Place column. A
+// negated verb, one with other words before the figure, "who" over two columns that could say who
+// or over the opponents of a table of games, and a place verb over a count nobody asked for are
+// declined; "who ... A or B" stays a choice of the two.
+TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_result_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
