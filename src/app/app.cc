@@ -177,6 +177,7 @@ std::unique_ptr<App> App::Open(const Options& options) {
   llm::SetObserver(RecordCallsIn(*app->activity_));
 
   InstallIndustry(*app);
+  app->sources_->TestInterruptedAdds();
 
   if (!app->desktop_ && app->first_admin_.created) {
     app->log_.Warn("first administrator created",

@@ -422,6 +422,18 @@ std::pair<store::Source, ks::files::engine::LoadReport> SourceCache::AddFile(
   return {ReadSource(app_.store(), saved.id, false), std::move(report)};
 }
 
+void SourceCache::TestInterruptedAdds() {
+  for (const store::Source& source : store::Sources(app_.store())) {
+    if (source.plugin != "files" || !source.enabled || source.status != "not_tested") continue;
+    try {
+      Test(Context().WithTimeout(kFirstTestLimit), source.id, "system", "");
+    } catch (const std::exception& e) {  // the source stays untested; the server still starts
+      app_.log().Warn("could not test a file added before a stop",
+                      {slog::Int("source_id", source.id), slog::Err("err", e)});
+    }
+  }
+}
+
 std::vector<std::string> SourceCache::DatesFromText(const Context& ctx, int64_t source_id) {
   const store::Source stored = store::FindSource(app_.store(), source_id, false);
   std::vector<std::string> converted;

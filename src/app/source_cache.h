@@ -64,6 +64,11 @@ class SourceCache {
   plugin::TestReport Test(const Context& ctx, int64_t source_id, std::string_view actor,
                           std::string_view ip);
 
+  // Gives every files source that was saved but never tested its first test: an add stopped
+  // between saving the source and testing it (a crash, a kill) leaves all its rows loaded
+  // and the source unusable until then. Failures are logged; the source stays as it was.
+  void TestInterruptedAdds();
+
   // Tests a form before it is saved; `source_id` (0 for none) supplies the stored secrets
   // while the endpoint stays the same. Nothing is stored, cached or logged.
   plugin::TestReport TestUnsaved(const Context& ctx, const std::string& plugin_id,

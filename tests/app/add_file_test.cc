@@ -76,5 +76,25 @@ TEST_F(AddFileTest, DeletingAFilesSourceDropsItsDatasets) {
   EXPECT_EQ(app_->sources().DatesFromText(Context(), again.id), std::vector<std::string>{});
 }
 
+// An add stopped after the source was saved and before its first test leaves every row loaded:
+// the next start tests it, so the file answers again without anyone testing it by hand.
+TEST_F(AddFileTest, TheNextStartTestsAFileSavedButNeverTested) {
+  const ks::files::engine::LoadReport report = app_->files().Load(
+      Context(), kCsv, "sales.csv", "", {.actor = "admin", .description = "sales"});
+  store::SourceSave form;
+  form.name = "sales";
+  form.enabled = true;
+  form.plugin = "files";
+  form.settings = {{"datasets", std::to_string(report.dataset_id)}, {"filename", "sales.csv"}};
+  const store::Source saved = app_->sources().Save(Context(), 0, form);
+  ASSERT_EQ(store::FindSource(app_->store(), saved.id, false).status, "not_tested");
+
+  app_->Close();
+  app_.reset();
+  app_ = App::Open({.settings = &cfg_, .desktop = true});
+  const store::Source reopened = store::FindSource(app_->store(), saved.id, false);
+  EXPECT_EQ(reopened.status, "healthy") << reopened.status_detail;
+}
+
 }  // namespace
 }  // namespace ks::app
