@@ -946,6 +946,7 @@ void ReadTerms(Road& road) {
   ReadCodesAfterColumns(road, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
+  ReadConditionOnOnlyFigure(road, chosen.table);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
