@@ -990,6 +990,7 @@ void ReadTerms(Road& road) {
   ReadMakingVerb(road, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadOneRowEach(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);

@@ -458,6 +458,10 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // Where the rows' noun said in the singular right before `at` begins ("flight" in "the longest
 // flight distance" over flights_2k), when the reading took it as the rows' noun; `at` otherwise.
 size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);
+// Reads "in a single <row, rows' noun or period>" after the largest or smallest figure as that
+// figure of one row; for a period ("in a single month") over the table's one date, the reading
+// then holds only where each such period has one row, which Parsed::one_row_per asks to check.
+void ReadOneRowEach(Road& road, const VTable* table);
 
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or
