@@ -991,6 +991,7 @@ void ReadTerms(Road& road) {
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
+  ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);

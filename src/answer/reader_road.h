@@ -462,6 +462,10 @@ size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);
 // figure of one row; for a period ("in a single month") over the table's one date, the reading
 // then holds only where each such period has one row, which Parsed::one_row_per asks to check.
 void ReadOneRowEach(Road& road, const VTable* table);
+// Reads "which <place> had the most|fewest departures|arrivals" over a table with the two sides
+// of a journey as the rows (or its count column) added up by the side they leave from or go to,
+// ranked to the top one.
+void ReadJourneysCounted(Road& road, const VTable* table);
 
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or
