@@ -8,7 +8,6 @@
 
 #include "answer/engine/engine.h"
 #include "engine_fixture.h"
-#include "errcodes/error.h"
 
 namespace ks::answer {
 namespace {
@@ -29,16 +28,6 @@ constexpr char kMonthlyCsv[] =
 class OneRowPerTest : public testing::OneFileTest {
  protected:
   OneRowPerTest() : OneFileTest(kMonthlyCsv, "losses") {}
-
-  // The card's headline, or the reason it was declined.
-  std::string Headline(const std::string& question) {
-    try {
-      const Card card = Ask(question);
-      return card.status == "ok" ? card.headline : "declined: " + card.supporting;
-    } catch (const Error& error) {
-      return std::string("declined: ") + error.what();
-    }
-  }
 };
 
 TEST_F(OneRowPerTest, AnExtremeInOnePeriodIsTheExtremeRowWhereEachPeriodHasOne) {
@@ -60,10 +49,11 @@ TEST_F(OneRowPerTest, AnExtremeInOnePeriodIsTheExtremeRowWhereEachPeriodHasOne) 
 
 TEST_F(OneRowPerTest, DeclinesWherePeriodsHoldSeveralRows) {
   // Each year holds four rows: the largest row is no year's figure.
-  const std::string headline = Headline("what is the highest number of wounds in a single year?");
-  EXPECT_NE(headline.find("declined: The table holds more than one row for some years (4"),
+  const Card card = Ask("what is the highest number of wounds in a single year?");
+  EXPECT_EQ(card.status, "unanswerable") << card.headline;
+  EXPECT_NE(card.supporting.find("The table holds more than one row for some years (4"),
             std::string::npos)
-      << headline;
+      << card.supporting;
 }
 
 }  // namespace

@@ -39,16 +39,6 @@ std::string RoutesCsv() {
 class RouteCodesTest : public testing::OneFileTest {
  protected:
   RouteCodesTest() : OneFileTest(RoutesCsv(), "flights_airport") {}
-
-  // The card's headline, or "declined" when the road ended without an answer.
-  std::string Headline(const std::string& question) {
-    try {
-      const Card card = Ask(question);
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
-  }
 };
 
 TEST_F(RouteCodesTest, ReadsCodesOfBothColumnsByTheWayTheyAreSaid) {
@@ -135,15 +125,6 @@ std::string AirportCodesCsv() {
 class AirportCodesTest : public testing::OneFileTest {
  protected:
   AirportCodesTest() : OneFileTest(AirportCodesCsv(), "airports") {}
-
-  std::string Headline(const std::string& question) {
-    try {
-      const Card card = Ask(question);
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
-  }
 };
 
 TEST_F(AirportCodesTest, ACodeNamesItsAirport) {
