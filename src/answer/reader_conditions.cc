@@ -340,6 +340,19 @@ bool NumberEndsCondition(const Road& road, size_t end) {
          !road.Free(start, start + word.size());
 }
 
+// True when the rows' own noun stands right before the comparison ("players over 30"): what it
+// bounds may be a trait of the things (an age) that the table's figure does not hold.
+bool BoundsTheRowsNoun(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kLastWord(R"(([a-z]+)\s+$)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kLastWord, &word)) {
+    return false;
+  }
+  const std::vector<std::string> words = TableNameWords(table);
+  const std::string said(word.data(), word.size());
+  return !words.empty() && Singular(said) == Singular(words.back());
+}
+
 }  // namespace
 
 void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
@@ -366,6 +379,7 @@ void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
     const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
     // "only 3" and "exactly 3" count things more often than they bound a figure.
     if (!value || condition.op == "=" || !NumberEndsCondition(road, condition.end) ||
+        BoundsTheRowsNoun(road, *table, condition.start) ||
         (MayBeYear(*value) && !table->DateColumns().empty())) {
       return;
     }
