@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ struct Parsed {
   // The question says one row alone meets its condition ("the only team to ..."): the list the
   // choices give answers it only when it holds exactly one row.
   bool asserts_one_row = false;
+  // The extreme figure asked is of one row taken as one period ("the most deaths in a single
+  // month"): it answers only when no such period of this date holds two rows of those picked.
+  std::optional<Grouping> one_row_per;
 
   // Signals read from the wording, for the answer module.
   bool wants_change = false;

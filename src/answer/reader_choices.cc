@@ -962,6 +962,7 @@ void ReadTerms(Road& road) {
   ReadCodesAfterColumns(road, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
+  ReadConditionOnOnlyFigure(road, chosen.table);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
@@ -1006,6 +1007,8 @@ void ReadTerms(Road& road) {
   ReadMakingVerb(road, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadOneRowEach(road, chosen.table);
+  ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);

@@ -342,4 +342,98 @@ void ReadCountNoun(Road& road, const VTable* table) {
   }
 }
 
+namespace {
+
+// The one visible figure of `table` that is no identifier; null when it has none or several.
+const VColumn* OnlyFigure(const VTable& table) {
+  const VColumn* figure = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "number" || column.role == "id") continue;
+    if (figure != nullptr) return nullptr;
+    figure = &column;
+  }
+  return figure;
+}
+
+// A number that may be a year: over a table with a date it may name a period, not a figure.
+bool MayBeYear(double value) {
+  constexpr double kFirstYear = 1000;
+  constexpr double kLastYear = 2999;
+  return value == std::floor(value) && value >= kFirstYear && value <= kLastYear;
+}
+
+// True when the words right after a compared number leave it a bound of the figure itself: the
+// end of the question, or a word that says nothing of its own or that another reading took.
+// "above 100 points" and "over 5 years" name what the number counts, which no column says.
+bool NumberEndsCondition(const Road& road, size_t end) {
+  static const RE2 kNext(R"(^\s*([a-z]+))");
+  const re2::StringPiece rest(road.lowered.data() + end, road.lowered.size() - end);
+  if (RE2::PartialMatch(rest, NotOneValueAfter())) return false;
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(rest, kNext, &word)) return true;
+  const size_t start = road.OffsetOf(word);
+  return IsStopWord(std::string_view(word.data(), word.size())) ||
+         !road.Free(start, start + word.size());
+}
+
+// True when the rows' own noun stands right before the comparison ("players over 30"): what it
+// bounds may be a trait of the things (an age) that the table's figure does not hold.
+bool BoundsTheRowsNoun(const Road& road, const VTable& table, size_t at) {
+  static const RE2 kLastWord(R"(([a-z]+)\s+$)");
+  re2::StringPiece word;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kLastWord, &word)) {
+    return false;
+  }
+  const std::vector<std::string> words = TableNameWords(table);
+  const std::string said(word.data(), word.size());
+  return !words.empty() && Singular(said) == Singular(words.back());
+}
+
+}  // namespace
+
+void ReadConditionOnOnlyFigure(Road& road, const VTable* table) {
+  // A figure named, or one added up or averaged, may be what the bound is on ("months with an
+  // average price above 100"), which no filter of the rows says.
+  static const RE2 kAddedUp(R"(\b(?:average|avg|mean|median|total|sum|overall|combined)\b)");
+  if (table == nullptr || !road.figures.empty() || RE2::PartialMatch(road.lowered, kAddedUp)) {
+    return;
+  }
+  const VColumn* figure = OnlyFigure(*table);
+  if (figure == nullptr) return;
+  static const RE2 kPattern(StrCat(R"(\b)", kComparison, R"(\s+\$?(\d[\d,]*(?:\.\d+)?)\b)"));
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece comparison;
+  re2::StringPiece number;
+  std::optional<Condition> found;
+  while (RE2::FindAndConsume(&rest, kPattern, &comparison, &number)) {
+    Condition condition{.start = road.OffsetOf(comparison)};
+    condition.end = road.OffsetOf(number) + number.size();
+    if (!road.Free(condition.start, condition.end)) continue;
+    // Two bounds said without a column may be on different things: neither is read.
+    if (found) return;
+    condition.op = OperatorOf(std::string_view(comparison.data(), comparison.size()));
+    const std::optional<double> value = NumberOf(std::string_view(number.data(), number.size()));
+    // "only 3" and "exactly 3" count things more often than they bound a figure.
+    if (!value || condition.op == "=" || !NumberEndsCondition(road, condition.end) ||
+        BoundsTheRowsNoun(road, *table, condition.start) ||
+        (MayBeYear(*value) && !table->DateColumns().empty())) {
+      return;
+    }
+    condition.value = *value;
+    condition.negation = NegationBefore(road, condition.start);
+    if (condition.negation) condition.op = Opposite(condition.op);
+    found = condition;
+  }
+  if (!found) return;
+  road.Take(found->start, found->end);
+  if (found->negation) road.Take(found->negation->first, found->negation->second);
+  road.out.choices.filters.push_back(Filter{.column = figure->name,
+                                            .op = found->op,
+                                            .values = {JsonNumber(found->value)},
+                                            .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(found->start, found->end - found->start),
+             "” is a condition on ", figure->name, ", the table's only figure"));
+}
+
 }  // namespace ks::answer::internal

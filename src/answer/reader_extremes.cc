@@ -60,7 +60,7 @@ void ReadExtremeFigure(Road& road, const VTable* table) {
       road.measure_at.front().first != measure.column) {
     return;
   }
-  const size_t at = road.measure_at.front().second;
+  const size_t at = StartOfRowNounBefore(road, *table, road.measure_at.front().second);
   re2::StringPiece asked;
   re2::StringPiece bare;
   if (!RE2::FullMatch(re2::StringPiece(road.lowered.data(), at), ExtremeOpening(), &asked, &bare)) {

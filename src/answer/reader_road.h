@@ -403,6 +403,10 @@ bool OneRowPerValue(const VTable& table, const VColumn& column);
 // 90,000", "at least one point") as a filter on that column, and drops its hit from
 // `column_hits` so that it is not also read as the measure.
 void ReadNumberConditions(Road& road, std::vector<Hit>& column_hits);
+// Reads a comparison with a number that no column is named beside ("in how many months was IBM
+// above 100") as a filter on the table's one figure, where it has only one. Never a bound that
+// says what it counts ("over 5 years"), a year over a dated table, or one of two such bounds.
+void ReadConditionOnOnlyFigure(Road& road, const VTable* table);
 
 // Takes the plural noun right after the count words of a row count ("how many athletes",
 // "number of times"): it names the rows counted. Leaves it when the filters pick a single row,
@@ -453,6 +457,17 @@ bool WhatNamesGrouping(const Road& road);
 // largest or smallest single value of X: the question asks for the figure itself. A bare
 // "highest amount" stays as read, since it may ask for the rows that hold it.
 void ReadExtremeFigure(Road& road, const VTable* table);
+// Where the rows' noun said in the singular right before `at` begins ("flight" in "the longest
+// flight distance" over flights_2k), when the reading took it as the rows' noun; `at` otherwise.
+size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);
+// Reads "in a single <row, rows' noun or period>" after the largest or smallest figure as that
+// figure of one row; for a period ("in a single month") over the table's one date, the reading
+// then holds only where each such period has one row, which Parsed::one_row_per asks to check.
+void ReadOneRowEach(Road& road, const VTable* table);
+// Reads "which <place> had the most|fewest departures|arrivals" over a table with the two sides
+// of a journey as the rows (or its count column) added up by the side they leave from or go to,
+// ranked to the top one.
+void ReadJourneysCounted(Road& road, const VTable* table);
 
 // Takes the plural noun right after a number column that names what the column counts ("gold
 // medals", "attendance figures") when it names nothing else, and then a verb of winning or

@@ -648,5 +648,19 @@ TEST(ReaderQuestions, ResultVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Figures asked by what the rows are or over one row: a bound with no column beside it is on
+// the table's only figure ("in how many months was IBM above 100"), the rows' noun may stand
+// before the figure ("the longest flight distance"), "in a single month" after an extreme is
+// one row, and "departures" are the rows counted by the side a journey leaves from. Two bounds,
+// a bound on an average, a bound that says what it counts, a noun that is not the rows', a
+// total in a single month and departures of a pilot are declined.
+TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_figure_events.jsonl");
+  EXPECT_GE(figures.answerable, 4);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

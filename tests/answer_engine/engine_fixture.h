@@ -146,6 +146,16 @@ class OneFileTest : public LoadedFilesTest {
         {.user = user_, .session_key = "s1", .question = question, .source_id = source_id_});
   }
 
+  // The card's headline, or "declined" when the road ended without an answer.
+  std::string Headline(const std::string& question) {
+    try {
+      const Card card = Ask(question);
+      return card.status == "ok" ? card.headline : "declined";
+    } catch (const Error&) {
+      return "declined";
+    }
+  }
+
   store::User user_;
   int64_t source_id_ = 0;
 };

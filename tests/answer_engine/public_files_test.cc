@@ -245,5 +245,11 @@ TEST_F(PublicFilesTest, CountsSharesAndRankingsInEverydayWordsAreRightOrDeclined
   AskSet("public_counts_shares.jsonl", 15, 1.0, 0.0);
 }
 
+// Figures asked by their event or over one row: a bound with no column on the only figure, the
+// rows' noun before a figure, one flight, and departures and arrivals counted by their side.
+TEST_F(PublicFilesTest, FiguresAskedByTheirEventOrOverOneRowAreRightOrDeclined) {
+  AskSet("public_figure_events.jsonl", 5, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -39,16 +39,6 @@ std::string RoutesCsv() {
 class RouteCodesTest : public testing::OneFileTest {
  protected:
   RouteCodesTest() : OneFileTest(RoutesCsv(), "flights_airport") {}
-
-  // The card's headline, or "declined" when the road ended without an answer.
-  std::string Headline(const std::string& question) {
-    try {
-      const Card card = Ask(question);
-      return card.status == "ok" ? card.headline : "declined";
-    } catch (const Error&) {
-      return "declined";
-    }
-  }
 };
 
 TEST_F(RouteCodesTest, ReadsCodesOfBothColumnsByTheWayTheyAreSaid) {
@@ -109,6 +99,52 @@ TEST_F(ZipCodesTest, AZipCodeAfterItsColumnPicksItsRow) {
   EXPECT_NE(city.headline.find("Town2"), std::string::npos) << city.headline;
   // A ZIP code the file does not hold is no row.
   EXPECT_THROW(Ask("which city has zip code 09999"), Error);
+}
+
+// A list of airports with more codes than a sample holds, and figures beside the text columns:
+// each code names one row, though other cells hold its letters.
+std::string AirportCodesCsv() {
+  std::string csv = "iata,name,city,state,country,latitude,longitude\n";
+  for (int index = 0; index < 150; ++index) {
+    const std::string code = {'Q', static_cast<char>('A' + index / 26 % 26),
+                              static_cast<char>('A' + index % 26)};
+    csv += code + ",Field " + std::to_string(index) + ",Town " + std::to_string(index) +
+           (index % 2 == 0 ? ",TX" : ",OK") + ",USA,3" + std::to_string(index % 10) + ".5,-9" +
+           std::to_string(index % 10) + ".25\n";
+  }
+  // "ord" stands within the names and towns of other airports.
+  csv +=
+      "ORD,Chicago O'Hare International,Chicago,IL,USA,41.98,-87.90\n"
+      "5M4,Fordyce Municipal,Fordyce,AR,USA,33.85,-92.37\n"
+      "7K4,Ohio County,Hartford,KY,USA,37.46,-86.85\n"
+      // The town Ord is written with the same letters as the code ORD.
+      "ODX,Evelyn Sharp,Ord,NE,USA,41.62,-98.95\n";
+  return csv;
+}
+
+class AirportCodesTest : public testing::OneFileTest {
+ protected:
+  AirportCodesTest() : OneFileTest(AirportCodesCsv(), "airports") {}
+};
+
+TEST_F(AirportCodesTest, ACodeNamesItsAirport) {
+  const struct {
+    std::string question;
+    std::string answer;  // a text the headline holds
+  } cases[] = {
+      {"what is the name of the airport with code ORD?", "Chicago O'Hare International"},
+      {"which city is airport ORD in?", "Chicago"},
+      {"what state is ORD in?", "IL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string headline = Headline(c.question);
+    EXPECT_NE(headline.find(c.answer), std::string::npos) << headline;
+  }
+  // Typed as a town is written, the letters may be either the town or the code: declined.
+  EXPECT_EQ(Headline("how many airports are in Ord?"), "declined");
+  // A code the file does not hold names no airport.
+  EXPECT_EQ(Headline("what is the name of the airport with code ZZZ?"), "declined");
 }
 
 TEST(CandidatePhrases, CodesAreAskedHoweverShort) {

@@ -165,6 +165,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
   if (parsed.complete || named) {
     reading.choices = named ? named->choices : parsed.choices;
     one_row_claimed = named ? named->asserts_one_row : parsed.asserts_one_row;
+    one_row_per = named ? named->one_row_per : parsed.one_row_per;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;

@@ -78,6 +78,9 @@ struct Engine::Road {
   // The reader's choices answer a question that says one row alone meets its condition: the
   // answer stands only when their list holds exactly one row.
   bool one_row_claimed = false;
+  // The reader's figure is of one row taken as one period ("in a single month"): it stands only
+  // when no such period of this date holds two of the rows picked.
+  std::optional<Grouping> one_row_per;
 
   // What reading the question gave: choices to run, or the SQL of a verified answer.
   struct Understood {
@@ -131,6 +134,9 @@ struct Engine::Road {
   std::optional<VerifiedMatch> Lookup(Verified& verified) const;
   void ApplyRulesCounted(Choices& choices) const;
   std::string LatestDate(const Choices& choices) const;
+  // Why the rows `choices` pick do not hold one row for each period of `per`, in words for the
+  // person who asked; "" when each period holds at most one.
+  std::string OneRowPerFails(const Choices& choices, const Grouping& per);
 };
 
 }  // namespace ks::answer

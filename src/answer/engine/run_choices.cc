@@ -131,6 +131,11 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   card.reading = Reading(choices, vocab, opened.stored.name);
   for (const std::string& note : choices.notes) card.notes.push_back(note);
 
+  if (one_row_per) {
+    if (const std::string why = OneRowPerFails(choices, *one_row_per); !why.empty()) {
+      return Unanswerable(why);
+    }
+  }
   Ran ran;
   std::optional<Ran> reused = FromResultArea(choices, query);
   card.from_result_area = reused.has_value();

@@ -8,6 +8,7 @@
 #include <absl/strings/str_split.h>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "access/visibility.h"
@@ -202,7 +203,35 @@ struct LookedUp {
   const VTable& table;
   const std::vector<const VColumn*>& columns;
   const std::vector<std::vector<PhraseFound>>& found;
+  std::string_view question;  // as typed
 };
+
+// True when the question types the cell `here` as the code it is, in capitals as the column
+// stores it ("ORD"), and `other` stores the same letters otherwise ("Ord", a town): people type
+// a code as it is written, so the other cell is not the one meant.
+bool TypedAsItsCode(const LookedUp& asked, const PhraseFound& here, const PhraseFound& other) {
+  if (!here.cell || !other.cell || other.listed != 0 || *other.cell == *here.cell) return false;
+  const std::string& code = *here.cell;
+  const bool capitals = code.size() >= 2 && std::all_of(code.begin(), code.end(), [](char c) {
+                          return absl::ascii_isupper(static_cast<unsigned char>(c)) ||
+                                 absl::ascii_isdigit(static_cast<unsigned char>(c));
+                        });
+  if (!capitals || std::none_of(code.begin(), code.end(), [](char c) {
+        return absl::ascii_isupper(static_cast<unsigned char>(c));
+      })) {
+    return false;
+  }
+  const auto word_char = [](char c) { return absl::ascii_isalnum(static_cast<unsigned char>(c)); };
+  for (size_t at = asked.question.find(code); at != std::string_view::npos;
+       at = asked.question.find(code, at + 1)) {
+    const size_t end = at + code.size();
+    if ((at == 0 || !word_char(asked.question[at - 1])) &&
+        (end == asked.question.size() || !word_char(asked.question[end]))) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // True when the phrase names one cell of the column and is no whole cell of another column
 // asked, nor listed in one beside other names; but for the column's partner of a pair ("origin"
@@ -215,7 +244,10 @@ bool Settles(const LookedUp& asked, size_t column, size_t phrase) {
   const std::optional<ColumnPair> pair = PairOf(asked.table, *asked.columns[column]);
   for (size_t other = 0; other < found.size(); ++other) {
     const int64_t holding = found[other][phrase].rows + found[other][phrase].listed;
-    if (other == column || holding == 0) continue;
+    if (other == column || holding == 0 ||
+        TypedAsItsCode(asked, found[column][phrase], found[other][phrase])) {
+      continue;
+    }
     const std::vector<const VColumn*>& columns = asked.columns;
     const bool partner = pair && (pair->first == columns[other] || pair->second == columns[other]);
     if (!partner || !WholeCell(found[other][phrase])) return false;
@@ -374,7 +406,7 @@ std::optional<Parsed> ReadUnsampledValues(const Context& ctx, const plugin::Sour
     if (!held) return std::nullopt;
     found.push_back(*std::move(held));
   }
-  LookedUp asked{.table = *table, .columns = columns, .found = found};
+  LookedUp asked{.table = *table, .columns = columns, .found = found, .question = question};
   const std::optional<Vocab> named = WithFoundCells(vocab, asked);
   if (!named) return std::nullopt;
   Parsed reread = Parse(*named, question, calendar);

@@ -1,0 +1,72 @@
+// Journeys counted by the side they leave from or go to: "which airport had the most departures"
+// over a table of flights with an origin and a destination counts each origin's flights.
+#include <re2/re2.h>
+
+#include <optional>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/column_pairs.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The table's one pair of journey sides; nullopt when it has none.
+std::optional<ColumnPair> JourneyPair(const VTable& table) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text") continue;
+    if (std::optional<ColumnPair> pair = PairOf(table, column); pair && pair->journey) return pair;
+  }
+  return std::nullopt;
+}
+
+// True when the noun said for the things ranked is a place a journey leaves from or goes to, or
+// a word of the side's own name ("which city" over origin_city), and no other reading took it.
+bool NamesPlaces(const Road& road, const VColumn& side, re2::StringPiece noun) {
+  const size_t at = road.OffsetOf(noun);
+  if (!road.Free(at, at + noun.size())) return false;
+  static const RE2 kPlace(
+      R"(airport|station|port|city|town|place|location|hub|stop|terminal|country|state)");
+  const std::string said(noun.data(), noun.size());
+  return RE2::FullMatch(said, kPlace) || !WordIndex(Lower(Words(side.name)), said).empty();
+}
+
+}  // namespace
+
+void ReadJourneysCounted(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.measures.empty() || !choices.groupings.empty() || choices.top) {
+    return;
+  }
+  // The whole question: the ranking word, the journeys' word and at most one noun for the
+  // places, which must say nothing the reading took otherwise.
+  static const RE2 kAsked(
+      R"(^\s*(?:which|what)\s+(?:([a-z]+)\s+)?(?:had|has|have|saw|sees|with)\s+the\s+(most|fewest|least)\s+(departures|arrivals)\s*[?.!]?\s*$)");
+  re2::StringPiece noun;
+  re2::StringPiece rank;
+  re2::StringPiece journeys;
+  if (!RE2::FullMatch(road.lowered, kAsked, &noun, &rank, &journeys)) return;
+  const std::optional<ColumnPair> pair = JourneyPair(*table);
+  if (!pair) return;
+  const bool leaving = journeys == "departures";
+  const VColumn& side = leaving ? *pair->first : *pair->second;
+  if (!noun.empty() && !NamesPlaces(road, side, noun)) return;
+  // Each row of a table of counts stands for that many journeys.
+  const VColumn* counts = CountColumn(*table);
+  choices.measures = {counts != nullptr
+                          ? Measure{.column = counts->name, .agg = "sum", .from = "user"}
+                          : Measure{.column = "*", .agg = "count", .from = "user"}};
+  choices.groupings = {Grouping{.column = side.name, .from = "user"}};
+  choices.top = Top{.n = 1, .asc = rank != "most", .from = "user"};
+  choices.output = "ranking";
+  choices.output_from = "user";
+  road.Take(0, road.lowered.size());
+  road.out.hints.push_back(StrCat("“",
+                                  road.question.substr(road.OffsetOf(journeys), journeys.size()),
+                                  "” are the rows counted by ", side.name, ", the side they ",
+                                  leaving ? "leave from" : "go to"));
+}
+
+}  // namespace ks::answer::internal
