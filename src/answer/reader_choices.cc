@@ -312,15 +312,20 @@ void ReadMeasures(Road& road, const std::vector<Hit>& hits) {
     if (term.col != nullptr && term.meas_id == 0 && NamesYearOfPeriod(road, *term.col)) {
       continue;  // the period's filter on this column is added with the period
     }
+    // "which age had the fewest people": the ages are ranked by the other figure, also where
+    // the dictionary publishes a measure named as the column.
+    const VColumn* ranked = term.col;
+    if (ranked == nullptr && term.table != nullptr) ranked = term.table->Column(term.words);
+    if (ranked != nullptr && ranked->kind == "number" &&
+        AskedAmongRanked(road, PrefixBefore(road, hit.a))) {
+      choices.groupings.push_back(Grouping{.column = ranked->name, .from = term.from});
+      road.out.group_at.try_emplace(ranked->name, hit.a);
+      road.out.hints.push_back(
+          StrCat("“", TextOf(road, hit), "” is the column ", ranked->name, " ranked"));
+      continue;
+    }
     if (term.meas_id != 0) {
       choices.measures.push_back(Measure{.measure_id = term.meas_id, .from = "dictionary"});
-    } else if (hits.size() > 1 && AskedAmongRanked(road, PrefixBefore(road, hit.a))) {
-      // "which age had the fewest people": the ages are ranked by the other figure.
-      choices.groupings.push_back(Grouping{.column = term.col->name, .from = term.from});
-      road.out.group_at.try_emplace(term.col->name, hit.a);
-      road.out.hints.push_back(
-          StrCat("“", TextOf(road, hit), "” is the column ", term.col->name, " ranked"));
-      continue;
     } else {
       choices.measures.push_back(FigureMeasure(road, hit));
       road.measure_at.emplace_back(choices.measures.back().column, hit.a);

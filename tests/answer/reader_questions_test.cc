@@ -540,13 +540,14 @@ TEST(ReaderQuestions, FinishesSetStaysAboveItsFloors) {
 // shows that column; "Japanese cars" are those whose place is Japan; an average "per coach" over a
 // row per coach averages the rows; the top pizzas by orders add each pizza's orders up, and "the
 // total price" or "the total value" of some rows adds their prices; "how many states" over a
-// column of state names counts the states, and "which age had the fewest people" ranks the ages. A
+// column of state names counts the states, and "which age had the fewest people" ranks the ages,
+// also where the dictionary publishes a measure named "age". A
 // word two figures share, a singular that is a common word, a weather the column lacks, a unit not
 // known, dying over a table with no deaths, a team of a pair with no side said and a place the file
 // does not hold decline.
 TEST(ReaderQuestions, WordFormsSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_word_forms.jsonl");
-  EXPECT_GE(figures.answerable, 69);
+  EXPECT_GE(figures.answerable, 70);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
