@@ -125,11 +125,14 @@ void NormalInto(std::string_view text, std::string& out) {
   out.resize(length);
 }
 
-// Where terms go: the caller's visitor, after the caller's cheap test of the normal form.
-// The words for one sex that a sex column's cells are asked by.
-constexpr std::array<std::string_view, 9> kSexWords = {
-    "female", "females", "woman", "women", "ladies", "male", "males", "man", "men"};
+// The words people count a sex or gender column's cells by: "how many women" over a Sex column
+// holding "F" or "Female". Only over a column so named, where "M" and "F" mean nothing else.
+constexpr std::array<std::array<std::string_view, 6>, 2> kSexForms = {{
+    {"female", "females", "woman", "women", "f", "ladies"},
+    {"male", "males", "man", "men", "m", ""},
+}};
 
+// Where terms go: the caller's visitor, after the caller's cheap test of the normal form.
 class TermSink {
  public:
   TermSink(const std::function<void(Term&)>& visit, const QuestionText* only_in)
@@ -154,7 +157,17 @@ class TermSink {
   // Whether the question holds an adjective of a place, or a word for one sex: asked once per
   // question and kept, as the visitors of every sample ask it again and again.
   bool HoldsPlaceAdjective() { return HoldsAnyOf(KnownDemonyms(), place_adjectives_); }
-  bool HoldsSexWord() { return HoldsAnyOf(kSexWords, sex_words_); }
+  bool HoldsSexWord() {
+    if (!sex_words_) {
+      sex_words_ = std::any_of(kSexForms.begin(), kSexForms.end(), [&](const auto& family) {
+        // One letter is a cell, never a word a question counts by.
+        return std::any_of(family.begin(), family.end(), [&](std::string_view form) {
+          return form.size() > 1 && Normal(form) != nullptr;
+        });
+      });
+    }
+    return *sex_words_;
+  }
   // A word of the question that begins with `prefix` and is `more` bytes longer; empty when
   // none is, or when no question is given.
   std::string_view WordExtending(std::string_view prefix, size_t more) const {
@@ -271,13 +284,6 @@ void VisitDemonyms(const VTable& table, const VColumn& column, const std::string
     if (words != nullptr) EmitValue(table, column, sample, *words, sink);
   }
 }
-
-// The words people count a sex or gender column's cells by: "how many women" over a Sex column
-// holding "F" or "Female". Only over a column so named, where "M" and "F" mean nothing else.
-constexpr std::array<std::array<std::string_view, 6>, 2> kSexForms = {{
-    {"female", "females", "woman", "women", "f", "ladies"},
-    {"male", "males", "man", "men", "m", ""},
-}};
 
 bool NamesSex(const VColumn& column) {
   const std::string words = Words(column.name);

@@ -427,7 +427,8 @@ void SourceCache::TestInterruptedAdds() {
     if (source.plugin != "files" || !source.enabled || source.status != "not_tested") continue;
     try {
       Test(Context().WithTimeout(kFirstTestLimit), source.id, "system", "");
-    } catch (const std::exception& e) {  // the source stays untested; the server still starts
+    } catch (const NotFound& e) {
+      // The file's table is gone too: the source stays untested, as a test by hand would leave it.
       app_.log().Warn("could not test a file added before a stop",
                       {slog::Int("source_id", source.id), slog::Err("err", e)});
     }

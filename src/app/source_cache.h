@@ -66,7 +66,8 @@ class SourceCache {
 
   // Gives every files source that was saved but never tested its first test: an add stopped
   // between saving the source and testing it (a crash, a kill) leaves all its rows loaded
-  // and the source unusable until then. Failures are logged; the source stays as it was.
+  // and the source unusable until then. A source whose table is gone too stays untested (logged);
+  // a store that cannot be written fails the start.
   void TestInterruptedAdds();
 
   // Tests a form before it is saved; `source_id` (0 for none) supplies the stored secrets

@@ -37,6 +37,9 @@ int64_t MillisSince(absl::Time start, const Clock& clock);
 // A JSON result cell as the cell the label and check functions read.
 Cell ResultCell(const nlohmann::json& cell);
 
+// Drops a kept one-row result at once, so that the result area holds only main results.
+void DropKept(const EngineServices& services, const std::string& session_key, const Ran& ran);
+
 // The fixed note of every answer from SQL.
 std::string SqlFitNote();
 

@@ -18,9 +18,6 @@
 #include "resultarea/area.h"
 
 namespace ks::answer {
-namespace {
-
-// Drops a kept one-row result at once, so that the result area holds only main results.
 void DropKept(const EngineServices& services, const std::string& session_key, const Ran& ran) {
   if (session_key.empty() || ran.result_id.empty()) return;
   try {
@@ -29,6 +26,8 @@ void DropKept(const EngineServices& services, const std::string& session_key, co
     // Already gone.
   }
 }
+
+namespace {
 
 CheckedTable CheckedOf(const AnswerTable& table) {
   CheckedTable out;

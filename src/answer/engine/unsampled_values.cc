@@ -13,6 +13,7 @@
 
 #include "access/visibility.h"
 #include "answer/column_pairs.h"
+#include "answer/engine/result_count.h"
 #include "answer/words.h"
 #include "base/errors.h"
 #include "base/strings.h"
@@ -123,15 +124,6 @@ struct PhraseFound {
   int64_t listed = 0;  // rows whose cell lists it beside other names ("A & B", "A, B")
   std::optional<std::string> cell;  // the one cell it names; none when none or several differ
 };
-
-// The figures of a look-up row come back as numbers or, from some drivers, as texts.
-int64_t CountOf(const nlohmann::json& count) {
-  if (count.is_number_integer()) return count.get<int64_t>();
-  if (count.is_number_unsigned()) return static_cast<int64_t>(count.get<uint64_t>());
-  int64_t rows = 0;
-  if (count.is_string() && absl::SimpleAtoi(count.get<std::string>(), &rows)) return rows;
-  return -1;  // unknown: never settles a phrase
-}
 
 // What `column` holds of each phrase, in phrase order; nullopt when the query failed or ran out
 // of time.
