@@ -164,6 +164,35 @@ TEST_F(ManyValuesTest, FindsACellOfAColumnWithTooManyValuesToSample) {
   EXPECT_EQ(Ask("what is the population of Nor?"), "declined");
 }
 
+// Teams coded AA, AB, ... with notes, both too many to sample; one code is mentioned in another
+// team's long note.
+std::string TeamsWithNotesCsv() {
+  std::string csv = "team,medals,note\n";
+  int medals = 10;
+  for (char first = 'A'; first <= 'E'; ++first) {
+    for (char second = 'A'; second <= 'Z'; ++second) {
+      const std::string code{first, second};
+      const std::string note =
+          code == "AC"
+              ? "Coached in her youth by a former champion, she trained abroad for years and "
+                "first won for the BD, and later for her own country, at three Games in a row"
+              : "Joined the league in season " + std::to_string(medals);
+      csv += code + "," + std::to_string(medals += 3) + ",\"" + note + "\"\n";
+    }
+  }
+  return csv;
+}
+
+TEST_F(ManyValuesTest, ACodeMentionedInASentenceOfAnotherColumnIsStillTheCodesCell) {
+  const int64_t teams = AddCsv(TeamsWithNotesCsv(), "teams.csv", "teams");
+  const Card card = engine_->Ask(
+      Context(),
+      {.user = user_, .session_key = "s2", .question = "total medals of BD", .source_id = teams});
+  // BD is the 30th row: 10 + 30 * 3.
+  EXPECT_EQ(card.status, "ok");
+  EXPECT_NE(card.headline.find("100"), std::string::npos) << card.headline;
+}
+
 // A source that answers the look-up over a few cells of its Name column (or fails), and keeps
 // what it was asked.
 class FakeSource : public plugin::Source {
@@ -334,7 +363,9 @@ TEST(LookUpValuesSql, WritesEveryPhraseAsALiteral) {
            "  MAX(CASE WHEN LOWER(TRIM(\"Name\")) = 'o''brien'' or ''1''=''1' THEN \"Name\" END) "
            "AS h0,\n",
            "LOWER(\"Name\") LIKE '%o''brien'' or ''1''=''1 & %' ESCAPE '!' OR ",
-           "LOWER(\"Name\") LIKE '%; zoë!_50!%%' ESCAPE '!') THEN 1 END) AS j1\nFROM runners",
+           "LOWER(\"Name\") LIKE '%; zoë!_50!%%' ESCAPE '!')) THEN 1 END) AS j1\nFROM runners",
+           // A sentence that mentions a name lists nothing.
+           "COUNT(CASE WHEN (LENGTH(\"Name\") <= 120 AND (LOWER(\"Name\") LIKE '%zoë!_50!% & %'",
            "  COUNT(CASE WHEN LOWER(\"Name\") LIKE '%zoë!_50!%%' ESCAPE '!' THEN 1 END) AS w1,\n",
        }) {
     EXPECT_NE(sql.find(part), std::string::npos) << part << "\n" << sql;

@@ -304,6 +304,12 @@ bool NamesRowsSurely(const Choices& choices, const VTable& table) {
 // The condition that a cell lists the phrase beside other names: joined to one by "&", "and",
 // a comma or a semicolon, on either side.
 std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::string_view phrase) {
+  // A list of names is short; a longer cell is a sentence ("won for the USA, and ..."), whose
+  // mention of a name lists nothing.
+  constexpr int kLongestList = 120;
+  const std::string length =
+      absl::StrCat(dialect.engine() == SqlEngine::kMsSql ? "LEN(" : "LENGTH(",
+                   dialect.Ident(column), ") <= ", kLongestList);
   std::vector<Filter> listed;
   for (std::string_view joiner : {" & ", " and ", ", ", "; "}) {
     for (std::string text :
@@ -311,7 +317,8 @@ std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::s
       listed.push_back(Filter{.column = std::string(column), .op = "contains", .values = {text}});
     }
   }
-  return absl::StrCat("(", absl::StrJoin(dialect.Conditions(listed, nullptr), " OR "), ")");
+  return absl::StrCat("(", length, " AND (",
+                      absl::StrJoin(dialect.Conditions(listed, nullptr), " OR "), "))");
 }
 
 }  // namespace
