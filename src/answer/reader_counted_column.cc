@@ -70,6 +70,14 @@ bool RowWord(std::string_view noun) {
   return kRows.contains(Singular(NormalPhrase(noun)));
 }
 
+// A span of time ("in how many hours was the count above 5"): periods are no things counted,
+// the rows at them are.
+bool PeriodWord(std::string_view noun) {
+  static const absl::flat_hash_set<std::string_view> kPeriods = {
+      "minute", "hour", "day", "week", "month", "quarter", "year", "period"};
+  return kPeriods.contains(Singular(NormalPhrase(noun)));
+}
+
 // The noun counted: the first row noun read, else the plural word right after the count words
 // ("how many flights"); empty when none is said ("how many are from ABE").
 std::string CountedNoun(const Road& road, const std::vector<Hit>& nouns) {
@@ -103,7 +111,7 @@ void ReadCountedColumn(Road& road, const VTable* table, const std::vector<Hit>& 
     return;
   }
   const std::string noun = CountedNoun(road, nouns);
-  if (noun.empty() || RowWord(noun)) return;
+  if (noun.empty() || RowWord(noun) || PeriodWord(noun)) return;
   const VColumn* counts = nullptr;
   for (const VColumn& column : table->Columns()) {
     if (column.hidden || !WholeNumbers(column) || column.role == "id" || !CountsOf(column, noun)) {

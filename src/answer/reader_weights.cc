@@ -33,10 +33,11 @@ const VColumn* CountFigure(const VTable& table) {
 }
 
 // True when the counted noun names the rows themselves ("how many rows", "number of records",
-// "how many times").
+// "how many times"), or the spans of time they stand at ("in how many hours was the count above
+// 5"): periods are no things a row stands for.
 bool CountsRowsByName(const Road& road) {
   static const RE2 kRows(
-      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?(?:rows|records|entries|lines|times)\b)");
+      R"(\b(?:how\s+many|number\s+of|count\s+of)\s+(?:the\s+)?(?:rows|records|entries|lines|times|minutes|hours|days|weeks|months|quarters|years|periods)\b)");
   return RE2::PartialMatch(road.lowered, kRows);
 }
 

@@ -52,7 +52,7 @@ constexpr std::string_view kStopWords[] = {
     "calendar", "far",     "date",      "dates",     "till",      "until",      "since",
     "before",   "after",   "through",   "including", "include",   "excluding",  "exclude",
     "except",   "without", "not",       "counting",  "other",     "all-time",   "whole",
-    "entire",   "full",    "greatest",  "least",     "fewest",
+    "entire",   "full",    "greatest",  "least",     "fewest",    "file",       "dataset",
 };
 
 const absl::flat_hash_set<std::string_view>& StopWords() {
