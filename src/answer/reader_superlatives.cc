@@ -115,11 +115,49 @@ const VColumn* RowNamesAsked(const VTable& table, const std::vector<Hit>& nouns)
   return names.size() == 1 ? names.front() : nullptr;
 }
 
+// "the price of the most expensive diamond", "the age of the oldest victim": the superlative
+// ranks by the very figure asked for, so the figure asked is its largest or smallest value.
+// Only where no other aggregation is said and nothing is grouped or ranked.
+void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  static const RE2 kAggregation(R"(\b(?:average|avg|mean|total|sum|median|count|number|how)\b)");
+  if (choices.measures.size() != 1 || !choices.groupings.empty() ||
+      RE2::PartialMatch(road.lowered, kAggregation)) {
+    return;
+  }
+  Measure& measure = choices.measures.front();
+  if (measure.agg != "sum" && measure.agg != "avg") return;
+  for (size_t index = 0; index < kSuperlatives.size(); ++index) {
+    const Compiled& compiled = CompiledSuperlatives()[index];
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(road.lowered, *compiled.words, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    const bool low = kSuperlatives[index].low;
+    const VColumn* figure = FigureNamed(table, *compiled.columns, low);
+    if (!road.Free(start, start + word.size()) || figure == nullptr ||
+        figure->name != measure.column) {
+      return;
+    }
+    road.Take(start, start + word.size());
+    // The "most" of "most expensive" asked for no ranking.
+    out.wants_rank = false;
+    measure.agg = low ? "min" : "max";
+    out.hints.push_back(StrCat("“", road.question.substr(start, word.size()), "” asks for the ",
+                               low ? "smallest " : "largest ", figure->name));
+    return;
+  }
+}
+
 }  // namespace
 
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
+  if (table != nullptr && !choices.top && !out.wants_share &&
+      !out.wants_change && !choices.compare && out.shortcut.empty()) {
+    ReadExtremeOfFigureAsked(road, *table);
+  }
   if (table == nullptr || !choices.measures.empty() || choices.groupings.size() > 1 ||
       choices.top || out.wants_rank || out.wants_share || out.wants_change || choices.compare ||
       !out.shortcut.empty()) {
