@@ -1012,6 +1012,7 @@ void ReadTerms(Road& road) {
   ReadMakingVerb(road, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
+  ReadDailyAverage(road, chosen.table);
   ReadOneRowEach(road, chosen.table);
   ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);

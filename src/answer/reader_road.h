@@ -457,6 +457,9 @@ bool WhatNamesGrouping(const Road& road);
 // largest or smallest single value of X: the question asks for the figure itself. A bare
 // "highest amount" stays as read, since it may ask for the rows that hold it.
 void ReadExtremeFigure(Road& road, const VTable* table);
+// Reads "average daily X" as one figure: the total of X divided by the number of different days
+// of the table's date, where that date holds days; left as read otherwise.
+void ReadDailyAverage(Road& road, const VTable* table);
 // Where the rows' noun said in the singular right before `at` begins ("flight" in "the longest
 // flight distance" over flights_2k), when the reading took it as the rows' noun; `at` otherwise.
 size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);

@@ -154,8 +154,8 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   Parsed& out = road.out;
   Choices& choices = out.choices;
-  if (table != nullptr && !choices.top && !out.wants_share &&
-      !out.wants_change && !choices.compare && out.shortcut.empty()) {
+  if (table != nullptr && !choices.top && !out.wants_share && !out.wants_change &&
+      !choices.compare && out.shortcut.empty()) {
     ReadExtremeOfFigureAsked(road, *table);
   }
   if (table == nullptr || !choices.measures.empty() || choices.groupings.size() > 1 ||

@@ -13,6 +13,7 @@ std::vector<std::string> MeasureTexts(const Choices& choices) {
   for (const Measure& measure : choices.measures) {
     out.push_back(measure.measure_id != 0 ? "#" + std::to_string(measure.measure_id)
                                           : measure.agg + "(" + measure.column + ")");
+    if (!measure.per.empty()) out.back() += " per " + measure.per;
   }
   return out;
 }
