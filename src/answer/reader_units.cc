@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::string_view kGettingVerbs =
     "won|win|wins|winning|earned|earn|received|receive|got|get|gained|gain|scored|score|"
-    "collected|awarded|obtained";
+    "collected|awarded|obtained|generated|generate|generates|raised|raise|raises|"
+    "brought\\s+in|bring\\s+in|brings\\s+in|took\\s+in|take\\s+in|takes\\s+in";
 
 bool Plural(std::string_view word) {
   return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
