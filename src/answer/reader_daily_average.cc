@@ -24,8 +24,8 @@ const VColumn* DayColumn(const Road& road, const VTable& table) {
     if (dates.size() != 1) return nullptr;
     date = dates.front();
   }
-  const bool plain_date = date->kind == "date" && Lower(date->db_type) == "date" &&
-                          !Contains(date->text_date, "%H");
+  const bool plain_date =
+      date->kind == "date" && Lower(date->db_type) == "date" && !Contains(date->text_date, "%H");
   return plain_date ? date : nullptr;
 }
 

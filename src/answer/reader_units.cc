@@ -41,14 +41,25 @@ bool TakeVerb(Road& road, re2::StringPiece verb) {
   return true;
 }
 
-// Takes the free plural noun right after `end`; false when none stands there.
-bool TakeUnitAt(Road& road, size_t end) {
+// True when the figure at `start` is said of one thing ("at least one gold medal"), whose unit
+// is then said in the singular.
+bool OneBefore(const Road& road, size_t start) {
+  static const RE2 kOne(R"(\b(?:one|1|a|single)\s+$)");
+  return RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kOne);
+}
+
+// Takes the free plural noun right after `end` (singular after one); false when none stands
+// there.
+bool TakeUnitAt(Road& road, size_t end, bool one) {
   static const RE2 kNext(R"(^[ \t]+([a-z]+)\b)");
   re2::StringPiece word;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered).substr(end), kNext, &word)) return false;
   const std::string_view unit(word.data(), word.size());
   const size_t start = road.OffsetOf(word);
-  if (!Plural(unit) || IsStopWord(unit) || !road.Free(start, start + unit.size())) return false;
+  if (!(Plural(unit) || (one && unit.size() > 3)) || IsStopWord(unit) ||
+      !road.Free(start, start + unit.size())) {
+    return false;
+  }
   road.Take(start, start + unit.size());
   road.out.hints.push_back(
       StrCat("“", road.question.substr(start, unit.size()), "” is what the figure counts"));
@@ -238,7 +249,8 @@ void ReadCountedUnits(Road& road, const VTable* table) {
     return;
   }
   bool unit = false;
-  for (const Road::Figure& figure : road.figures) unit = TakeUnitAt(road, figure.end) || unit;
+  for (const Road::Figure& figure : road.figures)
+    unit = TakeUnitAt(road, figure.end, OneBefore(road, figure.start)) || unit;
   // A cell that says "Won" would have been read as a value already: here the verb only says the
   // counted things were won.
   if (unit) TakeGettingVerbs(road);
