@@ -989,6 +989,7 @@ void ReadTerms(Road& road) {
   ReadWordsWithinCells(road, chosen.table);
   ReadPlaceValues(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
+  ReadAged(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);

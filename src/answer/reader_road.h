@@ -460,6 +460,9 @@ void ReadExtremeFigure(Road& road, const VTable* table);
 // Reads "average daily X" as one figure: the total of X divided by the number of different days
 // of the table's date, where that date holds days; left as read otherwise.
 void ReadDailyAverage(Road& road, const VTable* table);
+// Reads "aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5" as a condition on the
+// table's one age column.
+void ReadAged(Road& road, const VTable* table);
 // Where the rows' noun said in the singular right before `at` begins ("flight" in "the longest
 // flight distance" over flights_2k), when the reading took it as the rows' noun; `at` otherwise.
 size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);

@@ -1,0 +1,78 @@
+// "people aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5": a condition on the
+// table's one age column, however the question words it.
+#include <absl/strings/numbers.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The one visible number column named for an age ("age", "Age (years)", "age_at_death"); null
+// when there is none or several.
+const VColumn* AgeColumn(const VTable& table) {
+  static const RE2 kAge(R"(^(?:age|ages)(?:\s.*)?$|^.*\sage$)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || !RE2::FullMatch(Words(column.name), kAge)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+}  // namespace
+
+void ReadAged(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  static const RE2 kAged(
+      R"(\b(aged\s+(?:(under|below|over|above)\s+)?(\d{1,3})(?:\s*(or\s+(?:older|over|more|above)|and\s+(?:over|above|older))|\s*(or\s+(?:younger|under|less|below))|\s*(?:to|-)\s*(\d{1,3}))?))");
+  re2::StringPiece words, bound, first, at_least, at_most, last;
+  if (!RE2::PartialMatch(road.lowered, kAged, &words, &bound, &first, &at_least, &at_most, &last)) {
+    return;
+  }
+  const size_t start = road.OffsetOf(words);
+  size_t end = start + words.size();
+  // "aged 65+": the sign says "or older".
+  const bool plus = end < road.lowered.size() && road.lowered[end] == '+';
+  if (plus) ++end;
+  const VColumn* age = AgeColumn(*table);
+  Choices& choices = road.out.choices;
+  if (age == nullptr || !road.Free(start, end) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return filter.column == age->name; })) {
+    return;
+  }
+  int low = 0;
+  int high = 0;
+  if (!absl::SimpleAtoi(absl::string_view(first.data(), first.size()), &low)) return;
+  Filter filter{.column = age->name, .op = "=", .values = {low}, .from = "user"};
+  const std::string_view said_bound(bound.data(), bound.size());
+  if (!said_bound.empty()) {
+    // "aged under 5 or older" says two things at once.
+    if (!at_least.empty() || !at_most.empty() || !last.empty()) return;
+    filter.op = said_bound == "under" || said_bound == "below" ? "<" : ">";
+  } else if (!at_least.empty() || plus) {
+    filter.op = ">=";
+  } else if (!at_most.empty()) {
+    filter.op = "<=";
+  } else if (!last.empty()) {
+    if (!absl::SimpleAtoi(absl::string_view(last.data(), last.size()), &high) || high <= low) {
+      return;
+    }
+    filter.op = "between";
+    filter.values = {low, high};
+  }
+  road.Take(start, end);
+  choices.filters.push_back(std::move(filter));
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", age->name));
+}
+
+}  // namespace ks::answer::internal
