@@ -105,6 +105,7 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
   const EngineServices& services = engine.services();
   calendar = AnchorChoices(choices, vocab, calendar,
                            LookUpRows(services, ctx, user, request.session_key, opened));
+  if (!model_read) KeepRepeatedFigureWhole(choices);
   try {
     FitHistogram(choices, vocab, calendar, [&](const std::string& sql) {
       Ran stats = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);

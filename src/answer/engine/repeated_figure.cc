@@ -1,0 +1,72 @@
+// A figure a table repeats on each row of a name ("total" households of a state, on each of the
+// state's ten income bands) is that name's own figure: adding it up over the name's rows
+// multiplies it by their number. Such a sum asked of one name is its value, shown once.
+#include <absl/strings/str_cat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "answer/engine/result_count.h"
+#include "answer/engine/road.h"
+#include "answer/sql_dialect.h"
+#include "errcodes/error.h"
+
+namespace ks::answer {
+namespace {
+
+// The one text column the choices keep to a single value of; null when there is not one.
+const VColumn* OneNameKept(const Choices& choices, const VTable& table) {
+  const VColumn* kept = nullptr;
+  for (const Filter& filter : choices.filters) {
+    const VColumn* column = table.Column(filter.column);
+    if (column == nullptr || column->kind != "text" || filter.op != "=" ||
+        filter.values.size() != 1) {
+      continue;
+    }
+    if (kept != nullptr) return nullptr;
+    kept = column;
+  }
+  return kept;
+}
+
+}  // namespace
+
+void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
+  if (choices.measures.size() != 1 || !choices.groupings.empty()) return;
+  Measure& measure = choices.measures.front();
+  const VTable* table = vocab.Table(choices.table);
+  if (measure.agg != "sum" || measure.column == "*" || measure.measure_id != 0 ||
+      !measure.per.empty() || !measure.over.empty() || table == nullptr ||
+      !table->view_sql.empty()) {
+    return;
+  }
+  const VColumn* name = OneNameKept(choices, *table);
+  if (name == nullptr) return;
+  std::optional<SqlDialect> dialect;
+  try {
+    dialect =
+        SqlDialect::For(vocab.dialect.engine, vocab.dialect.quote_left, vocab.dialect.quote_right);
+  } catch (const InvalidArgument&) {
+    return;  // an engine no SQL is written for: the sum stays as read
+  }
+  // Over the whole table: the names whose rows hold two values of the figure, and those with
+  // more than one row.
+  const std::string figure = dialect->Ident(measure.column);
+  const std::string sql = absl::StrCat(
+      "SELECT COUNT(CASE WHEN d > 1 THEN 1 END) AS varied, COUNT(CASE WHEN n > 1 THEN 1 END) AS "
+      "repeated\nFROM (SELECT COUNT(*) AS n, COUNT(DISTINCT ",
+      figure, ") AS d FROM ", dialect->TableName(table->schema, table->name), " GROUP BY ",
+      dialect->Ident(name->name), ") names");
+  const EngineServices& services = engine.services();
+  // A failure here ends the road like the answer's own run: Run records it as the card's.
+  const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
+  DropKept(services, request.session_key, ran);
+  if (ran.rows.empty() || ran.rows[0].size() != 2) return;
+  if (CountOf(ran.rows[0][0]) != 0 || CountOf(ran.rows[0][1]) == 0) return;
+  measure.agg = "max";
+  choices.notes.push_back(absl::StrCat(measure.column, " is the same on every row of each ",
+                                       name->name, ", so it is shown once, not added up."));
+}
+
+}  // namespace ks::answer
