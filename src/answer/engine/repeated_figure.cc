@@ -1,6 +1,7 @@
 // A figure a table repeats on each row of a name ("total" households of a state, on each of the
 // state's ten income bands) is that name's own figure: adding it up over the name's rows
-// multiplies it by their number. Such a sum asked of one name is its value, shown once.
+// multiplies it by their number. Such a sum asked of one name, or of each name, is its value,
+// shown once.
 #include <absl/strings/str_cat.h>
 
 #include <algorithm>
@@ -30,10 +31,17 @@ const VColumn* OneNameKept(const Choices& choices, const VTable& table) {
   return kept;
 }
 
+// The one text column the choices group by, without a grain; null when there is not one.
+const VColumn* OneNameGrouped(const Choices& choices, const VTable& table) {
+  if (choices.groupings.size() != 1 || !choices.groupings.front().grain.empty()) return nullptr;
+  const VColumn* column = table.Column(choices.groupings.front().column);
+  return column != nullptr && column->kind == "text" ? column : nullptr;
+}
+
 }  // namespace
 
 void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
-  if (choices.measures.size() != 1 || !choices.groupings.empty()) return;
+  if (choices.measures.size() != 1) return;
   Measure& measure = choices.measures.front();
   const VTable* table = vocab.Table(choices.table);
   if (measure.agg != "sum" || measure.column == "*" || measure.measure_id != 0 ||
@@ -41,7 +49,10 @@ void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
       !table->view_sql.empty()) {
     return;
   }
-  const VColumn* name = OneNameKept(choices, *table);
+  // A name asked for, or each name ranked: "the total for Texas", "which state has the
+  // largest total".
+  const VColumn* name =
+      choices.groupings.empty() ? OneNameKept(choices, *table) : OneNameGrouped(choices, *table);
   if (name == nullptr) return;
   std::optional<SqlDialect> dialect;
   try {
@@ -50,20 +61,23 @@ void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
   } catch (const InvalidArgument&) {
     return;  // an engine no SQL is written for: the sum stays as read
   }
-  // Over the whole table: the names whose rows hold two values of the figure, and those with
-  // more than one row.
+  // Over the whole table: the names whose rows hold two values of the figure, those with more
+  // than one row, and the figure's values. A figure with one value throughout tells no name
+  // from another: it is no name's own.
   const std::string figure = dialect->Ident(measure.column);
+  const std::string from = dialect->TableName(table->schema, table->name);
   const std::string sql = absl::StrCat(
       "SELECT COUNT(CASE WHEN d > 1 THEN 1 END) AS varied, COUNT(CASE WHEN n > 1 THEN 1 END) AS "
-      "repeated\nFROM (SELECT COUNT(*) AS n, COUNT(DISTINCT ",
-      figure, ") AS d FROM ", dialect->TableName(table->schema, table->name), " GROUP BY ",
-      dialect->Ident(name->name), ") names");
+      "repeated, (SELECT COUNT(DISTINCT ",
+      figure, ") FROM ", from, ") AS figures\nFROM (SELECT COUNT(*) AS n, COUNT(DISTINCT ", figure,
+      ") AS d FROM ", from, " GROUP BY ", dialect->Ident(name->name), ") names");
   const EngineServices& services = engine.services();
   // A failure here ends the road like the answer's own run: Run records it as the card's.
   const Ran ran = services.sources->RunQuery(ctx, user, request.session_key, opened, sql, 1);
   DropKept(services, request.session_key, ran);
-  if (ran.rows.empty() || ran.rows[0].size() != 2) return;
-  if (CountOf(ran.rows[0][0]) != 0 || CountOf(ran.rows[0][1]) == 0) return;
+  if (ran.rows.empty() || ran.rows[0].size() != 3) return;
+  const plugin::Row& found = ran.rows[0];
+  if (CountOf(found[0]) != 0 || CountOf(found[1]) == 0 || CountOf(found[2]) < 2) return;
   measure.agg = "max";
   choices.notes.push_back(absl::StrCat(measure.column, " is the same on every row of each ",
                                        name->name, ", so it is shown once, not added up."));

@@ -140,8 +140,8 @@ struct Engine::Road {
   // Why the rows `choices` pick do not hold one row for each period of `per`, in words for the
   // person who asked; "" when each period holds at most one.
   std::string OneRowPerFails(const Choices& choices, const Grouping& per);
-  // Turns a sum asked of one name into that name's value where the table repeats the figure on
-  // each of a name's rows (and never holds two values of it for one name).
+  // Turns a sum asked of one name, or grouped by name, into each name's value where the table
+  // repeats the figure on each of a name's rows (and never holds two values of it for one name).
   void KeepRepeatedFigureWhole(Choices& choices);
 };
 
