@@ -83,6 +83,29 @@ TEST(Coerce, ByColumnKind) {
   }
 }
 
+// A month of every year takes its number or its name, and only on a date.
+TEST(Coerce, MonthOfTheYear) {
+  const CoerceCase cases[] = {
+      {"date", 7, 7, ""},
+      {"date", 12.0, 12, ""},
+      {"date", "July", 7, ""},
+      {"date", " sept ", 9, ""},
+      {"date", "3", 3, ""},
+      {"date", 0, nullptr, "0 is not a month of the year"},
+      {"date", 7.5, nullptr, "7.5 is not a month of the year"},
+      {"date", "Julember", nullptr, "Julember is not a month of the year"},
+      {"number", 7, nullptr, "a month of the year is a condition on a date only"},
+  };
+  for (const CoerceCase& c : cases) {
+    const VColumn column{.name = "c", .kind = c.kind};
+    const Coerced got = Coerce(c.value, column, "month", kFilterCalendar);
+    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
+    if (c.error.empty()) {
+      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
+    }
+  }
+}
+
 TEST(Coerce, TextMatchesStoredSample) {
   const VColumn column{
       .name = "region", .kind = "text", .samples = {"North ", "south", "\u00C9vora"}};
