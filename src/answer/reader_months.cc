@@ -57,25 +57,17 @@ bool NumberBeside(std::string_view text, size_t start, size_t end) {
 std::vector<MonthSaid> MonthsSaid(const Road& road) {
   std::vector<MonthSaid> said;
   const std::string_view text = road.lowered;
-  for (size_t at = 0; at < text.size();) {
-    if (!Letter(text[at])) {
-      ++at;
-      continue;
+  for (const MonthWord& word : MonthWords(text)) {
+    const std::string_view name = text.substr(word.start, word.end - word.start);
+    const size_t preposition = PrepositionBefore(text, word.start);
+    const bool opens =
+        text.find_first_not_of(' ') == word.start && name.size() > 3 && name != "march";
+    // A month already read as part of a date, a value or a column is not said again.
+    if (!road.Free(word.start, word.end) || (preposition == 0 && !opens) ||
+        NumberBeside(text, word.start, word.end)) {
+      return {};
     }
-    size_t end = at;
-    while (end < text.size() && Letter(text[end])) ++end;
-    const std::string_view word = text.substr(at, end - at);
-    const std::optional<int> month = MonthNamed(word);
-    if (month) {
-      const size_t preposition = PrepositionBefore(text, at);
-      const bool opens = text.find_first_not_of(' ') == at && word.size() > 3 && word != "march";
-      // A month already read as part of a date, a value or a column is not said again.
-      if (!road.Free(at, end)) return {};
-      if (preposition == 0 && !opens) return {};
-      if (NumberBeside(text, at, end)) return {};
-      said.push_back({at - preposition, end, *month});
-    }
-    at = end;
+    said.push_back({word.start - preposition, word.end, word.month});
   }
   return said;
 }
