@@ -23,6 +23,14 @@ bool YearOfSomething(const VColumn& column) {
          (Words(column.name).ends_with("year") && Contains(Lower(column.db_type), "int"));
 }
 
+// True for a figure that grades things ("rating", "score", "stars"): "positive reviews" are
+// good ones, not ones above zero, and such figures are never below it.
+bool Grades(const VColumn& column) {
+  static const RE2 kGrade(
+      R"(\b(?:rating|ratings|rated|score|scores|stars?|grade|grades|rank|review|reviews|sentiment)\b)");
+  return RE2::PartialMatch(Words(column.name), kGrade);
+}
+
 // The one visible figure that is neither an identifier nor a year; null when none or several.
 const VColumn* OnlySignedFigure(const VTable& table) {
   const VColumn* figure = nullptr;
@@ -69,7 +77,7 @@ void ReadSignOfFigure(Road& road, const VTable* table, std::vector<Hit>& measure
   re2::StringPiece other;
   if (RE2::PartialMatch(rest, kSign, &other_negation, &other)) return;
   const VColumn* figure = SignedFigure(road, *table);
-  if (figure == nullptr) return;
+  if (figure == nullptr || Grades(*figure)) return;
   const std::string_view said(sign.data(), sign.size());
   const bool below = said == "negative" || said.starts_with("below") || said.starts_with("under") ||
                      said.starts_with("less") || said == "a loss" || said == "losses";
