@@ -1003,7 +1003,7 @@ void ReadTerms(Road& road) {
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
-  ReadFlagAdjective(road, chosen.table);
+  ReadFlagAdjective(road, chosen.table, nouns);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "answer/ascii.h"
@@ -111,28 +113,49 @@ std::optional<FlagRead> FlagNamed(const VTable& table, std::string_view adjectiv
   return found;
 }
 
-// True when the flag's own name, said as the adjective at `at` ("were approved" over approved),
-// was read as the column to group by: said of the rows, it keeps those it marks instead.
-bool GroupedByFlagWord(const Road& road, const VColumn& column, size_t at) {
+// True when the flag's own name, said as the adjective at `at` ("were approved", "how many
+// approved claims" over approved), was read as the column to group by or to count the different
+// values of: said of the rows, it keeps those it marks instead.
+bool ReadAsTheFlagColumn(const Road& road, const VColumn& column, size_t at) {
+  const Choices& choices = road.out.choices;
   const auto grouped = road.out.group_at.find(column.name);
-  if (grouped == road.out.group_at.end() || grouped->second != at) return false;
-  return std::any_of(road.out.choices.groupings.begin(), road.out.choices.groupings.end(),
-                     [&](const Grouping& grouping) {
-                       return grouping.column == column.name && grouping.grain.empty();
-                     });
+  if (grouped != road.out.group_at.end() && grouped->second == at) {
+    return std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                       [&](const Grouping& grouping) {
+                         return grouping.column == column.name && grouping.grain.empty();
+                       });
+  }
+  return choices.measures.size() == 1 && choices.measures.front().column == column.name &&
+         choices.measures.front().agg == "count_distinct";
+}
+
+// The word right before the first of `nouns` that a flag of the table names, as its bytes and
+// flag; nullopt when none does.
+std::optional<std::pair<std::pair<size_t, size_t>, FlagRead>> FlagBeforeNoun(
+    const Road& road, const VTable& table, const std::vector<Hit>& nouns) {
+  static const RE2 kLastWord(R"(([a-z]+)\s+$)");
+  for (const Hit& noun : nouns) {
+    re2::StringPiece word;
+    if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), noun.a), kLastWord, &word)) {
+      continue;
+    }
+    if (std::optional<FlagRead> flag =
+            FlagNamed(table, std::string_view(word.data(), word.size()))) {
+      const size_t start = road.OffsetOf(word);
+      return std::pair{std::pair{start, start + word.size()}, *flag};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-void ReadFlagAdjective(Road& road, const VTable* table) {
+void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   if (table == nullptr) return;
-  // Said of the rows ("are highlighted") or before their noun ("how many flagged orders").
+  // Said of the rows ("are highlighted") or right before their noun ("how many flagged orders").
   static const RE2 kAfterBeing(R"(\b(?:is|are|was|were|be|been|being)\s+(not\s+)?([a-z]+)\b)");
-  static const RE2 kBeforeNoun(
-      R"(\b(?:how\s+many|number\s+of|count\s+of|the|all|which|list)\s+([a-z]+)\s+([a-z]+))");
   re2::StringPiece negation;
   re2::StringPiece word;
-  re2::StringPiece noun;
   std::optional<FlagRead> flag;
   size_t start = 0;
   size_t end = 0;
@@ -143,23 +166,29 @@ void ReadFlagAdjective(Road& road, const VTable* table) {
     // "not highlighted" may keep empties or zeros, which the flag alone does not say.
     if (flag && !negation.empty()) return;
   }
-  if (!flag && RE2::PartialMatch(road.lowered, kBeforeNoun, &word, &noun)) {
-    const size_t noun_start = road.OffsetOf(noun);
-    // The noun after it must have been read (the rows' noun, a column): an adjective then.
-    if (road.Free(noun_start, noun_start + noun.size())) return;
-    start = road.OffsetOf(word);
-    end = start + word.size();
-    flag = FlagNamed(*table, std::string_view(word.data(), word.size()));
+  if (!flag) {
+    const auto before_noun = FlagBeforeNoun(road, *table, nouns);
+    if (!before_noun) return;
+    std::tie(start, end) = before_noun->first;
+    flag = before_noun->second;
   }
-  if (!flag || (!road.Free(start, end) && !GroupedByFlagWord(road, *flag->column, start))) return;
+  if (!flag || (!road.Free(start, end) && !ReadAsTheFlagColumn(road, *flag->column, start))) {
+    return;
+  }
   Choices& choices = road.out.choices;
+  const std::string& name = flag->column->name;
   std::erase_if(choices.groupings,
-                [&](const Grouping& grouping) { return grouping.column == flag->column->name; });
-  road.out.group_at.erase(flag->column->name);
+                [&](const Grouping& grouping) { return grouping.column == name; });
+  road.out.group_at.erase(name);
+  // "how many approved claims" counts the claims, not the different values of approved.
+  if (choices.measures.size() == 1 && choices.measures.front().column == name &&
+      choices.measures.front().agg == "count_distinct") {
+    choices.measures = {Measure{.column = "*", .agg = "count", .from = "user"}};
+  }
   road.Take(start, end);
   choices.filters.push_back(flag->filter);
   road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” keeps the rows whose ", flag->column->name, " is set"));
+                                  "” keeps the rows whose ", name, " is set"));
 }
 
 }  // namespace ks::answer::internal

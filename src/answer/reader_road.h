@@ -573,8 +573,9 @@ void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measure
 // grouped; "which state capital" over state capitals ranks the capitals, not the states.
 void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 // Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
-// flag) as the rows whose flag is set: true, a non-zero number, or a yes cell.
-void ReadFlagAdjective(Road& road, const VTable* table);
+// flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
+// or right before one of `nouns`, the rows' noun ("how many flagged orders").
+void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Reads a code or number said right after an identifier or code column ("zip code 10001",
 // "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.
