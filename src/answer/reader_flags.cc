@@ -68,10 +68,11 @@ std::optional<Filter> SetCondition(const VColumn& column) {
   }
   if (column.kind == "number") {
     // Unsampled numbers say nothing of their cells: only a name that can mean nothing but a
-    // mark set on a row makes them a flag ("delay" and "age" are figures).
-    static constexpr std::string_view kMarks[] = {"highlight", "flag",     "active",   "approved",
-                                                  "cancelled", "canceled", "selected", "marked",
-                                                  "verified",  "starred",  "pinned",   "featured"};
+    // mark set on a row makes them a flag ("delay" and "age" are figures, and "active" may
+    // count active cases).
+    static constexpr std::string_view kMarks[] = {"highlight", "flag",     "approved", "cancelled",
+                                                  "canceled",  "selected", "marked",   "verified",
+                                                  "starred",   "pinned",   "featured"};
     const std::string name = FlagName(column);
     const bool mark = std::any_of(std::begin(kMarks), std::end(kMarks),
                                   [&](std::string_view word) { return name == word; });
