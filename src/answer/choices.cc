@@ -389,7 +389,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kOriginLa
     {"verified", "from a verified answer"},
 }};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kOperatorLabels = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kOperatorLabels = {{
     {"=", "is"},
     {"!=", "is not"},
     {"in", "is one of"},
@@ -403,6 +403,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kOperato
     {"starts_with", "starts with"},
     {"is_null", "is empty"},
     {"not_null", "is not empty"},
+    // A month of every year the data spans: the value is the month's number, 1 to 12.
+    {"month", "is in month"},
 }};
 
 }  // namespace

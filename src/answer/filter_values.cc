@@ -1,5 +1,6 @@
 #include "answer/filter_values.h"
 
+#include <absl/strings/numbers.h>
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
 
@@ -151,6 +152,24 @@ Coerced CoerceDate(const Json& value, const Calendar& calendar) {
   return Refuse(Quote(text) + " is not a date");
 }
 
+// A month of the year, as its number 1-12 or its name ("July", "jul").
+Coerced CoerceMonth(const Json& value, const VColumn& column) {
+  if (column.kind != "date") return Refuse("a month of the year is a condition on a date only");
+  constexpr double kMonths = 12;
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (number >= 1 && number <= kMonths && std::trunc(number) == number) {
+      return {static_cast<int64_t>(number), ""};
+    }
+  } else if (value.is_string()) {
+    const std::string text(TrimSpace(value.get<std::string>()));
+    if (const std::optional<int> month = MonthNumber(text)) return {int64_t{*month}, ""};
+    int64_t number = 0;
+    if (absl::SimpleAtoi(text, &number) && number >= 1 && number <= kMonths) return {number, ""};
+  }
+  return Refuse(ValueText(value) + " is not a month of the year");
+}
+
 Coerced CoerceNumber(const Json& value) {
   if (value.is_number_integer()) return {static_cast<double>(value.get<int64_t>()), ""};
   if (value.is_number_unsigned()) return {static_cast<double>(value.get<uint64_t>()), ""};
@@ -194,6 +213,7 @@ std::string NormaliseOp(std::string_view written) {
 
 Coerced Coerce(const Json& value, const VColumn& column, std::string_view op,
                const Calendar& calendar) {
+  if (op == "month") return CoerceMonth(value, column);
   if (column.kind == "bool") return CoerceBool(value);
   if (column.kind == "date") return CoerceDate(value, calendar);
   if (column.kind == "number") return CoerceNumber(value);

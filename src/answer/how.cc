@@ -9,6 +9,7 @@
 #include "answer/calendar.h"
 #include "answer/figure_names.h"
 #include "answer/filter_values.h"
+#include "answer/text_date_forms.h"
 #include "base/strings.h"
 
 namespace ks::answer {
@@ -68,7 +69,20 @@ std::string JoinOr(const std::vector<std::string>& texts, std::string_view word)
   return out;
 }
 
+std::optional<std::string> MonthKept(const Filter& filter) {
+  constexpr int kMonths = 12;
+  if (filter.op != "month" || filter.values.size() != 1 || !filter.values[0].is_number()) {
+    return std::nullopt;
+  }
+  const double month = filter.values[0].get<double>();
+  if (month < 1 || month > kMonths || std::trunc(month) != month) return std::nullopt;
+  return UpperFirst(MonthAsWritten(static_cast<int>(month), "%B"));
+}
+
 std::string FilterText(const VTable* table, const Filter& filter) {
+  if (const std::optional<std::string> month = MonthKept(filter)) {
+    return StrCat(ChatOf(table, filter.column), " is in ", *month, " of any year");
+  }
   if (!filter.figure_of.empty()) {
     Filter plain = filter;
     plain.figure_of.clear();

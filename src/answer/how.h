@@ -14,6 +14,7 @@
 //   JoinOr({"North", "East", "West"}, "or");   // "North, East or West"
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::string JoinOr(const std::vector<std::string>& texts, std::string_view word)
 // One filter in words: "region is North", "amount is more than 500", "status is Open or Held".
 // `table` may be null (columns are then named by their words).
 std::string FilterText(const VTable* table, const Filter& filter);
+
+// The month of every year a "month" filter keeps, named in full ("July"); nullopt for another
+// filter or a value that is no month.
+std::optional<std::string> MonthKept(const Filter& filter);
 
 // The part of a share in words: values of "=" and "in" filters joined with "or", other filters
 // as FilterText; the pieces joined with ", ".

@@ -964,10 +964,12 @@ void ReadTerms(Road& road) {
       }
     }
   }
+  ReadCompassBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
+  ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
@@ -1001,6 +1003,8 @@ void ReadTerms(Road& road) {
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
   ReadYearFilter(road, chosen.table);
+  ReadMonthOfEveryYear(road, chosen.table);
+  ReadFlagAdjective(road, chosen.table, nouns);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
@@ -1011,6 +1015,7 @@ void ReadTerms(Road& road) {
   ReadExtremeOfAny(road);
   ReadWhich(road);
   ReadMakingVerb(road, nouns);
+  ReadCompassExtreme(road, chosen.table, nouns);
   ReadNamedSuperlative(road, chosen.table, nouns);
   ReadExtremeFigure(road, chosen.table);
   ReadDailyAverage(road, chosen.table);

@@ -562,6 +562,26 @@ void ReadPlaceValues(Road& road, const VTable* table);
 // Reads "in <month>" over a table whose only dates are days and months without a year
 // ("October 3") as a condition on the month those texts name.
 void ReadMonthOfYearlessDays(Road& road, const VTable* table);
+// Reads a month said without its year ("in July", "during May") over a table with one date as
+// a condition on the month of that date, in every year the data spans.
+void ReadMonthOfEveryYear(Road& road, const VTable* table);
+// Reads a sign said of a figure through a verb of being ("were negative", "was a loss", "are
+// above zero") as a bound at zero on the one figure named, else the table's only figure, and
+// drops the hits naming that figure from `measures` and `columns`.
+void ReadSignOfFigure(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns);
+// Reads "north|south|east|west of (latitude|longitude) N" as a bound on the table's one latitude
+// or longitude, and drops the hits of the words it holds from `measures` and `columns`.
+void ReadCompassBound(Road& road, const VTable* table, std::vector<Hit>& measures,
+                      std::vector<Hit>& columns);
+// Reads "furthest north", "northernmost" and "the most westerly" (top N where said) as a ranking
+// by the table's one latitude or longitude, of the rows named by their noun or of the column
+// grouped; "which state capital" over state capitals ranks the capitals, not the states.
+void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+// Reads the adjective a flag column's name gives ("highlighted" for highlight, "flagged" for
+// flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
+// or right before one of `nouns`, the rows' noun ("how many flagged orders").
+void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 
 // Reads a code or number said right after an identifier or code column ("zip code 10001",
 // "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.

@@ -28,23 +28,15 @@ bool Letter(char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c));
 std::vector<MonthSaid> MonthsSaid(const Road& road) {
   std::vector<MonthSaid> said;
   const std::string_view text = road.lowered;
-  for (size_t at = 0; at < text.size();) {
-    if (!Letter(text[at])) {
-      ++at;
-      continue;
-    }
-    size_t end = at;
-    while (end < text.size() && Letter(text[end])) ++end;
-    const std::optional<int> month = MonthNamed(text.substr(at, end - at));
-    if (month && road.Free(at, end)) {
-      for (const std::string_view before : {"in ", "during "}) {
-        if (at >= before.size() && text.substr(at - before.size(), before.size()) == before &&
-            (at == before.size() || !Letter(text[at - before.size() - 1]))) {
-          said.push_back({at - before.size(), end, *month});
-        }
+  for (const MonthWord& word : MonthWords(text)) {
+    if (!road.Free(word.start, word.end)) continue;
+    const size_t at = word.start;
+    for (const std::string_view before : {"in ", "during "}) {
+      if (at >= before.size() && text.substr(at - before.size(), before.size()) == before &&
+          (at == before.size() || !Letter(text[at - before.size() - 1]))) {
+        said.push_back({at - before.size(), word.end, word.month});
       }
     }
-    at = end;
   }
   return said;
 }

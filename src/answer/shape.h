@@ -43,7 +43,8 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
 std::vector<PivotRow> Pivot(const Query& query, const std::vector<plugin::Row>& rows,
                             const Calendar& calendar);
 
-// The phrase that follows a figure's name: "", " in FY 2024-25", " from 5 Mar 2025".
+// The phrase that follows a figure's name: "", " in FY 2024-25", " from 5 Mar 2025", and " in July"
+// for a month of every year.
 std::string InPeriod(const Choices& choices);
 
 // A figure in its unit's short form with an explicit sign: "+₹1.2 L", "−340" (U+2212).

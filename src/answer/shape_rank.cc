@@ -61,7 +61,7 @@ void TieTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>&
   const Choices& choices = in.choices;
   std::vector<std::string> labels;
   for (const PivotRow& row : rows) labels.push_back(RowLabel(row));
-  const std::string period = choices.period ? InPeriod(choices) : "";
+  const std::string period = InPeriod(choices);
   shaped.headline = absl::StrFormat(
       "%s tie for the %s %s%s, with %s each.", JoinOr(labels, "and"),
       choices.top->asc ? "lowest" : "highest", LowerFirst(choices.measures.front().name), period,
@@ -83,7 +83,8 @@ void RankingTexts(Shaped& shaped, const ShapeInput& in, const std::vector<PivotR
   const bool ascending = choices.top && choices.top->asc;
   const PivotRow& top = rows.front();
   const std::string top_text = unit.Short(FirstFigure(top), region);
-  const std::string period = choices.period ? InPeriod(choices) : " overall";
+  const std::string in_period = InPeriod(choices);
+  const std::string period = in_period.empty() ? " overall" : in_period;
 
   if (PackMeasure(&in.vocab, measure) != nullptr) {
     std::string name = RowLabel(top);

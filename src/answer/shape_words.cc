@@ -11,7 +11,13 @@
 namespace ks::answer {
 
 std::string InPeriod(const Choices& choices) {
-  if (!choices.period) return "";
+  if (!choices.period) {
+    // A month of every year is said as a period is ("in July").
+    for (const Filter& filter : choices.filters) {
+      if (const std::optional<std::string> month = MonthKept(filter)) return " in " + *month;
+    }
+    return "";
+  }
   std::string label = choices.period->label;
   if (label.starts_with("Calendar year")) label = LowerFirst(label);
   if (label.starts_with("From ") || label.starts_with("Before ")) return " " + LowerFirst(label);

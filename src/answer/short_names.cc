@@ -13,14 +13,15 @@ namespace {
 // Short forms people write in column names, each standing for one everyday word. Forms that are
 // also whole words ("no", "pop", "rev") or units ("min" of time, "sec") are left out or kept
 // where the word is the common reading in a column name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kShortForms = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kShortForms = {{
     {"temp", "temperature"}, {"max", "maximum"},  {"min", "minimum"},   {"avg", "average"},
     {"qty", "quantity"},     {"amt", "amount"},   {"pct", "percent"},   {"precip", "precipitation"},
     {"dept", "department"},  {"emp", "employee"}, {"cust", "customer"}, {"prod", "product"},
     {"desc", "description"}, {"addr", "address"}, {"tot", "total"},     {"cnt", "count"},
     {"wt", "weight"},        {"ht", "height"},    {"dist", "distance"}, {"vol", "volume"},
     {"yr", "year"},          {"num", "number"},   {"mgr", "manager"},   {"acct", "account"},
-    {"bal", "balance"},      {"hrs", "hours"},
+    {"bal", "balance"},      {"hrs", "hours"},    {"lat", "latitude"},  {"lon", "longitude"},
+    {"lng", "longitude"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.

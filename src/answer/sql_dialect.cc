@@ -170,6 +170,18 @@ bool IsFloating(std::string_view db_type) {
 // below 10^28 overflows, nor does a sum of fewer than 10^10 of them.
 constexpr std::string_view kExactSumType = "DECIMAL(38, 10)";
 
+// The month 1-12 of a "month" filter value, which the check of choices makes a whole number.
+int MonthNumberOf(const nlohmann::json& value) {
+  constexpr int kMonths = 12;
+  if (value.is_number()) {
+    const double number = value.get<double>();
+    if (number >= 1 && number <= kMonths && number == static_cast<int>(number)) {
+      return static_cast<int>(number);
+    }
+  }
+  throw InvalidArgument(StrCat("not a month of the year: ", value.dump()));
+}
+
 size_t ValuesNeeded(std::string_view op) {
   if (op == "is_null" || op == "not_null") return 0;
   if (op == "between") return 2;
@@ -375,6 +387,7 @@ std::string SqlDialect::Condition(const Filter& filter, std::string_view kind) c
   if (op == "between") return StrCat(column, " BETWEEN ", literal(0), " AND ", literal(1));
   if (op == "is_null") return StrCat(column, " IS NULL");
   if (op == "not_null") return StrCat(column, " IS NOT NULL");
+  if (op == "month") return StrCat(MonthOfYear(column), " = ", MonthNumberOf(filter.values[0]));
   if (op == "starts_with" || op == "contains") {
     std::string pattern = LikePrefix(ValueText(filter.values[0]));
     if (op == "contains") pattern = "%" + pattern;
@@ -403,14 +416,18 @@ std::vector<std::string> SqlDialect::PeriodConditions(const Period& period,
   return conditions;
 }
 
+std::string SqlDialect::MonthOfYear(std::string_view column_ref) const {
+  if (engine_ == SqlEngine::kMsSql) return StrCat("MONTH(", column_ref, ")");
+  return StrCat("EXTRACT(MONTH FROM ", column_ref, ")");
+}
+
 std::string SqlDialect::KeyExpr(const Grouping& grouping, int fy_start) const {
   const std::string c = ColumnRef(grouping.column);
   const std::string& grain = grouping.grain;
   if (grain.empty()) return c;
   const bool mssql = engine_ == SqlEngine::kMsSql;
   const std::string year = mssql ? StrCat("YEAR(", c, ")") : StrCat("EXTRACT(YEAR FROM ", c, ")");
-  const std::string month =
-      mssql ? StrCat("MONTH(", c, ")") : StrCat("EXTRACT(MONTH FROM ", c, ")");
+  const std::string month = MonthOfYear(c);
   const std::string fy =
       fy_start == 1
           ? year

@@ -102,6 +102,8 @@ class SqlDialect {
 
   std::string Condition(const Filter& filter, std::string_view kind) const;
   std::string Median(std::string_view column) const;
+  // The month 1-12 of a date, as the engine extracts it.
+  std::string MonthOfYear(std::string_view column_ref) const;
   // SUM of a column, exact and independent of the summing order where the column is floating.
   std::string Sum(std::string_view column, const TypeOf& type_of) const;
   // The column as the argument of an aggregate that adds it up.

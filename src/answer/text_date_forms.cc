@@ -132,6 +132,24 @@ std::optional<int> MonthNamed(std::string_view word) {
   return std::nullopt;
 }
 
+std::vector<MonthWord> MonthWords(std::string_view text) {
+  const auto letter = [](char c) { return absl::ascii_isalpha(static_cast<unsigned char>(c)); };
+  std::vector<MonthWord> words;
+  for (size_t at = 0; at < text.size();) {
+    if (!letter(text[at])) {
+      ++at;
+      continue;
+    }
+    size_t end = at;
+    while (end < text.size() && letter(text[end])) ++end;
+    if (const std::optional<int> month = MonthNamed(text.substr(at, end - at))) {
+      words.push_back({at, end, *month});
+    }
+    at = end;
+  }
+  return words;
+}
+
 std::string MonthAsWritten(int month, std::string_view form) {
   const std::string_view name = kMonths[month - 1];
   return std::string(form.find("%B") != std::string_view::npos ? name : name.substr(0, 3));

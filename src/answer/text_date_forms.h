@@ -33,6 +33,14 @@ std::string_view YearlessDateForm(const std::vector<std::string>& values);
 // The month 1-12 a word names in full or by its three-letter abbreviation, in any case
 // ("august", "Aug"); nullopt for another word.
 std::optional<int> MonthNamed(std::string_view word);
+// A word of a text that names a month: its bytes [start, end) and the month 1-12.
+struct MonthWord {
+  size_t start = 0;
+  size_t end = 0;
+  int month = 0;
+};
+// Every word of `text` (a run of ASCII letters) that MonthNamed reads, in order.
+std::vector<MonthWord> MonthWords(std::string_view text);
 // How values of `form` write month 1-12, in lower case: the full name where the form has
 // "%B", else the three-letter abbreviation.
 std::string MonthAsWritten(int month, std::string_view form);

@@ -40,6 +40,19 @@ struct CoerceCase {
   std::string error;  // expected refusal
 };
 
+// Coerces each case's value under `op` over a column of the case's kind.
+template <size_t N>
+void ExpectCoerced(const CoerceCase (&cases)[N], std::string_view op) {
+  for (const CoerceCase& c : cases) {
+    const VColumn column{.name = "c", .kind = c.kind};
+    const Coerced got = Coerce(c.value, column, op, kFilterCalendar);
+    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
+    if (c.error.empty()) {
+      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
+    }
+  }
+}
+
 TEST(Coerce, ByColumnKind) {
   const CoerceCase cases[] = {
       // Numbers. A comma counts only where it groups digits (Western or Indian).
@@ -73,14 +86,23 @@ TEST(Coerce, ByColumnKind) {
       {"date", "April", nullptr, "\"April\" is not a date"},
       {"date", "2025-02-30", nullptr, "\"2025-02-30\" is not a date"},
   };
-  for (const CoerceCase& c : cases) {
-    const VColumn column{.name = "c", .kind = c.kind};
-    const Coerced got = Coerce(c.value, column, "=", kFilterCalendar);
-    EXPECT_EQ(got.error, c.error) << c.kind << " " << c.value.dump();
-    if (c.error.empty()) {
-      EXPECT_EQ(got.value, c.want) << c.kind << " " << c.value.dump();
-    }
-  }
+  ExpectCoerced(cases, "=");
+}
+
+// A month of every year takes its number or its name, and only on a date.
+TEST(Coerce, MonthOfTheYear) {
+  const CoerceCase cases[] = {
+      {"date", 7, 7, ""},
+      {"date", 12.0, 12, ""},
+      {"date", "July", 7, ""},
+      {"date", " sept ", 9, ""},
+      {"date", "3", 3, ""},
+      {"date", 0, nullptr, "0 is not a month of the year"},
+      {"date", 7.5, nullptr, "7.5 is not a month of the year"},
+      {"date", "Julember", nullptr, "Julember is not a month of the year"},
+      {"number", 7, nullptr, "a month of the year is a condition on a date only"},
+  };
+  ExpectCoerced(cases, "month");
 }
 
 TEST(Coerce, TextMatchesStoredSample) {

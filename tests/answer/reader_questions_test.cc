@@ -663,5 +663,18 @@ TEST(ReaderQuestions, FigureEventSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// A month said without its year is that month of every year on the table's one date; compass
+// words rank or bound a latitude or a longitude, and "which state capital" ranks the capitals;
+// a sign said of the rows bounds their figure at zero; a flag's adjective keeps the rows it
+// marks. Two months, a day, two dates, a month that is a cell or a column, a longitude without
+// its side, a sign of no one figure and a flag whose cells say nothing are declined.
+TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_months_compass.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -48,6 +48,7 @@ TEST(ShapeWords, FilterText) {
       {MakeFilter("flagged", "=", {true}), "flagged is true"},
       {MakeFilter("order_date", "=", {"2025-01-01"}), "order date is 2025-01-01"},
       {MakeFilter("OrderDate", "=", {"x"}), "order date is x"},
+      {MakeFilter("order_date", "month", {7}), "order date is in July of any year"},
       // A named row's figure, before and after the engine looked it up.
       {MakeFilter("amount", ">", {RowReference("region", "North")}),
        "amount is more than the amount of North"},

@@ -130,6 +130,10 @@ TEST(ShapeSteps, InPeriod) {
   EXPECT_EQ(phrase("Before 5 Mar 2025"), " before 5 Mar 2025");
   EXPECT_EQ(phrase("Calendar year 2024"), " in calendar year 2024");
   EXPECT_EQ(phrase("FY 2024-25"), " in FY 2024-25");
+  // A month of every year is said as a period is.
+  Choices july;
+  july.filters = {Filter{.column = "date", .op = "month", .values = {7}}};
+  EXPECT_EQ(InPeriod(july), " in July");
 }
 
 TEST(ShapeSteps, SupportingFilters) {

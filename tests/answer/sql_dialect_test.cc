@@ -200,6 +200,9 @@ TEST(SqlDialect, Conditions) {
        "[day] < CAST('2024-01-01' AS DATE)"},
       {Pg(), {.column = "active", .op = "=", .values = {true}}, "active = TRUE"},
       {My(), {.column = "active", .op = "=", .values = {true}}, "active = 1"},
+      // A month of every year, on a date or a time stamp.
+      {Pg(), {.column = "day", .op = "month", .values = {7}}, "EXTRACT(MONTH FROM \"day\") = 7"},
+      {Ms(), {.column = "day", .op = "month", .values = {12.0}}, "MONTH([day]) = 12"},
   };
   auto kinds = [](std::string_view column) -> std::string { return column == "day" ? "date" : ""; };
   for (const Case& c : cases) {
@@ -212,6 +215,9 @@ TEST(SqlDialect, Conditions) {
       {.column = "region", .op = "=", .values = {}},
       {.column = "qty", .op = "between", .values = {1}},
       {.column = "day", .op = "=", .values = {"not a date"}},
+      {.column = "day", .op = "month", .values = {13}},
+      {.column = "day", .op = "month", .values = {"July"}},
+      {.column = "day", .op = "month", .values = {}},
   };
   for (const Filter& filter : bad) {
     EXPECT_THROW(Pg().Conditions({filter}, kinds), InvalidArgument) << filter.op;

@@ -251,5 +251,12 @@ TEST_F(PublicFilesTest, FiguresAskedByTheirEventOrOverOneRowAreRightOrDeclined) 
   AskSet("public_figure_events.jsonl", 5, 1.0, 0.0);
 }
 
+// A month said without its year over the days of two years, compass words over the state
+// capitals, signs of the only figure and flags read by their adjective: right, or declined where
+// the words do not say surely what is kept.
+TEST_F(PublicFilesTest, MonthsCompassWordsSignsAndFlagsAreRightOrDeclined) {
+  AskSet("public_months_compass.jsonl", 15, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
