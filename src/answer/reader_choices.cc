@@ -136,6 +136,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
   for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
+  for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -999,6 +1000,7 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
+  ReadPeriodInColumns(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
@@ -1046,6 +1048,7 @@ void ReadTerms(Road& road) {
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadPeriodsCounted(road, chosen.table);
+  ReadHeadNouns(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -11,16 +11,31 @@ namespace ks::answer {
 namespace {
 
 // Short forms people write in column names, each standing for one everyday word. Forms that are
-// also whole words ("no", "pop", "rev") or units ("min" of time, "sec") are left out or kept
-// where the word is the common reading in a column name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kShortForms = {{
-    {"temp", "temperature"}, {"max", "maximum"},  {"min", "minimum"},   {"avg", "average"},
-    {"qty", "quantity"},     {"amt", "amount"},   {"pct", "percent"},   {"precip", "precipitation"},
-    {"dept", "department"},  {"emp", "employee"}, {"cust", "customer"}, {"prod", "product"},
-    {"desc", "description"}, {"addr", "address"}, {"tot", "total"},     {"cnt", "count"},
-    {"wt", "weight"},        {"ht", "height"},    {"dist", "distance"}, {"vol", "volume"},
-    {"yr", "year"},          {"num", "number"},   {"mgr", "manager"},   {"acct", "account"},
+// also whole words ("no", "rev", "mo") or units ("min" of time, "sec") are kept where the word is
+// the common reading in a column name; a name that is the short form alone and spells out to a
+// stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
+// (see words.cc), since it is pop music as often.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 39> kShortForms = {{
+    {"temp", "temperature"}, {"max", "maximum"},
+    {"min", "minimum"},      {"avg", "average"},
+    {"qty", "quantity"},     {"amt", "amount"},
+    {"pct", "percent"},      {"precip", "precipitation"},
+    {"dept", "department"},  {"emp", "employee"},
+    {"cust", "customer"},    {"prod", "product"},
+    {"desc", "description"}, {"addr", "address"},
+    {"tot", "total"},        {"cnt", "count"},
+    {"wt", "weight"},        {"ht", "height"},
+    {"dist", "distance"},    {"vol", "volume"},
+    {"yr", "year"},          {"num", "number"},
+    {"mgr", "manager"},      {"acct", "account"},
     {"bal", "balance"},      {"hrs", "hours"},
+    {"rev", "revenue"},      {"perc", "percent"},
+    {"mo", "month"},         {"mth", "month"},
+    {"wk", "week"},          {"no", "number"},
+    {"pmt", "payment"},      {"txn", "transaction"},
+    {"inv", "invoice"},      {"disc", "discount"},
+    {"loc", "location"},     {"grp", "group"},
+    {"ttl", "total"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.
