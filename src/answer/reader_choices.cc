@@ -137,6 +137,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
+  for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -948,6 +949,7 @@ void ReadTerms(Road& road) {
   const TermHits found = FindHits(road, views);
   const Chosen chosen = ChooseTable(road, views, found.hits);
   DropGrainInsideName(road, chosen.accepted);
+  DropShareInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {

@@ -106,18 +106,15 @@ bool UsedByReading(const Choices& choices, const std::string& column) {
 }
 
 // The generic nouns said after a column's name that add nothing to it: a figure's "speed" or
-// "level", a percentage's "share", a place's "area" ("metro area").
+// "level", a place's "area" ("metro area"). A percentage's "share" is read with the share words.
 bool AddsNothingTo(const VColumn& column, std::string_view head) {
   static const absl::flat_hash_set<std::string_view> kAfterFigure = {
       "speed",   "speeds", "level",   "levels", "amount",
       "amounts", "figure", "figures", "value",  "values"};
-  static const absl::flat_hash_set<std::string_view> kAfterShare = {"share", "shares",
-                                                                    "percentage"};
   static const absl::flat_hash_set<std::string_view> kAfterPlace = {"area", "areas"};
   if (column.kind == "text") return kAfterPlace.contains(head);
   if (column.kind != "number") return false;
-  return kAfterFigure.contains(head) ||
-         (column.ColumnFormat().format == "percent" && kAfterShare.contains(head));
+  return kAfterFigure.contains(head);
 }
 
 // True when a column of the table holds `head` (or its singular) as a word of its name.

@@ -529,6 +529,9 @@ void ReadThanNamedRow(Road& road, const VTable* table);
 // Terms naming the column of a wide table kept for the question's one whole year by its stem
 // ("population" for POP_2015 in "the population in 2015"), over tables with no date or year.
 std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question);
+// Terms for a column named by words run together ("budgetyear") where the question writes them
+// apart ("budget year"), unless another column is called so.
+std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question);
 // Spends the period on the columns kept for its year that the reading uses, as their hint says.
 void ReadPeriodInColumns(Road& road, const VTable* table);
 
@@ -557,8 +560,12 @@ const VColumn* FigureCalled(const VTable& table, std::string_view word);
 // "value", "amount" or "figure", is of, when it begins another column's name of several words
 // ("forecast value" beside forecast_year); returns where it begins, or `at` when none does.
 size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& figure, size_t at);
+// Asks for no share when every share word is part of an accepted percentage column's name
+// ("discount percent" over discount_pct) or said right after one named as percentages ("habitat
+// share" over habitat_pct), which then takes it.
+void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
 // Takes a generic noun said right after an accepted column term the reading uses ("wind speed",
-// "metro area", "habitat share" over a percentage), when no column of the table holds it.
+// "metro area"), when no column of the table holds it.
 void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
