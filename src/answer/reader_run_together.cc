@@ -29,13 +29,15 @@ bool OtherColumnCalled(const VTable& table, const VColumn& column, std::string_v
 
 void AddColumnTerms(const VTable& table, const VColumn& column, const QuestionText& in_question,
                     std::vector<Term>& terms) {
-  // Cheap test first: this runs for every column on every question.
-  if (column.hidden || column.personal || column.name.size() < 2 * kShortestPart ||
-      !in_question.MayHold(std::string_view(column.name).substr(0, kShortestPart))) {
+  // Cheap tests first: this runs for every column on every question. A name of one word in small
+  // letters whose two ends stand in the question.
+  const std::string_view name = column.name;
+  if (column.hidden || column.personal || name.size() < 2 * kShortestPart || !AllLetters(name) ||
+      !in_question.Holds(name.substr(0, kShortestPart)) ||
+      !in_question.Holds(name.substr(name.size() - kShortestPart))) {
     return;
   }
-  const std::string words = Words(column.name);
-  if (!AllLetters(words)) return;
+  const std::string_view words = name;
   for (size_t cut = kShortestPart; cut + kShortestPart <= words.size(); ++cut) {
     const std::string apart = StrCat(words.substr(0, cut), " ", words.substr(cut));
     if (!in_question.Holds(apart) || OtherColumnCalled(table, column, apart)) continue;

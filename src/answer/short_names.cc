@@ -1,5 +1,7 @@
 #include "answer/short_names.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -59,10 +61,11 @@ bool IsHeadFirst(std::string_view word) {
 }
 
 std::string_view SpelledOut(std::string_view word) {
-  for (const auto& [short_form, whole] : kShortForms) {
-    if (word == short_form) return whole;
-  }
-  return word;
+  // Looked up for every word of every column name on every question: hashed, not scanned.
+  static const absl::flat_hash_map<std::string_view, std::string_view> kByShortForm(
+      kShortForms.begin(), kShortForms.end());
+  const auto found = kByShortForm.find(word);
+  return found == kByShortForm.end() ? word : found->second;
 }
 
 bool IsQualifier(std::string_view word) {
