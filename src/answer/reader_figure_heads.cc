@@ -93,18 +93,6 @@ void ReadFigureHeads(Road& road, const VTable* table) {
 
 namespace {
 
-// True when the reading uses the column as a figure, a grouping, a sort or a column shown.
-bool UsedByReading(const Choices& choices, const std::string& column) {
-  const auto named = [&](const auto& items) {
-    return std::any_of(items.begin(), items.end(),
-                       [&](const auto& item) { return item.column == column; });
-  };
-  return named(choices.measures) || named(choices.groupings) ||
-         std::find(choices.columns.begin(), choices.columns.end(), column) !=
-             choices.columns.end() ||
-         (choices.sort && choices.sort->column == column);
-}
-
 // The generic nouns said after a column's name that add nothing to it: a figure's "speed" or
 // "level", a place's "area" ("metro area"). A percentage's "share" is read with the share words.
 bool AddsNothingTo(const VColumn& column, std::string_view head) {
@@ -135,8 +123,7 @@ void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& acce
   for (const Hit& hit : accepted) {
     const VColumn* column = hit.term->col;
     if (column == nullptr || hit.term->table != table ||
-        (hit.term->kind != "column" && hit.term->kind != "measure") ||
-        !UsedByReading(road.out.choices, column->name)) {
+        (hit.term->kind != "column" && hit.term->kind != "measure")) {
       continue;
     }
     const std::string_view rest = std::string_view(road.lowered).substr(hit.b);

@@ -564,8 +564,8 @@ size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& 
 // ("discount percent" over discount_pct) or said right after one named as percentages ("habitat
 // share" over habitat_pct), which then takes it.
 void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
-// Takes a generic noun said right after an accepted column term the reading uses ("wind speed",
-// "metro area"), when no column of the table holds it.
+// Takes a generic noun said right after an accepted column term ("wind speed", "metro area"),
+// when no column of the table holds it.
 void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
