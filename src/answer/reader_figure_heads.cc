@@ -60,16 +60,16 @@ size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& 
   const size_t start = road.OffsetOf(owner);
   const std::string_view said(owner.data(), owner.size());
   if (IsStopWord(said) || !road.Free(start, start + said.size())) return at;
-  // The word must begin the name of another column of several words ("forecast year"), or of
-  // one run together with a word saying what kind of cell it is ("forecastyear").
+  // Another column's name must be the word and what kind of cell it is ("forecast year",
+  // "forecastyear"): the rows are of that thing. Beside "budget total" the word may name that
+  // figure instead.
   static const RE2 kKindOfCell(R"( ?(?:year|date|month|id|code|name|type|number|no))");
   const bool begins_other =
       std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
         const std::string words = Words(other.name);
         if (&other == &figure || !words.starts_with(said)) return false;
         const std::string_view rest = std::string_view(words).substr(said.size());
-        return rest.starts_with(' ') ||
-               RE2::FullMatch(re2::StringPiece(rest.data(), rest.size()), kKindOfCell);
+        return RE2::FullMatch(re2::StringPiece(rest.data(), rest.size()), kKindOfCell);
       });
   if (!begins_other) return at;
   road.Take(start, start + said.size());

@@ -557,8 +557,8 @@ void TakeCodeWordBefore(Road& road, const Hit& hit);
 // column value): a measure word names it before any money; null when none is.
 const VColumn* FigureCalled(const VTable& table, std::string_view word);
 // Takes the free word right before `at` that says what `figure`, a number column named only
-// "value", "amount" or "figure", is of, when it begins another column's name of several words
-// ("forecast value" beside forecast_year); returns where it begins, or `at` when none does.
+// "value", "amount" or "figure", is of, when another column's name is that word and a kind of
+// cell ("forecast value" beside forecast_year); returns where it begins, or `at` when none does.
 size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& figure, size_t at);
 // Asks for no share when every share word is part of an accepted percentage column's name
 // ("discount percent" over discount_pct) or said right after one named as percentages ("habitat
