@@ -380,7 +380,7 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
   re2::StringPiece rest(road.lowered);
   re2::StringPiece word;
   while (RE2::FindAndConsume(&rest, MeasureWordPattern(), &word)) {
-    const size_t start = road.OffsetOf(word);
+    size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     if (!road.Free(start, end) && !is_noun(start, end)) continue;
     // "the amount of ..." says what is measured in the words after it.
@@ -393,8 +393,9 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
     const bool amount_of = count && road.lowered.compare(count->start, 6, "amount") == 0;
     if ((count && !amount_of) || AsksForCount(road)) return;
     const std::string_view said = road.question.substr(start, end - start);
-    const VColumn* main = MainMoney(*table);
-    if (main != nullptr && MoneyTheOtherWay(road, View(word), *main)) {
+    const VColumn* called = FigureCalled(*table, View(word));
+    const VColumn* main = called != nullptr ? called : MainMoney(*table);
+    if (called == nullptr && main != nullptr && MoneyTheOtherWay(road, View(word), *main)) {
       road.measure_word_unread = true;
       out.hints.push_back(
           StrCat("“", said, "” is not what ", main->name, " measures; say which column to add up"));
@@ -406,12 +407,19 @@ void ReadMeasureWords(Road& road, const VTable* table, const std::vector<Hit>& n
           StrCat("“", said, "” names no column of ", table->ref, "; say which column to add up"));
       return;
     }
+    if (called != nullptr) start = TakeOwnerOfGenericFigure(road, *table, *called, start);
     std::string agg = TakeAggregationBefore(road, start);
     road.Take(start, end);
-    choices.measures.push_back(
-        Measure{.column = main->name, .agg = agg.empty() ? "sum" : agg, .from = "default"});
-    out.hints.push_back(
-        StrCat("“", said, "” is the main figure of ", table->ref, ", ", main->name));
+    choices.measures.push_back(Measure{.column = main->name,
+                                       .agg = agg.empty() ? "sum" : agg,
+                                       .from = called != nullptr ? "user" : "default"});
+    if (called != nullptr) {
+      road.figures.push_back({.start = start, .end = end, .column = main->name});
+      road.measure_at.emplace_back(main->name, start);
+    }
+    out.hints.push_back(called != nullptr ? StrCat("“", said, "” is the column ", main->name)
+                                          : StrCat("“", said, "” is the main figure of ",
+                                                   table->ref, ", ", main->name));
     return;
   }
 }

@@ -136,6 +136,8 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
   for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
+  for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
+  for (Term& term : RunTogetherTerms(road.vocab, in_question)) place(term);
   for (const Place& place : places) {
     found.hits.push_back({&found.terms[place.term], place.a, place.b});
   }
@@ -947,6 +949,7 @@ void ReadTerms(Road& road) {
   const TermHits found = FindHits(road, views);
   const Chosen chosen = ChooseTable(road, views, found.hits);
   DropGrainInsideName(road, chosen.accepted);
+  DropShareInsideName(road, chosen.accepted);
   for (const Hit& hit : chosen.accepted) road.Take(hit.a, hit.b);
   Choices& choices = road.out.choices;
   if (chosen.table != nullptr) {
@@ -1002,6 +1005,7 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
+  ReadPeriodInColumns(road, chosen.table);
   ReadYearFilter(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
@@ -1053,6 +1057,7 @@ void ReadTerms(Road& road) {
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadPeriodsCounted(road, chosen.table);
+  ReadHeadNouns(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -1,15 +1,19 @@
 // A figure named with a noun around its column: "deaths from disease" is the disease column, a
 // count kept per cause, and "the gas price" is the gas column with a word saying what kind of
 // figure it is. The noun is part of the figure's name, so a rank word before it still reads
-// ("the highest number of deaths from wounds").
+// ("the highest number of deaths from wounds"). So is a word of what a figure named only
+// "value" or "amount" is of ("the forecast value" over budget_year, forecast_year, value).
+#include <absl/container/flat_hash_set.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "answer/words.h"
+#include "base/strings.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -47,6 +51,31 @@ void TakeHeadWord(Road& road, size_t end) {
 
 }  // namespace
 
+size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& figure, size_t at) {
+  static const RE2 kOwner(R"(\b([a-z]{3,})\s+$)");
+  const std::string name = Words(figure.name);
+  if (name != "value" && name != "amount" && name != "figure") return at;
+  re2::StringPiece owner;
+  if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kOwner, &owner)) return at;
+  const size_t start = road.OffsetOf(owner);
+  const std::string_view said(owner.data(), owner.size());
+  if (IsStopWord(said) || !road.Free(start, start + said.size())) return at;
+  // Another column's name must be the word and what kind of cell it is ("forecast year",
+  // "forecastyear"): the rows are of that thing. Beside "budget total" the word may name that
+  // figure instead.
+  static const RE2 kKindOfCell(R"( ?(?:year|date|month|id|code|name|type|number|no))");
+  const bool begins_other =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+        const std::string words = Words(other.name);
+        if (&other == &figure || !words.starts_with(said)) return false;
+        const std::string_view rest = std::string_view(words).substr(said.size());
+        return RE2::FullMatch(re2::StringPiece(rest.data(), rest.size()), kKindOfCell);
+      });
+  if (!begins_other) return at;
+  road.Take(start, start + said.size());
+  return start;
+}
+
 void ReadFigureHeads(Road& road, const VTable* table) {
   if (table == nullptr) return;
   for (auto& [column_name, at] : road.measure_at) {
@@ -59,6 +88,54 @@ void ReadFigureHeads(Road& road, const VTable* table) {
     const size_t end = figure->end;
     at = TakeNounFrom(road, at);
     TakeHeadWord(road, end);
+  }
+}
+
+namespace {
+
+// The generic nouns said after a column's name that add nothing to it: a figure's "speed" or
+// "level", a place's "area" ("metro area"). A percentage's "share" is read with the share words.
+bool AddsNothingTo(const VColumn& column, std::string_view head) {
+  static const absl::flat_hash_set<std::string_view> kAfterFigure = {
+      "speed",   "speeds", "level",   "levels", "amount",
+      "amounts", "figure", "figures", "value",  "values"};
+  static const absl::flat_hash_set<std::string_view> kAfterPlace = {"area", "areas"};
+  if (column.kind == "text") return kAfterPlace.contains(head);
+  if (column.kind != "number") return false;
+  return kAfterFigure.contains(head);
+}
+
+// True when a column of the table holds `head` (or its singular) as a word of its name.
+bool AnyColumnHolds(const VTable& table, std::string_view head) {
+  const std::string one = Singular(head);
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    const std::string words = " " + Words(column.name) + " ";
+    return words.find(StrCat(" ", head, " ")) != std::string::npos ||
+           words.find(StrCat(" ", one, " ")) != std::string::npos;
+  });
+}
+
+}  // namespace
+
+void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
+  if (table == nullptr) return;
+  static const RE2 kNextWord(R"(^\s+([a-z]+)\b)");
+  for (const Hit& hit : accepted) {
+    const VColumn* column = hit.term->col;
+    if (column == nullptr || hit.term->table != table ||
+        (hit.term->kind != "column" && hit.term->kind != "measure")) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(road.lowered).substr(hit.b);
+    re2::StringPiece head;
+    if (!RE2::PartialMatch(re2::StringPiece(rest.data(), rest.size()), kNextWord, &head)) continue;
+    const std::string_view said(head.data(), head.size());
+    const size_t start = road.OffsetOf(head);
+    if (!AddsNothingTo(*column, said) || !road.Free(start, start + said.size()) ||
+        AnyColumnHolds(*table, said)) {
+      continue;
+    }
+    road.Take(start, start + said.size());
   }
 }
 

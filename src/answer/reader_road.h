@@ -532,6 +532,15 @@ void ReadPlainVerbs(Road& road, const VTable* table);
 // "than" or "as" and ends the question, and one figure column is sure; else left as read.
 void ReadThanNamedRow(Road& road, const VTable* table);
 
+// Terms naming the column of a wide table kept for the question's one whole year by its stem
+// ("population" for POP_2015 in "the population in 2015"), over tables with no date or year.
+std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question);
+// Terms for a column named by words run together ("budgetyear") where the question writes them
+// apart ("budget year"), unless another column is called so.
+std::vector<Term> RunTogetherTerms(const Vocab& vocab, const QuestionText& in_question);
+// Spends the period on the columns kept for its year that the reading uses, as their hint says.
+void ReadPeriodInColumns(Road& road, const VTable* table);
+
 // The second half of the road: terms, the table, the choices, leftovers and completeness.
 void ReadTerms(Road& road);
 
@@ -550,6 +559,20 @@ bool NegatedAsOutside(Road& road, size_t start);
 bool CountsAQualifierOfItsColumn(const Road& road, const Hit& hit);
 // Takes "code" right before a value hit written as a code ("with code ORD").
 void TakeCodeWordBefore(Road& road, const Hit& hit);
+// The visible number column called `word` itself, in the singular or as said ("value" for a
+// column value): a measure word names it before any money; null when none is.
+const VColumn* FigureCalled(const VTable& table, std::string_view word);
+// Takes the free word right before `at` that says what `figure`, a number column named only
+// "value", "amount" or "figure", is of, when another column's name is that word and a kind of
+// cell ("forecast value" beside forecast_year); returns where it begins, or `at` when none does.
+size_t TakeOwnerOfGenericFigure(Road& road, const VTable& table, const VColumn& figure, size_t at);
+// Asks for no share when every share word is part of an accepted percentage column's name
+// ("discount percent" over discount_pct) or said right after one named as percentages ("habitat
+// share" over habitat_pct), which then takes it.
+void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
+// Takes a generic noun said right after an accepted column term ("wind speed", "metro area"),
+// when no column of the table holds it.
+void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
 bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -74,6 +75,16 @@ void TakeCodeWordBefore(Road& road, const Hit& hit) {
   if (!RE2::PartialMatch(before, kCodeWord, &word)) return;
   const size_t at = static_cast<size_t>(word.data() - road.question.data());
   if (road.Free(at, at + word.size())) road.Take(at, at + word.size());
+}
+
+const VColumn* FigureCalled(const VTable& table, std::string_view word) {
+  const std::string one = Singular(word);
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.personal) continue;
+    const std::string name = Words(column.name);
+    if (name == word || name == one || EqualFold(column.chat, word)) return &column;
+  }
+  return nullptr;
 }
 
 }  // namespace ks::answer::internal

@@ -1,5 +1,7 @@
 #include "answer/short_names.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -11,17 +13,32 @@ namespace ks::answer {
 namespace {
 
 // Short forms people write in column names, each standing for one everyday word. Forms that are
-// also whole words ("no", "pop", "rev") or units ("min" of time, "sec") are left out or kept
-// where the word is the common reading in a column name.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kShortForms = {{
-    {"temp", "temperature"}, {"max", "maximum"},  {"min", "minimum"},   {"avg", "average"},
-    {"qty", "quantity"},     {"amt", "amount"},   {"pct", "percent"},   {"precip", "precipitation"},
-    {"dept", "department"},  {"emp", "employee"}, {"cust", "customer"}, {"prod", "product"},
-    {"desc", "description"}, {"addr", "address"}, {"tot", "total"},     {"cnt", "count"},
-    {"wt", "weight"},        {"ht", "height"},    {"dist", "distance"}, {"vol", "volume"},
-    {"yr", "year"},          {"num", "number"},   {"mgr", "manager"},   {"acct", "account"},
-    {"bal", "balance"},      {"hrs", "hours"},    {"lat", "latitude"},  {"lon", "longitude"},
-    {"lng", "longitude"},
+// also whole words ("no", "rev", "mo") or units ("min" of time, "sec") are kept where the word is
+// the common reading in a column name; a name that is the short form alone and spells out to a
+// stop word ("no" as "number") names nothing by it. "pop" is read as population by figures only
+// (see words.cc), since it is pop music as often.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 42> kShortForms = {{
+    {"temp", "temperature"}, {"max", "maximum"},
+    {"min", "minimum"},      {"avg", "average"},
+    {"qty", "quantity"},     {"amt", "amount"},
+    {"pct", "percent"},      {"precip", "precipitation"},
+    {"dept", "department"},  {"emp", "employee"},
+    {"cust", "customer"},    {"prod", "product"},
+    {"desc", "description"}, {"addr", "address"},
+    {"tot", "total"},        {"cnt", "count"},
+    {"wt", "weight"},        {"ht", "height"},
+    {"dist", "distance"},    {"vol", "volume"},
+    {"yr", "year"},          {"num", "number"},
+    {"mgr", "manager"},      {"acct", "account"},
+    {"bal", "balance"},      {"hrs", "hours"},
+    {"rev", "revenue"},      {"perc", "percent"},
+    {"mo", "month"},         {"mth", "month"},
+    {"wk", "week"},          {"no", "number"},
+    {"pmt", "payment"},      {"txn", "transaction"},
+    {"inv", "invoice"},      {"disc", "discount"},
+    {"loc", "location"},     {"grp", "group"},
+    {"ttl", "total"},        {"lat", "latitude"},
+    {"lon", "longitude"},    {"lng", "longitude"},
 }};
 
 // Words that say which figure of a thing a column holds; spoken before the thing.
@@ -45,10 +62,11 @@ bool IsHeadFirst(std::string_view word) {
 }
 
 std::string_view SpelledOut(std::string_view word) {
-  for (const auto& [short_form, whole] : kShortForms) {
-    if (word == short_form) return whole;
-  }
-  return word;
+  // Looked up for every word of every column name on every question: hashed, not scanned.
+  static const absl::flat_hash_map<std::string_view, std::string_view> kByShortForm(
+      kShortForms.begin(), kShortForms.end());
+  const auto found = kByShortForm.find(word);
+  return found == kByShortForm.end() ? word : found->second;
 }
 
 bool IsQualifier(std::string_view word) {

@@ -676,5 +676,19 @@ TEST(ReaderQuestions, MonthsCompassSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Figures named the way people say them: a wide table's column kept for the year said
+// ("population in 2015" over pop_1980 and pop_2015), a measure word that is a column's own name
+// ("the highest value"), a generic noun after a column ("wind speed", "metro area"), short
+// forms in names ("no_of_staff", "txn_count") and names run together ("budget year" over
+// budgetyear). A year no column holds, two years, a stem two columns answer to, a table with a
+// date and a noun another column holds are declined.
+TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_period_columns.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

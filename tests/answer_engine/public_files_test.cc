@@ -258,5 +258,12 @@ TEST_F(PublicFilesTest, MonthsCompassWordsSignsAndFlagsAreRightOrDeclined) {
   AskSet("public_months_compass.jsonl", 15, 1.0, 0.0);
 }
 
+// Figures named the way people say them over real and small files: a wide file's column kept
+// for the year asked ("population in 2015" over pop_1980 and pop_2015), "value" as the column of
+// that name, and "wind speed" over wind. A year no column holds and two years are declined.
+TEST_F(PublicFilesTest, FiguresNamedTheWayPeopleSayThemAreRightOrDeclined) {
+  AskSet("public_period_columns.jsonl", 10, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,0 +1,220 @@
+// A wide table keeps one column per period ("POP_1980", "POP_2015", "pop2015", "Sales 2019",
+// "2019_sales") and no date: "the population in 2015" names the column of that year whose stem is
+// the figure word, and the year is then spent on the column, not left as a period the table has
+// no date for. Only where one stem names the word, in at least two years, one of them the year
+// asked; a word two stems answer to, or a year no column holds, is left as it was read.
+#include <absl/strings/numbers.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "answer/short_names.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+constexpr int kFirstYear = 1800;
+constexpr int kLastYear = 2100;
+constexpr size_t kYearDigits = 4;
+
+// The year of the edge "YYYY-01-01"; nullopt otherwise.
+std::optional<int> YearAtEdge(std::string_view edge) {
+  int year = 0;
+  if (edge.size() != 10 || !edge.ends_with("-01-01") ||
+      !absl::SimpleAtoi(ToAbsl(edge.substr(0, kYearDigits)), &year)) {
+    return std::nullopt;
+  }
+  return year;
+}
+
+// The one calendar year a period covers whole; nullopt for any other period.
+std::optional<int> OneWholeYear(const Period& period) {
+  const std::optional<int> first = YearAtEdge(period.start);
+  const std::optional<int> after = YearAtEdge(period.end);
+  if (period.relative || !first || !after || *after != *first + 1) return std::nullopt;
+  return first;
+}
+
+// The year of the question's only period, when it is one whole calendar year.
+std::optional<int> AskedYear(const std::vector<Found>& periods) {
+  std::optional<int> year;
+  for (const Found& found : periods) {
+    if (found.as_of || !found.marker.empty()) return std::nullopt;
+    if (!found.period) continue;
+    const std::optional<int> one = OneWholeYear(*found.period);
+    if (!one || (year && *year != *one)) return std::nullopt;
+    year = one;
+  }
+  return year;
+}
+
+bool IsYear(std::string_view digits, int& year) {
+  return digits.size() == kYearDigits && absl::SimpleAtoi(ToAbsl(digits), &year) &&
+         year >= kFirstYear && year <= kLastYear;
+}
+
+// A column name split into the stem and the year it is kept for: "pop 2015", "pop2015" and
+// "2015 pop" give "pop" and 2015. Nullopt when the name ends and begins with no year, or the
+// stem holds no letter.
+struct Stemmed {
+  std::string stem;
+  int year = 0;
+};
+std::optional<Stemmed> StemAndYear(std::string_view words) {
+  Stemmed out;
+  std::string_view stem;
+  const size_t last_space = words.rfind(' ');
+  const std::string_view last =
+      last_space == std::string_view::npos ? words : words.substr(last_space + 1);
+  const size_t first_space = words.find(' ');
+  if (last.size() >= kYearDigits && IsYear(last.substr(last.size() - kYearDigits), out.year)) {
+    stem = words.substr(0, words.size() - kYearDigits);
+  } else if (first_space != std::string_view::npos &&
+             IsYear(words.substr(0, first_space), out.year)) {
+    stem = words.substr(first_space + 1);
+  } else {
+    return std::nullopt;
+  }
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  if (std::none_of(stem.begin(), stem.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    return std::nullopt;
+  }
+  out.stem = std::string(stem);
+  return out;
+}
+
+// The names a stem answers to in the question: itself, its short forms written out, and a cut
+// word the question writes in full ("population" for "pop", a figure's usual short form).
+std::vector<std::string> SpokenStems(const std::string& stem, const QuestionText& in_question) {
+  std::vector<std::string> names = SpelledOutNames(stem);
+  names.push_back(stem);
+  constexpr size_t kShortest = 4;
+  constexpr size_t kCutAtLeast = 3;
+  if (stem.find(' ') == std::string::npos && (stem.size() >= kShortest || stem == "pop")) {
+    const std::string_view longer = in_question.WordExtending(stem, kCutAtLeast);
+    if (!longer.empty() && (stem != "pop" || longer == "population")) {
+      names.emplace_back(longer);
+    }
+  }
+  return names;
+}
+
+struct Candidate {
+  std::string name;
+  const VColumn* column = nullptr;
+  bool shared = false;
+};
+
+void AddCandidate(std::vector<Candidate>& candidates, std::string name, const VColumn& column) {
+  for (Candidate& candidate : candidates) {
+    if (candidate.name != name) continue;
+    candidate.shared = candidate.shared || candidate.column != &column;
+    return;
+  }
+  candidates.push_back({.name = std::move(name), .column = &column});
+}
+
+// True when a column not kept per period is called `name`, which then names that column.
+bool PlainColumnCalled(const VTable& table, std::string_view name) {
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    const std::string words = Words(column.name);
+    return !StemAndYear(words) && (words == name || EqualFold(column.chat, name));
+  });
+}
+
+// True when a table with neither a date nor a year number keeps figures per period.
+bool KeptByPeriodColumns(const Vocab& vocab, const VTable& table) {
+  if (DefaultDate(vocab, table) != nullptr) return false;
+  return std::none_of(table.Columns().begin(), table.Columns().end(),
+                      [](const VColumn& column) { return YearNumber(column); });
+}
+
+void AddTableTerms(const Vocab& vocab, const VTable& table, int year,
+                   const QuestionText& in_question, std::vector<Term>& terms) {
+  struct Kept {
+    Stemmed stemmed;
+    const VColumn* column = nullptr;
+  };
+  std::vector<Kept> kept;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || column.personal) continue;
+    if (std::optional<Stemmed> stemmed = StemAndYear(Words(column.name))) {
+      kept.push_back({.stemmed = std::move(*stemmed), .column = &column});
+    }
+  }
+  if (kept.empty() || !KeptByPeriodColumns(vocab, table)) return;
+  std::vector<Candidate> candidates;
+  for (const Kept& one : kept) {
+    if (one.stemmed.year != year) continue;
+    const bool other_year = std::any_of(kept.begin(), kept.end(), [&](const Kept& other) {
+      return other.stemmed.stem == one.stemmed.stem && other.stemmed.year != year;
+    });
+    if (!other_year) continue;
+    for (std::string& name : SpokenStems(one.stemmed.stem, in_question)) {
+      if (in_question.MayHold(name)) AddCandidate(candidates, std::move(name), *one.column);
+    }
+  }
+  for (Candidate& candidate : candidates) {
+    if (candidate.shared || PlainColumnCalled(table, candidate.name)) continue;
+    terms.push_back(Term{.words = NormalPhrase(candidate.name),
+                         .kind = candidate.column->role == "measure" ? "measure" : "column",
+                         .table = &table,
+                         .col = candidate.column,
+                         .from = "user"});
+  }
+}
+
+// The year of a column kept per period that the reading uses; nullopt for none. `clash` is set
+// when the reading uses such columns of two years.
+std::optional<int> YearOfUsedColumns(const Choices& choices, bool& clash) {
+  std::optional<int> year;
+  const auto use = [&](const std::string& column) {
+    const std::optional<Stemmed> stemmed = StemAndYear(Words(column));
+    if (!stemmed) return;
+    clash = clash || (year && *year != stemmed->year);
+    year = stemmed->year;
+  };
+  for (const Measure& measure : choices.measures) use(measure.column);
+  for (const Filter& filter : choices.filters) use(filter.column);
+  for (const Grouping& grouping : choices.groupings) use(grouping.column);
+  for (const std::string& column : choices.columns) use(column);
+  if (choices.sort) use(choices.sort->column);
+  return year;
+}
+
+}  // namespace
+
+std::vector<Term> PeriodColumnTerms(const Road& road, const QuestionText& in_question) {
+  std::vector<Term> terms;
+  const std::optional<int> year = AskedYear(road.out.periods);
+  if (!year) return terms;
+  for (const VTable& table : road.vocab.Tables()) {
+    AddTableTerms(road.vocab, table, *year, in_question, terms);
+  }
+  return terms;
+}
+
+void ReadPeriodInColumns(Road& road, const VTable* table) {
+  Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.period || choices.compare ||
+      !KeptByPeriodColumns(road.vocab, *table)) {
+    return;
+  }
+  const std::optional<int> asked = OneWholeYear(*choices.period);
+  bool clash = false;
+  const std::optional<int> used = YearOfUsedColumns(choices, clash);
+  if (!asked || !used || clash || *asked != *used) return;
+  const Period& period = *choices.period;
+  const std::string& said = period.phrase.empty() ? period.label : period.phrase;
+  road.out.hints.push_back(StrCat("“", said, "” is read in the columns kept for ", *used));
+  choices.period.reset();
+}
+
+}  // namespace ks::answer::internal
