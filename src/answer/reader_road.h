@@ -302,6 +302,21 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// Reads "<noun> code" as the one visible column whose name ends in those words
+// ("species code" for gap_species_code), where the noun is free or the rows' noun alone; it is
+// then the column asked. `accepted` are the hits the reading took.
+void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+
+// True, and the reading marked to answer only one value, when `asked` is a visible text column
+// asked of rows picked by text values that each stand in one column alone, none of them on
+// `asked`: ReadLookup then lists its different values over those rows, however many they are.
+bool OneValueOfRows(Road& road, const VTable& table, const VColumn& asked);
+
+// The one visible column a plural noun names by its name's words, or by them without an
+// identifier ending ("counties" for county_id, "budget years" for budget_year); null when none
+// or several do.
+const VColumn* ColumnOfPluralNoun(const VTable& table, std::string_view phrase);
+
 // The one column the question asks to see; null when there is not exactly one. A grouping by a
 // column, an identifier named, and a row noun that names a column each ask for one.
 const VColumn* AskedColumn(const Road& road, const VTable& table);

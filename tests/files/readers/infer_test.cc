@@ -79,6 +79,11 @@ TEST(InferColumnName, SnakeCase) {
       {"Größe", "größe"},
       {"x²", "x²"},
       {"  _Net__ Amount_ ", "net_amount"},
+      {"budgetYear", "budget_year"},
+      {"PassengerId", "passenger_id"},
+      {"Q1Sales", "q1_sales"},
+      {"MPAA Rating", "mpaa_rating"},
+      {"IMDB", "imdb"},
   };
   for (const Case& c : cases) EXPECT_EQ(InferColumnName(c.in), c.want) << c.in;
 }
