@@ -81,9 +81,14 @@ TEST(InferColumnName, SnakeCase) {
       {"  _Net__ Amount_ ", "net_amount"},
       {"budgetYear", "budget_year"},
       {"PassengerId", "passenger_id"},
-      {"Q1Sales", "q1_sales"},
+      {"customerID", "customer_id"},
       {"MPAA Rating", "mpaa_rating"},
       {"IMDB", "imdb"},
+      {"kW", "kw"},
+      {"kWh", "kwh"},
+      {"pH", "ph"},
+      {"iPhone", "iphone"},
+      {"McDonald", "mcdonald"},
   };
   for (const Case& c : cases) EXPECT_EQ(InferColumnName(c.in), c.want) << c.in;
 }
