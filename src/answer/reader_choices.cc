@@ -1006,6 +1006,7 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
+  ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadYearFilter(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);

@@ -43,6 +43,20 @@ bool PicksByOneTextValueEach(const VTable& table, const std::vector<Filter>& fil
 
 }  // namespace
 
+bool NounFreeForColumn(const Road& road, const std::vector<Hit>& accepted, size_t start, size_t end,
+                       const VColumn* column) {
+  bool read_as_rows = false;
+  for (const Hit& hit : accepted) {
+    if (hit.term == nullptr || hit.a >= end || hit.b <= start) continue;
+    const bool exact = hit.a == start && hit.b == end;
+    if (!exact || (hit.term->kind != kRowNoun && (column == nullptr || hit.term->col != column))) {
+      return false;
+    }
+    read_as_rows = true;
+  }
+  return read_as_rows || road.Free(start, end);
+}
+
 const VColumn* ColumnOfPluralNoun(const VTable& table, std::string_view phrase) {
   const std::string said = Lower(TrimSpace(phrase));
   const std::string singular = Singular(said);
@@ -89,14 +103,7 @@ void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& acc
     }
     if (found == nullptr) continue;
     // The noun may be read already, as the rows' noun or as a name of that same column.
-    const bool noun_read_otherwise =
-        std::any_of(accepted.begin(), accepted.end(), [&](const Hit& hit) {
-          const bool overlaps = hit.a < noun_at + noun.size() && hit.b > noun_at;
-          return overlaps && hit.term != nullptr &&
-                 (hit.a != noun_at || hit.b != noun_at + noun.size() ||
-                  (hit.term->kind != kRowNoun && hit.term->col != found));
-        });
-    if (noun_read_otherwise) continue;
+    if (!NounFreeForColumn(road, accepted, noun_at, noun_at + noun.size(), found)) continue;
     road.Take(noun_at, code_at + code.size());
     if (std::find(road.noun_columns.begin(), road.noun_columns.end(), found) ==
         road.noun_columns.end()) {
