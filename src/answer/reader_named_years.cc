@@ -1,6 +1,7 @@
 // A year said before the noun of a year column: "in the 1998 budget" over budget_year and
 // forecast_year keeps the rows whose budget year is 1998. Only the one column named "<noun>
 // year" takes it; a table with a date, or a year already read as a period, is left as it was.
+#include <absl/strings/ascii.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ const VColumn* YearColumnOfNoun(const VTable& table, const std::string& noun) {
 void ReadYearBeforeYearNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
   Choices& choices = road.out.choices;
   if (table == nullptr || choices.period || !choices.date_column.empty() ||
-      !table->DateColumns().empty()) {
+      !table->DateColumns().empty() ||
+      std::none_of(road.lowered.begin(), road.lowered.end(), absl::ascii_isdigit)) {
     return;
   }
   static const RE2 kYearNoun(R"(\b((?:1[5-9]|20)[0-9]{2})\s+([a-z]+)\b)");

@@ -78,7 +78,7 @@ const VColumn* ColumnOfPluralNoun(const VTable& table, std::string_view phrase) 
 }
 
 void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted) {
-  if (table == nullptr) return;
+  if (table == nullptr || !Contains(road.lowered, " code")) return;
   // "the species code of the White-tailed Deer": the one column whose name ends in "species
   // code" ("gap_species_code"), when the noun is free or only the rows' noun.
   static const RE2 kCode(R"(\b([a-z]+)\s+(codes?)\b)");
