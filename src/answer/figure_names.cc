@@ -131,7 +131,10 @@ std::string ChatOf(const VTable* table, std::string_view column) {
 
 std::string Plural(std::string_view word) {
   if (word.ends_with("s")) return std::string(word);
-  if (word.ends_with("y") && !word.ends_with("ey")) {
+  // "city" -> "cities", but a vowel before the "y" keeps it: "day" -> "days", "key" -> "keys".
+  if (word.ends_with("y") &&
+      (word.size() < 2 ||
+       std::string_view("aeiou").find(word[word.size() - 2]) == std::string_view::npos)) {
     return StrCat(word.substr(0, word.size() - 1), "ies");
   }
   if (word.ends_with("sh") || word.ends_with("ch") || word.ends_with("x")) {

@@ -48,6 +48,10 @@ struct Parsed {
   // The question says one row alone meets its condition ("the only team to ..."): the list the
   // choices give answers it only when it holds exactly one row.
   bool asserts_one_row = false;
+  // One text column is asked of rows that a value picks, which may be many ("the scientific
+  // name of the American Bullfrog"): the list of its different values answers it only when it
+  // holds exactly one.
+  bool one_value_asked = false;
   // The extreme figure asked is of one row taken as one period ("the most deaths in a single
   // month"): it answers only when no such period of this date holds two rows of those picked.
   std::optional<Grouping> one_row_per;

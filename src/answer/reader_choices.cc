@@ -519,12 +519,19 @@ void ReadMentionedColumns(Road& road, const VTable* table) {
   }
 }
 
-// The table's year number, for tables kept by year without a date; null when none.
+// The table's year number, for tables kept by year without a date; null when none. Of several
+// ("budget year", "forecast year") only one named "year" alone is the table's.
 const VColumn* YearColumn(const VTable& table) {
+  std::vector<const VColumn*> years;
   for (const VColumn& column : table.Columns()) {
-    if (YearNumber(column)) return &column;
+    if (YearNumber(column)) years.push_back(&column);
   }
-  return nullptr;
+  if (years.size() == 1) return years.front();
+  const auto plain = std::find_if(years.begin(), years.end(), [](const VColumn* column) {
+    const std::string words = Words(column->name);
+    return words == "year" || words == "yr";
+  });
+  return plain == years.end() ? nullptr : *plain;
 }
 
 void ReadGrainGrouping(Road& road, const VTable* table) {
@@ -1006,6 +1013,7 @@ void ReadTerms(Road& road) {
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
   ReadPeriodInColumns(road, chosen.table);
+  ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadYearFilter(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
@@ -1035,6 +1043,7 @@ void ReadTerms(Road& road) {
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
+  ReadCodeOfNoun(road, chosen.table, chosen.accepted);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

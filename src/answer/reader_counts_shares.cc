@@ -134,7 +134,8 @@ void ReadMakingVerb(Road& road, const std::vector<Hit>& nouns) {
 }
 
 void ReadPeriodsCounted(Road& road, const VTable* table) {
-  static const RE2 kHowMany(R"(\bhow\s+many\s+((day|week|month|quarter|year)s)\b)");
+  static const RE2 kHowMany(
+      R"(\bhow\s+many\s+((?:(?:different|distinct|unique)\s+)?(day|week|month|quarter|year)s)\b)");
   re2::StringPiece said, unit_said;
   if (table == nullptr || !Contains(road.lowered, "how many") ||
       !RE2::PartialMatch(road.lowered, kHowMany, &said, &unit_said)) {
@@ -152,8 +153,9 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
   const VColumn* date = choices.date_column.empty() ? nullptr : table->Column(choices.date_column);
   if (date == nullptr && !table->DateColumns().empty()) date = table->DateColumns().front();
   // Where each row is one day at most, its rows count its days; rows with a time of day do not.
-  const bool rows_are_days =
-      unit == "day" && counted && (date == nullptr || !Contains(date->text_date, "%H"));
+  const bool rows_are_days = unit == "day" && counted && said.size() == unit.size() + 1 &&
+                             (date == nullptr || (!Contains(date->text_date, "%H") &&
+                                                  !Contains(Lower(date->db_type), "timestamp")));
   // A financial quarter is not one of the calendar's; its count is left unread.
   const bool countable = date != nullptr && unit != "quarter" && choices.groupings.empty() &&
                          (choices.measures.empty() || !counted || OnlyRowCount(choices));
@@ -196,6 +198,8 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
   const VColumn* column =
       noun.empty() ? nullptr : ColumnOver(hits, *table, start, road.OffsetOf(noun) + noun.size());
   if (column == nullptr) column = ColumnOver(hits, *table, start, end);
+  if (column == nullptr && noun.empty())
+    column = ColumnOfPluralNoun(*table, {phrase.data(), phrase.size()});
   if (column == nullptr && HitOver(hits, start, end, kRowNoun) != nullptr && noun.empty()) {
     // "how many different stocks": the rows' things, told apart by the table's one text column.
     column = EntityColumn(*table);

@@ -94,7 +94,8 @@ void ReadLookup(Road& road, const VTable* table) {
   if (table == nullptr || AsksForMore(road)) return;
   Choices& choices = road.out.choices;
   const VColumn* asked = AskedColumn(road, *table);
-  if (asked == nullptr || asked->personal || !PicksRows(*table, choices.filters, *asked)) return;
+  if (asked == nullptr || asked->personal) return;
+  if (!PicksRows(*table, choices.filters, *asked) && !OneValueOfRows(road, *table, *asked)) return;
   choices.groupings.clear();
   road.out.group_at.clear();
   road.identifiers_named.clear();

@@ -302,6 +302,31 @@ bool ChangeWordOutside(const Road& road, const std::vector<std::pair<size_t, siz
 // is left as it was read, which declines it.
 void ReadLookup(Road& road, const VTable* table);
 
+// True when the noun at [start, end) is free, or read only as the rows' noun or (when `column`
+// is not null) as a name of `column`: a word a step may still read as naming a column.
+bool NounFreeForColumn(const Road& road, const std::vector<Hit>& accepted, size_t start, size_t end,
+                       const VColumn* column);
+
+// Reads a year said before the noun of a year column ("in the 1998 budget" over budget_year) as
+// a condition on that column, when one column alone is named "<noun> year", the table has no
+// date and no period was read.
+void ReadYearBeforeYearNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+
+// Reads "<noun> code" as the one visible column whose name ends in those words
+// ("species code" for gap_species_code), where the noun is free or the rows' noun alone; it is
+// then the column asked. `accepted` are the hits the reading took.
+void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+
+// True, and the reading marked to answer only one value, when `asked` is a visible text column
+// asked of rows picked by text values that each stand in one column alone, none of them on
+// `asked`: ReadLookup then lists its different values over those rows, however many they are.
+bool OneValueOfRows(Road& road, const VTable& table, const VColumn& asked);
+
+// The one visible column a plural noun names by its name's words, or by them without an
+// identifier ending ("counties" for county_id, "budget years" for budget_year); null when none
+// or several do.
+const VColumn* ColumnOfPluralNoun(const VTable& table, std::string_view phrase);
+
 // The one column the question asks to see; null when there is not exactly one. A grouping by a
 // column, an identifier named, and a row noun that names a column each ask for one.
 const VColumn* AskedColumn(const Road& road, const VTable& table);

@@ -73,8 +73,8 @@ TEST(FigureNames, TrimIdWordAndPlural) {
                                                        {"pin code key", "pin code"}};
   for (const auto& [in, out] : trims) EXPECT_EQ(TrimIdWord(in), out) << in;
   const std::pair<std::string, std::string> plurals[] = {
-      {"city", "cities"}, {"key", "keys"},    {"branch", "branches"},
-      {"box", "boxes"},   {"sales", "sales"}, {"region", "regions"}};
+      {"city", "cities"}, {"key", "keys"},       {"branch", "branches"}, {"box", "boxes"},
+      {"sales", "sales"}, {"region", "regions"}, {"day", "days"},        {"boy", "boys"}};
   for (const auto& [in, out] : plurals) EXPECT_EQ(Plural(in), out) << in;
   EXPECT_EQ(LowerFirst("GST paid"), "GST paid");
   EXPECT_EQ(LowerFirst("Sales"), "sales");

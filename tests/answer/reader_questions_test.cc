@@ -690,5 +690,18 @@ TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Different things counted by a column's name without its identifier ending ("how many
+// different counties" over county_id), a date's days or months, and one text column asked of
+// the rows a value picks ("the scientific name of the American Bullfrog", "the species code"
+// for gap_species_code). Two columns a noun could name, two year columns for one year and a
+// code no column ends in are declined.
+TEST(ReaderQuestions, DistinctCountSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_distinct_counts.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -184,7 +184,7 @@ TEST(ShapeSuggest, DimensionScores) {
 
 TEST(ShapeSuggest, Plural) {
   const std::pair<std::string, std::string> cases[] = {
-      {"category", "categories"}, {"key", "keys"},      {"day", "daies"},   {"branch", "branches"},
+      {"category", "categories"}, {"key", "keys"},      {"day", "days"},    {"branch", "branches"},
       {"box", "boxes"},           {"status", "status"}, {"wish", "wishes"}, {"", "s"},
   };
   for (const auto& [word, want] : cases) EXPECT_EQ(Plural(word), want) << word;

@@ -138,6 +138,10 @@ TEST(TableRoles, MoneyBeatsQuantityAndRatesAreNoCandidates) {
   EXPECT_EQ(guess.grouping, "region");
   EXPECT_TRUE(guess.groupings.empty());
   EXPECT_EQ(ScoreMeasure(Number("unit_price", 100, 50, 1, 99, 100)).score, 0);
+  // A money word before a period's word names when, not how much.
+  EXPECT_EQ(ScoreMeasure(Number("budget_year", 100, 31, 1980, 2010, 100)).score, 0);
+  EXPECT_EQ(ScoreMeasure(Number("sales_qtr", 100, 4, 1, 4, 100)).score, 0);
+  EXPECT_GT(ScoreMeasure(Number("budget", 100, 80, 5, 900, 100, "DOUBLE")).score, 0);
   EXPECT_EQ(ScoreDate(Date("order_date", 100, 100)) - ScoreDate(Date("due_date", 100, 100)), 15);
 
   std::vector<store::GuessedRole> roles = guess.Roles();

@@ -265,5 +265,12 @@ TEST_F(PublicFilesTest, FiguresNamedTheWayPeopleSayThemAreRightOrDeclined) {
   AskSet("public_period_columns.jsonl", 10, 1.0, 0.0);
 }
 
+// Different things counted by a column's name ("counties" over county_id, "budget years" over a
+// camel-case budgetYear), the days of hourly times, and one text value of the many rows a name
+// picks, answered only where those rows hold one value.
+TEST_F(PublicFilesTest, DistinctCountsAndOneValueOfManyRowsAreRightOrDeclined) {
+  AskSet("public_distinct_counts.jsonl", 10, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -20,6 +20,11 @@ const RE2& IdentifierLike() {
   return kPattern;
 }
 
+const RE2& PeriodNamed() {
+  static const RE2& kPattern = Compile(R"((?i)(^|[^a-z])(year|yr|fy|month|quarter|qtr)$)");
+  return kPattern;
+}
+
 const RE2& RateLike() {
   static const RE2& kPattern = Compile(
       R"((?i)rate|price|mrp|pct|percent|%|ratio|share|margin_pct|per[ _-]?unit|unit[ _-]?price|avg|average|latitude|longitude)");

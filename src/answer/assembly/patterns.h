@@ -16,6 +16,8 @@ namespace ks::answer::names {
 const RE2& Money();
 const RE2& IdentifierLike();
 const RE2& RateLike();
+// A name that ends in a period's word ("budget_year", "fiscal_qtr"): it says when, never how much.
+const RE2& PeriodNamed();
 const RE2& QuantityRole();  // the quantity names of table roles
 const RE2& TransactionDate();
 const RE2& OtherDate();

@@ -161,7 +161,7 @@ MeasureScore ScoreFigure(const ColumnStats& column) {
   if (column.kind != "number" || column.personal || column.filled <= 0) return {};
   bool money = NamesMoney(column);
   if ((Matches(names::IdentifierLike(), column.name) && !money) ||
-      Matches(names::RateLike(), column.name)) {
+      Matches(names::RateLike(), column.name) || Matches(names::PeriodNamed(), column.name)) {
     return {};
   }
   MeasureScore out;

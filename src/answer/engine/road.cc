@@ -166,6 +166,7 @@ std::optional<Card> Engine::Road::ReadQuestion(Understood& reading) {
     reading.choices = named ? named->choices : parsed.choices;
     one_row_claimed = named ? named->asserts_one_row : parsed.asserts_one_row;
     one_row_per = named ? named->one_row_per : parsed.one_row_per;
+    one_value_asked = named ? named->one_value_asked : parsed.one_value_asked;
     card.read_by = "parser";
     ApplyRulesCounted(*reading.choices);
     return std::nullopt;

@@ -81,6 +81,9 @@ struct Engine::Road {
   // The reader's choices answer a question that says one row alone meets its condition: the
   // answer stands only when their list holds exactly one row.
   bool one_row_claimed = false;
+  // The reader's choices list one column's different values over rows a value picks: the answer
+  // stands only when the list holds exactly one value.
+  bool one_value_asked = false;
   // The reader's figure is of one row taken as one period ("in a single month"): it stands only
   // when no such period of this date holds two of the rows picked.
   std::optional<Grouping> one_row_per;

@@ -156,6 +156,12 @@ Card Engine::Road::RunChoices(Choices choices, bool model_read) {
     }
     card.notes.push_back("One row alone meets the condition, as the question says.");
   }
+  if (one_value_asked) {
+    if (const std::string why = OneValueFails(ran.rows); !why.empty()) {
+      DropKept(services, request.session_key, ran);
+      return Unanswerable(why);
+    }
+  }
   // Reused rows are already the top N: they get no Others row and no latest-date text.
   const std::vector<plugin::Row> rest =
       card.from_result_area

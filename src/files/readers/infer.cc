@@ -2,6 +2,7 @@
 
 #include <absl/container/flat_hash_map.h>
 #include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -226,7 +227,20 @@ bool IsWordRune(char32_t c) {
 }
 
 std::string InferColumnName(std::string_view header) {
-  std::string lowered = core::LowerText(TrimSpace(header));
+  // A camel-case header keeps its words apart: "budgetYear" is budget_year, as "Budget Year".
+  // A capital splits only after two small letters, so units ("kW", "mAh", "pH") and names
+  // ("iPhone", "McDonald") stay whole.
+  const std::string_view trimmed = TrimSpace(header);
+  std::string split;
+  split.reserve(trimmed.size() + 4);
+  for (size_t at = 0; at < trimmed.size(); ++at) {
+    const bool after_word = at >= 2 &&
+                            absl::ascii_islower(static_cast<unsigned char>(trimmed[at - 1])) &&
+                            absl::ascii_islower(static_cast<unsigned char>(trimmed[at - 2]));
+    if (after_word && absl::ascii_isupper(static_cast<unsigned char>(trimmed[at]))) split += ' ';
+    split += trimmed[at];
+  }
+  std::string lowered = core::LowerText(split);
   std::string out;
   out.reserve(lowered.size());
   for (size_t pos = 0; pos < lowered.size();) {

@@ -44,7 +44,8 @@ std::string NormaliseNativeType(std::string_view native_type, std::string_view g
 // "decimal", "boolean", else "text".
 std::string KindOfType(std::string_view type);
 
-// "Customer Name" -> "customer_name"; "column" when nothing is left.
+// "Customer Name" -> "customer_name", "budgetYear" -> "budget_year" (a capital after two small
+// letters starts a word; "kW" stays "kw"); "column" when nothing is left.
 std::string InferColumnName(std::string_view header);
 
 // Letters, the underscore and numbers of categories Nd, Nl and No.

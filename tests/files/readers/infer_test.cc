@@ -79,6 +79,16 @@ TEST(InferColumnName, SnakeCase) {
       {"Größe", "größe"},
       {"x²", "x²"},
       {"  _Net__ Amount_ ", "net_amount"},
+      {"budgetYear", "budget_year"},
+      {"PassengerId", "passenger_id"},
+      {"customerID", "customer_id"},
+      {"MPAA Rating", "mpaa_rating"},
+      {"IMDB", "imdb"},
+      {"kW", "kw"},
+      {"kWh", "kwh"},
+      {"pH", "ph"},
+      {"iPhone", "iphone"},
+      {"McDonald", "mcdonald"},
   };
   for (const Case& c : cases) EXPECT_EQ(InferColumnName(c.in), c.want) << c.in;
 }
