@@ -990,6 +990,7 @@ void ReadTerms(Road& road) {
   ReadPlaceValues(road, chosen.table);
   ReadMonthOfYearlessDays(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);

@@ -88,6 +88,8 @@ struct Road {
   std::vector<const VColumn*> noun_columns;
   // The identifier columns named without "by" that no step grouped or counted.
   std::vector<const VColumn*> identifiers_named;
+  // The bytes of the terms that name the table's rows ("cars" over a table of cars).
+  std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
   // For each measure read from a column term, where that term begins.
