@@ -1040,6 +1040,7 @@ void ReadTerms(Road& road) {
   ReadGamesOfOutcomeColumn(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
+  ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
   ReadLightVerbs(road, chosen.table);

@@ -520,6 +520,11 @@ void ReadResultWords(Road& road, const VTable* table);
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").
 void ReadPlainVerbs(Road& road, const VTable* table);
+// Takes "listed" where it only says the rows are in the table: "how many times is X listed as
+// the Y", with Y naming X's column (which is then not grouped by), and "listed" ending a
+// question that works out a figure ("how many seats are listed in the table"). Beside a word of
+// place ("listed first", "listed after X") it is left as read.
+void ReadListedAsSaid(Road& road, const VTable* table);
 
 // Reads a condition set against one named row's figure ("how many canals are longer than the
 // Monkland Canal", "which team has the same number of seasons as the Rovers") as a filter on the
