@@ -411,6 +411,17 @@ std::string_view FigureSaid(const Choices& choices) {
   return column == "*" ? std::string_view("number of rows") : std::string_view(column);
 }
 
+// Over the rows of each value counted, takes a verb by which the rows' things came about ("which
+// distributor released more movies", "how many more films did A direct than B"); never a verb
+// that keeps some of them ("delayed").
+void TakeMakingVerbOfCount(Road& road) {
+  static const RE2 kMaking(
+      R"(\b(release|released|produce|produced|make|made|publish|published|issue|issued|launch|)"
+      R"(launched|build|built|create|created|direct|directed|write|wrote|record|recorded|file|)"
+      R"(filed)\b)");
+  if (CountsRows(road.out.choices.measures.front())) TakeFreeMatches(road, kMaking);
+}
+
 // Takes the free words of "between A and B".
 void TakeBetween(Road& road) {
   static const RE2 kWords(R"(\b(between|and)\b)");
@@ -474,6 +485,7 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   choices.output = "difference";
   choices.output_from = "user";
   TakeCellOfEachRow(road, *table);
+  TakeMakingVerbOfCount(road);
   road.two_rows_read = true;
   road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   names->name, " are set against each other"));
@@ -546,6 +558,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
   TakeCellOfEachRow(road, *table);
+  TakeMakingVerbOfCount(road);
   road.two_rows_read = true;
   road.out.hints.push_back(
       StrCat("the two values of ", pair->names->name, " are ranked by ", FigureSaid(choices)));

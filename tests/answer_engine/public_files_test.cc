@@ -251,5 +251,11 @@ TEST_F(PublicFilesTest, FiguresAskedByTheirEventOrOverOneRowAreRightOrDeclined) 
   AskSet("public_figure_events.jsonl", 5, 1.0, 0.0);
 }
 
+// Two named values set against each other over real files: their rows counted, compared or
+// added together; a figure that does not build up over rows (a price, horsepower) is declined.
+TEST_F(PublicFilesTest, TwoNamedValuesAreSetAgainstEachOtherOrDeclined) {
+  AskSet("public_differences.jsonl", 5, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
