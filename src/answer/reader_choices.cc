@@ -1025,6 +1025,7 @@ void ReadTerms(Road& road) {
   ReadEitherValue(road, chosen.table);
   ReadRowOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
+  ReadEdgeOfNamedDate(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);

@@ -318,6 +318,10 @@ void ReadFirstOrLast(Road& road, const VTable* table);
 // the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
 // "first" beside a word of places ("finished first") is left alone.
 void ReadEdgeOfTime(Road& road, const VTable* table);
+// Reads "what was the first|last <date column>" ("the first order date") as the earliest or
+// latest value of that column over the rows picked, and takes the word after the edge word that
+// names the date read ("order" in "when was the last order" over order_date).
+void ReadEdgeOfNamedDate(Road& road, const VTable* table);
 // Reads "when was the price lowest", "when did sales peak" as the year or day of the table's
 // time column whose figure is the extreme one, top 1.
 void ReadWhenAtExtreme(Road& road, const VTable* table);

@@ -257,5 +257,11 @@ TEST_F(PublicFilesTest, TwoNamedValuesAreSetAgainstEachOtherOrDeclined) {
   AskSet("public_differences.jsonl", 5, 1.0, 0.0);
 }
 
+// The earliest or latest day of a file's dates, over all rows or the ones picked, is that day,
+// never "no data".
+TEST_F(PublicFilesTest, TheFirstOrLastDayIsTheDay) {
+  AskSet("public_first_last.jsonl", 5, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
