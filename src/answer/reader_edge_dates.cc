@@ -71,7 +71,8 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
 }
 
 // After the earliest or latest of a date was read ("when was the last order"), takes the free
-// word right after the edge word when it is a word of that date column's name other than "date".
+// word right after the edge word when it is a word of that date column's name other than "date"
+// or a word of the file's own order.
 void TakeDateWordAfterEdge(Road& road, const VTable& table) {
   static const RE2 kEdgeThenWord(R"(\b(?:first|earliest|last|latest)\s+([a-z]+)\b)");
   const Choices& choices = road.out.choices;
@@ -87,8 +88,9 @@ void TakeDateWordAfterEdge(Road& road, const VTable& table) {
     const size_t start = road.OffsetOf(next);
     const size_t end = start + next.size();
     const std::string word(next.data(), next.size());
-    if (word == "date" || !road.Free(start, end) ||
-        name.find(StrCat(" ", word, " ")) == std::string::npos) {
+    // "the last listing" may as well ask for the bottom row of the file as for the latest day.
+    if (word == "date" || word == "listing" || word == "entry" || word == "row" ||
+        !road.Free(start, end) || name.find(StrCat(" ", word, " ")) == std::string::npos) {
       continue;
     }
     road.Take(start, end);
