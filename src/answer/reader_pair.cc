@@ -2,7 +2,9 @@
 // ranks the rows the two names pick with the winner on top; "the difference in gold between
 // Japan and Iran" and "how many more gold did Japan win than Iran" answer the gap between the
 // two figures. Only when each name is a whole cell of one column that holds one row per value,
-// so that each figure is that one row's cell; anything less certain is left as read.
+// so that each figure is that one row's cell, or when the figure is the same whatever rows a name
+// picks: its rows counted ("which origin has more cars"), or a total of a figure that builds up
+// over rows (revenue, units sold). Anything less certain is left as read.
 #include <re2/re2.h>
 
 #include <algorithm>

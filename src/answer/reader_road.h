@@ -389,10 +389,13 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // Reads "which|who ... A or B" with a direction word ("more", "fewer") over one number column
 // as a ranking of the two rows A and B pick, top one first. Only when A and B are whole cells
 // of one column that holds one row per value, and of no other column: each figure is then the
-// cell of one row; anything less certain is left as it was read.
+// cell of one row. Values of many rows each are set against each other on their rows counted
+// ("which origin has more cars") or on a figure that builds up over rows (revenue, units);
+// anything less certain is left as it was read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
 
-// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than B" as
+// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than (or
+// compared to) B" as
 // the gap between the figures of the two rows A and B pick (output "difference"), under the same
 // certainty as ReadWhichOfTwo; anything less certain is left as it was read.
 void ReadGapOfTwo(Road& road, const VTable* table);
