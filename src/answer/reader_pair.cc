@@ -175,7 +175,7 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
 bool BuildsUpOverRows(const VColumn& figure) {
   static const RE2 kFlow(
       R"(\b(revenue|revenues|sales|sold|orders|ordered|amount|quantity|qty|units|spend|spent|)"
-      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid)\b)");
+      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross)\b)");
   static const RE2 kPerThing(R"(\b(price|prices|rate|rates|per|average|avg|mean)\b)");
   const std::string words = Words(figure.name);
   return FiguresAddUp(figure) && RE2::PartialMatch(words, kFlow) &&
@@ -194,19 +194,23 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
-      choices.period || choices.compare || choices.top || !choices.share_of.empty() ||
-      out.wants_share || out.wants_change || out.wants_trend || out.wants_list) {
+      choices.compare || choices.top || !choices.share_of.empty() || out.wants_share ||
+      out.wants_change || out.wants_trend || out.wants_list) {
     return nullptr;
   }
   if (choices.measures.size() != 1 || choices.filters.size() != 1) return nullptr;
   const Measure& measure = choices.measures.front();
+  // A period keeps each value's rows within it: the rows counted or a figure built up over
+  // them stay each value's own, where one row's cell might not be in it.
   if (CountsRows(measure)) return TwoRowsColumn(choices, table, nullptr, true);
   const VColumn* figure = table.Column(measure.column);
   if (measure.measure_id != 0 || measure.agg != "sum" || !measure.per.empty() ||
       !measure.over.empty() || figure == nullptr || figure->kind != "number") {
     return nullptr;
   }
-  return TwoRowsColumn(choices, table, nullptr, BuildsUpOverRows(*figure));
+  const bool over_rows = BuildsUpOverRows(*figure);
+  if (choices.period && !over_rows) return nullptr;
+  return TwoRowsColumn(choices, table, nullptr, over_rows);
 }
 
 // How a gap between the two rows was asked for.
