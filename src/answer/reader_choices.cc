@@ -1003,6 +1003,7 @@ void ReadTerms(Road& road) {
   ReadMonthOfYearlessDays(road, chosen.table);
   ReadAged(road, chosen.table);
   const std::vector<Hit> nouns = OfKind(chosen.accepted, kRowNoun);
+  for (const Hit& noun : nouns) road.row_nouns.emplace_back(noun.a, noun.b);
   ReadMeasureVerb(road, chosen.table);
   ReadMeasureWords(road, chosen.table, nouns);
   ReadNounsAsColumns(road, nouns, found.hits);
@@ -1044,6 +1045,7 @@ void ReadTerms(Road& road) {
   ReadRowOrder(road, chosen.table);
   ReadEdgeOfTime(road, chosen.table);
   ReadCodeOfNoun(road, chosen.table, chosen.accepted);
+  ReadEdgeOfNamedDate(road, chosen.table);
   ReadLookup(road, chosen.table);
   ReadWhichOfTwo(road, chosen.table);
   ReadWhichOfTwoInTime(road, chosen.table);
@@ -1059,6 +1061,7 @@ void ReadTerms(Road& road) {
   ReadGamesOfOutcomeColumn(road, chosen.table);
   ReadPlaceVerbBeforePlace(road, chosen.table);
   ReadPlainVerbs(road, chosen.table);
+  ReadListedAsSaid(road, chosen.table);
   AverageFiguresThatStandAlone(road, chosen.table);
   ReadOnlyOne(road, chosen.table);
   ReadLightVerbs(road, chosen.table);

@@ -2,7 +2,9 @@
 // ranks the rows the two names pick with the winner on top; "the difference in gold between
 // Japan and Iran" and "how many more gold did Japan win than Iran" answer the gap between the
 // two figures. Only when each name is a whole cell of one column that holds one row per value,
-// so that each figure is that one row's cell; anything less certain is left as read.
+// so that each figure is that one row's cell, or when the figure is the same whatever rows a name
+// picks: its rows counted ("which origin has more cars"), or a total of a figure that builds up
+// over rows (revenue, units sold). Anything less certain is left as read.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "answer/reader_road.h"
 #include "answer/reader_standings.h"
 #include "base/strings.h"
+#include "base/text.h"
 
 namespace ks::answer::internal {
 namespace {
@@ -43,10 +46,20 @@ std::optional<Direction> DirectionWord(const Road& road) {
   return found;
 }
 
-// Where the value is first written in the question; npos when it is not written there whole.
+// Where the value is first written in the question, whole or in the bare form of a decorated
+// cell ("japan" for "Japan (JPN)"); npos when it is not written there.
 size_t WrittenAt(const Road& road, const nlohmann::json& value) {
-  return value.is_string() ? road.lowered.find(AsciiLower(value.get<std::string>()))
-                           : std::string::npos;
+  if (!value.is_string()) return std::string::npos;
+  const size_t whole = road.lowered.find(AsciiLower(value.get<std::string>()));
+  const std::string bare = BareCell(value.get<std::string>());
+  return whole != std::string::npos || bare.empty() ? whole : road.lowered.find(bare);
+}
+
+// The bytes the value takes where WrittenAt finds it.
+size_t WrittenSize(const Road& road, const nlohmann::json& value) {
+  const std::string& text = value.get_ref<const std::string&>();
+  return road.lowered.find(AsciiLower(text)) != std::string::npos ? text.size()
+                                                                  : BareCell(text).size();
 }
 
 // How the two values of the filter are written: the text before the first of them, and the
@@ -62,10 +75,10 @@ std::optional<Written> WrittenPair(const Road& road, const Filter& filter) {
   if (first == std::string::npos || second == std::string::npos || first == second) {
     return std::nullopt;
   }
-  size_t first_size = filter.values[0].get_ref<const std::string&>().size();
+  size_t first_size = WrittenSize(road, filter.values[0]);
   if (second < first) {
     std::swap(first, second);
-    first_size = filter.values[1].get_ref<const std::string&>().size();
+    first_size = WrittenSize(road, filter.values[1]);
   }
   if (first + first_size > second) return std::nullopt;
   const std::string_view lowered(road.lowered);
@@ -118,15 +131,26 @@ bool NamesOneRow(const VTable& table, const VColumn& names, const nlohmann::json
          ColumnsHolding(table, text) == 1;
 }
 
+// True when `value` is a whole cell of `names` and of no other column, on any number of rows.
+bool NamesRows(const VTable& table, const VColumn& names, const nlohmann::json& value) {
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  return std::any_of(names.samples.begin(), names.samples.end(),
+                     [&](const std::string& sample) { return EqualFold(sample, text); }) &&
+         ColumnsHolding(table, text) == 1;
+}
+
 // The column of the reading's one filter when it keeps exactly two rows, each named by a whole
 // cell of that column and of no other, and nothing but that column is grouped; null otherwise.
+// With `over_rows` (the figure is the same whatever rows a value picks: a count, a sum of
+// sales) each value may pick several rows.
 const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
-                             const VColumn* figure_grouped = nullptr) {
+                             const VColumn* figure_grouped = nullptr, bool over_rows = false) {
   const Filter& filter = choices.filters.front();
   if (filter.from != "user" || filter.op != "in" || filter.values.size() != 2) return nullptr;
   const VColumn* names = table.Column(filter.column);
   if (names == nullptr || (names->personal && !names->looked_up) ||
-      !OneRowPerValue(table, *names)) {
+      (!over_rows && !OneRowPerValue(table, *names))) {
     return nullptr;
   }
   // "which nation ..." may already group by the column the two names stand in; nothing else.
@@ -139,9 +163,29 @@ const VColumn* TwoRowsColumn(const Choices& choices, const VTable& table,
     return nullptr;
   }
   for (const nlohmann::json& value : filter.values) {
-    if (!NamesOneRow(table, *names, value)) return nullptr;
+    if (over_rows ? !NamesRows(table, *names, value) : !NamesOneRow(table, *names, value)) {
+      return nullptr;
+    }
   }
   return names;
+}
+
+// True when a name of a figure says it builds up over rows, as sales and orders do, so that the
+// total of one value's many rows is its figure; a price, a level or a reading does not.
+bool BuildsUpOverRows(const VColumn& figure) {
+  static const RE2 kFlow(
+      R"(\b(revenue|revenues|sales|sold|orders|ordered|amount|quantity|qty|units|spend|spent|)"
+      R"(spending|profit|profits|income|expense|expenses|turnover|takings|fees|payments|paid|gross)\b)");
+  static const RE2 kPerThing(R"(\b(price|prices|rate|rates|per|average|avg|mean)\b)");
+  const std::string words = Words(figure.name);
+  return FiguresAddUp(figure) && RE2::PartialMatch(words, kFlow) &&
+         !RE2::PartialMatch(words, kPerThing);
+}
+
+// True for a count of the rows, whose figure for each value is its number of rows.
+bool CountsRows(const Measure& measure) {
+  return measure.agg == "count" && measure.column == "*" && measure.measure_id == 0 &&
+         measure.per.empty() && measure.over.empty();
 }
 
 // The column whose two values the question names, when the reading is one figure of one
@@ -150,18 +194,23 @@ const VColumn* PairColumn(const Road& road, const VTable& table) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || choices.groupings.size() > 1 || !choices.chart.empty() ||
-      choices.period || choices.compare || choices.top || !choices.share_of.empty() ||
-      out.wants_share || out.wants_change || out.wants_trend || out.wants_list) {
+      choices.compare || choices.top || !choices.share_of.empty() || out.wants_share ||
+      out.wants_change || out.wants_trend || out.wants_list) {
     return nullptr;
   }
   if (choices.measures.size() != 1 || choices.filters.size() != 1) return nullptr;
   const Measure& measure = choices.measures.front();
+  // A period keeps each value's rows within it: the rows counted or a figure built up over
+  // them stay each value's own, where one row's cell might not be in it.
+  if (CountsRows(measure)) return TwoRowsColumn(choices, table, nullptr, true);
   const VColumn* figure = table.Column(measure.column);
   if (measure.measure_id != 0 || measure.agg != "sum" || !measure.per.empty() ||
       !measure.over.empty() || figure == nullptr || figure->kind != "number") {
     return nullptr;
   }
-  return TwoRowsColumn(choices, table);
+  const bool over_rows = BuildsUpOverRows(*figure);
+  if (choices.period && !over_rows) return nullptr;
+  return TwoRowsColumn(choices, table, nullptr, over_rows);
 }
 
 // How a gap between the two rows was asked for.
@@ -169,13 +218,39 @@ enum class GapAsked { kNone, kDifference, kMore, kFewer };
 
 // "difference ... between A and B" asks for the gap either way; "how many more|fewer ... than"
 // for the first named less the second (or the other way round for "fewer").
+// "Compared to|with" sets the second against the first as "than" does.
 GapAsked AsksForGap(const Road& road) {
   static const RE2 kDifference(R"(\bdifference\b.*\bbetween\b.*\band\b)");
-  static const RE2 kHowMany(R"(^\s*how\s+(many|much)\s+(more|fewer|less)\b.*\bthan\b)");
+  static const RE2 kHowMany(
+      R"(^\s*how\s+(many|much)\s+(more|fewer|less|larger|bigger|greater|higher|smaller|lower)\b)"
+      R"(.*\b(?:than|compared\s+(?:to|with))\b)");
   if (RE2::PartialMatch(road.lowered, kDifference)) return GapAsked::kDifference;
   std::string way;
   if (!RE2::PartialMatch(road.lowered, kHowMany, nullptr, &way)) return GapAsked::kNone;
-  return way == "more" ? GapAsked::kMore : GapAsked::kFewer;
+  return way == "fewer" || way == "less" || way == "smaller" || way == "lower" ? GapAsked::kFewer
+                                                                               : GapAsked::kMore;
+}
+
+// True when the reading wants a change only for "compared to|with" (or words inside the values
+// named), which sets one named value against the other rather than a period against another.
+bool OnlyComparedAsChange(const Road& road) {
+  static const RE2 kCompared(R"(\b(compared\s+(?:to|with))\b)");
+  if (!road.out.wants_change || !road.change_from_words_only) return false;
+  std::vector<std::pair<size_t, size_t>> spans = road.values_beside;
+  re2::StringPiece rest(road.lowered), words;
+  bool compared = false;
+  while (RE2::FindAndConsume(&rest, kCompared, &words)) {
+    const size_t start = road.OffsetOf(words);
+    spans.emplace_back(start, start + words.size());
+    compared = true;
+  }
+  for (const Filter& filter : road.out.choices.filters) {
+    for (const nlohmann::json& value : filter.values) {
+      const size_t at = WrittenAt(road, value);
+      if (at != std::string::npos) spans.emplace_back(at, at + WrittenSize(road, value));
+    }
+  }
+  return compared && !ChangeWordOutside(road, spans);
 }
 
 // Puts the two values of the pair filter in the order the question names them, so that the
@@ -192,19 +267,20 @@ bool OrderAsNamed(const Road& road, Filter& filter) {
 // above the other.
 // On a place the second may also be set after a word of standing: "did A finish ahead of B",
 // "is A above B".
-bool AsksYesOrNo(const Road& road, const VColumn& figure) {
+bool AsksYesOrNo(const Road& road, bool place) {
   static const RE2 kYesOrNo(R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\bthan\b)");
   static const RE2 kStanding(
       R"(^\s*(did|does|do|is|was|were|are|has|had)\b.*\b(ahead\s+of|above|below|behind|before|after)\b)");
   return RE2::PartialMatch(road.lowered, kYesOrNo) ||
-         (CountsPlaces(figure) && RE2::PartialMatch(road.lowered, kStanding));
+         (place && RE2::PartialMatch(road.lowered, kStanding));
 }
 
 // Takes the free words that only say a gap is asked for, so that they are not left over.
 void TakeGapWords(Road& road) {
   static const RE2 kWords(
       R"(\b(the|difference|between|and|how|many|much|more|fewer|less|than|did|does|do|have|)"
-      R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s)\b)");
+      R"(has|had|in|of|win|won|get|got|score|scored|is|was|were|are|s|larger|bigger|greater|)"
+      R"(higher|smaller|lower|sell|sold|earn|earned|compared\s+(?:to|with))\b)");
   TakeFreeMatches(road, kWords);
 }
 
@@ -243,7 +319,7 @@ bool HasAgeFigure(const VTable& table) {
 // The column whose two values the question names, when the reading so far is only those two
 // rows, perhaps grouped by that column; null otherwise.
 const VColumn* PairOfRowsAlone(const Road& road, const VTable& table,
-                               const VColumn* figure_grouped = nullptr) {
+                               const VColumn* figure_grouped = nullptr, bool over_rows = false) {
   const Parsed& out = road.out;
   const Choices& choices = out.choices;
   if (!out.shortcut.empty() || !choices.measures.empty() || choices.groupings.size() > 1 ||
@@ -252,7 +328,7 @@ const VColumn* PairOfRowsAlone(const Road& road, const VTable& table,
       out.wants_list || !choices.columns.empty() || choices.filters.size() != 1) {
     return nullptr;
   }
-  return TwoRowsColumn(choices, table, figure_grouped);
+  return TwoRowsColumn(choices, table, figure_grouped, over_rows);
 }
 
 // The two rows set against each other, and the figure they are set against on.
@@ -262,9 +338,29 @@ struct Pair {
   // No figure was named, and a finishing verb asks about the table's one place column ("who
   // placed higher, A or B").
   bool implied = false;
+  // The figure is a place (null when the rows are counted).
+  bool OnPlaces() const { return figure != nullptr && CountsPlaces(*figure); }
 };
 
+// True when the direction word stands right before a term naming the table's rows ("more
+// cars", "the fewest orders"): the rows of each value are counted.
+bool CountsRowsNamed(const Road& road) {
+  const std::optional<Direction> direction = DirectionWord(road);
+  if (!direction) return false;
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(), [&](const auto& noun) {
+    return noun.first > direction->end &&
+           TrimAsciiSpace(
+               std::string_view(road.lowered).substr(direction->end, noun.first - direction->end))
+               .empty();
+  });
+}
+
 std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
+  if (road.out.choices.measures.empty() && CountsRowsNamed(road)) {
+    const VColumn* names = PairOfRowsAlone(road, table, nullptr, true);
+    if (names == nullptr) return std::nullopt;
+    return Pair{.names = names, .implied = true};
+  }
   if (road.out.choices.measures.empty()) {
     const VColumn* place = PlaceColumn(table);
     const VColumn* names = place != nullptr ? PairOfRowsAlone(road, table, place) : nullptr;
@@ -285,18 +381,20 @@ std::optional<Pair> PairOnFigure(const Road& road, const VTable& table) {
 }
 
 // Which way the question asks the two figures to stand; on a place the smaller stands higher.
-std::optional<Direction> DirectionOn(const Road& road, const VColumn& figure) {
-  return CountsPlaces(figure) ? PlaceDirection(road) : DirectionWord(road);
+std::optional<Direction> DirectionOn(const Road& road, bool place) {
+  return place ? PlaceDirection(road) : DirectionWord(road);
 }
 
 // Reads the figure when it was implied, and takes the finishing verb a place is asked with.
 void TakeFigure(Road& road, const Pair& pair) {
   if (pair.implied) {
     road.out.choices.measures = {
-        Measure{.column = pair.figure->name, .agg = "sum", .from = "user"}};
+        pair.figure == nullptr
+            ? Measure{.column = "*", .agg = "count", .from = "user"}
+            : Measure{.column = pair.figure->name, .agg = "sum", .from = "user"}};
     road.identifiers_named.clear();
   }
-  if (!CountsPlaces(*pair.figure)) return;
+  if (!pair.OnPlaces()) return;
   if (const std::optional<std::pair<size_t, size_t>> verb = PlaceVerb(road)) {
     road.Take(verb->first, verb->second);
   }
@@ -311,6 +409,23 @@ void TakeCellOfEachRow(Road& road, const VTable& table) {
   if (measure.agg != "sum" || figure == nullptr || FiguresAddUp(*figure)) return;
   if (measure.name.empty()) measure.name = DefaultMeasureName(measure, table);
   measure.agg = "max";
+}
+
+// What the one measure is said as in a hint: its column, or the number of rows counted.
+std::string_view FigureSaid(const Choices& choices) {
+  const std::string& column = choices.measures.front().column;
+  return column == "*" ? std::string_view("number of rows") : std::string_view(column);
+}
+
+// Over the rows of each value counted, takes a verb by which the rows' things came about ("which
+// distributor released more movies", "how many more films did A direct than B"); never a verb
+// that keeps some of them ("delayed").
+void TakeMakingVerbOfCount(Road& road) {
+  static const RE2 kMaking(
+      R"(\b(release|released|produce|produced|make|made|publish|published|issue|issued|launch|)"
+      R"(launched|build|built|create|created|direct|directed|write|wrote|record|recorded|file|)"
+      R"(filed)\b)");
+  if (CountsRows(road.out.choices.measures.front())) TakeFreeMatches(road, kMaking);
 }
 
 // Takes the free words of "between A and B".
@@ -357,8 +472,13 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const GapAsked asked = AsksForGap(road);
   if (asked == GapAsked::kNone) return;
+  const bool wanted_change = road.out.wants_change;
+  if (OnlyComparedAsChange(road)) road.out.wants_change = false;
   const VColumn* names = PairColumn(road, *table);
-  if (names == nullptr || !OrderAsNamed(road, road.out.choices.filters.front())) return;
+  if (names == nullptr || !OrderAsNamed(road, road.out.choices.filters.front())) {
+    road.out.wants_change = wanted_change;
+    return;
+  }
   TakeGapWords(road);
   Choices& choices = road.out.choices;
   choices.groupings = {Grouping{.column = names->name, .from = "user"}};
@@ -371,16 +491,17 @@ void ReadGapOfTwo(Road& road, const VTable* table) {
   choices.output = "difference";
   choices.output_from = "user";
   TakeCellOfEachRow(road, *table);
+  TakeMakingVerbOfCount(road);
   road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+  road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   names->name, " are set against each other"));
 }
 
 void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   if (table == nullptr) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
-  if (!pair || !AsksYesOrNo(road, *pair->figure)) return;
-  const std::optional<Direction> direction = DirectionOn(road, *pair->figure);
+  if (!pair || !AsksYesOrNo(road, pair->OnPlaces())) return;
+  const std::optional<Direction> direction = DirectionOn(road, pair->OnPlaces());
   if (!direction || !OrderAsNamed(road, road.out.choices.filters.front())) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
@@ -393,7 +514,7 @@ void ReadYesOrNoOfTwo(Road& road, const VTable* table) {
   choices.output_from = "user";
   TakeCellOfEachRow(road, *table);
   road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+  road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   pair->names->name, " are set against each other"));
 }
 
@@ -407,7 +528,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table) {
   if (!RE2::PartialMatch(road.lowered, kEither, &said, &first, &second)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair || !OrderAsNamed(road, road.out.choices.filters.front())) return;
-  const bool place = CountsPlaces(*pair->figure);
+  const bool place = pair->OnPlaces();
   const std::optional<std::string_view> output = EitherOutput(first, second, place);
   if (!output) return;
   const size_t start = road.OffsetOf(said);
@@ -422,7 +543,7 @@ void ReadEitherOfTwo(Road& road, const VTable* table) {
   choices.output = std::string(*output);
   choices.output_from = "user";
   road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("the ", choices.measures.front().column, " of the two values of ",
+  road.out.hints.push_back(StrCat("the ", FigureSaid(choices), " of the two values of ",
                                   pair->names->name, " are set against each other"));
 }
 
@@ -430,7 +551,7 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   if (table == nullptr || !AsksWhichOfTwo(road)) return;
   const std::optional<Pair> pair = PairOnFigure(road, *table);
   if (!pair) return;
-  const std::optional<Direction> direction = DirectionOn(road, *pair->figure);
+  const std::optional<Direction> direction = DirectionOn(road, pair->OnPlaces());
   if (!direction) return;
   road.Take(direction->start, direction->end);
   TakeFigure(road, *pair);
@@ -443,9 +564,10 @@ void ReadWhichOfTwo(Road& road, const VTable* table) {
   road.out.wants_rank = true;
   road.out.rank_asc = direction->fewer;
   TakeCellOfEachRow(road, *table);
+  TakeMakingVerbOfCount(road);
   road.two_rows_read = true;
-  road.out.hints.push_back(StrCat("the two values of ", pair->names->name, " are ranked by ",
-                                  choices.measures.front().column));
+  road.out.hints.push_back(
+      StrCat("the two values of ", pair->names->name, " are ranked by ", FigureSaid(choices)));
 }
 
 }  // namespace ks::answer::internal

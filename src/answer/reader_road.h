@@ -88,6 +88,8 @@ struct Road {
   std::vector<const VColumn*> noun_columns;
   // The identifier columns named without "by" that no step grouped or counted.
   std::vector<const VColumn*> identifiers_named;
+  // The bytes of the terms that name the table's rows ("cars" over a table of cars).
+  std::vector<std::pair<size_t, size_t>> row_nouns;
   // The bytes of the values read beside their column ("the Growth plan"), in reading order.
   std::vector<std::pair<size_t, size_t>> values_beside;
   // For each measure read from a column term, where that term begins.
@@ -341,6 +343,10 @@ void ReadFirstOrLast(Road& road, const VTable* table);
 // the earliest or latest value of the table's time column (TimeColumn) over the rows picked;
 // "first" beside a word of places ("finished first") is left alone.
 void ReadEdgeOfTime(Road& road, const VTable* table);
+// Reads "what was the first|last <date column>" ("the first order date") as the earliest or
+// latest value of that column over the rows picked, and takes the word after the edge word that
+// names the date read ("order" in "when was the last order" over order_date).
+void ReadEdgeOfNamedDate(Road& road, const VTable* table);
 // Reads "when was the price lowest", "when did sales peak" as the year or day of the table's
 // time column whose figure is the extreme one, top 1.
 void ReadWhenAtExtreme(Road& road, const VTable* table);
@@ -408,10 +414,13 @@ int ColumnsHolding(const VTable& table, const std::string& value);
 // Reads "which|who ... A or B" with a direction word ("more", "fewer") over one number column
 // as a ranking of the two rows A and B pick, top one first. Only when A and B are whole cells
 // of one column that holds one row per value, and of no other column: each figure is then the
-// cell of one row; anything less certain is left as it was read.
+// cell of one row. Values of many rows each are set against each other on their rows counted
+// ("which origin has more cars") or on a figure that builds up over rows (revenue, units);
+// anything less certain is left as it was read.
 void ReadWhichOfTwo(Road& road, const VTable* table);
 
-// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than B" as
+// Reads "the difference in Y between A and B" and "how many more|fewer Y did A have than (or
+// compared to) B" as
 // the gap between the figures of the two rows A and B pick (output "difference"), under the same
 // certainty as ReadWhichOfTwo; anything less certain is left as it was read.
 void ReadGapOfTwo(Road& road, const VTable* table);
@@ -549,6 +558,11 @@ void ReadResultWords(Road& road, const VTable* table);
 // rows are kept to, and "represented" after the different values counted ("how many nations are
 // represented").
 void ReadPlainVerbs(Road& road, const VTable* table);
+// Takes "listed" where it only says the rows are in the table: "how many times is X listed as
+// the Y", with Y naming X's column (which is then not grouped by), and "listed" ending a
+// question that works out a figure ("how many seats are listed in the table"). Beside a word of
+// place ("listed first", "listed after X") it is left as read.
+void ReadListedAsSaid(Road& road, const VTable* table);
 
 // Reads a condition set against one named row's figure ("how many canals are longer than the
 // Monkland Canal", "which team has the same number of seasons as the Rovers") as a filter on the

@@ -62,14 +62,17 @@ void TakeRepresentedAfterCount(Road& road) {
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }
 
-// "combined" or "together" ending a question whose reading adds up one figure over the rows of
-// several named values, ungrouped: the one total is what the word asks for.
+// "combined" or "together" ending a question whose reading adds up one figure (or counts the
+// rows) over the rows of several named values, ungrouped, and "combined" anywhere there ("the
+// combined revenue of A and B"): the one total is what the word asks for.
 void TakeCombinedTotal(Road& road) {
-  static const RE2 kCombined(R"(\b(combined|together|altogether)\s*[?.!]?\s*$)");
+  static const RE2 kCombined(R"((?:\b(together|altogether)\s*[?.!]?\s*$|\b(combined)\b))");
   const Choices& choices = road.out.choices;
-  const bool all_sums = !choices.measures.empty() &&
-                        std::all_of(choices.measures.begin(), choices.measures.end(),
-                                    [](const Measure& measure) { return measure.agg == "sum"; });
+  const bool all_sums =
+      !choices.measures.empty() &&
+      std::all_of(choices.measures.begin(), choices.measures.end(), [](const Measure& measure) {
+        return measure.agg == "sum" || (measure.agg == "count" && measure.column == "*");
+      });
   const bool several_named = std::any_of(
       choices.filters.begin(), choices.filters.end(),
       [](const Filter& filter) { return filter.op == "in" && filter.values.size() >= 2; });
@@ -77,8 +80,9 @@ void TakeCombinedTotal(Road& road) {
       choices.output != "number" || road.out.wants_change) {
     return;
   }
-  re2::StringPiece word;
-  if (!RE2::PartialMatch(road.lowered, kCombined, &word)) return;
+  re2::StringPiece at_end, anywhere;
+  if (!RE2::PartialMatch(road.lowered, kCombined, &at_end, &anywhere)) return;
+  const re2::StringPiece word = at_end.empty() ? anywhere : at_end;
   const size_t start = road.OffsetOf(word);
   if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
 }

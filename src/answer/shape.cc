@@ -236,6 +236,10 @@ Shaped ShapeWithRest(const Choices& choices, const Query& query,
     ApplyChart(shaped, choices, form, {}, rows, found, region);
     return shaped;
   }
+  if (ShapeDayFigure(shaped, in, rows)) {
+    shaped.ask_next = AskNext(choices, vocab, calendar, nullptr);
+    return shaped;
+  }
   // Lists and histograms read the raw rows; every other answer reads keyed figures.
   std::vector<PivotRow> pivoted = Pivot(query, rows, calendar);
   if (choices.measures.empty() || NothingToShow(query, pivoted)) {

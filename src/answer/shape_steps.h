@@ -80,6 +80,10 @@ void NameAxes(Chart& chart, const Choices& choices, const Query& query, const VT
 // The "no_data" answer: what is said when nothing matched.
 void ShapeNothing(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows);
 
+// The earliest or latest day of a date column asked alone ("Latest order date was 6 May
+// 2021."); false, with `shaped` untouched, for any other choices or rows.
+bool ShapeDayFigure(Shaped& shaped, const ShapeInput& in, const std::vector<plugin::Row>& rows);
+
 // A figure or a few figures without grouping keys.
 void ShapeNumber(Shaped& shaped, const ShapeInput& in, const std::vector<PivotRow>& rows);
 

@@ -272,5 +272,17 @@ TEST_F(PublicFilesTest, DistinctCountsAndOneValueOfManyRowsAreRightOrDeclined) {
   AskSet("public_distinct_counts.jsonl", 10, 1.0, 0.0);
 }
 
+// Two named values set against each other over real files: their rows counted, compared or
+// added together; a figure that does not build up over rows (a price, horsepower) is declined.
+TEST_F(PublicFilesTest, TwoNamedValuesAreSetAgainstEachOtherOrDeclined) {
+  AskSet("public_differences.jsonl", 5, 1.0, 0.0);
+}
+
+// The earliest or latest day of a file's dates, over all rows or the ones picked, is that day,
+// never "no data".
+TEST_F(PublicFilesTest, TheFirstOrLastDayIsTheDay) {
+  AskSet("public_first_last.jsonl", 5, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,0 +1,108 @@
+// The first or last of a named date: "what was the first order date" asks for the earliest
+// value of the order_date column, and in "when was the last order" the word after "last" only
+// says which date orders the rows when the table's time column is named by it (order_date).
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "answer/ascii.h"
+#include "answer/check.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+bool Earliest(std::string_view word) { return word == "first" || word == "earliest"; }
+
+// True when the question says one edge word only: "the first and the last" asks for two things.
+bool OneEdgeWord(const Road& road) {
+  static const RE2 kEdge(R"(\b(first|earliest|last|latest)\b)");
+  re2::StringPiece rest(road.lowered);
+  return RE2::FindAndConsume(&rest, kEdge) && !RE2::PartialMatch(rest, kEdge);
+}
+
+// True when nothing but the rows picked (and the date column named) is read so far.
+bool NothingWorkedOut(const Road& road, const VColumn& date) {
+  const Parsed& out = road.out;
+  const Choices& choices = out.choices;
+  const bool grouped_by_other =
+      std::any_of(choices.groupings.begin(), choices.groupings.end(),
+                  [&](const Grouping& grouping) { return !EqualFold(grouping.column, date.name); });
+  return out.shortcut.empty() && choices.measures.empty() && !grouped_by_other && !choices.top &&
+         !choices.row_place && !choices.period && !choices.compare && choices.share_of.empty() &&
+         choices.columns.empty() && !out.wants_rank && !out.wants_share && !out.wants_change &&
+         !out.wants_trend && !road.row_order_asked;
+}
+
+// "what|which was the first|last <date column>": the earliest or latest value of that column,
+// when the column's own words follow the edge word.
+void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
+  static const RE2 kAsked(
+      R"(^\s*(?:what|which)\s+(?:was|is|were|are)\s+the\s+(first|earliest|last|latest)\s+)");
+  Choices& choices = road.out.choices;
+  const VColumn* date = choices.date_column.empty() ? nullptr : table.Column(choices.date_column);
+  re2::StringPiece word;
+  if (date == nullptr || (date->kind != "date" && !YearNumber(*date)) || date->hidden ||
+      !OneEdgeWord(road) || !RE2::PartialMatch(road.lowered, kAsked, &word) ||
+      !NothingWorkedOut(road, *date)) {
+    return;
+  }
+  const size_t start = road.OffsetOf(word);
+  const size_t end = start + word.size();
+  const std::string named = StrCat(" ", Words(date->name));
+  if (!road.Free(start, end) || road.lowered.compare(end, named.size(), named) != 0) return;
+  road.Take(start, end);
+  const bool earliest = Earliest(word);
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.date_column.clear();
+  choices.date_column_from.clear();
+  choices.measures = {Measure{.name = StrCat(earliest ? "Earliest " : "Latest ", date->chat),
+                              .column = date->name,
+                              .agg = earliest ? "min" : "max",
+                              .from = "user"}};
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.hints.push_back(
+      StrCat("the ", earliest ? "earliest " : "latest ", date->name, " of the rows is asked for"));
+}
+
+// After the earliest or latest of a date was read ("when was the last order"), takes the free
+// word right after the edge word when it is a word of that date column's name other than "date"
+// or a word of the file's own order.
+void TakeDateWordAfterEdge(Road& road, const VTable& table) {
+  static const RE2 kEdgeThenWord(R"(\b(?:first|earliest|last|latest)\s+([a-z]+)\b)");
+  const Choices& choices = road.out.choices;
+  if (choices.measures.size() != 1 || choices.output != "number" || !OneEdgeWord(road)) return;
+  const Measure& measure = choices.measures.front();
+  const VColumn* date = table.Column(measure.column);
+  if ((measure.agg != "min" && measure.agg != "max") || date == nullptr || date->kind != "date") {
+    return;
+  }
+  const std::string name = StrCat(" ", Words(date->name), " ");
+  re2::StringPiece rest(road.lowered), next;
+  while (RE2::FindAndConsume(&rest, kEdgeThenWord, &next)) {
+    const size_t start = road.OffsetOf(next);
+    const size_t end = start + next.size();
+    const std::string word(next.data(), next.size());
+    // "the last listing" may as well ask for the bottom row of the file as for the latest day.
+    if (word == "date" || word == "listing" || word == "entry" || word == "row" ||
+        !road.Free(start, end) || name.find(StrCat(" ", word, " ")) == std::string::npos) {
+      continue;
+    }
+    road.Take(start, end);
+  }
+}
+
+}  // namespace
+
+void ReadEdgeOfNamedDate(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  ReadEdgeBeforeDateColumn(road, *table);
+  TakeDateWordAfterEdge(road, *table);
+}
+
+}  // namespace ks::answer::internal

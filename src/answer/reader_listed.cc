@@ -1,0 +1,115 @@
+// "Listed" said of cells the reading already reads: "how many times is Nicaragua listed as the
+// opponent" names the column of the value (the rows it keeps are counted, not grouped by that
+// column), and "how many seats are listed in the table" or "the least altitude listed" only say
+// the figures are there. "Listed" beside a word of place ("listed first", "listed after X") asks
+// for the file's order and is left to ReadRowOrder.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// A word of place said right before or after "listed".
+bool BesidePlaceWord(const Road& road, size_t start, size_t end) {
+  static const RE2 kPlaceAfter(
+      R"(^\s+(?:(?:right|just|directly|immediately)\s+)?(first|last|before|after|above|below|)"
+      R"(next|previous|prior|top|bottom|second|third|under|beside|ahead|behind|following|)"
+      R"(preceding)\b)");
+  static const RE2 kPlaceBefore(
+      R"(\b(first|last|next|previous|top|bottom|second|third|only|not|never|no)\s+$)");
+  const std::string_view lowered(road.lowered);
+  const std::string_view after = lowered.substr(end);
+  const std::string_view before = lowered.substr(0, start);
+  return RE2::PartialMatch(after, kPlaceAfter) || RE2::PartialMatch(before, kPlaceBefore);
+}
+
+// True when another sampled cell of `column` holds `value` among more words ("Student /
+// Lifeguard" beside "Student"): whether such cells count as listed with the value is not sure.
+bool InsideOtherCells(const VColumn& column, const std::string& value) {
+  const std::string word = AsciiLower(value);
+  return std::any_of(column.samples.begin(), column.samples.end(), [&](const std::string& cell) {
+    const std::string lower = AsciiLower(cell);
+    return lower != word && lower.find(word) != std::string::npos;
+  });
+}
+
+// "<value> is listed as the <column>": the column named is the one the value's filter is on and
+// the only grouping, read from the word right after "as". The grouping is dropped: the rows
+// the value keeps are what the question counts.
+bool ReadListedAsColumn(Road& road, const VTable& table, size_t end) {
+  static const RE2 kAs(R"(^(\s+as\s+(?:the\s+|a\s+|an\s+|their\s+|its\s+|his\s+|her\s+)?))");
+  re2::StringPiece as;
+  if (!RE2::PartialMatch(std::string_view(road.lowered).substr(end), kAs, &as)) return false;
+  Choices& choices = road.out.choices;
+  const size_t column_at = end + as.size();
+  if (choices.groupings.size() != 1 || choices.measures.size() != 1 ||
+      choices.measures.front().agg != "count" || choices.measures.front().column != "*") {
+    return false;
+  }
+  const std::string& column = choices.groupings.front().column;
+  const auto at = road.out.group_at.find(column);
+  if (at == road.out.group_at.end() || at->second != column_at) return false;
+  const auto kept =
+      std::find_if(choices.filters.begin(), choices.filters.end(), [&](const Filter& filter) {
+        return filter.from == "user" && filter.op == "=" && EqualFold(filter.column, column) &&
+               filter.values.size() == 1 && filter.values.front().is_string();
+      });
+  const VColumn* named = table.Column(column);
+  if (kept == choices.filters.end() || named == nullptr ||
+      InsideOtherCells(*named, kept->values.front().get<std::string>())) {
+    return false;
+  }
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.output = "number";
+  choices.output_from = "user";
+  road.out.wants_rank = false;
+  road.Take(end, column_at);
+  return true;
+}
+
+// "listed" ending the question, perhaps with "here" or "in the table" after it, over a reading
+// that already works out one figure, ungrouped.
+bool ListedAtEnd(const Road& road, size_t end) {
+  static const RE2 kEnd(
+      R"(^\s*(?:here|(?:in|on)\s+(?:the|this)\s+(?:table|list|chart|page))?\s*[?.!]?\s*$)");
+  const Choices& choices = road.out.choices;
+  return choices.measures.size() == 1 && choices.groupings.empty() && !choices.top &&
+         choices.output == "number" &&
+         RE2::FullMatch(std::string_view(road.lowered).substr(end), kEnd);
+}
+
+}  // namespace
+
+void ReadListedAsSaid(Road& road, const VTable* table) {
+  static const RE2 kListed(R"(\b(listed)\b)");
+  static const RE2 kHere(R"(\b(here)\s*[?.!]?\s*$)");
+  // "the last "first flight" listed": a place among the rows, wherever it is said.
+  static const RE2 kEdge(R"(\b(first|last|top|bottom|next|previous)\b)");
+  if (table == nullptr || road.row_order_asked || road.out.choices.row_place ||
+      RE2::PartialMatch(road.lowered, kEdge)) {
+    return;
+  }
+  re2::StringPiece rest(road.lowered), word;
+  if (!RE2::FindAndConsume(&rest, kListed, &word) || RE2::PartialMatch(rest, kListed)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t end = start + word.size();
+  if (!road.Free(start, end) || BesidePlaceWord(road, start, end)) return;
+  if (!ReadListedAsColumn(road, *table, end) && !ListedAtEnd(road, end)) return;
+  road.out.hints.push_back(StrCat("“", std::string_view(word.data(), word.size()),
+                                  "” says only that the rows are in the table"));
+  road.Take(start, end);
+  re2::StringPiece here;
+  if (RE2::PartialMatch(road.lowered, kHere, &here)) {
+    const size_t here_at = road.OffsetOf(here);
+    if (road.Free(here_at, here_at + here.size())) road.Take(here_at, here_at + here.size());
+  }
+}
+
+}  // namespace ks::answer::internal
