@@ -47,12 +47,19 @@ TEST(TableRoles, RowCounterIsHiddenAndNeverTheMeasure) {
   ASSERT_EQ(roles.size(), 2u);
   EXPECT_EQ(roles[0].role, "id");
   EXPECT_TRUE(roles[0].hide);
+  for (const std::string name : {"No.", "#", "S.No", "index", "Unnamed: 0", "row_number", ""}) {
+    EXPECT_EQ(GuessTableRoles("t", {Number(name, 8, 8, 1, 8, 8)}).row_counters,
+              std::vector<std::string>{name})
+        << name;
+  }
 }
 
-// A running count named for places is each row's standing, which questions ask about: it stays
-// visible as an identifier rather than hidden as a row number.
-TEST(TableRoles, RunningPlacesStayVisible) {
-  for (const std::string name : {"Rank", "Pos.", "Position", "Final place", "Finish"}) {
+// A running count named for places is each row's standing, and one named for a thing (games,
+// rounds, weeks) counts those things: questions ask about both, so they stay visible as
+// identifiers rather than hidden as row numbers. Only the rows' own number is hidden.
+TEST(TableRoles, RunningPlacesAndThingsStayVisible) {
+  for (const std::string name :
+       {"Rank", "Pos.", "Position", "Final place", "Finish", "Game", "Round", "Week", "Episode"}) {
     RoleGuess guess = GuessTableRoles("t", {Number(name, 8, 8, 1, 8, 8)});
     EXPECT_TRUE(guess.row_counters.empty()) << name;
     EXPECT_EQ(guess.identifiers, (std::vector<std::string>{name})) << name;

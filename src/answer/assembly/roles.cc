@@ -15,12 +15,17 @@
 namespace ks::answer {
 namespace {
 
-// A running count named for places ("Rank", "Pos.") is the standing of each row, which questions
-// ask about ("who placed first"), not a bare row number to hide.
-bool NamedForPlaces(const std::string& name) {
-  static const RE2 kPlace(
-      R"(^(?:[a-z]+ ){0,3}(?:rank|ranking|place|placing|position|pos|standing|finish)$)");
-  return RE2::FullMatch(Words(name), kPlace);
+// A running count named as the rows' own number ("No.", "#", "S.No", "index") only numbers the
+// rows and is hidden; one named for a thing ("Game", "Round", "Week") counts those things, and
+// questions name it ("which game had the highest attendance").
+bool NamedAsRowNumber(const std::string& name) {
+  static const RE2 kRowNumber(
+      R"(^(?:|#|n|no|nr|nbr|num|number|sn|id|idx|index|(?:unnamed|s|sl|sr|serial|row|line|record|entry)(?: (?:no|nr|num|number|id|index|zero|\d+))?)$)");
+  // "Unnamed: 0", "S.No": the words alone, whatever stands between them.
+  std::string words = Words(name);
+  RE2::GlobalReplace(&words, R"([^a-z0-9#]+)", " ");
+  const absl::string_view trimmed = absl::StripAsciiWhitespace(words);
+  return RE2::FullMatch(re2::StringPiece(trimmed.data(), trimmed.size()), kRowNumber);
 }
 
 using names::Matches;
@@ -234,7 +239,7 @@ RoleGuess GuessTableRoles(const std::string& table_ref, const std::vector<Column
   // different on every row.
   const bool codes_alike = std::count_if(columns.begin(), columns.end(), CodeByNumbersAlone) > 1;
   for (const ColumnStats& column : columns) {
-    if (IsRowCounter(column) && !NamedForPlaces(column.name)) {
+    if (IsRowCounter(column) && NamedAsRowNumber(column.name)) {
       guess.row_counters.push_back(column.name);
       continue;
     }
