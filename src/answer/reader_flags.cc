@@ -229,6 +229,22 @@ bool WordsReadAsValue(const Road& road, const std::vector<std::string>& words) {
       });
 }
 
+// True when one of the phrase's words is said again outside [start, end) ("a housing loan and a
+// loan"): what the reading took it as there cannot be told from the phrase.
+bool SaidElsewhere(const Road& road, const std::vector<std::string>& words, size_t start,
+                   size_t end) {
+  for (const std::string& word : words) {
+    const RE2 said(StrCat(R"((\b)", word, R"(s?\b))"));
+    re2::StringPiece rest(road.lowered);
+    re2::StringPiece found;
+    while (RE2::FindAndConsume(&rest, said, &found)) {
+      const size_t at = road.OffsetOf(found);
+      if (at < start || at >= end) return true;
+    }
+  }
+  return false;
+}
+
 // Reads one phrase of having: its lead word, article and one or two words at [start, end).
 void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                      std::string_view article, const std::vector<std::string>& words,
@@ -240,7 +256,10 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
     return;
   }
   const VColumn* column = YesNoColumnNamed(table, words);
-  if (column == nullptr || NamesAFigure(table, words) || WordsReadAsValue(road, words)) return;
+  if (column == nullptr || NamesAFigure(table, words) || WordsReadAsValue(road, words) ||
+      SaidElsewhere(road, words, start, end)) {
+    return;
+  }
   const bool yes = lead != "without" && article != "no";
   const std::optional<Filter> filter = YesNoCondition(*column, yes);
   if (!filter) return;
@@ -280,6 +299,9 @@ void ReadFlagNoun(Road& road, const VTable* table) {
     ReadOneFlagNoun(road, *table, std::string_view(lead.data(), lead.size()),
                     std::string_view(article.data(), article.size()), words, road.OffsetOf(first),
                     start, start + phrase.size());
+    // The word that ended the phrase may lead the next one ("with a loan and in default").
+    const size_t after = start + phrase.size();
+    rest = re2::StringPiece(road.lowered.data() + after, road.lowered.size() - after);
   }
 }
 

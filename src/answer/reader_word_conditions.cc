@@ -206,17 +206,25 @@ void ReadPriceBound(Road& road, const VTable& table) {
   if (!RE2::PartialMatch(road.lowered, kPriced, &words, &bound, &number)) return;
   const size_t start = road.OffsetOf(words);
   const size_t end = start + words.size();
-  if (!road.Free(start, end) ||
+  const size_t verb_end = road.OffsetOf(bound);
+  const VColumn* price = PriceColumn(table);
+  if (price == nullptr || !road.Free(start, verb_end) || !NamesNoOtherFigure(road, *price) ||
       RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) {
+    return;
+  }
+  // The bound may already be read on the price, the table's only figure: the verb says nothing
+  // more.
+  if (!road.Free(verb_end, end)) {
+    const auto on_price = [&](const Filter& filter) { return filter.column == price->name; };
+    if (std::any_of(road.out.choices.filters.begin(), road.out.choices.filters.end(), on_price)) {
+      road.Take(start, verb_end);
+    }
     return;
   }
   std::string digits(number.data(), number.size());
   std::erase(digits, ',');
   double value = 0;
-  const VColumn* price = PriceColumn(table);
-  if (price == nullptr || !NamesNoOtherFigure(road, *price) || !absl::SimpleAtod(digits, &value)) {
-    return;
-  }
+  if (!absl::SimpleAtod(digits, &value)) return;
   const std::string_view said(bound.data(), bound.size());
   std::string op = ">";
   if (said == "under" || said == "below" || said.starts_with("less") || said.starts_with("lower")) {
