@@ -250,8 +250,11 @@ void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
                      std::string_view article, const std::vector<std::string>& words,
                      size_t words_at, size_t start, size_t end) {
   static const RE2 kNegated(R"((?:\bnot|\bnever|n't)\s+(?:[a-z]+\s+){0,1}$)");
+  // A letter or two ("in y") names a column only by chance.
+  constexpr size_t kShortest = 3;
   // "in" names a state ("in default"), never a thing had.
-  if ((lead == "in" && (!article.empty() || words.size() > 1)) ||
+  if (words.front().size() < kShortest ||
+      (lead == "in" && (!article.empty() || words.size() > 1)) ||
       RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) {
     return;
   }
