@@ -1,5 +1,5 @@
-// "people aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5": a condition on the
-// table's one age column, however the question words it.
+// "people aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5", "employees under 30":
+// a condition on the table's one age column, however the question words it.
 #include <absl/strings/numbers.h>
 #include <re2/re2.h>
 
@@ -27,10 +27,45 @@ const VColumn* AgeColumn(const VTable& table) {
   return found;
 }
 
+// "employees under 30", "customers older than 60": a bound right after a noun of people, with
+// nothing after the number but "years (old)" and the end of a clause. Said of people, a bare
+// age is what such a bound is on; a table of people with one age column holds it.
+void ReadPeopleOfAge(Road& road, const VTable& table) {
+  static const RE2 kPeople(
+      R"(\b(people|persons|employees|staff|workers|customers|clients|patients|members|users|)"
+      R"(students|respondents|applicants|individuals|men|women|adults|participants|residents|)"
+      R"(voters|subscribers|borrowers|passengers)\s+((under|below|over|above|younger\s+than|)"
+      R"(older\s+than)\s+(\d{1,3})(?:\s+(?:years?|yrs?)(?:\s+old)?)?)\s*(?:[?.!,]|$|\b(?:and|or|who|)"
+      R"(that|in|on|at|with|from|by|are|is|were|was|have|has|had)\b))");
+  re2::StringPiece noun, words, bound, number;
+  if (!RE2::PartialMatch(road.lowered, kPeople, &noun, &words, &bound, &number)) return;
+  const size_t start = road.OffsetOf(words);
+  const size_t end = start + words.size();
+  const VColumn* age = AgeColumn(table);
+  Choices& choices = road.out.choices;
+  int years = 0;
+  if (age == nullptr || !road.Free(start, end) ||
+      !absl::SimpleAtoi(absl::string_view(number.data(), number.size()), &years) ||
+      std::any_of(choices.filters.begin(), choices.filters.end(),
+                  [&](const Filter& filter) { return filter.column == age->name; })) {
+    return;
+  }
+  const std::string_view said(bound.data(), bound.size());
+  const bool below = said == "under" || said == "below" || said.starts_with("younger");
+  road.Take(start, end);
+  const size_t noun_at = road.OffsetOf(noun);
+  if (road.Free(noun_at, noun_at + noun.size())) road.Take(noun_at, noun_at + noun.size());
+  choices.filters.push_back(
+      Filter{.column = age->name, .op = below ? "<" : ">", .values = {years}, .from = "user"});
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” is a condition on ", age->name));
+}
+
 }  // namespace
 
 void ReadAged(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  ReadPeopleOfAge(road, *table);
   static const RE2 kAged(
       R"(\b(aged\s+(?:(under|below|over|above)\s+)?(\d{1,3})(?:\s*(or\s+(?:older|over|more|above)|and\s+(?:over|above|older))|\s*(or\s+(?:younger|under|less|below))|\s*(?:to|-)\s*(\d{1,3}))?))");
   re2::StringPiece words, bound, first, at_least, at_most, last;

@@ -980,6 +980,7 @@ void ReadTerms(Road& road) {
   ReadNumberConditions(road, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
+  ReadWordConditions(road, chosen.table);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
@@ -1018,6 +1019,8 @@ void ReadTerms(Road& road) {
   ReadYearFilter(road, chosen.table);
   ReadMonthOfEveryYear(road, chosen.table);
   ReadFlagAdjective(road, chosen.table, nouns);
+  ReadFlagNoun(road, chosen.table);
+  ReadHowRowsCame(road, chosen.table);
   ReadEventVerbs(road, chosen.table);
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);

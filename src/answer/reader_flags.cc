@@ -1,7 +1,8 @@
 // A column that flags rows, read by the adjective its name gives: "how many metro areas are
 // highlighted" over a highlight column holding 1 or nothing, "the approved claims" over a yes or
 // no column approved, "how many accounts are active" over is_active. The rows kept are those
-// whose flag is set.
+// whose flag is set. A yes or no column is also read by the noun it names: "customers with a
+// loan", "have a housing loan", "in default", "without a loan".
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -149,7 +150,163 @@ std::optional<std::pair<std::pair<size_t, size_t>, FlagRead>> FlagBeforeNoun(
   return std::nullopt;
 }
 
+// The condition that keeps the rows whose yes or no column says `yes` (or no); nullopt unless
+// the column surely holds only such words, both of them among its samples.
+std::optional<Filter> YesNoCondition(const VColumn& column, bool yes) {
+  Filter filter{.column = column.name, .op = "=", .from = "user"};
+  if (column.kind == "bool") {
+    filter.values = {yes};
+    return filter;
+  }
+  if (column.kind != "text" || column.personal || column.samples.empty()) return std::nullopt;
+  static constexpr std::string_view kYes[] = {"yes", "y", "true", "t", "1"};
+  static constexpr std::string_view kNo[] = {"no", "n", "false", "f", "0"};
+  const auto among = [](std::string_view word, const auto& words) {
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](std::string_view one) { return word == one; });
+  };
+  bool said_yes = false;
+  bool said_no = false;
+  for (const std::string& sample : column.samples) {
+    const std::string lower = Lower(TrimSpace(sample));
+    const bool is_yes = among(lower, kYes);
+    if (!is_yes && !among(lower, kNo)) return std::nullopt;
+    said_yes = said_yes || is_yes;
+    said_no = said_no || !is_yes;
+    if (is_yes == yes) filter.values.push_back(sample);
+  }
+  if (!said_yes || !said_no) return std::nullopt;
+  if (filter.values.size() > 1) filter.op = "in";
+  return filter;
+}
+
+// The one yes or no column the noun phrase names: by its whole name ("housing loan" over
+// housing_loan), else by the phrase's one word or by the first of two ("a housing loan" over
+// housing, the loan it qualifies being of that kind). Null when none or several do.
+const VColumn* YesNoColumnNamed(const VTable& table, const std::vector<std::string>& words) {
+  const std::string whole = Singular(
+      StrCat(words.front(), words.size() > 1 ? " " : "", words.size() > 1 ? words.back() : ""));
+  const std::string first = words.size() == 1 ? Singular(words.front()) : words.front();
+  const VColumn* by_whole = nullptr;
+  const VColumn* by_first = nullptr;
+  int wholes = 0;
+  int firsts = 0;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    const std::string name = Words(column.name);
+    if (Singular(name) == whole) {
+      by_whole = &column;
+      ++wholes;
+    } else if (FlagName(column) == first) {
+      by_first = &column;
+      ++firsts;
+    }
+  }
+  if (wholes > 0) return wholes == 1 ? by_whole : nullptr;
+  return firsts == 1 ? by_first : nullptr;
+}
+
+// True when a number column is named by the phrase's last word or the whole phrase ("a loan
+// amount"): the phrase names a figure, not what a flag says.
+bool NamesAFigure(const VTable& table, const std::vector<std::string>& words) {
+  const std::string whole = words.size() > 1 ? StrCat(words.front(), " ", words.back()) : "";
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    const std::string name = Words(column.name);
+    return column.kind == "number" && (name == words.back() || name == whole);
+  });
+}
+
+// True when a filter of the reading holds one of the phrase's words as its value ("with a
+// loan" where loan is a value of purpose): the words were read as something else.
+bool WordsReadAsValue(const Road& road, const std::vector<std::string>& words) {
+  return std::any_of(
+      road.out.choices.filters.begin(), road.out.choices.filters.end(), [&](const Filter& filter) {
+        return std::any_of(
+            filter.values.begin(), filter.values.end(), [&](const nlohmann::json& value) {
+              return value.is_string() && std::find(words.begin(), words.end(),
+                                                    Lower(value.get<std::string>())) != words.end();
+            });
+      });
+}
+
+// True when one of the phrase's words is said again outside [start, end) ("a housing loan and a
+// loan"): what the reading took it as there cannot be told from the phrase.
+bool SaidElsewhere(const Road& road, const std::vector<std::string>& words, size_t start,
+                   size_t end) {
+  for (const std::string& word : words) {
+    const RE2 said(StrCat(R"((\b)", word, R"(s?\b))"));
+    re2::StringPiece rest(road.lowered);
+    re2::StringPiece found;
+    while (RE2::FindAndConsume(&rest, said, &found)) {
+      const size_t at = road.OffsetOf(found);
+      if (at < start || at >= end) return true;
+    }
+  }
+  return false;
+}
+
+// Reads one phrase of having: its lead word, article and one or two words at [start, end).
+void ReadOneFlagNoun(Road& road, const VTable& table, std::string_view lead,
+                     std::string_view article, const std::vector<std::string>& words,
+                     size_t words_at, size_t start, size_t end) {
+  static const RE2 kNegated(R"((?:\bnot|\bnever|n't)\s+(?:[a-z]+\s+){0,1}$)");
+  // A letter or two ("in y") names a column only by chance.
+  constexpr size_t kShortest = 3;
+  // "in" names a state ("in default"), never a thing had.
+  if (words.front().size() < kShortest ||
+      (lead == "in" && (!article.empty() || words.size() > 1)) ||
+      RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kNegated)) {
+    return;
+  }
+  const VColumn* column = YesNoColumnNamed(table, words);
+  if (column == nullptr || NamesAFigure(table, words) || WordsReadAsValue(road, words) ||
+      SaidElsewhere(road, words, start, end)) {
+    return;
+  }
+  const bool yes = lead != "without" && article != "no";
+  const std::optional<Filter> filter = YesNoCondition(*column, yes);
+  if (!filter) return;
+  // The phrase's words may have been read as the columns they name: they say the condition.
+  Choices& choices = road.out.choices;
+  const auto named_here = [&](const std::string& name) {
+    const auto at = road.out.group_at.find(name);
+    return at != road.out.group_at.end() && at->second >= words_at && at->second < end;
+  };
+  std::erase_if(choices.groupings,
+                [&](const Grouping& grouping) { return named_here(grouping.column); });
+  std::erase_if(road.out.group_at, [&](const auto& entry) { return named_here(entry.first); });
+  std::erase_if(choices.columns, [&](const std::string& name) {
+    return std::find(words.begin(), words.end(), Words(name)) != words.end();
+  });
+  road.Take(start, end);
+  choices.filters.push_back(*filter);
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” keeps the rows whose ", column->name, " is ",
+                                  yes ? "yes" : "no"));
+}
+
 }  // namespace
+
+void ReadFlagNoun(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  // "have a housing loan", "with a loan", "without loans", "in default": one or two words after
+  // a verb of having or a preposition, ending the question or a clause.
+  static const RE2 kHaving(
+      R"(\b((has|have|had|having|with|without|in)\s+(?:(a|an|any|no)\s+)?([a-z]+)(?:\s+([a-z]+))?)\s*(?:[?.!,]|$|\b(?:and|or|who|that|in|on|at|during|from|since|by)\b))");
+  re2::StringPiece phrase, lead, article, first, second;
+  re2::StringPiece rest(road.lowered);
+  while (RE2::FindAndConsume(&rest, kHaving, &phrase, &lead, &article, &first, &second)) {
+    std::vector<std::string> words = {std::string(first.data(), first.size())};
+    if (!second.empty()) words.emplace_back(second.data(), second.size());
+    const size_t start = road.OffsetOf(phrase);
+    ReadOneFlagNoun(road, *table, std::string_view(lead.data(), lead.size()),
+                    std::string_view(article.data(), article.size()), words, road.OffsetOf(first),
+                    start, start + phrase.size());
+    // The word that ended the phrase may lead the next one ("with a loan and in default").
+    const size_t after = start + phrase.size();
+    rest = re2::StringPiece(road.lowered.data() + after, road.lowered.size() - after);
+  }
+}
 
 void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
   if (table == nullptr) return;

@@ -497,6 +497,14 @@ void ReadDailyAverage(Road& road, const VTable* table);
 // Reads "aged 90", "aged 65 or older", "aged 18 to 24", "aged under 5" as a condition on the
 // table's one age column.
 void ReadAged(Road& road, const VTable* table);
+
+// Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
+// price (reader_word_conditions.cc).
+void ReadWordConditions(Road& road, const VTable* table);
+
+// Takes a verb that says only how the rows came about ("were contacted in May") over a table of
+// contacts.
+void ReadHowRowsCame(Road& road, const VTable* table);
 // Where the rows' noun said in the singular right before `at` begins ("flight" in "the longest
 // flight distance" over flights_2k), when the reading took it as the rows' noun; `at` otherwise.
 size_t StartOfRowNounBefore(const Road& road, const VTable& table, size_t at);
@@ -644,6 +652,9 @@ void ReadCompassExtreme(Road& road, const VTable* table, const std::vector<Hit>&
 // flag) as the rows whose flag is set: true, a non-zero number, or a yes cell; said of the rows
 // or right before one of `nouns`, the rows' noun ("how many flagged orders").
 void ReadFlagAdjective(Road& road, const VTable* table, const std::vector<Hit>& nouns);
+
+// A yes or no column named by a noun had ("have a housing loan", "without a loan", "in default").
+void ReadFlagNoun(Road& road, const VTable* table);
 
 // Reads a code or number said right after an identifier or code column ("zip code 10001",
 // "store 7", "order no. 10248") as that column's value, and drops its hit from `column_hits`.

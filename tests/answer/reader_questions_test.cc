@@ -715,5 +715,19 @@ TEST(ReaderQuestions, DifferencesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Conditions said in everyday words: a yes or no column named by a noun had ("have a housing
+// loan", "without a loan", "in default"), an age bound after a noun of people ("employees under
+// 30"), a price bound with its currency sign, a verb of change over the one column of that span,
+// a net loss had, and a verb that only says how the rows came about. A negated having, a column
+// that is no yes or no, two prices, a span no column is over and a loss with no figure of
+// income are declined.
+TEST(ReaderQuestions, WordConditionSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_word_conditions.jsonl");
+  EXPECT_GE(figures.answerable, 12);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

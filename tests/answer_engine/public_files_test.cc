@@ -284,5 +284,12 @@ TEST_F(PublicFilesTest, TheFirstOrLastDayIsTheDay) {
   AskSet("public_first_last.jsonl", 5, 1.0, 0.0);
 }
 
+// Conditions said in words over small files: a yes or no column named by a noun had, an age
+// bound after a noun of people, a verb of change over the one column of its span, a price bound
+// in dollars and a net loss had. A flag word said twice and a span no column is over are declined.
+TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
+  AskSet("public_word_conditions.jsonl", 9, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer
