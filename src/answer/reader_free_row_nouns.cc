@@ -220,7 +220,10 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
   // only a word of the table's own name is sure to be its rows.
   const std::string singular = Singular(std::string_view(road.lowered).substr(start, noun.size()));
   const std::vector<std::string> name = TableNameWords(table);
-  if (std::find(name.begin(), name.end(), singular) == name.end()) return std::nullopt;
+  if (std::none_of(name.begin(), name.end(),
+                   [&](const std::string& word) { return Singular(word) == singular; })) {
+    return std::nullopt;
+  }
   return std::pair{start, start + noun.size()};
 }
 

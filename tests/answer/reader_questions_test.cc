@@ -615,7 +615,7 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
 // say ("swimmers" beside swimming) and one counted within rows ("the most medals") are declined.
 TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
   const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
-  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.answerable, 9);
   EXPECT_GE(figures.coverage, 1.0);
   EXPECT_GE(figures.precision, 1.0);
   EXPECT_EQ(figures.reads_refused, 0);
