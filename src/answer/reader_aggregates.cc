@@ -650,6 +650,7 @@ void ReadCountPerGroup(Road& road, const VTable* table) {
   // ceremonies" over a table with no figures: its rows are the things named.
   std::optional<std::pair<size_t, size_t>> occurs = OccursWord(road);
   if (!occurs) occurs = RowsNamedAfterMost(road, *table);
+  if (!occurs) occurs = FreeRowNounAfterMost(road, *table);
   if (!occurs) return;
   road.Take(occurs->first, occurs->second);
   choices.measures.push_back(Measure{.column = "*", .agg = "count", .from = "user"});

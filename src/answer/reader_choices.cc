@@ -1010,6 +1010,7 @@ void ReadTerms(Road& road) {
   ReadNounsAsColumns(road, nouns, found.hits);
   ReadRowCount(road, chosen.table, nouns, found.hits);
   ReadCountNoun(road, chosen.table);
+  ReadFreeRowNouns(road, chosen.table, values);
   ReadCountedColumn(road, chosen.table, nouns);
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);

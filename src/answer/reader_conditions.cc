@@ -325,7 +325,7 @@ void ReadCountNoun(Road& road, const VTable* table) {
     if (!plural || IsStopWord(word) || !road.Free(start, start + word.size())) continue;
     // "how many women" over a Sex column whose samples lack a cell for women counts some rows
     // only, which the reading cannot say; "how many incumbents" names one kind of a status.
-    if (SexWordOver(*table, word) || NamesAKindOfAColumn(*table, word)) return;
+    if (NamesAPartOfTheRows(*table, word)) return;
     road.Take(start, start + word.size());
     // "how many states" over a column of state names counts the states, however many rows
     // each has.

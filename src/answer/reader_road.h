@@ -623,6 +623,16 @@ void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& acce
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
 bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
+// True when a plural names a kind or sex of the rows of `table`, or the doers of what a cell says
+// ("swimmers" beside cells of swimming): it names some rows, not all.
+bool NamesAPartOfTheRows(const VTable& table, std::string_view plural);
+// Takes a free plural that names the rows right after a value read as a filter ("married
+// customers") or after the "of" of a figure ("the median age of the customers").
+void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values);
+// The free plural after "the most|fewest|least" ending a question grouped by one column of
+// values shared by many rows, where it may name the rows ("which sector has the most stocks").
+std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
+                                                              const VTable& table);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

@@ -609,6 +609,18 @@ TEST(ReaderQuestions, NamedValuesSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// The rows' noun said where no table name gives it: after a value read as a filter ("married
+// customers"), after the "of" of a figure ("the median age of the customers") and after "the
+// most" of a grouping ("which sector has the most stocks"). A plural the table's cells or kinds
+// say ("swimmers" beside swimming) and one counted within rows ("the most medals") are declined.
+TEST(ReaderQuestions, FreeRowNounSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_free_row_nouns.jsonl");
+  EXPECT_GE(figures.answerable, 9);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Figures named in other words: a name's initials ("mpg"), an adjective that says which way a
 // kind of figure goes ("the heaviest car", "the furthest north") and "the largest X of any Y" as
 // one figure. Initials two columns share, a direction from a place and a ranking asked with

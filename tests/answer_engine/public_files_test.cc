@@ -291,5 +291,11 @@ TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
   AskSet("public_word_conditions.jsonl", 9, 1.0, 0.0);
 }
 
+// The rows' noun said after a value, after the "of" of a figure or after "the most" of the
+// file's own name; the doers of what a cell says ("swimmers" beside swimming) are declined.
+TEST_F(PublicFilesTest, TheRowsNounSaidAnywhereIsTheRowsOrDeclined) {
+  AskSet("public_free_row_nouns.jsonl", 10, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -1,0 +1,230 @@
+// The rows' noun said where no table name gives it: "the average balance of married customers",
+// "the median age of the customers", "which sector has the most stocks". A free plural in such
+// a place names the things the rows stand for, unless the table itself says the word (a cell of
+// "swimming" beside "swimmers"), when it names only some of the rows.
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+
+namespace {
+
+// The letters two words must share at their start to be taken for one stem ("swimmers" and
+// "swimming", "rowers" and "rowing").
+constexpr size_t kStemBytes = 4;
+// The shortest word whose stem is compared at all ("win" of "wins").
+constexpr size_t kShortestStem = 3;
+// A value names a kind of the rows, not one of few things, when its column holds at most this
+// share of different values among the rows (one in ten).
+constexpr int64_t kRowsPerKind = 10;
+
+// The stem of a plural that names people by what they do: "rowers" of rowing, "cyclists" of
+// cycling, "swimmers" of swimming.
+std::string_view StemOf(std::string_view plural) {
+  std::string_view stem = plural.substr(0, plural.size() - 1);
+  for (const std::string_view doer : {"er", "or", "ist"}) {
+    if (stem.ends_with(doer) && stem.size() >= doer.size() + kShortestStem) {
+      return stem.substr(0, stem.size() - doer.size());
+    }
+  }
+  return stem;
+}
+
+bool SameStem(std::string_view stem, std::string_view other) {
+  const size_t bytes = std::min({kStemBytes, stem.size(), other.size()});
+  return bytes >= kShortestStem && stem.substr(0, bytes) == other.substr(0, bytes);
+}
+
+// True when a word of `text` begins with the stem.
+bool AnyWordOfStem(std::string_view text, std::string_view stem) {
+  std::string part;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : ' ';
+    if (absl::ascii_isalnum(c)) {
+      part.push_back(absl::ascii_tolower(c));
+      continue;
+    }
+    if (SameStem(stem, part)) return true;
+    part.clear();
+  }
+  return false;
+}
+
+// True when a word of a sampled text cell begins with the stem.
+bool CellOfStem(const VTable& table, std::string_view stem) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.kind != "text" || column.personal) continue;
+    for (const std::string& sample : column.samples) {
+      if (AnyWordOfStem(sample, stem)) return true;
+    }
+  }
+  return false;
+}
+
+// True when a column's name says the stem ("customer tier" beside "customers"): the word may
+// name whatever that column sorts or names, not the rows.
+bool ColumnNameOfStem(const VTable& table, std::string_view plural) {
+  const std::string_view stem = StemOf(plural);
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    return !column.hidden &&
+           (AnyWordOfStem(Words(column.name), stem) || AnyWordOfStem(column.chat, stem));
+  });
+}
+
+bool IsPlural(std::string_view word) {
+  return word.size() > 3 && word.ends_with('s') && !word.ends_with("ss");
+}
+
+// Words for what a figure counts within each row ("the most points"), never the rows themselves.
+bool CountedWithinRows(std::string_view word) {
+  static constexpr std::array<std::string_view, 16> kCounted = {
+      "points", "goals",   "votes", "runs",    "wins",  "losses", "medals", "titles",
+      "awards", "assists", "sales", "matches", "games", "hits",   "views",  "seats"};
+  return std::find(kCounted.begin(), kCounted.end(), word) != kCounted.end();
+}
+
+// True when the free plural at [start, end) may name the rows of `table`.
+bool RowNounAt(const Road& road, const VTable& table, size_t start, size_t end) {
+  const std::string_view word = std::string_view(road.lowered).substr(start, end - start);
+  return IsPlural(word) && !IsStopWord(word) && road.Free(start, end) && !CountedWithinRows(word) &&
+         !NamesAPartOfTheRows(table, word) && !CellOfStem(table, StemOf(word)) &&
+         !ColumnNameOfStem(table, word);
+}
+
+bool RowsCounted(const Choices& choices) {
+  return choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+         choices.measures.front().agg == "count";
+}
+
+bool FigureRead(const Choices& choices) {
+  return !choices.measures.empty() &&
+         std::all_of(choices.measures.begin(), choices.measures.end(),
+                     [](const Measure& measure) { return measure.column != "*"; });
+}
+
+// True when the value hit was read as a filter of its column that sorts the rows into kinds:
+// counting the rows of one name ("how many Apple shares") would count something else.
+bool KindFilter(const Road& road, const VTable& table, const Hit& hit, bool counting) {
+  if (hit.term == nullptr || hit.term->col == nullptr || road.Free(hit.a, hit.b)) return false;
+  const VColumn& column = *hit.term->col;
+  const auto filters = [&](const Filter& filter) {
+    return filter.column == column.name && filter.op == "=";
+  };
+  if (std::none_of(road.out.choices.filters.begin(), road.out.choices.filters.end(), filters)) {
+    return false;
+  }
+  return !counting || (column.distinct > 0 && column.distinct * kRowsPerKind <= table.rows);
+}
+
+void TakeRowNoun(Road& road, const VTable& table, size_t start, size_t end) {
+  road.Take(start, end);
+  road.row_nouns.emplace_back(start, end);
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, end - start), "” are the rows of ", table.ref));
+}
+
+// "married customers": the word right after a value read as a filter.
+void ReadNounsAfterValues(Road& road, const VTable& table, const std::vector<Hit>& values) {
+  static const RE2 kNextWord(R"(^\s+([a-z]+)\b)");
+  const bool counting = RowsCounted(road.out.choices);
+  if (!counting && !FigureRead(road.out.choices)) return;
+  for (const Hit& hit : values) {
+    if (!KindFilter(road, table, hit, counting)) continue;
+    re2::StringPiece word;
+    const re2::StringPiece rest(road.lowered.data() + hit.b, road.lowered.size() - hit.b);
+    if (!RE2::PartialMatch(rest, kNextWord, &word)) continue;
+    const size_t start = road.OffsetOf(word);
+    if (RowNounAt(road, table, start, start + word.size())) {
+      TakeRowNoun(road, table, start, start + word.size());
+    }
+  }
+}
+
+// True when a figure the reading took ends right before `at`, white space between.
+bool FigureEndsBefore(const Road& road, size_t at) {
+  while (at > 0 && road.lowered[at - 1] == ' ') --at;
+  return std::any_of(road.figures.begin(), road.figures.end(),
+                     [&](const Road::Figure& figure) { return figure.end == at; });
+}
+
+// "the median age of the customers", "the average balance of customers in the United States":
+// the rows whose figure it is, where the question ends or a value or period the reading took
+// follows.
+void ReadNounsAfterOf(Road& road, const VTable& table) {
+  if (!FigureRead(road.out.choices)) return;
+  static const RE2 kOfRows(
+      R"(\b(of)\s+(?:(?:the|all)\s+)?([a-z]+)(\s*[?.!]?\s*$|\s+(?:in|from|for|during|on|at|with)\s+(?:the\s+)?))");
+  re2::StringPiece rest(road.lowered);
+  re2::StringPiece of;
+  re2::StringPiece word;
+  re2::StringPiece after;
+  while (RE2::FindAndConsume(&rest, kOfRows, &of, &word, &after)) {
+    const size_t start = road.OffsetOf(word);
+    // After a preposition, a word the reading took must follow: the value or period that scopes
+    // the rows ("in the United States", "in 2015").
+    const size_t next = road.OffsetOf(after) + after.size();
+    const bool scoped =
+        std::any_of(after.begin(), after.end(), [](char c) { return c >= 'a' && c <= 'z'; })
+            ? next < road.lowered.size() && !road.Free(next, next + 1)
+            : true;
+    if (scoped && FigureEndsBefore(road, road.OffsetOf(of)) &&
+        RowNounAt(road, table, start, start + word.size())) {
+      TakeRowNoun(road, table, start, start + word.size());
+    }
+  }
+}
+
+}  // namespace
+
+bool NamesAPartOfTheRows(const VTable& table, std::string_view plural) {
+  if (SexWordOver(table, plural) || NamesAKindOfAColumn(table, plural)) return true;
+  // Only a noun of one who does something is sure to name the doers of a cell ("swimmers" of
+  // swimming); "athletes" beside athletics are all the rows.
+  const std::string_view stem = StemOf(plural);
+  return stem.size() + 1 < plural.size() && CellOfStem(table, stem);
+}
+
+void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& values) {
+  if (table == nullptr) return;
+  ReadNounsAfterValues(road, *table, values);
+  ReadNounsAfterOf(road, *table);
+}
+
+std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
+                                                              const VTable& table) {
+  static const RE2 kNoun(R"(\b(?:the\s+)?(?:most|fewest|least)\s+([a-z]+)\s*[?.!]?\s*$)");
+  const Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1) return std::nullopt;
+  // Values of one row each (or nearly) would rank rows all counted once.
+  const VColumn* grouped = table.Column(choices.groupings.front().column);
+  if (grouped == nullptr || OneRowPerValue(table, *grouped) ||
+      (grouped->distinct > 0 && grouped->distinct * 2 > table.rows)) {
+    return std::nullopt;
+  }
+  re2::StringPiece noun;
+  if (!RE2::PartialMatch(road.lowered, kNoun, &noun)) return std::nullopt;
+  const size_t start = road.OffsetOf(noun);
+  if (!RowNounAt(road, table, start, start + noun.size())) return std::nullopt;
+  // Said after "the most", a plural may name a figure as well as the rows ("the most crowds"):
+  // only a word of the table's own name is sure to be its rows.
+  const std::string singular = Singular(std::string_view(road.lowered).substr(start, noun.size()));
+  const std::vector<std::string> name = TableNameWords(table);
+  if (std::none_of(name.begin(), name.end(),
+                   [&](const std::string& word) { return Singular(word) == singular; })) {
+    return std::nullopt;
+  }
+  return std::pair{start, start + noun.size()};
+}
+
+}  // namespace ks::answer::internal
