@@ -13,6 +13,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/unit_names.h"
@@ -384,6 +385,15 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
   if (!shared) VisitName(table, column, initials, sink);
 }
 
+// A figure also answers to its head words and its business terms said short or in full.
+void VisitHeadWords(const VTable& table, const VColumn& column, TermSink& sink) {
+  for (const HeadWordName& name : HeadWordNames(column.name)) {
+    if (sink.Normal(name.words) && HeadWordNameIsOwn(table, column, name)) {
+      VisitName(table, column, name.words, sink);
+    }
+  }
+}
+
 // A distance or a weight also answers to the units it is said in ("total miles flown"), when it
 // is the table's one figure said in them and no column is called by the unit.
 void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink) {
@@ -562,6 +572,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
     VisitInitials(table, column, sink);
+    VisitHeadWords(table, column, sink);
     VisitSpokenUnits(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
