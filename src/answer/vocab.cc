@@ -145,6 +145,8 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (ContainsAny(n, {"eur"})) return {"money", "EUR"};
   // "payment_days" counts days.
   if (ContainsAny(n, {"days"})) return {"days", ""};
+  // A ratio of two amounts ("price to earnings ratio") is in no currency.
+  if (ContainsAny(n, {"ratio"})) return {"number", ""};
   // A bare "total" or "value" may as well count points or goals: only the dictionary, or the
   // role guess that saw the figures, makes it money.
   if (MoneyInName(name) == MoneyName::kYes) return {"money", ""};

@@ -175,6 +175,7 @@ TEST(Vocab, ColumnFormat) {
       {"Share of sales", "number", "", "", "percent", ""},
       {"earnings_per_share", "number", "", "", "money", ""},
       {"EarningsPerShare", "number", "", "", "money", ""},
+      {"Price to earnings ratio", "number", "", "", "number", ""},
       {"shareholder_count", "number", "", "", "number", ""},
   };
   for (const Case& c : cases) {
