@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -227,15 +229,59 @@ std::vector<HeadWordName> WorkOutNames(std::string_view name) {
 
 }  // namespace
 
-std::vector<HeadWordName> HeadWordNames(std::string_view name) {
+bool MayHaveHeadWordNames(std::string_view name) {
+  if (name.size() <= 4 || name.find_first_of(",%(/") != std::string_view::npos ||
+      name.find(" - ") != std::string_view::npos) {
+    return true;
+  }
+  // A period's count and unit: "1 day", "24h", "return_1y".
+  for (size_t at = 0; at < name.size(); ++at) {
+    if (!absl::ascii_isdigit(name[at])) continue;
+    size_t next = at + 1;
+    while (next < name.size() && (name[next] == ' ' || name[next] == '_' || name[next] == '-')) {
+      ++next;
+    }
+    if (next < name.size() &&
+        std::string_view("hdwmyHDWMY").find(name[next]) != std::string_view::npos) {
+      return true;
+    }
+  }
+  static constexpr std::array<std::string_view, 9> kTermParts = {
+      "cap", "earn", "return", "trail", "year", "cost", "compound", "order", "equity"};
+  return std::any_of(kTermParts.begin(), kTermParts.end(), [&](std::string_view part) {
+    return std::search(name.begin(), name.end(), part.begin(), part.end(), [](char a, char b) {
+             return absl::ascii_tolower(static_cast<unsigned char>(a)) == b;
+           }) != name.end();
+  });
+}
+
+HeadWordNameList HeadWordNames(std::string_view name) {
   // Asked for every column of every question read, and again for each other column of a table
-  // when a name is said: kept per thread, a bounded number of names at a time.
-  constexpr size_t kMostKept = 4096;
-  thread_local absl::flat_hash_map<std::string, std::vector<HeadWordName>> kept;
-  std::string key(name);
+  // when a name is said: kept per thread, a bounded number of names at a time. A list handed
+  // out outlives its forgetting.
+  constexpr size_t kMostKept = size_t{1} << 16;
+  thread_local absl::flat_hash_map<std::string, HeadWordNameList> kept;
+  const absl::string_view key(name.data(), name.size());
   if (const auto found = kept.find(key); found != kept.end()) return found->second;
   if (kept.size() >= kMostKept) kept.clear();
-  return kept.emplace(std::move(key), WorkOutNames(name)).first->second;
+  auto names = std::make_shared<const std::vector<HeadWordName>>(WorkOutNames(name));
+  kept.emplace(std::string(name), names);
+  return names;
+}
+
+void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names,
+                            const std::function<bool(std::string_view)>& said,
+                            const std::function<void(const HeadWordName&)>& visit) {
+  // The events all stand before the same words: when the question says not those, it says
+  // none of them.
+  std::optional<bool> figure_said;
+  for (const HeadWordName& name : names) {
+    if (name.distance == kEventDistance) {
+      if (!figure_said) figure_said = said(name.words.substr(name.words.find(' ') + 1));
+      if (!*figure_said) continue;
+    }
+    if (said(name.words)) visit(name);
+  }
 }
 
 bool HeadWordNameIsOwn(const VTable& table, const VColumn& column, const HeadWordName& name) {
@@ -253,7 +299,7 @@ bool HeadWordNameIsOwn(const VTable& table, const VColumn& column, const HeadWor
     if (EqualFold(Words(other.name), name.words) || EqualFold(other.chat, name.words)) {
       return false;
     }
-    for (const HeadWordName& its : HeadWordNames(other.name)) {
+    for (const HeadWordName& its : *HeadWordNames(other.name)) {
       if (its.distance <= name.distance && its.words == name.words) return false;
     }
   }

@@ -7,10 +7,12 @@
 // name ("perf1w" is the 1 week performance, "change24h" the 24 hour change).
 //
 // Example:
-//   for (const HeadWordName& name : HeadWordNames("Volume 1 day")) ...  // {"volume", 1}
+//   for (const HeadWordName& name : *HeadWordNames("Volume 1 day")) ...  // {"volume", 1}, ...
 //   HeadWordNameIsOwn(table, column, name);  // false when "Relative volume" were "Volume, USD"
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +28,20 @@ struct HeadWordName {
   int distance = 0;
 };
 
-// The other names the column `name` (as written in the file) answers to; empty for most names.
-std::vector<HeadWordName> HeadWordNames(std::string_view name);
+using HeadWordNameList = std::shared_ptr<const std::vector<HeadWordName>>;
+
+// A cheap test, run before HeadWordNames for every column of every question: false when the
+// name has no head words, business term or period of its own (it may still take an event).
+bool MayHaveHeadWordNames(std::string_view name);
+
+// The other names the column `name` (as written in the file) answers to; never null.
+HeadWordNameList HeadWordNames(std::string_view name);
+
+// Calls `visit` with each of `names` that `said` holds true of, asking `said` as few times as it
+// can: a question that does not say a figure's words says no event before them.
+void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names,
+                            const std::function<bool(std::string_view)>& said,
+                            const std::function<void(const HeadWordName&)>& visit);
 
 // Whether `name`, one of HeadWordNames(column.name), names `column` alone in `table`: no other
 // column is called so, and no other column answers to the same words as near to its own name.

@@ -386,12 +386,19 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
 }
 
 // A figure also answers to its head words and its business terms said short or in full.
-void VisitHeadWords(const VTable& table, const VColumn& column, TermSink& sink) {
-  for (const HeadWordName& name : HeadWordNames(column.name)) {
-    if (sink.Normal(name.words) && HeadWordNameIsOwn(table, column, name)) {
-      VisitName(table, column, name.words, sink);
-    }
+void VisitHeadWords(const VTable& table, const VColumn& column, std::string_view as_words,
+                    TermSink& sink) {
+  // Cheap tests first: an event is said before a figure the question names.
+  if (!MayHaveHeadWordNames(column.name) &&
+      (column.kind != "number" || as_words.empty() || sink.Normal(as_words) == nullptr)) {
+    return;
   }
+  VisitHeadWordNamesSaid(
+      *HeadWordNames(column.name),
+      [&](std::string_view words) { return sink.Normal(words) != nullptr; },
+      [&](const HeadWordName& name) {
+        if (HeadWordNameIsOwn(table, column, name)) VisitName(table, column, name.words, sink);
+      });
 }
 
 // A distance or a weight also answers to the units it is said in ("total miles flown"), when it
@@ -572,7 +579,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
     VisitInitials(table, column, sink);
-    VisitHeadWords(table, column, sink);
+    VisitHeadWords(table, column, as_words, sink);
     VisitSpokenUnits(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
