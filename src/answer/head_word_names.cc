@@ -269,7 +269,7 @@ HeadWordNameList HeadWordNames(std::string_view name) {
   return names;
 }
 
-void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names,
+void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names, bool with_events,
                             const std::function<bool(std::string_view)>& said,
                             const std::function<void(const HeadWordName&)>& visit) {
   // The events all stand before the same words: when the question says not those, it says
@@ -277,6 +277,7 @@ void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names,
   std::optional<bool> figure_said;
   for (const HeadWordName& name : names) {
     if (name.distance == kEventDistance) {
+      if (!with_events) continue;
       if (!figure_said) figure_said = said(name.words.substr(name.words.find(' ') + 1));
       if (!*figure_said) continue;
     }

@@ -38,8 +38,9 @@ bool MayHaveHeadWordNames(std::string_view name);
 HeadWordNameList HeadWordNames(std::string_view name);
 
 // Calls `visit` with each of `names` that `said` holds true of, asking `said` as few times as it
-// can: a question that does not say a figure's words says no event before them.
-void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names,
+// can: a question that does not say a figure's words says no event before them. The events
+// are left out `with_events` false (a list of every name, read for no one question).
+void VisitHeadWordNamesSaid(const std::vector<HeadWordName>& names, bool with_events,
                             const std::function<bool(std::string_view)>& said,
                             const std::function<void(const HeadWordName&)>& visit);
 

@@ -148,6 +148,7 @@ class TermSink {
   }
 
   void Emit(Term& term) { visit_(term); }
+  bool ForQuestion() const { return only_in_ != nullptr; }
 
   bool MayHoldWordsOf(std::string_view name) const {
     return only_in_ == nullptr || only_in_->MayHoldWordsOf(name);
@@ -394,7 +395,7 @@ void VisitHeadWords(const VTable& table, const VColumn& column, std::string_view
     return;
   }
   VisitHeadWordNamesSaid(
-      *HeadWordNames(column.name),
+      *HeadWordNames(column.name), sink.ForQuestion(),
       [&](std::string_view words) { return sink.Normal(words) != nullptr; },
       [&](const HeadWordName& name) {
         if (HeadWordNameIsOwn(table, column, name)) VisitName(table, column, name.words, sink);
