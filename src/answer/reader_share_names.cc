@@ -39,8 +39,10 @@ void DropShareInsideName(Road& road, const std::vector<Hit>& accepted) {
     const size_t start = road.OffsetOf(word);
     const size_t end = start + word.size();
     const auto inside = [&](const Hit& hit) {
+      // A figure "per share" inside a column's name is no share either.
+      const bool per_share = start >= hit.a + 4 && road.lowered.substr(start - 4, 4) == "per ";
       return hit.a <= start && end <= hit.b && hit.term->col != nullptr &&
-             IsPercentColumn(*hit.term->col);
+             (IsPercentColumn(*hit.term->col) || per_share);
     };
     const auto right_after = [&](const Hit& hit) {
       const std::string_view between =

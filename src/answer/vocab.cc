@@ -25,6 +25,21 @@ using Json = nlohmann::json;
 
 bool IsQuoteMark(char c) { return c == '"' || c == '`' || c == '[' || c == ']'; }
 
+// Whether a lower-cased name holds a share of a whole ("market_share"); a figure per share
+// ("earnings_per_share"), a count of shares and a shareholder are no share.
+bool NamesShare(std::string_view name) {
+  constexpr std::string_view kShare = "share";
+  for (size_t at = name.find(kShare); at != std::string_view::npos;
+       at = name.find(kShare, at + 1)) {
+    const size_t end = at + kShare.size();
+    if (end < name.size() && absl::ascii_isalpha(name[end])) continue;
+    std::string_view before = name.substr(0, at);
+    while (!before.empty() && !absl::ascii_isalnum(before.back())) before.remove_suffix(1);
+    if (!before.ends_with("per")) return true;
+  }
+  return false;
+}
+
 // White space trimmed, then quote marks, backticks and brackets trimmed from both ends.
 std::string_view TrimName(std::string_view text) {
   text = TrimSpace(text);
@@ -121,7 +136,7 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (!format.empty()) return {format, currency};
   if (kind != plugin::kColumnNumber) return {"number", ""};
   const std::string n = Lower(name);
-  if (ContainsAny(n, {"pct", "percent", "rate_pct", "share"})) return {"percent", ""};
+  if (ContainsAny(n, {"pct", "percent", "rate_pct"}) || NamesShare(n)) return {"percent", ""};
   if (ContainsAny(n, {"_inr", "inr_", "rupee", "(inr)"}) || n.ends_with("inr")) {
     return {"money", "INR"};
   }
@@ -130,6 +145,8 @@ VColumn::Shown VColumn::ColumnFormat() const {
   if (ContainsAny(n, {"eur"})) return {"money", "EUR"};
   // "payment_days" counts days.
   if (ContainsAny(n, {"days"})) return {"days", ""};
+  // A ratio of two amounts ("price to earnings ratio") is in no currency.
+  if (ContainsAny(n, {"ratio"})) return {"number", ""};
   // A bare "total" or "value" may as well count points or goals: only the dictionary, or the
   // role guess that saw the figures, makes it money.
   if (MoneyInName(name) == MoneyName::kYes) return {"money", ""};

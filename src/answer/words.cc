@@ -13,6 +13,7 @@
 #include <string>
 
 #include "answer/ascii.h"
+#include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
 #include "answer/unit_names.h"
@@ -147,6 +148,7 @@ class TermSink {
   }
 
   void Emit(Term& term) { visit_(term); }
+  bool ForQuestion() const { return only_in_ != nullptr; }
 
   bool MayHoldWordsOf(std::string_view name) const {
     return only_in_ == nullptr || only_in_->MayHoldWordsOf(name);
@@ -384,6 +386,22 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
   if (!shared) VisitName(table, column, initials, sink);
 }
 
+// A figure also answers to its head words and its business terms said short or in full.
+void VisitHeadWords(const VTable& table, const VColumn& column, std::string_view as_words,
+                    TermSink& sink) {
+  // Cheap tests first: an event is said before a figure the question names.
+  if (!MayHaveHeadWordNames(column.name) &&
+      (column.kind != "number" || as_words.empty() || sink.Normal(as_words) == nullptr)) {
+    return;
+  }
+  VisitHeadWordNamesSaid(
+      *HeadWordNames(column.name), sink.ForQuestion(),
+      [&](std::string_view words) { return sink.Normal(words) != nullptr; },
+      [&](const HeadWordName& name) {
+        if (HeadWordNameIsOwn(table, column, name)) VisitName(table, column, name.words, sink);
+      });
+}
+
 // A distance or a weight also answers to the units it is said in ("total miles flown"), when it
 // is the table's one figure said in them and no column is called by the unit.
 void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink) {
@@ -562,6 +580,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitWithoutUnit(table, column, as_words, sink);
     VisitSpelledOut(table, column, sink);
     VisitInitials(table, column, sink);
+    VisitHeadWords(table, column, as_words, sink);
     VisitSpokenUnits(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);

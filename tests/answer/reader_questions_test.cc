@@ -702,6 +702,19 @@ TEST(ReaderQuestions, PeriodColumnSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Figures named by their head words ("dividend yield" over "Dividend yield %, Trailing 12
+// months"), business terms said short or in full ("market cap", "P/E ratio", "return on
+// equity" over ROE), a period run into a name ("1 week performance" over perf1w) and the event
+// a figure is kept for ("call duration"). Head words or a stem two columns share, a period no
+// column holds and an event a column is of are declined.
+TEST(ReaderQuestions, HeadWordSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_head_words.jsonl");
+  EXPECT_GE(figures.answerable, 18);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 // Different things counted by a column's name without its identifier ending ("how many
 // different counties" over county_id), a date's days or months, and one text column asked of
 // the rows a value picks ("the scientific name of the American Bullfrog", "the species code"

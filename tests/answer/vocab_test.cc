@@ -170,6 +170,13 @@ TEST(Vocab, ColumnFormat) {
       {"qty", "number", "", "", "number", ""},
       {"amount", "text", "", "", "number", ""},
       {"amount", "text", "money", "EUR", "money", "EUR"},
+      // A share of a whole is a percent; a figure per share, shares and shareholders are not.
+      {"market_share", "number", "", "", "percent", ""},
+      {"Share of sales", "number", "", "", "percent", ""},
+      {"earnings_per_share", "number", "", "", "money", ""},
+      {"EarningsPerShare", "number", "", "", "money", ""},
+      {"Price to earnings ratio", "number", "", "", "number", ""},
+      {"shareholder_count", "number", "", "", "number", ""},
   };
   for (const Case& c : cases) {
     VColumn column{.name = c.name, .kind = c.kind, .format = c.format, .currency = c.currency};

@@ -278,6 +278,13 @@ TEST_F(PublicFilesTest, TwoNamedValuesAreSetAgainstEachOtherOrDeclined) {
   AskSet("public_differences.jsonl", 5, 1.0, 0.0);
 }
 
+// Figures named by their head words, business short forms, a period run into the name
+// ("1 week performance" over perf1w) and the event before them ("call duration") over cut real
+// files; a period no column holds is declined.
+TEST_F(PublicFilesTest, FiguresNamedByTheirHeadWordsAreRightOrDeclined) {
+  AskSet("public_head_words.jsonl", 10, 1.0, 0.0);
+}
+
 // The earliest or latest day of a file's dates, over all rows or the ones picked, is that day,
 // never "no data".
 TEST_F(PublicFilesTest, TheFirstOrLastDayIsTheDay) {
