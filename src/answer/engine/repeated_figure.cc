@@ -16,6 +16,10 @@
 namespace ks::answer {
 namespace {
 
+// The check reads the whole table; beyond this many rows it would cost more than the answer.
+// Figures repeated on each row of a name are a shape of small summary tables.
+constexpr int64_t kMostRowsChecked = 100'000;
+
 // The one text column the choices keep to a single value of; null when there is not one.
 const VColumn* OneNameKept(const Choices& choices, const VTable& table) {
   const VColumn* kept = nullptr;
@@ -46,7 +50,7 @@ void Engine::Road::KeepRepeatedFigureWhole(Choices& choices) {
   const VTable* table = vocab.Table(choices.table);
   if (measure.agg != "sum" || measure.column == "*" || measure.measure_id != 0 ||
       !measure.per.empty() || !measure.over.empty() || table == nullptr ||
-      !table->view_sql.empty()) {
+      !table->view_sql.empty() || table->rows <= 0 || table->rows > kMostRowsChecked) {
     return;
   }
   // A name asked for, or each name ranked: "the total for Texas", "which state has the
