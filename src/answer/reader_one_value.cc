@@ -105,6 +105,13 @@ void ReadCodeOfNoun(Road& road, const VTable* table, const std::vector<Hit>& acc
     // The noun may be read already, as the rows' noun or as a name of that same column.
     if (!NounFreeForColumn(road, accepted, noun_at, noun_at + noun.size(), found)) continue;
     road.Take(noun_at, code_at + code.size());
+    // Read as a name of the column, the noun grouped by it; the pair asks for its value instead.
+    if (const auto grouped = road.out.group_at.find(found->name);
+        grouped != road.out.group_at.end() && grouped->second == noun_at) {
+      road.out.group_at.erase(grouped);
+      std::erase_if(road.out.choices.groupings,
+                    [&](const Grouping& grouping) { return grouping.column == found->name; });
+    }
     if (std::find(road.noun_columns.begin(), road.noun_columns.end(), found) ==
         road.noun_columns.end()) {
       road.noun_columns.push_back(found);
