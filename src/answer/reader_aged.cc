@@ -16,15 +16,7 @@ namespace {
 // when there is none or several.
 const VColumn* AgeColumn(const VTable& table) {
   static const RE2 kAge(R"(^(?:age|ages)(?:\s.*)?$|^.*\sage$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || !RE2::FullMatch(Words(column.name), kAge)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyFigureNamed(table, kAge);
 }
 
 // "employees under 30", "customers older than 60": a bound right after a noun of people, with

@@ -167,6 +167,18 @@ const VColumn* NamingColumn(const VTable& table) {
   return naming;
 }
 
+const VColumn* OnlyFigureNamed(const VTable& table, const RE2& words) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "number" || column.hidden || !RE2::FullMatch(Words(column.name), words)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
 namespace {
 
 // True when a number column of the table is named by `word` alone.

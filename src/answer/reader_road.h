@@ -254,6 +254,9 @@ void ReadOldest(Road& road, const VTable* table, const std::vector<Hit>& nouns);
 std::vector<const VColumn*> NameColumns(const VTable& table);
 // The one text column called name or title, shown or not; null when there is none or two.
 const VColumn* NamingColumn(const VTable& table);
+// The one visible number column whose name, as words, `words` matches whole; null when there is
+// none or several.
+const VColumn* OnlyFigureNamed(const VTable& table, const re2::RE2& words);
 
 // The aggregation ("avg", "min" or "max") that the words just before `at` ask for ("average",
 // "max of the", "smallest single"), taking their bytes; empty when none stands there free.

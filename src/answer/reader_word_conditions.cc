@@ -183,15 +183,7 @@ void ReadResultHad(Road& road, const VTable& table) {
 // The one price or cost column ("price", "unit price", "close price"); null when none or several.
 const VColumn* PriceColumn(const VTable& table) {
   static const RE2 kPrice(R"(^(?:[a-z]+\s)?(?:price|cost)$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.kind != "number" || column.hidden || !RE2::FullMatch(Words(column.name), kPrice)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyFigureNamed(table, kPrice);
 }
 
 // "trade below $1", "priced over $100", "cost more than $5": a verb of price and an amount of
