@@ -1,6 +1,7 @@
 #include "answer/words.h"
 
 #include <absl/container/flat_hash_set.h>
+#include <absl/container/node_hash_map.h>
 #include <absl/strings/ascii.h>
 #include <absl/strings/str_split.h>
 #include <unicode/uchar.h>
@@ -21,6 +22,9 @@
 
 namespace ks::answer {
 namespace {
+
+// The kind and role tests run on every column of every question: a view compares sizes first.
+using std::string_view_literals::operator""sv;
 
 constexpr std::string_view kStopWords[] = {
     "a",        "an",      "the",       "of",        "in",        "on",         "for",
@@ -199,7 +203,7 @@ void VisitName(const VTable& table, const VColumn& column, std::string_view name
   if (words == nullptr || words->empty()) return;
   if (!column.from_dict && words->find(' ') == std::string::npos && IsStopWord(*words)) return;
   Term term{.words = *words,
-            .kind = column.role == "measure" ? "measure" : "column",
+            .kind = column.role == "measure"sv ? "measure" : "column",
             .table = &table,
             .col = &column,
             .from = column.from_dict ? "dictionary" : "user"};
@@ -300,6 +304,52 @@ void VisitSexForms(const VTable& table, const VColumn& column, const std::string
   VisitOtherForms(table, column, sample, kSexForms, sink);
 }
 
+// What a column's name says whatever the question, worked out once per name and thread: every
+// question visits every column, and over a large vocabulary working out the words of each name
+// again took most of a reading's time.
+struct NameForms {
+  std::string words;                     // the name as words
+  std::vector<std::string> spelled_out;  // those words with their short forms written out
+  std::string without_unit;              // those words without a unit at their end, if any
+  bool may_have_head_words = false;
+};
+
+using NameFormsKept = absl::node_hash_map<std::string, NameForms>;
+
+NameFormsKept& KeptNameForms() {
+  thread_local NameFormsKept kept;
+  return kept;
+}
+
+// How deep this thread is in visits of the terms: the forms kept are forgotten only outside
+// every visit, so that a form handed out stays put while the visit that asked for it runs.
+thread_local int visits_running = 0;
+
+const NameForms& FormsOf(std::string_view name) {
+  NameFormsKept& kept = KeptNameForms();
+  const absl::string_view key(name.data(), name.size());
+  if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  NameForms forms;
+  forms.words = Words(name);
+  forms.spelled_out = SpelledOutNames(forms.words);
+  forms.without_unit = WordsWithoutUnit(forms.words);
+  forms.may_have_head_words = MayHaveHeadWordNames(name);
+  return kept.emplace(std::string(name), std::move(forms)).first->second;
+}
+
+// Marks one visit of the terms; the first to begin forgets the forms once too many names were
+// kept.
+class NameFormsVisit {
+ public:
+  NameFormsVisit() {
+    constexpr size_t kMostKept = size_t{1} << 16;
+    if (visits_running++ == 0 && KeptNameForms().size() >= kMostKept) KeptNameForms().clear();
+  }
+  ~NameFormsVisit() { --visits_running; }
+  NameFormsVisit(const NameFormsVisit&) = delete;
+  NameFormsVisit& operator=(const NameFormsVisit&) = delete;
+};
+
 // Everyday words for one thing, any of which may name a column called by another ("which
 // country" over a Nation column).
 constexpr std::string_view kSameThing[][3] = {
@@ -315,7 +365,7 @@ bool ColumnCalled(const VTable& table, std::string_view word) {
 // The other everyday words for a text column called by one of them, unless another column of
 // the table is called by that word.
 void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "text") return;
+  if (column.kind != "text"sv) return;
   for (const auto& group : kSameThing) {
     const auto called = [&](std::string_view word) { return EqualFold(column.name, word); };
     if (std::none_of(std::begin(group), std::end(group), called)) continue;
@@ -331,12 +381,13 @@ void VisitSameThing(const VTable& table, const VColumn& column, TermSink& sink) 
 // another column of the table answers to that name too ("distance km" beside "distance mi").
 void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_view as_words,
                       TermSink& sink) {
-  if (column.kind != "number") return;
-  const std::string bare = WordsWithoutUnit(as_words);
+  if (column.kind != "number"sv) return;
+  if (as_words.empty()) return;
+  const std::string& bare = FormsOf(column.name).without_unit;
   if (bare.empty()) return;
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
-    const std::string other_words = Words(other.name);
+    const std::string& other_words = FormsOf(other.name).words;
     if (EqualFold(other_words, bare) || EqualFold(other.chat, bare) ||
         other_words.starts_with(bare + " ")) {
       return;
@@ -347,15 +398,15 @@ void VisitWithoutUnit(const VTable& table, const VColumn& column, std::string_vi
 
 // A name written with short forms or with its qualifier last ("temp_max") also answers to the
 // spoken names ("maximum temperature"), unless another column of the table answers to one too.
-void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number" && column.kind != "text") return;
-  const std::string words = Words(column.name);
-  for (const std::string& name : SpelledOutNames(words)) {
+void VisitSpelledOut(const VTable& table, const VColumn& column, const NameForms& forms,
+                     TermSink& sink) {
+  if (column.kind != "number"sv && column.kind != "text"sv) return;
+  for (const std::string& name : forms.spelled_out) {
     if (sink.Normal(name) == nullptr) continue;
     const bool shared =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           return &other != &column &&
-                 (EqualFold(Words(other.name), name) || EqualFold(other.chat, name));
+                 (EqualFold(FormsOf(other.name).words, name) || EqualFold(other.chat, name));
         });
     if (!shared) VisitName(table, column, name, sink);
   }
@@ -364,7 +415,7 @@ void VisitSpelledOut(const VTable& table, const VColumn& column, TermSink& sink)
 // A figure named by several words also answers to their initials ("mpg" for Miles_per_Gallon),
 // unless another column's name has the same initials or holds them as a word.
 void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
   // Cheap test first: a name of three words has two breaks between them.
   int breaks = 0;
   for (size_t at = 1; at < column.name.size(); ++at) {
@@ -374,12 +425,12 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
     }
   }
   if (breaks < 2) return;
-  const std::string initials = NameInitials(Words(column.name));
+  const std::string initials = NameInitials(FormsOf(column.name).words);
   if (initials.empty() || sink.Normal(initials) == nullptr) return;
   const bool shared =
       std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
         if (&other == &column) return false;
-        const std::string words = Words(other.name);
+        const std::string& words = FormsOf(other.name).words;
         return NameInitials(words) == initials ||
                (" " + words + " ").find(" " + initials + " ") != std::string::npos;
       });
@@ -387,11 +438,11 @@ void VisitInitials(const VTable& table, const VColumn& column, TermSink& sink) {
 }
 
 // A figure also answers to its head words and its business terms said short or in full.
-void VisitHeadWords(const VTable& table, const VColumn& column, std::string_view as_words,
-                    TermSink& sink) {
+void VisitHeadWords(const VTable& table, const VColumn& column, const NameForms& forms,
+                    std::string_view as_words, TermSink& sink) {
   // Cheap tests first: an event is said before a figure the question names.
-  if (!MayHaveHeadWordNames(column.name) &&
-      (column.kind != "number" || as_words.empty() || sink.Normal(as_words) == nullptr)) {
+  if (!forms.may_have_head_words &&
+      (column.kind != "number"sv || as_words.empty() || sink.Normal(as_words) == nullptr)) {
     return;
   }
   VisitHeadWordNamesSaid(
@@ -405,18 +456,18 @@ void VisitHeadWords(const VTable& table, const VColumn& column, std::string_view
 // A distance or a weight also answers to the units it is said in ("total miles flown"), when it
 // is the table's one figure said in them and no column is called by the unit.
 void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
   // Cheap test first: this runs for every figure on every question.
   if (!ContainsAny(Lower(column.name), {"dist", "length", "weight", "mass"})) return;
-  const std::span<const std::string_view> units = SpokenUnits(Words(column.name));
+  const std::span<const std::string_view> units = SpokenUnits(FormsOf(column.name).words);
   for (std::string_view unit : units) {
     if (sink.Normal(unit) == nullptr) continue;
     const bool shared =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           if (&other == &column) return false;
-          const std::string words = Words(other.name);
+          const std::string& words = FormsOf(other.name).words;
           return EqualFold(words, unit) || EqualFold(other.chat, unit) ||
-                 (other.kind == "number" && !SpokenUnits(words).empty() &&
+                 (other.kind == "number"sv && !SpokenUnits(words).empty() &&
                   SpokenUnits(words).data() == units.data());
         });
     if (!shared) VisitName(table, column, unit, sink);
@@ -428,7 +479,7 @@ void VisitSpokenUnits(const VTable& table, const VColumn& column, TermSink& sink
 // so too. The whole name must stand in the question, so "lifetime" never stands for "life".
 void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_view as_words,
                      TermSink& sink) {
-  if ((column.kind != "number" && column.kind != "text") || column.personal) return;
+  if ((column.kind != "number"sv && column.kind != "text"sv) || column.personal) return;
   constexpr size_t kShortest = 4;
   constexpr size_t kCutAtLeast = 3;
   std::vector<std::string_view> parts;
@@ -440,14 +491,14 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
   for (size_t at = 0; at < parts.size(); ++at) {
     const std::string_view part = parts[at];
     // "pop" is pop music as often as it is population: only a figure's "pop" is population.
-    const bool population = part == "pop" && column.kind == "number";
+    const bool population = part == "pop" && column.kind == "number"sv;
     if (part.size() < kShortest && !population) continue;
     const std::string_view longer = sink.WordExtending(part, kCutAtLeast);
     if (longer.empty() || (population && longer != "population")) continue;
     const bool shared =
         std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
           if (&other == &column) return false;
-          const std::string words = " " + Words(other.name);
+          const std::string words = " " + FormsOf(other.name).words;
           return words.find(" " + std::string(part)) != std::string::npos;
         });
     if (shared) continue;
@@ -464,13 +515,13 @@ void VisitWrittenOut(const VTable& table, const VColumn& column, std::string_vie
 // last word, unless another column's name holds that word too ("MPAA Rating" beside "IMDB
 // Rating").
 void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "text" || column.personal) return;
+  if (column.kind != "text"sv || column.personal) return;
   // Cheap tests first: this runs for every text column on every question.
   const size_t cut = column.name.find_last_of(" _-");
   if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
     return;
   }
-  const std::string words = Words(column.name);
+  const std::string& words = FormsOf(column.name).words;
   const size_t space = words.rfind(' ');
   if (space == std::string::npos) return;
   const std::string_view head = std::string_view(words).substr(space + 1);
@@ -483,7 +534,7 @@ void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
   }
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
-    const std::string other_words = " " + Words(other.name) + " ";
+    const std::string other_words = " " + FormsOf(other.name).words + " ";
     if (other_words.find(" " + std::string(head) + " ") != std::string::npos ||
         EqualFold(other.chat, head)) {
       return;
@@ -496,14 +547,14 @@ void VisitHeadNoun(const VTable& table, const VColumn& column, TermSink& sink) {
 // also answers to what it measures ("generation"), unless another column's name holds that word
 // too. Qualifiers that choose a figure of their own ("average", "max") are not among them.
 void VisitQualifiedFigure(const VTable& table, const VColumn& column, TermSink& sink) {
-  if (column.kind != "number" || column.role == "id" || column.personal) return;
+  if (column.kind != "number"sv || column.role == "id"sv || column.personal) return;
   const size_t cut = column.name.find_last_of(" _-");
   if (cut == std::string::npos || !sink.MayHold(std::string_view(column.name).substr(cut + 1))) {
     return;
   }
   static const absl::flat_hash_set<std::string_view> kQualifiers = {
       "net", "gross", "total", "annual", "estimated", "adjusted", "reported", "actual"};
-  const std::vector<std::string> parts = absl::StrSplit(Words(column.name), ' ');
+  const std::vector<std::string> parts = absl::StrSplit(FormsOf(column.name).words, ' ');
   if (parts.size() < 2) return;
   for (size_t at = 0; at + 1 < parts.size(); ++at) {
     if (!kQualifiers.contains(parts[at])) return;
@@ -512,7 +563,7 @@ void VisitQualifiedFigure(const VTable& table, const VColumn& column, TermSink& 
   if (head.size() < 4 || IsStopWord(head) || sink.Normal(head) == nullptr) return;
   for (const VColumn& other : table.Columns()) {
     if (&other == &column) continue;
-    const std::string other_words = " " + Words(other.name) + " ";
+    const std::string other_words = " " + FormsOf(other.name).words + " ";
     if (other_words.find(" " + head + " ") != std::string::npos || EqualFold(other.chat, head)) {
       return;
     }
@@ -574,24 +625,26 @@ void VisitColumns(const VTable& table, TermSink& sink) {
   for (const VColumn& column : table.Columns()) {
     if (column.hidden) continue;
     VisitName(table, column, column.chat, sink);
-    const std::string as_words = sink.MayHoldWordsOf(column.name) ? Words(column.name) : "";
+    const NameForms& forms = FormsOf(column.name);
+    const std::string_view as_words =
+        sink.MayHoldWordsOf(column.name) ? std::string_view(forms.words) : std::string_view();
     if (!EqualFold(as_words, column.chat)) VisitName(table, column, as_words, sink);
     VisitSameThing(table, column, sink);
     VisitWithoutUnit(table, column, as_words, sink);
-    VisitSpelledOut(table, column, sink);
+    VisitSpelledOut(table, column, forms, sink);
     VisitInitials(table, column, sink);
-    VisitHeadWords(table, column, as_words, sink);
+    VisitHeadWords(table, column, forms, as_words, sink);
     VisitSpokenUnits(table, column, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
     constexpr std::string_view kNameEnding = " name";
-    if (column.kind == "text" && as_words.ends_with(kNameEnding)) {
+    if (column.kind == "text"sv && as_words.ends_with(kNameEnding)) {
       VisitName(table, column, std::string_view(as_words).substr(0, as_words.size() - 5), sink);
     }
-    if (column.role == "id") {
+    if (column.role == "id"sv) {
       // An identifier also stands for what it identifies: "stores" for store_no.
-      const std::string id_words = Words(column.name);
+      const std::string_view id_words = forms.words;
       for (std::string_view ending : {" id", " no", " nos", " number", " num", " code", " key"}) {
         if (!id_words.ends_with(ending)) continue;
         VisitName(table, column,
@@ -600,7 +653,7 @@ void VisitColumns(const VTable& table, TermSink& sink) {
       }
     }
     for (const std::string& synonym : column.synonyms) VisitName(table, column, synonym, sink);
-    if (column.kind != "text" || (column.personal && !column.looked_up)) continue;
+    if (column.kind != "text"sv || (column.personal && !column.looked_up)) continue;
     for (const std::string& sample : column.samples) {
       VisitOtherForms(table, column, sample, kOutcomeForms, sink);
       VisitSexForms(table, column, sample, sink);
@@ -765,6 +818,7 @@ bool IsStopWord(std::string_view word) { return StopWords().contains(word); }
 
 void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
                 const std::function<void(Term&)>& visit, const QuestionText* only_in) {
+  const NameFormsVisit forms_visit;
   TermSink sink(visit, only_in);
   for (const StoreMeasure& measure : vocab.measures) {
     const VTable* table = MeasureTable(vocab, measure);
@@ -785,7 +839,7 @@ void VisitTerms(const Vocab& vocab, const std::vector<const VTable*>& views,
 
   for (const Rule& rule : vocab.rules) {
     const RuleMachine& machine = rule.machine;
-    if (machine.kind != "word" || machine.word.empty()) continue;
+    if (machine.kind != "word"sv || machine.word.empty()) continue;
     const VTable* named = machine.table.empty() ? nullptr : vocab.Table(machine.table);
     if (!machine.measure.empty()) {
       const StoreMeasure* measure = vocab.MeasureNamed(machine.measure);
