@@ -89,8 +89,8 @@ void ReadNoneOfColumn(Road& road, const VTable& table) {
       }
     }
     const size_t start = road.OffsetOf(word);
-    const size_t end = kind.empty() ? road.OffsetOf(name) + name.size()
-                                    : road.OffsetOf(kind) + kind.size();
+    const size_t end =
+        kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
     if (column == nullptr || !road.Free(start, start + word.size())) continue;
     const Choices& choices = road.out.choices;
     const bool grouped = !choices.groupings.empty();

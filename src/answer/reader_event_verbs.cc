@@ -6,6 +6,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,39 @@ constexpr std::string_view kClosingVerbs =
 // products has no such date, and "products sold" there are not its rows.
 bool RecordsEvents(const VTable& table) { return !table.DateColumns().empty(); }
 
+// True when the reading counts rows over a table whose rows may each hold many of the things
+// counted (`noun` as said): a whole-number figure named for a count of events ("orders" on a row
+// per day and pizza), or for a quantity of goods where the noun is not that of a sale ("which
+// category sold the fewest pizzas" where each sale holds a quantity). The count of the rows is
+// then not the count asked for.
+bool RowCountUnsure(const Road& road, const VTable& table, std::string_view noun) {
+  static const RE2 kEventCounts(
+      R"(\b(?:orders|sales|count|tickets|visits|transactions|bookings|sold)\b)");
+  static const RE2 kQuantities(R"(\b(?:quantity|qty|units|items|pieces)\b)");
+  static const RE2 kSaleNoun(
+      R"(^(?:sales?|orders?|transactions?|purchases?|bookings?|deals?|invoices?)$)");
+  const std::vector<Measure>& measures = road.out.choices.measures;
+  const bool rows_counted = std::any_of(measures.begin(), measures.end(), [](const Measure& m) {
+    return m.column == "*" && m.agg == "count";
+  });
+  if (!rows_counted) return false;
+  const bool sale_noun = RE2::FullMatch(re2::StringPiece(noun.data(), noun.size()), kSaleNoun);
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden || column.kind != "number" || column.role == "id") return false;
+    const std::string words = Words(column.name);
+    return RE2::PartialMatch(words, kEventCounts) ||
+           (!sale_noun && RE2::PartialMatch(words, kQuantities));
+  });
+}
+
+// The word that ends right before `at`, past blanks ("" at the opening).
+std::string_view WordEndingAt(const Road& road, size_t at) {
+  while (at > 0 && road.lowered[at - 1] == ' ') --at;
+  size_t start = at;
+  while (start > 0 && std::isalpha(static_cast<unsigned char>(road.lowered[start - 1]))) --start;
+  return std::string_view(road.lowered).substr(start, at - start);
+}
+
 // True when the byte at `at` was taken by a term, a value or a period.
 bool TakenAt(const Road& road, size_t at) {
   return at < road.taken.size() && !road.Free(at, at + 1);
@@ -39,12 +73,15 @@ bool TakenAt(const Road& road, size_t at) {
 // verb right after the rows' noun, past a form of "be", followed by what the reading took or by
 // the end of the question.
 void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
-  static const RE2 kAfterNoun(StrCat(
-      R"(^\s+(?:(?:were|was|are|is|being|been|have\s+been|has\s+been|had\s+been|got)\s+)?()",
-      kEventVerbs, R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b)?\s*)"));
+  static const RE2 kAfterNoun(
+      StrCat(R"(^\s+(?:(?:were|was|are|is|being|been|have\s+been|has\s+been|had\s+been|got)\s+)?()",
+             kEventVerbs, R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b)?\s*)"));
   if (!RecordsEvents(table)) return;
   for (const auto& [start, end] : road.row_nouns) {
-    if (end > road.lowered.size()) continue;
+    if (end > road.lowered.size() ||
+        RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
+      continue;
+    }
     re2::StringPiece verb, link;
     const re2::StringPiece after(road.lowered.data() + end, road.lowered.size() - end);
     if (!RE2::PartialMatch(after, kAfterNoun, &verb, &link)) continue;
@@ -60,13 +97,13 @@ void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
 // "how many different products were sold?": the verb closing a count of the rows or of a column's
 // different values, past a form of "be" right after what the reading took.
 void TakeVerbClosingCount(Road& road, const VTable& table) {
-  static const RE2 kClosing(StrCat(R"(\s(?:were|was|are|is|been|got)\s+()", kEventVerbs,
-                                   R"()\s*[?.!]*\s*$)"));
+  static const RE2 kClosing(
+      StrCat(R"(\s(?:were|was|are|is|been|got)\s+()", kEventVerbs, R"()\s*[?.!]*\s*$)"));
   const Choices& choices = road.out.choices;
-  const bool counted = choices.measures.size() == 1 && choices.groupings.empty() &&
-                       (choices.measures.front().agg == "count_distinct" ||
-                        (choices.measures.front().agg == "count" &&
-                         choices.measures.front().column == "*"));
+  const bool counted =
+      choices.measures.size() == 1 && choices.groupings.empty() &&
+      (choices.measures.front().agg == "count_distinct" ||
+       (choices.measures.front().agg == "count" && choices.measures.front().column == "*"));
   re2::StringPiece verb;
   if (!counted || !RecordsEvents(table) || !RE2::PartialMatch(road.lowered, kClosing, &verb)) {
     return;
@@ -74,7 +111,10 @@ void TakeVerbClosingCount(Road& road, const VTable& table) {
   const size_t at = road.OffsetOf(verb);
   // The word before the form of "be" was read: the rows' noun or the column counted.
   const size_t be = road.lowered.rfind(' ', at - 2);
-  if (be == std::string::npos || be == 0 || road.Free(be - 1, be)) return;
+  if (be == std::string::npos || be == 0 || road.Free(be - 1, be) ||
+      RowCountUnsure(road, table, WordEndingAt(road, be))) {
+    return;
+  }
   if (road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
 }
 
@@ -100,15 +140,18 @@ void TakeVerbAfterFigure(Road& road) {
 // "which city received the most orders": one grouping ranked by the count of the rows, the verb
 // right before the most (or fewest) of the rows' noun.
 void TakeVerbBeforeRankedRows(Road& road, const VTable& table) {
-  static const RE2 kBeforeMost(StrCat(R"(\b()", kEventVerbs,
-                                      R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|)",
-                                      R"(largest\s+number\s+of)\s+$)"));
+  static const RE2 kBeforeMost(
+      StrCat(R"(\b()", kEventVerbs, R"()\s+(?:the\s+)?(?:most|fewest|least|highest\s+number\s+of|)",
+             R"(largest\s+number\s+of)\s+$)"));
   const Choices& choices = road.out.choices;
   const bool rows_ranked = choices.groupings.size() == 1 && choices.measures.size() == 1 &&
                            choices.measures.front().column == "*" &&
                            choices.measures.front().agg == "count" && road.out.wants_rank;
   if (!rows_ranked || !RecordsEvents(table)) return;
   for (const auto& [start, end] : road.row_nouns) {
+    if (RowCountUnsure(road, table, std::string_view(road.lowered).substr(start, end - start))) {
+      continue;
+    }
     re2::StringPiece verb;
     if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), start), kBeforeMost, &verb)) {
       continue;
@@ -124,8 +167,8 @@ bool AsksForAColumn(const Choices& choices) {
   const bool distinct_count = choices.measures.size() == 1 &&
                               choices.measures.front().agg == "count_distinct" &&
                               choices.groupings.empty();
-  const bool column_shown = choices.measures.empty() &&
-                            (choices.columns.size() + choices.groupings.size()) == 1;
+  const bool column_shown =
+      choices.measures.empty() && (choices.columns.size() + choices.groupings.size()) == 1;
   return distinct_count || column_shown;
 }
 
@@ -166,10 +209,61 @@ void TakeEndingBeforePeriod(Road& road, const VTable& table) {
   }
 }
 
+// The one figure of a table of events that counts the units of each row: a number column named
+// for a quantity ("order_quantity", "qty", "units"); null when none or several are.
+const VColumn* QuantityColumn(const VTable& table) {
+  static const RE2 kQuantity(R"(\b(?:quantity|qty|units)\b)");
+  static const RE2 kNotAmount(R"(\b(?:price|cost|stock|per|value)\b)");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const std::string words = Words(column.name);
+    if (column.hidden || column.kind != "number" || column.role == "id" ||
+        !RE2::PartialMatch(words, kQuantity) || RE2::PartialMatch(words, kNotAmount)) {
+      continue;
+    }
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "which product sold the most units", "units sold by country": the units a row of sales counts
+// are its quantity, where the table has one quantity figure and the reading no other figure.
+void ReadUnitsSold(Road& road, const VTable& table) {
+  static const RE2 kUnitsSold(
+      R"(\b(?:(sold|ordered|bought|purchased)\s+(?:the\s+)?(?:most|fewest|least|more|fewer)\s+(units|items)|(units|items)\s+(sold|ordered|bought|purchased))\b)");
+  Choices& choices = road.out.choices;
+  const bool no_figure = choices.measures.empty() ||
+                         (choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+                          choices.measures.front().agg == "count");
+  re2::StringPiece verb_first, units_after, units_first, verb_after;
+  if (!no_figure || !RecordsEvents(table) ||
+      !RE2::PartialMatch(road.lowered, kUnitsSold, &verb_first, &units_after, &units_first,
+                         &verb_after)) {
+    return;
+  }
+  const re2::StringPiece verb = verb_first.empty() ? verb_after : verb_first;
+  const re2::StringPiece units = verb_first.empty() ? units_first : units_after;
+  const size_t verb_at = road.OffsetOf(verb);
+  const size_t units_at = road.OffsetOf(units);
+  const VColumn* quantity = QuantityColumn(table);
+  if (quantity == nullptr || !road.Free(verb_at, verb_at + verb.size()) ||
+      !road.Free(units_at, units_at + units.size())) {
+    return;
+  }
+  road.Take(verb_at, verb_at + verb.size());
+  road.Take(units_at, units_at + units.size());
+  choices.measures = {Measure{.column = quantity->name, .agg = "sum", .from = "user"}};
+  road.measure_at.emplace_back(quantity->name, units_at);
+  road.out.hints.push_back(StrCat("“", road.question.substr(units_at, units.size()), "” are what ",
+                                  quantity->name, " counts"));
+}
+
 }  // namespace
 
 void ReadEventWords(Road& road, const VTable* table) {
   if (table == nullptr) return;
+  ReadUnitsSold(road, *table);
   TakeVerbAfterRowNoun(road, *table);
   TakeVerbClosingCount(road, *table);
   TakeVerbAfterFigure(road);

@@ -34,8 +34,9 @@ void ReadSingleRowExtreme(Road& road, const VTable& table) {
   road.Take(start, road.OffsetOf(noun) + noun.size());
   const bool low = said.starts_with("smallest") || said.starts_with("lowest");
   measure.agg = low ? "min" : "max";
-  road.out.hints.push_back(StrCat("“", road.question.substr(start, road.OffsetOf(noun) + noun.size() - start), "” asks for the ",
-                                  low ? "smallest" : "largest", " single ", figure->name));
+  road.out.hints.push_back(
+      StrCat("“", road.question.substr(start, road.OffsetOf(noun) + noun.size() - start),
+             "” asks for the ", low ? "smallest" : "largest", " single ", figure->name));
 }
 
 // "in percent", "as a percentage" after a share: the share is what the answer shows.
