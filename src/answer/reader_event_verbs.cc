@@ -75,7 +75,8 @@ bool TakenAt(const Road& road, size_t at) {
 void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
   static const RE2 kAfterNoun(
       StrCat(R"(^\s+(?:(?:were|was|are|is|being|been|have\s+been|has\s+been|had\s+been|got)\s+)?()",
-             kEventVerbs, R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b)?\s*)"));
+             kEventVerbs,
+             R"()\b(\s+(?:in|on|during|at|for|by|from|to|between)\b(?:\s+(?:the|a|an)\b)?)?\s*)"));
   if (!RecordsEvents(table)) return;
   for (const auto& [start, end] : road.row_nouns) {
     if (end > road.lowered.size() ||
