@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -28,6 +29,14 @@ bool CountsOrListsRows(const Choices& choices, const VColumn& column, bool group
   const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
                                 [&](const Filter& filter) { return filter.column == column.name; });
   return (counted || listed) && groupings_ok && !kept && !choices.compare && !choices.top;
+}
+
+// True when a sampled cell of the column writes "nothing" as a word ("N/A", "none"): there an
+// empty cell is not how a missing one is kept, and IS NULL would miss them.
+bool WritesNothingAsWord(const VColumn& column) {
+  static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|\?)\s*$)");
+  return std::any_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kNothing); });
 }
 
 void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end) {
@@ -67,7 +76,7 @@ void ReadNotYetDone(Road& road, const VTable& table) {
   if (!RE2::PartialMatch(road.lowered, kNotYet, &said, &verb)) return;
   const VColumn* date = DateOfVerb(table, std::string_view(verb.data(), verb.size()));
   const size_t start = road.OffsetOf(said);
-  if (date == nullptr || !road.Free(start, start + said.size()) ||
+  if (date == nullptr || WritesNothingAsWord(*date) || !road.Free(start, start + said.size()) ||
       !CountsOrListsRows(road.out.choices, *date, false) || road.out.choices.period) {
     return;
   }
@@ -91,7 +100,10 @@ void ReadNoneOfColumn(Road& road, const VTable& table) {
     const size_t start = road.OffsetOf(word);
     const size_t end =
         kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
-    if (column == nullptr || !road.Free(start, start + word.size())) continue;
+    if (column == nullptr || WritesNothingAsWord(*column) ||
+        !road.Free(start, start + word.size())) {
+      continue;
+    }
     const Choices& choices = road.out.choices;
     const bool grouped = !choices.groupings.empty();
     if (!CountsOrListsRows(choices, *column, grouped)) continue;
