@@ -123,19 +123,7 @@ void TakeVerbClosingCount(Road& road, const VTable& table) {
 // reading measures.
 void TakeVerbAfterFigure(Road& road) {
   static const RE2 kAfterFigure(StrCat(R"(^\s+()", kEventVerbs, R"()\b)"));
-  const Choices& choices = road.out.choices;
-  for (const Road::Figure& figure : road.figures) {
-    const bool measured =
-        std::any_of(choices.measures.begin(), choices.measures.end(),
-                    [&](const Measure& measure) { return measure.column == figure.column; });
-    if (!measured || figure.end > road.lowered.size()) continue;
-    re2::StringPiece verb;
-    const re2::StringPiece after(road.lowered.data() + figure.end,
-                                 road.lowered.size() - figure.end);
-    if (!RE2::PartialMatch(after, kAfterFigure, &verb)) continue;
-    const size_t start = road.OffsetOf(verb);
-    if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
-  }
+  TakeAfterMeasuredFigures(road, kAfterFigure);
 }
 
 // "which city received the most orders": one grouping ranked by the count of the rows, the verb

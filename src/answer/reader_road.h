@@ -192,6 +192,10 @@ bool OnlyPassedOver(const Road& road);
 // driven", "units sold"), from a short list of verbs that name no other figure.
 void TakeParticiplesAfterFigures(Road& road);
 
+// Takes the word of `after_figure`'s first group where it matches right after a figure the
+// reading measures.
+void TakeAfterMeasuredFigures(Road& road, const re2::RE2& after_figure);
+
 // Lets go of the verbs of how the rows came about ("orders placed in 2013", "which city received
 // the most orders") where the reading around them is whole (reader_event_verbs.cc).
 void ReadEventWords(Road& road, const VTable* table);
