@@ -3,6 +3,7 @@
 // traded on". Right after the rows' noun, right after the figure measured, or between what is
 // ranked and the most of the rows, such a verb says nothing the reading does not already hold, so
 // it is let go there and nowhere else. One list holds them all, so that a verb is added once.
+#include <absl/strings/str_split.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -64,6 +67,44 @@ std::string_view WordEndingAt(const Road& road, size_t at) {
   return std::string_view(road.lowered).substr(start, at - start);
 }
 
+// True when a date or figure the reading does not use has a name word that begins as the verb
+// does ("shipped" over shipped_date while the period is on order_date): the verb may say which
+// date or figure is meant, and is not let go.
+bool VerbMayNameOtherColumn(const Road& road, const VTable& table, std::string_view verb) {
+  const std::string stem(verb.substr(0, std::min<size_t>(4, verb.size())));
+  const Choices& choices = road.out.choices;
+  const VColumn* period_date =
+      choices.date_column.empty() && choices.period ? DefaultDate(road.vocab, table) : nullptr;
+  const auto used = [&](const VColumn& column) {
+    return EqualFold(column.name, choices.date_column) || &column == period_date ||
+           std::any_of(choices.measures.begin(), choices.measures.end(),
+                       [&](const Measure& measure) { return measure.column == column.name; }) ||
+           std::any_of(choices.filters.begin(), choices.filters.end(),
+                       [&](const Filter& filter) { return filter.column == column.name; });
+  };
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (column.hidden || column.role == "id" ||
+        (column.kind != "date" && column.kind != "number") || used(column)) {
+      return false;
+    }
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column.name), ' ', absl::SkipEmpty());
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return word.starts_with(stem); });
+  });
+}
+
+// Takes the verb at [at, at + size) where it is free and names no other column. A verb said
+// with where the rows went or came from ("shipped to", "came from") names the place, not a date.
+void TakeEventVerb(Road& road, const VTable& table, size_t at, size_t size) {
+  const std::string_view verb = std::string_view(road.lowered).substr(at, size);
+  if (!road.Free(at, at + size) ||
+      (!Contains(verb, " ") && VerbMayNameOtherColumn(road, table, verb))) {
+    return;
+  }
+  road.Take(at, at + size);
+}
+
 // True when the byte at `at` was taken by a term, a value or a period.
 bool TakenAt(const Road& road, size_t at) {
   return at < road.taken.size() && !road.Free(at, at + 1);
@@ -91,7 +132,7 @@ void TakeVerbAfterRowNoun(Road& road, const VTable& table) {
     while (next < road.lowered.size() && road.lowered[next] == ' ') ++next;
     const bool closes = road.lowered.find_first_not_of(" ?.!", next) == std::string::npos;
     if (!closes && !TakenAt(road, next)) continue;
-    if (road.Free(verb_at, verb_at + verb.size())) road.Take(verb_at, verb_at + verb.size());
+    TakeEventVerb(road, table, verb_at, verb.size());
   }
 }
 
@@ -116,7 +157,7 @@ void TakeVerbClosingCount(Road& road, const VTable& table) {
       RowCountUnsure(road, table, WordEndingAt(road, be))) {
     return;
   }
-  if (road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
+  TakeEventVerb(road, table, at, verb.size());
 }
 
 // "the total quantity ordered", "the biggest discount given": the verb right after a figure the
@@ -146,7 +187,7 @@ void TakeVerbBeforeRankedRows(Road& road, const VTable& table) {
       continue;
     }
     const size_t at = road.OffsetOf(verb);
-    if (road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
+    TakeEventVerb(road, table, at, verb.size());
   }
 }
 
@@ -163,7 +204,7 @@ bool AsksForAColumn(const Choices& choices) {
 
 // "which exchange is LGNS traded on?", "how many countries do our customers come from?": the
 // verb ends the question right after what the reading took (a value or the rows' noun).
-void TakeClosingVerb(Road& road) {
+void TakeClosingVerb(Road& road, const VTable& table) {
   static const RE2 kClosing(StrCat(R"(\s()", kClosingVerbs, R"()\s*[?.!]*\s*$)"));
   re2::StringPiece verb;
   if (!AsksForAColumn(road.out.choices) || !RE2::PartialMatch(road.lowered, kClosing, &verb)) {
@@ -174,7 +215,7 @@ void TakeClosingVerb(Road& road) {
   size_t before = at;
   while (before > 0 && road.lowered[before - 1] == ' ') --before;
   if (before == 0 || road.Free(before - 1, before)) return;
-  if (road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
+  TakeEventVerb(road, table, at, verb.size());
 }
 
 // "for periods ending in 2014" over a date named for a period's end ("Period Ending"): the verb
@@ -194,7 +235,7 @@ void TakeEndingBeforePeriod(Road& road, const VTable& table) {
       continue;
     }
     const size_t at = road.OffsetOf(verb);
-    if (road.Free(at, at + verb.size())) road.Take(at, at + verb.size());
+    TakeEventVerb(road, table, at, verb.size());
   }
 }
 
@@ -257,7 +298,7 @@ void ReadEventWords(Road& road, const VTable* table) {
   TakeVerbClosingCount(road, *table);
   TakeVerbAfterFigure(road);
   TakeVerbBeforeRankedRows(road, *table);
-  TakeClosingVerb(road);
+  TakeClosingVerb(road, *table);
   TakeEndingBeforePeriod(road, *table);
 }
 
