@@ -3,7 +3,9 @@
 // percent" is the share itself.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "answer/reader_road.h"
 #include "base/strings.h"
@@ -49,12 +51,30 @@ void TakePercentOfShare(Road& road) {
   if (road.Free(start, start + said.size())) road.Take(start, start + said.size());
 }
 
+// "the exact job title Software Engineer": "exact" before a column the reading took says the
+// value is the whole cell, as a value after its column is read. Where any value was read as a
+// part of cells ("contains"), the word asks for what the reading does not do, and stays.
+void TakeExactBeforeColumn(Road& road) {
+  static const RE2 kExact(R"(\b(exact|precise)\s+()[a-z])");
+  const std::vector<Filter>& filters = road.out.choices.filters;
+  const bool partial = std::any_of(filters.begin(), filters.end(), [](const Filter& filter) {
+    return filter.op == "contains" || filter.op == "starts_with";
+  });
+  re2::StringPiece word, next;
+  if (partial || !RE2::PartialMatch(road.lowered, kExact, &word, &next)) return;
+  const size_t start = road.OffsetOf(word);
+  const size_t column_at = road.OffsetOf(next);
+  if (road.Free(column_at, column_at + 1) || !road.Free(start, start + word.size())) return;
+  road.Take(start, start + word.size());
+}
+
 }  // namespace
 
 void ReadRestatedForms(Road& road, const VTable* table) {
   if (table == nullptr) return;
   ReadSingleRowExtreme(road, *table);
   TakePercentOfShare(road);
+  TakeExactBeforeColumn(road);
 }
 
 }  // namespace ks::answer::internal
