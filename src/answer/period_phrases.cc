@@ -160,6 +160,21 @@ bool CalendarQuarter(const Calendar& cal, const Groups& g, Found& found) {
   return true;
 }
 
+// "the first quarter of 2023", "3rd quarter 2019": the quarter of that calendar year.
+bool OrdinalQuarter(const Calendar& cal, const Groups& g, Found& found) {
+  static constexpr std::pair<std::string_view, int> kOrdinals[] = {
+      {"first", 1}, {"1st", 1}, {"second", 2}, {"2nd", 2},
+      {"third", 3}, {"3rd", 3}, {"fourth", 4}, {"4th", 4}};
+  const std::string ordinal = AsciiLower(g[1]);
+  for (const auto& [word, quarter] : kOrdinals) {
+    if (ordinal != word) continue;
+    const absl::CivilDay start(ToInt(g[2]), kMonthsPerQuarter * quarter - 2, 1);
+    found.period = cal.Make(g[0], "quarter", false, start, AddMonths(start, kMonthsPerQuarter));
+    return true;
+  }
+  return false;
+}
+
 bool CalendarYear(const Calendar& cal, const Groups& g, Found& found) {
   const int year = ToInt(g[1].empty() ? g[2] : g[1]);
   found.period =
@@ -410,6 +425,8 @@ std::vector<PhrasePattern> BuildPatterns() {
        YearDashRange},
       {R"((20\d{2})\s*[-–]\s*(\d{2})\b)", YearPair},
       {R"(q([1-4])\s*(?:of\s+)?(\d{4})|(\d{4})\s*-?\s*q([1-4]))", CalendarQuarter},
+      {R"((first|second|third|fourth|1st|2nd|3rd|4th)\s+quarter\s+(?:of\s+|in\s+)?((?:1[89]|20)\d{2})\b)",
+       OrdinalQuarter},
       {R"((?:calendar\s+year|cy)\s*(\d{4})|(\d{4})\s+calendar\s+year)", CalendarYear},
       {R"((since|from|after|before|until|till|up\s+to|by|as\s+of|as\s+at|at|on)\s+((?:@DATE@)))",
        DateWithWord},

@@ -1070,6 +1070,10 @@ void ReadTerms(Road& road) {
   ReadOnlyOne(road, chosen.table);
   ReadLightVerbs(road, chosen.table);
   TakeParticiplesAfterFigures(road);
+  ReadEmptyCells(road, chosen.table);
+  ReadEventWords(road, chosen.table);
+  ReadKindNouns(road, chosen.table);
+  ReadRestatedForms(road, chosen.table);
   LeaveOutRowsOfAll(road, chosen.table);
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadPeriodsCounted(road, chosen.table);

@@ -14,6 +14,10 @@ namespace ks::answer::internal {
 void TakeParticiplesAfterFigures(Road& road) {
   static const RE2 kParticiple(
       R"(^\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received)\b)");
+  TakeAfterMeasuredFigures(road, kParticiple);
+}
+
+void TakeAfterMeasuredFigures(Road& road, const RE2& after_figure) {
   const Choices& choices = road.out.choices;
   for (const Road::Figure& figure : road.figures) {
     const bool measured =
@@ -23,7 +27,7 @@ void TakeParticiplesAfterFigures(Road& road) {
     re2::StringPiece verb;
     const re2::StringPiece after(road.lowered.data() + figure.end,
                                  road.lowered.size() - figure.end);
-    if (!RE2::PartialMatch(after, kParticiple, &verb)) continue;
+    if (!RE2::PartialMatch(after, after_figure, &verb)) continue;
     const size_t start = road.OffsetOf(verb);
     if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
   }

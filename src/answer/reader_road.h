@@ -192,6 +192,23 @@ bool OnlyPassedOver(const Road& road);
 // driven", "units sold"), from a short list of verbs that name no other figure.
 void TakeParticiplesAfterFigures(Road& road);
 
+// Takes the word of `after_figure`'s first group where it matches right after a figure the
+// reading measures.
+void TakeAfterMeasuredFigures(Road& road, const re2::RE2& after_figure);
+
+// Lets go of the verbs of how the rows came about ("orders placed in 2013", "which city received
+// the most orders") where the reading around them is whole (reader_event_verbs.cc).
+void ReadEventWords(Road& road, const VTable* table);
+
+// Lets go of a noun that names the kind of the column before it ("freight charge").
+void ReadKindNouns(Road& road, const VTable* table);
+
+// Reads words that restate the answer's form ("the biggest single sale", "in percent").
+void ReadRestatedForms(Road& road, const VTable* table);
+
+// Reads empty cells said in words ("not shipped yet", "have no fax number") as IS NULL.
+void ReadEmptyCells(Road& road, const VTable* table);
+
 // Leaves out of a figure the rows that stand for all the others ("All natural disasters",
 // "Total") unless the question names their column's cells.
 void LeaveOutRowsOfAll(Road& road, const VTable* table);

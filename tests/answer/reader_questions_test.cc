@@ -754,5 +754,21 @@ TEST(ReaderQuestions, WordConditionSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Verbs that only say how the rows came about ("orders placed in 2013", "which city received the
+// most orders", "the total quantity ordered", "which exchange is LGNS traded on"), a noun naming
+// the kind of the column before it ("freight charge"), "the biggest single sale" as one row's
+// figure, "in percent" after a share, ordinal quarters, "the exact job title X" and empty cells
+// said in words ("not shipped yet", "no fax number"). Other verbs, a negated verb, a verb that
+// may name another date, "sold" over a catalogue with no date or over rows that hold counts, a
+// column no name says or that writes "N/A", a single sale per group and "exact" beside a part of
+// cells are declined.
+TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_event_verbs.jsonl");
+  EXPECT_GE(figures.answerable, 20);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -204,6 +204,13 @@ TEST_F(PublicFilesTest, AnswersAreRightOrDeclinedOnFilesNobodyWroteTheCodeAgains
   AskSet("public_files.jsonl", 50, kRightFloor, kWrongCeiling);
 }
 
+// Verbs of how orders came about ("placed in 2013", "going to France", "received the most"), a
+// kind noun after a figure ("freight charge"), ordinal quarters and empty cells said in words
+// ("not shipped yet", "no fax number"); other verbs are declined.
+TEST_F(PublicFilesTest, VerbsOfHowRowsCameAboutAndEmptyCellsAreRead) {
+  AskSet("public_event_verbs.jsonl", 10, 1.0, 0.0);
+}
+
 // Dates a file keeps as text ("Jan 1 2000"): periods, the day of an extreme and trends by year
 // read them as dates; a year asked of days and months without one is declined.
 TEST_F(PublicFilesTest, DatesKeptAsTextAreReadAsDates) {

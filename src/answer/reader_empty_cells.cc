@@ -1,0 +1,125 @@
+// Empty cells said in words: "orders that have not been shipped yet" over a ShippedDate, "how many
+// customers have no fax number" over Fax. The rows kept are those whose cell of the column named
+// is empty. Only a count or a list of the rows is read so, and only where the word said is the
+// column's own name.
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when the reading counts the rows or lists them, ungrouped but for `grouped`, with no
+// condition on `column` yet.
+bool CountsOrListsRows(const Choices& choices, const VColumn& column, bool grouped) {
+  const bool counted = choices.measures.size() == 1 && choices.measures.front().column == "*" &&
+                       choices.measures.front().agg == "count";
+  const bool listed = choices.measures.empty() && choices.output == "list";
+  const bool groupings_ok =
+      grouped ? choices.groupings.size() == 1 && choices.groupings.front().column == column.name
+              : choices.groupings.empty();
+  const bool kept = std::any_of(choices.filters.begin(), choices.filters.end(),
+                                [&](const Filter& filter) { return filter.column == column.name; });
+  return (counted || listed) && groupings_ok && !kept && !choices.compare && !choices.top;
+}
+
+// True when a sampled cell of the column writes "nothing" as a word ("N/A", "none"): there an
+// empty cell is not how a missing one is kept, and IS NULL would miss them.
+bool WritesNothingAsWord(const VColumn& column) {
+  static const RE2 kNothing(R"(^\s*(?:n/?a|null|none|nil|nan|unknown|-+|\?)\s*$)");
+  return std::any_of(column.samples.begin(), column.samples.end(),
+                     [](const std::string& cell) { return RE2::FullMatch(Lower(cell), kNothing); });
+}
+
+void KeepEmpty(Road& road, const VColumn& column, size_t start, size_t end) {
+  Choices& choices = road.out.choices;
+  road.Take(start, end);
+  choices.groupings.clear();
+  road.out.group_at.erase(column.name);
+  road.out.wants_rank = false;
+  if (!choices.measures.empty()) {
+    choices.output = "number";
+    choices.output_from = "user";
+  }
+  choices.filters.push_back(Filter{.column = column.name, .op = "is_null", .from = "user"});
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
+                                  "” keeps the rows whose ", column.name, " is empty"));
+}
+
+// The one date column whose name's first word is `verb` ("shipped" for Shipped Date).
+const VColumn* DateOfVerb(const VTable& table, std::string_view verb) {
+  const VColumn* found = nullptr;
+  for (const VColumn* column : table.DateColumns()) {
+    const std::vector<std::string> words =
+        absl::StrSplit(Words(column->name), ' ', absl::SkipEmpty());
+    if (column->hidden || words.size() < 2 || words.front() != verb) continue;
+    if (found != nullptr) return nullptr;
+    found = column;
+  }
+  return found;
+}
+
+// "have not been shipped yet", "not yet shipped", "were never delivered": the rows whose date of
+// that event is empty.
+void ReadNotYetDone(Road& road, const VTable& table) {
+  static const RE2 kNotYet(
+      R"(\b((?:not|never)\s+(?:yet\s+)?(?:been\s+)?([a-z]{3,}ed)(?:\s+yet)?)\s*(?:[?.!]\s*)?$)");
+  re2::StringPiece said, verb;
+  if (!RE2::PartialMatch(road.lowered, kNotYet, &said, &verb)) return;
+  const VColumn* date = DateOfVerb(table, std::string_view(verb.data(), verb.size()));
+  const size_t start = road.OffsetOf(said);
+  if (date == nullptr || WritesNothingAsWord(*date) || !road.Free(start, start + said.size()) ||
+      !CountsOrListsRows(road.out.choices, *date, false) || road.out.choices.period) {
+    return;
+  }
+  KeepEmpty(road, *date, start, start + said.size());
+}
+
+// "have no fax number", "without a phone", "missing email": the text column named right after,
+// read as a grouping or left unread, is empty.
+void ReadNoneOfColumn(Road& road, const VTable& table) {
+  static const RE2 kNo(
+      R"(\b((?:have|has|had|with)\s+no|without(?:\s+an?)?|missing(?:\s+an?)?)\s+([a-z]+)(\s+(?:number|address))?\b)");
+  re2::StringPiece rest(road.lowered), word, name, kind;
+  while (RE2::FindAndConsume(&rest, kNo, &word, &name, &kind)) {
+    const std::string_view said(name.data(), name.size());
+    const VColumn* column = nullptr;
+    for (const VColumn& candidate : table.Columns()) {
+      if (!candidate.hidden && candidate.kind == "text" && Words(candidate.name) == said) {
+        column = &candidate;
+      }
+    }
+    const size_t start = road.OffsetOf(word);
+    const size_t end =
+        kind.empty() ? road.OffsetOf(name) + name.size() : road.OffsetOf(kind) + kind.size();
+    if (column == nullptr || WritesNothingAsWord(*column) ||
+        !road.Free(start, start + word.size())) {
+      continue;
+    }
+    const Choices& choices = road.out.choices;
+    const bool grouped = !choices.groupings.empty();
+    if (!CountsOrListsRows(choices, *column, grouped)) continue;
+    // A kind noun after the name ("fax number") that another column's name holds is that column.
+    if (!kind.empty() && !road.Free(road.OffsetOf(kind), end)) continue;
+    KeepEmpty(road, *column, start, end);
+    return;
+  }
+}
+
+}  // namespace
+
+void ReadEmptyCells(Road& road, const VTable* table) {
+  if (table == nullptr) return;
+  ReadNotYetDone(road, *table);
+  ReadNoneOfColumn(road, *table);
+}
+
+}  // namespace ks::answer::internal

@@ -1,0 +1,68 @@
+// A noun that only names the kind of what the column before it holds: "the highest freight
+// charge", "the contact person at Alfreds", "the price tag". Right after a column the reading
+// uses, of the kind the noun names, it adds nothing; where another column's name holds the noun
+// it may name that column, and stays.
+#include <absl/strings/str_split.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when `name`'s words hold `word`.
+bool NameHolds(std::string_view name, std::string_view word) {
+  const std::vector<std::string> words = absl::StrSplit(Words(name), ' ', absl::SkipEmpty());
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The columns the reading measures, groups by or shows.
+std::vector<std::string> UsedColumns(const Choices& choices) {
+  std::vector<std::string> used(choices.columns.begin(), choices.columns.end());
+  for (const Measure& measure : choices.measures) used.push_back(measure.column);
+  for (const Grouping& grouping : choices.groupings) used.push_back(grouping.column);
+  return used;
+}
+
+// The kind of column a noun names: a charge or a fee is an amount, a person is named in text.
+std::string_view KindNamed(std::string_view noun) {
+  if (noun == "person") return "text";
+  return "number";
+}
+
+}  // namespace
+
+void ReadKindNouns(Road& road, const VTable* table) {
+  static const RE2 kKindNoun(R"(\b([a-z]+)\s+(charges?|fees?|person|tag)\b)");
+  if (table == nullptr) return;
+  const std::vector<std::string> used = UsedColumns(road.out.choices);
+  re2::StringPiece rest(road.lowered), word, noun;
+  while (RE2::FindAndConsume(&rest, kKindNoun, &word, &noun)) {
+    const size_t word_at = road.OffsetOf(word);
+    const size_t noun_at = road.OffsetOf(noun);
+    if (road.Free(word_at, word_at + word.size()) || !road.Free(noun_at, noun_at + noun.size())) {
+      continue;
+    }
+    const std::string_view said(noun.data(), noun.size());
+    const std::string_view singular = said.ends_with('s') ? said.substr(0, said.size() - 1) : said;
+    const bool other_named = std::any_of(
+        table->Columns().begin(), table->Columns().end(),
+        [&](const VColumn& column) { return !column.hidden && NameHolds(column.name, singular); });
+    if (other_named) continue;
+    const std::string_view before(word.data(), word.size());
+    const bool names_used = std::any_of(used.begin(), used.end(), [&](const std::string& name) {
+      const VColumn* column = table->Column(name);
+      return column != nullptr && column->kind == KindNamed(singular) &&
+             NameHolds(column->name, before);
+    });
+    if (names_used) road.Take(noun_at, noun_at + noun.size());
+  }
+}
+
+}  // namespace ks::answer::internal
