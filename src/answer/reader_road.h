@@ -504,6 +504,11 @@ void ReadAged(Road& road, const VTable* table);
 // Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
 // price (reader_word_conditions.cc).
 void ReadWordConditions(Road& road, const VTable* table);
+// "out of stock", "had a discount": bounds at zero on the stock or the discount
+// (reader_trade_words.cc); and "fiscal year 2013" read on a year-of-results column.
+void ReadTradeConditions(Road& road, const VTable* table, std::vector<Hit>& measures,
+                         std::vector<Hit>& columns);
+void ReadFiscalYearColumn(Road& road, const VTable* table);
 
 // Takes a verb that says only how the rows came about ("were contacted in May") over a table of
 // contacts.

@@ -1,0 +1,73 @@
+#include "answer/trade_names.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <string>
+
+#include "answer/ascii.h"
+#include "base/strings.h"
+
+namespace ks::answer {
+namespace {
+
+bool Figure(const VColumn& column) {
+  return column.kind == "number" && !column.hidden && column.role != "id";
+}
+
+// A price said with one word before it: "unit price", "list price", "sale price"; not a figure
+// of many prices ("average price"), which "the price" does not name.
+bool PriceName(const std::string& words) {
+  static const RE2 kPrice(R"(^[a-z]+ price$)");
+  static const RE2 kOfMany(R"(^(?:average|avg|mean|median|total|sum|max|min|maximum|minimum) )");
+  return RE2::FullMatch(words, kPrice) && !RE2::PartialMatch(words, kOfMany);
+}
+
+// The units on hand: "units in stock" (also run together as "units instock"), "stock",
+// "quantity on hand", "qty in stock", "stock level".
+bool StockName(const std::string& words) {
+  static const RE2 kStock(
+      R"(^(?:(?:units?|qty|quantity|items?)\s+(?:in\s*stock|on\s+hand)|(?:units?\s+)?instock|in\s+stock|stock(?:\s+(?:level|quantity|qty|on\s+hand))?|on\s+hand)$)");
+  return RE2::FullMatch(words, kStock);
+}
+
+// The one figure of `table` whose name, as words, `named` holds true of.
+template <class Test>
+const VColumn* OnlyFigure(const VTable& table, Test named) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (!Figure(column) || !named(Words(column.name))) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// True when a column other than `column` is named with the word `word` ("cost", "price").
+bool OtherColumnSays(const VTable& table, const VColumn& column, std::string_view word) {
+  const std::string padded = StrCat(" ", word, " ");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+    return &other != &column && !other.hidden &&
+           StrCat(" ", Words(other.name), " ").find(padded) != std::string::npos;
+  });
+}
+
+}  // namespace
+
+std::vector<std::string_view> TradeNames(const VTable& table, const VColumn& column) {
+  std::vector<std::string_view> names;
+  if (!Figure(column)) return names;
+  const std::string words = Words(column.name);
+  if (PriceName(words) && OnlyFigure(table, PriceName) == &column &&
+      !OtherColumnSays(table, column, "price")) {
+    names.push_back("price");
+  }
+  if (StockName(words) && StockColumn(table) == &column) {
+    names.insert(names.end(), {"units in stock", "in stock", "stock"});
+  }
+  return names;
+}
+
+const VColumn* StockColumn(const VTable& table) { return OnlyFigure(table, StockName); }
+
+}  // namespace ks::answer
