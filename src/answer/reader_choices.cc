@@ -1028,6 +1028,8 @@ void ReadTerms(Road& road) {
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
+  ReadWhoHasTheMost(road, chosen.table);
+  ReadWhichValueHasTheMost(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);

@@ -509,6 +509,10 @@ void ReadWordConditions(Road& road, const VTable* table);
 void ReadTradeConditions(Road& road, const VTable* table, std::vector<Hit>& measures,
                          std::vector<Hit>& columns);
 void ReadFiscalYearColumn(Road& road, const VTable* table);
+// "who has the biggest loan", "which TV show has the most seasons": the one row at the extreme
+// of its own figure, named by the name column (reader_who_has.cc).
+void ReadWhoHasTheMost(Road& road, const VTable* table);
+void ReadWhichValueHasTheMost(Road& road, const VTable* table);
 
 // Takes a verb that says only how the rows came about ("were contacted in May") over a table of
 // contacts.

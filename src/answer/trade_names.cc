@@ -52,7 +52,32 @@ bool OtherColumnSays(const VTable& table, const VColumn& column, std::string_vie
   });
 }
 
+// "released at" -> "release date", "ordered on" -> "order date", "shipped at" -> "ship date":
+// the event's noun as people say it before "date"; empty for a name of no such form.
+std::vector<std::string> EventDateNames(const std::string& words) {
+  static const RE2 kEvent(R"(^([a-z]{3,})ed\s+(?:at|on)$)");
+  std::string stem;
+  if (!RE2::FullMatch(words, kEvent, &stem)) return {};
+  std::vector<std::string> names = {StrCat(stem, "e date"), StrCat(stem, " date")};
+  // A doubled last letter was doubled for the ending: "shipped" is of "ship".
+  if (stem.size() > 3 && stem[stem.size() - 1] == stem[stem.size() - 2]) {
+    names.push_back(StrCat(stem.substr(0, stem.size() - 1), " date"));
+  }
+  return names;
+}
+
 }  // namespace
+
+std::vector<std::string> DateEventNames(const VTable& table, const VColumn& column) {
+  if (column.kind != "date" || column.hidden) return {};
+  std::vector<std::string> names = EventDateNames(Words(column.name));
+  std::erase_if(names, [&](const std::string& name) {
+    return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
+      return &other != &column && !other.hidden && Words(other.name) == name;
+    });
+  });
+  return names;
+}
 
 std::vector<std::string_view> TradeNames(const VTable& table, const VColumn& column) {
   std::vector<std::string_view> names;

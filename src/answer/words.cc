@@ -584,6 +584,8 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitHeadWords(table, column, as_words, sink);
     VisitSpokenUnits(table, column, sink);
     for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
+    for (const std::string& name : DateEventNames(table, column))
+      VisitName(table, column, name, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);
