@@ -1030,6 +1030,7 @@ void ReadTerms(Road& road) {
   ReadWhoWonTheMost(road, chosen.table);
   ReadWhoHasTheMost(road, chosen.table);
   ReadWhichValueHasTheMost(road, chosen.table);
+  ReadValueNamingItsColumn(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);

@@ -513,6 +513,9 @@ void ReadFiscalYearColumn(Road& road, const VTable* table);
 // of its own figure, named by the name column (reader_who_has.cc).
 void ReadWhoHasTheMost(Road& road, const VTable* table);
 void ReadWhichValueHasTheMost(Road& road, const VTable* table);
+// "an owner as contact", "a contact title of owner": the words of a value's own column beside it
+// say which column it is of, and group nothing (reader_value_of_column.cc).
+void ReadValueNamingItsColumn(Road& road, const VTable* table);
 
 // Takes a verb that says only how the rows came about ("were contacted in May") over a table of
 // contacts.
