@@ -220,6 +220,9 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
 // ("bird strikes", and "strikes" alone, for birdstrikes), and in a table that holds counts its
 // other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// Adds "order lines", "lines" and "line items" for a table of an order's details or items
+// (reader_line_nouns.cc).
+void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
 // The words of a table's name as people say it: without the prefix of a loaded file's table
 // ("ds 1") and without trailing numbers (a year, a version, a size such as "2k").
 std::vector<std::string> TableNameWords(const VTable& table);
