@@ -1,5 +1,5 @@
 // Everyday words of a shop's and an accountant's files: "out of stock" is no units in stock,
-// "order lines that had a discount" are those whose discount is above nothing, and "fiscal year
+// "order lines that had a discount" are those whose discount is above zero, and "fiscal year
 // 2013" is read on the file's own year of results ("For Year") before any date, since the year
 // a company's results belong to is often not the calendar year of the day they end.
 #include <re2/re2.h>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "answer/ascii.h"
-#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "answer/trade_names.h"
 #include "base/strings.h"
@@ -68,7 +67,7 @@ void ZeroBound(Road& road, TermHits& hits, const VColumn& column, std::string_vi
 // Where the word that denies what stands at `at` begins ("not out of stock", "didn't have a
 // discount"); `at` itself when none does.
 size_t DeniedFrom(const Road& road, size_t at) {
-  static const RE2 kDenied(R"((\bnot|\bnever|n't)\s+(?:\w+\s+)?$)");
+  static const RE2 kDenied(R"((\b(?:not|never|[a-z]+n't))\s+(?:\w+\s+)?$)");
   re2::StringPiece denial;
   if (!RE2::PartialMatch(re2::StringPiece(road.lowered.data(), at), kDenied, &denial)) return at;
   return road.OffsetOf(denial);
@@ -117,15 +116,7 @@ void ReadHadDiscount(Road& road, TermHits& hits, const VTable& table) {
 const VColumn* FiscalYearColumn(const VTable& table) {
   static const RE2 kNames(
       R"(^(?:for\s+year|fiscal\s+year|financial\s+year|fy|fiscal\s+yr|fy\s+year)$)");
-  const VColumn* found = nullptr;
-  for (const VColumn& column : table.Columns()) {
-    if (column.hidden || column.kind != "number" || !RE2::FullMatch(Words(column.name), kNames)) {
-      continue;
-    }
-    if (found != nullptr) return nullptr;
-    found = &column;
-  }
-  return found;
+  return OnlyFigureNamed(table, kNames);
 }
 
 }  // namespace
