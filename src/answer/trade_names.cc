@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "answer/ascii.h"
@@ -10,6 +11,14 @@
 
 namespace ks::answer {
 namespace {
+
+// True when the column's name holds one of `parts`, letters in any case.
+bool NameHolds(const VColumn& column, std::initializer_list<std::string_view> parts) {
+  const std::string lower = Lower(column.name);
+  return std::any_of(parts.begin(), parts.end(), [&](std::string_view part) {
+    return lower.find(Lower(part)) != std::string::npos;
+  });
+}
 
 bool Figure(const VColumn& column) {
   return column.kind == "number" && !column.hidden && column.role != "id";
@@ -69,7 +78,10 @@ std::vector<std::string> EventDateNames(const std::string& words) {
 }  // namespace
 
 std::vector<std::string> DateEventNames(const VTable& table, const VColumn& column) {
-  if (column.kind != "date" || column.hidden) return {};
+  if (column.kind != "date" || column.hidden ||
+      !NameHolds(column, {"ed_", "ed ", "edAt", "edOn"})) {
+    return {};
+  }
   std::vector<std::string> names = EventDateNames(Words(column.name));
   std::erase_if(names, [&](const std::string& name) {
     return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& other) {
@@ -81,7 +93,8 @@ std::vector<std::string> DateEventNames(const VTable& table, const VColumn& colu
 
 std::vector<std::string_view> TradeNames(const VTable& table, const VColumn& column) {
   std::vector<std::string_view> names;
-  if (!Figure(column)) return names;
+  // Cheap test first: this runs for every figure on every question.
+  if (!Figure(column) || !NameHolds(column, {"price", "stock", "hand"})) return names;
   const std::string words = Words(column.name);
   if (PriceName(words) && OnlyFigure(table, PriceName) == &column &&
       !OtherColumnSays(table, column, "price")) {
