@@ -210,6 +210,7 @@ std::vector<Term> RowNounTerms(const Vocab& vocab, const QuestionText& in_questi
       AddNoun(table, table.label, terms);
     }
     AddNameNouns(table, in_question, terms);
+    AddLineNouns(table, in_question, terms);
   }
   for (Term& term : GameRowsTerms(vocab, in_question)) terms.push_back(std::move(term));
   return terms;

@@ -25,9 +25,10 @@ struct AskedBy {
 };
 
 // Each pattern holds one group: the word that names what is asked.
-constexpr std::array<AskedBy, 9> kAskedBy = {{
+constexpr std::array<AskedBy, 10> kAskedBy = {{
     {R"(\b(?:what|how\s+much)\s+(?:did|does|do|will|would)\b.*\b(cost)\b)",
      R"(price|cost|fee|fare)"},
+    {R"(^\s*what(?:'s|\s+is|\s+was)\s+the\s+(cost)\s+of\b)", R"(price|cost|fee|fare)"},
     {R"(^\s*(where)\s+(?:is|was|are|were)\b)", R"(location|city|venue|place|town|site)"},
     {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(born)\b)", R"(born|birth|birthdate|dob)", true},
     {R"(^\s*when\s+(?:was|were|is|did)\b.*\b(founded|established|formed)\b)",

@@ -981,6 +981,7 @@ void ReadTerms(Road& road) {
   ReadConditionOnOnlyFigure(road, chosen.table);
   ReadSignOfFigure(road, chosen.table, measures, columns);
   ReadWordConditions(road, chosen.table);
+  ReadTradeConditions(road, chosen.table, measures, columns);
   ReadMeasures(road, measures);
   if (chosen.table != nullptr) {
     ReadColumns(road, *chosen.table, columns, values, !OfKind(chosen.accepted, kRowNoun).empty());
@@ -1015,6 +1016,7 @@ void ReadTerms(Road& road) {
   ReadCountColumn(road, chosen.table);
   ReadMedalTotal(road, chosen.table);
   ReadPeriodChoice(road);
+  ReadFiscalYearColumn(road, chosen.table);
   ReadPeriodInColumns(road, chosen.table);
   ReadYearBeforeYearNoun(road, chosen.table, chosen.accepted);
   ReadYearFilter(road, chosen.table);
@@ -1026,6 +1028,9 @@ void ReadTerms(Road& road) {
   ReadNoneOf(road, chosen.table);
   ReadEntityOfRows(road, chosen.table, nouns);
   ReadWhoWonTheMost(road, chosen.table);
+  ReadWhoHasTheMost(road, chosen.table);
+  ReadWhichValueHasTheMost(road, chosen.table);
+  ReadValueNamingItsColumn(road, chosen.table);
   ReadOutput(road);
   ReadShareOfRows(road, chosen.table, nouns);
   ReadTotalOfAll(road);

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "answer/ascii.h"
 #include "answer/check.h"
 #include "answer/reader_road.h"
+#include "answer/trade_names.h"
 #include "base/strings.h"
 
 namespace ks::answer::internal {
@@ -52,8 +54,13 @@ void ReadEdgeBeforeDateColumn(Road& road, const VTable& table) {
   }
   const size_t start = road.OffsetOf(word);
   const size_t end = start + word.size();
-  const std::string named = StrCat(" ", Words(date->name));
-  if (!road.Free(start, end) || road.lowered.compare(end, named.size(), named) != 0) return;
+  // The column's own words, or the event it keeps the date of ("release date" of released_at).
+  std::vector<std::string> names = DateEventNames(table, *date);
+  names.push_back(Words(date->name));
+  const bool follows = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return road.lowered.compare(end, name.size() + 1, StrCat(" ", name)) == 0;
+  });
+  if (!road.Free(start, end) || !follows) return;
   road.Take(start, end);
   const bool earliest = Earliest(word);
   choices.groupings.clear();

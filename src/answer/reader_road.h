@@ -237,6 +237,9 @@ void AddNoun(const VTable& table, std::string_view name, std::vector<Term>& term
 // ("bird strikes", and "strikes" alone, for birdstrikes), and in a table that holds counts its
 // other plural words ("flights" for flights_airport). Never a phrase a column or a value holds.
 void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
+// Adds "order lines", "lines" and "line items" for a table of an order's details or items
+// (reader_line_nouns.cc).
+void AddLineNouns(const VTable& table, const QuestionText& in_question, std::vector<Term>& terms);
 // The words of a table's name as people say it: without the prefix of a loaded file's table
 // ("ds 1") and without trailing numbers (a year, a version, a size such as "2k").
 std::vector<std::string> TableNameWords(const VTable& table);
@@ -521,6 +524,18 @@ void ReadAged(Road& road, const VTable* table);
 // Conditions said in words: a verb of change over a span, a loss or profit had, a bound on a
 // price (reader_word_conditions.cc).
 void ReadWordConditions(Road& road, const VTable* table);
+// "out of stock", "had a discount": bounds at zero on the stock or the discount
+// (reader_trade_words.cc); and "fiscal year 2013" read on a year-of-results column.
+void ReadTradeConditions(Road& road, const VTable* table, std::vector<Hit>& measures,
+                         std::vector<Hit>& columns);
+void ReadFiscalYearColumn(Road& road, const VTable* table);
+// "who has the biggest loan", "which TV show has the most seasons": the one row at the extreme
+// of its own figure, named by the name column (reader_who_has.cc).
+void ReadWhoHasTheMost(Road& road, const VTable* table);
+void ReadWhichValueHasTheMost(Road& road, const VTable* table);
+// "an owner as contact", "a contact title of owner": the words of a value's own column beside it
+// say which column it is of, and group nothing (reader_value_of_column.cc).
+void ReadValueNamingItsColumn(Road& road, const VTable* table);
 
 // Takes a verb that says only how the rows came about ("were contacted in May") over a table of
 // contacts.

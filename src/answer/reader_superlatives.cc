@@ -149,6 +149,23 @@ void ReadExtremeOfFigureAsked(Road& road, const VTable& table) {
   }
 }
 
+// True when the one word of the question that asks for a ranking is the "most" of a superlative
+// said in two words ("the most expensive"): the superlative says what is ranked, and by what.
+bool RankWordOnlyInSuperlative(const Road& road) {
+  static const RE2 kRankWord(
+      R"(\b(top|best|most|highest|largest|biggest|leading|bottom|worst|lowest|least|smallest|fewest|greatest)\b)");
+  static const RE2 kMostOf(R"(^most\s+(?:expensive|populous)\b)");
+  re2::StringPiece rest(road.lowered), word;
+  int words = 0;
+  bool most_of = false;
+  while (RE2::FindAndConsume(&rest, kRankWord, &word)) {
+    ++words;
+    const std::string_view after = std::string_view(road.lowered).substr(road.OffsetOf(word));
+    most_of = RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kMostOf);
+  }
+  return words == 1 && most_of;
+}
+
 }  // namespace
 
 void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit>& nouns) {
@@ -158,9 +175,13 @@ void ReadNamedSuperlative(Road& road, const VTable* table, const std::vector<Hit
       !choices.compare && out.shortcut.empty()) {
     ReadExtremeOfFigureAsked(road, *table);
   }
-  if (table == nullptr || !choices.measures.empty() || choices.groupings.size() > 1 ||
-      choices.top || out.wants_rank || out.wants_share || out.wants_change || choices.compare ||
-      !out.shortcut.empty()) {
+  // The "most" of "the most expensive" is read first as a ranking by the rows counted.
+  const bool most_of = out.wants_rank && RankWordOnlyInSuperlative(road);
+  const bool rows_counted = choices.measures.size() == 1 && choices.measures[0].agg == "count" &&
+                            choices.measures[0].column == "*";
+  if (table == nullptr || (!choices.measures.empty() && !(most_of && rows_counted)) ||
+      choices.groupings.size() > 1 || choices.top || (out.wants_rank && !most_of) ||
+      out.wants_share || out.wants_change || choices.compare || !out.shortcut.empty()) {
     return;
   }
   for (size_t index = 0; index < kSuperlatives.size(); ++index) {

@@ -192,12 +192,22 @@ void ReadPriceBound(Road& road, const VTable& table) {
   static const RE2 kPriced(
       R"(\b((?:trades?|traded|trading|priced|costs?|costing|sells?|selling|sold)\s+(?:(?:at|for)\s+)?)"
       R"((under|below|over|above|more\s+than|less\s+than|at\s+least|at\s+most|lower\s+than|higher\s+than|greater\s+than)\s*)"
-      R"([$€£]\s*(\d[\d,]*(?:\.\d+)?))(?:\s|[?.!,]|$))");
+      R"(([$€£]?)\s*(\d[\d,]*(?:\.\d+)?))(?:\s|[?.!,]|$))");
   static const RE2 kNegated(R"((?:\bnot|\bnever|n't)\s+$)");
-  re2::StringPiece words, bound, number;
-  if (!RE2::PartialMatch(road.lowered, kPriced, &words, &bound, &number)) return;
+  re2::StringPiece words, bound, currency, number;
+  if (!RE2::PartialMatch(road.lowered, kPriced, &words, &bound, &currency, &number)) return;
+  // A bare number is a price only after a verb that says nothing else ("sold over 50" counts).
+  // and where nothing after it says it counts something else ("cost more than 50 days").
+  static const RE2 kPriceVerb(R"(^(?:costs?|costing|priced)\b)");
+  static const RE2 kBareEnd(R"(^\s*(?:[?.!,]|$|(?:and|or|dollars?|euros?|pounds?|each)\b))");
   const size_t start = road.OffsetOf(words);
   const size_t end = start + words.size();
+  const std::string_view after = std::string_view(road.lowered).substr(end);
+  if (currency.empty() &&
+      (!RE2::PartialMatch(words, kPriceVerb) ||
+       !RE2::PartialMatch(re2::StringPiece(after.data(), after.size()), kBareEnd))) {
+    return;
+  }
   const size_t verb_end = road.OffsetOf(bound);
   const VColumn* price = PriceColumn(table);
   if (price == nullptr || !road.Free(start, verb_end) || !NamesNoOtherFigure(road, *price) ||

@@ -17,6 +17,7 @@
 #include "answer/head_word_names.h"
 #include "answer/place_names.h"
 #include "answer/short_names.h"
+#include "answer/trade_names.h"
 #include "answer/unit_names.h"
 #include "base/text.h"
 
@@ -635,6 +636,9 @@ void VisitColumns(const VTable& table, TermSink& sink) {
     VisitInitials(table, column, sink);
     VisitHeadWords(table, column, forms, as_words, sink);
     VisitSpokenUnits(table, column, sink);
+    for (std::string_view name : TradeNames(table, column)) VisitName(table, column, name, sink);
+    for (const std::string& name : DateEventNames(table, column))
+      VisitName(table, column, name, sink);
     VisitHeadNoun(table, column, sink);
     VisitQualifiedFigure(table, column, sink);
     if (!as_words.empty()) VisitWrittenOut(table, column, as_words, sink);

@@ -770,5 +770,17 @@ TEST(ReaderQuestions, EventVerbSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Everyday words of shops and accounts: the one price column called price or cost, the most
+// expensive ranked by it, the units in stock named and "out of stock" bound at zero, a discount
+// had, and a fiscal year read on the year of results. Two prices, a denied bound and a cost
+// column of its own are declined or kept apart.
+TEST(ReaderQuestions, ProductsAndLookupsSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_products_lookups.jsonl");
+  EXPECT_GE(figures.answerable, 14);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

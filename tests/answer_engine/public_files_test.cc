@@ -311,5 +311,12 @@ TEST_F(PublicFilesTest, TheRowsNounSaidAnywhereIsTheRowsOrDeclined) {
   AskSet("public_free_row_nouns.jsonl", 10, 1.0, 0.0);
 }
 
+// Shop and accounts words over small files: the price, the most expensive, units in stock and
+// out of stock, a discount had or not, a title with a colon and an ampersand, the earliest
+// release date, a fiscal year on the year-of-results column and a value said with its column.
+TEST_F(PublicFilesTest, ShopWordsAndLookupsAreRight) {
+  AskSet("public_products_lookups.jsonl", 12, 1.0, 0.0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -338,6 +338,25 @@ TEST(CandidatePhrases, RunsOfWordsThatHoldALeftoverWord) {
   EXPECT_TRUE(CandidatePhrases("points in 2025", {"2025"}).empty());
 }
 
+// A title is asked whole across its colon and ampersand and past the few words of a name; a
+// run never reaches across other punctuation, nor opens on a word the reading took.
+TEST(CandidatePhrases, TitlesRunOnAcrossColonsAndAmpersands) {
+  const std::vector<std::string> phrases =
+      CandidatePhrases("what is the IMDb rating of Mike Epps: Under Rated & Never Faded?",
+                       {"Mike", "Epps", "Rated", "Never", "Faded"});
+  const auto has = [&](const std::string& phrase) {
+    return std::find(phrases.begin(), phrases.end(), phrase) != phrases.end();
+  };
+  EXPECT_TRUE(has("mike epps: under rated & never faded"));
+  EXPECT_TRUE(has("mike epps"));
+  EXPECT_FALSE(has("rating of mike epps: under rated & never faded"));
+  const std::vector<std::string> cut =
+      CandidatePhrases("sales of Alpha Beta, Gamma Delta Epsilon Zeta Eta",
+                       {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta"});
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), "alpha beta, gamma"), 0);
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), "gamma delta epsilon zeta eta"), 1);
+}
+
 TEST(CandidatePhrases, AskAtMostAFewDozen) {
   std::string question;
   std::vector<std::string> leftover;

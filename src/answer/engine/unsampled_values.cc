@@ -23,6 +23,8 @@ namespace ks::answer {
 namespace {
 
 constexpr size_t kMaxPhraseWords = 4;
+// The longest title asked whole ("Mike Epps: Under Rated & Never Faded").
+constexpr size_t kMaxTitleWords = 10;
 // A value term needs more than two bytes (the reader's own limit).
 constexpr size_t kShortestPhrase = 3;
 // The longest word read as a code.
@@ -321,6 +323,32 @@ std::string ListedSql(const SqlDialect& dialect, std::string_view column, std::s
                       absl::StrJoin(dialect.Conditions(listed, nullptr), " OR "), "))");
 }
 
+// True when the word ends in a colon and nothing else ("Epps:"): a title's parts go on past it.
+bool EndsInColon(const Word& word) {
+  return word.closes && word.written.ends_with(':') && !word.written.ends_with("::") &&
+         word.core.size() + 1 == word.written.size();
+}
+
+// A title runs on across a colon and an ampersand and past the few words of a name: from a
+// word the reading left over that opens with a capital, to each word after it up to the next
+// stop. Only the runs no shorter phrase asked already, so that they come after those.
+template <class Add>
+void AddTitles(const std::vector<Word>& words, const Add& add) {
+  for (size_t first = 0; first < words.size(); ++first) {
+    if (!words[first].leftover || words[first].opens ||
+        !absl::ascii_isupper(static_cast<unsigned char>(words[first].written.front()))) {
+      continue;
+    }
+    bool crossed = false;
+    for (size_t last = first + 1; last < words.size() && last - first < kMaxTitleWords; ++last) {
+      const Word& before = words[last - 1];
+      if (words[last].opens || (before.closes && !EndsInColon(before))) break;
+      crossed = crossed || EndsInColon(before);
+      if (crossed || last - first >= kMaxPhraseWords) add(PhraseOf(words, first, last));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CandidatePhrases(std::string_view question,
@@ -351,6 +379,7 @@ std::vector<std::string> CandidatePhrases(std::string_view question,
       add(std::move(phrase));
     }
   }
+  AddTitles(words, add);
   return phrases;
 }
 
