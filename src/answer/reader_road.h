@@ -409,6 +409,18 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+// The first visible text column when each of its values stands on one row: it labels the rows.
+const VColumn* LabelColumn(const VTable& table);
+// A cell of a one-row-per-value column that the one to three words ending the question at `at`
+// begin or end ("florea" of "Razvan Florea"), with the bytes of those words; nullopt when the
+// words stand in no cell or in more than one, in any text column.
+struct CellNamed {
+  std::string column;
+  std::string cell;
+  size_t start = 0;
+  size_t end = 0;
+};
+std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at);
 
 // The number of the table's text columns, personal ones aside (but for the cells looked up for
 // the question), that hold `value` as a whole cell among their samples.

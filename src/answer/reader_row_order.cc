@@ -5,6 +5,7 @@
 // shown with confidence is worse than no answer, so every doubt declines too.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
   static const RE2 kEdge(
       R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(first|last)|)"
       R"((first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
-      R"((first|last)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page)|)"
+      R"((first|last|top)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page|album)|)"
       R"((?:at\s+)?(?:the\s+)?(top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
   // "first place" and "first position" name a rank a cell holds, not a place in the file.
   static const RE2 kRankWord(R"(^(first|last)\s+(?:place|position|prize)\b)");
@@ -162,14 +163,20 @@ void Decline(Road& road, const PlaceWords& words, std::string_view why) {
       "“", TrimAsciiSpace(road.question.substr(words.start, words.end - words.start)), "” ", why));
 }
 
+// One word that asks for a place, or stands among such words.
+const RE2& PlaceWord() {
+  static const RE2 kPlaceWord(
+      R"(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
+      R"(the|this|of|in|on|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
+      R"(finished|right|just|directly|immediately|next|after|before|following|preceding|)"
+      R"(previous|prior|to|above|below|behind|ahead)");
+  return kPlaceWord;
+}
+
 // Takes the words of `words` that ask for the place; the others between them ("the first
 // driver from Spain on the list") are left for the steps that read them.
 void TakePlaceWords(Road& road, const PlaceWords& words) {
-  static const RE2 kPlaceWord(
-      R"(\b(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
-      R"(the|this|of|in|on|table|list|chart|page|comes?|came|coming|ranked|placed|finished|)"
-      R"(right|just|directly|immediately|next|after|before|following|preceding|previous|)"
-      R"(prior|to|above|below|behind|ahead)\b)");
+  static const RE2 kPlaceWord(StrCat(R"(\b()", PlaceWord().pattern(), R"()\b)"));
   const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
   re2::StringPiece rest(span.data(), span.size()), word;
   while (RE2::FindAndConsume(&rest, kPlaceWord, &word)) {
@@ -201,10 +208,9 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
 }
 
-// REQUIRES: a value filter begins where `words` end.
-void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
+// The row named by the user's value filter at `named_at`.
+void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
   Choices& choices = road.out.choices;
-  const size_t named_at = *FilterNamedAt(road, words.end);
   const Filter named = choices.filters[named_at];
   const VColumn* column = table.Column(named.column);
   const std::string value = named.values.front().get<std::string>();
@@ -233,6 +239,49 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
     const size_t start = road.OffsetOf(word);
     if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
   }
+}
+
+// "who finished right before Florea": the question's last words name one row by a part of its
+// label; false when they do not.
+bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
+  if (found.size() != 1) return false;
+  const std::optional<CellNamed> named = CellNamedByPart(road, table, found.front().end);
+  if (!named) return false;
+  road.Take(named->start, named->end);
+  std::vector<Filter>& filters = road.out.choices.filters;
+  filters.push_back(
+      Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
+  ReadNeighbour(road, table, found.front(), filters.size() - 1);
+  return true;
+}
+
+// "what is the first track on the album", "which is the last on the chart": with no column
+// asked, the column that labels the rows shows the one at the place, and a free word among the
+// place words ("track") names the rows; null where the question says more.
+const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& words) {
+  static const RE2 kOpening(R"(^\s*(?:who|which|what)(?:\s+(?:is|was))?\s+(?:the\s+)?$)");
+  const VColumn* label = LabelColumn(table);
+  if (!words.on_list || label == nullptr || label->personal ||
+      !RE2::FullMatch(std::string_view(road.lowered).substr(0, words.start), kOpening)) {
+    return nullptr;
+  }
+  static const RE2 kWord(R"(([a-z]+))");
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  re2::StringPiece rest(span.data(), span.size()), word;
+  std::optional<std::pair<size_t, size_t>> noun;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    if (RE2::FullMatch(word, PlaceWord())) continue;
+    const size_t start = road.OffsetOf(word);
+    const auto names_rows = [&](const std::pair<size_t, size_t>& span) {
+      return span.first <= start && start < span.second;
+    };
+    if (noun) return nullptr;
+    if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(), names_rows)) continue;
+    if (!road.Free(start, start + word.size())) return nullptr;
+    noun.emplace(start, start + word.size());
+  }
+  if (noun) road.Take(noun->first, noun->second);
+  return label;
 }
 
 // "the first driver to finish in a car made by X", "the last game where Y scored": the first
@@ -292,6 +341,7 @@ void ReadRowOrder(Road& road, const VTable* table) {
       road.out.rank_asc = false;
     }
     const VColumn* shown = ShownColumn(road, *table, nullptr);
+    if (shown == nullptr && ShowsCells(road)) shown = LabelAtPlace(road, *table, *edge);
     if (shown == nullptr || shown->personal || !ShowsCells(road)) {
       Decline(road, *edge, "asks for a place among the rows in a way that is not read");
       return;
@@ -307,8 +357,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
   if (naming.size() > 1) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
-    ReadNeighbour(road, *table, naming.front());
-  } else {
+    ReadNeighbour(road, *table, naming.front(), *FilterNamedAt(road, naming.front().end));
+  } else if (!ReadNeighbourOfPart(road, *table, neighbours)) {
     ReadFirstAmongPicked(road, *table);
   }
 }

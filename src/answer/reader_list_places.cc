@@ -1,0 +1,62 @@
+// Helpers of ReadRowOrder for the rows a question names without a column: the column that labels
+// the rows ("what is the first track on the album" shows the track's title) and a row named by a
+// part of its label ("who finished right before Florea" over "Răzvan Florea"). Each is read only
+// where it is sure: one label column, one cell that holds the words.
+#include <re2/re2.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "answer/reader_road.h"
+#include "answer/words.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// True when `words` stand at the start or at the end of the lowered `cell` as whole words, as a
+// first name or a surname does.
+bool HoldsAtEdge(const std::string& cell, std::string_view words) {
+  if (cell.size() <= words.size()) return false;
+  const auto boundary = [&](size_t at) {
+    return std::isalnum(static_cast<unsigned char>(cell[at])) == 0;
+  };
+  if (cell.compare(0, words.size(), words) == 0 && boundary(words.size())) return true;
+  const size_t from = cell.size() - words.size();
+  return cell.compare(from, words.size(), words) == 0 && boundary(from - 1);
+}
+
+}  // namespace
+
+const VColumn* LabelColumn(const VTable& table) {
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal || column.hidden) continue;
+    return OneRowPerValue(table, column) ? &column : nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at) {
+  // One to three words ending the question, a "the" before them aside.
+  static const RE2 kTail(R"((?:the\s+)?([a-z][a-z'\-]*(?:\s+[a-z][a-z'\-]*){0,2})\s*[?.!]*\s*)");
+  re2::StringPiece tail(road.lowered.data() + at, road.lowered.size() - at), words;
+  if (!RE2::FullMatch(tail, kTail, &words) || words.size() < 3) return std::nullopt;
+  const size_t start = road.OffsetOf(words);
+  if (!road.Free(start, start + words.size())) return std::nullopt;
+  std::optional<CellNamed> found;
+  for (const VColumn& column : table.Columns()) {
+    if (column.kind != "text" || column.personal) continue;
+    for (const std::string& sample : column.samples) {
+      if (!HoldsAtEdge(LowerKeepOffsets(sample), std::string_view(words.data(), words.size()))) {
+        continue;
+      }
+      // Words in two cells, or in a column whose rows share cells, name no one row.
+      if (found || !OneRowPerValue(table, column)) return std::nullopt;
+      found = CellNamed{
+          .column = column.name, .cell = sample, .start = start, .end = start + words.size()};
+    }
+  }
+  return found;
+}
+
+}  // namespace ks::answer::internal
