@@ -29,6 +29,14 @@ struct PlaceWords {
   bool on_list = false;   // "the last X on this chart", which may as well mean the latest
 };
 
+// True when a figure is named in [start, end), or the reading already works one out.
+bool NamesFigure(const Road& road, size_t start, size_t end) {
+  return !road.out.choices.measures.empty() ||
+         std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+           return figure.start < end && start < figure.end;
+         });
+}
+
 // "listed first", "the first X on the list", "the top of the table"; nullopt when the words
 // are not there, or are there twice.
 std::optional<PlaceWords> EdgeWords(const Road& road) {
@@ -49,6 +57,10 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
     std::string word;
     for (const re2::StringPiece& piece : edge) {
       if (!piece.empty()) word = std::string(piece);
+    }
+    // "the top attendance on the chart" ranks a figure.
+    if (word == "top" && !edge[2].empty() && NamesFigure(road, start, start + words.size())) {
+      continue;
     }
     found = PlaceWords{.place = word == "top"      ? "first"
                                 : word == "bottom" ? "last"
