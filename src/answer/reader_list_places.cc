@@ -47,7 +47,10 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.personal) continue;
     for (const std::string& sample : column.samples) {
-      if (!HoldsAtEdge(LowerKeepOffsets(sample), std::string_view(words.data(), words.size()))) {
+      const std::string_view said(words.data(), words.size());
+      const std::string bare = LowerKeepOffsets(BareCell(sample));
+      if (bare != said && !HoldsAtEdge(bare, said) &&
+          !HoldsAtEdge(LowerKeepOffsets(sample), said)) {
         continue;
       }
       // Words in two cells, or in a column whose rows share cells, name no one row.

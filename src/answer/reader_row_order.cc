@@ -78,7 +78,7 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
       R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
-      R"(appeared|right|just|directly|immediately|next)\s+)*)"
+      R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
       R"(ahead\s+of)\s+))");
   std::vector<PlaceWords> found;
@@ -106,6 +106,7 @@ bool ValueAt(const Road& road, size_t at, const std::string& value) {
 std::optional<size_t> FilterNamedAt(const Road& road, size_t at) {
   std::vector<size_t> starts{at};
   if (road.lowered.compare(at, 4, "the ") == 0) starts.push_back(at + 4);
+  if (at < road.lowered.size() && road.lowered[at] == '"') starts.push_back(at + 1);
   const std::vector<Filter>& filters = road.out.choices.filters;
   for (size_t index = 0; index < filters.size(); ++index) {
     const Filter& filter = filters[index];
@@ -114,7 +115,8 @@ std::optional<size_t> FilterNamedAt(const Road& road, size_t at) {
       continue;
     }
     for (const size_t start : starts) {
-      if (ValueAt(road, start, filter.values.front().get<std::string>())) return index;
+      const std::string& value = filter.values.front().get<std::string>();
+      if (ValueAt(road, start, value) || ValueAt(road, start, BareCell(value))) return index;
     }
   }
   return std::nullopt;
@@ -220,6 +222,20 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
 }
 
+// Takes the free words before `end` that are words of the name of `shown` ("opponent" of
+// Opponent in final): they only name the column shown.
+void TakeWordsOfName(Road& road, const VColumn& shown, size_t end) {
+  static const RE2 kWord(R"(\b([a-z]{4,})\b)");
+  const std::string name = LowerKeepOffsets(shown.chat.empty() ? shown.name : shown.chat);
+  re2::StringPiece rest(road.lowered.data(), end), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (road.Free(start, start + word.size()) && !WordIndex(name, word).empty()) {
+      road.Take(start, start + word.size());
+    }
+  }
+}
+
 // The row named by the user's value filter at `named_at`.
 void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
   Choices& choices = road.out.choices;
@@ -244,6 +260,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, siz
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  TakeWordsOfName(road, *shown, words.start);
   // "the next opponent after X" says "next" apart from "after".
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
