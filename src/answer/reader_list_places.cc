@@ -4,6 +4,7 @@
 // where it is sure: one label column, one cell that holds the words.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace {
 
 // True when `words` stand at the start or at the end of the lowered `cell` as whole words, as a
 // first name or a surname does.
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsLower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
+
 bool HoldsAtEdge(const std::string& cell, std::string_view words) {
   if (cell.size() <= words.size()) return false;
   const auto boundary = [&](size_t at) {
@@ -26,12 +30,25 @@ bool HoldsAtEdge(const std::string& cell, std::string_view words) {
   return cell.compare(from, words.size(), words) == 0 && boundary(from - 1);
 }
 
+// True when every cell is written like a code: a digit and no lower-case letter ("00M", "B-12").
+bool HoldsCodes(const VColumn& column) {
+  return column.role == "id" ||
+         std::all_of(column.samples.begin(), column.samples.end(), [](const std::string& cell) {
+           return std::any_of(cell.begin(), cell.end(), IsDigit) &&
+                  std::none_of(cell.begin(), cell.end(), IsLower);
+         });
+}
+
 }  // namespace
 
 const VColumn* LabelColumn(const VTable& table) {
+  // A column called name or title labels the rows before any other.
+  const VColumn* naming = NamingColumn(table);
+  if (naming != nullptr && !naming->hidden && OneRowPerValue(table, *naming)) return naming;
   for (const VColumn& column : table.Columns()) {
     if (column.kind != "text" || column.personal || column.hidden) continue;
-    return OneRowPerValue(table, column) ? &column : nullptr;
+    // A code ("00M") tells the rows apart but is not what people call them.
+    return OneRowPerValue(table, column) && !HoldsCodes(column) ? &column : nullptr;
   }
   return nullptr;
 }

@@ -409,7 +409,8 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
-// The first visible text column when each of its values stands on one row: it labels the rows.
+// The column that labels the rows: the one called name or title, else the first visible text
+// column, when each of its values stands on one row; null otherwise.
 const VColumn* LabelColumn(const VTable& table);
 // A cell of a one-row-per-value column that the one to three words ending the question at `at`
 // begin or end ("florea" of "Razvan Florea"), with the bytes of those words; nullopt when the

@@ -132,6 +132,16 @@ bool ShowsCells(const Road& road) {
          choices.groupings.size() <= 1;
 }
 
+// True when the question opens with "which" or "what" and the rows' noun.
+bool NamesRowsFirst(const Road& road) {
+  static const RE2 kOpening(R"(^\s*(?:which|what)\s+)");
+  re2::StringPiece rest(road.lowered);
+  if (!RE2::Consume(&rest, kOpening)) return false;
+  const size_t at = road.OffsetOf(rest);
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                     [&](const std::pair<size_t, size_t>& span) { return span.first == at; });
+}
+
 // The one column whose cell the question asks to see: a list's one column, else the one
 // column asked for, else (`named`, for a row named by its value) the column of that value
 // when the question asks "who", "which" or "what" with no other column.
@@ -147,7 +157,8 @@ const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn*
   if (named == nullptr || any_named || !RE2::PartialMatch(road.lowered, kOpening)) {
     return nullptr;
   }
-  return named;
+  // "which airport comes before X" asks for the row's label, whatever column X is a value of.
+  return NamesRowsFirst(road) ? LabelColumn(table) : named;
 }
 
 // True when a text cell reads as the label of a total row ("Total", "Grand total"), which stands
