@@ -80,3 +80,36 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
 }
 
 }  // namespace ks::answer::internal
+
+namespace ks::answer::internal {
+
+const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end) {
+  static const RE2 kAsked(
+      R"(^\s*(?:what|who|which)\s+(?:is|was)\s+the\s+([a-z][a-z ]*?)\s+of\s+the\s+$)");
+  std::string asked;
+  if (!RE2::FullMatch(std::string_view(road.lowered).substr(0, start), kAsked, &asked)) {
+    return nullptr;
+  }
+  const VColumn* label = LabelColumn(table);
+  const VColumn* shown = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    const std::string said = LowerKeepOffsets(column.chat.empty() ? column.name : column.chat);
+    if (said == asked || LowerKeepOffsets(column.name) == asked) shown = &column;
+  }
+  if (label == nullptr || shown == nullptr || shown == label || shown->personal) return nullptr;
+  // The words between the place and "on the list" must name the rows: their noun, or the label.
+  static const RE2 kPlaced(R"(^(?:first|last|top)\s+([a-z ]+?)\s+(?:on|in)\s+)");
+  std::string placed;
+  if (!RE2::PartialMatch(std::string_view(road.lowered).substr(start, end - start), kPlaced,
+                         &placed)) {
+    return nullptr;
+  }
+  const std::string label_said = LowerKeepOffsets(label->chat.empty() ? label->name : label->chat);
+  const size_t placed_at = road.lowered.find(placed, start);
+  const bool names_rows =
+      std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                  [&](const std::pair<size_t, size_t>& span) { return span.first == placed_at; });
+  return names_rows || !WordIndex(label_said, placed).empty() ? shown : nullptr;
+}
+
+}  // namespace ks::answer::internal

@@ -422,6 +422,9 @@ struct CellNamed {
   size_t end = 0;
 };
 std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at);
+// The column asked of the row at a place said in [start, end) ("what is the price of the first
+// product on the list"), where the words placed name the rows or their label; null otherwise.
+const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end);
 
 // The number of the table's text columns, personal ones aside (but for the cells looked up for
 // the question), that hold `value` as a whole cell among their samples.

@@ -142,6 +142,19 @@ bool NamesRowsFirst(const Road& road) {
                      [&](const std::pair<size_t, size_t>& span) { return span.first == at; });
 }
 
+// Lets go of a figure worked out or grouped over the rows ("the price of the first product" read
+// as an average price per product): the place asks for one row's cell.
+void ShowOnlyCells(Road& road) {
+  Choices& choices = road.out.choices;
+  choices.measures.clear();
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.top.reset();
+  choices.sort.reset();
+  road.out.wants_rank = false;
+  road.out.rank_asc = false;
+}
+
 // The one column whose cell the question asks to see: a list's one column, else the one
 // column asked for, else (`named`, for a row named by its value) the column of that value
 // when the question asks "who", "which" or "what" with no other column.
@@ -380,7 +393,9 @@ void ReadRowOrder(Road& road, const VTable* table) {
       road.out.wants_rank = false;
       road.out.rank_asc = false;
     }
-    const VColumn* shown = ShownColumn(road, *table, nullptr);
+    const VColumn* shown = ColumnOfPlacedRow(road, *table, edge->start, edge->end);
+    if (shown != nullptr) ShowOnlyCells(road);
+    if (shown == nullptr) shown = ShownColumn(road, *table, nullptr);
     if (shown == nullptr && ShowsCells(road)) shown = LabelAtPlace(road, *table, *edge);
     if (shown == nullptr || shown->personal || !ShowsCells(road)) {
       Decline(road, *edge, "asks for a place among the rows in a way that is not read");
