@@ -1,7 +1,8 @@
 // Helpers of ReadRowOrder for the rows a question names without a column: the column that labels
-// the rows ("what is the first track on the album" shows the track's title) and a row named by a
-// part of its label ("who finished right before Florea" over "Răzvan Florea"). Each is read only
-// where it is sure: one label column, one cell that holds the words.
+// the rows ("what is the first track on the album" shows the track's title), a row named by a
+// part of its label ("who finished right before Florea" over "Răzvan Florea") and the column asked
+// of the row at a place ("the price of the first product on the list"). Each is read only where it
+// is sure: one label column, one cell that holds the words.
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -15,11 +16,11 @@
 namespace ks::answer::internal {
 namespace {
 
-// True when `words` stand at the start or at the end of the lowered `cell` as whole words, as a
-// first name or a surname does.
 bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 bool IsLower(char c) { return std::islower(static_cast<unsigned char>(c)) != 0; }
 
+// True when `words` stand at the start or at the end of the lowered `cell` as whole words, as a
+// first name or a surname does.
 bool HoldsAtEdge(const std::string& cell, std::string_view words) {
   if (cell.size() <= words.size()) return false;
   const auto boundary = [&](size_t at) {
@@ -79,10 +80,6 @@ std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, 
   return found;
 }
 
-}  // namespace ks::answer::internal
-
-namespace ks::answer::internal {
-
 const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end) {
   static const RE2 kAsked(
       R"(^\s*(?:what|who|which)\s+(?:is|was)\s+the\s+([a-z][a-z ]*?)\s+of\s+the\s+$)");
@@ -96,7 +93,9 @@ const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t s
     const std::string said = LowerKeepOffsets(column.chat.empty() ? column.name : column.chat);
     if (said == asked || LowerKeepOffsets(column.name) == asked) shown = &column;
   }
-  if (label == nullptr || shown == nullptr || shown == label || shown->personal) return nullptr;
+  if (label == nullptr || shown == nullptr || shown == label || shown->personal || shown->hidden) {
+    return nullptr;
+  }
   // The words between the place and "on the list" must name the rows: their noun, or the label.
   static const RE2 kPlaced(R"(^(?:first|last|top)\s+([a-z ]+?)\s+(?:on|in)\s+)");
   std::string placed;
