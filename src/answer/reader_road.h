@@ -429,6 +429,22 @@ void ReadWhichOfTwoInTime(Road& road, const VTable* table);
 // that place, over the tables of loaded files, which keep the file's order. Elsewhere, or when
 // the row or what to show of it is not sure, marks the question as unanswerable with a hint.
 void ReadRowOrder(Road& road, const VTable* table);
+// The column that labels the rows: the one called name or title, else the first visible text
+// column, when each of its values stands on one row; null otherwise.
+const VColumn* LabelColumn(const VTable& table);
+// A cell of a one-row-per-value column that the one to three words ending the question at `at`
+// begin or end ("florea" of "Razvan Florea"), with the bytes of those words; nullopt when the
+// words stand in no cell or in more than one, in any text column.
+struct CellNamed {
+  std::string column;
+  std::string cell;
+  size_t start = 0;
+  size_t end = 0;
+};
+std::optional<CellNamed> CellNamedByPart(const Road& road, const VTable& table, size_t at);
+// The column asked of the row at a place said in [start, end) ("what is the price of the first
+// product on the list"), where the words placed name the rows or their label; null otherwise.
+const VColumn* ColumnOfPlacedRow(const Road& road, const VTable& table, size_t start, size_t end);
 
 // The number of the table's text columns, personal ones aside (but for the cells looked up for
 // the question), that hold `value` as a whole cell among their samples.

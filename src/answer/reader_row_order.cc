@@ -5,6 +5,7 @@
 // shown with confidence is worse than no answer, so every doubt declines too.
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -28,13 +29,21 @@ struct PlaceWords {
   bool on_list = false;   // "the last X on this chart", which may as well mean the latest
 };
 
+// True when a figure is named in [start, end), or the reading already works one out.
+bool NamesFigure(const Road& road, size_t start, size_t end) {
+  return !road.out.choices.measures.empty() ||
+         std::any_of(road.figures.begin(), road.figures.end(), [&](const Road::Figure& figure) {
+           return figure.start < end && start < figure.end;
+         });
+}
+
 // "listed first", "the first X on the list", "the top of the table"; nullopt when the words
 // are not there, or are there twice.
 std::optional<PlaceWords> EdgeWords(const Road& road) {
   static const RE2 kEdge(
       R"(\b((?:listed|shown|mentioned|appears?|written|named)\s+(first|last)|)"
       R"((first|last)(?:\s+[a-z]+){0,2}\s+(?:listed|shown|mentioned)|)"
-      R"((first|last)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page)|)"
+      R"((first|last|top)\b[^.?!]*?\b(?:in|on|of)\s+(?:the|this)\s+(?:table|list|chart|page|album)|)"
       R"((?:at\s+)?(?:the\s+)?(top|bottom)\s+of\s+(?:the|this)\s+(?:table|list|chart|page))\b)");
   // "first place" and "first position" name a rank a cell holds, not a place in the file.
   static const RE2 kRankWord(R"(^(first|last)\s+(?:place|position|prize)\b)");
@@ -48,6 +57,10 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
     std::string word;
     for (const re2::StringPiece& piece : edge) {
       if (!piece.empty()) word = std::string(piece);
+    }
+    // "the top attendance on the chart" ranks a figure.
+    if (word == "top" && !edge[2].empty() && NamesFigure(road, start, start + words.size())) {
+      continue;
     }
     found = PlaceWords{.place = word == "top"      ? "first"
                                 : word == "bottom" ? "last"
@@ -65,7 +78,7 @@ std::optional<PlaceWords> EdgeWords(const Road& road) {
 std::vector<PlaceWords> NeighbourWords(const Road& road) {
   static const RE2 kNeighbour(
       R"(\b((?:(?:comes?|came|coming|listed|shown|named|ranked|placed|finished|appears?|)"
-      R"(appeared|right|just|directly|immediately|next)\s+)*)"
+      R"(appeared|right|just|directly|immediately|next|in|(?:in|on)\s+the\s+(?:chart|list|table))\s+)*)"
       R"((after|before|following|preceding|previous\s+to|prior\s+to|above|below|behind|)"
       R"(ahead\s+of)\s+))");
   std::vector<PlaceWords> found;
@@ -93,6 +106,7 @@ bool ValueAt(const Road& road, size_t at, const std::string& value) {
 std::optional<size_t> FilterNamedAt(const Road& road, size_t at) {
   std::vector<size_t> starts{at};
   if (road.lowered.compare(at, 4, "the ") == 0) starts.push_back(at + 4);
+  if (at < road.lowered.size() && road.lowered[at] == '"') starts.push_back(at + 1);
   const std::vector<Filter>& filters = road.out.choices.filters;
   for (size_t index = 0; index < filters.size(); ++index) {
     const Filter& filter = filters[index];
@@ -101,7 +115,8 @@ std::optional<size_t> FilterNamedAt(const Road& road, size_t at) {
       continue;
     }
     for (const size_t start : starts) {
-      if (ValueAt(road, start, filter.values.front().get<std::string>())) return index;
+      const std::string& value = filter.values.front().get<std::string>();
+      if (ValueAt(road, start, value) || ValueAt(road, start, BareCell(value))) return index;
     }
   }
   return std::nullopt;
@@ -115,6 +130,29 @@ bool ShowsCells(const Road& road) {
          !choices.compare && !choices.top && !choices.sort && !out.wants_rank && !out.wants_share &&
          !out.wants_change && !out.wants_trend && choices.share_of.empty() &&
          choices.groupings.size() <= 1;
+}
+
+// True when the question opens with "which" or "what" and the rows' noun.
+bool NamesRowsFirst(const Road& road) {
+  static const RE2 kOpening(R"(^\s*(?:which|what)\s+)");
+  re2::StringPiece rest(road.lowered);
+  if (!RE2::Consume(&rest, kOpening)) return false;
+  const size_t at = road.OffsetOf(rest);
+  return std::any_of(road.row_nouns.begin(), road.row_nouns.end(),
+                     [&](const std::pair<size_t, size_t>& span) { return span.first == at; });
+}
+
+// Lets go of a figure worked out or grouped over the rows ("the price of the first product" read
+// as an average price per product): the place asks for one row's cell.
+void ShowOnlyCells(Road& road) {
+  Choices& choices = road.out.choices;
+  choices.measures.clear();
+  choices.groupings.clear();
+  road.out.group_at.clear();
+  choices.top.reset();
+  choices.sort.reset();
+  road.out.wants_rank = false;
+  road.out.rank_asc = false;
 }
 
 // The one column whose cell the question asks to see: a list's one column, else the one
@@ -132,7 +170,8 @@ const VColumn* ShownColumn(const Road& road, const VTable& table, const VColumn*
   if (named == nullptr || any_named || !RE2::PartialMatch(road.lowered, kOpening)) {
     return nullptr;
   }
-  return named;
+  // "which airport comes before X" asks for the row's label, whatever column X is a value of.
+  return NamesRowsFirst(road) ? LabelColumn(table) : named;
 }
 
 // True when a text cell reads as the label of a total row ("Total", "Grand total"), which stands
@@ -162,14 +201,20 @@ void Decline(Road& road, const PlaceWords& words, std::string_view why) {
       "“", TrimAsciiSpace(road.question.substr(words.start, words.end - words.start)), "” ", why));
 }
 
+// One word that asks for a place, or stands among such words.
+const RE2& PlaceWord() {
+  static const RE2 kPlaceWord(
+      R"(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
+      R"(the|this|of|in|on|table|list|chart|page|album|comes?|came|coming|ranked|placed|)"
+      R"(finished|right|just|directly|immediately|next|after|before|following|preceding|)"
+      R"(previous|prior|to|above|below|behind|ahead)");
+  return kPlaceWord;
+}
+
 // Takes the words of `words` that ask for the place; the others between them ("the first
 // driver from Spain on the list") are left for the steps that read them.
 void TakePlaceWords(Road& road, const PlaceWords& words) {
-  static const RE2 kPlaceWord(
-      R"(\b(listed|shown|mentioned|appears?|appeared|written|named|first|last|top|bottom|at|)"
-      R"(the|this|of|in|on|table|list|chart|page|comes?|came|coming|ranked|placed|finished|)"
-      R"(right|just|directly|immediately|next|after|before|following|preceding|previous|)"
-      R"(prior|to|above|below|behind|ahead)\b)");
+  static const RE2 kPlaceWord(StrCat(R"(\b()", PlaceWord().pattern(), R"()\b)"));
   const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
   re2::StringPiece rest(span.data(), span.size()), word;
   while (RE2::FindAndConsume(&rest, kPlaceWord, &word)) {
@@ -201,10 +246,23 @@ void ReadAsPlace(Road& road, const VColumn& shown, RowPlace place, const PlaceWo
   road.out.hints.push_back(StrCat(shown.name, " is taken from the row at that place in the file"));
 }
 
-// REQUIRES: a value filter begins where `words` end.
-void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
+// Takes the free words before `end` that are words of the name of `shown` ("opponent" of
+// Opponent in final): they only name the column shown.
+void TakeWordsOfName(Road& road, const VColumn& shown, size_t end) {
+  static const RE2 kWord(R"(\b([a-z]{4,})\b)");
+  const std::string name = LowerKeepOffsets(shown.chat.empty() ? shown.name : shown.chat);
+  re2::StringPiece rest(road.lowered.data(), end), word;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    const size_t start = road.OffsetOf(word);
+    if (road.Free(start, start + word.size()) && !WordIndex(name, word).empty()) {
+      road.Take(start, start + word.size());
+    }
+  }
+}
+
+// The row named by the user's value filter at `named_at`.
+void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words, size_t named_at) {
   Choices& choices = road.out.choices;
-  const size_t named_at = *FilterNamedAt(road, words.end);
   const Filter named = choices.filters[named_at];
   const VColumn* column = table.Column(named.column);
   const std::string value = named.values.front().get<std::string>();
@@ -226,6 +284,7 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
     return;
   }
   ReadAsPlace(road, *shown, {.place = words.place, .column = column->name, .value = value}, words);
+  TakeWordsOfName(road, *shown, words.start);
   // "the next opponent after X" says "next" apart from "after".
   static const RE2 kNext(R"(\b(next|previous)\b)");
   re2::StringPiece rest(road.lowered), word;
@@ -233,6 +292,49 @@ void ReadNeighbour(Road& road, const VTable& table, const PlaceWords& words) {
     const size_t start = road.OffsetOf(word);
     if (road.Free(start, start + word.size())) road.Take(start, start + word.size());
   }
+}
+
+// "who finished right before Florea": the question's last words name one row by a part of its
+// label; false when they do not.
+bool ReadNeighbourOfPart(Road& road, const VTable& table, const std::vector<PlaceWords>& found) {
+  if (found.size() != 1) return false;
+  const std::optional<CellNamed> named = CellNamedByPart(road, table, found.front().end);
+  if (!named) return false;
+  road.Take(named->start, named->end);
+  std::vector<Filter>& filters = road.out.choices.filters;
+  filters.push_back(
+      Filter{.column = named->column, .op = "=", .values = {named->cell}, .from = "user"});
+  ReadNeighbour(road, table, found.front(), filters.size() - 1);
+  return true;
+}
+
+// "what is the first track on the album", "which is the last on the chart": with no column
+// asked, the column that labels the rows shows the one at the place, and a free word among the
+// place words ("track") names the rows; null where the question says more.
+const VColumn* LabelAtPlace(Road& road, const VTable& table, const PlaceWords& words) {
+  static const RE2 kOpening(R"(^\s*(?:who|which|what)(?:\s+(?:is|was))?\s+(?:the\s+)?$)");
+  const VColumn* label = LabelColumn(table);
+  if (!words.on_list || label == nullptr || label->personal ||
+      !RE2::FullMatch(std::string_view(road.lowered).substr(0, words.start), kOpening)) {
+    return nullptr;
+  }
+  static const RE2 kWord(R"(([a-z]+))");
+  const std::string_view span(road.lowered.data() + words.start, words.end - words.start);
+  re2::StringPiece rest(span.data(), span.size()), word;
+  std::optional<std::pair<size_t, size_t>> noun;
+  while (RE2::FindAndConsume(&rest, kWord, &word)) {
+    if (RE2::FullMatch(word, PlaceWord())) continue;
+    const size_t start = road.OffsetOf(word);
+    const auto names_rows = [&](const std::pair<size_t, size_t>& span) {
+      return span.first <= start && start < span.second;
+    };
+    if (noun) return nullptr;
+    if (std::any_of(road.row_nouns.begin(), road.row_nouns.end(), names_rows)) continue;
+    if (!road.Free(start, start + word.size())) return nullptr;
+    noun.emplace(start, start + word.size());
+  }
+  if (noun) road.Take(noun->first, noun->second);
+  return label;
 }
 
 // "the first driver to finish in a car made by X", "the last game where Y scored": the first
@@ -291,7 +393,10 @@ void ReadRowOrder(Road& road, const VTable* table) {
       road.out.wants_rank = false;
       road.out.rank_asc = false;
     }
-    const VColumn* shown = ShownColumn(road, *table, nullptr);
+    const VColumn* shown = ColumnOfPlacedRow(road, *table, edge->start, edge->end);
+    if (shown != nullptr) ShowOnlyCells(road);
+    if (shown == nullptr) shown = ShownColumn(road, *table, nullptr);
+    if (shown == nullptr && ShowsCells(road)) shown = LabelAtPlace(road, *table, *edge);
     if (shown == nullptr || shown->personal || !ShowsCells(road)) {
       Decline(road, *edge, "asks for a place among the rows in a way that is not read");
       return;
@@ -307,8 +412,8 @@ void ReadRowOrder(Road& road, const VTable* table) {
   if (naming.size() > 1) {
     Decline(road, naming.front(), "asks for more than one neighbouring row");
   } else if (naming.size() == 1) {
-    ReadNeighbour(road, *table, naming.front());
-  } else {
+    ReadNeighbour(road, *table, naming.front(), *FilterNamedAt(road, naming.front().end));
+  } else if (!ReadNeighbourOfPart(road, *table, neighbours)) {
     ReadFirstAmongPicked(road, *table);
   }
 }

@@ -782,5 +782,17 @@ TEST(ReaderQuestions, ProductsAndLookupsSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Places in the list asked without naming a column: the first, last or top row on the list (or
+// album) shown by the column that labels the rows, and the row next to one named by the words
+// its label begins or ends with ("before duval"). No label column, and words that two cells
+// hold, are declined.
+TEST(ReaderQuestions, ListPlaceSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_list_places.jsonl");
+  EXPECT_GE(figures.answerable, 8);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer

@@ -305,6 +305,14 @@ TEST_F(PublicFilesTest, ConditionsSaidInWordsAreRightOrDeclined) {
   AskSet("public_word_conditions.jsonl", 9, 1.0, 0.0);
 }
 
+// Places among the rows of small business files: the first or last on the list shown by the
+// column that labels the rows, the row after or before one named by its whole cell or by a part
+// of it ("fuller"), and the only row that meets a condition. A value of many rows, or a part of
+// the label no row holds alone, is declined.
+TEST_F(PublicFilesTest, PlacesAmongTheListedRowsAreRightOrDeclined) {
+  AskSet("public_list_places.jsonl", 10, 1.0, 0.0);
+}
+
 // The rows' noun said after a value, after the "of" of a figure or after "the most" of the
 // file's own name; the doers of what a cell says ("swimmers" beside swimming) are declined.
 TEST_F(PublicFilesTest, TheRowsNounSaidAnywhereIsTheRowsOrDeclined) {
