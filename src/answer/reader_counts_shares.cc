@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "answer/ascii.h"
+#include "answer/check.h"
 #include "answer/reader_road.h"
 #include "base/strings.h"
 
@@ -44,6 +45,38 @@ const VColumn* ColumnOver(const std::vector<Hit>& hits, const VTable& table, siz
     if (const VColumn* column = table.Column(hit->term->col->name)) return column;
   }
   return nullptr;
+}
+
+// The count of the different values of the whole question's column and nothing else.
+void CountDifferentValues(Road& road, const VColumn& column, size_t taken_from) {
+  Parsed& out = road.out;
+  Choices& choices = out.choices;
+  choices.measures = {Measure{.column = column.name, .agg = "count_distinct", .from = "user"}};
+  choices.groupings.clear();
+  choices.top.reset();
+  choices.output = "number";
+  choices.output_from = "user";
+  out.wants_rank = false;
+  road.column_named_twice = false;
+  road.noun_columns.clear();
+  road.identifiers_named.clear();
+  road.Take(taken_from, road.lowered.size());
+  out.hints.push_back(StrCat("the different values of ", column.name, " are counted"));
+}
+
+// "number of budget years", "how many fiscal years are there": a column of years named in the
+// plural is never what the rows are, so its different years are counted, said "different" or
+// not. Read as a time axis it gave the rows of each year instead.
+bool ReadYearsCounted(Road& road, const VTable& table, const std::vector<Hit>& hits) {
+  static const RE2 kYears(
+      R"(^\s*((?:how\s+many|(?:the\s+)?number\s+of|(?:the\s+)?count\s+of)\s+(?:(?:different|distinct|unique)\s+)?(?:the\s+)?)([a-z][a-z0-9_\- ]*?\s+years)(?:\s+(?:are\s+there|there\s+are|(?:are\s+)?(?:in|on)\s+the\s+(?:file|list|table|data|dataset|sheet)|are\s+listed))?\s*[?.!]*\s*$)");
+  re2::StringPiece opening, phrase;
+  if (!RE2::FullMatch(road.lowered, kYears, &opening, &phrase)) return false;
+  const size_t start = road.OffsetOf(phrase);
+  const VColumn* column = ColumnOver(hits, table, start, start + phrase.size());
+  if (column == nullptr || column->personal || !YearNumber(*column)) return false;
+  CountDifferentValues(road, *column, road.OffsetOf(opening));
+  return true;
 }
 
 }  // namespace
@@ -178,12 +211,10 @@ void ReadPeriodsCounted(Road& road, const VTable* table) {
 }
 
 void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& hits) {
-  Parsed& out = road.out;
-  Choices& choices = out.choices;
-  if (table == nullptr || !choices.filters.empty() || choices.period || choices.compare ||
-      !Contains(road.lowered, "how many")) {
-    return;
-  }
+  const Choices& choices = road.out.choices;
+  if (table == nullptr || !choices.filters.empty() || choices.period || choices.compare) return;
+  if (ReadYearsCounted(road, *table, hits)) return;
+  if (!Contains(road.lowered, "how many")) return;
   // The whole question asks for the number of different values of one column, with words
   // around it that say nothing more: "how many different numbers of cylinders are there",
   // "how many different state codes are in the list", "how many different states do the
@@ -214,17 +245,7 @@ void ReadDistinctCount(Road& road, const VTable* table, const std::vector<Hit>& 
       return;
     }
   }
-  choices.measures = {Measure{.column = column->name, .agg = "count_distinct", .from = "user"}};
-  choices.groupings.clear();
-  choices.top.reset();
-  choices.output = "number";
-  choices.output_from = "user";
-  out.wants_rank = false;
-  road.column_named_twice = false;
-  road.noun_columns.clear();
-  road.identifiers_named.clear();
-  road.Take(road.OffsetOf(opening), road.lowered.size());
-  out.hints.push_back(StrCat("the different values of ", column->name, " are counted"));
+  CountDifferentValues(road, *column, road.OffsetOf(opening));
 }
 
 }  // namespace ks::answer::internal
