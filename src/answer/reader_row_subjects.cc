@@ -1,0 +1,136 @@
+// Who or what one row is where the table's name does not say it. A table of people (an age, a
+// gender, a job title ...) has its customers or employees for rows, so "which country has the
+// most customers" counts them. A column CustomerId names the customers of the rows, so "which
+// customer" groups by it and "customer 42" keeps the rows it holds.
+#include <absl/container/flat_hash_set.h>
+#include <absl/strings/ascii.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer/ascii.h"
+#include "answer/reader_road.h"
+#include "base/strings.h"
+
+namespace ks::answer::internal {
+namespace {
+
+// The fewest columns of personal details that make a table one of people.
+constexpr int kFewestPersonalDetails = 2;
+// The shortest noun taken from an id column's name ("car" of car_id).
+constexpr size_t kShortestNoun = 3;
+
+bool PersonalDetail(const VColumn& column) {
+  static const absl::flat_hash_set<std::string_view> kDetails = {
+      "age",        "gender",    "sex",       "marital",   "marital status", "education",
+      "education level",         "job",       "job title", "occupation",     "first name",
+      "last name",  "full name", "surname",   "birth date", "date of birth", "dob",
+      "birthdate",  "nationality"};
+  return !column.hidden && kDetails.contains(Words(column.name));
+}
+
+// Nouns that name people as the rows of a table about them.
+bool PeopleNoun(std::string_view singular) {
+  static constexpr std::array<std::string_view, 11> kPeople = {
+      "customer", "employee", "person", "client", "member", "staff",
+      "user",     "student",  "patient", "worker", "people"};
+  return std::find(kPeople.begin(), kPeople.end(), singular) != kPeople.end();
+}
+
+// True for a column that says which of several things a row belongs to by its number or code:
+// rows of one customer id are not each a customer of their own.
+bool SharedIdentifier(const VTable& table, const VColumn& column) {
+  static const RE2 kIdName(R"((?:^| )(?:id|key|no|number|code)$)");
+  if (column.hidden || !RE2::PartialMatch(Words(column.name), kIdName)) return false;
+  return column.distinct < 0 || column.distinct < table.rows;
+}
+
+// True when another column than `id` says the noun ("product name", "product"): that column, not
+// the bare number, names the things.
+bool NounNamedElsewhere(const VTable& table, const VColumn& id, std::string_view noun) {
+  const std::string head = StrCat(noun, " ");
+  return std::any_of(table.Columns().begin(), table.Columns().end(), [&](const VColumn& column) {
+    if (&column == &id || column.hidden) return false;
+    const std::string words = Words(column.name);
+    return words == noun || words.starts_with(head);
+  });
+}
+
+}  // namespace
+
+// The one visible column named "<noun> id" or, in a table named for the noun, "id" alone.
+const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun) {
+  const std::string named = StrCat(noun, " id");
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden) continue;
+    const std::string words = Words(column.name);
+    if (words != named && !(table_noun && words == "id")) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// The noun of the table's own name in the singular ("order" of Order, "customer" of customers).
+std::string TableNoun(const VTable& table) {
+  const std::vector<std::string> words = TableNameWords(table);
+  return words.size() == 1 ? Singular(words.front()) : "";
+}
+
+std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText& in_question) {
+  static constexpr std::array<std::string_view, 11> kPlurals = {
+      "customers", "employees", "persons", "clients", "members", "staff",
+      "users",     "students",  "patients", "workers", "people"};
+  std::vector<std::string> nouns;
+  for (const std::string_view plural : kPlurals) {
+    if (in_question.MayHold(plural) && in_question.Holds(plural) && PeopleRows(table, plural)) {
+      nouns.emplace_back(plural);
+    }
+  }
+  return nouns;
+}
+
+bool PeopleRows(const VTable& table, std::string_view plural) {
+  const std::string singular = Singular(plural);
+  if (!PeopleNoun(singular)) return false;
+  const std::vector<std::string> name = TableNameWords(table);
+  // A table named for other people ("employees" asked of customers.csv) has those for rows.
+  if (std::any_of(name.begin(), name.end(), [&](const std::string& word) {
+        return PeopleNoun(Singular(word)) && Singular(word) != singular;
+      })) {
+    return false;
+  }
+  const auto& columns = table.Columns();
+  if (std::count_if(columns.begin(), columns.end(), PersonalDetail) < kFewestPersonalDetails) {
+    return false;
+  }
+  return std::none_of(columns.begin(), columns.end(),
+                      [&](const VColumn& column) { return SharedIdentifier(table, column); });
+}
+
+std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_question) {
+  static const RE2 kIdName(R"(^([a-z]+) id$)");
+  std::vector<Term> terms;
+  for (const VTable& table : vocab.Tables()) {
+    const std::string own = TableNoun(table);
+    for (const VColumn& column : table.Columns()) {
+      std::string noun;
+      if (column.hidden || !RE2::FullMatch(Words(column.name), kIdName, &noun) ||
+          noun.size() < kShortestNoun || IsStopWord(noun) || noun == own ||
+          !in_question.MayHold(noun) || !in_question.Holds(noun) ||
+          NounNamedElsewhere(table, column, noun) || IdColumnOf(table, noun, /*table_noun=*/false) != &column) {
+        continue;
+      }
+      terms.push_back(Term{.words = noun, .kind = "column", .table = &table, .col = &column});
+    }
+  }
+  return terms;
+}
+
+}  // namespace ks::answer::internal
