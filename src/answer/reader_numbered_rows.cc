@@ -86,8 +86,8 @@ void ReadNumberedRow(Road& road, const VTable* table) {
   road.Take(start, end);
   road.out.choices.filters.push_back(
       Filter{.column = id->name, .op = "=", .values = {number}, .from = "user"});
-  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start),
-                                  "” is the row of ", id->name, " ", number));
+  road.out.hints.push_back(StrCat("“", road.question.substr(start, end - start), "” is the row of ",
+                                  id->name, " ", number));
 }
 
 void ReadWhenOfNumberedRow(Road& road, const VTable* table) {
@@ -96,8 +96,8 @@ void ReadWhenOfNumberedRow(Road& road, const VTable* table) {
   const VColumn* id = noun.empty() ? nullptr : OwnIdColumn(*table, noun);
   Choices& choices = road.out.choices;
   if (id == nullptr || choices.filters.size() != 1 || choices.filters.front().column != id->name ||
-      !choices.groupings.empty() || !choices.measures.empty() || choices.period ||
-      choices.top || choices.compare || !road.out.shortcut.empty()) {
+      !choices.groupings.empty() || !choices.measures.empty() || choices.period || choices.top ||
+      choices.compare || !road.out.shortcut.empty()) {
     return;
   }
   // "when was order 10250 placed?": the verb, if any, ends the question.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,18 +27,32 @@ constexpr int kFewestPersonalDetails = 2;
 constexpr size_t kShortestNoun = 3;
 
 bool PersonalDetail(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kDetails = {
-      "age",        "gender",    "sex",       "marital",   "marital status", "education",
-      "education level",         "job",       "job title", "occupation",     "first name",
-      "last name",  "full name", "surname",   "birth date", "date of birth", "dob",
-      "birthdate",  "nationality"};
+  static const absl::flat_hash_set<std::string_view> kDetails = {"age",
+                                                                 "gender",
+                                                                 "sex",
+                                                                 "marital",
+                                                                 "marital status",
+                                                                 "education",
+                                                                 "education level",
+                                                                 "job",
+                                                                 "job title",
+                                                                 "occupation",
+                                                                 "first name",
+                                                                 "last name",
+                                                                 "full name",
+                                                                 "surname",
+                                                                 "birth date",
+                                                                 "date of birth",
+                                                                 "dob",
+                                                                 "birthdate",
+                                                                 "nationality"};
   return !column.hidden && kDetails.contains(Words(column.name));
 }
 
 // Nouns that name people as the rows of a table about them.
 bool PeopleNoun(std::string_view singular) {
   static constexpr std::array<std::string_view, 11> kPeople = {
-      "customer", "employee", "person", "client", "member", "staff",
+      "customer", "employee", "person",  "client", "member", "staff",
       "user",     "student",  "patient", "worker", "people"};
   return std::find(kPeople.begin(), kPeople.end(), singular) != kPeople.end();
 }
@@ -59,6 +74,41 @@ bool NounNamedElsewhere(const VTable& table, const VColumn& id, std::string_view
     const std::string words = Words(column.name);
     return words == noun || words.starts_with(head);
   });
+}
+
+// The one visible text column named as one of `names`; null when none or several are.
+const VColumn* LabelColumn(const VTable& table, std::initializer_list<std::string_view> names) {
+  const VColumn* found = nullptr;
+  for (const VColumn& column : table.Columns()) {
+    if (column.hidden || column.personal || column.kind != "text") continue;
+    const std::string words = Words(column.name);
+    if (std::find(names.begin(), names.end(), words) == names.end()) continue;
+    if (found != nullptr) return nullptr;
+    found = &column;
+  }
+  return found;
+}
+
+// "how many different companies", "which company" over a table of figures by ticker: a ticker
+// names a company.
+void AddCompanyTerm(const VTable& table, const QuestionText& in_question,
+                    std::vector<Term>& terms) {
+  // Only where the question asks for companies told apart: "how many companies had a loss"
+  // may count the rows of each company's year as well.
+  if (!in_question.MayHold("compan") ||
+      !(in_question.Holds("which company") || in_question.Holds("what company") ||
+        in_question.Holds("different companies") || in_question.Holds("distinct companies"))) {
+    return;
+  }
+  const bool named =
+      std::any_of(table.Columns().begin(), table.Columns().end(), [](const VColumn& column) {
+        return !column.hidden && Contains(Words(column.name), "compan");
+      });
+  if (named) return;
+  const VColumn* ticker = LabelColumn(table, {"ticker", "ticker symbol", "stock symbol"});
+  if (ticker != nullptr) {
+    terms.push_back(Term{.words = "company", .kind = "column", .table = &table, .col = ticker});
+  }
 }
 
 }  // namespace
@@ -85,7 +135,7 @@ std::string TableNoun(const VTable& table) {
 
 std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText& in_question) {
   static constexpr std::array<std::string_view, 11> kPlurals = {
-      "customers", "employees", "persons", "clients", "members", "staff",
+      "customers", "employees", "persons",  "clients", "members", "staff",
       "users",     "students",  "patients", "workers", "people"};
   std::vector<std::string> nouns;
   for (const std::string_view plural : kPlurals) {
@@ -124,11 +174,13 @@ std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_questio
       if (column.hidden || !RE2::FullMatch(Words(column.name), kIdName, &noun) ||
           noun.size() < kShortestNoun || IsStopWord(noun) || noun == own ||
           !in_question.MayHold(noun) || !in_question.Holds(noun) ||
-          NounNamedElsewhere(table, column, noun) || IdColumnOf(table, noun, /*table_noun=*/false) != &column) {
+          NounNamedElsewhere(table, column, noun) ||
+          IdColumnOf(table, noun, /*table_noun=*/false) != &column) {
         continue;
       }
       terms.push_back(Term{.words = noun, .kind = "column", .table = &table, .col = &column});
     }
+    AddCompanyTerm(table, in_question, terms);
   }
   return terms;
 }
