@@ -170,6 +170,12 @@ std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_questio
   for (const VTable& table : vocab.Tables()) {
     const std::string own = TableNoun(table);
     for (const VColumn& column : table.Columns()) {
+      // Cheap test first: most names do not end in "id", and their words cost more to make.
+      const std::string_view name = column.name;
+      if (name.size() < 2 || absl::ascii_tolower(static_cast<unsigned char>(name.back())) != 'd' ||
+          absl::ascii_tolower(static_cast<unsigned char>(name[name.size() - 2])) != 'i') {
+        continue;
+      }
       std::string noun;
       if (column.hidden || !RE2::FullMatch(Words(column.name), kIdName, &noun) ||
           noun.size() < kShortestNoun || IsStopWord(noun) || noun == own ||
