@@ -49,12 +49,29 @@ bool PersonalDetail(const VColumn& column) {
   return !column.hidden && kDetails.contains(Words(column.name));
 }
 
-// Nouns that name people as the rows of a table about them.
-bool PeopleNoun(std::string_view singular) {
-  static constexpr std::array<std::string_view, 11> kPeople = {
-      "customer", "employee", "person",  "client", "member", "staff",
-      "user",     "student",  "patient", "worker", "people"};
-  return std::find(kPeople.begin(), kPeople.end(), singular) != kPeople.end();
+// Nouns that name people as the rows of a table about them, those of one kind of people in one
+// family ("staff" and "employees" are the same people).
+constexpr std::array<std::array<std::string_view, 3>, 8> kPeopleFamilies = {{
+    {"customer", "client", ""},
+    {"employee", "staff", "worker"},
+    {"person", "people", ""},
+    {"member", "", ""},
+    {"user", "", ""},
+    {"student", "", ""},
+    {"patient", "", ""},
+    {"resident", "", ""},
+}};
+
+// The family of a people noun in the singular; -1 for no people noun.
+int PeopleFamily(std::string_view singular) {
+  if (singular.empty()) return -1;
+  for (size_t family = 0; family < kPeopleFamilies.size(); ++family) {
+    const auto& nouns = kPeopleFamilies[family];
+    if (std::find(nouns.begin(), nouns.end(), singular) != nouns.end()) {
+      return static_cast<int>(family);
+    }
+  }
+  return -1;
 }
 
 // True for a column that says which of several things a row belongs to by its number or code:
@@ -134,9 +151,9 @@ std::string TableNoun(const VTable& table) {
 }
 
 std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText& in_question) {
-  static constexpr std::array<std::string_view, 11> kPlurals = {
+  static constexpr std::array<std::string_view, 12> kPlurals = {
       "customers", "employees", "persons",  "clients", "members", "staff",
-      "users",     "students",  "patients", "workers", "people"};
+      "users",     "students",  "patients", "workers", "people",  "residents"};
   std::vector<std::string> nouns;
   for (const std::string_view plural : kPlurals) {
     if (in_question.MayHold(plural) && in_question.Holds(plural) && PeopleRows(table, plural)) {
@@ -147,12 +164,13 @@ std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText&
 }
 
 bool PeopleRows(const VTable& table, std::string_view plural) {
-  const std::string singular = Singular(plural);
-  if (!PeopleNoun(singular)) return false;
+  const int family = PeopleFamily(Singular(plural));
+  if (family < 0) return false;
   const std::vector<std::string> name = TableNameWords(table);
   // A table named for other people ("employees" asked of customers.csv) has those for rows.
   if (std::any_of(name.begin(), name.end(), [&](const std::string& word) {
-        return PeopleNoun(Singular(word)) && Singular(word) != singular;
+        const int named = PeopleFamily(Singular(word));
+        return named >= 0 && named != family;
       })) {
     return false;
   }
