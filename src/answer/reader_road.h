@@ -640,8 +640,9 @@ std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
 // are people: it has personal details (an age, a gender, a job title ...), no column that shares
 // one id among rows, and no name that calls its people otherwise.
 bool PeopleRows(const VTable& table, std::string_view plural);
-// The nouns of people the question holds that name the rows of `table` (PeopleRows).
-std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText& in_question);
+// The nouns the question holds that name the rows of `table` by what they are: people
+// (PeopleRows), and the titles of a table named for movies, shows or books.
+std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question);
 // Terms of kind "column" for the noun of a column named "<noun> id" ("employee" of EmployeeId)
 // that no other column of its table names and that is not the table's own noun.
 std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_question);

@@ -121,8 +121,8 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
     AddUnlessNamed(table, last, terms);
   }
   AddRunTogetherParts(table, last, in_question, terms);
-  for (const std::string& people : PeopleRowNouns(table, in_question)) {
-    AddUnlessNamed(table, people, terms);
+  for (const std::string& noun : SubjectRowNouns(table, in_question)) {
+    AddUnlessNamed(table, noun, terms);
   }
   // In a table of counts ("flights_airport" with origin, destination, count) a plural word names
   // what the counts count, which ReadCountedColumn adds up.

@@ -128,6 +128,16 @@ void AddCompanyTerm(const VTable& table, const QuestionText& in_question,
   }
 }
 
+// True when the table is named for works that people call titles: its movies, shows or books.
+bool TitledWorks(const VTable& table) {
+  static constexpr std::array<std::string_view, 6> kWorks = {"movie", "film",  "show",
+                                                             "book",  "album", "song"};
+  const std::vector<std::string> name = TableNameWords(table);
+  return std::any_of(name.begin(), name.end(), [](const std::string& word) {
+    return std::find(kWorks.begin(), kWorks.end(), Singular(word)) != kWorks.end();
+  });
+}
+
 }  // namespace
 
 // The one visible column named "<noun> id" or, in a table named for the noun, "id" alone.
@@ -150,7 +160,7 @@ std::string TableNoun(const VTable& table) {
   return words.size() == 1 ? Singular(words.front()) : "";
 }
 
-std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText& in_question) {
+std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question) {
   static constexpr std::array<std::string_view, 12> kPlurals = {
       "customers", "employees", "persons",  "clients", "members", "staff",
       "users",     "students",  "patients", "workers", "people",  "residents"};
@@ -159,6 +169,9 @@ std::vector<std::string> PeopleRowNouns(const VTable& table, const QuestionText&
     if (in_question.MayHold(plural) && in_question.Holds(plural) && PeopleRows(table, plural)) {
       nouns.emplace_back(plural);
     }
+  }
+  if (in_question.MayHold("titles") && in_question.Holds("titles") && TitledWorks(table)) {
+    nouns.emplace_back("titles");
   }
   return nouns;
 }
