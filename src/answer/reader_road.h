@@ -657,6 +657,10 @@ void ReadNumberedRow(Road& road, const VTable* table);
 // Reads "when was order 10250 placed" over the row ReadNumberedRow kept as a list of its date:
 // the date column named by the verb, else by the noun ("order date"), else the only one.
 void ReadWhenOfNumberedRow(Road& road, const VTable* table);
+// Takes a verb that only says how the rows came about ("took", "received", "placed") before the
+// "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
+// most orders". Verbs of an outcome ("won", "scored") are no such verbs.
+void TakeVerbBeforeMostRows(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

@@ -222,4 +222,18 @@ std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_questio
   return terms;
 }
 
+void TakeVerbBeforeMostRows(Road& road) {
+  static const RE2 kVerb(
+      R"(\b(took|received|placed|made|handled|processed|booked|submitted|served)\s+(?:the\s+)?(?:most|fewest|least)\b)");
+  const Choices& choices = road.out.choices;
+  if (choices.groupings.size() != 1 || !choices.top || choices.measures.size() != 1 ||
+      choices.measures.front().column != "*" || choices.measures.front().agg != "count") {
+    return;
+  }
+  re2::StringPiece verb;
+  if (!RE2::PartialMatch(road.lowered, kVerb, &verb)) return;
+  const size_t start = road.OffsetOf(verb);
+  if (road.Free(start, start + verb.size())) road.Take(start, start + verb.size());
+}
+
 }  // namespace ks::answer::internal
