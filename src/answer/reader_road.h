@@ -644,7 +644,8 @@ bool PeopleRows(const VTable& table, std::string_view plural);
 // (PeopleRows), and the titles of a table named for movies, shows or books.
 std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question);
 // Terms of kind "column" for the noun of a column named "<noun> id" ("employee" of EmployeeId)
-// that no other column of its table names and that is not the table's own noun.
+// that no other column of its table names and that is not the table's own noun, and "company"
+// for a ticker column where the question tells companies apart and no column names them.
 std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_question);
 // The one visible column named "<noun> id" or, with `table_noun`, "id" alone; null when none or
 // several are.

@@ -1,7 +1,8 @@
 // Who or what one row is where the table's name does not say it. A table of people (an age, a
 // gender, a job title ...) has its customers or employees for rows, so "which country has the
-// most customers" counts them. A column CustomerId names the customers of the rows, so "which
-// customer" groups by it and "customer 42" keeps the rows it holds.
+// most customers" counts them, and a table of movies has its titles. A column CustomerId names
+// the customers of the rows, so "which customer" groups by it and "customer 42" keeps the rows it
+// holds; a ticker names the companies of a table of figures by ticker.
 #include <absl/container/flat_hash_set.h>
 #include <absl/strings/ascii.h>
 #include <re2/re2.h>
@@ -27,25 +28,12 @@ constexpr int kFewestPersonalDetails = 2;
 constexpr size_t kShortestNoun = 3;
 
 bool PersonalDetail(const VColumn& column) {
-  static const absl::flat_hash_set<std::string_view> kDetails = {"age",
-                                                                 "gender",
-                                                                 "sex",
-                                                                 "marital",
-                                                                 "marital status",
-                                                                 "education",
-                                                                 "education level",
-                                                                 "job",
-                                                                 "job title",
-                                                                 "occupation",
-                                                                 "first name",
-                                                                 "last name",
-                                                                 "full name",
-                                                                 "surname",
-                                                                 "birth date",
-                                                                 "date of birth",
-                                                                 "dob",
-                                                                 "birthdate",
-                                                                 "nationality"};
+  static const absl::flat_hash_set<std::string_view> kDetails = {
+      "age",        "gender",          "sex",       "marital",     "marital status",
+      "education",  "education level", "job",       "job title",   "occupation",
+      "first name", "last name",       "full name", "surname",     "birth date",
+      "birthdate",  "date of birth",   "dob",       "nationality",
+  };
   return !column.hidden && kDetails.contains(Words(column.name));
 }
 
