@@ -134,6 +134,7 @@ TermHits FindHits(const Road& road, const std::vector<const VTable*>& views) {
   VisitTerms(road.vocab, views, place, &in_question);
   for (Term& term : RowNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : KindOfRowsTerms(road.vocab, in_question)) place(term);
+  for (Term& term : IdNounTerms(road.vocab, in_question)) place(term);
   for (Term& term : TableNamedFigureTerms(road.vocab, in_question)) place(term);
   for (Term& term : InnerWordTerms(road.vocab, in_question)) place(term);
   for (Term& term : PeriodColumnTerms(road, in_question)) place(term);
@@ -976,6 +977,7 @@ void ReadTerms(Road& road) {
   }
   ReadCompassBound(road, chosen.table, measures, columns);
   ReadCodesAfterColumns(road, columns);
+  ReadNumberedRow(road, chosen.table);
   ReadNumberConditions(road, measures);
   ReadNumberConditions(road, columns);
   ReadConditionOnOnlyFigure(road, chosen.table);
@@ -1045,6 +1047,7 @@ void ReadTerms(Road& road) {
   ReadJourneysCounted(road, chosen.table);
   ReadWhenAtExtreme(road, chosen.table);
   ReadWhenOfNamedRows(road, chosen.table);
+  ReadWhenOfNumberedRow(road, chosen.table);
   ReadCountPerGroup(road, chosen.table);
   ReadAskedInWords(road, chosen.table);
   ReadHowLong(road, chosen.table);
@@ -1083,6 +1086,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
+  TakeVerbBeforeMostRows(road);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -50,6 +50,7 @@ constexpr LightVerb kLightVerbs[] = {
     {"run|runs|ran|running", "run|ran", true},
     {"build|builds|built", "buil"},
     {"release|releases|released", "releas"},
+    {"place|places|placed", "plac"},
 };
 
 struct CompiledVerb {

@@ -13,7 +13,7 @@ namespace ks::answer::internal {
 
 void TakeParticiplesAfterFigures(Road& road) {
   static const RE2 kParticiple(
-      R"(^\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received)\b)");
+      R"(^\s+(driven|flown|travell?ed|walked|run|ridden|covered|recorded|reported|produced|generated|consumed|used|measured|registered|logged|observed|shipped|delivered|sold|made|spent|paid|earned|collected|raised|received|ordered|purchased|bought)\b)");
   TakeAfterMeasuredFigures(road, kParticiple);
 }
 

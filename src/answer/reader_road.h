@@ -684,6 +684,32 @@ void ReadFreeRowNouns(Road& road, const VTable* table, const std::vector<Hit>& v
 // values shared by many rows, where it may name the rows ("which sector has the most stocks").
 std::optional<std::pair<size_t, size_t>> FreeRowNounAfterMost(const Road& road,
                                                               const VTable& table);
+// True when the plural is a noun of people ("customers", "employees") and the rows of `table`
+// are people: it has personal details (an age, a gender, a job title ...), no column that shares
+// one id among rows, and no name that calls its people otherwise.
+bool PeopleRows(const VTable& table, std::string_view plural);
+// The nouns the question holds that name the rows of `table` by what they are: people
+// (PeopleRows), and the titles of a table named for movies, shows or books.
+std::vector<std::string> SubjectRowNouns(const VTable& table, const QuestionText& in_question);
+// Terms of kind "column" for the noun of a column named "<noun> id" ("employee" of EmployeeId)
+// that no other column of its table names and that is not the table's own noun, and "company"
+// for a ticker column where the question tells companies apart and no column names them.
+std::vector<Term> IdNounTerms(const Vocab& vocab, const QuestionText& in_question);
+// The one visible column named "<noun> id" or, with `table_noun`, "id" alone; null when none or
+// several are.
+const VColumn* IdColumnOf(const VTable& table, std::string_view noun, bool table_noun);
+// The noun of a table named with one word, in the singular ("order" of Order); empty otherwise.
+std::string TableNoun(const VTable& table);
+// Reads "order 10250" over a table named for the noun with a whole-number Id of one row each as
+// the row of that Id.
+void ReadNumberedRow(Road& road, const VTable* table);
+// Reads "when was order 10250 placed" over the row ReadNumberedRow kept as a list of its date:
+// the date column named by the verb, else by the noun ("order date"), else the only one.
+void ReadWhenOfNumberedRow(Road& road, const VTable* table);
+// Takes a verb that only says how the rows came about ("took", "received", "placed") before the
+// "most" or "fewest" of a ranking that counts the rows of each group: "which employee took the
+// most orders". Verbs of an outcome ("won", "scored") are no such verbs.
+void TakeVerbBeforeMostRows(Road& road);
 
 // Reads a value said another way than its column holds it: a short code written in capitals
 // ("in TX"), a country's or a US state's full name over a column of its codes, or its code over

@@ -121,6 +121,9 @@ void AddNameNouns(const VTable& table, const QuestionText& in_question, std::vec
     AddUnlessNamed(table, last, terms);
   }
   AddRunTogetherParts(table, last, in_question, terms);
+  for (const std::string& noun : SubjectRowNouns(table, in_question)) {
+    AddUnlessNamed(table, noun, terms);
+  }
   // In a table of counts ("flights_airport" with origin, destination, count) a plural word names
   // what the counts count, which ReadCountedColumn adds up.
   for (size_t at = 0; at + 1 < words.size(); ++at) {

@@ -794,5 +794,19 @@ TEST(ReaderQuestions, ListPlaceSetStaysAboveItsFloors) {
   EXPECT_EQ(figures.reads_refused, 0);
 }
 
+// Who the rows are where the table's name does not say it: the customers or employees of a table
+// of people, the titles of a table of movies, the noun of a column named for its id ("which
+// employee", "product 11"), a company named by its ticker, and a row named by the table's own noun
+// and Id ("when was order 10250 placed"), and a verb of how the rows came about before "the
+// most" ("took the most orders"). People of a table named for others, people sharing an id,
+// a count the table lacks and a date no column is named for are declined.
+TEST(ReaderQuestions, RowSubjectSetStaysAboveItsFloors) {
+  const Figures figures = ReadQuestionSet("reader_row_subjects.jsonl");
+  EXPECT_GE(figures.answerable, 15);
+  EXPECT_GE(figures.coverage, 1.0);
+  EXPECT_GE(figures.precision, 1.0);
+  EXPECT_EQ(figures.reads_refused, 0);
+}
+
 }  // namespace
 }  // namespace ks::answer
