@@ -1083,6 +1083,7 @@ void ReadTerms(Road& road) {
   ReadDistinctCount(road, chosen.table, found.hits);
   ReadPeriodsCounted(road, chosen.table);
   ReadHeadNouns(road, chosen.table, chosen.accepted);
+  ReadEverydayHeads(road, chosen.table, chosen.accepted);
   ReadLeftovers(road);
   road.out.complete = !road.period_unplaced && !road.column_named_twice && !road.row_order_asked &&
                       !AnswersAnotherQuestion(road) && !DoubtfulReading(road, chosen.table) &&

@@ -671,6 +671,8 @@ void DropShareInsideName(Road& road, const std::vector<Hit>& accepted);
 // Takes a generic noun said right after an accepted column term ("wind speed", "metro area"),
 // when no column of the table holds it.
 void ReadHeadNouns(Road& road, const VTable* table, const std::vector<Hit>& accepted);
+// Takes what everyday speech adds to a column's name: "trading" days, an age "group".
+void ReadEverydayHeads(Road& road, const VTable* table, const std::vector<Hit>& accepted);
 // True when the plural names a kind a column sorts the rows into ("incumbents" of
 // incumbent_challenger_status), not the rows themselves.
 bool NamesAKindOfAColumn(const VTable& table, std::string_view plural);
